@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace nv {
+
+// A screen of the program. The navigator asks it before the back key takes it away.
+class Page : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    // False refuses the back key.
+    virtual bool onBackPressed() { return true; }
+};
+
+using RouteBuilder = std::function<QWidget*()>;
+using RouteTable = std::vector<std::pair<QString, RouteBuilder>>;
+
+// The page stack of the window: named routes, push, replace and pop. Pages below the top
+// keep their state and are hidden.
+class Navigator : public QWidget {
+    Q_OBJECT
+public:
+    explicit Navigator(QWidget* parent = nullptr);
+    ~Navigator() override;
+
+    void setRoutes(RouteTable routes);
+    const RouteTable& routes() const { return m_routes; }
+    QWidget* buildRoute(const QString& name) const;
+
+    // The navigator that holds the given widget, or the program's main one.
+    static Navigator* of(const QWidget* widget);
+    static Navigator* root();
+
+    void push(QWidget* page, const QString& routeName = {});
+    void pushNamed(const QString& routeName);
+    // The new page takes the place of the current one, which is discarded.
+    void pushReplacement(QWidget* page, const QString& routeName = {});
+    void pushReplacementNamed(const QString& routeName);
+    // The new page becomes the only one.
+    void pushAndRemoveAll(QWidget* page, const QString& routeName = {});
+
+    bool canPop() const { return m_pages.size() > 1; }
+    // Discards the top page when another lies below it.
+    bool pop();
+    // The back key: asks the top page, then pops. True when a page was taken away.
+    bool maybePop();
+
+    QWidget* currentPage() const;
+    QString currentRouteName() const;
+    int depth() const { return static_cast<int>(m_pages.size()); }
+
+Q_SIGNALS:
+    void pageChanged(QWidget* page);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void show(QWidget* page);
+    void discard(QWidget* page);
+
+    RouteTable m_routes;
+    std::vector<QPointer<QWidget>> m_pages;
+};
+
+}  // namespace nv

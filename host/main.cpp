@@ -1,0 +1,7 @@
+// The program: hands its arguments, without the program path, to the application library.
+extern "C" int norvado_main(int argc, const char* const* argv);
+
+int main(int argc, char** argv)
+{
+    return norvado_main(argc - 1, argv + 1);
+}

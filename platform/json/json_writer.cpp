@@ -1,0 +1,146 @@
+#include "platform/json/json_writer.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace nv::json {
+
+void appendDouble(std::string& out, double value)
+{
+    if (!std::isfinite(value))
+        throw EncodeError("a number that is not finite has no JSON form");
+    if (value == 0.0) {
+        out += std::signbit(value) ? "-0.0" : "0.0";
+        return;
+    }
+
+    // Shortest round-trip digits in scientific form: "d[.ddd]e[+-]xx".
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    std::string_view sci(buf, static_cast<size_t>(res.ptr - buf));
+
+    bool negative = false;
+    if (sci.front() == '-') {
+        negative = true;
+        sci.remove_prefix(1);
+    }
+    const size_t ePos = sci.find('e');
+    std::string digits;
+    digits.reserve(20);
+    for (char c : sci.substr(0, ePos))
+        if (c != '.')
+            digits += c;
+    const int exp10 = std::atoi(std::string(sci.substr(ePos + 1)).c_str());
+    const int k = static_cast<int>(digits.size());
+    const int n = exp10 + 1;  // position of the decimal point relative to the digits
+
+    if (negative)
+        out += '-';
+    if (k <= n && n <= 21) {
+        out += digits;
+        out.append(static_cast<size_t>(n - k), '0');
+        out += ".0";
+    } else if (0 < n && n <= 21) {
+        out.append(digits, 0, static_cast<size_t>(n));
+        out += '.';
+        out.append(digits, static_cast<size_t>(n));
+    } else if (-6 < n && n <= 0) {
+        out += "0.";
+        out.append(static_cast<size_t>(-n), '0');
+        out += digits;
+    } else {
+        out += digits[0];
+        if (k > 1) {
+            out += '.';
+            out.append(digits, 1);
+        }
+        out += 'e';
+        out += (n - 1) < 0 ? '-' : '+';
+        out += std::to_string(std::abs(n - 1));
+    }
+}
+
+std::string formatDouble(double value)
+{
+    std::string out;
+    appendDouble(out, value);
+    return out;
+}
+
+void appendString(std::string& out, std::string_view text)
+{
+    static const char* hex = "0123456789abcdef";
+    out += '"';
+    for (unsigned char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                out += "\\u00";
+                out += hex[c >> 4];
+                out += hex[c & 0xF];
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    out += '"';
+}
+
+void dumpTo(std::string& out, const Json& value)
+{
+    using T = Json::value_t;
+    switch (value.type()) {
+    case T::null: out += "null"; break;
+    case T::boolean: out += value.get<bool>() ? "true" : "false"; break;
+    case T::number_integer: out += std::to_string(value.get<std::int64_t>()); break;
+    case T::number_unsigned: out += std::to_string(value.get<std::uint64_t>()); break;
+    case T::number_float: appendDouble(out, value.get<double>()); break;
+    case T::string: appendString(out, value.get_ref<const std::string&>()); break;
+    case T::array: {
+        out += '[';
+        bool first = true;
+        for (const auto& item : value) {
+            if (!first)
+                out += ',';
+            first = false;
+            dumpTo(out, item);
+        }
+        out += ']';
+        break;
+    }
+    case T::object: {
+        out += '{';
+        bool first = true;
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (!first)
+                out += ',';
+            first = false;
+            appendString(out, it.key());
+            out += ':';
+            dumpTo(out, it.value());
+        }
+        out += '}';
+        break;
+    }
+    case T::binary:
+    case T::discarded:
+        throw EncodeError("value has no JSON form");
+    }
+}
+
+std::string dump(const Json& value)
+{
+    std::string out;
+    dumpTo(out, value);
+    return out;
+}
+
+}  // namespace nv::json
