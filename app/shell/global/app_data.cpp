@@ -1,0 +1,54 @@
+#include "shell/global/app_data.h"
+
+namespace nv {
+
+AppData& AppData::instance()
+{
+    static AppData* record = new AppData;  // never freed: it lives until the program ends
+    return *record;
+}
+
+void AppData::reset()
+{
+    const auto customer = globalCustomerController;
+    const auto vendor = globalVendorController;
+    const auto bottomBar = globalBottomBarKey;
+    const auto posScaffold = globalPosScaffoldKey;
+    *this = AppData();
+    globalCustomerController = customer;
+    globalVendorController = vendor;
+    globalBottomBarKey = bottomBar;
+    globalPosScaffoldKey = posScaffold;
+    globalCustomerController->clear();
+    globalVendorController->clear();
+}
+
+const std::array<UserRight, 21>& AppData::userRights()
+{
+    static const std::array<UserRight, 21> rights{{
+        {"user_add_product", &AppData::globalUserAddProduct},
+        {"user_edit_product", &AppData::globalUserEditProduct},
+        {"user_delete_product", &AppData::globalUserDeleteProduct},
+        {"user_export_stock", &AppData::globalUserExportStock},
+        {"user_change_product_name_basket", &AppData::globalUserChangeProductNameBasket},
+        {"user_change_price_basket", &AppData::globalUserChangePriceBasket},
+        {"user_add_discount", &AppData::globalUserAddDiscount},
+        {"user_report_sales_invoices", &AppData::globalUserReportSalesInvoices},
+        {"user_return_sales_invoices", &AppData::globalUserReturnSalesInvoices},
+        {"user_report_return_sales_invoices", &AppData::globalUserReportReturnSalesInvoices},
+        {"user_delete_sales_invoice", &AppData::globalUserDeleteSalesInvoice},
+        {"user_add_customer", &AppData::globalUserAddCustomer},
+        {"user_edit_customer", &AppData::globalUserEditCustomer},
+        {"user_record_customer_payments", &AppData::globalUserRecordCustomerPayments},
+        {"user_enable_purchase", &AppData::globalUserEnablePurchase},
+        {"user_report_purchase_invoices", &AppData::globalUserReportPurchaseInvoices},
+        {"user_return_purchase_invoices", &AppData::globalUserReturnPurchaseInvoices},
+        {"user_report_return_purchase_invoices", &AppData::globalUserReportReturnPurchaseInvoices},
+        {"user_add_supplier", &AppData::globalUserAddSupplier},
+        {"user_edit_supplier", &AppData::globalUserEditSupplier},
+        {"user_record_supplier_payments", &AppData::globalUserRecordSupplierPayments},
+    }};
+    return rights;
+}
+
+}  // namespace nv

@@ -1,0 +1,252 @@
+#pragma once
+
+#include "shell/global/text_controller.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace nv {
+
+class AppData;
+
+// One of the 21 rights of a user: its key (in records, requests, answers and the
+// settings store alike) and the member of AppData that holds it for the signed-in user.
+struct UserRight {
+    const char* key;
+    bool AppData::*member;
+};
+
+// The one program-wide state record: the working copy of what the settings store
+// keeps, plus the basket, the lists on show and the shared flags. Used from the UI
+// thread only; every field is public and screens read and write them directly.
+//
+// Durations are the production values; callers pass them through nv::scaled().
+class AppData {
+public:
+    static AppData& instance();
+
+    // Every field back to its default. The two text controllers and the two view keys
+    // stay the same objects (screens hold them); the controllers' texts are cleared.
+    void reset();
+
+    // The 21 rights in their fixed order.
+    static const std::array<UserRight, 21>& userRights();
+
+    static constexpr const char* kBottomBarKeyName = "btm_app_bar";
+
+    // Program
+    QString globalAppName{QStringLiteral("Norvado")};
+    QString globalAppVersion{QStringLiteral("1.8.1")};
+    bool globalIsArabic = false;
+    bool globalSmartCheckout = true;
+    bool globalAutoPrint = true;
+    bool globalEnableRoundingOff = true;
+    std::chrono::milliseconds globalApiTimeout{14'000};
+    std::chrono::milliseconds globalInventoryTimeout{25'000};
+    qint64 globalTokenNumber = 0;
+    QString globalShiftId;
+    QString globalLastInvoiceNo;
+    QString globalOfflineInvoiceSegment;
+
+    // SMS gateway, from the auth configuration
+    QString globalSmsGatewayApiLink;
+    QString globalSmsGatewayUserId;
+    QString globalSmsGatewayDltId;
+    QString globalSmsGatewayTempId;
+    QString globalSmsGatewaySenderId;
+    QString globalSmsGatewaySenderName;
+
+    // Rights of the signed-in user (settings keys "user_add_product" ... "user_record_supplier_payments");
+    // the defaults are those while nobody is signed in
+    bool globalUserAddProduct = false;
+    bool globalUserEditProduct = false;
+    bool globalUserDeleteProduct = false;
+    bool globalUserExportStock = false;
+    bool globalUserChangeProductNameBasket = true;
+    bool globalUserChangePriceBasket = false;
+    bool globalUserAddDiscount = false;
+    bool globalUserReportSalesInvoices = true;
+    bool globalUserReturnSalesInvoices = false;
+    bool globalUserReportReturnSalesInvoices = true;
+    bool globalUserDeleteSalesInvoice = false;
+    bool globalUserAddCustomer = true;
+    bool globalUserEditCustomer = true;
+    bool globalUserRecordCustomerPayments = false;
+    bool globalUserEnablePurchase = false;
+    bool globalUserReportPurchaseInvoices = false;
+    bool globalUserReturnPurchaseInvoices = false;
+    bool globalUserReportReturnPurchaseInvoices = false;
+    bool globalUserAddSupplier = false;
+    bool globalUserEditSupplier = false;
+    bool globalUserRecordSupplierPayments = false;
+
+    // The last item added, offered again by the item forms
+    QString globalLastProductImage;  // file path; empty: none
+    QString globalLastProductCategory;
+    QString globalLastProductExpiryDate;
+    QString globalLastProductColor;
+    QString globalLastProductItem;
+    QString globalLastProductHsnCode;
+    QString globalLastProductRackCode;
+    QString globalLastProductItemQty;
+    QString globalLastProductUnitCost;
+    QString globalLastProductUnitPrice;
+    QString globalLastProductGstRate;
+    QString globalLastProductVatRate;
+    QString globalLastProductPriceDiscount;
+    QString globalLastProductWholesalePrice;
+    QString globalLastProductWholesalePriceC1;
+    QString globalLastProductWholesalePriceC2;
+    QString globalLastProductWholesalePriceC3;
+    QString globalLastProductReorderQty;
+    QString globalLastProductStockLevel;
+
+    // Signed-in user and access
+    QString globalUserId;
+    QString globalDisplayName;
+    QString globalUserRole;
+    QString globalClientId;
+    QString globalUserEmail;
+    QString globalReferralCode;
+    QString globalAuth;
+    QString globalCaption{QStringLiteral("SYNCING DATA FROM THE CLOUD")};
+    QString globalDevice;
+
+    // Tax settings of the business
+    bool globalTaxInclusivePrice = false;
+    QString globalTaxId;
+    QString globalVatRate{QStringLiteral("0.00")};
+    QString globalGstRate{QStringLiteral("0.00")};
+    QString globalCgstRate{QStringLiteral("0.00")};
+    QString globalSgstRate{QStringLiteral("0.00")};
+    QString globalUtgstRate{QStringLiteral("0.00")};
+    QString globalTaxSystem;
+    std::optional<QString> globalSelectedGstState;
+    std::optional<QString> globalSelectedGstScheme;
+    QString globalStateGst;
+    bool globalIgstSale = false;
+    bool globalIgstPurchase = false;
+    bool globalActiveSmsEwayBill = false;
+    double globalEwayBillThresholdLimit = 0.0;
+
+    // Profile and print settings of the business
+    QString globalBusinessName;
+    QString globalBusinessDescription;
+    QString globalBusinessAddress;
+    QString globalContactNumber;
+    QString globalBusinessEmail;
+    QString globalBusinessWebsite;
+    QString globalCampaignName;
+    QString globalBusinessId;
+    QString globalHeaderLogoPath;
+    QString globalHeaderPdfLogoPath;
+    QString globalSealSignatureImagePath;
+    QString globalPdfLogoAlign;
+    bool globalPrintBusinessName = true;
+    bool globalPrintBusinessDescription = true;
+    QString globalCurrency{QStringLiteral("INR")};
+    QString globalSalesDateText;
+    QString globalPurchaseDateText;
+    QString globalSalesDate;
+    QString globalPurchaseDate;
+
+    // Loyalty programme
+    QString globalLoyaltyProgrammeName;
+    QString globalLoyaltyStartDate;
+    QString globalLoyaltyExpiryDate;
+    double globalLoyaltyMaximumPoints = 0.0;
+    double globalLoyaltyPointsReduction = 0.0;
+    double globalLoyaltyPointsThreshold = 0.0;
+    double globalLoyaltyMaximumAmount = 0.0;
+    QString globalBusinessCountryCode;
+
+    // Cess and tax totals
+    double globalCessRate = 0.0;
+    double globalTotalCessTaxIncl = 0.0;
+    double globalSalesTaxTotal = 0.0;
+    double globalPurchaseTaxTotal = 0.0;
+    double globalAdditionalCess = 0.0;
+    double globalAdditionalTaxInclCess = 0.0;
+    double globalLoyaltyPointsEarned = 0.0;
+
+    // Bank and UPI details of the business
+    QString globalBusinessBankName;
+    QString globalBusinessBankAccountHolderName;
+    QString globalBusinessBankAccountNumber;
+    QString globalBusinessBankBranch;
+    QString globalBusinessBankIfsc;
+    QString globalBusinessUpiId;
+
+    // Customer and supplier of the current sale and purchase
+    std::shared_ptr<TextController> globalCustomerController = std::make_shared<TextController>();
+    QString globalCustomerId;
+    QString globalCustomerContactNo;
+    QString globalCustomerType{QStringLiteral("retail")};
+    QString globalCustomerWholesaleCategory{QStringLiteral("na")};
+    QString globalCustomerTaxPreference;
+    std::shared_ptr<TextController> globalVendorController = std::make_shared<TextController>();
+    QString globalVendorId;
+    QString globalUpiPayload;
+    bool globalStockLoaded = false;
+    QString globalFooterText1{QStringLiteral("We Value Your Business Again!")};
+    QString globalFooterText2{QStringLiteral("POWERED BY NORVADO CLOUD")};
+
+    // Cached and shown lists
+    // (the lists of records follow here)
+
+    // Basket and purchase cart
+    qint64 globalInventoryCount = 0;
+    double globalSalesSubTotal = 0.0;
+    double globalSalesNetAmount = 0.0;
+    double globalSalesGrossTotal = 0.0;
+    double globalSalesDiscount = 0.0;
+    double globalPurchaseNetAmount = 0.0;
+    int globalPaymentMethodIndex = -1;
+    double globalBasketQuantity = 0.0;
+    double globalPurchaseQuantity = 0.0;
+    QString globalSalesId;
+    QString globalPurchaseId;
+
+    // Views shared with other screens: the main frame's tab bar (named kBottomBarKeyName) and the
+    // counter screen's page frame; each screen sets its own when it is built
+    QPointer<QWidget> globalBottomBarKey;
+    QPointer<QWidget> globalPosScaffoldKey;
+
+    // Progress and connection flags
+    bool globalEstimateInBasket = false;
+    bool globalIsLoading = false;
+    bool globalHasLastPrint = false;
+    bool globalHasOfflineSales = false;
+    bool globalOfflineSalesIsUploading = false;
+    bool globalHasNewOfflineInventory = false;
+    bool globalOfflineInventoryIsUploading = false;
+    bool globalDataConnected = false;
+
+    // Invoice options of the business (service text "yes")
+    bool globalPrintBankDetailsInInvoice = false;
+    bool globalPrintQrCodeInInvoice = false;
+    bool globalPrintUPIQrCodeInThermalBill = false;
+
+    // Texts of the network dialogs, set by the splash screen
+    QString globalNoInternetTitle;
+    QString globalNoInternetMessage;
+    QString globalNetworkIssueTitle;
+    QString globalNetworkIssueMessage;
+
+private:
+    AppData() = default;
+    AppData(const AppData&) = default;
+    AppData& operator=(const AppData&) = default;
+};
+
+// The record, as every screen reaches it.
+inline AppData& appData() { return AppData::instance(); }
+
+}  // namespace nv
