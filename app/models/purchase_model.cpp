@@ -1,0 +1,51 @@
+#include "models/purchase_model.h"
+
+namespace nv {
+
+const models::WriteTable<PurchaseModel>& PurchaseModel::writeTable()
+{
+    using R = PurchaseModel;
+    static const models::WriteTable<R> table{
+        {"auth", &R::auth},
+        {"purchase_id", &R::purchaseID},
+        {"client_id", &R::clientId},
+        {"user_id", &R::userId},
+        {"business_id", &R::businessId},
+        {"vendor_id", &R::vendorId},
+        {"paid_amount", &R::paidAmount},
+        {"bill_amount", &R::billAmt},
+        {"balance_amount", &R::balanceAmount},
+        {"product_id", &R::productId},
+        {"product_image", &R::productImage},
+        {"barcode", &R::barcode},
+        {"item", &R::item},
+        {"hsn_code", &R::hsnCode},
+        {"rack_code", &R::rackCode},
+        {"item_qty", &R::itemQty},
+        {"on_hand_qty", &R::onHandQty},
+        {"unit_cost", &R::unitCost},
+        {"unit_price", &R::unitPrice},
+        {"vat_rate", &R::vatRate},
+        {"gst_rate", &R::gstRate},
+        {"igst_rate", &R::iGstRate},
+        {"cgst_rate", &R::cgstRate},
+        {"sgst_rate", &R::sgstRate},
+        {"utgst_rate", &R::utgstRate},
+        {"cess_rate", &R::cessRate},
+        {"addl_cess_rate", &R::addlCessRate},
+        {"purchase_date", &R::purchaseDate}
+    };
+    return table;
+}
+
+json::Json PurchaseModel::toJson() const
+{
+    return models::writeRecord(writeTable(), this);
+}
+
+json::Json PurchaseModel::encodeToJson(const QList<PurchaseModel>& records)
+{
+    return models::encodeList(records);
+}
+
+}  // namespace nv

@@ -1,0 +1,341 @@
+#include "models/record_table.h"
+
+#include "platform/json/json_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace nv::models {
+
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+
+namespace {
+
+constexpr std::size_t kMaxFields = 64;
+
+constexpr std::uint64_t bit(int entry)
+{
+    return std::uint64_t{1} << entry;
+}
+
+template <class V>
+V& at(void* record, std::ptrdiff_t offset)
+{
+    return *reinterpret_cast<V*>(static_cast<char*>(record) + offset);
+}
+
+template <class V>
+const V& at(const void* record, std::ptrdiff_t offset)
+{
+    return *reinterpret_cast<const V*>(static_cast<const char*>(record) + offset);
+}
+
+const QString& emptyText()
+{
+    static const QString empty = QString::fromLatin1("");  // empty, not null
+    return empty;
+}
+
+// The last value an entry read, kept while one list is read: ids, dates and zero amounts repeat
+// from line to line, and a repeated text then costs a comparison instead of a conversion.
+struct Memo {
+    std::string_view bytes;
+    QString text;
+    double number = 0.0;
+    bool valid = false;
+
+    bool holds(std::string_view b) const
+    {
+        return valid && b.size() == bytes.size() && std::memcmp(b.data(), bytes.data(), b.size()) == 0;
+    }
+};
+
+// What the reader of one JSON text remembers from one object to the next. The objects of an
+// answer repeat one key order, so the entry of a key is found by one comparison with the key
+// that stood at the same position in the previous object.
+class Cursor {
+public:
+    explicit Cursor(const ReadTableBase& table) : table_(table), memos_(table.fields().size()) {}
+
+    int entryFor(std::size_t position, std::string_view key)
+    {
+        if (position < order_.size() && order_[position].first == key)
+            return order_[position].second;
+        const int entry = table_.find(key);
+        if (position >= order_.size())
+            order_.resize(position + 1);
+        order_[position] = {key, entry};
+        return entry;
+    }
+
+    Memo& memo(int entry) { return memos_[static_cast<std::size_t>(entry)]; }
+
+private:
+    const ReadTableBase& table_;
+    std::vector<std::pair<std::string_view, int>> order_;
+    std::vector<Memo> memos_;
+};
+
+const QString& textOf(std::string_view bytes, Memo& memo)
+{
+    if (!memo.holds(bytes)) {
+        memo.bytes = bytes;
+        memo.text = bytes.empty() ? emptyText()
+                                  : QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        memo.valid = true;
+    }
+    return memo.text;
+}
+
+double decimalOf(std::string_view bytes, Memo& memo)
+{
+    if (!memo.holds(bytes)) {
+        memo.number = json::parseDecimal(bytes);
+        memo.bytes = bytes;
+        memo.valid = true;
+    }
+    return memo.number;
+}
+
+[[noreturn]] void failType(std::string_view required, const element& found)
+{
+    throw json::ReadError(std::string(required) + " is required, found " + std::string(json::describe(found)));
+}
+
+void readObject(const ReadTableBase& table, const element& value, void* record, Cursor& cursor);
+
+void readList(const ReadTableBase& table, const element& value, void* records, const ListOps& ops)
+{
+    if (value.type() != element_type::ARRAY)
+        failType("a list", value);
+    const simdjson::dom::array list = value.get_array().value_unsafe();
+    ops.clear(records);
+    ops.reserve(records, static_cast<qsizetype>(list.size()));
+    Cursor cursor(table);
+    std::size_t index = 0;
+    for (element item : list) {
+        void* record = ops.append(records);
+        try {
+            readObject(table, item, record, cursor);
+        } catch (json::ReadError& e) {
+            e.insideItem(index);
+            throw;
+        }
+        ++index;
+    }
+}
+
+void readPresent(const ReadField& f, int entry, const element& v, void* record, Cursor& cursor)
+{
+    switch (f.rule) {
+    case Rule::Text:
+    case Rule::TextRequired:
+        at<QString>(record, f.offset) = textOf(json::expectText(v), cursor.memo(entry));
+        break;
+    case Rule::DecimalText:
+        if (v.type() != element_type::STRING)
+            failType("a decimal number as text", v);
+        at<double>(record, f.offset) = decimalOf(v.get_string().value_unsafe(), cursor.memo(entry));
+        break;
+    case Rule::NumberOrText:
+        at<double>(record, f.offset) = v.type() == element_type::STRING
+            ? decimalOf(v.get_string().value_unsafe(), cursor.memo(entry))
+            : json::expectNumberOrText(v);
+        break;
+    case Rule::NumberOr0:
+        at<double>(record, f.offset) = json::expectFloatingNumber(v);
+        break;
+    case Rule::IntegerOr0:
+        at<qint64>(record, f.offset) = json::expectInteger(v);
+        break;
+    case Rule::BooleanRequired:
+        at<bool>(record, f.offset) = json::expectBoolean(v);
+        break;
+    case Rule::TestedText:
+        json::expectText(v);
+        break;
+    case Rule::TestedDecimalText:
+        json::expectDecimalText(v);
+        break;
+    case Rule::TextForm:
+        at<QString>(record, f.offset) = QString::fromStdString(json::textForm(v));
+        break;
+    case Rule::ObjectOrEmpty:
+        if (v.type() != element_type::OBJECT)
+            failType("an object", v);
+        at<json::Json>(record, f.offset) = json::toTree(v);
+        break;
+    case Rule::Records:
+        readList(f.nested(), v, static_cast<char*>(record) + f.offset, f.listOps);
+        break;
+    }
+}
+
+void readAbsent(const ReadField& f, void* record)
+{
+    switch (f.rule) {
+    case Rule::Text:
+    case Rule::TextForm:
+        at<QString>(record, f.offset) = f.absentText ? QString::fromUtf8(f.absentText) : emptyText();
+        break;
+    case Rule::TextRequired:
+    case Rule::NumberOrText:
+    case Rule::BooleanRequired:
+        throw json::ReadError("a value is required, the key is missing or null");
+    case Rule::DecimalText:
+    case Rule::NumberOr0:
+        at<double>(record, f.offset) = f.absentDecimal;
+        break;
+    case Rule::IntegerOr0:
+        at<qint64>(record, f.offset) = 0;
+        break;
+    case Rule::TestedText:
+    case Rule::TestedDecimalText:
+        break;
+    case Rule::ObjectOrEmpty:
+        at<json::Json>(record, f.offset) = json::Json::object();
+        break;
+    case Rule::Records:
+        f.listOps.clear(static_cast<char*>(record) + f.offset);
+        break;
+    }
+}
+
+void readObject(const ReadTableBase& table, const element& value, void* record, Cursor& cursor)
+{
+    if (value.type() != element_type::OBJECT)
+        failType("an object", value);
+    const auto& fields = table.fields();
+    std::uint64_t seen = 0;
+    std::string_view key;
+    try {
+        std::size_t position = 0;
+        const simdjson::dom::object object = value.get_object().value_unsafe();
+        for (auto field : object) {
+            const int entry = cursor.entryFor(position++, field.key);
+            if (entry < 0)
+                continue;
+            key = field.key;
+            if (field.value.is_null()) {
+                seen &= ~bit(entry);
+                continue;
+            }
+            const ReadField& f = fields[static_cast<std::size_t>(entry)];
+            if (f.fallback && (seen & bit(table.primaryOf(entry))))
+                continue;
+            seen |= bit(entry);
+            readPresent(f, entry, field.value, record, cursor);
+        }
+        for (int entry = 0; entry < static_cast<int>(fields.size()); ++entry) {
+            if (seen & bit(entry))
+                continue;
+            const ReadField& f = fields[static_cast<std::size_t>(entry)];
+            if (f.fallback)
+                continue;
+            const int fallback = table.fallbackOf(entry);
+            if (fallback >= 0 && (seen & bit(fallback)))
+                continue;
+            key = f.key;
+            readAbsent(f, record);
+        }
+    } catch (json::ReadError& e) {
+        e.insideKey(key);
+        throw;
+    }
+}
+
+std::string utf8(const QString& text)
+{
+    const qsizetype size = text.size();
+    const ushort* in = text.utf16();
+    std::string out(static_cast<std::size_t>(size), '\0');
+    for (qsizetype i = 0; i < size; ++i) {
+        if (in[i] >= 0x80)
+            return text.toStdString();
+        out[static_cast<std::size_t>(i)] = static_cast<char>(in[i]);
+    }
+    return out;
+}
+
+}  // namespace
+
+ReadTableBase::ReadTableBase(std::vector<ReadField> fields) : fields_(std::move(fields))
+{
+    const std::size_t n = fields_.size();
+    if (n > kMaxFields)
+        throw std::logic_error("a record table holds at most 64 keys");
+    primary_.assign(n, -1);
+    fallback_.assign(n, -1);
+    for (std::size_t i = 0; i < n; ++i) {
+        ReadField& f = fields_[i];
+        if (f.rule == Rule::DecimalText && f.absentText)
+            f.absentDecimal = json::parseDecimal(f.absentText);
+        if (!f.fallback)
+            continue;
+        for (std::size_t j = 0; j < n; ++j) {
+            if (j != i && !fields_[j].fallback && fields_[j].kind == f.kind && fields_[j].offset == f.offset) {
+                primary_[i] = static_cast<int>(j);
+                fallback_[j] = static_cast<int>(i);
+            }
+        }
+        if (primary_[i] < 0)
+            throw std::logic_error(std::string("no key of its own for the member of ") + f.key);
+    }
+    sorted_.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+        sorted_.emplace_back(fields_[i].key, static_cast<int>(i));
+    std::sort(sorted_.begin(), sorted_.end());
+    for (std::size_t i = 1; i < n; ++i)
+        if (sorted_[i].first == sorted_[i - 1].first)
+            throw std::logic_error(std::string("key read twice: ") + fields_[i].key);
+}
+
+int ReadTableBase::find(std::string_view key) const
+{
+    auto it = std::lower_bound(sorted_.begin(), sorted_.end(), key,
+                               [](const auto& entry, std::string_view k) { return entry.first < k; });
+    return it != sorted_.end() && it->first == key ? it->second : -1;
+}
+
+void readRecord(const ReadTableBase& table, const element& object, void* record)
+{
+    Cursor cursor(table);
+    readObject(table, object, record, cursor);
+}
+
+void readRecords(const ReadTableBase& table, const element& list, void* records, const ListOps& ops)
+{
+    readList(table, list, records, ops);
+}
+
+void readRecordsText(const ReadTableBase& table, const char* data, qsizetype size, qsizetype capacity,
+                     void* records, const ListOps& ops)
+{
+    const element root = json::Reader::shared().parse(data, static_cast<std::size_t>(size),
+                                                       static_cast<std::size_t>(std::max<qsizetype>(capacity, 0)));
+    readList(table, root, records, ops);
+}
+
+json::Json writeRecord(const WriteTableBase& table, const void* record)
+{
+    json::Json out = json::Json::object();
+    auto& object = out.get_ref<json::Json::object_t&>();
+    object.reserve(table.fields().size());
+    // The table's keys are distinct, so they go straight to the end of the ordered map.
+    for (const WriteField& f : table.fields()) {
+        switch (f.kind) {
+        case Kind::Text: object.emplace_back(f.key, utf8(at<QString>(record, f.offset))); break;
+        case Kind::Decimal: object.emplace_back(f.key, at<double>(record, f.offset)); break;
+        case Kind::Integer: object.emplace_back(f.key, static_cast<std::int64_t>(at<qint64>(record, f.offset))); break;
+        case Kind::Boolean: object.emplace_back(f.key, at<bool>(record, f.offset)); break;
+        case Kind::Object: object.emplace_back(f.key, at<json::Json>(record, f.offset)); break;
+        case Kind::None:
+        case Kind::Records: break;
+        }
+    }
+    return out;
+}
+
+}  // namespace nv::models

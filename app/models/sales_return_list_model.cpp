@@ -1,0 +1,56 @@
+#include "models/sales_return_list_model.h"
+
+namespace nv {
+
+const models::WriteTable<SalesReturnListModel>& SalesReturnListModel::writeTable()
+{
+    using R = SalesReturnListModel;
+    static const models::WriteTable<R> table{
+        {"auth", &R::auth},
+        {"sales_id", &R::salesId},
+        {"client_id", &R::clientId},
+        {"business_id", &R::businessId},
+        {"invoice_no", &R::invoiceNo},
+        {"token_number", &R::tokenNumber},
+        {"customer_id", &R::customerId},
+        {"refund_amount", &R::refundAmount},
+        {"refund_on_account", &R::refundOnAccount},
+        {"product_id", &R::productId},
+        {"product_image", &R::productImage},
+        {"barcode", &R::barcode},
+        {"item", &R::item},
+        {"hsn_code", &R::hsnCode},
+        {"sold_qty", &R::soldQty},
+        {"rtnd_qty", &R::rtndQty},
+        {"unit_cost", &R::unitCost},
+        {"unit_price", &R::unitPrice},
+        {"price_discount", &R::priceDiscount},
+        {"bill_amount", &R::billAmt},
+        {"vat_rate", &R::vatRate},
+        {"gst_rate", &R::gstRate},
+        {"igst_rate", &R::iGstRate},
+        {"cgst_rate", &R::cgstRate},
+        {"sgst_rate", &R::sgstRate},
+        {"utgst_rate", &R::utgstRate},
+        {"cess_rate", &R::cessRate},
+        {"addl_cess_rate", &R::addlCessRate},
+        {"loyalty_points", &R::loyaltyPoints},
+        {"rounding_off", &R::roundingOff},
+        {"return_date", &R::returnDate},
+        {"tax_preference", &R::taxPreference},
+        {"tax_inclusive", &R::taxInclusive}
+    };
+    return table;
+}
+
+json::Json SalesReturnListModel::toJson() const
+{
+    return models::writeRecord(writeTable(), this);
+}
+
+json::Json SalesReturnListModel::encodeToJson(const QList<SalesReturnListModel>& records)
+{
+    return models::encodeList(records);
+}
+
+}  // namespace nv
