@@ -1,5 +1,7 @@
 #include "shell/global/app_data.h"
 
+#include "shell/global/shared_preferences_helper.h"
+
 namespace nv {
 
 AppData& AppData::instance()
@@ -21,6 +23,26 @@ void AppData::reset()
     globalPosScaffoldKey = posScaffold;
     globalCustomerController->clear();
     globalVendorController->clear();
+}
+
+const QStringList& AppData::printerKeys()
+{
+    static const QStringList keys{
+        QStringLiteral("printer_name"),       QStringLiteral("printer_address"),
+        QStringLiteral("printer_product_id"), QStringLiteral("printer_vendor_id"),
+        QStringLiteral("printer_printer_type"), QStringLiteral("bt_printer_paper_size"),
+    };
+    return keys;
+}
+
+bool AppData::clearSharedPreference()
+{
+    auto& store = localStorage();
+    QStringList doomed = store.getKeys();
+    doomed.removeIf([](const QString& key) { return printerKeys().contains(key); });
+    if (doomed.isEmpty())
+        return store.isOpen();
+    return store.removeKeys(doomed);
 }
 
 const std::array<UserRight, 21>& AppData::userRights()

@@ -1,10 +1,41 @@
 #pragma once
 
+#include "models/basket_list_model.h"
+#include "models/cess_list_model.h"
+#include "models/customer_list_model.h"
+#include "models/customer_payments_model.h"
+#include "models/estimate_details_list_model.h"
+#include "models/estimate_list_model.h"
+#include "models/estimate_return_list_model.h"
+#include "models/inventory_list_model.h"
+#include "models/offline_new_inventory_list.h"
+#include "models/offline_sales_model.h"
+#include "models/product_category_model.h"
+#include "models/purchase_invoice_list_model.h"
+#include "models/purchase_list_model.h"
+#include "models/purchase_model.h"
+#include "models/purchase_return_list_model.h"
+#include "models/receipt_print_model.h"
+#include "models/return_purchase_invoice_model.h"
+#include "models/return_sales_invoice_model.h"
+#include "models/returned_purchase_list_model.h"
+#include "models/returned_sales_list_model.h"
+#include "models/sales_invoice_list_model.h"
+#include "models/sales_list_model.h"
+#include "models/sales_return_list_model.h"
+#include "models/saved_estimate_model.h"
+#include "models/shop_list_model.h"
+#include "models/top_sales_performer_model.h"
+#include "models/top_selling_product_list.h"
+#include "models/user_list_model.h"
+#include "models/vendor_list_model.h"
+#include "models/vendor_payments_model.h"
 #include "shell/global/text_controller.h"
 
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -40,6 +71,15 @@ public:
     static const std::array<UserRight, 21>& userRights();
 
     static constexpr const char* kBottomBarKeyName = "btm_app_bar";
+
+    // The six keys of the chosen printer, which outlive a sign-out and a change of business.
+    static const QStringList& printerKeys();
+
+    // Removes every key of the settings store (localStorage()) but the printer keys, in
+    // one transaction. Touches nothing in the record: callers reset its fields themselves.
+    // False when the store is not open or the removal failed; then nothing is removed and
+    // localStorage().errorString() says why.
+    bool clearSharedPreference();
 
     // Program
     QString globalAppName{QStringLiteral("Norvado")};
@@ -199,7 +239,43 @@ public:
     QString globalFooterText2{QStringLiteral("POWERED BY NORVADO CLOUD")};
 
     // Cached and shown lists
-    // (the lists of records follow here)
+    QList<InventoryListModel> globalInventoryList;
+    QList<InventoryListModel> globalStockList;
+    QList<InventoryListModel> globalDrawerProducts;
+    QList<ProductCategoryModel> globalProductCategories;
+    QList<ProductCategoryModel> globalCategoryList;
+    QList<OfflineNewInventoryList> globalNewOfflineInventory;
+    QList<BasketListModel> globalBasket;
+    QList<BasketListModel> globalHeldBasket;
+    QList<CustomerListModel> globalCustomers;
+    QList<CustomerListModel> globalCustomerById;
+    QList<CustomerPaymentsModel> globalCustomerPayments;
+    QList<VendorListModel> globalVendors;
+    QList<VendorPaymentsModel> globalVendorPayments;
+    QList<CessListModel> globalCessList;
+    QList<ShopListModel> globalShops;
+    QList<UserListModel> globalUsers;
+    QList<TopSellingProductList> globalTopSellingProducts;
+    QList<TopSalesPerformerModel> globalTopSalesPerformers;
+    QList<SalesListModel> globalPeriodSales;
+    QList<SalesListModel> globalSalesList;
+    QList<SalesListModel> globalCollectionSlipSales;
+    QList<OfflineSalesModel> globalOfflineSales;
+    QList<ReceiptPrintModel> globalLastPrint;
+    QList<SalesInvoiceListModel> globalSalesInvoice;
+    QList<SalesReturnListModel> globalSalesReturnList;
+    QList<ReturnedSalesListModel> globalReturnedSales;
+    QList<ReturnSalesInvoiceModel> globalReturnSalesInvoice;
+    QList<EstimateListModel> globalEstimates;
+    QList<EstimateDetailsListModel> globalEstimateDetails;
+    QList<EstimateReturnListModel> globalEstimateReturns;
+    QList<SavedEstimateModel> globalSavedEstimates;
+    QList<PurchaseModel> globalPurchaseBasket;
+    QList<PurchaseListModel> globalPurchases;
+    QList<PurchaseInvoiceListModel> globalPurchaseInvoice;
+    QList<PurchaseReturnListModel> globalPurchaseReturnList;
+    QList<ReturnedPurchaseListModel> globalReturnedPurchases;
+    QList<ReturnPurchaseInvoiceModel> globalReturnPurchaseInvoice;
 
     // Basket and purchase cart
     qint64 globalInventoryCount = 0;

@@ -1,15 +1,99 @@
 #include "shell/global/app_data.h"
+#include "shell/global/program_settings.h"
+#include "shell/global/shared_preferences_helper.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using nv::AppData;
 using nv::appData;
+using nv::localStorage;
+
+namespace {
+
+// The printer keys with the values the printer screen would write.
+void writePrinterKeys()
+{
+    auto& store = localStorage();
+    QVERIFY(store.setString(QStringLiteral("printer_name"), QStringLiteral("TM-T82")));
+    QVERIFY(store.setString(QStringLiteral("printer_address"), QStringLiteral("192.0.2.7")));
+    QVERIFY(store.setString(QStringLiteral("printer_product_id"), QStringLiteral("0202")));
+    QVERIFY(store.setString(QStringLiteral("printer_vendor_id"), QStringLiteral("04b8")));
+    QVERIFY(store.setString(QStringLiteral("printer_printer_type"), QStringLiteral("network")));
+    QVERIFY(store.setString(QStringLiteral("bt_printer_paper_size"), QStringLiteral("80")));
+}
+
+QHash<QString, QString> textsOf(const QStringList& keys)
+{
+    QHash<QString, QString> out;
+    for (const QString& key : keys)
+        out.insert(key, localStorage().getString(key).value_or(QStringLiteral("<none>")));
+    return out;
+}
+
+}  // namespace
 
 class TestAppData : public QObject {
     Q_OBJECT
+    QTemporaryDir m_dir;
+
+    void openStore(const QString& name)
+    {
+        nv::SharedPreferencesHelper::close();
+        nv::ProgramSettings::instance().setValue(QStringLiteral("storage/data_dir"), m_dir.filePath(name));
+        QVERIFY(nv::SharedPreferencesHelper::initialize());
+    }
+
 private Q_SLOTS:
     void init() { appData().reset(); }
+    void cleanupTestCase() { nv::SharedPreferencesHelper::close(); }
+
+    void clearKeepsExactlyThePrinterKeys()
+    {
+        openStore(QStringLiteral("clear"));
+        writePrinterKeys();
+        auto& store = localStorage();
+        QVERIFY(store.setString(QStringLiteral("auth"), QStringLiteral("token")));
+        QVERIFY(store.setString(QStringLiteral("password"), QStringLiteral("pw")));
+        QVERIFY(store.setString(QStringLiteral("business_id"), QStringLiteral("b1")));
+        QVERIFY(store.setString(QStringLiteral("last_offline_sales"), QStringLiteral("[]")));
+        QVERIFY(store.setBool(QStringLiteral("user_add_product"), true));
+        QVERIFY(store.setInt(QStringLiteral("token_number"), 9));
+        QVERIFY(store.setString(QStringLiteral("printer_name_old"), QStringLiteral("near miss")));
+        appData().globalAuth = QStringLiteral("token");
+
+        QVERIFY(appData().clearSharedPreference());
+
+        QStringList printers = AppData::printerKeys();
+        printers.sort();
+        QCOMPARE(store.getKeys(), printers);
+        QVERIFY(!store.getString(QStringLiteral("auth")));
+        QVERIFY(!store.getString(QStringLiteral("business_id")));
+        QVERIFY(!store.getString(QStringLiteral("last_offline_sales")));
+        QCOMPARE(store.getString(QStringLiteral("printer_name")), std::optional<QString>("TM-T82"));
+        QCOMPARE(appData().globalAuth, QStringLiteral("token"));  // the record is the callers' to reset
+        // And so on disk.
+        openStore(QStringLiteral("clear"));
+        QCOMPARE(localStorage().getKeys(), printers);
+    }
+
+    void clearLeavesAStoreOfOnlyPrinterKeysAsItIs()
+    {
+        openStore(QStringLiteral("printers-only"));
+        writePrinterKeys();
+        const auto before = textsOf(AppData::printerKeys());
+        QVERIFY(appData().clearSharedPreference());
+        QCOMPARE(textsOf(localStorage().getKeys()), before);
+        openStore(QStringLiteral("printers-only"));
+        QCOMPARE(textsOf(localStorage().getKeys()), before);
+    }
+
+    void clearWithoutAStoreReportsIt()
+    {
+        nv::SharedPreferencesHelper::close();
+        QVERIFY(!appData().clearSharedPreference());
+    }
 
     void freshRightsAreThoseOfNobodySignedIn()
     {

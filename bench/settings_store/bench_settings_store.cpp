@@ -1,0 +1,145 @@
+// The settings store: one large cached list under one key, and many small keys.
+// Every write is a synced commit, so write times are those of the disk under the
+// temporary folder.
+#include "shell/global/shared_preferences.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using nv::SharedPreferences;
+
+namespace {
+
+constexpr int kSmallKeys = 1000;
+
+// About 1 MB of a cached item list.
+const QString& itemListJson()
+{
+    static const QString json = [] {
+        QString text = QStringLiteral("[");
+        for (int i = 0; text.size() < (1 << 20); ++i) {
+            if (i)
+                text += QLatin1Char(',');
+            text += QStringLiteral("{\"product_id\":\"%1\",\"item\":\"Item %1 صابون\",\"barcode\":\"89012345%1\","
+                                   "\"unit_price\":\"12.50\",\"unit_cost\":\"10.00\",\"on_hand_qty\":\"5.000\"}")
+                        .arg(i);
+        }
+        return text + QLatin1Char(']');
+    }();
+    return json;
+}
+
+QString smallKey(int i) { return QStringLiteral("key_%1").arg(i); }
+
+QString storeFile(const QTemporaryDir& dir) { return dir.filePath(QStringLiteral("settings.sqlite")); }
+
+void setBytes(benchmark::State& state, qint64 perIteration)
+{
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * perIteration);
+}
+
+void BM_WriteLargeJson(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    SharedPreferences store;
+    if (!store.open(storeFile(dir)))
+        return state.SkipWithError("store cannot be opened");
+    // Two lists of other lengths, so every page is written anew each time (SQLite skips
+    // the pages of a value rewritten unchanged).
+    const QString lists[2] = {itemListJson(), QLatin1Char(' ') + itemListJson()};
+    int turn = 0;
+    for (auto _ : state)
+        if (!store.setString(QStringLiteral("inventory"), lists[turn ^= 1]))
+            return state.SkipWithError("write failed");
+    setBytes(state, itemListJson().toUtf8().size());
+}
+BENCHMARK(BM_WriteLargeJson)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Reading back what is on disk: opening the store loads the working copy.
+void BM_OpenWithLargeJson(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    {
+        SharedPreferences store;
+        if (!store.open(storeFile(dir)) || !store.setString(QStringLiteral("inventory"), itemListJson()))
+            return state.SkipWithError("store cannot be written");
+    }
+    for (auto _ : state) {
+        SharedPreferences store;
+        store.open(storeFile(dir));
+        benchmark::DoNotOptimize(store.getString(QStringLiteral("inventory"))->size());
+    }
+    setBytes(state, itemListJson().toUtf8().size());
+}
+BENCHMARK(BM_OpenWithLargeJson)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReadLargeJson(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    SharedPreferences store;
+    if (!store.open(storeFile(dir)) || !store.setString(QStringLiteral("inventory"), itemListJson()))
+        return state.SkipWithError("store cannot be written");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store.getString(QStringLiteral("inventory")));
+}
+BENCHMARK(BM_ReadLargeJson);
+
+void BM_WriteSmallKeys(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    SharedPreferences store;
+    if (!store.open(storeFile(dir)))
+        return state.SkipWithError("store cannot be opened");
+    qint64 n = 0;
+    for (auto _ : state)
+        for (int i = 0; i < kSmallKeys; ++i)
+            if (!store.setInt(smallKey(i), ++n))
+                return state.SkipWithError("write failed");
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSmallKeys);
+    state.counters["per_write_us"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kSmallKeys,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+}
+BENCHMARK(BM_WriteSmallKeys)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReadSmallKeys(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    SharedPreferences store;
+    if (!store.open(storeFile(dir)))
+        return state.SkipWithError("store cannot be opened");
+    QStringList keys;
+    for (int i = 0; i < kSmallKeys; ++i) {
+        keys << smallKey(i);
+        store.setInt(keys.back(), i);
+    }
+    for (auto _ : state)
+        for (const QString& key : keys)
+            benchmark::DoNotOptimize(store.getInt(key));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSmallKeys);
+}
+BENCHMARK(BM_ReadSmallKeys)->Unit(benchmark::kMicrosecond);
+
+void BM_OpenWithSmallKeys(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    {
+        SharedPreferences store;
+        if (!store.open(storeFile(dir)))
+            return state.SkipWithError("store cannot be opened");
+        for (int i = 0; i < kSmallKeys; ++i)
+            store.setString(smallKey(i), QStringLiteral("value %1").arg(i));
+    }
+    for (auto _ : state) {
+        SharedPreferences store;
+        store.open(storeFile(dir));
+        benchmark::DoNotOptimize(store.getKeys().size());
+    }
+}
+BENCHMARK(BM_OpenWithSmallKeys)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,430 @@
+#include "platform/protect/data_protection.h"
+#include "shell/global/program_settings.h"
+#include "shell/global/shared_preferences.h"
+#include "shell/global/shared_preferences_helper.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <limits>
+#include <unistd.h>
+
+using nv::PreferenceKind;
+using nv::PreferenceTypeError;
+using nv::SharedPreferences;
+
+Q_DECLARE_METATYPE(PreferenceKind)
+
+namespace {
+
+const QString kBigText = QString(300'000, QLatin1Char('x')) + QStringLiteral(" نهاية");
+
+// Child mode: write a few values, say so, and wait to be killed.
+int writeThenWait(const QString& file, const QString& keyFile)
+{
+    nv::protect::setKeyFilePath(keyFile);
+    SharedPreferences store;
+    if (!store.open(file))
+        return 2;
+    const bool ok = store.setString(QStringLiteral("last_offline_sales"), kBigText)
+                    && store.setInt(QStringLiteral("token_number"), 42)
+                    && store.setBool(QStringLiteral("auto_print"), false)
+                    && store.setDouble(QStringLiteral("maximum_points"), 12.5)
+                    && store.setString(QStringLiteral("password"), QStringLiteral("pw-after-kill"));
+    if (!ok)
+        return 3;
+    std::fputs("written\n", stdout);
+    std::fflush(stdout);
+    for (;;)
+        ::pause();
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Writes rows the way an earlier version of the program kept them: clear texts.
+void writeLegacyRows(const QString& file, const QList<QPair<QString, QString>>& rows)
+{
+    sqlite3* db = nullptr;
+    QVERIFY(sqlite3_open(QFile::encodeName(file).constData(), &db) == SQLITE_OK);
+    QVERIFY(sqlite3_exec(db, "CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)",
+                         nullptr, nullptr, nullptr) == SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    QVERIFY(sqlite3_prepare_v2(db, "INSERT INTO preferences VALUES(?1, 1, ?2)", -1, &stmt, nullptr) == SQLITE_OK);
+    for (const auto& [key, value] : rows) {
+        const QByteArray k = key.toUtf8(), v = value.toUtf8();
+        sqlite3_bind_text(stmt, 1, k.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 2, v.constData(), -1, SQLITE_TRANSIENT);
+        QCOMPARE(sqlite3_step(stmt), SQLITE_DONE);
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+}
+
+bool write(SharedPreferences& store, const QString& key, PreferenceKind kind, const QVariant& value)
+{
+    switch (kind) {
+    case PreferenceKind::Text: return store.setString(key, value.toString());
+    case PreferenceKind::Flag: return store.setBool(key, value.toBool());
+    case PreferenceKind::Integer: return store.setInt(key, value.toLongLong());
+    case PreferenceKind::Decimal: return store.setDouble(key, value.toDouble());
+    }
+    return false;
+}
+
+// The value under the key read as the given kind, as a variant; invalid when missing.
+QVariant read(const SharedPreferences& store, const QString& key, PreferenceKind kind)
+{
+    switch (kind) {
+    case PreferenceKind::Text: {
+        const auto v = store.getString(key);
+        return v ? QVariant(*v) : QVariant();
+    }
+    case PreferenceKind::Flag: {
+        const auto v = store.getBool(key);
+        return v ? QVariant(*v) : QVariant();
+    }
+    case PreferenceKind::Integer: {
+        const auto v = store.getInt(key);
+        return v ? QVariant(*v) : QVariant();
+    }
+    case PreferenceKind::Decimal: {
+        const auto v = store.getDouble(key);
+        return v ? QVariant(*v) : QVariant();
+    }
+    }
+    return {};
+}
+
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.typeId() == QMetaType::Double && b.typeId() == QMetaType::Double) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return (std::isnan(x) && std::isnan(y)) || (x == y && std::signbit(x) == std::signbit(y));
+    }
+    return a == b;
+}
+
+}  // namespace
+
+class TestSharedPreferences : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QString m_file;
+
+    QString keyFile() const { return m_dir.filePath(QStringLiteral("key/protect.key")); }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        m_file = m_dir.filePath(QStringLiteral("%1/settings.sqlite").arg(QTest::currentTestFunction()));
+        QDir(QFileInfo(m_file).absolutePath()).removeRecursively();
+        nv::protect::setKeyFilePath(keyFile());
+    }
+
+    void typedRoundTrip_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<PreferenceKind>("kind");
+        QTest::addColumn<QVariant>("value");
+        const auto text = PreferenceKind::Text, flag = PreferenceKind::Flag, integer = PreferenceKind::Integer,
+                   decimal = PreferenceKind::Decimal;
+        QTest::newRow("empty text") << "footer_text1" << text << QVariant(QString());
+        QTest::newRow("arabic text") << "business_name" << text << QVariant(QStringLiteral("متجر النور"));
+        QTest::newRow("text that looks like SQL")
+            << "x'); DROP TABLE preferences; --" << text << QVariant(QStringLiteral("'; DELETE FROM preferences; --"));
+        QTest::newRow("large JSON text") << "inventory" << text << QVariant(kBigText);
+        QTest::newRow("protected password") << "password" << text << QVariant(QStringLiteral("pässwörd"));
+        QTest::newRow("protected auth") << "auth" << text << QVariant(QStringLiteral("abc.def"));
+        QTest::newRow("flag true") << "auto_print" << flag << QVariant(true);
+        QTest::newRow("flag false") << "smart_checkout" << flag << QVariant(false);
+        QTest::newRow("integer zero") << "token_number" << integer << QVariant(qint64(0));
+        QTest::newRow("integer negative") << "n" << integer << QVariant(qint64(-1));
+        QTest::newRow("integer max") << "n" << integer << QVariant(std::numeric_limits<qint64>::max());
+        QTest::newRow("integer min") << "n" << integer << QVariant(std::numeric_limits<qint64>::min());
+        QTest::newRow("colour") << "print_pdf_title_color" << integer << QVariant(qint64(0xFF424242));
+        QTest::newRow("decimal sum") << "d" << decimal << QVariant(0.1 + 0.2);
+        QTest::newRow("decimal tiny") << "d" << decimal << QVariant(1e-7);
+        QTest::newRow("decimal negative zero") << "d" << decimal << QVariant(-0.0);
+        QTest::newRow("decimal infinity") << "d" << decimal << QVariant(std::numeric_limits<double>::infinity());
+        QTest::newRow("decimal NaN") << "d" << decimal << QVariant(std::numeric_limits<double>::quiet_NaN());
+    }
+    void typedRoundTrip()
+    {
+        QFETCH(QString, key);
+        QFETCH(PreferenceKind, kind);
+        QFETCH(QVariant, value);
+        {
+            SharedPreferences store;
+            QVERIFY2(store.open(m_file), qPrintable(store.errorString()));
+            QVERIFY(write(store, key, kind, value));
+            QVERIFY(sameValue(read(store, key, kind), value));
+            QCOMPARE(store.kindOf(key), std::optional<PreferenceKind>(kind));
+        }
+        SharedPreferences reopened;
+        QVERIFY(reopened.open(m_file));
+        QVERIFY(sameValue(read(reopened, key, kind), value));
+        QCOMPARE(reopened.getKeys(), QStringList{key});
+    }
+
+    void readOfAnotherKindFails_data()
+    {
+        QTest::addColumn<PreferenceKind>("written");
+        QTest::addColumn<PreferenceKind>("asked");
+        const PreferenceKind kinds[] = {PreferenceKind::Text, PreferenceKind::Flag, PreferenceKind::Integer,
+                                        PreferenceKind::Decimal};
+        const char* names[] = {"text", "flag", "integer", "decimal"};
+        for (int w = 0; w < 4; ++w)
+            for (int a = 0; a < 4; ++a)
+                if (w != a)
+                    QTest::addRow("%s read as %s", names[w], names[a]) << kinds[w] << kinds[a];
+    }
+    void readOfAnotherKindFails()
+    {
+        QFETCH(PreferenceKind, written);
+        QFETCH(PreferenceKind, asked);
+        SharedPreferences store;
+        QVERIFY(store.open(m_file));
+        QVERIFY(write(store, QStringLiteral("k"), written, QVariant(1)));
+        try {
+            read(store, QStringLiteral("k"), asked);
+            QFAIL("the read did not fail");
+        } catch (const PreferenceTypeError& e) {
+            QCOMPARE(e.key(), QStringLiteral("k"));
+            QCOMPARE(e.stored(), written);
+            QCOMPARE(e.asked(), asked);
+        }
+        // A missing key is no fault of any kind.
+        QVERIFY(!read(store, QStringLiteral("missing"), asked).isValid());
+    }
+
+    void rewriteUnderAnotherKindReplaces()
+    {
+        SharedPreferences store;
+        QVERIFY(store.open(m_file));
+        QVERIFY(store.setString(QStringLiteral("token_number"), QStringLiteral("3")));
+        QVERIFY(store.setInt(QStringLiteral("token_number"), 3));
+        store.close();
+        QVERIFY(store.open(m_file));
+        QCOMPARE(store.getInt(QStringLiteral("token_number")), std::optional<qint64>(3));
+        QVERIFY_THROWS_EXCEPTION(PreferenceTypeError, store.getString(QStringLiteral("token_number")));
+    }
+
+    void removeAndClear()
+    {
+        SharedPreferences store;
+        QVERIFY(store.open(m_file));
+        for (const char* key : {"b", "printer_name", "a", "c"})
+            QVERIFY(store.setString(QString::fromLatin1(key), QStringLiteral("v")));
+        QCOMPARE(store.getKeys(), (QStringList{"a", "b", "c", "printer_name"}));
+        QVERIFY(store.remove(QStringLiteral("b")));
+        QVERIFY(store.remove(QStringLiteral("never-there")));
+        QVERIFY(store.removeKeys({QStringLiteral("a"), QStringLiteral("c")}));
+        QCOMPARE(store.getKeys(), QStringList{QStringLiteral("printer_name")});
+        QVERIFY(store.clear());
+        QVERIFY(store.getKeys().isEmpty());
+        store.close();
+        QVERIFY(store.open(m_file));
+        QVERIFY(store.getKeys().isEmpty());
+    }
+
+    // A process killed right after its writes returned has lost none of them.
+    void killedWriterLosesNothing()
+    {
+        QProcess child;
+        child.setProgram(QCoreApplication::applicationFilePath());
+        child.setArguments({QStringLiteral("--write-then-wait"), m_file, keyFile()});
+        child.start();
+        QVERIFY(child.waitForStarted());
+        QVERIFY(child.waitForReadyRead(30000));
+        QCOMPARE(child.readLine().trimmed(), QByteArray("written"));
+        QVERIFY(::kill(static_cast<pid_t>(child.processId()), SIGKILL) == 0);
+        QVERIFY(child.waitForFinished(10000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+        SharedPreferences store;
+        QVERIFY2(store.open(m_file), qPrintable(store.errorString()));
+        QCOMPARE(store.getString(QStringLiteral("last_offline_sales")), std::optional<QString>(kBigText));
+        QCOMPARE(store.getInt(QStringLiteral("token_number")), std::optional<qint64>(42));
+        QCOMPARE(store.getBool(QStringLiteral("auto_print")), std::optional<bool>(false));
+        QCOMPARE(store.getDouble(QStringLiteral("maximum_points")), std::optional<double>(12.5));
+        QCOMPARE(store.getString(QStringLiteral("password")), std::optional<QString>(QStringLiteral("pw-after-kill")));
+    }
+
+    void protectedValuesNeverReachTheDiskInClear()
+    {
+        const QString password = QStringLiteral("Unique-Password-7731");
+        const QString auth = QStringLiteral("Unique-Access-String-5529");
+        SharedPreferences store;
+        QVERIFY(store.open(m_file));
+        QVERIFY(store.setString(QStringLiteral("password"), password));
+        QVERIFY(store.setString(QStringLiteral("auth"), auth));
+        QVERIFY(store.setString(QStringLiteral("username"), QStringLiteral("Unique-User-1188")));
+        QVERIFY(QFile::exists(m_file + QStringLiteral("-wal")));
+        const QByteArray onDisk = fileBytes(m_file) + fileBytes(m_file + QStringLiteral("-wal"));
+        QVERIFY(onDisk.contains("Unique-User-1188"));  // the clear values are where we look
+        QVERIFY(!onDisk.contains(password.toUtf8()));
+        QVERIFY(!onDisk.contains(auth.toUtf8()));
+        QCOMPARE(store.getString(QStringLiteral("password")), std::optional<QString>(password));
+        store.close();
+        QVERIFY(store.open(m_file));
+        QCOMPARE(store.getString(QStringLiteral("auth")), std::optional<QString>(auth));
+    }
+
+    void clearValueOfAnEarlierVersionIsRead()
+    {
+        QDir().mkpath(QFileInfo(m_file).absolutePath());
+        writeLegacyRows(m_file, {{QStringLiteral("password"), QStringLiteral("old-clear-pw")},
+                                 {QStringLiteral("auth"), QStringLiteral("old-clear-auth")}});
+        SharedPreferences store;
+        QVERIFY2(store.open(m_file), qPrintable(store.errorString()));
+        QCOMPARE(store.getString(QStringLiteral("password")), std::optional<QString>(QStringLiteral("old-clear-pw")));
+        QCOMPARE(store.getString(QStringLiteral("auth")), std::optional<QString>(QStringLiteral("old-clear-auth")));
+        // The next write keeps it protected.
+        QVERIFY(store.setString(QStringLiteral("password"), QStringLiteral("new-pw-9942")));
+        store.close();
+        QVERIFY(!(fileBytes(m_file) + fileBytes(m_file + QStringLiteral("-wal"))).contains("new-pw-9942"));
+    }
+
+    void valueOfAnotherKeyReadsAsNoneAndCanBeRemoved()
+    {
+        SharedPreferences store;
+        QVERIFY(store.open(m_file));
+        QVERIFY(store.setString(QStringLiteral("password"), QStringLiteral("pw")));
+        store.close();
+        nv::protect::setKeyFilePath(m_dir.filePath(QStringLiteral("other-user/protect.key")));
+        QVERIFY(store.open(m_file));
+        QVERIFY(!store.getString(QStringLiteral("password")));
+        QVERIFY(!store.containsKey(QStringLiteral("password")));
+        QCOMPARE(store.getKeys(), QStringList{QStringLiteral("password")});
+        QVERIFY(store.remove(QStringLiteral("password")));
+        store.close();
+        QVERIFY(store.open(m_file));
+        QVERIFY(store.getKeys().isEmpty());
+    }
+
+    // Without a key the secret is refused, not written in the clear.
+    void secretIsRefusedWhenItCannotBeProtected()
+    {
+        QFile blocker(m_dir.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        nv::protect::setKeyFilePath(m_dir.filePath(QStringLiteral("blocker/protect.key")));
+        SharedPreferences store;
+        QVERIFY(store.open(m_file));
+        QVERIFY(!store.setString(QStringLiteral("password"), QStringLiteral("Refused-Secret-3318")));
+        QVERIFY(store.errorString().contains(QStringLiteral("password")));
+        QVERIFY(store.setString(QStringLiteral("username"), QStringLiteral("u")));
+        QVERIFY(!(fileBytes(m_file) + fileBytes(m_file + QStringLiteral("-wal"))).contains("Refused-Secret-3318"));
+    }
+
+    void storeThatCannotBeOpened_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::newRow("folder is a file") << "folder-is-file";
+        QTest::newRow("file is a folder") << "file-is-folder";
+        QTest::newRow("corrupt file") << "corrupt";
+        QTest::newRow("foreign database") << "foreign";
+    }
+    void storeThatCannotBeOpened()
+    {
+        QFETCH(QString, setup);
+        const QString dir = QFileInfo(m_file).absolutePath();
+        QDir().mkpath(dir);
+        QString file = m_file;
+        QByteArray before;
+        if (setup == QLatin1String("folder-is-file")) {
+            QFile f(dir + QStringLiteral("/plain"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.close();
+            file = dir + QStringLiteral("/plain/settings.sqlite");
+        } else if (setup == QLatin1String("file-is-folder")) {
+            QDir().mkpath(m_file);
+        } else if (setup == QLatin1String("corrupt")) {
+            QFile f(m_file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            for (int i = 0; i < 512; ++i)
+                f.write("garbage!");
+            f.close();
+            before = fileBytes(m_file);
+        } else {
+            sqlite3* db = nullptr;
+            QVERIFY(sqlite3_open(QFile::encodeName(m_file).constData(), &db) == SQLITE_OK);
+            QVERIFY(sqlite3_exec(db, "CREATE TABLE preferences (name TEXT)", nullptr, nullptr, nullptr) == SQLITE_OK);
+            sqlite3_close(db);
+        }
+        SharedPreferences store;
+        QVERIFY(!store.open(file));
+        QVERIFY(!store.isOpen());
+        QVERIFY(!store.errorString().isEmpty());
+        QVERIFY(!store.getString(QStringLiteral("auth")));
+        QVERIFY(!store.getBool(QStringLiteral("auto_print")));
+        QVERIFY(!store.setString(QStringLiteral("auth"), QStringLiteral("x")));
+        QVERIFY(!store.setInt(QStringLiteral("token_number"), 1));
+        QVERIFY(!store.remove(QStringLiteral("auth")));
+        QVERIFY(!store.clear());
+        QVERIFY(store.getKeys().isEmpty());
+        if (!before.isEmpty())
+            QCOMPARE(fileBytes(m_file), before);  // nothing of it is lost
+    }
+
+    void helperOpensOnceInTheDataFolder()
+    {
+        auto& settings = nv::ProgramSettings::instance();
+        settings.setValue(QStringLiteral("storage/data_dir"), QFileInfo(m_file).absolutePath());
+        QCOMPARE(nv::SharedPreferencesHelper::defaultFilePath(), m_file);
+        QVERIFY(nv::SharedPreferencesHelper::initialize());
+        auto* first = &nv::localStorage();
+        QVERIFY(first->isOpen());
+        QVERIFY(first->setString(QStringLiteral("business_id"), QStringLiteral("b1")));
+        // A later call changes nothing, even with another folder set.
+        settings.setValue(QStringLiteral("storage/data_dir"), m_dir.filePath(QStringLiteral("elsewhere")));
+        QVERIFY(nv::SharedPreferencesHelper::initialize());
+        QCOMPARE(&nv::localStorage(), first);
+        QCOMPARE(nv::localStorage().filePath(), m_file);
+        QCOMPARE(nv::localStorage().getString(QStringLiteral("business_id")), std::optional<QString>("b1"));
+        nv::SharedPreferencesHelper::close();
+        settings.reset();
+    }
+
+    void helperFailureLeavesAClosedStore()
+    {
+        QFile blocker(m_dir.filePath(QStringLiteral("blocker-dir")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        auto& settings = nv::ProgramSettings::instance();
+        settings.setValue(QStringLiteral("storage/data_dir"), blocker.fileName() + QStringLiteral("/sub"));
+        QVERIFY(!nv::SharedPreferencesHelper::initialize());
+        QVERIFY(!nv::localStorage().isOpen());
+        QVERIFY(!nv::localStorage().errorString().isEmpty());
+        QVERIFY(!nv::localStorage().setBool(QStringLiteral("auto_print"), true));
+        QVERIFY(!nv::localStorage().getBool(QStringLiteral("auto_print")));
+        settings.reset();
+    }
+};
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], "--write-then-wait") == 0)
+        return writeThenWait(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    QCoreApplication app(argc, argv);
+    TestSharedPreferences test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_shared_preferences.moc"
