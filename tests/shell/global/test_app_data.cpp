@@ -168,6 +168,8 @@ private Q_SLOTS:
         d.globalApiTimeout = std::chrono::milliseconds(1);
         d.globalPaymentMethodIndex = 2;
         d.globalIsLoading = true;
+        d.globalBasket.append(nv::BasketListModel{});
+        d.globalOfflineSales.append(nv::OfflineSalesModel{});
         customer->setText(QStringLiteral("CASH CUSTOMER"));
         vendor->setText(QStringLiteral("CASH SUPPLIER"));
         QSignalSpy customerChanged(customer, &nv::TextController::textChanged);
@@ -183,6 +185,8 @@ private Q_SLOTS:
         QCOMPARE(d.globalApiTimeout, std::chrono::milliseconds(14000));
         QCOMPARE(d.globalPaymentMethodIndex, -1);
         QVERIFY(!d.globalIsLoading);
+        QVERIFY(d.globalBasket.isEmpty());
+        QVERIFY(d.globalOfflineSales.isEmpty());
         QCOMPARE(d.globalCustomerController.get(), customer);
         QCOMPARE(d.globalVendorController.get(), vendor);
         QVERIFY(customer->text().isEmpty());
