@@ -1,11 +1,18 @@
 #include "shell/utils/navigator.h"
 
+#include "shell/utils/modal_overlay.h"
+#include "shell/utils/time_scale.h"
+
+#include <QEasingCurve>
 #include <QResizeEvent>
+#include <QVariantAnimation>
 
 namespace nv {
 namespace {
 QPointer<Navigator> g_root;
 const char* kRouteName = "nvRouteName";
+const char* kSlides = "nvEnterExitRoute";
+const char* kDiscarded = "nvDiscarded";
 }  // namespace
 
 Navigator::Navigator(QWidget* parent)
@@ -59,6 +66,7 @@ void Navigator::discard(QWidget* page)
 {
     if (!page)
         return;
+    page->setProperty(kDiscarded, true);
     page->hide();
     page->deleteLater();
 }
@@ -67,11 +75,88 @@ void Navigator::push(QWidget* page, const QString& routeName)
 {
     if (!page)
         return;
+    finishTransition();
     if (!routeName.isEmpty())
         page->setProperty(kRouteName, routeName);
     page->setParent(this);
     m_pages.emplace_back(page);
     show(page);
+}
+
+void Navigator::push(EnterExitRoute route, const QString& routeName)
+{
+    QWidget* page = route.page;
+    if (!page)
+        return;
+    finishTransition();
+    if (!routeName.isEmpty())
+        page->setProperty(kRouteName, routeName);
+    page->setProperty(kSlides, true);
+    page->setParent(this);
+    m_pages.emplace_back(page);
+    page->setGeometry(rect().translated(width(), 0));
+    page->show();
+    page->raise();
+    page->setFocus(Qt::OtherFocusReason);
+    Q_EMIT pageChanged(page);
+    QPointer<QWidget> top = page;
+    slide(page, width(), 0, [this, top] {
+        for (auto& p : m_pages)
+            if (p && p != top)
+                p->hide();
+        if (top)
+            top->setGeometry(rect());
+    });
+}
+
+void Navigator::slide(QWidget* page, int fromX, int toX, std::function<void()> done)
+{
+    auto* animation = new QVariantAnimation(this);
+    animation->setStartValue(fromX);
+    animation->setEndValue(toX);
+    animation->setDuration(scaledMs(EnterExitRoute::durationMs));
+    animation->setEasingCurve(QEasingCurve::Linear);
+    QPointer<QWidget> target = page;
+    connect(animation, &QVariantAnimation::valueChanged, page, [target](const QVariant& x) {
+        if (target)
+            target->move(x.toInt(), 0);
+    });
+    m_transition = animation;
+    m_transitionDone = std::move(done);
+    connect(animation, &QVariantAnimation::finished, this, [this, animation] {
+        if (m_transition == animation)
+            finishTransition();
+    });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+QVariantAnimation* Navigator::transition() const
+{
+    return m_transition;
+}
+
+void Navigator::finishTransition()
+{
+    QPointer<QVariantAnimation> animation = m_transition;
+    m_transition = nullptr;
+    auto done = std::move(m_transitionDone);
+    m_transitionDone = nullptr;
+    if (animation) {
+        animation->disconnect(this);
+        animation->stop();
+    }
+    if (done)
+        done();
+}
+
+bool Navigator::isMounted(const QWidget* widget)
+{
+    if (!widget)
+        return false;
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w->property(kDiscarded).toBool())
+            return false;
+    return true;
 }
 
 void Navigator::pushNamed(const QString& routeName)
@@ -83,6 +168,7 @@ void Navigator::pushReplacement(QWidget* page, const QString& routeName)
 {
     if (!page)
         return;
+    finishTransition();
     QPointer<QWidget> old = m_pages.empty() ? nullptr : m_pages.back();
     if (!m_pages.empty())
         m_pages.pop_back();
@@ -99,6 +185,7 @@ void Navigator::pushAndRemoveAll(QWidget* page, const QString& routeName)
 {
     if (!page)
         return;
+    finishTransition();
     auto old = std::move(m_pages);
     m_pages.clear();
     push(page, routeName);
@@ -110,10 +197,24 @@ bool Navigator::pop()
 {
     if (m_pages.size() < 2)
         return false;
+    finishTransition();
     QPointer<QWidget> top = m_pages.back();
     m_pages.pop_back();
     while (!m_pages.empty() && !m_pages.back())
         m_pages.pop_back();
+    if (top && top->property(kSlides).toBool()) {
+        // The page below is shown in place under the page that slides out.
+        if (QWidget* below = currentPage()) {
+            below->setGeometry(rect());
+            below->show();
+            below->setFocus(Qt::OtherFocusReason);
+            Q_EMIT pageChanged(below);
+        }
+        top->setProperty(kDiscarded, true);
+        top->raise();
+        slide(top, top->x(), width(), [this, top] { discard(top); });
+        return true;
+    }
     if (QWidget* below = currentPage())
         show(below);
     discard(top);
@@ -122,6 +223,8 @@ bool Navigator::pop()
 
 bool Navigator::maybePop()
 {
+    if (ModalOverlay::handleBack(this))
+        return false;
     QWidget* top = currentPage();
     if (!top)
         return false;
@@ -144,6 +247,7 @@ QString Navigator::currentRouteName() const
 void Navigator::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    finishTransition();
     if (QWidget* top = currentPage())
         top->setGeometry(rect());
 }

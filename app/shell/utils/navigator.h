@@ -8,7 +8,21 @@
 #include <utility>
 #include <vector>
 
+class QVariantAnimation;
+
 namespace nv {
+
+// The page route of every pushed screen: the page slides in from the right over 300 ms
+// (linear) while the page below stays in place, and slides back out to the right when
+// popped. Push it with Navigator::push(EnterExitRoute(page)).
+struct EnterExitRoute {
+    explicit EnterExitRoute(QWidget* screen)
+        : page(screen)
+    {
+    }
+    QWidget* page;
+    static constexpr int durationMs = 300;
+};
 
 // A screen of the program. The navigator asks it before the back key takes it away.
 class Page : public QWidget {
@@ -39,6 +53,7 @@ public:
     static Navigator* root();
 
     void push(QWidget* page, const QString& routeName = {});
+    void push(EnterExitRoute route, const QString& routeName = {});
     void pushNamed(const QString& routeName);
     // The new page takes the place of the current one, which is discarded.
     void pushReplacement(QWidget* page, const QString& routeName = {});
@@ -49,12 +64,22 @@ public:
     bool canPop() const { return m_pages.size() > 1; }
     // Discards the top page when another lies below it.
     bool pop();
-    // The back key: asks the top page, then pops. True when a page was taken away.
+    // The back key: an open dialog of the window takes it first; otherwise asks the top
+    // page, then pops. True when a page was taken away.
     bool maybePop();
 
     QWidget* currentPage() const;
     QString currentRouteName() const;
     int depth() const { return static_cast<int>(m_pages.size()); }
+
+    // The slide that runs, or null.
+    QVariantAnimation* transition() const;
+    // Ends a running slide at once.
+    void finishTransition();
+
+    // False once the page holding `widget` has been taken off the stack (or destroyed):
+    // what a finished wait brings is then no longer applied.
+    static bool isMounted(const QWidget* widget);
 
 Q_SIGNALS:
     void pageChanged(QWidget* page);
@@ -65,9 +90,12 @@ protected:
 private:
     void show(QWidget* page);
     void discard(QWidget* page);
+    void slide(QWidget* page, int fromX, int toX, std::function<void()> done);
 
     RouteTable m_routes;
     std::vector<QPointer<QWidget>> m_pages;
+    QPointer<QVariantAnimation> m_transition;
+    std::function<void()> m_transitionDone;
 };
 
 }  // namespace nv

@@ -1,0 +1,293 @@
+// The page stack with its slide transition, and how dialogs sit over it.
+#include "shell/utils/modal_overlay.h"
+#include "shell/utils/navigator.h"
+#include "shell/utils/time_scale.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <QCoroTask>
+
+using namespace nv;
+
+namespace {
+
+class RefusingPage : public Page {
+public:
+    bool refuse = false;
+    bool onBackPressed() override { return !refuse; }
+};
+
+// A window like the program's: a page stack, and Escape as the back key.
+struct Window {
+    QWidget root;
+    Navigator* nav;
+    Window()
+    {
+        auto* layout = new QVBoxLayout(&root);
+        layout->setContentsMargins(0, 0, 0, 0);
+        nav = new Navigator(&root);
+        layout->addWidget(nav);
+        auto* back = new QShortcut(QKeySequence(Qt::Key_Escape), &root);
+        back->setContext(Qt::WindowShortcut);
+        QObject::connect(back, &QShortcut::activated, nav, &Navigator::maybePop);
+        root.resize(800, 600);
+        root.show();
+        root.activateWindow();
+    }
+};
+
+QWidget* panelWithField(QLineEdit** field = nullptr)
+{
+    auto* panel = new QWidget;
+    panel->resize(300, 200);
+    auto* layout = new QVBoxLayout(panel);
+    auto* edit = new QLineEdit(panel);
+    edit->setObjectName(QStringLiteral("dialogField"));
+    layout->addWidget(edit);
+    layout->addWidget(new QPushButton(QStringLiteral("OK"), panel));
+    if (field)
+        *field = edit;
+    return panel;
+}
+
+}  // namespace
+
+class TestNavigator : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void slideInAndOutTake300msWhileThePageBelowStaysPut()
+    {
+        Window w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w.root));
+        auto* below = new Page;
+        w.nav->push(below);
+        QPointer<Page> top = new Page;
+
+        QList<QPoint> belowPositions;
+        bool belowAlwaysShown = true;
+        auto watch = [&] {
+            belowPositions << below->pos();
+            belowAlwaysShown = belowAlwaysShown && below->isVisible();
+        };
+
+        // Push: from one page width to the right to its place, linearly.
+        QElapsedTimer clock;
+        clock.start();
+        w.nav->push(EnterExitRoute(top));
+        QVariantAnimation* slide = w.nav->transition();
+        QVERIFY(slide);
+        QCOMPARE(slide->duration(), scaledMs(300));
+        QCOMPARE(slide->easingCurve().type(), QEasingCurve::Linear);
+        QCOMPARE(top->x(), w.nav->width());
+        connect(slide, &QVariantAnimation::valueChanged, this, watch);
+        QCOMPARE(w.nav->currentPage(), top.data());
+        QTest::qWait(scaledMs(150));
+        QVERIFY2(w.nav->transition(), "the push ended early");
+        QTRY_VERIFY_WITH_TIMEOUT(!w.nav->transition(), 5000);
+        QVERIFY(clock.elapsed() >= scaledMs(300) - 20);
+        QCOMPARE(top->pos(), QPoint(0, 0));
+        QVERIFY(belowAlwaysShown);
+        QVERIFY(belowPositions.size() > 2);
+        for (const QPoint& p : belowPositions)
+            QCOMPARE(p, QPoint(0, 0));
+        QVERIFY(!below->isVisible());  // covered once in place
+
+        // Mid-way the page stands half a width out.
+        w.nav->push(EnterExitRoute(new Page));
+        w.nav->transition()->pause();
+        w.nav->transition()->setCurrentTime(scaledMs(300) / 2);
+        QVERIFY(qAbs(w.nav->currentPage()->x() - w.nav->width() / 2) <= 2);
+        w.nav->finishTransition();
+        QCOMPARE(w.nav->currentPage()->pos(), QPoint(0, 0));
+        QVERIFY(w.nav->pop());
+        w.nav->finishTransition();
+        QCOMPARE(w.nav->currentPage(), top.data());
+
+        // Pop: the same movement backwards; the page below is shown in place at once.
+        belowPositions.clear();
+        clock.restart();
+        QVERIFY(w.nav->maybePop());
+        slide = w.nav->transition();
+        QVERIFY(slide);
+        QCOMPARE(slide->duration(), scaledMs(300));
+        QCOMPARE(w.nav->currentPage(), below);
+        QVERIFY(below->isVisible());
+        QVERIFY(!Navigator::isMounted(top));
+        connect(slide, &QVariantAnimation::valueChanged, this, watch);
+        QTest::qWait(scaledMs(150));
+        QVERIFY2(w.nav->transition(), "the pop ended early");
+        QVERIFY(top && top->x() > 0 && top->x() < w.nav->width());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.nav->transition(), 5000);
+        QVERIFY(clock.elapsed() >= scaledMs(300) - 20);
+        QVERIFY(belowAlwaysShown);
+        for (const QPoint& p : belowPositions)
+            QCOMPARE(p, QPoint(0, 0));
+        QTRY_VERIFY(!top);
+        QCOMPARE(w.nav->depth(), 1);
+    }
+
+    void plainPushAndReplaceEndARunningSlide()
+    {
+        Window w;
+        w.nav->push(new Page);
+        w.nav->push(EnterExitRoute(new Page), QStringLiteral("/a"));
+        QVERIFY(w.nav->transition());
+        auto* replacement = new Page;
+        w.nav->pushReplacement(replacement, QStringLiteral("/b"));
+        QVERIFY(!w.nav->transition());
+        QCOMPARE(w.nav->depth(), 2);
+        QCOMPARE(w.nav->currentRouteName(), QStringLiteral("/b"));
+        QCOMPARE(replacement->geometry(), w.nav->rect());
+    }
+
+    void backKeyReachesTheTopDialogFirst_data()
+    {
+        QTest::addColumn<bool>("dialogAllowsBack");
+        QTest::newRow("dialog closes") << true;
+        QTest::newRow("dialog refuses") << false;
+    }
+    void backKeyReachesTheTopDialogFirst()
+    {
+        QFETCH(bool, dialogAllowsBack);
+        Window w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.root));
+        w.nav->push(new Page);
+        auto* page = new Page;
+        w.nav->push(page);
+        auto* pageField = new QLineEdit(page);
+        pageField->show();
+        pageField->setFocus();
+
+        QLineEdit* field = nullptr;
+        QPointer<ModalOverlay> dialog = ModalOverlay::open(page, panelWithField(&field), {true, dialogAllowsBack});
+        QVERIFY(dialog);
+        QCOMPARE(QApplication::focusWidget(), field);
+
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCOMPARE(w.nav->depth(), 2);
+        QCOMPARE(dialog && dialog->isOpen(), !dialogAllowsBack);
+        if (!dialogAllowsBack) {
+            QVERIFY(!w.nav->maybePop());
+            QCOMPARE(w.nav->depth(), 2);
+            QVERIFY(dialog->isOpen());
+            dialog->dismiss();
+        }
+        QVERIFY(!ModalOverlay::top(&w.root));
+        QCOMPARE(QApplication::focusWidget(), pageField);
+        QTest::keyClick(&w.root, Qt::Key_Escape);
+        QCOMPARE(w.nav->depth(), 1);
+    }
+
+    void pagesUnderADialogGetNoKeys()
+    {
+        Window w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.root));
+        auto* page = new Page;
+        w.nav->push(page);
+        auto* pageField = new QLineEdit(page);
+        pageField->show();
+        int pageShortcuts = 0;
+        auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), page);
+        connect(f2, &QShortcut::activated, this, [&] { ++pageShortcuts; });
+        pageField->setFocus();
+
+        QLineEdit* field = nullptr;
+        QPointer<ModalOverlay> dialog = ModalOverlay::open(page, panelWithField(&field));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QTest::keyClicks(pageField, QStringLiteral("x"));  // a scanner typing into the page
+        QCOMPARE(field->text(), QStringLiteral("12"));
+        QCOMPARE(pageField->text(), QString());
+        QCOMPARE(pageShortcuts, 0);
+        // Tab keeps the focus inside the dialog.
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
+        }
+
+        dialog->dismiss();
+        QCOMPARE(QApplication::focusWidget(), pageField);
+        QTest::keyClick(pageField, Qt::Key_F2);
+        QCOMPARE(pageShortcuts, 1);
+    }
+
+    void clickOutsideClosesOnlyWhenAllowed_data()
+    {
+        QTest::addColumn<bool>("barrierDismissible");
+        QTest::newRow("closes") << true;
+        QTest::newRow("stays") << false;
+    }
+    void clickOutsideClosesOnlyWhenAllowed()
+    {
+        QFETCH(bool, barrierDismissible);
+        Window w;
+        auto* page = new Page;
+        w.nav->push(page);
+        QPointer<ModalOverlay> dialog = ModalOverlay::open(page, panelWithField(), {barrierDismissible, true});
+        QCOMPARE(dialog->geometry(), w.root.rect());
+        QVERIFY(dialog->panel()->geometry().center().x() - dialog->width() / 2 <= 1);
+        QCOMPARE(dialog->panel()->size(), QSize(300, 200));
+
+        QTest::mouseClick(dialog->panel(), Qt::LeftButton, {}, QPoint(5, 150));
+        QVERIFY(dialog && dialog->isOpen());
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(dialog && dialog->isOpen(), !barrierDismissible);
+        if (dialog)
+            dialog->dismiss();
+    }
+
+    void resultIsAwaitedAndNothingWhenTheScreenGoes()
+    {
+        Window w;
+        auto* page = new Page;
+        w.nav->push(new Page);
+        w.nav->push(page);
+
+        auto answered = showDialog(page, panelWithField());
+        ModalOverlay* dialog = ModalOverlay::top(&w.root);
+        QVERIFY(dialog);
+        dialog->done(QStringLiteral("yes"));
+        const DialogResult answer = QCoro::waitFor(answered);
+        QVERIFY(answer.has_value());
+        QCOMPARE(answer->toString(), QStringLiteral("yes"));
+
+        auto dropped = showDialog(page, panelWithField());
+        QVERIFY(ModalOverlay::top(&w.root));
+        QVERIFY(w.nav->pop());
+        QTRY_VERIFY(!ModalOverlay::top(&w.root));
+        QVERIFY(!QCoro::waitFor(dropped).has_value());
+
+        // Stacked dialogs: the later one is on top and takes the back key.
+        auto first = showDialog(w.nav->currentPage(), panelWithField());
+        auto second = showDialog(w.nav->currentPage(), panelWithField());
+        QCOMPARE(ModalOverlay::openDialogs(&w.root).size(), 2);
+        QVERIFY(w.nav->maybePop() == false);
+        QCOMPARE(ModalOverlay::openDialogs(&w.root).size(), 1);
+        QVERIFY(!QCoro::waitFor(second).has_value());
+        ModalOverlay::top(&w.root)->done(1);
+        QCOMPARE(QCoro::waitFor(first)->toInt(), 1);
+    }
+
+    void overlayFollowsTheWindowSize()
+    {
+        Window w;
+        QPointer<ModalOverlay> dialog = ModalOverlay::open(w.nav, panelWithField());
+        w.root.resize(1000, 700);
+        QTRY_COMPARE(dialog->geometry(), w.root.rect());
+        QCOMPARE(dialog->panel()->geometry().center(), dialog->rect().center());
+        w.root.resize(250, 150);
+        QTRY_COMPARE(dialog->geometry(), w.root.rect());
+        QVERIFY(dialog->rect().contains(dialog->panel()->geometry()));
+        dialog->dismiss();
+    }
+};
+
+QTEST_MAIN(TestNavigator)
+#include "test_navigator.moc"
