@@ -1,0 +1,238 @@
+#include "shell/global/controls/data_table.h"
+
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+namespace nv {
+namespace {
+
+const QColor kHeaderBackground(0xEC, 0xEF, 0xF1);
+const QColor kGrid(0xCF, 0xD8, 0xDC);
+constexpr int kIconSize = 18;
+
+// Icon (when there is one) above the text, both placed by the alignment.
+void paintStacked(QPainter* p, const QRect& rect, const QVariant& decoration, const QString& text, const QFont& font,
+                  const QColor& colour, Qt::Alignment alignment, Qt::LayoutDirection direction)
+{
+    QPixmap icon;
+    if (decoration.canConvert<QIcon>() && !decoration.value<QIcon>().isNull())
+        icon = decoration.value<QIcon>().pixmap(QSize(kIconSize, kIconSize), p->device() ? p->device()->devicePixelRatioF() : 1.0);
+    else if (decoration.canConvert<QPixmap>())
+        icon = decoration.value<QPixmap>();
+    const QRect box = rect.adjusted(4, 2, -4, -2);
+    const QFontMetrics fm(font);
+    const int textHeight = text.isEmpty() ? 0 : fm.height();
+    const int iconHeight = icon.isNull() ? 0 : kIconSize;
+    const int total = textHeight + iconHeight + (textHeight && iconHeight ? 1 : 0);
+    int top = box.top() + (box.height() - total) / 2;
+    if (alignment & Qt::AlignTop)
+        top = box.top();
+    else if (alignment & Qt::AlignBottom)
+        top = box.bottom() - total;
+    const Qt::Alignment horizontal = QStyle::visualAlignment(direction, alignment & Qt::AlignHorizontal_Mask);
+    auto xFor = [&](int w) {
+        if (horizontal & Qt::AlignLeft)
+            return box.left();
+        if (horizontal & Qt::AlignRight)
+            return box.right() - w + 1;
+        return box.left() + (box.width() - w) / 2;
+    };
+    if (!icon.isNull()) {
+        p->drawPixmap(QRect(xFor(kIconSize), top, kIconSize, kIconSize), icon);
+        top += kIconSize + 1;
+    }
+    if (!text.isEmpty()) {
+        p->setFont(font);
+        p->setPen(colour);
+        const QString shown = fm.elidedText(text, Qt::ElideRight, box.width());
+        const int w = fm.horizontalAdvance(shown);
+        p->drawText(QRect(xFor(w), top, w + 1, textHeight), Qt::AlignVCenter | Qt::AlignAbsolute | Qt::AlignLeft, shown);
+    }
+}
+
+Qt::Alignment alignmentOf(const QVariant& v)
+{
+    return v.isValid() ? Qt::Alignment(v.toInt()) : Qt::Alignment(Qt::AlignCenter);
+}
+
+class TableHeader : public QHeaderView {
+public:
+    using QHeaderView::QHeaderView;
+
+protected:
+    void paintSection(QPainter* p, const QRect& rect, int logicalIndex) const override
+    {
+        if (!rect.isValid() || !model())
+            return;
+        p->save();
+        const QVariant bg = model()->headerData(logicalIndex, orientation(), Qt::BackgroundRole);
+        p->fillRect(rect, bg.isValid() ? bg.value<QBrush>() : QBrush(kHeaderBackground));
+        p->setPen(kGrid);
+        p->drawLine(rect.topRight(), rect.bottomRight());
+        p->drawLine(rect.bottomLeft(), rect.bottomRight());
+        QFont f = font();
+        const QVariant fontValue = model()->headerData(logicalIndex, orientation(), Qt::FontRole);
+        if (fontValue.isValid())
+            f = fontValue.value<QFont>();
+        else
+            f.setBold(true);
+        const QVariant fg = model()->headerData(logicalIndex, orientation(), Qt::ForegroundRole);
+        paintStacked(p, rect, model()->headerData(logicalIndex, orientation(), Qt::DecorationRole),
+                     model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString(), f,
+                     fg.isValid() ? fg.value<QBrush>().color() : QColor(0x26, 0x32, 0x38),
+                     alignmentOf(model()->headerData(logicalIndex, orientation(), Qt::TextAlignmentRole)),
+                     layoutDirection());
+        p->restore();
+    }
+};
+
+class CellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        p->save();
+        const QVariant bg = index.data(Qt::BackgroundRole);
+        if (bg.isValid())
+            p->fillRect(option.rect, bg.value<QBrush>());
+        QFont f = option.font;
+        const QVariant fontValue = index.data(Qt::FontRole);
+        if (fontValue.isValid())
+            f = fontValue.value<QFont>();
+        const QVariant fg = index.data(Qt::ForegroundRole);
+        paintStacked(p, option.rect, index.data(Qt::DecorationRole), index.data(Qt::DisplayRole).toString(), f,
+                     fg.isValid() ? fg.value<QBrush>().color() : option.palette.color(QPalette::Text),
+                     alignmentOf(index.data(Qt::TextAlignmentRole)), option.direction);
+        p->restore();
+    }
+};
+
+}  // namespace
+
+DataTable::DataTable(QWidget* parent)
+    : QTableView(parent)
+{
+    setObjectName(QStringLiteral("DataTable"));
+    setHorizontalHeader(new TableHeader(Qt::Horizontal, this));
+    setVerticalHeader(new TableHeader(Qt::Vertical, this));
+    setItemDelegate(new CellDelegate(this));
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setCornerButtonEnabled(false);
+    setWordWrap(false);
+    setGridStyle(Qt::SolidLine);
+    setStyleSheet(QStringLiteral("QTableView#DataTable { gridline-color: #CFD8DC; background: white; }"));
+
+    for (QHeaderView* header : {horizontalHeader(), verticalHeader()}) {
+        header->setSectionsClickable(true);
+        header->setHighlightSections(false);
+        header->setSectionResizeMode(QHeaderView::Fixed);
+        header->setMinimumSectionSize(8);
+    }
+    horizontalHeader()->setStretchLastSection(false);
+    setDefaultColumnWidth(100);
+    setRowHeight(40);
+    setHeaderHeight(40);
+    setRowHeaderWidth(80);
+
+    m_corner = new QLabel(this);
+    m_corner->setObjectName(QStringLiteral("corner"));
+    m_corner->setAlignment(Qt::AlignCenter);
+    QFont f = m_corner->font();
+    f.setBold(true);
+    m_corner->setFont(f);
+    m_corner->setStyleSheet(QStringLiteral("QLabel#corner { background: #ECEFF1; color: #263238;"
+                                           " border-right: 1px solid #CFD8DC; border-bottom: 1px solid #CFD8DC; }"));
+
+    connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            Q_EMIT cellTapped(index.row(), index.column());
+    });
+    connect(verticalHeader(), &QHeaderView::sectionClicked, this, &DataTable::rowHeaderTapped);
+}
+
+void DataTable::setCornerText(const QString& text)
+{
+    m_corner->setText(text);
+}
+
+QString DataTable::cornerText() const
+{
+    return m_corner->text();
+}
+
+void DataTable::setRowHeaderWidth(int width)
+{
+    verticalHeader()->setFixedWidth(width);
+    updateGeometries();
+}
+
+void DataTable::setRowHeight(int height)
+{
+    verticalHeader()->setDefaultSectionSize(height);
+}
+
+void DataTable::setHeaderHeight(int height)
+{
+    horizontalHeader()->setFixedHeight(height);
+    updateGeometries();
+}
+
+void DataTable::setDefaultColumnWidth(int width)
+{
+    horizontalHeader()->setDefaultSectionSize(width);
+    applyColumnWidths();
+}
+
+void DataTable::setColumnWidths(const QList<int>& widths)
+{
+    m_columnWidths = widths;
+    applyColumnWidths();
+}
+
+void DataTable::applyColumnWidths()
+{
+    if (!model())
+        return;
+    const int columns = model()->columnCount();
+    for (int c = 0; c < columns; ++c)
+        setColumnWidth(c, c < m_columnWidths.size() ? m_columnWidths[c] : horizontalHeader()->defaultSectionSize());
+}
+
+void DataTable::setModel(QAbstractItemModel* model)
+{
+    if (model == this->model())
+        return;
+    for (const auto& c : std::as_const(m_modelConnections))
+        disconnect(c);
+    m_modelConnections.clear();
+    QTableView::setModel(model);
+    if (model) {
+        m_modelConnections << connect(model, &QAbstractItemModel::modelReset, this, &DataTable::applyColumnWidths)
+                           << connect(model, &QAbstractItemModel::columnsInserted, this, &DataTable::applyColumnWidths)
+                           << connect(model, &QAbstractItemModel::layoutChanged, this, &DataTable::applyColumnWidths);
+    }
+    applyColumnWidths();
+}
+
+void DataTable::updateGeometries()
+{
+    QTableView::updateGeometries();
+    if (!m_corner)
+        return;
+    const QRect vh = verticalHeader()->geometry();
+    const QRect hh = horizontalHeader()->geometry();
+    m_corner->setGeometry(vh.x(), hh.y(), vh.width(), hh.height());
+    m_corner->setVisible(verticalHeader()->isVisible() && horizontalHeader()->isVisible());
+    m_corner->raise();
+}
+
+}  // namespace nv

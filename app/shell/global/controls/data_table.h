@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QTableView>
+
+class QLabel;
+
+namespace nv {
+
+// The lists' table: a header row and a first column (the row headers, such as line numbers)
+// that stay in place while the body scrolls both ways, with a corner text ("SL#"). It shows
+// any QAbstractTableModel and paints only the cells in view, so a model of 100 000 rows
+// makes no widget per row.
+//
+// What the model gives, by role: DisplayRole the text; DecorationRole an icon, drawn above
+// the text; ForegroundRole and BackgroundRole colours; TextAlignmentRole (centred by
+// default); FontRole. The same roles of headerData() draw the header row (Horizontal) and
+// the row headers (Vertical).
+class DataTable : public QTableView {
+    Q_OBJECT
+public:
+    explicit DataTable(QWidget* parent = nullptr);
+
+    void setCornerText(const QString& text);
+    QString cornerText() const;
+    QLabel* corner() const { return m_corner; }
+
+    void setRowHeaderWidth(int width);
+    void setRowHeight(int height);
+    void setHeaderHeight(int height);
+    void setDefaultColumnWidth(int width);
+    // Widths of the model's columns, in order; columns past the list keep the default.
+    void setColumnWidths(const QList<int>& widths);
+
+    void setModel(QAbstractItemModel* model) override;
+
+Q_SIGNALS:
+    void cellTapped(int row, int column);
+    void rowHeaderTapped(int row);
+
+protected:
+    void updateGeometries() override;
+
+private:
+    void applyColumnWidths();
+
+    QLabel* m_corner = nullptr;
+    QList<int> m_columnWidths;
+    QList<QMetaObject::Connection> m_modelConnections;
+};
+
+}  // namespace nv

@@ -1,0 +1,159 @@
+#include "shell/global/controls/data_table.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace nv;
+
+namespace {
+
+// A model that counts what the view asks of it.
+class CountingModel : public QAbstractTableModel {
+public:
+    CountingModel(int rows, int columns)
+        : m_rows(rows)
+        , m_columns(columns)
+    {
+    }
+    mutable int dataCalls = 0;
+    mutable QSet<int> rowsAsked;
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_columns; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        ++dataCalls;
+        rowsAsked.insert(index.row());
+        if (role == Qt::DisplayRole)
+            return QStringLiteral("r%1c%2").arg(index.row()).arg(index.column());
+        return {};
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        return orientation == Qt::Horizontal ? QStringLiteral("COL%1").arg(section) : QString::number(section + 1);
+    }
+
+private:
+    int m_rows;
+    int m_columns;
+};
+
+}  // namespace
+
+class TestDataTable : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void headerRowAndFirstColumnStayWhileTheBodyScrolls_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+    void headerRowAndFirstColumnStayWhileTheBodyScrolls()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        CountingModel model(200, 12);
+        DataTable table;
+        table.setLayoutDirection(direction);
+        table.setModel(&model);
+        table.setCornerText(QStringLiteral("SL#"));
+        table.setColumnWidths({130, 120, 110});
+        table.resize(500, 400);
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+
+        QCOMPARE(table.columnWidth(0), 130);
+        QCOMPARE(table.columnWidth(2), 110);
+        QCOMPARE(table.columnWidth(3), 100);
+        QCOMPARE(table.rowHeight(7), 40);
+        QCOMPARE(table.horizontalHeader()->height(), 40);
+        QCOMPARE(table.verticalHeader()->width(), 80);
+        QCOMPARE(table.corner()->text(), QStringLiteral("SL#"));
+        QCOMPARE(table.corner()->geometry(),
+                 QRect(table.verticalHeader()->x(), table.horizontalHeader()->y(), 80, 40));
+
+        const QRect headerRow = table.horizontalHeader()->geometry();
+        const QRect firstColumn = table.verticalHeader()->geometry();
+        const QRect corner = table.corner()->geometry();
+
+        table.verticalScrollBar()->setValue(table.verticalScrollBar()->maximum());
+        table.horizontalScrollBar()->setValue(table.horizontalScrollBar()->maximum());
+        QVERIFY(table.verticalScrollBar()->value() > 0);
+        QVERIFY(table.horizontalScrollBar()->value() > 0);
+        QTest::qWait(10);
+
+        QCOMPARE(table.horizontalHeader()->geometry(), headerRow);
+        QCOMPARE(table.verticalHeader()->geometry(), firstColumn);
+        QCOMPARE(table.corner()->geometry(), corner);
+        QVERIFY(table.corner()->isVisible());
+        // The headers follow the body: the last row and column are the ones in view.
+        QCOMPARE(table.verticalHeader()->offset(), table.verticalScrollBar()->value());
+        QCOMPARE(table.horizontalHeader()->offset(), table.horizontalScrollBar()->value());
+        QCOMPARE(table.rowAt(table.viewport()->height() - 1), 199);
+        QCOMPARE(table.verticalHeader()->logicalIndexAt(table.verticalHeader()->height() - 1), 199);
+        const int lastX = direction == Qt::RightToLeft ? 1 : table.viewport()->width() - 1;
+        QCOMPARE(table.columnAt(lastX), 11);
+        QVERIFY(table.horizontalHeader()->logicalIndexAt(lastX) == 11);
+    }
+
+    void aHundredThousandRowsMakeNoWidgetPerRow()
+    {
+        CountingModel model(100000, 8);
+        DataTable table;
+        const int widgetsBefore = int(table.findChildren<QWidget*>().size());
+        table.setModel(&model);
+        table.resize(800, 600);
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        table.verticalScrollBar()->setValue(table.verticalScrollBar()->maximum() / 2);
+        table.repaint();
+        QCOMPARE(int(table.findChildren<QWidget*>().size()), widgetsBefore);
+        // Only the rows in view are asked for.
+        QVERIFY2(model.rowsAsked.size() < 100, qPrintable(QString::number(model.rowsAsked.size())));
+        QVERIFY(model.dataCalls < 20000);
+        QCOMPARE(table.verticalHeader()->count(), 100000);
+    }
+
+    void tapsNameTheirCell()
+    {
+        CountingModel model(10, 4);
+        DataTable table;
+        table.setModel(&model);
+        table.resize(600, 400);
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        QSignalSpy cells(&table, &DataTable::cellTapped);
+        QSignalSpy rowHeads(&table, &DataTable::rowHeaderTapped);
+        const QRect cell = table.visualRect(model.index(3, 2));
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(cells.count(), 1);
+        QCOMPARE(cells.at(0).at(0).toInt(), 3);
+        QCOMPARE(cells.at(0).at(1).toInt(), 2);
+        QTest::mouseClick(table.verticalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(40, table.verticalHeader()->sectionViewportPosition(5) + 20));
+        QCOMPARE(rowHeads.count(), 1);
+        QCOMPARE(rowHeads.at(0).at(0).toInt(), 5);
+    }
+
+    void columnWidthsSurviveAModelReset()
+    {
+        CountingModel model(3, 3);
+        DataTable table;
+        table.setColumnWidths({80, 150, 90});
+        table.setModel(&model);
+        QCOMPARE(table.columnWidth(1), 150);
+        table.setModel(&model);  // the same model again keeps working
+        QCOMPARE(table.columnWidth(2), 90);
+        table.setColumnWidths({});
+        QCOMPARE(table.columnWidth(1), 100);
+    }
+};
+
+QTEST_MAIN(TestDataTable)
+#include "test_data_table.moc"

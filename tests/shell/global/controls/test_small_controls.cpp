@@ -1,0 +1,245 @@
+// Shrinking text, the jump list, the colour pickers and the waiting animations.
+#include "shell/global/controls/color_pickers.h"
+#include "shell/global/controls/fit_text.h"
+#include "shell/global/controls/jump_list.h"
+#include "shell/global/controls/spinners.h"
+#include "shell/utils/modal_overlay.h"
+#include "shell/utils/time_scale.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTest>
+#include <QVariantAnimation>
+
+#include <QCoroTask>
+
+using namespace nv;
+
+Q_DECLARE_METATYPE(nv::ColorPickerKind)
+
+class TestSmallControls : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void fitTextTakesTheLargestSizeThatFits()
+    {
+        FitText text;
+        text.setSizes({18, 27, 20, 25, 22});  // kept largest first
+        QCOMPARE(text.sizes(), (QList<int>{27, 25, 22, 20, 18}));
+        text.resize(400, 40);
+        text.setText(QStringLiteral("1250.00"));
+        QCOMPARE(text.fittedSize(), 27);
+        QVERIFY(!text.isElided());
+
+        // Find a width where 27 and 25 are too wide but 22 fits.
+        QFont f = text.font();
+        f.setPixelSize(22);
+        const QString total = QStringLiteral("123456789.50");
+        const int at22 = QFontMetrics(f).horizontalAdvance(total);
+        f.setPixelSize(25);
+        const int at25 = QFontMetrics(f).horizontalAdvance(total);
+        QVERIFY(at22 < at25);
+        text.setText(total);
+        text.resize(at22 + 1, 40);
+        QCOMPARE(text.fittedSize(), 22);
+        QVERIFY(!text.isElided());
+        text.resize(20, 40);
+        QCOMPARE(text.fittedSize(), 18);
+        QVERIFY(text.isElided());
+    }
+
+    void fitTextUsesItsLines()
+    {
+        FitText name(QStringLiteral("EXTRA LONG BASMATI RICE PREMIUM - HSN/SAC 1006"));
+        name.setSizeRange(16, 8);
+        QCOMPARE(name.sizes().first(), 16);
+        QCOMPARE(name.sizes().last(), 8);
+        name.setMaxLines(3);
+        name.resize(160, 60);
+        const int threeLines = name.fittedSize();
+        name.setMaxLines(1);
+        const int oneLine = name.fittedSize();
+        QVERIFY2(threeLines > oneLine, qPrintable(QStringLiteral("%1 %2").arg(threeLines).arg(oneLine)));
+        QVERIFY(threeLines <= 16);
+    }
+
+    void jumpListScrollsToARowByIndex()
+    {
+        JumpList list;
+        QList<int> built;
+        list.setRowBuilder([&built](int i) {
+            built << i;
+            auto* row = new QLabel(QStringLiteral("line %1").arg(i));
+            row->setFixedHeight(60);
+            return row;
+        });
+        list.resize(300, 200);
+        list.setCount(40);
+        QCOMPARE(list.count(), 40);
+        QCOMPARE(built.size(), 40);
+        list.jumpToLast();  // waits until the list is shown
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QCOMPARE(list.verticalScrollBar()->value(), list.verticalScrollBar()->maximum());
+
+        list.jumpTo(0);
+        QCOMPARE(list.verticalScrollBar()->value(), 0);
+        list.jumpTo(20);
+        QWidget* row = list.row(20);
+        const QPoint inView = row->mapTo(list.viewport(), QPoint(0, 0));
+        QVERIFY(inView.y() >= 0 && inView.y() + row->height() <= list.viewport()->height());
+        const int before = list.verticalScrollBar()->value();
+        list.jumpTo(-1);
+        list.jumpTo(40);
+        QCOMPARE(list.verticalScrollBar()->value(), before);
+
+        built.clear();
+        list.rebuildRow(5);
+        QCOMPARE(built, QList<int>{5});
+        QCOMPARE(qobject_cast<QLabel*>(list.row(5))->text(), QStringLiteral("line 5"));
+        list.setCount(0);
+        QVERIFY(!list.row(0));
+    }
+
+    void argbTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<uint>("argb");
+        QTest::newRow("light blue") << "4278430196" << true << 0xFF03A9F4u;
+        QTest::newRow("business name colour") << "4278351805" << true << 0xFF0277BDu;
+        QTest::newRow("black") << "4278190080" << true << 0xFF000000u;
+        QTest::newRow("transparent") << "0" << true << 0x00000000u;
+        QTest::newRow("blanks around") << " 4278430196 " << true << 0xFF03A9F4u;
+        QTest::newRow("negative wraps to 32 bits") << "-1" << true << 0xFFFFFFFFu;
+        QTest::newRow("empty") << "" << false << 0u;
+        QTest::newRow("an address") << "https://img/1.webp" << false << 0u;
+        QTest::newRow("hex") << "0xFF03A9F4" << false << 0u;
+        QTest::newRow("decimal point") << "4278430196.0" << false << 0u;
+    }
+    void argbTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(uint, argb);
+        const std::optional<QColor> colour = colorFromArgbText(text);
+        QCOMPARE(colour.has_value(), valid);
+        if (valid) {
+            QCOMPARE(colour->rgba(), QRgb(argb));
+            if (!text.startsWith(QLatin1Char('-')))
+                QCOMPARE(argbText(*colour), text.trimmed());
+        }
+    }
+
+    void materialColours()
+    {
+        const QList<QRgb>& block = MaterialColors::blockColors();
+        QCOMPARE(block.size(), 20);
+        QCOMPARE(block[6], QRgb(0xFF03A9F4));
+        QCOMPARE(block.last(), QRgb(0xFF000000));
+        const auto& families = MaterialColors::families();
+        QCOMPARE(families.size(), 20);
+        // The 500 shade of each family is the block picker's colour.
+        for (int f = 0; f < 19; ++f)
+            QCOMPARE(families[f][5], block[f]);
+        QVERIFY(families[6].contains(0xFF0277BD));  // light blue 800
+        QVERIFY(families[17].contains(0xFF424242));  // grey 800
+        QVERIFY(families[6].contains(0xFFB3E5FC));  // light blue 100
+    }
+
+    void blockPickerMarksOnlyItsOwnColours()
+    {
+        BlockColorPicker picker;
+        picker.resize(picker.sizeHint());
+        picker.setCurrentColor(QColor::fromRgba(0xFF3FC6F3));
+        QCOMPARE(picker.markedIndex(), -1);
+        picker.setCurrentColor(QColor::fromRgba(0xFF03A9F4));
+        QCOMPARE(picker.markedIndex(), 6);
+        QList<QColor> picked;
+        connect(&picker, &BlockColorPicker::colorPicked, this, [&](const QColor& c) { picked << c; });
+        picker.show();
+        QTest::mouseClick(&picker, Qt::LeftButton, {}, picker.swatchRect(0).center());
+        QCOMPARE(picked.size(), 1);
+        QCOMPARE(argbText(picked[0]), QStringLiteral("4294198070"));  // red 500
+    }
+
+    void colourDialogs_data()
+    {
+        QTest::addColumn<ColorPickerKind>("kind");
+        QTest::addColumn<bool>("pick");
+        QTest::newRow("block, picked") << ColorPickerKind::Block << true;
+        QTest::newRow("block, left") << ColorPickerKind::Block << false;
+        QTest::newRow("palette, picked") << ColorPickerKind::Palette << true;
+        QTest::newRow("palette, left") << ColorPickerKind::Palette << false;
+    }
+    void colourDialogs()
+    {
+        QFETCH(ColorPickerKind, kind);
+        QFETCH(bool, pick);
+        QWidget window;
+        window.resize(1024, 740);
+        window.show();
+        auto task = colorPanelDialog(&window, kind, QColor::fromRgba(0xFFFD625D));
+        ModalOverlay* dialog = ModalOverlay::top(&window);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->panel()->findChild<QLabel*>(QStringLiteral("title"))->text(), QStringLiteral("SELECT COLOR"));
+        QVERIFY(dialog->rect().contains(dialog->panel()->geometry()));
+        if (!pick) {
+            QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(2, 2));
+            QVERIFY(!QCoro::waitFor(task).has_value());
+            return;
+        }
+        if (kind == ColorPickerKind::Block) {
+            auto* picker = dialog->panel()->findChild<BlockColorPicker*>();
+            QTest::mouseClick(picker, Qt::LeftButton, {}, picker->swatchRect(6).center());
+            QCOMPARE(argbText(*QCoro::waitFor(task)), QStringLiteral("4278430196"));
+        } else {
+            auto* picker = dialog->panel()->findChild<PaletteColorPicker*>();
+            QCOMPARE(picker->family(), 0);  // 0xFFFD625D is in no family
+            QTest::mouseClick(picker, Qt::LeftButton, {}, picker->familyRect(6).center());
+            QVERIFY(ModalOverlay::top(&window));  // a family only shows its shades
+            QTest::mouseClick(picker, Qt::LeftButton, {}, picker->shadeRect(8).center());
+            QCOMPARE(QCoro::waitFor(task)->rgba(), QRgb(0xFF0277BD));
+        }
+        QVERIFY(!ModalOverlay::top(&window));
+    }
+
+    void palettePickerOpensOnTheFamilyOfItsColour()
+    {
+        PaletteColorPicker picker;
+        picker.setCurrentColor(QColor::fromRgba(0xFF424242));
+        QCOMPARE(picker.family(), 17);
+    }
+
+    void animationsRunOnlyWhileShown()
+    {
+        QWidget host;
+        auto* spinner = new Spinner(Spinner::Kind::FadingCircle, 50, &host);
+        auto* dots = new Spinner(Spinner::Kind::ThreeBounce, 20, &host);
+        auto* strip = new ProgressStrip(&host);
+        QCOMPARE(spinner->sizeHint(), QSize(50, 50));
+        QVERIFY(!spinner->isRunning());
+        host.show();
+        QVERIFY(spinner->isRunning());
+        QVERIFY(dots->isRunning());
+        QCOMPARE(spinner->findChild<QVariantAnimation*>()->duration(), scaledMs(1200));
+        spinner->hide();
+        QVERIFY(!spinner->isRunning());
+
+        QCOMPARE(strip->height(), 4);
+        QVERIFY(!strip->isRunning());
+        strip->setBusy(true);
+        QVERIFY(strip->isRunning());
+        strip->setHeights(4, 1);
+        strip->setBusy(false);
+        QVERIFY(!strip->isRunning());
+        QCOMPARE(strip->height(), 1);
+        strip->setBusy(true);
+        QCOMPARE(strip->height(), 4);
+        host.hide();
+        QVERIFY(!strip->isRunning());
+    }
+};
+
+QTEST_MAIN(TestSmallControls)
+#include "test_small_controls.moc"
