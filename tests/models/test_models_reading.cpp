@@ -4,6 +4,7 @@
 #include "models/record_kinds.h"
 
 #include "models/basket_list_model.h"
+#include "models/cess_list_model.h"
 #include "models/customer_list_model.h"
 #include "models/inventory_list_model.h"
 #include "models/offline_sales_model.h"
@@ -185,6 +186,28 @@ private Q_SLOTS:
             QCOMPARE(QString::fromStdString(e.where()), where);
             QVERIFY(!e.problem().empty());
         }
+    }
+
+    void decimalTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");
+        QTest::newRow("trailing zero") << "12.50" << 12.5;
+        QTest::newRow("blanks around") << "  12.50 " << 12.5;
+        QTest::newRow("plus sign") << "+5" << 5.0;
+        QTest::newRow("negative") << "-0.25" << -0.25;
+        QTest::newRow("no leading digit") << ".5" << 0.5;
+        QTest::newRow("no fraction digits") << "5." << 5.0;
+        QTest::newRow("exponent") << "1E3" << 1000.0;
+        QTest::newRow("shortest form") << "0.30000000000000004" << 0.1 + 0.2;
+        QTest::newRow("below the smallest double") << "1e-400" << 0.0;
+    }
+    void decimalTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        const QByteArray list = "[{\"cess_rate\":\"" + text.toUtf8() + "\"}]";
+        QCOMPARE(nv::models::readList<nv::CessListModel>(list)[0].cessRate, value);
     }
 
     void fullLinesRead()
