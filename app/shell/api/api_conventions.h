@@ -1,0 +1,39 @@
+#pragma once
+
+#include "shell/api/api_response.h"
+
+#include "platform/json/json_writer.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace nv {
+
+// The start of every request body, keys in this order: "auth", the caller's id under
+// `idKey` ("client_id", "user_id", ...), then "business_id" when the request concerns a
+// business. The operation adds its own keys after these.
+nv::json::Json requestBody(const QString& auth, const char* idKey, const QString& callerId,
+                           const std::optional<QString>& businessId = std::nullopt);
+
+// The body of an answer that counts: one with status 200. No answer, or any other status,
+// throws NoInternetException ("No Internet Connection"): the caller's lost-connection path.
+QByteArray requireStatusOk(const std::optional<ApiResponse>& answer);
+
+// What an action route answers: {"response": text, "message": text, ...}.
+struct ActionAnswer {
+    QString response;   // as sent (the title of the refusal dialog)
+    QString message;
+
+    // "response" lower-cased, the form that callers compare.
+    QString normalized() const { return response.toLower(); }
+    bool is(QStringView lowerCaseAnswer) const { return normalized() == lowerCaseAnswer; }
+    bool isSuccess() const { return is(u"success"); }
+};
+
+// Throws AnswerFormatException when the body is not a JSON object, or "response" or
+// "message" is missing or not a text.
+ActionAnswer readActionAnswer(const QByteArray& body);
+
+}  // namespace nv

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "shell/api/api_response.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QUrl>
+
+#include <chrono>
+#include <optional>
+
+namespace nv {
+
+// The one request path of both web clients. A client made for this request alone and
+// dropped after the answer (no connection is reused), on the calling (UI) thread.
+// - an HTTP answer of any status: the answer;
+// - the time-out (passed through nv::scaled here) passes first: nothing, the request is aborted;
+// - no HTTP answer (network, TLS, protocol failure): NetworkException.
+// A body goes out as "application/json; charset=utf-8".
+QCoro::Task<std::optional<ApiResponse>> sendRequest(QUrl url, std::optional<QByteArray> body,
+                                                    std::chrono::milliseconds timeout);
+
+// A finished task holding nothing: the answer of a programming fault.
+QCoro::Task<std::optional<ApiResponse>> noAnswer();
+
+}  // namespace nv

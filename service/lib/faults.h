@@ -1,0 +1,41 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace nv::service {
+
+// How one route misbehaves, in this order: wait `delay`; then either drop the connection
+// without a word, or answer (with `status` in place of the handler's status, and `body`
+// in place of its body).
+struct Fault {
+    std::chrono::milliseconds delay{0};
+    bool drop = false;
+    std::optional<int> status;
+    std::optional<std::string> body;
+    int times = -1;   // how many requests it applies to; -1 for all until cleared
+
+    static Fault delayed(std::chrono::milliseconds delay);
+    static Fault dropped();
+    static Fault answering(int status, std::optional<std::string> body = std::nullopt);
+    static Fault rawBody(std::string body);
+};
+
+// Per-route faults, set by tests (C++ API) or by the admin route. Safe from any thread.
+class FaultTable {
+public:
+    void set(const std::string& route, Fault fault);
+    void clear(const std::string& route);
+    void clearAll();
+    // The fault for this request, counting it against `times`.
+    std::optional<Fault> take(const std::string& route);
+
+private:
+    std::mutex m_mutex;
+    std::map<std::string, Fault> m_faults;
+};
+
+}  // namespace nv::service

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace nv::service {
+
+// Writes through a temporary file and a rename, so a reader never sees half a file.
+void writeFile(const std::filesystem::path& file, std::string_view text);
+// The same with mode 0600 from the start (the text holds a secret).
+void writePrivateFile(const std::filesystem::path& file, std::string_view text);
+std::optional<std::string> readFile(const std::filesystem::path& file);
+
+// Letters and digits from the system's random source.
+std::string randomAlnum(size_t length);
+
+}  // namespace nv::service

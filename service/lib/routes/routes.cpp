@@ -1,0 +1,13 @@
+#include "service/lib/routes/routes.h"
+
+namespace nv::service {
+
+void registerRoutes(RouteTable& table)
+{
+    registerAuthRoutes(table);
+    registerSmsRoutes(table);
+    registerAdminRoutes(table);
+    registerDiagnosticRoutes(table);
+}
+
+}  // namespace nv::service

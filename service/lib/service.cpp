@@ -1,0 +1,295 @@
+#include "service/lib/service.h"
+
+#include "service/lib/certificates.h"
+#include "service/lib/routes/routes.h"
+#include "service/lib/text.h"
+
+#include <httplib.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace nv::service {
+
+namespace {
+
+constexpr const char* kHost = "127.0.0.1";
+
+// SO_REUSEPORT (httplib's default) would let a second service share a taken port.
+void reuseAddressOnly(socket_t sock)
+{
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
+// Why binding the port failed, in words.
+std::string bindFailure(int port)
+{
+    const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+    int error = 0;
+    if (sock >= 0) {
+        reuseAddressOnly(sock);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+            error = errno;
+        ::close(sock);
+    }
+    if (error == EADDRINUSE)
+        return "port " + std::to_string(port) + " on " + kHost + " is already in use; stop the program that uses it or pass another --port";
+    return "cannot listen on " + std::string(kHost) + ":" + std::to_string(port)
+        + (error ? std::string(": ") + std::strerror(error) : std::string());
+}
+
+
+}  // namespace
+
+struct Service::Impl {
+    ServiceOptions options;
+    ServiceConfig config;
+    mutable std::mutex configMutex;
+    Certificates certificates;
+    std::unique_ptr<StateDb> db;
+    std::unique_ptr<httplib::SSLServer> server;
+    std::thread thread;
+    std::atomic<int> port{0};
+    RequestLog log;
+    FaultTable faults;
+    RouteTable routes;
+    std::mutex stopMutex;
+    std::condition_variable stopChanged;
+    bool stopping = false;
+    unsigned releases = 0;
+
+    void dispatch(Service& service, const httplib::Request& req, httplib::Response& res);
+};
+
+Service::Service(ServiceOptions options) : d(std::make_unique<Impl>())
+{
+    d->options = std::move(options);
+    registerRoutes(d->routes);
+}
+
+Service::~Service()
+{
+    stop();
+}
+
+void Service::start()
+{
+    if (isRunning())
+        return;
+    // A dropped connection must not end the process when a late answer is written to it.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::error_code error;
+    if (std::filesystem::create_directories(d->options.dataDir, error))
+        std::filesystem::permissions(d->options.dataDir, std::filesystem::perms::owner_all, error);
+    if (error)
+        throw ServiceError("cannot make the data folder " + d->options.dataDir.string() + ": " + error.message());
+    {
+        std::lock_guard lock(d->configMutex);
+        d->config = ServiceConfig::loadOrCreate(d->options.dataDir / "service.conf");
+    }
+    d->certificates = Certificates::loadOrCreate(d->options.dataDir);
+    d->db = std::make_unique<StateDb>(d->options.dataDir / "state.sqlite");
+    const ServiceConfig cfg = config();
+    if (!d->db->checkPassword(cfg.demoMobile, cfg.demoPassword))
+        d->db->putAccount(cfg.demoMobile, "Demo Owner", cfg.demoPassword);
+
+    d->server = std::make_unique<httplib::SSLServer>(d->certificates.serverCert.get(), d->certificates.serverKey.get());
+    if (!d->server->is_valid())
+        throw ServiceError("the TLS set-up of the service failed");
+    d->server->set_socket_options(reuseAddressOnly);
+    // One request per connection: the client never reuses one, and stop() never waits on an idle one.
+    d->server->set_keep_alive_max_count(1);
+    d->server->set_read_timeout(std::chrono::seconds(10));
+    d->server->set_payload_max_length(256u * 1024 * 1024);
+    const auto handler = [this](const httplib::Request& req, httplib::Response& res) { d->dispatch(*this, req, res); };
+    d->server->Get(".*", handler);
+    d->server->Post(".*", handler);
+
+    int bound = -1;
+    if (d->options.port == 0)
+        bound = d->server->bind_to_any_port(kHost);
+    else if (d->server->bind_to_port(kHost, d->options.port))
+        bound = d->options.port;
+    if (bound <= 0) {
+        d->server.reset();
+        throw ServiceError(bindFailure(d->options.port));
+    }
+    d->port = bound;
+    {
+        std::lock_guard lock(d->stopMutex);
+        d->stopping = false;
+    }
+    d->thread = std::thread([server = d->server.get()] { server->listen_after_bind(); });
+    for (int i = 0; i < 500 && !d->server->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (!d->server->is_running()) {
+        stop();
+        throw ServiceError("the service did not start listening");
+    }
+}
+
+void Service::stop()
+{
+    if (!d->server)
+        return;
+    {
+        std::lock_guard lock(d->stopMutex);
+        d->stopping = true;
+    }
+    d->stopChanged.notify_all();
+    d->server->stop();
+    if (d->thread.joinable())
+        d->thread.join();
+    d->server.reset();
+}
+
+bool Service::isRunning() const
+{
+    return d->server && d->server->is_running();
+}
+
+int Service::port() const
+{
+    return d->port;
+}
+
+std::string Service::baseUrl() const
+{
+    return "https://" + std::string(kHost) + ":" + std::to_string(d->port) + "/";
+}
+
+std::filesystem::path Service::dataDir() const
+{
+    return d->options.dataDir;
+}
+
+std::filesystem::path Service::caFile() const
+{
+    return d->certificates.caFile;
+}
+
+std::string Service::caPem() const
+{
+    return d->certificates.caCert ? toPem(d->certificates.caCert.get()) : std::string();
+}
+
+ServiceConfig Service::config() const
+{
+    std::lock_guard lock(d->configMutex);
+    return d->config;
+}
+
+void Service::updateConfig(const std::function<void(ServiceConfig&)>& change)
+{
+    std::lock_guard lock(d->configMutex);
+    change(d->config);
+}
+
+RequestLog& Service::log()
+{
+    return d->log;
+}
+
+FaultTable& Service::faults()
+{
+    return d->faults;
+}
+
+StateDb& Service::db()
+{
+    if (!d->db)
+        throw ServiceError("the service has not been started");
+    return *d->db;
+}
+
+RouteTable& Service::routes()
+{
+    return d->routes;
+}
+
+void Service::clearFaults()
+{
+    d->faults.clearAll();
+    {
+        std::lock_guard lock(d->stopMutex);
+        ++d->releases;
+    }
+    d->stopChanged.notify_all();
+}
+
+bool Service::pause(std::chrono::milliseconds duration)
+{
+    std::unique_lock lock(d->stopMutex);
+    const unsigned releases = d->releases;
+    d->stopChanged.wait_for(lock, duration, [&] { return d->stopping || d->releases != releases; });
+    return !d->stopping;
+}
+
+void Service::Impl::dispatch(Service& service, const httplib::Request& req, httplib::Response& res)
+{
+    const std::string route = req.path.size() > 1 ? req.path.substr(1) : std::string();
+    const bool admin = route.starts_with("nv-admin/");
+
+    LoggedRequest entry{req.method, route, req.target, {}, req.body};
+    for (const auto& [name, value] : req.headers)
+        entry.headers.emplace_back(name, equalsNoCase(name, kAdminTokenHeader) ? "<hidden>" : value);
+    log.add(std::move(entry));
+
+    const std::optional<Fault> fault = admin ? std::nullopt : faults.take(route);
+    if (fault && fault->delay.count() > 0 && !service.pause(fault->delay)) {
+        res.status = 503;
+        return;
+    }
+    if (fault && fault->drop) {
+        // Close the connection under the server: the client gets no answer at all.
+        if (req.ssl)
+            ::shutdown(SSL_get_fd(req.ssl), SHUT_RDWR);
+        res.status = 500;
+        return;
+    }
+
+    Reply reply{404, nv::json::dump(nv::json::Json{{"response", "not_found"}, {"message", "No such route"}})};
+    if (const Handler* handler = routes.find(req.method, route)) {
+        RouteRequest request{req.method, route, {}, {}, req.body, std::nullopt, *db, service};
+        for (const auto& [name, value] : req.params)
+            request.params.emplace(name, value);
+        for (const auto& [name, value] : req.headers)
+            request.headers.emplace(name, value);
+        if (!req.body.empty()) {
+            auto parsed = nv::json::Json::parse(req.body, nullptr, false);
+            if (!parsed.is_discarded())
+                request.json = std::move(parsed);
+        }
+        try {
+            reply = (*handler)(request);
+        } catch (const std::exception& e) {
+            reply = Reply::action("error", e.what(), 500);
+        }
+    }
+    if (fault && fault->body) {
+        reply.body = *fault->body;
+        if (!routes.find(req.method, route))
+            reply.status = 200;
+    }
+    if (fault && fault->status)
+        reply.status = *fault->status;
+    res.status = reply.status;
+    res.set_content(reply.body, reply.contentType.c_str());
+}
+
+}  // namespace nv::service

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "service/lib/faults.h"
+#include "service/lib/request_log.h"
+#include "service/lib/route.h"
+#include "service/lib/service_config.h"
+#include "service/lib/service_error.h"
+#include "service/lib/state_db.h"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace nv::service {
+
+struct ServiceOptions {
+    std::filesystem::path dataDir;   // service.conf, the certificates and the SQLite state live here
+    int port = 0;                    // 0: any free port
+};
+
+// The local stand-in for the back-end web service: HTTPS on 127.0.0.1 with a certificate
+// authority of its own. Tests run it in-process; the program norvado-service wraps it.
+class Service {
+public:
+    explicit Service(ServiceOptions options);
+    ~Service();
+    Service(const Service&) = delete;
+    Service& operator=(const Service&) = delete;
+
+    // Makes what is missing in the data folder (settings, certificates, state, the demo
+    // account), then listens. Throws ServiceError, e.g. when the port is taken.
+    void start();
+    // Stops listening; requests held by a fault's delay end at once.
+    void stop();
+    bool isRunning() const;
+
+    int port() const;
+    std::string baseUrl() const;   // "https://127.0.0.1:PORT/"
+    std::filesystem::path dataDir() const;
+    std::filesystem::path caFile() const;
+    std::string caPem() const;
+
+    ServiceConfig config() const;
+    // Changes the settings of this run (not the file), e.g. the served caption.
+    void updateConfig(const std::function<void(ServiceConfig&)>& change);
+
+    RequestLog& log();
+    FaultTable& faults();
+    StateDb& db();
+    RouteTable& routes();
+
+    // Clears every fault and lets requests held by a delay go on at once.
+    void clearFaults();
+
+    // Waits up to `duration`; false when the service is stopping. clearFaults() ends the
+    // wait early (with true).
+    bool pause(std::chrono::milliseconds duration);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+}  // namespace nv::service

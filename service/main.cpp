@@ -1,0 +1,117 @@
+// norvado-service: the local stand-in for the back-end web service.
+//   norvado-service --data-dir DIR [--port N] [--write-client-config FILE] [--client-data-dir DIR]
+#include "service/lib/files.h"
+#include "service/lib/service.h"
+
+#include <pthread.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <string>
+
+namespace {
+
+struct Arguments {
+    std::filesystem::path dataDir;
+    int port = 8443;
+    std::optional<std::filesystem::path> clientConfig;
+    std::optional<std::filesystem::path> clientDataDir;
+};
+
+constexpr const char* kUsage =
+    "usage: norvado-service --data-dir DIR [--port N (default 8443; 0 = any free)]\n"
+    "                       [--write-client-config FILE] [--client-data-dir DIR]\n";
+
+[[noreturn]] void fail(const std::string& message, int code = 2)
+{
+    std::cerr << "norvado-service: " << message << "\n";
+    if (code == 2)
+        std::cerr << kUsage;
+    std::exit(code);
+}
+
+Arguments parse(int argc, char** argv)
+{
+    Arguments args;
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (name == "--help" || name == "-h") {
+            std::cout << kUsage;
+            std::exit(0);
+        }
+        if (i + 1 >= argc)
+            fail(name + " needs a value");
+        const std::string value = argv[++i];
+        if (name == "--data-dir") {
+            args.dataDir = value;
+        } else if (name == "--port") {
+            char* end = nullptr;
+            const long port = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || port < 0 || port > 65535)
+                fail("--port takes a number from 0 to 65535, not \"" + value + "\"");
+            args.port = static_cast<int>(port);
+        } else if (name == "--write-client-config") {
+            args.clientConfig = value;
+        } else if (name == "--client-data-dir") {
+            args.clientDataDir = value;
+        } else {
+            fail("unknown option " + name);
+        }
+    }
+    if (args.dataDir.empty())
+        fail("--data-dir is required");
+    return args;
+}
+
+// The client's norvado.conf, pointing the program at this service.
+std::string clientConfig(const nv::service::Service& service, const Arguments& args)
+{
+    const auto config = service.config();
+    std::string text = "# Written by norvado-service for its local service.\n";
+    text += "[service]\nbase_url = " + service.baseUrl() + "\n";
+    text += "ca_file = " + std::filesystem::absolute(service.caFile()).string() + "\n";
+    text += "[auth]\nkey = " + config.cipherKey + "\niv = " + config.cipherIv + "\n";
+    if (args.clientDataDir)
+        text += "[storage]\ndata_dir = " + std::filesystem::absolute(*args.clientDataDir).string() + "\n";
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const Arguments args = parse(argc, argv);
+
+    // Blocked before any thread starts, so only sigwait below takes them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    nv::service::Service service({args.dataDir, args.port});
+    try {
+        service.start();
+        if (args.clientConfig) {
+            if (args.clientDataDir)
+                std::filesystem::create_directories(*args.clientDataDir);
+            nv::service::writePrivateFile(*args.clientConfig, clientConfig(service, args));
+        }
+    } catch (const std::exception& e) {
+        fail(e.what(), 1);
+    }
+
+    const auto config = service.config();
+    std::cout << "service " << service.baseUrl() << "\n"
+              << "demo mobile: " << config.demoMobile << "\n"
+              << "demo password: " << config.demoPassword << "\n"
+              << "ready" << std::endl;
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    service.stop();
+    return 0;
+}

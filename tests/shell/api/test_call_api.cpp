@@ -1,0 +1,320 @@
+#include "shell/api/api_conventions.h"
+#include "shell/api/app_exception.h"
+#include "shell/api/call_api.h"
+#include "shell/api/my_http_overrides.h"
+#include "shell/api/sms_api.h"
+#include "shell/api/with_timeout.h"
+#include "shell/global/program_settings.h"
+#include "support/local_service.h"
+#include "support/wait_for.h"
+
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <QTest>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+using namespace nv;
+using namespace std::chrono_literals;
+using Operation = std::function<QCoro::Task<std::optional<ApiResponse>>()>;
+Q_DECLARE_METATYPE(Operation)
+Q_DECLARE_METATYPE(nv::json::Json)
+
+namespace {
+
+json::Json sampleBody()
+{
+    json::Json body = requestBody("access", "client_id", "9000000001", QStringLiteral("B1"));
+    body["amount"] = 5.0;
+    body["rate"] = 12.5;
+    body["tiny"] = 1e-7;
+    body["sum"] = 0.1 + 0.2;
+    body["qty"] = 3;
+    body["name"] = "متجر النور";
+    return body;
+}
+
+const char* const kSampleText =
+    "{\"auth\":\"access\",\"client_id\":\"9000000001\",\"business_id\":\"B1\",\"amount\":5.0,\"rate\":12.5,"
+    "\"tiny\":1e-7,\"sum\":0.30000000000000004,\"qty\":3,\"name\":\"متجر النور\"}";
+
+// A screen-like caller that keeps what reached it; the counters outlive it.
+struct Outcome {
+    int answers = 0;
+    int failures = 0;
+    bool innerDone = false;
+};
+
+class Caller : public QObject {
+public:
+    QCoro::Task<> load(std::shared_ptr<Outcome> outcome, bool bounded)
+    {
+        QPointer<Caller> self(this);
+        auto request = watch(CallApi().postDataToReport(sampleBody(), QStringLiteral("nv-echo")), outcome);
+        try {
+            std::optional<ApiResponse> answer;
+            if (bounded)
+                answer = co_await withTimeout(std::move(request), 14s);
+            else
+                answer = co_await std::move(request);
+            requireStatusOk(answer);
+            if (self)
+                ++outcome->answers;
+        } catch (const std::exception&) {
+            if (self)
+                ++outcome->failures;
+        }
+    }
+
+private:
+    static QCoro::Task<std::optional<ApiResponse>> watch(QCoro::Task<std::optional<ApiResponse>> task,
+                                                         std::shared_ptr<Outcome> outcome)
+    {
+        auto answer = co_await std::move(task);
+        outcome->innerDone = true;
+        co_return answer;
+    }
+};
+
+}  // namespace
+
+class TestCallApi : public QObject {
+    Q_OBJECT
+    std::unique_ptr<test::LocalService> m_local;
+
+    service::Service& service() { return m_local->service(); }
+
+private Q_SLOTS:
+    void initTestCase() { m_local = test::startLocalService(); }
+    void cleanup()
+    {
+        service().clearFaults();
+        service().log().clear();
+        m_local->makeClientUseIt();
+    }
+
+    void eachOperationSendsToItsRoute_data()
+    {
+        QTest::addColumn<Operation>("operation");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<int>("status");
+        const auto body = json::Json{{"auth", "a"}};
+        QTest::newRow("postData") << Operation([=] { return CallApi().postData(body, "nv-echo"); }) << "POST"
+                                  << "nv-echo" << 200;
+        QTest::newRow("getData") << Operation([] { return CallApi().getData("nv-echo"); }) << "GET" << "nv-echo"
+                                 << 200;
+        QTest::newRow("postDataToReport") << Operation([=] { return CallApi().postDataToReport(body, "nv-echo"); })
+                                          << "POST" << "nv-echo" << 200;
+        QTest::newRow("fetchInventory") << Operation([=] { return CallApi().fetchInventory(body); }) << "POST"
+                                        << "get-inventory" << 404;
+        QTest::newRow("SmsApi") << Operation([this] {
+            return SmsApi().getData(m_local->baseUrl() + "nv-sms-gateway?userid=norvado&to=1&msg=hi");
+        }) << "GET" << "nv-sms-gateway" << 200;
+    }
+    void eachOperationSendsToItsRoute()
+    {
+        QFETCH(Operation, operation);
+        QFETCH(QString, method);
+        QFETCH(QString, route);
+        QFETCH(int, status);
+        const auto answer = test::waitFor(operation());
+        QVERIFY(answer);
+        QCOMPARE(answer->status, status);
+        const auto logged = service().log().last(route.toStdString());
+        QVERIFY(logged);
+        QCOMPARE(QString::fromStdString(logged->method), method);
+        QCOMPARE(logged->header("Accept"), std::string("application/json"));
+        QCOMPARE(logged->header("Content-type"),
+                 std::string(method == "POST" ? "application/json; charset=utf-8" : "application/json"));
+    }
+
+    void okAnswerHandsBackTheBody()
+    {
+        const auto answer = test::waitFor(CallApi().getData("nv-echo"));
+        const ActionAnswer action = readActionAnswer(requireStatusOk(answer));
+        QVERIFY(action.isSuccess());
+        QCOMPARE(action.message, QStringLiteral("pong"));
+    }
+
+    // The body says success, but only status 200 counts.
+    void status500IsALostConnection()
+    {
+        service().faults().set("nv-echo", service::Fault::answering(500, "{\"response\":\"success\",\"message\":\"ok\"}"));
+        const auto answer = test::waitFor(CallApi().postData(json::Json{{"auth", "a"}}, "nv-echo"));
+        QVERIFY(answer);
+        QCOMPARE(answer->status, 500);
+        QCOMPARE(answer->body, QByteArray("{\"response\":\"success\",\"message\":\"ok\"}"));
+        try {
+            requireStatusOk(answer);
+            QFAIL("a status of 500 was taken as an answer");
+        } catch (const NoInternetException& e) {
+            QCOMPARE(e.toString(), QStringLiteral("No Internet Connection"));
+        }
+    }
+
+    void bodyArrivesAsWritten()
+    {
+        const auto answer = test::waitFor(CallApi().postData(sampleBody(), "nv-echo"));
+        QVERIFY(answer);
+        const auto logged = service().log().last("nv-echo");
+        QVERIFY(logged);
+        QCOMPARE(QString::fromStdString(logged->body), QString::fromUtf8(kSampleText));
+
+        json::Json records = json::Json::array();
+        records.push_back({{"id", "S1"}, {"total", 10.0}});
+        records.push_back({{"id", "S2"}, {"total", 2.25}});
+        QVERIFY(test::waitFor(CallApi().postData(records, "nv-echo")));
+        QCOMPARE(service().log().last("nv-echo")->body,
+                 std::string("[{\"id\":\"S1\",\"total\":10.0},{\"id\":\"S2\",\"total\":2.25}]"));
+    }
+
+    void smsAddressIsPercentEncoded()
+    {
+        const QString address = m_local->baseUrl()
+            + "nv-sms-gateway?userid=norvado&senderid=NRVDO&to=9000000001&msg=Dear Ali, OTP:1234 for نورفادو"
+              "&port=TA&dltid=11&tempid=22";
+        const auto answer = test::waitFor(SmsApi().getData(address));
+        QCOMPARE(requireStatusOk(answer).isEmpty(), false);
+        const auto logged = service().log().last("nv-sms-gateway");
+        QVERIFY(logged);
+        QCOMPARE(QString::fromStdString(logged->target),
+                 QStringLiteral("/nv-sms-gateway?userid=norvado&senderid=NRVDO&to=9000000001&msg=Dear%20Ali,%20OTP:1234"
+                                "%20for%20%D9%86%D9%88%D8%B1%D9%81%D8%A7%D8%AF%D9%88&port=TA&dltid=11&tempid=22"));
+    }
+
+    // Nothing is sent for a body that has no JSON form.
+    void unencodableBodyGivesNothing_data()
+    {
+        QTest::addColumn<json::Json>("body");
+        QTest::newRow("NaN") << json::Json{{"auth", "a"}, {"amount", std::numeric_limits<double>::quiet_NaN()}};
+        QTest::newRow("infinity in a list") << json::Json::array({{{"total", HUGE_VAL}}});
+        QTest::newRow("neither object nor list") << json::Json("text");
+    }
+    void unencodableBodyGivesNothing()
+    {
+        QFETCH(json::Json, body);
+        QVERIFY(!test::waitFor(CallApi().postData(body, "nv-echo")));
+        QCOMPARE(service().log().count("nv-echo"), size_t(0));
+    }
+
+    // A silent service: nothing, once the operation's own time-out has passed.
+    void silentServiceGivesNothingAfterOwnTimeout_data()
+    {
+        QTest::addColumn<Operation>("operation");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<int>("ownMs");
+        const auto body = json::Json{{"auth", "a"}};
+        QTest::newRow("postData 15 s") << Operation([=] { return CallApi().postData(body, "nv-echo"); })
+                                       << "nv-echo" << 15000;
+        QTest::newRow("getData 15 s") << Operation([] { return CallApi().getData("nv-echo"); }) << "nv-echo"
+                                      << 15000;
+        QTest::newRow("fetchInventory 26 s") << Operation([=] { return CallApi().fetchInventory(body); })
+                                             << "get-inventory" << 26000;
+        QTest::newRow("postDataToReport 180 s")
+            << Operation([=] { return CallApi().postDataToReport(body, "nv-echo"); }) << "nv-echo" << 180000;
+        QTest::newRow("SmsApi 10 s") << Operation([this] {
+            return SmsApi().getData(m_local->baseUrl() + "nv-sms-gateway?userid=norvado&to=1&msg=hi");
+        }) << "nv-sms-gateway" << 10000;
+    }
+    void silentServiceGivesNothingAfterOwnTimeout()
+    {
+        QFETCH(Operation, operation);
+        QFETCH(QString, route);
+        QFETCH(int, ownMs);
+        const auto own = scaled(std::chrono::milliseconds(ownMs));
+        service().faults().set(route.toStdString(), service::Fault::delayed(own + 5s));
+        QElapsedTimer clock;
+        clock.start();
+        const auto answer = test::waitFor(operation());
+        const auto waited = clock.elapsed();
+        QVERIFY(!answer);
+        QVERIFY2(waited >= own.count() - 2, qPrintable(QString::number(waited)));
+        QVERIFY2(waited < own.count() + 4000, qPrintable(QString::number(waited)));
+        QCOMPARE(service().log().count(route.toStdString()), size_t(1));
+    }
+
+    // With the caller's 14 s bound the caller fails at the bound and the late answer is
+    // dropped, even though the caller is gone by then; without it the answer arrives.
+    void lateAnswerAfterCallersBound_data()
+    {
+        QTest::addColumn<bool>("bounded");
+        QTest::newRow("caller with 14 s bound") << true;
+        QTest::newRow("caller without a bound") << false;
+    }
+    void lateAnswerAfterCallersBound()
+    {
+        QFETCH(bool, bounded);
+        const auto bound = scaled(14s);
+        // Later than the bound, well within the report request's own 180 s.
+        service().faults().set("nv-echo", service::Fault::delayed(bound + 600ms));
+        auto outcome = std::make_shared<Outcome>();
+        auto* caller = new Caller;
+        QElapsedTimer clock;
+        clock.start();
+        caller->load(outcome, bounded);
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->answers + outcome->failures == 1, 5000);
+        if (bounded) {
+            QCOMPARE(outcome->failures, 1);
+            QVERIFY(clock.elapsed() >= bound.count() - 2);
+            QVERIFY(!outcome->innerDone);
+            delete caller;
+            QTRY_VERIFY_WITH_TIMEOUT(outcome->innerDone, 5000);
+            QTest::qWait(50);
+            QCOMPARE(outcome->answers, 0);
+            QCOMPARE(outcome->failures, 1);
+        } else {
+            QCOMPARE(outcome->answers, 1);
+            QCOMPARE(outcome->failures, 0);
+            QVERIFY(clock.elapsed() >= (bound + 600ms).count() - 2);
+            delete caller;
+        }
+    }
+
+    void untrustedCertificateFails()
+    {
+        test::LocalService other({.trustedByClient = false});
+        ProgramSettings::instance().setValue("service/base_url", other.baseUrl());
+        try {
+            test::waitFor(CallApi().getData("nv-echo"));
+            QFAIL("a certificate of another authority was accepted");
+        } catch (const NetworkException& e) {
+            QCOMPARE(e.error(), QNetworkReply::SslHandshakeFailedError);
+        }
+        QCOMPARE(other->log().count("nv-echo"), size_t(0));
+    }
+
+    void droppedConnectionIsThrown()
+    {
+        service().faults().set("nv-echo", service::Fault::dropped());
+        QVERIFY_THROWS_EXCEPTION(NetworkException, test::waitFor(CallApi().getData("nv-echo")));
+    }
+
+    void trustHoldsSystemRootsAndTheAuthority()
+    {
+        const auto system = QSslConfiguration::systemCaCertificates();
+        const auto local = QSslCertificate::fromPath(m_local->caFile());
+        QCOMPARE(local.size(), 1);
+        const auto trusted = QSslConfiguration::defaultConfiguration().caCertificates();
+        QVERIFY(trusted.contains(local.first()));
+        for (const auto& root : system)
+            QVERIFY(trusted.contains(root));
+
+        QVERIFY(MyHttpOverrides::install(QStringLiteral(":/assets/ca/lets-encrypt-r3.pem")));
+        QVERIFY(!QSslConfiguration::defaultConfiguration().caCertificates().contains(local.first()));
+        QVERIFY(!MyHttpOverrides::install(QStringLiteral("/nonexistent/ca.pem")));
+        QCOMPARE(QSslConfiguration::defaultConfiguration().caCertificates().size(), system.size());
+    }
+
+    void addProductUrl()
+    {
+        QCOMPARE(globalAddProductUrl(), m_local->baseUrl() + "nv-add-product-image");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCallApi)
+#include "test_call_api.moc"

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "service/lib/service.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace nv::test {
+
+struct LocalServiceOptions {
+    // Point ProgramSettings (base address, authority file, cipher key and vector) and the
+    // program-wide HTTPS trust at this service.
+    bool trustedByClient = true;
+};
+
+// The local service running in-process over HTTPS on a free loopback port, with its own
+// certificate authority and state in a temporary folder that goes with it.
+class LocalService {
+public:
+    explicit LocalService(LocalServiceOptions options = {});
+    ~LocalService();
+
+    nv::service::Service& service() { return *m_service; }
+    nv::service::Service* operator->() { return m_service.get(); }
+
+    QString baseUrl() const;
+    QString caFile() const;
+    QString dataDir() const { return m_dir.path(); }
+
+    // Makes the client trust this service and send to it (done at start unless asked not to).
+    void makeClientUseIt();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<nv::service::Service> m_service;
+};
+
+// One call: a running service and a client that trusts its authority.
+std::unique_ptr<LocalService> startLocalService(LocalServiceOptions options = {});
+
+}  // namespace nv::test
