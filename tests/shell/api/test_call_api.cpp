@@ -5,6 +5,8 @@
 #include "shell/api/sms_api.h"
 #include "shell/api/with_timeout.h"
 #include "shell/global/program_settings.h"
+#include "platform/cipher/aes_cbc.h"
+#include "platform/cipher/base64.h"
 #include "support/local_service.h"
 #include "support/wait_for.h"
 
@@ -308,6 +310,20 @@ private Q_SLOTS:
         QVERIFY(!QSslConfiguration::defaultConfiguration().caCertificates().contains(local.first()));
         QVERIFY(!MyHttpOverrides::install(QStringLiteral("/nonexistent/ca.pem")));
         QCOMPARE(QSslConfiguration::defaultConfiguration().caCertificates().size(), system.size());
+    }
+
+    // What the splash screen does with it: Base64, then the cipher with the program's key and vector.
+    void authConfigurationOpensWithTheProgramSettings()
+    {
+        const QByteArray body = requireStatusOk(test::waitFor(CallApi().getData("nv-get-user-auth/com.norvado.app")));
+        const auto key = json::Json::parse(body.toStdString()).at("key").get<std::string>();
+        const auto sealed = cipher::fromBase64(QByteArray::fromStdString(key));
+        QVERIFY(sealed);
+        const auto& settings = ProgramSettings::instance();
+        const auto plain = cipher::decryptAes256Cbc(settings.authKey().toUtf8(), settings.authIv().toUtf8(), *sealed);
+        QVERIFY(plain);
+        const auto configuration = json::Json::parse(plain->toStdString());
+        QCOMPARE(configuration.at("id").get<std::string>(), service().config().accessString);
     }
 
     void addProductUrl()
