@@ -189,7 +189,9 @@ void MonthCalendar::updateHeader()
     m_next->setIcon(chevron(rtl, ink));
     m_previous->setEnabled(m_month > QDate(m_minimum.year(), m_minimum.month(), 1));
     m_next->setEnabled(m_month < QDate(m_maximum.year(), m_maximum.month(), 1));
-    m_title->setText(calendarLocale(this).toString(m_month, QStringLiteral("MMMM yyyy")));
+    // Month names follow the language; digits stay the program's own everywhere.
+    m_title->setText(calendarLocale(this).standaloneMonthName(m_month.month()) + QLatin1Char(' ')
+                     + QString::number(m_month.year()));
 }
 
 QRect MonthCalendar::gridRect() const
@@ -298,7 +300,7 @@ void MonthCalendar::paintEvent(QPaintEvent*)
             }
             p.setPen(enabled ? (day == m_today ? accent : ink) : greyed);
         }
-        p.drawText(cell, Qt::AlignCenter, locale.toString(d));
+        p.drawText(cell, Qt::AlignCenter, QString::number(d));
     }
 }
 

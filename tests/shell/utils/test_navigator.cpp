@@ -2,6 +2,7 @@
 #include "shell/utils/modal_overlay.h"
 #include "shell/utils/navigator.h"
 #include "shell/utils/time_scale.h"
+#include "shell/utils/stack_window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,22 +25,10 @@ public:
     bool onBackPressed() override { return !refuse; }
 };
 
-// A window like the program's: a page stack, and Escape as the back key.
-struct Window {
-    QWidget root;
-    Navigator* nav;
+struct Window : test::StackWindow {
     Window()
+        : StackWindow(QSize(800, 600))
     {
-        auto* layout = new QVBoxLayout(&root);
-        layout->setContentsMargins(0, 0, 0, 0);
-        nav = new Navigator(&root);
-        layout->addWidget(nav);
-        auto* back = new QShortcut(QKeySequence(Qt::Key_Escape), &root);
-        back->setContext(Qt::WindowShortcut);
-        QObject::connect(back, &QShortcut::activated, nav, &Navigator::maybePop);
-        root.resize(800, 600);
-        root.show();
-        root.activateWindow();
     }
 };
 

@@ -16,6 +16,7 @@ constexpr int kSwatch = 40;
 constexpr int kGap = 10;
 constexpr int kFamilyColumns = 7;
 constexpr int kShadeColumns = 5;
+constexpr int kRing = 4;  // room for the ring round the chosen family
 
 void paintSwatch(QPainter& p, const QRect& r, QRgb colour, bool marked, bool round)
 {
@@ -249,14 +250,14 @@ void PaletteColorPicker::setFamily(int family)
 
 QRect PaletteColorPicker::familyRect(int family) const
 {
-    return gridCell(family, kFamilyColumns, 0, width(), 32, layoutDirection());
+    return gridCell(family, kFamilyColumns, kRing, width(), 32, layoutDirection());
 }
 
 QRect PaletteColorPicker::shadeRect(int shade) const
 {
     const int families = static_cast<int>(MaterialColors::families().size());
     const int familyRows = (families + kFamilyColumns - 1) / kFamilyColumns;
-    const int top = familyRows * (32 + kGap) + 2 * kGap;
+    const int top = kRing + familyRows * (32 + kGap) + 2 * kGap;
     return gridCell(shade, kShadeColumns, top, width(), kSwatch, layoutDirection());
 }
 
@@ -265,8 +266,8 @@ QSize PaletteColorPicker::sizeHint() const
     const int families = static_cast<int>(MaterialColors::families().size());
     const int familyRows = (families + kFamilyColumns - 1) / kFamilyColumns;
     const int shadeRows = (14 + kShadeColumns - 1) / kShadeColumns;
-    return QSize(kFamilyColumns * 32 + (kFamilyColumns - 1) * kGap,
-                 familyRows * (32 + kGap) + 2 * kGap + shadeRows * (kSwatch + kGap));
+    return QSize(kFamilyColumns * 32 + (kFamilyColumns - 1) * kGap + 2 * kRing,
+                 kRing + familyRows * (32 + kGap) + 2 * kGap + shadeRows * (kSwatch + kGap));
 }
 
 void PaletteColorPicker::paintEvent(QPaintEvent*)

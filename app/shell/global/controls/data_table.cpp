@@ -1,8 +1,9 @@
 #include "shell/global/controls/data_table.h"
 
+#include "shell/global/controls/fit_text.h"
+
 #include <QHeaderView>
 #include <QIcon>
-#include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -143,14 +144,18 @@ DataTable::DataTable(QWidget* parent)
     setHeaderHeight(40);
     setRowHeaderWidth(80);
 
-    m_corner = new QLabel(this);
+    // The corner text shrinks to fit the row headers' width (the Arabic "SL#" is long).
+    m_corner = new FitText(QString(), this);
     m_corner->setObjectName(QStringLiteral("corner"));
     m_corner->setAlignment(Qt::AlignCenter);
-    QFont f = m_corner->font();
-    f.setBold(true);
-    m_corner->setFont(f);
-    m_corner->setStyleSheet(QStringLiteral("QLabel#corner { background: #ECEFF1; color: #263238;"
-                                           " border-right: 1px solid #CFD8DC; border-bottom: 1px solid #CFD8DC; }"));
+    m_corner->setBold(true);
+    m_corner->setSizeRange(QFontInfo(font()).pixelSize(), 9);
+    m_corner->setMaxLines(2);
+    m_corner->setColor(QColor(0x26, 0x32, 0x38));
+    m_corner->setAutoFillBackground(true);
+    QPalette cornerPalette = m_corner->palette();
+    cornerPalette.setColor(QPalette::Window, kHeaderBackground);
+    m_corner->setPalette(cornerPalette);
 
     connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid())

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QTableView>
+#include "shell/global/controls/fit_text.h"
 
-class QLabel;
+#include <QTableView>
 
 namespace nv {
 
@@ -22,7 +22,7 @@ public:
 
     void setCornerText(const QString& text);
     QString cornerText() const;
-    QLabel* corner() const { return m_corner; }
+    FitText* corner() const { return m_corner; }
 
     void setRowHeaderWidth(int width);
     void setRowHeight(int height);
@@ -43,7 +43,7 @@ protected:
 private:
     void applyColumnWidths();
 
-    QLabel* m_corner = nullptr;
+    FitText* m_corner = nullptr;
     QList<int> m_columnWidths;
     QList<QMetaObject::Connection> m_modelConnections;
 };

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "shell/global/dialogs/dialog_panel.h"
+#include "shell/utils/modal_overlay.h"
+
+#include <QPointer>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+
+namespace nv {
+
+// How one network dialog is set up. The defaults are those of globalNoConnectivity; the
+// screens' own copies (_noConnectivity) change only what their variant names.
+struct NetworkDialogOptions {
+    std::optional<QString> title;       // unset: AppData.globalNoInternetTitle
+    std::optional<QString> message;     // unset: AppData.globalNoInternetMessage
+    std::optional<QString> buttonText;  // unset: "Retry" in the language in force
+    bool closeIcon = true;
+    // What the close icon does before the dialog closes (the splash screen ends the program).
+    std::function<void()> onClose;
+    // False lets the back key close the dialog (without a retry).
+    bool refuseBack = true;
+    // Close the dialog first and then start the retry, for screens that do it in that order.
+    bool closeBeforeRetry = false;
+    // Retry can be pressed (screens disable it while their busy flag is set).
+    bool retryEnabled = true;
+};
+
+// The no-internet and network-issue dialogs: bold title with a close icon and a rule
+// below, the message justified, one filled button 95 wide. A click outside never closes it.
+// The button starts the retry without waiting for it and closes the dialog; the close icon
+// never runs the retry. Nothing runs once the screen that opened it has gone.
+class NetworkDialog : public DialogPanel {
+    Q_OBJECT
+public:
+    // Opens the dialog over `context`; a null retry makes the button only close it.
+    static NetworkDialog* open(QWidget* context, NetworkDialogOptions options, std::function<void()> retry);
+
+    QPushButton* actionButton() const { return m_action; }
+    void setRetryEnabled(bool enabled);
+    // Completes when the dialog has closed.
+    DialogAwaiter closed() const;
+
+private:
+    NetworkDialog(const NetworkDialogOptions& options, std::function<void()> retry);
+    bool screenStillShown() const;
+    void onAction();
+
+    NetworkDialogOptions m_options;
+    std::function<void()> m_retry;
+    QPushButton* m_action = nullptr;
+    QPointer<QWidget> m_screen;
+    bool m_hadScreen = false;
+};
+
+// The no-internet dialog with AppData's texts and "Retry".
+QCoro::Task<> globalNoConnectivity(QWidget* context, std::function<void()> retry);
+// The network-issue dialog with AppData's texts and "OK", which only closes it.
+QCoro::Task<> globalNetworkIssue(QWidget* context);
+// The no-internet dialog with the caller's title and message.
+QCoro::Task<> globalConnectivityIssue(QWidget* context, QString title, QString message, std::function<void()> retry);
+
+// A screen's own copy of the no-internet dialog: Retry runs the screen's routine again
+// (the lambda holds its arguments) while the screen is still shown. The screen names its
+// variant in `options`; the dialog is returned so the screen can follow its busy flag.
+NetworkDialog* noConnectivity(QWidget* screen, std::function<void()> retry, NetworkDialogOptions options = {});
+
+}  // namespace nv
