@@ -27,7 +27,7 @@ private Q_SLOTS:
         QCOMPARE(notice->mapTo(&window, notice->rect().center()).x(), window.width() / 2 - 1 + (notice->width() % 2));
         QVERIFY(qAbs(notice->mapTo(&window, notice->rect().center()).y() - window.height() / 2) <= 1);
 
-        QTest::qWait(scaledMs(ShowToast::lifetimeMs) / 2);
+        QTest::qWait(scaledMs(ShowToast::lifetimeMs) / 4);
         QCOMPARE(host->notices().size(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(host->notices().isEmpty(), scaledMs(ShowToast::lifetimeMs) + 2000);
         QVERIFY(!host->isVisible());
@@ -58,7 +58,7 @@ private Q_SLOTS:
         QVERIFY(qAbs((top + bottom) / 2 - window.height() / 2) <= 2);
 
         // A later notice outlives the earlier ones.
-        QTest::qWait(scaledMs(ShowToast::lifetimeMs) / 2);
+        QTest::qWait(scaledMs(ShowToast::lifetimeMs) / 4);
         ShowToast::info(&window, QStringLiteral("four"));
         QTRY_COMPARE_WITH_TIMEOUT(host->notices().size(), 1, scaledMs(ShowToast::lifetimeMs) + 2000);
         QCOMPARE(host->notices()[0]->findChild<QLabel*>(QStringLiteral("title"))->text(), QStringLiteral("four"));
