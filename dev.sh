@@ -75,22 +75,36 @@ cmd_bench() {
   return $status
 }
 
+start_service() {  # port
+  "$BUILD/service/norvado-service" --data-dir "$RUN_DIR/service" --port "$1" \
+      --write-client-config "$RUN_DIR/norvado.conf" --client-data-dir "$RUN_DIR/client" >"$SERVICE_LOG" 2>&1 &
+  SERVICE_PID=$!
+  for _ in $(seq 1 100); do
+    grep -q '^ready' "$SERVICE_LOG" 2>/dev/null && return 0
+    kill -0 "$SERVICE_PID" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
 cmd_run() {
   build
   mkdir -p "$RUN_DIR/service" "$RUN_DIR/client"
-  local log="$RUN_DIR/service.log"
+  SERVICE_LOG="$RUN_DIR/service.log"
   say "Starting the local service"
-  "$BUILD/service/norvado-service" --data-dir "$RUN_DIR/service" \
-      --write-client-config "$RUN_DIR/norvado.conf" --client-data-dir "$RUN_DIR/client" >"$log" 2>&1 &
-  local service_pid=$!
-  trap 'kill $service_pid 2>/dev/null || true' EXIT
-  for _ in $(seq 1 100); do
-    grep -q '^ready' "$log" 2>/dev/null && break
-    kill -0 $service_pid 2>/dev/null || { cat "$log" >&2; echo "The local service did not start." >&2; exit 1; }
-    sleep 0.1
-  done
-  grep -q '^ready' "$log" || { cat "$log" >&2; echo "The local service did not get ready." >&2; exit 1; }
-  grep -E '^(service|demo)' "$log" | sed 's/^/    /'
+  if ! start_service "${NORVADO_SERVICE_PORT:-8443}"; then
+    if grep -q 'already in use' "$SERVICE_LOG" 2>/dev/null; then
+      say "Port ${NORVADO_SERVICE_PORT:-8443} is taken; using a free one"
+      start_service 0 || true
+    fi
+  fi
+  if ! grep -q '^ready' "$SERVICE_LOG" 2>/dev/null; then
+    cat "$SERVICE_LOG" >&2
+    echo "The local service did not start." >&2
+    exit 1
+  fi
+  trap 'kill $SERVICE_PID 2>/dev/null || true' EXIT
+  grep -E '^(service|demo)' "$SERVICE_LOG" | sed 's/^/    /'
   local runner=()
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     say "No display found (DISPLAY is not set): running Norvado under a virtual X server"

@@ -49,8 +49,6 @@ void MyApp::applyTheme(QApplication& app)
     pal.setColor(QPalette::Link, QColor(0xFF3FC6F3));
     pal.setColor(QPalette::PlaceholderText, QColor(0xFF3FC6F3));
     app.setPalette(pal);
-
-    app.setLayoutDirection(L10n::isArabic() ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
 MyApp::MyApp(QWidget* parent)
