@@ -68,7 +68,7 @@ cmd_bench() {
   say "Running the benchmarks"
   local status=0
   for b in "$BUILD"/bench/*/bench_*; do
-    [ -x "$b" ] || continue
+    [ -f "$b" ] && [ -x "$b" ] || continue
     say "$(basename "$b")"
     QT_QPA_PLATFORM=offscreen "$b" "$@" || status=1
   done
