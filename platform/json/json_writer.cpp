@@ -1,6 +1,7 @@
 #include "platform/json/json_writer.h"
 
-#include <charconv>
+#include "platform/decimal/shortest_decimal.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -15,25 +16,9 @@ void appendDouble(std::string& out, double value)
         return;
     }
 
-    // Shortest round-trip digits in scientific form: "d[.ddd]e[+-]xx".
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    std::string_view sci(buf, static_cast<size_t>(res.ptr - buf));
-
-    bool negative = false;
-    if (sci.front() == '-') {
-        negative = true;
-        sci.remove_prefix(1);
-    }
-    const size_t ePos = sci.find('e');
-    std::string digits;
-    digits.reserve(20);
-    for (char c : sci.substr(0, ePos))
-        if (c != '.')
-            digits += c;
-    const int exp10 = std::atoi(std::string(sci.substr(ePos + 1)).c_str());
+    const bool negative = std::signbit(value);
+    const auto [digits, n] = decimal::shortestDigits(value);
     const int k = static_cast<int>(digits.size());
-    const int n = exp10 + 1;  // position of the decimal point relative to the digits
 
     if (negative)
         out += '-';

@@ -1,28 +1,11 @@
 #include "shell/utils/number_format.h"
 
-#include <charconv>
+#include "platform/decimal/shortest_decimal.h"
+
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 namespace nv {
-namespace {
-
-// Decimal digits of |value| and the place of the decimal point: value = 0.d1d2d3... * 10^point.
-void decimalDigits(double value, std::string& digits, int& point)
-{
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
-    std::string_view sci(buf, static_cast<size_t>(res.ptr - buf));
-    const size_t e = sci.find('e');
-    digits.clear();
-    for (char c : sci.substr(0, e))
-        if (c != '.')
-            digits += c;
-    point = std::atoi(std::string(sci.substr(e + 1)).c_str()) + 1;
-}
-
-}  // namespace
 
 QString NumberFormat::fixed(double value, int places)
 {
@@ -30,14 +13,7 @@ QString NumberFormat::fixed(double value, int places)
         return QStringLiteral("0") + (places > 0 ? QStringLiteral(".") + QString(places, QLatin1Char('0')) : QString());
     places = std::max(0, places);
 
-    std::string digits;
-    int point = 0;
-    if (value == 0.0) {
-        digits = "0";
-        point = 1;
-    } else {
-        decimalDigits(value, digits, point);
-    }
+    const auto [digits, point] = value == 0.0 ? decimal::ShortestDigits{"0", 1} : decimal::shortestDigits(value);
 
     // Lay the digits out with `point` integer digits (at least one) and `places` decimals.
     std::string intPart, fracPart;

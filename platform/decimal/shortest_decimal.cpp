@@ -1,0 +1,26 @@
+#include "platform/decimal/shortest_decimal.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+namespace nv::decimal {
+
+ShortestDigits shortestDigits(double value)
+{
+    // Shortest round-trip form in scientific notation: "d[.ddd]e[+-]xx".
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
+    std::string_view sci(buf, static_cast<size_t>(res.ptr - buf));
+    const size_t e = sci.find('e');
+    ShortestDigits out;
+    out.digits.reserve(20);
+    for (char c : sci.substr(0, e))
+        if (c != '.')
+            out.digits += c;
+    out.point = std::atoi(std::string(sci.substr(e + 1)).c_str()) + 1;
+    return out;
+}
+
+}  // namespace nv::decimal
