@@ -57,25 +57,25 @@ struct Memo {
 // that stood at the same position in the previous object.
 class Cursor {
 public:
-    explicit Cursor(const ReadTableBase& table) : table_(table), memos_(table.fields().size()) {}
+    explicit Cursor(const ReadTableBase& table) : m_table(table), m_memos(table.fields().size()) {}
 
     int entryFor(std::size_t position, std::string_view key)
     {
-        if (position < order_.size() && order_[position].first == key)
-            return order_[position].second;
-        const int entry = table_.find(key);
-        if (position >= order_.size())
-            order_.resize(position + 1);
-        order_[position] = {key, entry};
+        if (position < m_order.size() && m_order[position].first == key)
+            return m_order[position].second;
+        const int entry = m_table.find(key);
+        if (position >= m_order.size())
+            m_order.resize(position + 1);
+        m_order[position] = {key, entry};
         return entry;
     }
 
-    Memo& memo(int entry) { return memos_[static_cast<std::size_t>(entry)]; }
+    Memo& memo(int entry) { return m_memos[static_cast<std::size_t>(entry)]; }
 
 private:
-    const ReadTableBase& table_;
-    std::vector<std::pair<std::string_view, int>> order_;
-    std::vector<Memo> memos_;
+    const ReadTableBase& m_table;
+    std::vector<std::pair<std::string_view, int>> m_order;
+    std::vector<Memo> m_memos;
 };
 
 const QString& textOf(std::string_view bytes, Memo& memo)
@@ -261,42 +261,42 @@ std::string utf8(const QString& text)
 
 }  // namespace
 
-ReadTableBase::ReadTableBase(std::vector<ReadField> fields) : fields_(std::move(fields))
+ReadTableBase::ReadTableBase(std::vector<ReadField> fields) : m_fields(std::move(fields))
 {
-    const std::size_t n = fields_.size();
+    const std::size_t n = m_fields.size();
     if (n > kMaxFields)
         throw std::logic_error("a record table holds at most 64 keys");
-    primary_.assign(n, -1);
-    fallback_.assign(n, -1);
+    m_primary.assign(n, -1);
+    m_fallback.assign(n, -1);
     for (std::size_t i = 0; i < n; ++i) {
-        ReadField& f = fields_[i];
+        ReadField& f = m_fields[i];
         if (f.rule == Rule::DecimalText && f.absentText)
             f.absentDecimal = json::parseDecimal(f.absentText);
         if (!f.fallback)
             continue;
         for (std::size_t j = 0; j < n; ++j) {
-            if (j != i && !fields_[j].fallback && fields_[j].kind == f.kind && fields_[j].offset == f.offset) {
-                primary_[i] = static_cast<int>(j);
-                fallback_[j] = static_cast<int>(i);
+            if (j != i && !m_fields[j].fallback && m_fields[j].kind == f.kind && m_fields[j].offset == f.offset) {
+                m_primary[i] = static_cast<int>(j);
+                m_fallback[j] = static_cast<int>(i);
             }
         }
-        if (primary_[i] < 0)
+        if (m_primary[i] < 0)
             throw std::logic_error(std::string("no key of its own for the member of ") + f.key);
     }
-    sorted_.reserve(n);
+    m_sorted.reserve(n);
     for (std::size_t i = 0; i < n; ++i)
-        sorted_.emplace_back(fields_[i].key, static_cast<int>(i));
-    std::sort(sorted_.begin(), sorted_.end());
+        m_sorted.emplace_back(m_fields[i].key, static_cast<int>(i));
+    std::sort(m_sorted.begin(), m_sorted.end());
     for (std::size_t i = 1; i < n; ++i)
-        if (sorted_[i].first == sorted_[i - 1].first)
-            throw std::logic_error(std::string("key read twice: ") + fields_[i].key);
+        if (m_sorted[i].first == m_sorted[i - 1].first)
+            throw std::logic_error(std::string("key read twice: ") + m_fields[i].key);
 }
 
 int ReadTableBase::find(std::string_view key) const
 {
-    auto it = std::lower_bound(sorted_.begin(), sorted_.end(), key,
+    auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), key,
                                [](const auto& entry, std::string_view k) { return entry.first < k; });
-    return it != sorted_.end() && it->first == key ? it->second : -1;
+    return it != m_sorted.end() && it->first == key ? it->second : -1;
 }
 
 void readRecord(const ReadTableBase& table, const element& object, void* record)

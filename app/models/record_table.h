@@ -219,22 +219,22 @@ inline TestedField testedDecimalText(const char* key)
 
 class ReadTableBase {
 public:
-    const std::vector<ReadField>& fields() const { return fields_; }
+    const std::vector<ReadField>& fields() const { return m_fields; }
     // The entry for a key, or -1 when the record does not know it.
     int find(std::string_view key) const;
     // For a fallback entry, the entry of the member's own key; else -1.
-    int primaryOf(int entry) const { return primary_[static_cast<std::size_t>(entry)]; }
+    int primaryOf(int entry) const { return m_primary[static_cast<std::size_t>(entry)]; }
     // For an entry, its fallback entry, or -1.
-    int fallbackOf(int entry) const { return fallback_[static_cast<std::size_t>(entry)]; }
+    int fallbackOf(int entry) const { return m_fallback[static_cast<std::size_t>(entry)]; }
 
 protected:
     explicit ReadTableBase(std::vector<ReadField> fields);
 
 private:
-    std::vector<ReadField> fields_;
-    std::vector<int> primary_;
-    std::vector<int> fallback_;
-    std::vector<std::pair<std::string_view, int>> sorted_;
+    std::vector<ReadField> m_fields;
+    std::vector<int> m_primary;
+    std::vector<int> m_fallback;
+    std::vector<std::pair<std::string_view, int>> m_sorted;
 };
 
 template <class T>
@@ -264,13 +264,13 @@ struct WriteFieldOf {
 
 class WriteTableBase {
 public:
-    const std::vector<WriteField>& fields() const { return fields_; }
+    const std::vector<WriteField>& fields() const { return m_fields; }
 
 protected:
-    explicit WriteTableBase(std::vector<WriteField> fields) : fields_(std::move(fields)) {}
+    explicit WriteTableBase(std::vector<WriteField> fields) : m_fields(std::move(fields)) {}
 
 private:
-    std::vector<WriteField> fields_;
+    std::vector<WriteField> m_fields;
 };
 
 template <class T>

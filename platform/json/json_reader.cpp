@@ -11,24 +11,24 @@ using simdjson::dom::element_type;
 
 const char* ReadError::what() const noexcept
 {
-    what_ = where_.empty() ? problem_ : where_ + ": " + problem_;
-    return what_.c_str();
+    m_what = m_where.empty() ? m_problem : m_where + ": " + m_problem;
+    return m_what.c_str();
 }
 
 void ReadError::insideKey(std::string_view key)
 {
     std::string joined(key);
-    if (!where_.empty() && where_.front() != '[')
+    if (!m_where.empty() && m_where.front() != '[')
         joined += '.';
-    where_ = joined + where_;
+    m_where = joined + m_where;
 }
 
 void ReadError::insideItem(std::size_t index)
 {
     std::string joined = "[" + std::to_string(index) + "]";
-    if (!where_.empty() && where_.front() != '[')
+    if (!m_where.empty() && m_where.front() != '[')
         joined += '.';
-    where_ = joined + where_;
+    m_where = joined + m_where;
 }
 
 simdjson::dom::element Reader::parse(std::string_view text)
@@ -40,7 +40,7 @@ simdjson::dom::element Reader::parse(const char* data, std::size_t size, std::si
 {
     const bool copy = capacity < size || capacity - size < simdjson::SIMDJSON_PADDING;
     element root;
-    if (auto error = parser_.parse(data, size, copy).get(root))
+    if (auto error = m_parser.parse(data, size, copy).get(root))
         throw ReadError(std::string("the text is not valid JSON (") + simdjson::error_message(error) + ")");
     return root;
 }

@@ -25,7 +25,7 @@ public:
     static Reader& shared();
 
 private:
-    simdjson::dom::parser parser_;
+    simdjson::dom::parser m_parser;
 };
 
 // Typed reads of one present value (not missing, not null) by the read rules; each throws

@@ -12,10 +12,10 @@ namespace nv::json {
 // [3].redeemed_loyalty_points[0].loyalty_points.
 class ReadError : public std::exception {
 public:
-    explicit ReadError(std::string problem) : problem_(std::move(problem)) {}
+    explicit ReadError(std::string problem) : m_problem(std::move(problem)) {}
 
-    const std::string& where() const noexcept { return where_; }
-    const std::string& problem() const noexcept { return problem_; }
+    const std::string& where() const noexcept { return m_where; }
+    const std::string& problem() const noexcept { return m_problem; }
     const char* what() const noexcept override;
 
     // Puts the key or the list position that contains the failing value in front of where().
@@ -23,9 +23,9 @@ public:
     void insideItem(std::size_t index);
 
 private:
-    std::string where_;
-    std::string problem_;
-    mutable std::string what_;
+    std::string m_where;
+    std::string m_problem;
+    mutable std::string m_what;
 };
 
 }  // namespace nv::json

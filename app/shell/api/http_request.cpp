@@ -2,7 +2,7 @@
 
 #include "shell/api/app_exception.h"
 #include "shell/api/with_timeout.h"
-#include "shell/utils/time_scale.h"
+#include "platform/timing/time_scale.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/api/app_exception.h"
-#include "shell/utils/time_scale.h"
+#include "platform/timing/time_scale.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

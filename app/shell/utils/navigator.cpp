@@ -1,7 +1,7 @@
 #include "shell/utils/navigator.h"
 
 #include "shell/utils/modal_overlay.h"
-#include "shell/utils/time_scale.h"
+#include "platform/timing/time_scale.h"
 
 #include <QEasingCurve>
 #include <QResizeEvent>

@@ -1,7 +1,7 @@
 // The page stack with its slide transition, and how dialogs sit over it.
 #include "shell/utils/modal_overlay.h"
 #include "shell/utils/navigator.h"
-#include "shell/utils/time_scale.h"
+#include "platform/timing/time_scale.h"
 #include "shell/utils/stack_window.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "shell/global/controls/spinners.h"
 
-#include "shell/utils/time_scale.h"
+#include "platform/timing/time_scale.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

@@ -1,6 +1,6 @@
 #include "shell/global/controls/type_ahead_field.h"
 
-#include "shell/utils/time_scale.h"
+#include "platform/timing/time_scale.h"
 
 #include <QAbstractListModel>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "shell/global/dialogs/show_toast.h"
 
-#include "shell/utils/time_scale.h"
+#include "platform/timing/time_scale.h"
 
 #include <QApplication>
 #include <QEvent>

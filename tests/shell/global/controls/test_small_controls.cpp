@@ -4,7 +4,7 @@
 #include "shell/global/controls/jump_list.h"
 #include "shell/global/controls/spinners.h"
 #include "shell/utils/modal_overlay.h"
-#include "shell/utils/time_scale.h"
+#include "platform/timing/time_scale.h"
 
 #include <QApplication>
 #include <QLabel>

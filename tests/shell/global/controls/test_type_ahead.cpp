@@ -1,5 +1,5 @@
 #include "shell/global/controls/type_ahead_field.h"
-#include "shell/utils/time_scale.h"
+#include "platform/timing/time_scale.h"
 
 #include <QApplication>
 #include <QListView>

@@ -1,4 +1,4 @@
-#include "shell/utils/number_format.h"
+#include "platform/decimal/number_format.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "shell/utils/time_scale.h"
+#include "platform/timing/time_scale.h"
 
 #include <QElapsedTimer>
 #include <QTest>

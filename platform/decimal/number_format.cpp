@@ -1,19 +1,18 @@
-#include "shell/utils/number_format.h"
-
 #include "platform/decimal/shortest_decimal.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
-namespace nv {
+namespace nv::decimal {
 
-QString NumberFormat::fixed(double value, int places)
+std::string fixed(double value, int places)
 {
     if (!std::isfinite(value))
-        return QStringLiteral("0") + (places > 0 ? QStringLiteral(".") + QString(places, QLatin1Char('0')) : QString());
+        return places > 0 ? "0." + std::string(static_cast<size_t>(places), '0') : std::string("0");
     places = std::max(0, places);
 
-    const auto [digits, point] = value == 0.0 ? decimal::ShortestDigits{"0", 1} : decimal::shortestDigits(value);
+    const auto [digits, point] = value == 0.0 ? decimal::ShortestDigits{"0", 1} : shortestDigits(value);
 
     // Lay the digits out with `point` integer digits (at least one) and `places` decimals.
     std::string intPart, fracPart;
@@ -55,14 +54,14 @@ QString NumberFormat::fixed(double value, int places)
     const bool isZero = all.find_first_not_of('0') == std::string::npos;
     if (value < 0 && !isZero)
         out.insert(out.begin(), '-');
-    return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
+    return out;
 }
 
-double NumberFormat::round(double value, int places)
+double round(double value, int places)
 {
     if (!std::isfinite(value))
         return value;
-    return fixed(value, places).toDouble();
+    return std::strtod(fixed(value, places).c_str(), nullptr);
 }
 
-}  // namespace nv
+}  // namespace nv::decimal
