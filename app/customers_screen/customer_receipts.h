@@ -1,25 +1,19 @@
 #pragma once
 
 #include "shell/l10n/app_localizations.h"
-#include "shell/utils/placeholder_page.h"
-
-#include <QMap>
+#include "shell/utils/party_placeholder_page.h"
 
 namespace nv {
 
-class CustomerReceipts : public PlaceholderPage {
+class CustomerReceipts : public PartyMapPlaceholderPage {
     Q_OBJECT
 public:
     explicit CustomerReceipts(QMap<QString, QString> customer, QWidget* parent = nullptr)
-        : PlaceholderPage(L10n::pick(QStringLiteral("Receipts"), QStringLiteral("المقبوضات")), parent)
-        , m_customer(std::move(customer))
+        : PartyMapPlaceholderPage(L10n::pick(QStringLiteral("Receipts"), QStringLiteral("المقبوضات")), std::move(customer), parent)
     {
     }
 
-    const QMap<QString, QString>& customer() const { return m_customer; }
-
-private:
-    QMap<QString, QString> m_customer;
+    const QMap<QString, QString>& customer() const { return party(); }
 };
 
 }  // namespace nv

@@ -1,26 +1,20 @@
 #pragma once
 
 #include "shell/l10n/app_localizations.h"
-#include "shell/utils/placeholder_page.h"
+#include "shell/utils/party_placeholder_page.h"
 
 namespace nv {
 
-class PurchaseReturnedList : public PlaceholderPage {
+class PurchaseReturnedList : public PartyPlaceholderPage {
     Q_OBJECT
 public:
     PurchaseReturnedList(const QString& supplierId, const QString& supplierName, QWidget* parent = nullptr)
-        : PlaceholderPage(L10n::pick(QStringLiteral("Purchase Returns"), QStringLiteral("مرتجعات المشتريات")), parent)
-        , m_supplierId(supplierId)
-        , m_supplierName(supplierName)
+        : PartyPlaceholderPage(L10n::pick(QStringLiteral("Purchase Returns"), QStringLiteral("مرتجعات المشتريات")), supplierId, supplierName, parent)
     {
     }
 
-    QString supplierId() const { return m_supplierId; }
-    QString supplierName() const { return m_supplierName; }
-
-private:
-    QString m_supplierId;
-    QString m_supplierName;
+    QString supplierId() const { return partyId(); }
+    QString supplierName() const { return partyName(); }
 };
 
 }  // namespace nv

@@ -1,25 +1,19 @@
 #pragma once
 
 #include "shell/l10n/app_localizations.h"
-#include "shell/utils/placeholder_page.h"
-
-#include <QMap>
+#include "shell/utils/party_placeholder_page.h"
 
 namespace nv {
 
-class VendorPayments : public PlaceholderPage {
+class VendorPayments : public PartyMapPlaceholderPage {
     Q_OBJECT
 public:
     explicit VendorPayments(QMap<QString, QString> supplier, QWidget* parent = nullptr)
-        : PlaceholderPage(L10n::pick(QStringLiteral("Payments"), QStringLiteral("المدفوعات")), parent)
-        , m_supplier(std::move(supplier))
+        : PartyMapPlaceholderPage(L10n::pick(QStringLiteral("Payments"), QStringLiteral("المدفوعات")), std::move(supplier), parent)
     {
     }
 
-    const QMap<QString, QString>& supplier() const { return m_supplier; }
-
-private:
-    QMap<QString, QString> m_supplier;
+    const QMap<QString, QString>& supplier() const { return party(); }
 };
 
 }  // namespace nv
