@@ -34,8 +34,9 @@ constexpr int kScreenHeight = 1000;
 // One start of the program in a folder of its own (home, runtime folder, settings, store).
 class ProgramRun {
 public:
-    explicit ProgramRun(const QString& folder)
-        : m_folder(folder)
+    // With a service, norvado.conf points at it.
+    explicit ProgramRun(const nv::test::LocalService* service = nullptr)
+        : m_folder(m_dir.path())
     {
         for (const char* sub : {"home", "run", "data"})
             QDir(m_folder).mkpath(QString::fromLatin1(sub));
@@ -53,6 +54,8 @@ public:
                                                    {"logicalDpi", 96},
                                                    {"logicalBaseDpi", 96},
                                                    {"dpr", 1}}})}})));
+        if (service)
+            writeConfig(service->baseUrl(), service->caFile());
     }
 
     QString path(const QString& name) const { return QDir(m_folder).filePath(name); }
@@ -116,7 +119,17 @@ public:
         return waitForLine(process, [&](const Json& line) { return line.value("event", "") == event; });
     }
 
+    // Starts the program and waits for the event's line.
+    std::optional<Json> startUntil(QProcess& process, const std::string& event) const
+    {
+        start(process);
+        if (!process.waitForStarted(kWaitMs))
+            return std::nullopt;
+        return waitForEvent(process, event);
+    }
+
 private:
+    QTemporaryDir m_dir;
     QString m_folder;
 };
 
@@ -129,9 +142,9 @@ bool endsWithSigterm(QProcess& process)
 // Takes what the program wrote on stderr, so only on the way to a failure.
 QString describe(QProcess& process)
 {
-    return QStringLiteral("exit %1 (%2); stderr: %3")
+    return QStringLiteral("exit %1 (%2, %3); stderr: %4")
         .arg(process.exitCode())
-        .arg(process.exitStatus() == QProcess::NormalExit ? "normal" : "crashed")
+        .arg(process.exitStatus() == QProcess::NormalExit ? "normal" : "crashed", process.errorString())
         .arg(QString::fromUtf8(process.readAllStandardError()));
 }
 
@@ -163,8 +176,7 @@ private Q_SLOTS:
         QFETCH(QString, fault);
         QFETCH(bool, alert);
         QFETCH(bool, answered);
-        QTemporaryDir dir;
-        ProgramRun run(dir.path());
+        ProgramRun run;
         QString baseUrl = m_service->baseUrl();
         QString caFile = m_service->caFile();
         const QByteArray garbage("not a settings store, only some bytes\n");
@@ -182,9 +194,7 @@ private Q_SLOTS:
         run.writeConfig(baseUrl, caFile);
 
         QProcess program;
-        run.start(program);
-        QVERIFY2(program.waitForStarted(kWaitMs), qPrintable(program.errorString()));
-        const std::optional<Json> seen = run.waitForEvent(program, "service");
+        const std::optional<Json> seen = run.startUntil(program, "service");
         if (!seen)
             QFAIL(qPrintable(describe(program)));
         const Json& window = (*seen)["window"];
@@ -220,13 +230,10 @@ private Q_SLOTS:
     // setting named on stderr and in a window.
     void badBaseUrlStops()
     {
-        QTemporaryDir dir;
-        ProgramRun run(dir.path());
+        ProgramRun run;
         run.writeConfig("http" + m_service->baseUrl().mid(5), m_service->caFile());
         QProcess program;
-        run.start(program);
-        QVERIFY(program.waitForStarted(kWaitMs));
-        if (!run.waitForEvent(program, "settings-error"))
+        if (!run.startUntil(program, "settings-error"))
             QFAIL(qPrintable(describe(program)));
         QVERIFY(endsWithSigterm(program));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
@@ -239,12 +246,9 @@ private Q_SLOTS:
     // A second start on the same store ends with 1 and brings the first to the front.
     void secondStartRaisesFirst()
     {
-        QTemporaryDir dir;
-        ProgramRun run(dir.path());
-        run.writeConfig(m_service->baseUrl(), m_service->caFile());
+        ProgramRun run(m_service.get());
         QProcess first;
-        run.start(first);
-        if (!run.waitForEvent(first, "service"))
+        if (!run.startUntil(first, "service"))
             QFAIL(qPrintable(describe(first)));
 
         QProcess second;
@@ -269,13 +273,10 @@ private Q_SLOTS:
     // A lock left by a killed program does not keep the next start out.
     void staleLockDoesNotBlock()
     {
-        QTemporaryDir dir;
-        ProgramRun run(dir.path());
-        run.writeConfig(m_service->baseUrl(), m_service->caFile());
+        ProgramRun run(m_service.get());
         {
             QProcess killed;
-            run.start(killed);
-            if (!run.waitForEvent(killed, "shown"))
+            if (!run.startUntil(killed, "shown"))
                 QFAIL(qPrintable(describe(killed)));
             killed.kill();
             QVERIFY(killed.waitForFinished(kWaitMs));
@@ -284,8 +285,7 @@ private Q_SLOTS:
         QFile::remove(run.path("report.jsonl"));
 
         QProcess next;
-        run.start(next);
-        if (!run.waitForEvent(next, "service"))
+        if (!run.startUntil(next, "service"))
             QFAIL(qPrintable(describe(next)));
         QVERIFY(endsWithSigterm(next));
         QCOMPARE(next.exitCode(), 0);
