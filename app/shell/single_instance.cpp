@@ -1,5 +1,7 @@
 #include "shell/single_instance.h"
 
+#include "platform/timing/time_scale.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -98,17 +100,17 @@ void SingleInstance::listen()
 
 bool SingleInstance::askToRaise() const
 {
-    const QDeadlineTimer deadline(kConnectWaitMs);
+    const QDeadlineTimer deadline(scaledMs(kConnectWaitMs));
     while (!deadline.hasExpired()) {
         QLocalSocket socket;
         socket.connectToServer(serverName());
-        if (socket.waitForConnected(500)) {
+        if (socket.waitForConnected(scaledMs(500))) {
             socket.write(kRaise);
-            if (socket.waitForBytesWritten(1000) && socket.waitForReadyRead(2000))
+            if (socket.waitForBytesWritten(scaledMs(1000)) && socket.waitForReadyRead(scaledMs(2000)))
                 return socket.readLine(kDone.size() + 1) == kDone;
             return false;
         }
-        QThread::msleep(100);
+        QThread::msleep(static_cast<unsigned long>(scaledMs(100)));
     }
     return false;
 }

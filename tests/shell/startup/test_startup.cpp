@@ -2,6 +2,7 @@
 #include "shell/home_screens/splash_screen.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/my_app.h"
+#include "shell/single_instance.h"
 #include "shell/utils/my_navigator.h"
 #include "shell/utils/window_manager.h"
 
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -178,6 +180,25 @@ private Q_SLOTS:
         QCOMPARE(app.windowState() & ~Qt::WindowActive, after);
         QVERIFY(app.isVisible());
         wm.attach(nullptr);
+    }
+
+    // The rule holds per store: another store runs beside it, and the lock goes with its holder.
+    void oneProgramPerStore()
+    {
+        QTemporaryDir dir;
+        const QString store = dir.filePath(QStringLiteral("a/settings.sqlite"));
+        auto first = std::make_unique<SingleInstance>(store);
+        QCOMPARE(first->claim(), SingleInstance::Claim::First);
+        QVERIFY(QFile::exists(first->lockPath()));
+
+        SingleInstance other(dir.filePath(QStringLiteral("b/settings.sqlite")));
+        QCOMPARE(other.claim(), SingleInstance::Claim::First);
+        QVERIFY(other.serverName() != first->serverName());
+
+        first.reset();
+        QVERIFY(!QFile::exists(store + QStringLiteral(".lock")));
+        SingleInstance again(store);
+        QCOMPARE(again.claim(), SingleInstance::Claim::First);
     }
 };
 
