@@ -115,25 +115,13 @@ BusinessProfile BusinessProfile::fromAnswer(const simdjson::dom::object& answer)
     BusinessProfile profile;
     for (std::size_t i = 0; i < fields().size(); ++i) {
         const Field& field = fields()[i];
-        simdjson::dom::element value;
-        const bool present = answer[field.answerKey].get(value) == simdjson::SUCCESS;
         if (isFlag(field)) {
             std::string_view text;
-            const bool isText = present && value.get_string().get(text) == simdjson::SUCCESS;
+            const bool isText = answer[field.answerKey].get_string().get(text) == simdjson::SUCCESS;
             profile.m_flags[i] = isText && text == (field.conversion == Conversion::Yes ? "yes" : "true");
             continue;
         }
-        if (!present || value.is_null()) {
-            json::ReadError error("is missing");
-            error.insideKey(field.answerKey);
-            throw error;
-        }
-        try {
-            profile.m_texts[i] = toQString(json::expectText(value));
-        } catch (json::ReadError& error) {
-            error.insideKey(field.answerKey);
-            throw;
-        }
+        profile.m_texts[i] = toQString(json::memberText(answer, field.answerKey));
         if (field.conversion == Conversion::TaxSystem)
             profile.m_texts[i] = normalizedTaxSystem(profile.m_texts[i]);
     }

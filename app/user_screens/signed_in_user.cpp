@@ -13,19 +13,8 @@ namespace {
 
 QString requiredText(const simdjson::dom::object& object, const char* key)
 {
-    simdjson::dom::element value;
-    if (object[key].get(value) != simdjson::SUCCESS) {
-        json::ReadError error("is missing");
-        error.insideKey(key);
-        throw error;
-    }
-    try {
-        const std::string_view text = json::expectText(value);
-        return QString::fromUtf8(text.data(), qsizetype(text.size()));
-    } catch (json::ReadError& error) {
-        error.insideKey(key);
-        throw;
-    }
+    const std::string_view text = json::memberText(object, key);
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 }  // namespace

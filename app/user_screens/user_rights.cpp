@@ -142,21 +142,8 @@ bool UserRights::store(SharedPreferences& store, const RightValues& values)
 RightValues UserRights::readFrom(const simdjson::dom::object& object)
 {
     RightValues values{};
-    for (std::size_t i = 0; i < kUserRightCount; ++i) {
-        const char* key = table()[i].key;
-        simdjson::dom::element value;
-        if (object[key].get(value) != simdjson::SUCCESS) {
-            json::ReadError error("is missing");
-            error.insideKey(key);
-            throw error;
-        }
-        try {
-            values[i] = json::expectBoolean(value);
-        } catch (json::ReadError& error) {
-            error.insideKey(key);
-            throw;
-        }
-    }
+    for (std::size_t i = 0; i < kUserRightCount; ++i)
+        values[i] = json::memberBoolean(object, table()[i].key);
     return values;
 }
 

@@ -2,6 +2,7 @@
 #include "business_screen/select_business.h"
 
 #include "shell/global/app_data.h"
+#include "support/fresh_store.h"
 #include "shell/global/program_settings.h"
 #include "shell/global/shared_preferences_helper.h"
 #include "support/local_service.h"
@@ -86,13 +87,23 @@ QList<std::pair<QString, PreferenceValue>> storedEntries()
     return entries;
 }
 
+// The record with one key set to a JSON text, or removed when the text is empty.
+void change(json::Json& record, const QString& key, const QString& value)
+{
+    if (key.isEmpty())
+        return;
+    if (value.isEmpty())
+        record.erase(key.toStdString());
+    else
+        record[key.toStdString()] = json::Json::parse(value.toStdString());
+}
+
 }  // namespace
 
 class TestSelectBusiness : public QObject {
     Q_OBJECT
     std::unique_ptr<test::LocalService> m_service;
-    QTemporaryDir m_dir;
-    int m_stores = 0;
+    test::FreshStore m_store;
 
     service::Service& svc() { return m_service->service(); }
 
@@ -110,7 +121,6 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
-        SharedPreferencesHelper::close();
         m_service.reset();
     }
     void init()
@@ -120,9 +130,7 @@ private Q_SLOTS:
         appData().globalClientId = QString::fromLatin1(kAccount);
         svc().clearFaults();
         service::putBusiness(svc().db(), shop("b-noor"));
-        SharedPreferencesHelper::close();
-        ProgramSettings::instance().setValue(QStringLiteral("storage/data_dir"), m_dir.filePath(QString::number(++m_stores)));
-        QVERIFY(SharedPreferencesHelper::initialize());
+        QVERIFY(m_store.open());
     }
 
     void postsTheBodyInItsOrder()
@@ -210,10 +218,7 @@ private Q_SLOTS:
         QFETCH(QString, value);
         QFETCH(QString, kept);
         json::Json record = shop("b-conv");
-        if (value.isEmpty())
-            record.erase(key.toStdString());
-        else
-            record[key.toStdString()] = json::Json::parse(value.toStdString());
+        change(record, key, value);
         service::putBusiness(svc().db(), record);
         QCOMPARE(select("b-conv").outcome, SelectBusinessOutcome::Selected);
         const BusinessProfile now = BusinessProfile::of(appData());
@@ -269,12 +274,7 @@ private Q_SLOTS:
         json::Json answer = shop("b-noor");
         answer["response"] = "success";
         answer["message"] = "Business selected";
-        if (!key.isEmpty()) {
-            if (value.isEmpty())
-                answer.erase(key.toStdString());
-            else
-                answer[key.toStdString()] = json::Json::parse(value.toStdString());
-        }
+        change(answer, key, value);
         if (fault == "drop")
             svc().faults().set(kRoute, Fault::dropped());
         else if (fault == "delay")

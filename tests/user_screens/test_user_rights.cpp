@@ -2,6 +2,7 @@
 #include "user_screens/user_rights.h"
 
 #include "shell/global/app_data.h"
+#include "support/fresh_store.h"
 #include "shell/global/program_settings.h"
 #include "shell/global/shared_preferences_helper.h"
 #include "platform/json/json_reader.h"
@@ -48,18 +49,14 @@ int countOn(const RightValues& values)
 
 class TestUserRights : public QObject {
     Q_OBJECT
-    QTemporaryDir m_dir;
-    int m_stores = 0;
+    test::FreshStore m_store;
 
 private Q_SLOTS:
     void init()
     {
         appData().reset();
-        SharedPreferencesHelper::close();
-        ProgramSettings::instance().setValue(QStringLiteral("storage/data_dir"), m_dir.filePath(QString::number(++m_stores)));
-        QVERIFY(SharedPreferencesHelper::initialize());
+        QVERIFY(m_store.open());
     }
-    void cleanupTestCase() { SharedPreferencesHelper::close(); }
 
     void tableFollowsTheRecordsOrder()
     {

@@ -1,6 +1,7 @@
 #include "shell/home_screens/auth_configuration.h"
 
 #include "shell/global/app_data.h"
+#include "support/fresh_store.h"
 #include "shell/global/program_settings.h"
 #include "shell/global/shared_preferences_helper.h"
 #include "platform/cipher/aes_cbc.h"
@@ -62,8 +63,7 @@ QByteArray configurationText(const service::ServiceConfig& config, const std::st
 class TestAuthConfiguration : public QObject {
     Q_OBJECT
     std::unique_ptr<test::LocalService> m_service;
-    QTemporaryDir m_dir;
-    int m_stores = 0;
+    test::FreshStore m_store;
 
     service::ServiceConfig config() { return m_service->service().config(); }
     std::string baseUrl() { return m_service->service().baseUrl(); }
@@ -73,17 +73,13 @@ private Q_SLOTS:
     void initTestCase() { m_service = test::startLocalService(); }
     void cleanupTestCase()
     {
-        SharedPreferencesHelper::close();
         m_service.reset();
     }
     void init()
     {
         appData().reset();
         m_service->service().clearFaults();
-        SharedPreferencesHelper::close();
-        ProgramSettings::instance().setValue(QStringLiteral("storage/data_dir"),
-                                             m_dir.filePath(QString::number(++m_stores)));
-        QVERIFY(SharedPreferencesHelper::initialize());
+        QVERIFY(m_store.open());
     }
 
     void opensWhatOpensslSealed()
