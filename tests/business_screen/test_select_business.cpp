@@ -1,5 +1,6 @@
 #include "business_screen/business_profile.h"
 #include "business_screen/select_business.h"
+#include "shell/api/call_api.h"
 
 #include "shell/global/app_data.h"
 #include "support/fresh_store.h"
@@ -334,6 +335,33 @@ private Q_SLOTS:
         QCOMPARE(d.globalTaxId, QString());
         QVERIFY(d.globalPrintUPIQrCodeInThermalBill);
         QVERIFY(!d.globalTaxInclusivePrice);
+    }
+
+    // The sign-in's lookup of the account's business, as the local service answers it.
+    void serviceLooksUpTheAccountsBusiness_data()
+    {
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QString>("response");
+        QTest::newRow("one business") << "<demo>" << "success";
+        QTest::newRow("two businesses") << "9000000077" << "many shops";
+        QTest::newRow("none") << "9000000099" << "not exists";
+    }
+    void serviceLooksUpTheAccountsBusiness()
+    {
+        QFETCH(QString, parent);
+        QFETCH(QString, response);
+        service::putBusiness(svc().db(), shop("b-noor-2"));
+        if (parent == "<demo>")
+            parent = QString::fromStdString(svc().config().demoMobile);
+        json::Json body{{"auth", svc().config().accessString}, {"parent_id", parent.toStdString()}};
+        const auto answer = test::waitFor(CallApi().postData(body, QStringLiteral("get-business-id")));
+        QVERIFY(answer);
+        QCOMPARE(answer->status, 200);
+        const ActionAnswer read = readActionAnswer(answer->body);
+        QCOMPARE(read.response, response);
+        if (response == "success")
+            QVERIFY(answer->body.contains("\"business_id\":\"0006123a4b5c6d7e8f90a1b2c3d40001\""));
+        svc().db().execute("DELETE FROM businesses WHERE business_id = ?", {std::string("b-noor-2")});
     }
 
     void demoAccountHasItsBusiness()
