@@ -112,6 +112,7 @@ void Service::start()
     const ServiceConfig cfg = config();
     if (!d->db->checkPassword(cfg.demoMobile, cfg.demoPassword))
         d->db->putAccount(cfg.demoMobile, "Demo Owner", cfg.demoPassword);
+    prepareBusinesses(*d->db, cfg);
 
     d->server = std::make_unique<httplib::SSLServer>(d->certificates.serverCert.get(), d->certificates.serverKey.get());
     if (!d->server->is_valid())

@@ -2,6 +2,7 @@
 
 #include "service/lib/digest.h"
 #include "service/lib/migrations.h"
+#include "service/lib/routes/routes.h"
 #include "service/lib/password_hash.h"
 #include "service/lib/service_error.h"
 
@@ -30,6 +31,7 @@ Migrations StateDb::migrations()
                 " access_sha256 TEXT NOT NULL)"),
     });
     RecordStore::addMigrations(all);
+    addBusinessMigrations(all);
     return all;
 }
 

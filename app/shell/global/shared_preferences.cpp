@@ -251,10 +251,8 @@ QStringList SharedPreferences::getKeys() const
     return keys;
 }
 
-bool SharedPreferences::write(const QString& key, const Value& value)
+bool SharedPreferences::writeRow(const QString& key, const Value& value)
 {
-    if (!m_db)
-        return fail(QStringLiteral("the settings store is not open"));
     const QByteArray keyUtf8 = key.toUtf8();
     QByteArray bytes;  // text and sealed values; must outlive the step
     StatementUse use{m_upsert};
@@ -285,7 +283,39 @@ bool SharedPreferences::write(const QString& key, const Value& value)
     }
     if (sqlite3_step(m_upsert) != SQLITE_DONE)
         return fail(QStringLiteral("cannot write \"%1\"").arg(key));
+    return true;
+}
+
+bool SharedPreferences::write(const QString& key, const Value& value)
+{
+    if (!m_db)
+        return fail(QStringLiteral("the settings store is not open"));
+    if (!writeRow(key, value))
+        return false;
     m_values.insert(key, Entry{value, false});
+    m_error.clear();
+    return true;
+}
+
+bool SharedPreferences::setAll(const QList<std::pair<QString, PreferenceValue>>& entries)
+{
+    if (!m_db)
+        return fail(QStringLiteral("the settings store is not open"));
+    if (!exec("BEGIN IMMEDIATE"))
+        return fail(QStringLiteral("cannot write keys"));
+    for (const auto& [key, value] : entries) {
+        if (!writeRow(key, value)) {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
+        }
+    }
+    if (!exec("COMMIT")) {
+        fail(QStringLiteral("cannot write keys"));
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    for (const auto& [key, value] : entries)
+        m_values.insert(key, Entry{value, false});
     m_error.clear();
     return true;
 }

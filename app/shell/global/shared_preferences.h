@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 #include <stdexcept>
 #include <variant>
 
@@ -15,6 +17,9 @@ namespace nv {
 
 // The kind of value a settings key holds.
 enum class PreferenceKind { Text, Flag, Integer, Decimal };
+
+// A value of any kind, for SharedPreferences::setAll().
+using PreferenceValue = std::variant<QString, bool, qint64, double>;
 
 // Thrown by a typed read of a key that holds a value of another kind: the caller asked
 // for the wrong kind, or the stored value is not what the caller wrote.
@@ -76,6 +81,8 @@ public:
     bool setBool(const QString& key, bool value);
     bool setInt(const QString& key, qint64 value);
     bool setDouble(const QString& key, double value);
+    // Every value in one transaction, in this order: either all are written or none.
+    bool setAll(const QList<std::pair<QString, PreferenceValue>>& entries);
     // Removing a missing key succeeds.
     bool remove(const QString& key);
     // All the keys in one transaction: either all go or none.
@@ -87,7 +94,7 @@ public:
     static bool isProtectedKey(const QString& key);
 
 private:
-    using Value = std::variant<QString, bool, qint64, double>;
+    using Value = PreferenceValue;
     struct Entry {
         Value value;
         bool unreadable = false;  // a protected value that could not be unprotected
@@ -97,6 +104,7 @@ private:
     bool exec(const char* sql);
     bool load();
     bool write(const QString& key, const Value& value);
+    bool writeRow(const QString& key, const Value& value);
     const Value* find(const QString& key, PreferenceKind asked) const;
     template <typename T>
     std::optional<T> get(const QString& key) const;

@@ -333,6 +333,30 @@ private Q_SLOTS:
         QVERIFY(!(fileBytes(m_file) + fileBytes(m_file + QStringLiteral("-wal"))).contains("Refused-Secret-3318"));
     }
 
+    // A batch whose protected value cannot be protected leaves the earlier values as they were.
+    void setAllWritesAllOrNone()
+    {
+        SharedPreferences store;
+        QVERIFY(store.open(m_file));
+        QVERIFY(store.setAll({{QStringLiteral("caption"), QStringLiteral("First")},
+                              {QStringLiteral("auth"), QStringLiteral("access-1")},
+                              {QStringLiteral("auto_print"), false}}));
+        QFile blocker(m_dir.filePath(QStringLiteral("blocker2")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        nv::protect::setKeyFilePath(m_dir.filePath(QStringLiteral("blocker2/protect.key")));
+        QVERIFY(!store.setAll({{QStringLiteral("caption"), QStringLiteral("Second")},
+                               {QStringLiteral("auth"), QStringLiteral("access-2")}}));
+        QVERIFY(store.errorString().contains(QStringLiteral("auth")));
+        QCOMPARE(store.getString(QStringLiteral("caption")), std::optional<QString>(QStringLiteral("First")));
+        nv::protect::setKeyFilePath(keyFile());
+        store.close();
+        QVERIFY(store.open(m_file));
+        QCOMPARE(store.getString(QStringLiteral("caption")), std::optional<QString>(QStringLiteral("First")));
+        QCOMPARE(store.getString(QStringLiteral("auth")), std::optional<QString>(QStringLiteral("access-1")));
+        QCOMPARE(store.getBool(QStringLiteral("auto_print")), std::optional<bool>(false));
+    }
+
     void storeThatCannotBeOpened_data()
     {
         QTest::addColumn<QString>("setup");
