@@ -62,20 +62,26 @@ quint32 bigEndian32(const QByteArray& bytes, qsizetype at)
     return v;
 }
 
-// An interior b-tree page (0x02 index, 0x05 table): the child its first cell points to
-// and, for a table, the largest rowid held under that child.
-QPair<qint64, qint64> firstChild(const QByteArray& page)
+// The children of an interior b-tree page (0x02 index, 0x05 table) in order, each with
+// the largest rowid held under it for a table (the right-most child last, without one).
+QList<QPair<qint64, qint64>> childPages(const QByteArray& page)
 {
-    if (page.isEmpty() || (page[0] != 0x02 && page[0] != 0x05))
-        return {0, 0};
-    const qsizetype cell = (quint8(page[12]) << 8) | quint8(page[13]);
-    qint64 rowid = 0;
-    for (qsizetype i = cell + 4; i < cell + 13; ++i) {
-        rowid = (rowid << 7) | (quint8(page[i]) & 0x7f);
-        if (!(quint8(page[i]) & 0x80))
-            break;
+    QList<QPair<qint64, qint64>> out;
+    if (page.size() < 12 || (page[0] != 0x02 && page[0] != 0x05))
+        return out;
+    const int cells = (quint8(page[3]) << 8) | quint8(page[4]);
+    for (int c = 0; c < cells; ++c) {
+        const qsizetype cell = (quint8(page[12 + 2 * c]) << 8) | quint8(page[13 + 2 * c]);
+        qint64 rowid = 0;
+        for (qsizetype i = cell + 4; i < cell + 13; ++i) {
+            rowid = (rowid << 7) | (quint8(page[i]) & 0x7f);
+            if (!(quint8(page[i]) & 0x80))
+                break;
+        }
+        out.append({bigEndian32(page, cell), rowid});
     }
-    return {bigEndian32(page, cell), rowid};
+    out.append({bigEndian32(page, 8), std::numeric_limits<qint64>::max()});
+    return out;
 }
 
 // Overwrites bytes of the file in place.
@@ -170,6 +176,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("toldAr");
         QTest::newRow("damaged data page") << "data page" << true << "The waiting offline sales were saved."
                                            << "تم حفظ المبيعات المنتظرة دون اتصال.";
+        QTest::newRow("two damaged data pages") << "data pages" << true << "The waiting offline sales were saved."
+                                                << "تم حفظ المبيعات المنتظرة دون اتصال.";
         QTest::newRow("damaged index page") << "index page" << true << "The waiting offline sales were saved."
                                             << "تم حفظ المبيعات المنتظرة دون اتصال.";
         QTest::newRow("damaged header") << "header" << false << "No waiting offline sales could be read."
@@ -207,17 +215,24 @@ private Q_SLOTS:
             } else if (damage == QLatin1String("index page")) {
                 overwrite(m_file, (layout.indexRoot - 1) * layout.pageSize, layout.pageSize);
             } else {
-                // The first leaf of the table, with the rows of the lowest rowids.
-                const auto [leaf, lastRowid] = firstChild(readPage(m_file, layout.pageSize, layout.tableRoot));
-                QVERIFY2(leaf > 0, "the table should span several pages");
+                // Leaves of the table: the first one, or two with a sound one between them
+                // that only a row-by-row read reaches.
+                const auto leaves = childPages(readPage(m_file, layout.pageSize, layout.tableRoot));
+                QVERIFY2(leaves.size() >= 5, "the table should span several pages");
+                const QList<int> hit = damage == QLatin1String("data page") ? QList<int>{0} : QList<int>{1, 3};
                 {
                     sql::Database db(QFile::encodeName(m_file).toStdString(), sql::Database::Mode::ReadOnly);
-                    for (const auto& row : db.query("SELECT key FROM preferences WHERE rowid <= ?1", {lastRowid}))
-                        kept.remove(QString::fromStdString(std::get<std::string>(row[0])));
+                    for (const int i : hit) {
+                        const qint64 from = i == 0 ? 0 : leaves[i - 1].second;
+                        for (const auto& row : db.query("SELECT key FROM preferences WHERE rowid > ?1 AND rowid <= ?2",
+                                                        {std::int64_t(from), std::int64_t(leaves[i].second)}))
+                            kept.remove(QString::fromStdString(std::get<std::string>(row[0])));
+                    }
                 }
                 lost = kStoreKeys - int(kept.size());
-                QVERIFY(lost > 0 && kept.contains(kSales));
-                overwrite(m_file, (leaf - 1) * layout.pageSize, layout.pageSize);
+                QVERIFY(lost > 0 && kept.contains(kSales) && kept.contains(smallKey(kSmallKeys / 2)));
+                for (const int i : hit)
+                    overwrite(m_file, (leaves[i].first - 1) * layout.pageSize, layout.pageSize);
             }
         }
         const QByteArray damaged = QFileInfo(m_file).isFile() ? fileBytes(m_file) : QByteArray();
@@ -283,9 +298,9 @@ private Q_SLOTS:
         const StoreLayout layout(m_file);
         // An inner page of the index, not its root: lookups through the index of some keys
         // still work, of others not.
-        const auto [indexLeaf, unused] = firstChild(readPage(m_file, layout.pageSize, layout.indexRoot));
-        Q_UNUSED(unused);
-        QVERIFY2(indexLeaf > 0, "the index should span several pages");
+        const auto inner = childPages(readPage(m_file, layout.pageSize, layout.indexRoot));
+        QVERIFY2(inner.size() > 1, "the index should span several pages");
+        const qint64 indexLeaf = inner.first().first;
         overwrite(m_file, (indexLeaf - 1) * layout.pageSize, layout.pageSize);
 
         SharedPreferences store;
