@@ -115,6 +115,7 @@ void removeWithSidecars(const QString& path)
 {
     for (const auto suffix : kSidecars)
         QFile::remove(path + suffix);
+    QFile::remove(path + QStringLiteral("-journal"));
     QFile::remove(path);
 }
 
@@ -247,7 +248,7 @@ void SharedPreferences::attach()
     }
     // A database of another kind is left as it is.
     if (m_db.scalar("SELECT 1 FROM sqlite_master WHERE name = 'preferences'"))
-        sql::Statement(m_db, "SELECT key, kind, value FROM preferences");
+        sql::Statement ours(m_db, "SELECT key, kind, value FROM preferences");
     // Each commit is synced, so a sale written just before a crash or a power cut stays.
     m_db.exec("PRAGMA journal_mode=WAL");
     m_db.exec("PRAGMA synchronous=FULL");
@@ -466,8 +467,9 @@ bool SharedPreferences::recover(const QString& reason, QList<Row> rows, StoreRec
     removeWithSidecars(fresh);
     makePrivate(fresh);
     try {
+        // A rollback journal, so that all is in the file itself when it takes the name;
+        // attach() turns it to WAL there.
         sql::Database db(fileName(fresh));
-        db.exec("PRAGMA journal_mode=WAL");
         db.exec("PRAGMA synchronous=FULL");
         db.exec(kSchemaSql);
         sql::Statement insert(db, "INSERT OR IGNORE INTO preferences(key, kind, value) VALUES(?1, ?2, ?3)");
@@ -493,6 +495,8 @@ bool SharedPreferences::recover(const QString& reason, QList<Row> rows, StoreRec
         m_values.clear();
         return fail(QStringLiteral("%1 is damaged (%2) and cannot be moved aside").arg(m_path, reason));
     }
+    if (QFileInfo(aside).isFile())
+        makePrivate(aside);
     recovery.damagedPath = aside;
     recovery.keptKeys = static_cast<int>(rows.size());
     for (auto row = rows.cbegin(); row != firstOther; ++row)

@@ -2,6 +2,8 @@
 
 #include "shell/global/shared_preferences.h"
 
+#include <functional>
+
 namespace nv {
 
 // Opens the program's settings store once; the store is reached everywhere through

@@ -140,7 +140,9 @@ private:
     {
         QStringList found = QDir(m_dir.path()).entryList({QStringLiteral("settings.sqlite.unreadable-*")},
                                                          QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
-        found.removeIf([](const QString& name) { return name.endsWith(QLatin1String("-wal")) || name.endsWith(QLatin1String("-shm")); });
+        found.removeIf([](const QString& name) {
+            return name.endsWith(QLatin1String("-wal")) || name.endsWith(QLatin1String("-shm"));
+        });
         return found;
     }
 
@@ -155,8 +157,8 @@ private Q_SLOTS:
         protect::setKeyFilePath(m_dir.filePath(QStringLiteral("key/protect.key")));
         ProgramSettings::instance().setValue(QStringLiteral("storage/data_dir"), m_dir.path());
         m_file = SharedPreferencesHelper::defaultFilePath();
-        m_sales = QStringLiteral("[{\"invoice\":\"S-1\",\"total\":\"12.50\"}") + QStringLiteral(",{\"x\":1}").repeated(40000)
-                  + QLatin1Char(']');
+        m_sales = QStringLiteral("[{\"invoice\":\"S-1\",\"total\":\"12.50\"}")
+                  + QStringLiteral(",{\"x\":1}").repeated(40000) + QLatin1Char(']');
     }
 
     void cleanup()
@@ -264,6 +266,8 @@ private Q_SLOTS:
         else
             QCOMPARE(fileBytes(recovery->damagedPath), damaged);
         QCOMPARE(modeOf(m_file), 0600);
+        if (!damaged.isEmpty())
+            QCOMPARE(modeOf(recovery->damagedPath), 0600);  // it holds the same secrets
 
         // What the user is told, in both languages.
         const QString told = SharedPreferencesHelper::problem();
@@ -364,7 +368,8 @@ private Q_SLOTS:
         QVERIFY(SharedPreferencesHelper::initialize());
         QVERIFY(SharedPreferencesHelper::problem().isEmpty());
         QCOMPARE(localStorage().getString(kSales), std::optional<QString>(newSales));
-        QCOMPARE(localStorage().getString(QStringLiteral("password")), std::optional<QString>(QStringLiteral("secret-pw")));
+        QCOMPARE(localStorage().getString(QStringLiteral("password")),
+                 std::optional<QString>(QStringLiteral("secret-pw")));
         QCOMPARE(localStorage().getString(QStringLiteral("business_id")), std::optional<QString>(QStringLiteral("b1")));
         QCOMPARE(localStorage().getString(QStringLiteral("after")), std::optional<QString>(QStringLiteral("written")));
         QVERIFY(!localStorage().containsKey(smallKey(0)));
