@@ -143,14 +143,18 @@ extern "C" Q_DECL_EXPORT int norvado_main(int argc, const char* const* argv)
     });
     // 7. Window options, then maximise, show and focus once the window is ready.
     wm.setOptions({QSize(1024, 740), QSize(1024, 740), true, nv::MyApp::title()});
-    wm.waitUntilReadyToShow([&wm, &view, &report] {
+    const auto tellStoreProblem = [view = view.get()](const QString& problem) {
+        nv::globalAlertDialog(view, nv::L10n::pick(QStringLiteral("SETTINGS"), QStringLiteral("الإعدادات")), problem);
+    };
+    wm.waitUntilReadyToShow([&wm, &report, tellStoreProblem] {
         wm.maximize();
         wm.show();
         wm.focus();
         const QString problem = nv::SharedPreferencesHelper::problem();
         if (!problem.isEmpty())
-            nv::globalAlertDialog(view.get(), nv::L10n::pick(QStringLiteral("SETTINGS"), QStringLiteral("الإعدادات")),
-                                  problem);
+            tellStoreProblem(problem);
+        // A store damaged while the program runs is recovered at once; the user is told here.
+        nv::SharedPreferencesHelper::setProblemListener(tellStoreProblem);
         if (nv::StateReport::enabled()) {
             QTimer::singleShot(0, &report, [&report] {
                 report.write(QStringLiteral("shown"));
@@ -159,6 +163,7 @@ extern "C" Q_DECL_EXPORT int norvado_main(int argc, const char* const* argv)
         }
     });
     const int code = app.exec();
+    nv::SharedPreferencesHelper::setProblemListener({});
     wm.attach(nullptr);
     view.reset();
     nv::SharedPreferencesHelper::close();
