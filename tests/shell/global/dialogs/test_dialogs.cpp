@@ -315,6 +315,17 @@ private Q_SLOTS:
         w.nav->pushAndRemoveAll(new Page);
         QCOMPARE(test::waitFor(std::move(stays)), std::nullopt);
         QVERIFY(!w.dialog());
+
+        // YES pressed once its screen is off the stack, before the screen is deleted.
+        auto* screen = new Page;
+        w.nav->push(screen);
+        ConfirmDialogOptions late{QStringLiteral("Clear Basket"), QString()};
+        late.onYes = [&] { ++started; };
+        auto lateTask = confirmDialog(screen, late);
+        QVERIFY(w.nav->pop());
+        QTest::mouseClick(w.panel()->buttons()[1], Qt::LeftButton);
+        QCOMPARE(started, 1);
+        test::waitFor(std::move(lateTask));
     }
 
     void arabicTextsAndRightToLeft()
