@@ -13,6 +13,7 @@
 #include "shell/home_screens/more_screen.h"
 #include "shell/home_screens/settings_screen.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/utils/mounted.h"
 #include "shell/utils/window_manager.h"
 #include "sync/connectivity_monitor.h"
 #include "sync/main_screen_sync.h"
@@ -23,10 +24,6 @@
 
 namespace nv {
 namespace {
-
-// What the navigator marks on a page it has taken away; a tab screen that is switched away
-// carries it too, so its waits end as for a page that is gone.
-const char* kDiscarded = "nvDiscarded";
 
 BottomBar::Item itemOf(MainScreen::Tab tab)
 {
@@ -174,7 +171,7 @@ void MainScreen::build()
     const Tab tab = list[m_currentTab];
     if (!m_screen || tab != m_shownTab) {
         if (QWidget* old = m_screen) {
-            old->setProperty(kDiscarded, true);
+            Navigator::markDiscarded(old);
             old->hide();
             old->deleteLater();
         }
@@ -221,7 +218,7 @@ void MainScreen::onWindowClose()
 QCoro::Task<> MainScreen::closeNorvado()
 {
     m_closing = true;
-    QPointer<MainScreen> self = this;
+    const Mounted mounted(this);
     ConfirmDialogOptions options;
     options.title = L10n::pick(QStringLiteral("CLOSE"), QStringLiteral("إغلاق"));
     options.message = L10n::pick(QStringLiteral("Are you sure you want to close the Norvado?"),
@@ -229,7 +226,7 @@ QCoro::Task<> MainScreen::closeNorvado()
     options.yesText = L10n::pick(QStringLiteral("  YES  "), QStringLiteral("  نعم  "));
     options.noText = L10n::pick(QStringLiteral("  NO  "), QStringLiteral("  لا  "));
     const std::optional<ConfirmAction> answer = co_await confirmDialog(this, options);
-    if (!self || !Navigator::isMounted(self))
+    if (!mounted)
         co_return;
     if (answer != ConfirmAction::YES) {
         m_closing = false;

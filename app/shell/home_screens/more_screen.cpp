@@ -13,6 +13,7 @@
 #include "shell/global/app_data.h"
 #include "shell/home_screens/bottom_bar.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/utils/mounted.h"
 
 #include <QPointer>
 
@@ -46,11 +47,10 @@ void MoreScreen::openEstimate()
 void MoreScreen::buildTiles(TileBoard* board)
 {
     const AppData& data = appData();
-    QPointer<MoreScreen> self = this;
     // Each tile makes its screen when pressed and pushes it with the slide.
-    auto opens = [self](std::function<QWidget*()> make) {
-        return [self, make = std::move(make)] {
-            if (!self || !Navigator::isMounted(self))
+    auto opens = [self = this](std::function<QWidget*()> make) {
+        return [mounted = Mounted(self), self, make = std::move(make)] {
+            if (!mounted)
                 return;
             if (Navigator* nav = Navigator::of(self))
                 nav->push(EnterExitRoute(make()));

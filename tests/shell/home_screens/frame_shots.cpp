@@ -6,7 +6,7 @@
 #include "shell/l10n/app_localizations.h"
 #include "shell/my_app.h"
 #include "shell/utils/modal_overlay.h"
-#include "shell/utils/stack_window.h"
+#include "support/stack_window.h"
 #include "shell/utils/window_manager.h"
 
 #include <QApplication>

@@ -14,7 +14,7 @@
 #include "shell/home_screens/url_launcher.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/modal_overlay.h"
-#include "shell/utils/stack_window.h"
+#include "support/stack_window.h"
 #include "user_screens/user_list.h"
 
 #include <QTest>

@@ -14,7 +14,7 @@
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/modal_overlay.h"
 #include "shell/utils/window_manager.h"
-#include "shell/utils/stack_window.h"
+#include "support/stack_window.h"
 #include "sync/connectivity_monitor.h"
 #include "platform/timing/time_scale.h"
 #include "shell/global/dialogs/dialog_panel.h"
