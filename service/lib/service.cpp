@@ -55,6 +55,29 @@ std::string bindFailure(int port)
 }
 
 
+// The demo account: its own owner, "Admin", "active", every right; its password follows
+// service.conf.
+void prepareDemoUser(StateDb& db, const ServiceConfig& cfg)
+{
+    if (db.users().find(cfg.demoMobile)) {
+        if (!db.checkPassword(cfg.demoMobile, cfg.demoPassword))
+            db.users().setPassword(cfg.demoMobile, cfg.demoPassword);
+        return;
+    }
+    UserRecord owner;
+    owner.mobile = cfg.demoMobile;
+    owner.parent = cfg.demoMobile;
+    owner.name = "Demo Owner";
+    owner.displayName = "Demo Owner";
+    owner.address = "12 Market Road, Bengaluru";
+    owner.email = "demo@norvado.invalid";
+    owner.role = "Admin";
+    owner.status = "active";
+    owner.referralCode = "NVDEMO";
+    owner.rights = allRights(true);
+    db.users().put(owner, cfg.demoPassword);
+}
+
 }  // namespace
 
 struct Service::Impl {
@@ -110,8 +133,7 @@ void Service::start()
     d->certificates = Certificates::loadOrCreate(d->options.dataDir);
     d->db = std::make_unique<StateDb>(d->options.dataDir / "state.sqlite");
     const ServiceConfig cfg = config();
-    if (!d->db->checkPassword(cfg.demoMobile, cfg.demoPassword))
-        d->db->putAccount(cfg.demoMobile, "Demo Owner", cfg.demoPassword);
+    prepareDemoUser(*d->db, cfg);
     prepareBusinesses(*d->db, cfg);
 
     d->server = std::make_unique<httplib::SSLServer>(d->certificates.serverCert.get(), d->certificates.serverKey.get());
