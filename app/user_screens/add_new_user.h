@@ -1,0 +1,83 @@
+#pragma once
+
+#include "shell/global/dialogs/loading_state.h"
+#include "shell/utils/navigator.h"
+#include "user_screens/user_form_parts.h"
+
+#include "platform/json/json_writer.h"
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class QPushButton;
+
+namespace nv {
+
+// A further user of the account, added by an Admin after a code sent to the new user's
+// number: "nv-user-validate", the SMS, the add-user code screen, then "nv-register-client".
+class AddNewUser : public Page {
+    Q_OBJECT
+public:
+    explicit AddNewUser(std::function<void()> refresh, QWidget* parent = nullptr);
+
+    bool onBackPressed() override;
+
+    static constexpr int kPasswordLimit = 15;
+
+    FormField* mobileField() const { return m_mobile; }
+    FormField* nameField() const { return m_name; }
+    FormField* displayNameField() const { return m_displayName; }
+    FormField* addressField() const { return m_address; }
+    FormField* emailField() const { return m_email; }
+    FormField* passwordField() const { return m_password; }
+    ChoiceRow* roleRow() const { return m_roleRow; }
+    ChoiceRow* statusRow() const { return m_statusRow; }
+    QPushButton* sendButton() const { return m_send; }
+    bool isLoading() const { return m_isLoading; }
+    std::optional<int> code() const { return _newOTP; }
+
+    QCoro::Task<> _userValidate();
+    QCoro::Task<> _sendOTP(QString mobile, QString text);
+    QCoro::Task<> _postNewUser();
+    void postUser();
+    // The body of "nv-register-client" from the fields as they stand.
+    nv::json::Json registrationBody() const;
+
+    void _userRoleChanged(int choice);
+    void _userStatusChanged(int choice);
+
+private:
+    void onSend();
+    void _setLoadingFalse();
+    void _noConnectivity(const QString& mobile, const QString& text);
+    void rebuild();
+
+    std::function<void()> m_refresh;
+    std::optional<int> _newOTP;
+    QString m_role;
+    QString m_status;
+    bool m_otpSent = false;
+    bool m_isLoading = false;
+    LoadingState m_loading;
+    UserScreenParts m_parts;
+    FormField* m_mobile = nullptr;
+    FormField* m_name = nullptr;
+    FormField* m_displayName = nullptr;
+    FormField* m_address = nullptr;
+    FormField* m_email = nullptr;
+    FormField* m_password = nullptr;
+    ChoiceRow* m_roleRow = nullptr;
+    ChoiceRow* m_statusRow = nullptr;
+    QPushButton* m_send = nullptr;
+};
+
+// Words start with capitals as typed (an input filter of the name and address fields).
+bool capitalizeWords(InputEdit& edit);
+// A heading of the user forms ("Personal information", "User settings").
+QWidget* formHeading(const QString& text, QWidget* parent);
+// Validator: the field's own message when it is empty.
+FormField::Validator requiredText(QString message);
+
+}  // namespace nv

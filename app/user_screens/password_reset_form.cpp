@@ -1,0 +1,169 @@
+#include "user_screens/password_reset_form.h"
+
+#include "shell/api/api_conventions.h"
+#include "shell/api/call_api.h"
+#include "shell/global/app_data.h"
+#include "shell/global/controls/spinners.h"
+#include "shell/global/dialogs/alert_dialog.h"
+#include "shell/global/dialogs/network_dialogs.h"
+#include "shell/l10n/app_localizations.h"
+#include "shell/utils/mounted.h"
+#include "user_screens/one_time_password.h"
+#include "user_screens/otp_verification_screen.h"
+#include "user_screens/register_form.h"
+
+#include "platform/ids/time_ordered_id.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace nv {
+
+PasswordResetForm::PasswordResetForm(QWidget* parent)
+    : Page(parent)
+    , m_loading(this, [this] { rebuild(); })
+{
+    setObjectName(QStringLiteral("PasswordResetForm"));
+    generateTokenNumber();
+    generateOtp();
+    m_parts = UserScreenParts::build(this, UserScreenParts::Bar::Title, appData().globalAppName);
+    QVBoxLayout* form = m_parts.form;
+    form->addSpacing(20);
+    form->addWidget(productLogo(this), 0, Qt::AlignHCenter);
+    form->addSpacing(30);
+    auto* prompt = new QLabel(L10n::pick(QStringLiteral("Enter your mobile number to initiate the password reset process."),
+                                         QStringLiteral("أدخل رقم جوالك لبدء إعادة تعيين كلمة المرور.")),
+                              this);
+    prompt->setWordWrap(true);
+    prompt->setAlignment(Qt::AlignCenter);
+    form->addWidget(prompt);
+    m_mobile = new FormField(L10n::pick(QStringLiteral("Mobile Number"), QStringLiteral("رقم الجوال")), 10, this);
+    m_mobile->field()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    m_mobile->setValidator([](const QString& text) {
+        return text.size() < 10 ? L10n::pick(QStringLiteral("Please enter your valid mobile number"),
+                                             QStringLiteral("يرجى إدخال رقم جوال صحيح"))
+                                : QString();
+    });
+    form->addWidget(m_mobile);
+    m_verify = formButton(L10n::pick(QStringLiteral("OTP VERIFICATION"), QStringLiteral("التحقق برمز OTP")), this);
+    m_verify->setObjectName(QStringLiteral("verify"));
+    m_verify->setIcon(style()->standardIcon(layoutDirection() == Qt::RightToLeft ? QStyle::SP_ArrowLeft
+                                                                                 : QStyle::SP_ArrowRight));
+    form->addWidget(m_verify);
+    form->addStretch();
+    connect(m_verify, &QPushButton::clicked, this, &PasswordResetForm::onVerify);
+    rebuild();
+}
+
+void PasswordResetForm::generateTokenNumber()
+{
+    m_token = ids::next128(ids::Case::Lower);
+}
+
+void PasswordResetForm::generateOtp()
+{
+    m_otp = OneTimePassword::generate();
+}
+
+bool PasswordResetForm::onBackPressed()
+{
+    return !appData().globalIsLoading;
+}
+
+void PasswordResetForm::rebuild()
+{
+    m_parts.progress->setBusy(m_isLoading);
+    m_verify->setEnabled(!m_isLoading);
+}
+
+void PasswordResetForm::_setLoadingFalse()
+{
+    if (Mounted(this))
+        m_loading.setLoadingFalse({&m_isLoading});
+}
+
+void PasswordResetForm::onVerify()
+{
+    if (m_isLoading || !m_mobile->validate())
+        return;
+    _initPasswordChangeRequest();
+}
+
+QCoro::Task<> PasswordResetForm::_initPasswordChangeRequest()
+{
+    const Mounted mounted(this);
+    m_loading.setLoading({&m_isLoading});
+    const QString mobile = m_mobile->text();
+    nv::json::Json body = nv::json::Json::object();
+    body["auth"] = appData().globalAuth.toStdString();
+    body["token"] = m_token.toStdString();
+    body["mobile"] = mobile.toStdString();
+    std::optional<ActionAnswer> answer;
+    try {
+        const std::optional<ApiResponse> reply =
+            co_await CallApi().postData(body, QStringLiteral("nv-client-init-password-change"));
+        if (!mounted)
+            co_return;
+        answer = readActionAnswer(requireStatusOk(reply));
+    } catch (...) {
+        answer.reset();
+    }
+    if (!mounted)
+        co_return;
+    if (!answer) {
+        _setLoadingFalse();
+        globalNoConnectivity(this, [this] { _initPasswordChangeRequest(); });
+        co_return;
+    }
+    m_isLoading = false;
+    if (answer->is(u"success") && m_otp) {
+        _sendOTP(mobile, OneTimePassword::smsText(QStringLiteral("Dear user"), QString::number(*m_otp), appData()));
+        co_return;
+    }
+    _setLoadingFalse();
+    if (answer->is(u"not_registered")) {
+        if (Navigator* nav = Navigator::of(this))
+            nav->push(new RegisterForm(
+                mobile, QString(),
+                QStringLiteral("No user found. Create a new account by entering your name and email address.")));
+        co_return;
+    }
+    if (answer->isSuccess()) {
+        globalAlertDialog(this, QStringLiteral("OTP"),
+                          L10n::pick(QStringLiteral("No code could be made on this device. Please try again."),
+                                     QStringLiteral("تعذّر إنشاء رمز على هذا الجهاز. يرجى المحاولة مرة أخرى.")));
+        generateOtp();
+        co_return;
+    }
+    globalAlertDialog(this, answer->response, answer->message);
+}
+
+QCoro::Task<> PasswordResetForm::_sendOTP(QString mobile, QString text)
+{
+    const Mounted mounted(this);
+    m_loading.setLoading({&m_isLoading});
+    nv::json::Json map = nv::json::Json::object();
+    map["auth"] = appData().globalAuth.toStdString();
+    map["token"] = m_token.toStdString();
+    map["mobile"] = mobile.toStdString();
+    map["otp"] = QString::number(m_otp.value_or(0)).toStdString();
+    const bool sent = co_await OneTimePassword::sendSms(mobile, text);
+    if (!mounted)
+        co_return;
+    if (!sent) {
+        _setLoadingFalse();
+        globalAlertDialog(this, L10n::pick(QStringLiteral("NETWORK ISSUE"), QStringLiteral("مشكلة في الشبكة")),
+                          L10n::pick(QStringLiteral("We faced a network issue. Please check your internet connection or "
+                                                    "try again later."),
+                                     QStringLiteral("واجهنا مشكلة في الشبكة. يرجى التحقق من اتصالك بالإنترنت أو المحاولة "
+                                                    "لاحقاً.")));
+        co_return;
+    }
+    if (Navigator* nav = Navigator::of(this))
+        nav->push(new PasswordResetOtp(map));
+    _setLoadingFalse();
+}
+
+}  // namespace nv

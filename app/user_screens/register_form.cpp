@@ -1,0 +1,247 @@
+#include "user_screens/register_form.h"
+
+#include "shell/api/api_conventions.h"
+#include "shell/api/call_api.h"
+#include "shell/global/app_data.h"
+#include "shell/global/controls/spinners.h"
+#include "shell/global/dialogs/alert_dialog.h"
+#include "shell/global/dialogs/network_dialogs.h"
+#include "shell/home_screens/home_icons.h"
+#include "shell/l10n/app_localizations.h"
+#include "shell/utils/mounted.h"
+#include "user_screens/one_time_password.h"
+#include "user_screens/otp_verification_screen.h"
+#include "user_screens/user_rights.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace nv {
+
+RegisterForm::RegisterForm(QString mobile, QString password, QString message, QWidget* parent)
+    : Page(parent)
+    , m_givenMobile(std::move(mobile))
+    , m_givenPassword(std::move(password))
+    , m_message(std::move(message))
+    , m_loading(this, [this] { rebuild(); })
+{
+    setObjectName(QStringLiteral("RegisterForm"));
+    generateOtp();
+    m_role = QString::fromLatin1(UserRights::kAdmin);
+
+    m_parts = UserScreenParts::build(this, UserScreenParts::Bar::Title,
+                                     L10n::pick(QStringLiteral("Signup with Norvado"), QStringLiteral("التسجيل في نورفادو")));
+    QVBoxLayout* form = m_parts.form;
+    auto* logo = productLogo(this);
+    form->addSpacing(10);
+    form->addWidget(logo, 0, Qt::AlignHCenter);
+    form->addSpacing(15);
+
+    m_messageLabel = new QLabel(this);
+    m_messageLabel->setObjectName(QStringLiteral("message"));
+    m_messageLabel->setWordWrap(true);
+    if (m_message.isEmpty()) {
+        m_messageLabel->setText(L10n::pick(
+            QStringLiteral("Launch into success with Norvado, leaving business hassles in the rearview."),
+            QStringLiteral("انطلق نحو النجاح مع نورفادو، واترك متاعب العمل خلفك.")));
+        m_messageLabel->setAlignment(Qt::AlignCenter);
+    } else {
+        m_messageLabel->setText(m_message);
+        m_messageLabel->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        m_messageLabel->setStyleSheet(QStringLiteral("QLabel { background: #FFF3CD; color: #5D4200; padding: 8px;"
+                                                     " border-radius: 4px; }"));
+    }
+    form->addWidget(m_messageLabel);
+
+    m_name = new FormField(L10n::pick(QStringLiteral("Your Name"), QStringLiteral("اسمك")), 30, this);
+    m_name->field()->addInputFilter([](InputEdit& edit) {
+        // Words start with capitals as typed.
+        for (qsizetype i = 0; i < edit.text.size(); ++i) {
+            if (i == 0 || edit.text[i - 1].isSpace())
+                edit.text[i] = edit.text[i].toUpper();
+        }
+        return true;
+    });
+    m_name->setValidator([](const QString& text) {
+        return text.isEmpty() ? L10n::pick(QStringLiteral("Please enter your name"), QStringLiteral("يرجى إدخال اسمك"))
+                              : QString();
+    });
+    m_mobile = new FormField(L10n::pick(QStringLiteral("Mobile Number"), QStringLiteral("رقم الجوال")), 10, this);
+    m_mobile->field()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    m_mobile->setValidator([](const QString& text) {
+        return text.size() < 10 ? L10n::pick(QStringLiteral("Please enter your valid mobile number"),
+                                             QStringLiteral("يرجى إدخال رقم جوال صحيح"))
+                                : QString();
+    });
+    m_password = new FormField(L10n::pick(QStringLiteral("Confirmed Password"), QStringLiteral("كلمة المرور المؤكدة")),
+                               kPasswordLimit, this);
+    m_password->setPassword();
+    m_password->setValidator([](const QString& text) {
+        return text.size() < 6 ? L10n::pick(QStringLiteral("Password must contain at least 6 characters"),
+                                            QStringLiteral("يجب أن تحتوي كلمة المرور على 6 أحرف على الأقل"))
+                               : QString();
+    });
+    m_email = new FormField(L10n::pick(QStringLiteral("Email Address"), QStringLiteral("البريد الإلكتروني")), 40, this);
+    m_email->field()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    m_email->setValidator([](const QString& text) {
+        return isValidEmail(text) ? QString()
+                                  : L10n::pick(QStringLiteral("Please enter a valid email"),
+                                               QStringLiteral("يرجى إدخال بريد إلكتروني صحيح"));
+    });
+    m_referral = new FormField(L10n::pick(QStringLiteral("Referral Code (Optional)"), QStringLiteral("رمز الإحالة (اختياري)")),
+                               10, this);
+    m_referral->field()->addInputFilter([](InputEdit& edit) {
+        edit.text = edit.text.toUpper();
+        edit.cursor = int(edit.text.size());
+        return true;
+    });
+    for (FormField* field : {m_name, m_mobile, m_password, m_email, m_referral})
+        form->addWidget(field);
+
+    m_verify = formButton(L10n::pick(QStringLiteral("OTP VERIFICATION"), QStringLiteral("التحقق برمز OTP")), this);
+    m_verify->setObjectName(QStringLiteral("verify"));
+    m_verify->setIcon(style()->standardIcon(layoutDirection() == Qt::RightToLeft ? QStyle::SP_ArrowLeft
+                                                                                 : QStyle::SP_ArrowRight));
+    form->addSpacing(6);
+    form->addWidget(m_verify);
+    form->addStretch();
+    connect(m_verify, &QPushButton::clicked, this, &RegisterForm::onVerify);
+
+    if (!m_givenMobile.isEmpty())
+        m_mobile->setText(m_givenMobile);
+    if (!m_givenPassword.isEmpty())
+        m_password->setText(m_givenPassword);
+    rebuild();
+}
+
+bool RegisterForm::isValidEmail(const QString& email)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[a-zA-Z0-9.]+@[a-zA-Z0-9]+\\.[a-zA-Z]+"));
+    return email.size() >= 3 && pattern.match(email).hasMatch();
+}
+
+void RegisterForm::generateOtp()
+{
+    _newOTP = OneTimePassword::generate();
+}
+
+bool RegisterForm::onBackPressed()
+{
+    return !appData().globalIsLoading;
+}
+
+void RegisterForm::rebuild()
+{
+    m_parts.progress->setBusy(m_isLoading);
+    m_verify->setEnabled(!m_isLoading);
+}
+
+void RegisterForm::_setLoadingFalse()
+{
+    if (Mounted(this))
+        m_loading.setLoadingFalse({&m_isLoading});
+}
+
+bool RegisterForm::validateForm()
+{
+    return validateAll({m_name, m_mobile, m_password, m_email, m_referral});
+}
+
+void RegisterForm::onVerify()
+{
+    if (m_isLoading || !validateForm())
+        return;
+    _userValidate();
+}
+
+nv::json::Json RegisterForm::registrationRequest() const
+{
+    const AppData& data = appData();
+    nv::json::Json request = nv::json::Json::object();
+    request["auth"] = data.globalAuth.toStdString();
+    request["name"] = m_name->text().toUpper().toStdString();
+    request["address"] = "";
+    request["mobile"] = m_mobile->text().toStdString();
+    request["password"] = m_password->text().toStdString();
+    request["email"] = m_email->text().toStdString();
+    request["referral_code"] = m_referral->text().toStdString();
+    request["profile_image"] = "";
+    request["role"] = m_role.toStdString();
+    request["status"] = UserRights::kActive;
+    request["parent"] = m_mobile->text().toStdString();
+    request["device"] = data.globalDevice.toStdString();
+    UserRights::writeTo(request, UserRights::signUp());
+    return request;
+}
+
+QCoro::Task<> RegisterForm::_userValidate()
+{
+    const Mounted mounted(this);
+    m_loading.setLoading({&m_isLoading});
+    nv::json::Json body = nv::json::Json::object();
+    body["auth"] = appData().globalAuth.toStdString();
+    body["mobile"] = m_mobile->text().toStdString();
+    body["email"] = m_email->text().toStdString();
+    body["referral_code"] = m_referral->text().toStdString();
+    std::optional<ActionAnswer> answer;
+    try {
+        const std::optional<ApiResponse> reply = co_await CallApi().postData(body, QStringLiteral("nv-user-validate"));
+        if (!mounted)
+            co_return;
+        answer = readActionAnswer(requireStatusOk(reply));
+    } catch (...) {
+        answer.reset();
+    }
+    if (!mounted)
+        co_return;
+    _setLoadingFalse();
+    if (!answer) {
+        globalNoConnectivity(this, [this] { _userValidate(); });
+        co_return;
+    }
+    if (!answer->isSuccess()) {
+        globalAlertDialog(this, answer->response, answer->message);
+        co_return;
+    }
+    if (!_newOTP) {
+        globalAlertDialog(this, L10n::pick(QStringLiteral("OTP"), QStringLiteral("رمز التحقق")),
+                          L10n::pick(QStringLiteral("No code could be made on this device. Please try again."),
+                                     QStringLiteral("تعذّر إنشاء رمز على هذا الجهاز. يرجى المحاولة مرة أخرى.")));
+        generateOtp();
+        co_return;
+    }
+    const QString text = OneTimePassword::smsText(QStringLiteral("Dear ") + m_name->text(), QString::number(*_newOTP),
+                                                  appData());
+    appData().globalReferralCode = m_referral->text();
+    _sendOTP(m_mobile->text(), text);
+}
+
+QCoro::Task<> RegisterForm::_sendOTP(QString mobile, QString text)
+{
+    const Mounted mounted(this);
+    m_loading.setLoading({&m_isLoading});
+    const nv::json::Json request = registrationRequest();
+    const bool sent = co_await OneTimePassword::sendSms(mobile, text);
+    if (!mounted)
+        co_return;
+    if (!sent) {
+        _setLoadingFalse();
+        _noConnectivity(mobile, text);
+        co_return;
+    }
+    if (Navigator* nav = Navigator::of(this))
+        nav->push(new OtpScreen(QString::number(*_newOTP), request));
+    _setLoadingFalse();
+}
+
+void RegisterForm::_noConnectivity(const QString& mobile, const QString& text)
+{
+    NetworkDialogOptions options;
+    options.buttonText = L10n::pick(QStringLiteral("Retry"), QStringLiteral("إعادة المحاولة"));
+    noConnectivity(this, [this, mobile, text] { _sendOTP(mobile, text); }, options);
+}
+
+}  // namespace nv

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "shell/global/dialogs/loading_state.h"
+#include "shell/utils/navigator.h"
+#include "user_screens/user_form_parts.h"
+
+#include "platform/json/json_writer.h"
+
+#include <QCoroTask>
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+
+namespace nv {
+
+// The sign-up form of a new account owner. It has the service validate the number, the
+// address and the referral code ("nv-user-validate"), sends a code by SMS and opens the
+// one-time-password screen with the registration request.
+class RegisterForm : public Page {
+    Q_OBJECT
+public:
+    // Fields that are not empty are filled in; a message takes the place of the welcome text.
+    RegisterForm(QString mobile, QString password, QString message, QWidget* parent = nullptr);
+
+    bool onBackPressed() override;
+
+    // Sign-in takes 6 to 15 characters, so registration takes no more.
+    static constexpr int kPasswordLimit = 15;
+
+    FormField* nameField() const { return m_name; }
+    FormField* mobileField() const { return m_mobile; }
+    FormField* passwordField() const { return m_password; }
+    FormField* emailField() const { return m_email; }
+    FormField* referralField() const { return m_referral; }
+    QPushButton* verifyButton() const { return m_verify; }
+    QLabel* messageLabel() const { return m_messageLabel; }
+    bool isLoading() const { return m_isLoading; }
+    std::optional<int> code() const { return _newOTP; }
+
+    // The form's checks; true when every field passes (each shows its message).
+    bool validateForm();
+    QCoro::Task<> _userValidate();
+    QCoro::Task<> _sendOTP(QString mobile, QString text);
+    // The request "nv-register-client" takes, from the fields as they stand.
+    nv::json::Json registrationRequest() const;
+    static bool isValidEmail(const QString& email);
+
+private:
+    void generateOtp();
+    void _setLoadingFalse();
+    void _noConnectivity(const QString& mobile, const QString& text);
+    void rebuild();
+    void onVerify();
+
+    QString m_givenMobile;
+    QString m_givenPassword;
+    QString m_message;
+    std::optional<int> _newOTP;
+    QString m_role;
+    bool m_isLoading = false;
+    LoadingState m_loading;
+    UserScreenParts m_parts;
+    QLabel* m_messageLabel = nullptr;
+    FormField* m_name = nullptr;
+    FormField* m_mobile = nullptr;
+    FormField* m_password = nullptr;
+    FormField* m_email = nullptr;
+    FormField* m_referral = nullptr;
+    QPushButton* m_verify = nullptr;
+};
+
+}  // namespace nv
