@@ -11,8 +11,9 @@ namespace {
 
 QString encoded(const QString& value)
 {
-    // "@" may stand in a query as it is, and a UPI id holds one.
-    return QString::fromLatin1(QUrl::toPercentEncoding(value, QByteArrayLiteral("@")));
+    // "@" and "/" may stand in a query as they are (a UPI id holds an "@", invoice numbers
+    // slashes); neither can start a field.
+    return QString::fromLatin1(QUrl::toPercentEncoding(value, QByteArrayLiteral("@/")));
 }
 
 }  // namespace

@@ -267,9 +267,9 @@ void ReceiptWriter::settlement(double billTotal, double roundingDifference)
 
     const ReceiptLine& f = first();
     double paid = m_settings.enableRoundingOff ? billTotal : f.paidAmount;
-    // With rounding on, what was paid is the stored paid amount whenever it squares with the
-    // balance and bill the checkout stored for the same sale.
-    if (m_settings.enableRoundingOff && f.billAmount > 0
+    // The bill total stands for an exact payment only: when the checkout stored a balance, what
+    // was paid is the stored paid amount, provided it squares with that balance and the bill.
+    if (m_settings.enableRoundingOff && std::abs(f.balanceAmount) >= 0.005
         && std::abs(f.paidAmount - f.balanceAmount - f.billAmount) < 0.005)
         paid = f.paidAmount;
     QString balance = NumberFormat::money(f.balanceAmount - roundingDifference);
