@@ -350,13 +350,14 @@ private Q_SLOTS:
         QVERIFY(lineStarting(QStringLiteral("NET")).endsWith(QLatin1Char(' ') + net));
     }
 
-    // 0.1 + 0.2 + 0.7 is 1.0000000000000002 in binary: a whole bill, no "ROUNDING OFF: 0.00".
+    // 0.01 + 2.01 + 0.98 adds up to 2.9999999999999996 in binary: a whole bill all the same,
+    // with no "ROUNDING OFF: +0.00".
     void noRoundingLineFromBinaryNoise()
     {
-        QVERIFY(nv::test::waitFor(nv::globalThermalPrint().prepVatReceipt({saleLine(0.1), saleLine(0.2), saleLine(0.7)},
+        QVERIFY(nv::test::waitFor(nv::globalThermalPrint().prepVatReceipt({saleLine(0.01), saleLine(2.01), saleLine(0.98)},
                                                                           Paper::Mm58, QStringLiteral("CASH"))));
         QVERIFY(lineStarting(QStringLiteral("ROUNDING OFF:")).isNull());
-        QVERIFY(lineStarting(QStringLiteral("NET")).endsWith(QStringLiteral(" 1.00")));
+        QVERIFY(lineStarting(QStringLiteral("NET")).endsWith(QStringLiteral(" 3.00")));
     }
 
     void notSent_data()
