@@ -1,6 +1,5 @@
 #include "printing/global_thermal_print_service.h"
 
-#include "printing/collection_slip.h"
 #include "printing/global_printers.h"
 #include "printing/india_gst_receipt.h"
 #include "printing/non_tax_receipt.h"
@@ -133,10 +132,10 @@ QCoro::Task<bool> GlobalThermalPrintService::onTestPrint()
     co_return co_await printEscPos(std::move(bytes));
 }
 
-QCoro::Task<bool> GlobalThermalPrintService::collectionSlipSummeryPrint(QHash<QString, QString> slip, escpos::Paper paper)
+QCoro::Task<bool> GlobalThermalPrintService::printSlip(CollectionSlip::Kind kind, QHash<QString, QString> slip, escpos::Paper paper)
 {
     QString error;
-    QByteArray bytes = CollectionSlip::build(CollectionSlip::Kind::Summary, slip, paper, &error);
+    QByteArray bytes = CollectionSlip::build(kind, slip, paper, &error);
     if (bytes.isEmpty()) {
         qWarning("%s", qPrintable(error));
         co_return false;
@@ -144,15 +143,14 @@ QCoro::Task<bool> GlobalThermalPrintService::collectionSlipSummeryPrint(QHash<QS
     co_return co_await printEscPos(std::move(bytes));
 }
 
+QCoro::Task<bool> GlobalThermalPrintService::collectionSlipSummeryPrint(QHash<QString, QString> slip, escpos::Paper paper)
+{
+    return printSlip(CollectionSlip::Kind::Summary, std::move(slip), paper);
+}
+
 QCoro::Task<bool> GlobalThermalPrintService::collectionSlipSummeryPrintUserBased(QHash<QString, QString> slip, escpos::Paper paper)
 {
-    QString error;
-    QByteArray bytes = CollectionSlip::build(CollectionSlip::Kind::PerUser, slip, paper, &error);
-    if (bytes.isEmpty()) {
-        qWarning("%s", qPrintable(error));
-        co_return false;
-    }
-    co_return co_await printEscPos(std::move(bytes));
+    return printSlip(CollectionSlip::Kind::PerUser, std::move(slip), paper);
 }
 
 QCoro::Task<bool> GlobalThermalPrintService::printEscPos(QByteArray bytes)

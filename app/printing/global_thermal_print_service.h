@@ -3,6 +3,7 @@
 #include "models/receipt_print_model.h"
 #include "models/sales_invoice_list_model.h"
 #include "platform/escpos/escpos_generator.h"
+#include "printing/collection_slip.h"
 #include "printing/receipt_layout.h"
 #include "printing/receipt_line.h"
 #include "printing/receipt_sink.h"
@@ -70,6 +71,7 @@ private:
     GlobalThermalPrintService() = default;
     QCoro::Task<bool> printReceipt(ReceiptLayout layout, ReceiptSource source, QList<ReceiptLine> lines,
                                    escpos::Paper paper, QString paymentMode);
+    QCoro::Task<bool> printSlip(CollectionSlip::Kind kind, QHash<QString, QString> slip, escpos::Paper paper);
 
     std::shared_ptr<ReceiptSink> m_sink;
     std::function<QDateTime()> m_clock;

@@ -90,11 +90,7 @@ QByteArray IndiaGstReceipt::build(const QList<ReceiptLine>& lines, escpos::Paper
     if (igstTotal > 0)
         w.leftRight(QStringLiteral("IGST:"), NumberFormat::money(igstTotal));
     w.cessLines(cessRate, cess, addlCessTotal);
-    if (bill.difference != 0)
-        w.roundingLine(bill.difference);
-    w.netLine(bill.total);
-
-    w.settlement(bill.total, bill.difference);
+    w.roundedNetAndSettlement(bill);
     Style count;
     count.align = Align::Center;
     const QString items = QString::number(lines.size()) + QStringLiteral(" QTY:") + NumberFormat::quantity(quantityTotal);

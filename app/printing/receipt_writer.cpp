@@ -255,6 +255,14 @@ void ReceiptWriter::netLine(double billTotal)
     m_out.reset();
 }
 
+void ReceiptWriter::roundedNetAndSettlement(const RoundedTotal& bill)
+{
+    if (bill.difference != 0)
+        roundingLine(bill.difference);
+    netLine(bill.total);
+    settlement(bill.total, bill.difference);
+}
+
 void ReceiptWriter::settlement(double billTotal, double roundingDifference)
 {
     if (m_dueAmount > 0) {

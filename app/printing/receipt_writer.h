@@ -12,6 +12,8 @@
 
 namespace nv {
 
+struct RoundedTotal;
+
 // Where a receipt's lines come from: the sale just made at the counter, or a stored invoice.
 enum class ReceiptSource { Counter, Reprint };
 
@@ -67,6 +69,8 @@ public:
     void customer(const QString& placeOfSupplyLeft = {}, const QString& placeOfSupplyRight = {});
     // The net line and a reset.
     void netLine(double billTotal);
+    // The rounding line when there is a difference, the net line, and the settlement.
+    void roundedNetAndSettlement(const RoundedTotal& bill);
     // Previous-due total, "=" rule and settlement line.
     void settlement(double billTotal, double roundingDifference);
     void loyalty(double points);

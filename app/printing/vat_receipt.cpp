@@ -60,11 +60,7 @@ QByteArray VatReceipt::build(const QList<ReceiptLine>& lines, escpos::Paper pape
     if (taxTotal > 0)
         w.leftRight(taxName + QLatin1Char(':'), NumberFormat::money(taxTotal));
     w.cessLines(cessRate, cess, addlCessTotal);
-    if (bill.difference != 0)
-        w.roundingLine(bill.difference);
-    w.netLine(bill.total);
-
-    w.settlement(bill.total, bill.difference);
+    w.roundedNetAndSettlement(bill);
     Style count;
     count.align = Align::Center;
     w.out().text(QStringLiteral("ITEMS: ") + QString::number(lines.size()) + QStringLiteral(" QTY:")
