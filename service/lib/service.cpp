@@ -78,6 +78,30 @@ void prepareDemoUser(StateDb& db, const ServiceConfig& cfg)
     db.users().put(owner, cfg.demoPassword);
 }
 
+// The body as the log keeps it: the named members of an object (or of each object of an
+// array) as "***"; a body that is not JSON as "***" whole.
+std::string withHiddenMembers(const std::string& body, const std::vector<std::string>& keys)
+{
+    auto parsed = nv::json::Json::parse(body, nullptr, false);
+    if (parsed.is_discarded())
+        return "***";
+    const auto hide = [&](nv::json::Json& object) {
+        if (!object.is_object())
+            return;
+        for (const auto& key : keys) {
+            if (object.contains(key))
+                object[key] = "***";
+        }
+    };
+    if (parsed.is_array()) {
+        for (auto& item : parsed)
+            hide(item);
+    } else {
+        hide(parsed);
+    }
+    return nv::json::dump(parsed);
+}
+
 }  // namespace
 
 struct Service::Impl {
@@ -280,7 +304,11 @@ void Service::Impl::dispatch(Service& service, const httplib::Request& req, http
     entry.target = req.target;
     for (const auto& [name, value] : req.headers)
         entry.headers.emplace_back(name, equalsNoCase(name, kAdminTokenHeader) ? "<hidden>" : value);
-    log.add(std::move(entry), req.body);
+    const RouteEntry* found = routes.find(req.method, route);
+    if (found && !found->hiddenInLog.empty())
+        log.add(std::move(entry), withHiddenMembers(req.body, found->hiddenInLog));
+    else
+        log.add(std::move(entry), req.body);
 
     const std::optional<Fault> fault = admin ? std::nullopt : faults.take(route);
     if (fault && fault->delay.count() > 0 && !service.pause(fault->delay)) {
@@ -296,7 +324,6 @@ void Service::Impl::dispatch(Service& service, const httplib::Request& req, http
     }
 
     Reply reply{404, nv::json::dump(nv::json::Json{{"response", "not_found"}, {"message", "No such route"}})};
-    const RouteEntry* found = routes.find(req.method, route);
     if (found) {
         RouteRequest request{req.method, route, {}, {}, req.body, std::nullopt, *db, service, {}};
         for (const auto& [name, value] : req.params)
