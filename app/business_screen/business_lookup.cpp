@@ -125,9 +125,11 @@ QCoro::Task<BusinessLookupResult> lookUpBusiness(std::optional<std::chrono::mill
     BusinessLookupResult result;
     const nv::json::Json body = businessLookupBody();
     try {
-        auto request = CallApi().postData(body, QStringLiteral("get-business-id"));
-        const std::optional<ApiResponse> answer =
-            outerBound ? co_await withTimeout(std::move(request), *outerBound) : co_await std::move(request);
+        const QString route = QStringLiteral("get-business-id");
+        QCoro::Task<std::optional<ApiResponse>> request = CallApi().postData(body, route);
+        if (outerBound)
+            request = withTimeout(std::move(request), *outerBound);
+        const std::optional<ApiResponse> answer = co_await std::move(request);
         const QByteArray reply = requireStatusOk(answer);
         result.answer = readActionAnswer(reply);
         if (result.answer.is(u"not exists")) {

@@ -364,7 +364,9 @@ QCoro::Task<> LoginScreen::_userLogin()
     QString response;
     QString message;
     try {
-        const std::optional<ApiResponse> answer = co_await CallApi().postData(body, QStringLiteral("nv-client-login"));
+        const QString route = QStringLiteral("nv-client-login");
+        QCoro::Task<std::optional<ApiResponse>> request = CallApi().postData(body, route);
+        const std::optional<ApiResponse> answer = co_await std::move(request);
         if (!mounted)
             co_return;
         const QByteArray reply = requireStatusOk(answer);

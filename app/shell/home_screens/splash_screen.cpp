@@ -201,10 +201,12 @@ QCoro::Task<> SplashScreen::start()
 QCoro::Task<> SplashScreen::getSecureAuthStep()
 {
     Mounted mounted(this);
-    const SecureAuthOutcome outcome = co_await getSecureAuth([this, shown = Mounted(this)] {
+    // Named, not a temporary of the co_await: g++ 12 destroys those twice.
+    std::function<void()> restore = [this, shown = Mounted(this)] {
         if (shown)
             userLogin();
-    });
+    };
+    const SecureAuthOutcome outcome = co_await getSecureAuth(std::move(restore));
     if (!mounted)
         co_return;
     build();
@@ -250,8 +252,8 @@ QCoro::Task<> SplashScreen::getCurrentShopDetails()
     Mounted mounted(this);
     bool confirmed = false;
     try {
-        const SelectBusinessResult result =
-            co_await withTimeout(selectBusiness(appData().globalBusinessId), appData().globalApiTimeout);
+        QCoro::Task<SelectBusinessResult> selection = selectBusiness(appData().globalBusinessId);
+        const SelectBusinessResult result = co_await withTimeout(std::move(selection), appData().globalApiTimeout);
         confirmed = result.outcome == SelectBusinessOutcome::Selected;
     } catch (const std::exception&) {
         // The stored business stands.
