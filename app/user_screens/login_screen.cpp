@@ -276,7 +276,8 @@ void LoginScreen::showEvent(QShowEvent* event)
     Page::showEvent(event);
     if (!m_focused) {
         m_focused = true;
-        m_mobile->setFocus(Qt::OtherFocusReason);
+        // After the slide has placed the page, so no one else takes the focus back.
+        QTimer::singleShot(0, m_mobile, [field = m_mobile] { field->setFocus(Qt::OtherFocusReason); });
     }
 }
 
