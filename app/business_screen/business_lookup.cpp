@@ -144,10 +144,7 @@ QCoro::Task<BusinessLookupResult> lookUpBusiness(std::optional<std::chrono::mill
             result.outcome = BusinessLookupOutcome::Other;
             co_return result;
         }
-        simdjson::dom::object object;
-        if (json::Reader::shared().parse(std::string_view(reply.constData(), size_t(reply.size()))).get(object)
-            != simdjson::SUCCESS)
-            throw AnswerFormatException(QStringLiteral("the answer is not a JSON object"));
+        const simdjson::dom::object object = answerObject(reply);
         const BusinessProfile profile = BusinessProfile::fromAnswer(object);
         const BusinessExtras extras = BusinessExtras::fromAnswer(object);
         auto& store = localStorage();

@@ -371,10 +371,7 @@ QCoro::Task<> LoginScreen::_userLogin()
         if (!mounted)
             co_return;
         const QByteArray reply = requireStatusOk(answer);
-        simdjson::dom::object object;
-        if (json::Reader::shared().parse(std::string_view(reply.constData(), size_t(reply.size()))).get(object)
-            != simdjson::SUCCESS)
-            throw json::ReadError("the answer is not a JSON object");
+        const simdjson::dom::object object = answerObject(reply);
         response = toQString(json::memberText(object, "response"));
         std::string_view text;
         if (object["message"].get_string().get(text) == simdjson::SUCCESS)
