@@ -26,6 +26,11 @@ public:
 
     bool onBackPressed() override;
 
+    // What the opener gave.
+    const QString& mobile() const { return m_givenMobile; }
+    const QString& message() const { return m_message; }
+    bool hasPassword() const { return !m_givenPassword.isEmpty(); }
+
     // Sign-in takes 6 to 15 characters, so registration takes no more.
     static constexpr int kPasswordLimit = 15;
 

@@ -668,6 +668,65 @@ private Q_SLOTS:
         QCOMPARE(service::storedText(*shop), std::string("1"));
     }
 
+    void clientLoginAnswers_data()
+    {
+        QTest::addColumn<QString>("mobile");
+        QTest::addColumn<QString>("password");   // $DEMO: the demo password
+        QTest::addColumn<QString>("auth");       // $AUTH: the service's access string
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("response");
+        QTest::newRow("demo") << "$MOBILE" << "$DEMO" << "$AUTH" << 200 << "success";
+        QTest::newRow("wrong password") << "$MOBILE" << "$DEMOx" << "$AUTH" << 200 << "login failed";
+        QTest::newRow("blocked") << "9100000012" << "clerk-pass" << "$AUTH" << 200 << "blocked";
+        QTest::newRow("blocked, wrong password") << "9100000012" << "other" << "$AUTH" << 200 << "login failed";
+        QTest::newRow("unknown mobile") << "9100000099" << "clerk-pass" << "$AUTH" << 200 << "not_registered";
+        QTest::newRow("wrong auth") << "$MOBILE" << "$DEMO" << "$AUTHx" << 401 << "unauthorized";
+    }
+    void clientLoginAnswers()
+    {
+        QFETCH(QString, mobile);
+        QFETCH(QString, password);
+        QFETCH(QString, auth);
+        QFETCH(int, status);
+        QFETCH(QString, response);
+        const auto config = service().config();
+        service::UserRecord clerk;
+        clerk.mobile = "9100000012";
+        clerk.parent = config.demoMobile;
+        clerk.name = clerk.displayName = "Clerk";
+        clerk.status = "blocked";
+        service().db().users().put(clerk, "clerk-pass");
+        mobile.replace("$MOBILE", QString::fromStdString(config.demoMobile));
+        password.replace("$DEMO", QString::fromStdString(config.demoPassword));
+        auth.replace("$AUTH", QString::fromStdString(config.accessString));
+        const std::string body = json::dump(json::Json{{"auth", auth.toStdString()},
+                                                       {"mobile", mobile.toStdString()},
+                                                       {"password", password.toStdString()}});
+        auto result = clientOf(service())->Post("/nv-client-login", body, "application/json");
+        QVERIFY(result);
+        QCOMPARE(result->status, status);
+        QCOMPARE(actionOf(result->body).first, response);
+        if (response == "success") {
+            const auto answer = json::Json::parse(result->body);
+            std::vector<std::string> keys;
+            for (auto it = answer.begin(); it != answer.end(); ++it)
+                keys.push_back(it.key());
+            QCOMPARE(keys.size(), size_t(7 + service::kRightCount));
+            QCOMPARE(keys[2], std::string("role"));
+            QCOMPARE(keys[6], std::string("referral_code"));
+            QCOMPARE(keys[7], std::string("user_add_product"));
+            QVERIFY(answer["parent"] == config.demoMobile);
+            QVERIFY(answer["role"] == "Admin");
+            QVERIFY(answer["user_record_supplier_payments"] == true);
+        }
+        // The log keeps the request without its password.
+        const auto logged = service().log().last("nv-client-login");
+        QVERIFY(logged);
+        QVERIFY(!QString::fromStdString(logged->body).contains(password));
+        QVERIFY(QString::fromStdString(logged->body).contains(R"("password":"***")"));
+        QVERIFY(QString::fromStdString(logged->body).contains(mobile));
+    }
+
     void restartKeepsItsAuthorityAndSettings()
     {
         QTemporaryDir dir;
