@@ -142,7 +142,11 @@ void OtpVerificationScreen::buildPage()
     m_promptLabel->setWordWrap(true);
     form->addWidget(m_promptLabel);
 
-    auto* boxes = new QHBoxLayout;
+    // Codes read from left to right in both languages, and so does the keypad.
+    auto* boxesHolder = new QWidget(this);
+    boxesHolder->setLayoutDirection(Qt::LeftToRight);
+    auto* boxes = new QHBoxLayout(boxesHolder);
+    boxes->setContentsMargins(0, 0, 0, 0);
     boxes->setSpacing(18);
     boxes->addStretch();
     for (auto& box : m_boxes) {
@@ -155,14 +159,14 @@ void OtpVerificationScreen::buildPage()
         boxes->addWidget(box);
     }
     boxes->addStretch();
-    form->addLayout(boxes);
+    form->addWidget(boxesHolder);
 
     m_timerRow = new QWidget(this);
     auto* timerLayout = new QHBoxLayout(m_timerRow);
     timerLayout->setContentsMargins(0, 0, 0, 0);
     timerLayout->addStretch();
     auto* clock = new QLabel(m_timerRow);
-    clock->setPixmap(style()->standardIcon(QStyle::SP_BrowserReload).pixmap(18, 18));
+    clock->setPixmap(drawnIcon(DrawnIcon::Clock, 18, Qt::black));
     timerLayout->addWidget(clock);
     m_timer = new QLabel(m_timerRow);
     m_timer->setObjectName(QStringLiteral("OtpTimer"));
@@ -197,11 +201,14 @@ void OtpVerificationScreen::buildPage()
     m_backspace->setObjectName(QStringLiteral("backspace"));
     keypad->addWidget(m_backspace, 3, 2);
     connect(m_backspace, &QPushButton::clicked, this, &OtpVerificationScreen::_backspace);
-    auto* keypadRow = new QHBoxLayout;
+    auto* keypadHolder = new QWidget(this);
+    keypadHolder->setLayoutDirection(Qt::LeftToRight);
+    auto* keypadRow = new QHBoxLayout(keypadHolder);
+    keypadRow->setContentsMargins(0, 0, 0, 0);
     keypadRow->addStretch();
     keypadRow->addLayout(keypad);
     keypadRow->addStretch();
-    form->addLayout(keypadRow);
+    form->addWidget(keypadHolder);
     form->addStretch();
 }
 

@@ -47,10 +47,8 @@ PasswordResetForm::PasswordResetForm(QWidget* parent)
                                 : QString();
     });
     form->addWidget(m_mobile);
-    m_verify = formButton(L10n::pick(QStringLiteral("OTP VERIFICATION"), QStringLiteral("التحقق برمز OTP")), this);
+    m_verify = formButton(L10n::pick(QStringLiteral("OTP VERIFICATION  →"), QStringLiteral("التحقق برمز OTP  ←")), this);
     m_verify->setObjectName(QStringLiteral("verify"));
-    m_verify->setIcon(style()->standardIcon(layoutDirection() == Qt::RightToLeft ? QStyle::SP_ArrowLeft
-                                                                                 : QStyle::SP_ArrowRight));
     form->addWidget(m_verify);
     form->addStretch();
     connect(m_verify, &QPushButton::clicked, this, &PasswordResetForm::onVerify);

@@ -101,10 +101,8 @@ RegisterForm::RegisterForm(QString mobile, QString password, QString message, QW
     for (FormField* field : {m_name, m_mobile, m_password, m_email, m_referral})
         form->addWidget(field);
 
-    m_verify = formButton(L10n::pick(QStringLiteral("OTP VERIFICATION"), QStringLiteral("التحقق برمز OTP")), this);
+    m_verify = formButton(L10n::pick(QStringLiteral("OTP VERIFICATION  →"), QStringLiteral("التحقق برمز OTP  ←")), this);
     m_verify->setObjectName(QStringLiteral("verify"));
-    m_verify->setIcon(style()->standardIcon(layoutDirection() == Qt::RightToLeft ? QStyle::SP_ArrowLeft
-                                                                                 : QStyle::SP_ArrowRight));
     form->addSpacing(6);
     form->addWidget(m_verify);
     form->addStretch();

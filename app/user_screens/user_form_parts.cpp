@@ -3,11 +3,13 @@
 #include "shell/global/app_data.h"
 #include "shell/global/controls/spinners.h"
 #include "shell/home_screens/home_icons.h"
+#include "shell/l10n/app_localizations.h"
 #include "shell/utils/app_images.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -44,7 +46,13 @@ UserScreenParts UserScreenParts::build(Page* page, Bar bar, const QString& barTe
     auto* back = new QToolButton(parts.appBar);
     back->setObjectName(QStringLiteral("backArrow"));
     back->setAutoRaise(true);
-    back->setArrowType(page->layoutDirection() == Qt::RightToLeft ? Qt::RightArrow : Qt::LeftArrow);
+    back->setText(L10n::isArabic() ? QStringLiteral("→") : QStringLiteral("←"));
+    back->setAccessibleName(QStringLiteral("Back"));
+    QFont arrowFont = back->font();
+    arrowFont.setPixelSize(24);
+    back->setFont(arrowFont);
+    back->setStyleSheet(QStringLiteral("QToolButton { border: none; color: %1; }")
+                            .arg(bar == Bar::BackOnly ? QStringLiteral("black") : QStringLiteral("white")));
     back->setFixedSize(40, 40);
     back->setCursor(Qt::PointingHandCursor);
     parts.barRow->addWidget(back);
@@ -123,9 +131,11 @@ QLabel* productLogo(QWidget* parent)
     logo->setObjectName(QStringLiteral("productLogo"));
     logo->setFixedSize(175, 175);
     logo->setAlignment(Qt::AlignCenter);
+    // The logo's lettering is white: it stands on the program's colour.
+    logo->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 24px; }").arg(home_colors::primary.name()));
     const QPixmap picture(QStringLiteral(":/assets/images/logo.png"));
     if (!picture.isNull())
-        logo->setPixmap(picture.scaled(175, 175, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        logo->setPixmap(picture.scaled(150, 150, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     return logo;
 }
 
@@ -253,6 +263,39 @@ void ChoiceRow::setChoice(int choice)
 QRadioButton* ChoiceRow::radio(int choice) const
 {
     return choice == 2 ? m_second : m_first;
+}
+
+QPixmap drawnIcon(DrawnIcon icon, int size, const QColor& color)
+{
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.setDevicePixelRatio(2.0);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(color, size / 10.0, Qt::SolidLine, Qt::RoundCap);
+    p.setPen(pen);
+    const qreal s = size;
+    switch (icon) {
+    case DrawnIcon::Power:
+        p.drawArc(QRectF(s * 0.2, s * 0.22, s * 0.6, s * 0.6), 125 * 16, -250 * 16);
+        p.drawLine(QPointF(s * 0.5, s * 0.12), QPointF(s * 0.5, s * 0.5));
+        break;
+    case DrawnIcon::AddUser:
+        p.setBrush(color);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QRectF(s * 0.2, s * 0.12, s * 0.32, s * 0.32));
+        p.drawChord(QRectF(s * 0.06, s * 0.5, s * 0.6, s * 0.7), 0, 180 * 16);
+        p.setPen(pen);
+        p.drawLine(QPointF(s * 0.8, s * 0.3), QPointF(s * 0.8, s * 0.62));
+        p.drawLine(QPointF(s * 0.64, s * 0.46), QPointF(s * 0.96, s * 0.46));
+        break;
+    case DrawnIcon::Clock:
+        p.drawEllipse(QRectF(s * 0.12, s * 0.12, s * 0.76, s * 0.76));
+        p.drawLine(QPointF(s * 0.5, s * 0.5), QPointF(s * 0.5, s * 0.26));
+        p.drawLine(QPointF(s * 0.5, s * 0.5), QPointF(s * 0.68, s * 0.6));
+        break;
+    }
+    return pixmap;
 }
 
 QString mapText(const nv::json::Json& map, const char* key)

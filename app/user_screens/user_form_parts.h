@@ -6,6 +6,7 @@
 #include "platform/json/json_writer.h"
 
 #include <QButtonGroup>
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
@@ -95,6 +96,10 @@ private:
     QRadioButton* m_first = nullptr;
     QRadioButton* m_second = nullptr;
 };
+
+// Small icons drawn in one colour, `size` logical pixels square.
+enum class DrawnIcon { Power, AddUser, Clock };
+QPixmap drawnIcon(DrawnIcon icon, int size, const QColor& color);
 
 // A text of a request map; empty when it is not a text.
 QString mapText(const nv::json::Json& map, const char* key);

@@ -79,8 +79,7 @@ UserList::UserList(QWidget* parent)
     if (appData().globalUserRole == QLatin1String(UserRights::kAdmin)) {
         m_addUser = new QToolButton(m_parts.appBar);
         m_addUser->setObjectName(QStringLiteral("addUser"));
-        m_addUser->setText(QStringLiteral("+"));
-        m_addUser->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+        m_addUser->setIcon(QIcon(drawnIcon(DrawnIcon::AddUser, 28, Qt::white)));
         m_addUser->setIconSize(QSize(28, 28));
         m_addUser->setAutoRaise(true);
         m_addUser->setFixedSize(48, 48);
@@ -102,11 +101,23 @@ UserList::UserList(QWidget* parent)
     m_parts.form->addLayout(m_list);
     m_parts.form->addStretch();
 
-    m_logout = formButton(QStringLiteral("LOGOUT"), this, QColor(0xFFD32F2Fu));
+    m_logout = formButton(QString(), this, QColor(0xFFD32F2Fu));
     m_logout->setObjectName(QStringLiteral("logout"));
-    m_logout->setIcon(style()->standardIcon(QStyle::SP_BrowserStop));
+    m_logout->setAccessibleName(QStringLiteral("LOGOUT"));
     m_logout->setStyleSheet(m_logout->styleSheet() + QStringLiteral("QPushButton { border-radius: 0; }"));
     m_logout->setMinimumHeight(52);
+    // Icon and text as labels: the button's own icon placement drifts under a right-to-left layout.
+    auto* logoutRow = new QHBoxLayout(m_logout);
+    logoutRow->addStretch();
+    auto* power = new QLabel(m_logout);
+    power->setPixmap(drawnIcon(DrawnIcon::Power, 22, Qt::white));
+    auto* logoutText = new QLabel(QStringLiteral("LOGOUT"), m_logout);
+    logoutText->setStyleSheet(QStringLiteral("QLabel { color: white; font-weight: bold; }"));
+    for (QLabel* part : {power, logoutText}) {
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+        logoutRow->addWidget(part);
+    }
+    logoutRow->addStretch();
     layout()->addWidget(m_logout);
     connect(m_logout, &QPushButton::clicked, this, [this] { _confirmLogout(); });
 
@@ -166,7 +177,6 @@ QWidget* UserList::makeRow(int index, const UserListModel& user)
     auto* row = new QFrame(this);
     row->setObjectName(QStringLiteral("userRow"));
     row->setFrameShape(QFrame::NoFrame);
-    row->setStyleSheet(QStringLiteral("QFrame#userRow { border-bottom: 1px solid #d5dbdf; }"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 10, 8, 10);
 
@@ -189,7 +199,10 @@ QWidget* UserList::makeRow(int index, const UserListModel& user)
 
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
+    // Latin texts keep to the side of the language's reading.
+    const Qt::Alignment side = L10n::isArabic() ? (Qt::AlignRight | Qt::AlignAbsolute) : Qt::AlignLeft;
     auto* title = new QLabel(user.name.toUpper(), row);
+    title->setAlignment(side | Qt::AlignVCenter);
     title->setObjectName(QStringLiteral("name"));
     title->setWordWrap(true);
     QFont tf = title->font();
@@ -198,9 +211,10 @@ QWidget* UserList::makeRow(int index, const UserListModel& user)
     title->setFont(tf);
     title->setMaximumHeight(QFontMetrics(tf).lineSpacing() * 3 + 2);
     text->addWidget(title);
-    const auto line = [row, text](const QString& label, const QString& value) {
+    const auto line = [row, text, side](const QString& label, const QString& value) {
         auto* l = new QLabel(label + QStringLiteral(": ") + value, row);
         l->setTextFormat(Qt::PlainText);
+        l->setAlignment(side | Qt::AlignVCenter);
         text->addWidget(l);
         return l;
     };
@@ -219,7 +233,10 @@ QWidget* UserList::makeRow(int index, const UserListModel& user)
         arrow = new QToolButton(row);
         arrow->setObjectName(QStringLiteral("editArrow"));
         arrow->setAutoRaise(true);
-        arrow->setArrowType(layoutDirection() == Qt::RightToLeft ? Qt::LeftArrow : Qt::RightArrow);
+        arrow->setText(L10n::isArabic() ? QStringLiteral("‹") : QStringLiteral("›"));
+        QFont af = arrow->font();
+        af.setPixelSize(30);
+        arrow->setFont(af);
         arrow->setFixedSize(40, 40);
         layout->addWidget(arrow, 0, Qt::AlignVCenter);
         const nv::json::Json map = editMap(index, user);
@@ -241,7 +258,10 @@ void UserList::rebuild()
     m_spinner->setVisible(m_firstLoad);
     for (QWidget* row : std::as_const(m_rows))
         row->deleteLater();
+    for (QWidget* divider : std::as_const(m_dividers))
+        divider->deleteLater();
     m_rows.clear();
+    m_dividers.clear();
     m_arrows.clear();
     if (m_firstLoad)
         return;
@@ -250,6 +270,16 @@ void UserList::rebuild()
         QWidget* row = makeRow(i, users[i]);
         m_list->addWidget(row);
         m_rows.append(row);
+    }
+    for (QWidget* divider : std::as_const(m_dividers))
+        divider->deleteLater();
+    m_dividers.clear();
+    for (int i = 1; i < m_rows.size(); ++i) {
+        auto* divider = new QFrame(this);
+        divider->setFrameShape(QFrame::HLine);
+        divider->setStyleSheet(QStringLiteral("color: #d5dbdf;"));
+        m_list->insertWidget(m_list->indexOf(m_rows[i]), divider);
+        m_dividers.append(divider);
     }
 }
 

@@ -58,6 +58,7 @@ private:
     QVBoxLayout* m_list = nullptr;
     QList<QWidget*> m_rows;
     QList<QToolButton*> m_arrows;
+    QList<QWidget*> m_dividers;
     QPushButton* m_logout = nullptr;
 };
 

@@ -282,16 +282,12 @@ private Q_SLOTS:
                                 {"password", "s3cret!"}};
         const auto answer = test::waitFor(CallApi().postData(login, QStringLiteral("nv-client-login")));
         QVERIFY(answer);
-        if (answer->status == 404) {
-            // Sign-in is not served by this build: check what it would check.
-            QVERIFY(env.local->service().db().checkPassword("9876543210", "s3cret!"));
-        } else {
-            QCOMPARE(answer->status, 200);
-            const auto reply = nv::json::Json::parse(answer->body.toStdString());
-            QVERIFY((reply["response"]) == ("success"));
-            QVERIFY((reply["role"]) == ("Admin"));
-            QVERIFY((reply["parent"]) == ("9876543210"));
-        }
+        QCOMPARE(answer->status, 200);
+        const auto reply = nv::json::Json::parse(answer->body.toStdString());
+        QVERIFY(reply["response"] == "success");
+        QVERIFY(reply["role"] == "Admin");
+        QVERIFY(reply["parent"] == "9876543210");
+        QVERIFY(reply["user_record_supplier_payments"] == true);
     }
 
     // A refusal leaves the code screen as it was, digits filled, and a new fourth digit posts again.
