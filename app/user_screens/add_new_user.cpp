@@ -1,7 +1,7 @@
 #include "user_screens/add_new_user.h"
 
 #include "shell/api/api_conventions.h"
-#include "shell/api/call_api.h"
+#include "user_screens/account_request.h"
 #include "shell/global/app_data.h"
 #include "shell/global/controls/spinners.h"
 #include "shell/global/dialogs/alert_dialog.h"
@@ -170,26 +170,12 @@ QCoro::Task<> AddNewUser::_userValidate()
     body["auth"] = appData().globalAuth.toStdString();
     body["mobile"] = m_mobile->text().toStdString();
     body["email"] = m_email->text().toStdString();
-    std::optional<ActionAnswer> answer;
-    try {
-        const std::optional<ApiResponse> reply = co_await CallApi().postData(body, QStringLiteral("nv-user-validate"));
-        if (!mounted)
-            co_return;
-        answer = readActionAnswer(requireStatusOk(reply));
-    } catch (...) {
-        answer.reset();
-    }
+    const std::optional<ActionAnswer> answer = co_await postAction(body, QStringLiteral("nv-user-validate"));
     if (!mounted)
         co_return;
     _setLoadingFalse();
-    if (!answer) {
-        globalNoConnectivity(this, [this] { _userValidate(); });
+    if (!acceptAnswer(this, answer, [this] { _userValidate(); }))
         co_return;
-    }
-    if (!answer->isSuccess()) {
-        globalAlertDialog(this, answer->response, answer->message);
-        co_return;
-    }
     if (!_newOTP) {
         _newOTP = OneTimePassword::generate();
         globalAlertDialog(this, QStringLiteral("OTP"),
@@ -273,27 +259,12 @@ QCoro::Task<> AddNewUser::_postNewUser()
 {
     const Mounted mounted(this);
     m_loading.setLoading({&m_isLoading});
-    std::optional<ActionAnswer> answer;
-    try {
-        const std::optional<ApiResponse> reply =
-            co_await CallApi().postData(registrationBody(), QStringLiteral("nv-register-client"));
-        if (!mounted)
-            co_return;
-        answer = readActionAnswer(requireStatusOk(reply));
-    } catch (...) {
-        answer.reset();
-    }
+    const std::optional<ActionAnswer> answer = co_await postAction(registrationBody(), QStringLiteral("nv-register-client"));
     if (!mounted)
         co_return;
     _setLoadingFalse();
-    if (!answer) {
-        globalNoConnectivity(this, [this] { _postNewUser(); });
+    if (!acceptAnswer(this, answer, [this] { _postNewUser(); }))
         co_return;
-    }
-    if (!answer->isSuccess()) {
-        globalAlertDialog(this, answer->response, answer->message);
-        co_return;
-    }
     if (m_refresh)
         m_refresh();
     if (Navigator* nav = Navigator::of(this); nav && nav->currentPage() == this)

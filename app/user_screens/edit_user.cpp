@@ -1,7 +1,7 @@
 #include "user_screens/edit_user.h"
 
 #include "shell/api/api_conventions.h"
-#include "shell/api/call_api.h"
+#include "user_screens/account_request.h"
 #include "shell/global/app_data.h"
 #include "shell/global/controls/spinners.h"
 #include "shell/global/dialogs/alert_dialog.h"
@@ -249,26 +249,12 @@ QCoro::Task<> EditUser::_updateUser()
 {
     const Mounted mounted(this);
     m_loading.setLoading({&m_isLoading});
-    std::optional<ActionAnswer> answer;
-    try {
-        const std::optional<ApiResponse> reply = co_await CallApi().postData(updateBody(), QStringLiteral("nv-user-edit"));
-        if (!mounted)
-            co_return;
-        answer = readActionAnswer(requireStatusOk(reply));
-    } catch (...) {
-        answer.reset();
-    }
+    const std::optional<ActionAnswer> answer = co_await postAction(updateBody(), QStringLiteral("nv-user-edit"));
     if (!mounted)
         co_return;
     _setLoadingFalse();
-    if (!answer) {
-        globalNoConnectivity(this, [this] { _updateUser(); });
+    if (!acceptAnswer(this, answer, [this] { _updateUser(); }))
         co_return;
-    }
-    if (!answer->isSuccess()) {
-        globalAlertDialog(this, answer->response, answer->message);
-        co_return;
-    }
     if (m_userId == appData().globalUserId)
         appData().globalDisplayName = m_displayName->text();
     if (m_refresh)
@@ -285,27 +271,12 @@ QCoro::Task<> EditUser::_initPasswordChangeRequest()
     map["auth"] = appData().globalAuth.toStdString();
     map["token"] = m_token.toStdString();
     map["mobile"] = m_userId.toStdString();
-    std::optional<ActionAnswer> answer;
-    try {
-        const std::optional<ApiResponse> reply =
-            co_await CallApi().postData(map, QStringLiteral("nv-client-init-password-change"));
-        if (!mounted)
-            co_return;
-        answer = readActionAnswer(requireStatusOk(reply));
-    } catch (...) {
-        answer.reset();
-    }
+    const std::optional<ActionAnswer> answer = co_await postAction(map, QStringLiteral("nv-client-init-password-change"));
     if (!mounted)
         co_return;
     _setLoadingFalse();
-    if (!answer) {
-        globalNoConnectivity(this, [this] { _initPasswordChangeRequest(); });
+    if (!acceptAnswer(this, answer, [this] { _initPasswordChangeRequest(); }))
         co_return;
-    }
-    if (!answer->isSuccess()) {
-        globalAlertDialog(this, answer->response, answer->message);
-        co_return;
-    }
     if (Navigator* nav = Navigator::of(this))
         nav->push(EnterExitRoute(new UserResetPassword(map)));
 }

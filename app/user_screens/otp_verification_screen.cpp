@@ -2,7 +2,7 @@
 
 #include "business_screen/add_first_shop.h"
 #include "shell/api/api_conventions.h"
-#include "shell/api/call_api.h"
+#include "user_screens/account_request.h"
 #include "shell/global/app_data.h"
 #include "shell/global/controls/spinners.h"
 #include "shell/global/dialogs/alert_dialog.h"
@@ -310,26 +310,13 @@ QCoro::Task<> OtpScreen::_postRegister()
 {
     const Mounted mounted(this);
     setLoading();
-    std::optional<ActionAnswer> answer;
-    try {
-        const std::optional<ApiResponse> reply = co_await CallApi().postData(m_map, QStringLiteral("nv-register-client"));
-        if (!mounted)
-            co_return;
-        answer = readActionAnswer(requireStatusOk(reply));
-    } catch (...) {
-        answer.reset();
-    }
+    const std::optional<ActionAnswer> answer = co_await postAction(m_map, QStringLiteral("nv-register-client"));
     if (!mounted)
         co_return;
     _setLoadingFalse();
-    if (!answer) {
+    if (!acceptAnswer(this, answer, [this] { _postRegister(); })) {
+        // A fourth digit entered again posts once more.
         m_entry.unlock();
-        globalNoConnectivity(this, [this] { _postRegister(); });
-        co_return;
-    }
-    if (!answer->isSuccess()) {
-        m_entry.unlock();
-        globalAlertDialog(this, answer->response, answer->message);
         co_return;
     }
 

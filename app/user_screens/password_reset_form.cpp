@@ -1,7 +1,7 @@
 #include "user_screens/password_reset_form.h"
 
 #include "shell/api/api_conventions.h"
-#include "shell/api/call_api.h"
+#include "user_screens/account_request.h"
 #include "shell/global/app_data.h"
 #include "shell/global/controls/spinners.h"
 #include "shell/global/dialogs/alert_dialog.h"
@@ -98,16 +98,7 @@ QCoro::Task<> PasswordResetForm::_initPasswordChangeRequest()
     body["auth"] = appData().globalAuth.toStdString();
     body["token"] = m_token.toStdString();
     body["mobile"] = mobile.toStdString();
-    std::optional<ActionAnswer> answer;
-    try {
-        const std::optional<ApiResponse> reply =
-            co_await CallApi().postData(body, QStringLiteral("nv-client-init-password-change"));
-        if (!mounted)
-            co_return;
-        answer = readActionAnswer(requireStatusOk(reply));
-    } catch (...) {
-        answer.reset();
-    }
+    const std::optional<ActionAnswer> answer = co_await postAction(body, QStringLiteral("nv-client-init-password-change"));
     if (!mounted)
         co_return;
     if (!answer) {

@@ -1,7 +1,7 @@
 #include "user_screens/register_form.h"
 
 #include "shell/api/api_conventions.h"
-#include "shell/api/call_api.h"
+#include "user_screens/account_request.h"
 #include "shell/global/app_data.h"
 #include "shell/global/controls/spinners.h"
 #include "shell/global/dialogs/alert_dialog.h"
@@ -184,26 +184,12 @@ QCoro::Task<> RegisterForm::_userValidate()
     body["mobile"] = m_mobile->text().toStdString();
     body["email"] = m_email->text().toStdString();
     body["referral_code"] = m_referral->text().toStdString();
-    std::optional<ActionAnswer> answer;
-    try {
-        const std::optional<ApiResponse> reply = co_await CallApi().postData(body, QStringLiteral("nv-user-validate"));
-        if (!mounted)
-            co_return;
-        answer = readActionAnswer(requireStatusOk(reply));
-    } catch (...) {
-        answer.reset();
-    }
+    const std::optional<ActionAnswer> answer = co_await postAction(body, QStringLiteral("nv-user-validate"));
     if (!mounted)
         co_return;
     _setLoadingFalse();
-    if (!answer) {
-        globalNoConnectivity(this, [this] { _userValidate(); });
+    if (!acceptAnswer(this, answer, [this] { _userValidate(); }))
         co_return;
-    }
-    if (!answer->isSuccess()) {
-        globalAlertDialog(this, answer->response, answer->message);
-        co_return;
-    }
     if (!_newOTP) {
         globalAlertDialog(this, L10n::pick(QStringLiteral("OTP"), QStringLiteral("رمز التحقق")),
                           L10n::pick(QStringLiteral("No code could be made on this device. Please try again."),

@@ -2,7 +2,7 @@
 
 #include "shell/api/api_conventions.h"
 #include "shell/api/app_exception.h"
-#include "shell/api/call_api.h"
+#include "user_screens/account_request.h"
 #include "shell/global/app_data.h"
 #include "shell/global/controls/spinners.h"
 #include "shell/global/dialogs/alert_dialog.h"
@@ -119,31 +119,14 @@ QCoro::Task<> NewPasswordForm::_postPasswordChangeRequest()
     body["token"] = mapText(m_map, "token").toStdString();
     body["mobile"] = mapText(m_map, "mobile").toStdString();
     body["password"] = m_password->text().toStdString();
-    std::optional<ActionAnswer> answer;
     QString title;
-    try {
-        const std::optional<ApiResponse> reply =
-            co_await CallApi().postData(body, QStringLiteral("nv-client-reset-password"));
-        if (!mounted)
-            co_return;
-        const QByteArray content = requireStatusOk(reply);
-        answer = readActionAnswer(content);
-        if (answer->isSuccess())
-            title = answerTitle(content);
-    } catch (...) {
-        answer.reset();
-    }
+    const std::optional<ActionAnswer> answer =
+        co_await postAction(body, QStringLiteral("nv-client-reset-password"), [&title](const QByteArray& content) { title = answerTitle(content); });
     if (!mounted)
         co_return;
     _setLoadingFalse();
-    if (!answer) {
-        globalNoConnectivity(this, [this] { _postPasswordChangeRequest(); });
+    if (!acceptAnswer(this, answer, [this] { _postPasswordChangeRequest(); }))
         co_return;
-    }
-    if (!answer->isSuccess()) {
-        globalAlertDialog(this, answer->response, answer->message);
-        co_return;
-    }
     onChanged(title, answer->message);
 }
 
