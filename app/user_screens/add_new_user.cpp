@@ -48,10 +48,38 @@ FormField::Validator requiredText(QString message)
     return [message = std::move(message)](const QString& text) { return text.isEmpty() ? message : QString(); };
 }
 
+PersonalFields PersonalFields::build(QWidget* parent, bool capitalizeName, const QString& emailMessage)
+{
+    PersonalFields f;
+    f.name = new FormField(L10n::pick(QStringLiteral("Full Name"), QStringLiteral("الاسم الكامل")), 60, parent);
+    if (capitalizeName)
+        f.name->field()->addInputFilter(capitalizeWords);
+    f.name->setValidator(requiredText(L10n::pick(QStringLiteral("Please enter the full name"),
+                                                 QStringLiteral("يرجى إدخال الاسم الكامل"))));
+    f.displayName = new FormField(L10n::pick(QStringLiteral("Display Name for Billing"),
+                                             QStringLiteral("الاسم المعروض في الفواتير")),
+                                  15, parent);
+    f.displayName->field()->addInputFilter([](InputEdit& edit) {
+        edit.text = edit.text.toUpper();
+        return true;
+    });
+    f.displayName->setValidator(requiredText(L10n::pick(QStringLiteral("Please enter the display name"),
+                                                        QStringLiteral("يرجى إدخال الاسم المعروض"))));
+    FormField* displayName = f.displayName;
+    QObject::connect(f.name->field(), &QLineEdit::textChanged, displayName,
+                     [displayName](const QString& text) { displayName->setText(text); });
+    f.address = new FormField(L10n::pick(QStringLiteral("User Address"), QStringLiteral("عنوان المستخدم")), 120, parent);
+    f.address->field()->addInputFilter(capitalizeWords);
+    f.address->setValidator(requiredText(L10n::pick(QStringLiteral("Please enter the user address"),
+                                                    QStringLiteral("يرجى إدخال عنوان المستخدم"))));
+    f.email = new FormField(L10n::pick(QStringLiteral("User Email"), QStringLiteral("البريد الإلكتروني للمستخدم")), 35, parent);
+    f.email->setValidator(requiredText(emailMessage));
+    return f;
+}
+
 AddNewUser::AddNewUser(std::function<void()> refresh, QWidget* parent)
-    : Page(parent)
+    : AccountPage(parent)
     , m_refresh(std::move(refresh))
-    , m_loading(this, [this] { rebuild(); })
 {
     setObjectName(QStringLiteral("AddNewUser"));
     _newOTP = OneTimePassword::generate();
@@ -65,27 +93,12 @@ AddNewUser::AddNewUser(std::function<void()> refresh, QWidget* parent)
                                                     PatternFilter::Mismatch::RefuseEdit));
     m_mobile->setValidator(requiredText(L10n::pick(QStringLiteral("Please enter the mobile number"),
                                                    QStringLiteral("يرجى إدخال رقم الجوال"))));
-    m_name = new FormField(L10n::pick(QStringLiteral("Full Name"), QStringLiteral("الاسم الكامل")), 60, this);
-    m_name->field()->addInputFilter(capitalizeWords);
-    m_name->setValidator(requiredText(L10n::pick(QStringLiteral("Please enter the full name"),
-                                                 QStringLiteral("يرجى إدخال الاسم الكامل"))));
-    m_displayName = new FormField(L10n::pick(QStringLiteral("Display Name for Billing"),
-                                             QStringLiteral("الاسم المعروض في الفواتير")),
-                                  15, this);
-    m_displayName->field()->addInputFilter([](InputEdit& edit) {
-        edit.text = edit.text.toUpper();
-        return true;
-    });
-    m_displayName->setValidator(requiredText(L10n::pick(QStringLiteral("Please enter the display name"),
-                                                        QStringLiteral("يرجى إدخال الاسم المعروض"))));
-    connect(m_name->field(), &QLineEdit::textChanged, this, [this](const QString& text) { m_displayName->setText(text); });
-    m_address = new FormField(L10n::pick(QStringLiteral("User Address"), QStringLiteral("عنوان المستخدم")), 120, this);
-    m_address->field()->addInputFilter(capitalizeWords);
-    m_address->setValidator(requiredText(L10n::pick(QStringLiteral("Please enter the user address"),
-                                                    QStringLiteral("يرجى إدخال عنوان المستخدم"))));
-    m_email = new FormField(L10n::pick(QStringLiteral("User Email"), QStringLiteral("البريد الإلكتروني للمستخدم")), 35, this);
-    m_email->setValidator(requiredText(L10n::pick(QStringLiteral("Please enter the email address"),
-                                                  QStringLiteral("يرجى إدخال البريد الإلكتروني"))));
+    const PersonalFields personal = PersonalFields::build(
+        this, true, L10n::pick(QStringLiteral("Please enter the email address"), QStringLiteral("يرجى إدخال البريد الإلكتروني")));
+    m_name = personal.name;
+    m_displayName = personal.displayName;
+    m_address = personal.address;
+    m_email = personal.email;
     m_password = new FormField(L10n::pick(QStringLiteral("User Password"), QStringLiteral("كلمة مرور المستخدم")),
                                kPasswordLimit, this);
     m_password->setPassword();
@@ -116,11 +129,6 @@ AddNewUser::AddNewUser(std::function<void()> refresh, QWidget* parent)
     form->addStretch();
     connect(m_send, &QPushButton::clicked, this, &AddNewUser::onSend);
     rebuild();
-}
-
-bool AddNewUser::onBackPressed()
-{
-    return !appData().globalIsLoading;
 }
 
 void AddNewUser::rebuild()
@@ -165,7 +173,7 @@ void AddNewUser::onSend()
 QCoro::Task<> AddNewUser::_userValidate()
 {
     const Mounted mounted(this);
-    m_loading.setLoading({&m_isLoading});
+    setLoading();
     nv::json::Json body = nv::json::Json::object();
     body["auth"] = appData().globalAuth.toStdString();
     body["mobile"] = m_mobile->text().toStdString();
@@ -190,7 +198,7 @@ QCoro::Task<> AddNewUser::_userValidate()
 QCoro::Task<> AddNewUser::_sendOTP(QString mobile, QString text)
 {
     const Mounted mounted(this);
-    m_loading.setLoading({&m_isLoading});
+    setLoading();
     const AppData& data = appData();
     nv::json::Json map = nv::json::Json::object();
     map["auth"] = data.globalAuth.toStdString();
@@ -258,7 +266,7 @@ nv::json::Json AddNewUser::registrationBody() const
 QCoro::Task<> AddNewUser::_postNewUser()
 {
     const Mounted mounted(this);
-    m_loading.setLoading({&m_isLoading});
+    setLoading();
     const std::optional<ActionAnswer> answer = co_await postAction(registrationBody(), QStringLiteral("nv-register-client"));
     if (!mounted)
         co_return;

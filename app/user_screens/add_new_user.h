@@ -17,12 +17,11 @@ namespace nv {
 
 // A further user of the account, added by an Admin after a code sent to the new user's
 // number: "nv-user-validate", the SMS, the add-user code screen, then "nv-register-client".
-class AddNewUser : public Page {
+class AddNewUser : public AccountPage {
     Q_OBJECT
 public:
     explicit AddNewUser(std::function<void()> refresh, QWidget* parent = nullptr);
 
-    bool onBackPressed() override;
 
     static constexpr int kPasswordLimit = 15;
 
@@ -35,7 +34,6 @@ public:
     ChoiceRow* roleRow() const { return m_roleRow; }
     ChoiceRow* statusRow() const { return m_statusRow; }
     QPushButton* sendButton() const { return m_send; }
-    bool isLoading() const { return m_isLoading; }
     std::optional<int> code() const { return _newOTP; }
 
     QCoro::Task<> _userValidate();
@@ -52,16 +50,13 @@ private:
     void onSend();
     void _setLoadingFalse();
     void _noConnectivity(const QString& mobile, const QString& text);
-    void rebuild();
+    void rebuild() override;
 
     std::function<void()> m_refresh;
     std::optional<int> _newOTP;
     QString m_role;
     QString m_status;
     bool m_otpSent = false;
-    bool m_isLoading = false;
-    LoadingState m_loading;
-    UserScreenParts m_parts;
     FormField* m_mobile = nullptr;
     FormField* m_name = nullptr;
     FormField* m_displayName = nullptr;
@@ -71,6 +66,17 @@ private:
     ChoiceRow* m_roleRow = nullptr;
     ChoiceRow* m_statusRow = nullptr;
     QPushButton* m_send = nullptr;
+};
+
+// The personal rows of both user forms: full name (each change copied whole into the display
+// name), display name (capitals as typed), address and e-mail, each required.
+struct PersonalFields {
+    FormField* name = nullptr;
+    FormField* displayName = nullptr;
+    FormField* address = nullptr;
+    FormField* email = nullptr;
+
+    static PersonalFields build(QWidget* parent, bool capitalizeName, const QString& emailMessage);
 };
 
 // Words start with capitals as typed (an input filter of the name and address fields).

@@ -52,10 +52,9 @@ bool mapFlag(const nv::json::Json& map, const char* key)
 }  // namespace
 
 EditUser::EditUser(nv::json::Json map, std::function<void()> refresh, QWidget* parent)
-    : Page(parent)
+    : AccountPage(parent)
     , m_map(std::move(map))
     , m_refresh(std::move(refresh))
-    , m_loading(this, [this] { rebuild(); })
 {
     setObjectName(QStringLiteral("EditUser"));
     m_token = ids::next128(ids::Case::Lower);
@@ -68,30 +67,16 @@ EditUser::EditUser(nv::json::Json map, std::function<void()> refresh, QWidget* p
                                      L10n::pick(QStringLiteral("Edit User Profile"), QStringLiteral("تعديل ملف المستخدم")));
     QVBoxLayout* form = m_parts.form;
     form->addWidget(formHeading(L10n::pick(QStringLiteral("Personal information"), QStringLiteral("المعلومات الشخصية")), this));
-    m_name = new FormField(L10n::pick(QStringLiteral("Full Name"), QStringLiteral("الاسم الكامل")), 60, this);
-    m_name->setValidator(requiredText(L10n::pick(QStringLiteral("Please enter the full name"),
-                                                 QStringLiteral("يرجى إدخال الاسم الكامل"))));
-    m_displayName = new FormField(L10n::pick(QStringLiteral("Display Name for Billing"),
-                                             QStringLiteral("الاسم المعروض في الفواتير")),
-                                  15, this);
-    m_displayName->field()->addInputFilter([](InputEdit& edit) {
-        edit.text = edit.text.toUpper();
-        return true;
-    });
-    m_displayName->setValidator(requiredText(L10n::pick(QStringLiteral("Please enter the display name"),
-                                                        QStringLiteral("يرجى إدخال الاسم المعروض"))));
-    m_address = new FormField(L10n::pick(QStringLiteral("User Address"), QStringLiteral("عنوان المستخدم")), 120, this);
-    m_address->field()->addInputFilter(capitalizeWords);
-    m_address->setValidator(requiredText(L10n::pick(QStringLiteral("Please enter the user address"),
-                                                    QStringLiteral("يرجى إدخال عنوان المستخدم"))));
-    m_email = new FormField(L10n::pick(QStringLiteral("User Email"), QStringLiteral("البريد الإلكتروني للمستخدم")), 35, this);
-    m_email->setValidator(requiredText(L10n::pick(QStringLiteral("Please enter the user email"),
-                                                  QStringLiteral("يرجى إدخال البريد الإلكتروني للمستخدم"))));
+    const PersonalFields personal = PersonalFields::build(
+        this, false, L10n::pick(QStringLiteral("Please enter the user email"), QStringLiteral("يرجى إدخال البريد الإلكتروني للمستخدم")));
+    m_name = personal.name;
+    m_displayName = personal.displayName;
+    m_address = personal.address;
+    m_email = personal.email;
     m_name->setText(mapText(m_map, "name"));
     m_displayName->setText(mapText(m_map, "display_name"));
     m_address->setText(mapText(m_map, "address"));
     m_email->setText(mapText(m_map, "email"));
-    connect(m_name->field(), &QLineEdit::textChanged, this, [this](const QString& text) { m_displayName->setText(text); });
     for (FormField* field : {m_name, m_displayName, m_address, m_email})
         form->addWidget(field);
 
@@ -184,11 +169,6 @@ void EditUser::_currentUserSettings()
     m_statusRow->setChoice(status);
 }
 
-bool EditUser::onBackPressed()
-{
-    return !appData().globalIsLoading;
-}
-
 bool EditUser::optionsVisible() const
 {
     return !m_optionsHidden && UserRights::mayChangeRolesAndRights(appData());
@@ -212,12 +192,6 @@ void EditUser::rebuild()
         if (m_boxes[i])
             m_boxes[i]->setChecked(m_rights[i]);
     }
-}
-
-void EditUser::_setLoadingFalse()
-{
-    if (Mounted(this))
-        m_loading.setLoadingFalse({&m_isLoading});
 }
 
 nv::json::Json EditUser::updateBody() const
@@ -248,7 +222,7 @@ void EditUser::onUpdate()
 QCoro::Task<> EditUser::_updateUser()
 {
     const Mounted mounted(this);
-    m_loading.setLoading({&m_isLoading});
+    setLoading();
     const std::optional<ActionAnswer> answer = co_await postAction(updateBody(), QStringLiteral("nv-user-edit"));
     if (!mounted)
         co_return;
@@ -266,7 +240,7 @@ QCoro::Task<> EditUser::_updateUser()
 QCoro::Task<> EditUser::_initPasswordChangeRequest()
 {
     const Mounted mounted(this);
-    m_loading.setLoading({&m_isLoading});
+    setLoading();
     nv::json::Json map = nv::json::Json::object();
     map["auth"] = appData().globalAuth.toStdString();
     map["token"] = m_token.toStdString();

@@ -21,12 +21,11 @@ namespace nv {
 // One user of the account: personal data for whoever may open the row, and role, status and
 // rights for the account owner signed in as "Admin" ("nv-user-edit"). It also opens a change
 // of the user's password ("nv-client-init-password-change", then the new-password form).
-class EditUser : public Page {
+class EditUser : public AccountPage {
     Q_OBJECT
 public:
     EditUser(nv::json::Json map, std::function<void()> refresh, QWidget* parent = nullptr);
 
-    bool onBackPressed() override;
 
     FormField* nameField() const { return m_name; }
     FormField* displayNameField() const { return m_displayName; }
@@ -42,7 +41,6 @@ public:
     QCheckBox* rightBox(std::size_t index) const { return m_boxes[index]; }
     const RightValues& rights() const { return m_rights; }
     const QString& token() const { return m_token; }
-    bool isLoading() const { return m_isLoading; }
     // Role, status and rights can be seen (the owner as "Admin", with the options shown).
     bool optionsVisible() const;
 
@@ -53,8 +51,7 @@ public:
 
 private:
     void _currentUserSettings();
-    void _setLoadingFalse();
-    void rebuild();
+    void rebuild() override;
     void onUpdate();
 
     nv::json::Json m_map;
@@ -65,9 +62,6 @@ private:
     RightValues m_rights{};
     QString m_token;
     bool m_optionsHidden = true;
-    bool m_isLoading = false;
-    LoadingState m_loading;
-    UserScreenParts m_parts;
     FormField* m_name = nullptr;
     FormField* m_displayName = nullptr;
     FormField* m_address = nullptr;

@@ -59,11 +59,10 @@ QPushButton* keypadKey(const QString& text, QWidget* parent)
 }  // namespace
 
 OtpVerificationScreen::OtpVerificationScreen(QString code, nv::json::Json map, QString prompt, QWidget* parent)
-    : Page(parent)
+    : AccountPage(parent)
     , m_code(std::move(code))
     , m_map(std::move(map))
     , m_entry(m_code)
-    , m_loading(this, [this] { rebuild(); })
     , m_prompt(std::move(prompt))
 {
     setObjectName(QStringLiteral("OtpVerificationScreen"));
@@ -83,11 +82,6 @@ OtpVerificationScreen::OtpVerificationScreen(QString code, nv::json::Json map, Q
         rebuild();
     });
     _startCountdown();
-}
-
-bool OtpVerificationScreen::onBackPressed()
-{
-    return !appData().globalIsLoading;
 }
 
 void OtpVerificationScreen::_startCountdown()
@@ -251,17 +245,6 @@ void OtpVerificationScreen::_backspace()
 {
     m_entry.backspace();
     rebuild();
-}
-
-void OtpVerificationScreen::setLoading()
-{
-    m_loading.setLoading({&m_isLoading});
-}
-
-void OtpVerificationScreen::_setLoadingFalse()
-{
-    if (Mounted(this))
-        m_loading.setLoadingFalse({&m_isLoading});
 }
 
 QCoro::Task<> OtpVerificationScreen::_sendOTP(QString mobile, QString text)

@@ -26,20 +26,17 @@ class NetworkDialog;
 // The screen on which a code sent by SMS is entered on a keypad. The countdown of 90 s gives
 // way to "Resend OTP"; the fourth digit is compared at once and a match runs the opener's
 // next step, after which the keypad takes nothing more.
-class OtpVerificationScreen : public Page {
+class OtpVerificationScreen : public AccountPage {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kCountdown{90000};
 
-    // Refused while a request of the program runs.
-    bool onBackPressed() override;
 
     void _setCurrentDigit(int digit);
     void _backspace();
 
     QString prompt() const;
     bool errorShown() const { return m_error; }
-    bool isLoading() const { return m_isLoading; }
     bool resendShown() const { return !_hideResendButton; }
     QString timerText() const;
     const OtpEntry& entry() const { return m_entry; }
@@ -64,15 +61,11 @@ protected:
     void _startCountdown();
     QCoro::Task<> _sendOTP(QString mobile, QString text);
     void _noConnectivity(const QString& mobile, const QString& text);
-    void _setLoadingFalse();
-    void setLoading();
-    void rebuild();
+    void rebuild() override;
 
     QString m_code;
     nv::json::Json m_map;
     OtpEntry m_entry;
-    bool m_isLoading = false;
-    LoadingState m_loading;
 
 private:
     void buildPage();
@@ -81,7 +74,6 @@ private:
     bool m_error = false;
     bool _hideResendButton = true;
     QVariantAnimation* _controller = nullptr;
-    UserScreenParts m_parts;
     QLabel* m_promptLabel = nullptr;
     std::array<QLabel*, 4> m_boxes{};
     QWidget* m_timerRow = nullptr;

@@ -22,8 +22,7 @@
 namespace nv {
 
 PasswordResetForm::PasswordResetForm(QWidget* parent)
-    : Page(parent)
-    , m_loading(this, [this] { rebuild(); })
+    : AccountPage(parent)
 {
     setObjectName(QStringLiteral("PasswordResetForm"));
     generateTokenNumber();
@@ -65,21 +64,10 @@ void PasswordResetForm::generateOtp()
     m_otp = OneTimePassword::generate();
 }
 
-bool PasswordResetForm::onBackPressed()
-{
-    return !appData().globalIsLoading;
-}
-
 void PasswordResetForm::rebuild()
 {
     m_parts.progress->setBusy(m_isLoading);
     m_verify->setEnabled(!m_isLoading);
-}
-
-void PasswordResetForm::_setLoadingFalse()
-{
-    if (Mounted(this))
-        m_loading.setLoadingFalse({&m_isLoading});
 }
 
 void PasswordResetForm::onVerify()
@@ -92,7 +80,7 @@ void PasswordResetForm::onVerify()
 QCoro::Task<> PasswordResetForm::_initPasswordChangeRequest()
 {
     const Mounted mounted(this);
-    m_loading.setLoading({&m_isLoading});
+    setLoading();
     const QString mobile = m_mobile->text();
     nv::json::Json body = nv::json::Json::object();
     body["auth"] = appData().globalAuth.toStdString();
@@ -132,7 +120,7 @@ QCoro::Task<> PasswordResetForm::_initPasswordChangeRequest()
 QCoro::Task<> PasswordResetForm::_sendOTP(QString mobile, QString text)
 {
     const Mounted mounted(this);
-    m_loading.setLoading({&m_isLoading});
+    setLoading();
     nv::json::Json map = nv::json::Json::object();
     map["auth"] = appData().globalAuth.toStdString();
     map["token"] = m_token.toStdString();

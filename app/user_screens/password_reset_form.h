@@ -15,16 +15,14 @@ namespace nv {
 // The first step of a forgotten password: the service opens a password change for the number
 // under this visit's token ("nv-client-init-password-change"), a code goes out by SMS and the
 // reset variant of the one-time-password screen opens. An unknown number leads to sign-up.
-class PasswordResetForm : public Page {
+class PasswordResetForm : public AccountPage {
     Q_OBJECT
 public:
     explicit PasswordResetForm(QWidget* parent = nullptr);
 
-    bool onBackPressed() override;
 
     FormField* mobileField() const { return m_mobile; }
     QPushButton* verifyButton() const { return m_verify; }
-    bool isLoading() const { return m_isLoading; }
     const QString& token() const { return m_token; }
     std::optional<int> code() const { return m_otp; }
 
@@ -34,15 +32,11 @@ public:
 private:
     void generateTokenNumber();
     void generateOtp();
-    void _setLoadingFalse();
-    void rebuild();
+    void rebuild() override;
     void onVerify();
 
     QString m_token;
     std::optional<int> m_otp;
-    bool m_isLoading = false;
-    LoadingState m_loading;
-    UserScreenParts m_parts;
     FormField* m_mobile = nullptr;
     QPushButton* m_verify = nullptr;
 };

@@ -22,11 +22,10 @@
 namespace nv {
 
 RegisterForm::RegisterForm(QString mobile, QString password, QString message, QWidget* parent)
-    : Page(parent)
+    : AccountPage(parent)
     , m_givenMobile(std::move(mobile))
     , m_givenPassword(std::move(password))
     , m_message(std::move(message))
-    , m_loading(this, [this] { rebuild(); })
 {
     setObjectName(QStringLiteral("RegisterForm"));
     generateOtp();
@@ -126,21 +125,10 @@ void RegisterForm::generateOtp()
     _newOTP = OneTimePassword::generate();
 }
 
-bool RegisterForm::onBackPressed()
-{
-    return !appData().globalIsLoading;
-}
-
 void RegisterForm::rebuild()
 {
     m_parts.progress->setBusy(m_isLoading);
     m_verify->setEnabled(!m_isLoading);
-}
-
-void RegisterForm::_setLoadingFalse()
-{
-    if (Mounted(this))
-        m_loading.setLoadingFalse({&m_isLoading});
 }
 
 bool RegisterForm::validateForm()
@@ -178,7 +166,7 @@ nv::json::Json RegisterForm::registrationRequest() const
 QCoro::Task<> RegisterForm::_userValidate()
 {
     const Mounted mounted(this);
-    m_loading.setLoading({&m_isLoading});
+    setLoading();
     nv::json::Json body = nv::json::Json::object();
     body["auth"] = appData().globalAuth.toStdString();
     body["mobile"] = m_mobile->text().toStdString();
@@ -206,7 +194,7 @@ QCoro::Task<> RegisterForm::_userValidate()
 QCoro::Task<> RegisterForm::_sendOTP(QString mobile, QString text)
 {
     const Mounted mounted(this);
-    m_loading.setLoading({&m_isLoading});
+    setLoading();
     const nv::json::Json request = registrationRequest();
     const bool sent = co_await OneTimePassword::sendSms(mobile, text);
     if (!mounted)

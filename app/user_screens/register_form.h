@@ -18,13 +18,12 @@ namespace nv {
 // The sign-up form of a new account owner. It has the service validate the number, the
 // address and the referral code ("nv-user-validate"), sends a code by SMS and opens the
 // one-time-password screen with the registration request.
-class RegisterForm : public Page {
+class RegisterForm : public AccountPage {
     Q_OBJECT
 public:
     // Fields that are not empty are filled in; a message takes the place of the welcome text.
     RegisterForm(QString mobile, QString password, QString message, QWidget* parent = nullptr);
 
-    bool onBackPressed() override;
 
     // What the opener gave.
     const QString& mobile() const { return m_givenMobile; }
@@ -41,7 +40,6 @@ public:
     FormField* referralField() const { return m_referral; }
     QPushButton* verifyButton() const { return m_verify; }
     QLabel* messageLabel() const { return m_messageLabel; }
-    bool isLoading() const { return m_isLoading; }
     std::optional<int> code() const { return _newOTP; }
 
     // The form's checks; true when every field passes (each shows its message).
@@ -54,9 +52,8 @@ public:
 
 private:
     void generateOtp();
-    void _setLoadingFalse();
     void _noConnectivity(const QString& mobile, const QString& text);
-    void rebuild();
+    void rebuild() override;
     void onVerify();
 
     QString m_givenMobile;
@@ -64,9 +61,6 @@ private:
     QString m_message;
     std::optional<int> _newOTP;
     QString m_role;
-    bool m_isLoading = false;
-    LoadingState m_loading;
-    UserScreenParts m_parts;
     QLabel* m_messageLabel = nullptr;
     FormField* m_name = nullptr;
     FormField* m_mobile = nullptr;

@@ -42,9 +42,8 @@ QString answerTitle(const QByteArray& body)
 }  // namespace
 
 NewPasswordForm::NewPasswordForm(nv::json::Json map, QWidget* parent)
-    : Page(parent)
+    : AccountPage(parent)
     , m_map(std::move(map))
-    , m_loading(this, [this] { rebuild(); })
 {
     m_parts = UserScreenParts::build(this, UserScreenParts::Bar::Title, appData().globalAppName);
     QVBoxLayout* form = m_parts.form;
@@ -84,21 +83,10 @@ NewPasswordForm::NewPasswordForm(nv::json::Json map, QWidget* parent)
     rebuild();
 }
 
-bool NewPasswordForm::onBackPressed()
-{
-    return !appData().globalIsLoading;
-}
-
 void NewPasswordForm::rebuild()
 {
     m_parts.progress->setBusy(m_isLoading);
     m_reset->setEnabled(!m_isLoading);
-}
-
-void NewPasswordForm::_setLoadingFalse()
-{
-    if (Mounted(this))
-        m_loading.setLoadingFalse({&m_isLoading});
 }
 
 void NewPasswordForm::onReset()
@@ -113,7 +101,7 @@ void NewPasswordForm::onReset()
 QCoro::Task<> NewPasswordForm::_postPasswordChangeRequest()
 {
     const Mounted mounted(this);
-    m_loading.setLoading({&m_isLoading});
+    setLoading();
     nv::json::Json body = nv::json::Json::object();
     body["auth"] = appData().globalAuth.toStdString();
     body["token"] = mapText(m_map, "token").toStdString();

@@ -14,17 +14,15 @@ namespace nv {
 
 // The two screens that set a new password ("nv-client-reset-password") under a token opened
 // before; they differ in what a success does.
-class NewPasswordForm : public Page {
+class NewPasswordForm : public AccountPage {
     Q_OBJECT
 public:
     static constexpr int kPasswordLimit = 15;
 
-    bool onBackPressed() override;
 
     FormField* passwordField() const { return m_password; }
     FormField* confirmField() const { return m_confirm; }
     QPushButton* resetButton() const { return m_reset; }
-    bool isLoading() const { return m_isLoading; }
 
     QCoro::Task<> _postPasswordChangeRequest();
 
@@ -36,13 +34,9 @@ protected:
     nv::json::Json m_map;
 
 private:
-    void _setLoadingFalse();
-    void rebuild();
+    void rebuild() override;
     void onReset();
 
-    bool m_isLoading = false;
-    LoadingState m_loading;
-    UserScreenParts m_parts;
     FormField* m_password = nullptr;
     FormField* m_confirm = nullptr;
     QPushButton* m_reset = nullptr;

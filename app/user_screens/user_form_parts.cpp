@@ -5,6 +5,7 @@
 #include "shell/home_screens/home_icons.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/app_images.h"
+#include "shell/utils/mounted.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -123,6 +124,28 @@ UserScreenParts UserScreenParts::build(Page* page, Bar bar, const QString& barTe
     parts.scroll->setWidget(holder);
     layout->addWidget(parts.scroll, 1);
     return parts;
+}
+
+AccountPage::AccountPage(QWidget* parent)
+    : Page(parent)
+    , m_loading(this, [this] { rebuild(); })
+{
+}
+
+bool AccountPage::onBackPressed()
+{
+    return !appData().globalIsLoading;
+}
+
+void AccountPage::setLoading()
+{
+    m_loading.setLoading({&m_isLoading});
+}
+
+void AccountPage::_setLoadingFalse()
+{
+    if (Mounted(this))
+        m_loading.setLoadingFalse({&m_isLoading});
 }
 
 QLabel* productLogo(QWidget* parent)

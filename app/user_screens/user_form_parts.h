@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/global/controls/text_field.h"
+#include "shell/global/dialogs/loading_state.h"
 #include "shell/utils/navigator.h"
 
 #include "platform/json/json_writer.h"
@@ -41,6 +42,27 @@ struct UserScreenParts {
     QVBoxLayout* form = nullptr;       // the column inside the scroll area
 
     static UserScreenParts build(Page* page, Bar bar, const QString& barText = {}, const QString& band = {});
+};
+
+// A screen of the sign-up, password and user flows: its frame, its busy flag with the shared
+// one, and the back key refused while a request of the program runs.
+class AccountPage : public Page {
+    Q_OBJECT
+public:
+    bool onBackPressed() override;
+    bool isLoading() const { return m_isLoading; }
+
+protected:
+    explicit AccountPage(QWidget* parent);
+    // Shows the state; runs whenever the busy flag changes while the screen is shown.
+    virtual void rebuild() = 0;
+    void setLoading();
+    // Ends the wait while the screen is shown.
+    void _setLoadingFalse();
+
+    bool m_isLoading = false;
+    LoadingState m_loading;
+    UserScreenParts m_parts;
 };
 
 // The second product logo, 175 square.

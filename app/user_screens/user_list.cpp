@@ -70,8 +70,7 @@ bool hasQueuedData()
 }  // namespace
 
 UserList::UserList(QWidget* parent)
-    : Page(parent)
-    , m_loading(this, [this] { rebuild(); })
+    : AccountPage(parent)
 {
     setObjectName(QStringLiteral("UserList"));
     m_parts = UserScreenParts::build(this, UserScreenParts::Bar::IconName, {},
@@ -124,11 +123,6 @@ UserList::UserList(QWidget* parent)
     _userList();
     appData().globalOfflineSales.clear();
     rebuild();
-}
-
-bool UserList::onBackPressed()
-{
-    return !appData().globalIsLoading;
 }
 
 void UserList::refresh()
@@ -286,7 +280,7 @@ void UserList::rebuild()
 QCoro::Task<> UserList::_userList()
 {
     const Mounted mounted(this);
-    m_loading.setLoading({&m_isLoading});
+    setLoading();
     const AppData& data = appData();
     nv::json::Json body = requestBody(data.globalAuth, "client_id", data.globalClientId);
     std::optional<QList<UserListModel>> users;

@@ -18,12 +18,11 @@ struct UserListModel;
 
 // The users of the signed-in account ("nv-get-users"), with the add-user button for an
 // Admin, an edit arrow on the rows the signed-in user may change, and the LOGOUT bar.
-class UserList : public Page {
+class UserList : public AccountPage {
     Q_OBJECT
 public:
     explicit UserList(QWidget* parent = nullptr);
 
-    bool onBackPressed() override;
 
     QCoro::Task<> _userList();
     void refresh();
@@ -37,7 +36,6 @@ public:
     static bool rowIsOwnerAsAdmin(const UserListModel& user);
 
     bool firstLoad() const { return m_firstLoad; }
-    bool isLoading() const { return m_isLoading; }
     QToolButton* addUserButton() const { return m_addUser; }
     QPushButton* logoutButton() const { return m_logout; }
     // The rows on show, in list order, and the edit arrow of each (null when it has none).
@@ -46,13 +44,10 @@ public:
 
 private:
     void _setLoadingFalse();
-    void rebuild();
+    void rebuild() override;
     QWidget* makeRow(int index, const UserListModel& user);
 
     bool m_firstLoad = true;
-    bool m_isLoading = false;
-    LoadingState m_loading;
-    UserScreenParts m_parts;
     QToolButton* m_addUser = nullptr;
     QWidget* m_spinner = nullptr;
     QVBoxLayout* m_list = nullptr;
