@@ -99,15 +99,10 @@ AddNewUser::AddNewUser(std::function<void()> refresh, QWidget* parent)
     m_displayName = personal.displayName;
     m_address = personal.address;
     m_email = personal.email;
-    m_password = new FormField(L10n::pick(QStringLiteral("User Password"), QStringLiteral("كلمة مرور المستخدم")),
-                               kPasswordLimit, this);
-    m_password->setPassword();
+    m_password = nv::passwordField(L10n::pick(QStringLiteral("User Password"), QStringLiteral("كلمة مرور المستخدم")), this);
     m_password->setValidator([](const QString& text) {
-        if (text.isEmpty())
-            return QStringLiteral("Please enter user password");
-        return text.size() < 6 ? L10n::pick(QStringLiteral("Password must contain at least 6 characters"),
-                                            QStringLiteral("يجب أن تحتوي كلمة المرور على 6 أحرف على الأقل"))
-                               : QString();
+        // The same English text under both languages.
+        return text.isEmpty() ? QStringLiteral("Please enter user password") : passwordCheck(text);
     });
     for (FormField* field : {m_mobile, m_name, m_displayName, m_address, m_email, m_password})
         form->addWidget(field);
@@ -174,11 +169,7 @@ QCoro::Task<> AddNewUser::_userValidate()
 {
     const Mounted mounted(this);
     setLoading();
-    nv::json::Json body = nv::json::Json::object();
-    body["auth"] = appData().globalAuth.toStdString();
-    body["mobile"] = m_mobile->text().toStdString();
-    body["email"] = m_email->text().toStdString();
-    const std::optional<ActionAnswer> answer = co_await postAction(body, QStringLiteral("nv-user-validate"));
+    const std::optional<ActionAnswer> answer = co_await postAction(userValidateBody(m_mobile->text(), m_email->text()), QStringLiteral("nv-user-validate"));
     if (!mounted)
         co_return;
     _setLoadingFalse();
@@ -186,9 +177,7 @@ QCoro::Task<> AddNewUser::_userValidate()
         co_return;
     if (!_newOTP) {
         _newOTP = OneTimePassword::generate();
-        globalAlertDialog(this, QStringLiteral("OTP"),
-                          L10n::pick(QStringLiteral("No code could be made on this device. Please try again."),
-                                     QStringLiteral("تعذّر إنشاء رمز على هذا الجهاز. يرجى المحاولة مرة أخرى.")));
+        showNoCodeAlert(this);
         co_return;
     }
     _sendOTP(m_mobile->text(), OneTimePassword::smsText(QStringLiteral("Dear ") + m_name->text(),

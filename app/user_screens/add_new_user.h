@@ -23,8 +23,6 @@ public:
     explicit AddNewUser(std::function<void()> refresh, QWidget* parent = nullptr);
 
 
-    static constexpr int kPasswordLimit = 15;
-
     FormField* mobileField() const { return m_mobile; }
     FormField* nameField() const { return m_name; }
     FormField* displayNameField() const { return m_displayName; }

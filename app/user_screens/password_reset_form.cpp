@@ -38,13 +38,7 @@ PasswordResetForm::PasswordResetForm(QWidget* parent)
     prompt->setWordWrap(true);
     prompt->setAlignment(Qt::AlignCenter);
     form->addWidget(prompt);
-    m_mobile = new FormField(L10n::pick(QStringLiteral("Mobile Number"), QStringLiteral("رقم الجوال")), 10, this);
-    m_mobile->field()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    m_mobile->setValidator([](const QString& text) {
-        return text.size() < 10 ? L10n::pick(QStringLiteral("Please enter your valid mobile number"),
-                                             QStringLiteral("يرجى إدخال رقم جوال صحيح"))
-                                : QString();
-    });
+    m_mobile = mobileNumberField(this);
     form->addWidget(m_mobile);
     m_verify = formButton(L10n::pick(QStringLiteral("OTP VERIFICATION  →"), QStringLiteral("التحقق برمز OTP  ←")), this);
     m_verify->setObjectName(QStringLiteral("verify"));
@@ -108,9 +102,7 @@ QCoro::Task<> PasswordResetForm::_initPasswordChangeRequest()
         co_return;
     }
     if (answer->isSuccess()) {
-        globalAlertDialog(this, QStringLiteral("OTP"),
-                          L10n::pick(QStringLiteral("No code could be made on this device. Please try again."),
-                                     QStringLiteral("تعذّر إنشاء رمز على هذا الجهاز. يرجى المحاولة مرة أخرى.")));
+        showNoCodeAlert(this);
         generateOtp();
         co_return;
     }

@@ -68,21 +68,8 @@ RegisterForm::RegisterForm(QString mobile, QString password, QString message, QW
         return text.isEmpty() ? L10n::pick(QStringLiteral("Please enter your name"), QStringLiteral("يرجى إدخال اسمك"))
                               : QString();
     });
-    m_mobile = new FormField(L10n::pick(QStringLiteral("Mobile Number"), QStringLiteral("رقم الجوال")), 10, this);
-    m_mobile->field()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    m_mobile->setValidator([](const QString& text) {
-        return text.size() < 10 ? L10n::pick(QStringLiteral("Please enter your valid mobile number"),
-                                             QStringLiteral("يرجى إدخال رقم جوال صحيح"))
-                                : QString();
-    });
-    m_password = new FormField(L10n::pick(QStringLiteral("Confirmed Password"), QStringLiteral("كلمة المرور المؤكدة")),
-                               kPasswordLimit, this);
-    m_password->setPassword();
-    m_password->setValidator([](const QString& text) {
-        return text.size() < 6 ? L10n::pick(QStringLiteral("Password must contain at least 6 characters"),
-                                            QStringLiteral("يجب أن تحتوي كلمة المرور على 6 أحرف على الأقل"))
-                               : QString();
-    });
+    m_mobile = mobileNumberField(this);
+    m_password = nv::passwordField(L10n::pick(QStringLiteral("Confirmed Password"), QStringLiteral("كلمة المرور المؤكدة")), this);
     m_email = new FormField(L10n::pick(QStringLiteral("Email Address"), QStringLiteral("البريد الإلكتروني")), 40, this);
     m_email->field()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     m_email->setValidator([](const QString& text) {
@@ -167,11 +154,7 @@ QCoro::Task<> RegisterForm::_userValidate()
 {
     const Mounted mounted(this);
     setLoading();
-    nv::json::Json body = nv::json::Json::object();
-    body["auth"] = appData().globalAuth.toStdString();
-    body["mobile"] = m_mobile->text().toStdString();
-    body["email"] = m_email->text().toStdString();
-    body["referral_code"] = m_referral->text().toStdString();
+    const nv::json::Json body = userValidateBody(m_mobile->text(), m_email->text(), m_referral->text());
     const std::optional<ActionAnswer> answer = co_await postAction(body, QStringLiteral("nv-user-validate"));
     if (!mounted)
         co_return;
@@ -179,9 +162,7 @@ QCoro::Task<> RegisterForm::_userValidate()
     if (!acceptAnswer(this, answer, [this] { _userValidate(); }))
         co_return;
     if (!_newOTP) {
-        globalAlertDialog(this, L10n::pick(QStringLiteral("OTP"), QStringLiteral("رمز التحقق")),
-                          L10n::pick(QStringLiteral("No code could be made on this device. Please try again."),
-                                     QStringLiteral("تعذّر إنشاء رمز على هذا الجهاز. يرجى المحاولة مرة أخرى.")));
+        showNoCodeAlert(this);
         generateOtp();
         co_return;
     }

@@ -30,9 +30,6 @@ public:
     const QString& message() const { return m_message; }
     bool hasPassword() const { return !m_givenPassword.isEmpty(); }
 
-    // Sign-in takes 6 to 15 characters, so registration takes no more.
-    static constexpr int kPasswordLimit = 15;
-
     FormField* nameField() const { return m_name; }
     FormField* mobileField() const { return m_mobile; }
     FormField* passwordField() const { return m_password; }

@@ -57,17 +57,8 @@ NewPasswordForm::NewPasswordForm(nv::json::Json map, QWidget* parent)
     prompt->setWordWrap(true);
     prompt->setAlignment(Qt::AlignCenter);
     form->addWidget(prompt);
-    m_password = new FormField(L10n::pick(QStringLiteral("Enter Password"), QStringLiteral("أدخل كلمة المرور")),
-                               kPasswordLimit, this);
-    m_password->setPassword();
-    m_password->setValidator([](const QString& text) {
-        return text.size() < 6 ? L10n::pick(QStringLiteral("Password must contain at least 6 characters"),
-                                            QStringLiteral("يجب أن تحتوي كلمة المرور على 6 أحرف على الأقل"))
-                               : QString();
-    });
-    m_confirm = new FormField(L10n::pick(QStringLiteral("Confirm Password"), QStringLiteral("تأكيد كلمة المرور")),
-                              kPasswordLimit, this);
-    m_confirm->setPassword();
+    m_password = nv::passwordField(L10n::pick(QStringLiteral("Enter Password"), QStringLiteral("أدخل كلمة المرور")), this);
+    m_confirm = nv::passwordField(L10n::pick(QStringLiteral("Confirm Password"), QStringLiteral("تأكيد كلمة المرور")), this);
     m_confirm->setValidator([this](const QString& text) {
         return text != m_password->text()
                    ? L10n::pick(QStringLiteral("The password is not matching"), QStringLiteral("كلمة المرور غير متطابقة"))

@@ -17,8 +17,6 @@ namespace nv {
 class NewPasswordForm : public AccountPage {
     Q_OBJECT
 public:
-    static constexpr int kPasswordLimit = 15;
-
 
     FormField* passwordField() const { return m_password; }
     FormField* confirmField() const { return m_confirm; }

@@ -2,6 +2,7 @@
 
 #include "shell/global/app_data.h"
 #include "shell/global/controls/spinners.h"
+#include "shell/global/dialogs/alert_dialog.h"
 #include "shell/home_screens/home_icons.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/app_images.h"
@@ -222,6 +223,33 @@ QString FormField::errorText() const
     return m_error->isVisibleTo(const_cast<FormField*>(this)) ? m_error->text() : QString();
 }
 
+FormField* passwordField(const QString& label, QWidget* parent)
+{
+    auto* field = new FormField(label, kPasswordMaxLength, parent);
+    field->setPassword();
+    field->setValidator(passwordCheck);
+    return field;
+}
+
+QString passwordCheck(const QString& password)
+{
+    return password.size() < 6 ? L10n::pick(QStringLiteral("Password must contain at least 6 characters"),
+                                            QStringLiteral("يجب أن تحتوي كلمة المرور على 6 أحرف على الأقل"))
+                               : QString();
+}
+
+FormField* mobileNumberField(QWidget* parent)
+{
+    auto* field = new FormField(L10n::pick(QStringLiteral("Mobile Number"), QStringLiteral("رقم الجوال")), 10, parent);
+    field->field()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    field->setValidator([](const QString& text) {
+        return text.size() < 10 ? L10n::pick(QStringLiteral("Please enter your valid mobile number"),
+                                             QStringLiteral("يرجى إدخال رقم جوال صحيح"))
+                                : QString();
+    });
+    return field;
+}
+
 bool validateAll(std::initializer_list<FormField*> fields)
 {
     bool all = true;
@@ -319,6 +347,24 @@ QPixmap drawnIcon(DrawnIcon icon, int size, const QColor& color)
         break;
     }
     return pixmap;
+}
+
+nv::json::Json userValidateBody(const QString& mobile, const QString& email, const std::optional<QString>& referralCode)
+{
+    nv::json::Json body = nv::json::Json::object();
+    body["auth"] = appData().globalAuth.toStdString();
+    body["mobile"] = mobile.toStdString();
+    body["email"] = email.toStdString();
+    if (referralCode)
+        body["referral_code"] = referralCode->toStdString();
+    return body;
+}
+
+void showNoCodeAlert(QWidget* screen)
+{
+    globalAlertDialog(screen, QStringLiteral("OTP"),
+                      L10n::pick(QStringLiteral("No code could be made on this device. Please try again."),
+                                 QStringLiteral("تعذّر إنشاء رمز على هذا الجهاز. يرجى المحاولة مرة أخرى.")));
 }
 
 QString mapText(const nv::json::Json& map, const char* key)

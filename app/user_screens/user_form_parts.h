@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QFrame;
 class QHBoxLayout;
@@ -95,6 +96,14 @@ private:
     Validator m_validator;
 };
 
+// The password rows: hidden while typed, 6 to 15 characters (what sign-in takes).
+inline constexpr int kPasswordMaxLength = 15;
+FormField* passwordField(const QString& label, QWidget* parent);
+// Its check: the message for fewer than 6 characters, else empty.
+QString passwordCheck(const QString& password);
+// "Mobile Number" of the sign-up and reset forms: 10 characters.
+FormField* mobileNumberField(QWidget* parent);
+
 // Validates every field (each shows its own message); true when all pass.
 bool validateAll(std::initializer_list<FormField*> fields);
 
@@ -122,6 +131,12 @@ private:
 // Small icons drawn in one colour, `size` logical pixels square.
 enum class DrawnIcon { Power, AddUser, Clock };
 QPixmap drawnIcon(DrawnIcon icon, int size, const QColor& color);
+
+// The body of "nv-user-validate": "auth", "mobile", "email" and, on sign-up, "referral_code".
+nv::json::Json userValidateBody(const QString& mobile, const QString& email,
+                                const std::optional<QString>& referralCode = std::nullopt);
+// The alert when the device gave no randomness for a code.
+void showNoCodeAlert(QWidget* screen);
 
 // A text of a request map; empty when it is not a text.
 QString mapText(const nv::json::Json& map, const char* key);

@@ -231,7 +231,7 @@ private Q_SLOTS:
         type(f.screen->mobileField(), QStringLiteral("98765432109"));
         QCOMPARE(f.screen->mobileField()->text(), QStringLiteral("9876543210"));
         type(f.screen->passwordField(), QStringLiteral("abcdefghijklmnopq"));
-        QCOMPARE(f.screen->passwordField()->text().size(), RegisterForm::kPasswordLimit);
+        QCOMPARE(f.screen->passwordField()->text().size(), nv::kPasswordMaxLength);
         type(f.screen->passwordField(), QStringLiteral("s3cret!"));
         type(f.screen->emailField(), QStringLiteral("ravi@shop.in"));
         type(f.screen->referralField(), QStringLiteral("ab12"));
