@@ -186,8 +186,6 @@ QCoro::Task<> AddNewUser::_userValidate()
 
 QCoro::Task<> AddNewUser::_sendOTP(QString mobile, QString text)
 {
-    const Mounted mounted(this);
-    setLoading();
     const AppData& data = appData();
     nv::json::Json map = nv::json::Json::object();
     map["auth"] = data.globalAuth.toStdString();
@@ -202,28 +200,23 @@ QCoro::Task<> AddNewUser::_sendOTP(QString mobile, QString text)
     map["parent"] = data.globalClientId.toStdString();
     map["device"] = data.globalDevice.toStdString();
     map["referral_code"] = data.globalReferralCode.toStdString();
-    const bool sent = co_await OneTimePassword::sendSms(mobile, text);
-    if (!mounted)
-        co_return;
-    if (!sent) {
-        _setLoadingFalse();
-        _noConnectivity(mobile, text);
-        co_return;
-    }
-    if (Navigator* nav = Navigator::of(this))
-        nav->push(EnterExitRoute(new AddUserOtpScreen(QString::number(*_newOTP), map,
-                                                      [self = QPointer<AddNewUser>(this)] {
-                                                          if (self)
-                                                              self->postUser();
-                                                      })));
-    _setLoadingFalse();
+    const QString code = QString::number(_newOTP.value_or(0));
+    // Named locals: g++ 12 mishandles temporaries built inside a co_await expression.
+    std::function<void()> onSent = [this, code, map] {
+        if (Navigator* nav = Navigator::of(this))
+            nav->push(EnterExitRoute(new AddUserOtpScreen(code, map, [self = QPointer<AddNewUser>(this)] {
+                if (self)
+                    self->postUser();
+            })));
+    };
+    std::function<void()> onFailed = [this, mobile, text] { _noConnectivity(mobile, text); };
+    QCoro::Task<> sending = sendCode(mobile, text, std::move(onSent), std::move(onFailed));
+    co_await std::move(sending);
 }
 
 void AddNewUser::_noConnectivity(const QString& mobile, const QString& text)
 {
-    NetworkDialogOptions options;
-    options.buttonText = L10n::pick(QStringLiteral("Retry"), QStringLiteral("إعادة المحاولة"));
-    noConnectivity(this, [this, mobile, text] { _sendOTP(mobile, text); }, options);
+    noConnectivity(this, [this, mobile, text] { _sendOTP(mobile, text); });
 }
 
 void AddNewUser::postUser()

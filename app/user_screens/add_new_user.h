@@ -46,7 +46,7 @@ public:
 
 private:
     void onSend();
-    void _setLoadingFalse();
+    void _setLoadingFalse() override;
     void _noConnectivity(const QString& mobile, const QString& text);
     void rebuild() override;
 

@@ -249,14 +249,10 @@ void OtpVerificationScreen::_backspace()
 
 QCoro::Task<> OtpVerificationScreen::_sendOTP(QString mobile, QString text)
 {
-    const Mounted mounted(this);
-    setLoading();
-    const bool sent = co_await OneTimePassword::sendSms(mobile, text);
-    if (!mounted)
-        co_return;
-    _setLoadingFalse();
-    if (!sent)
-        _noConnectivity(mobile, text);
+    // Named locals: g++ 12 mishandles temporaries built inside a co_await expression.
+    std::function<void()> onFailed = [this, mobile, text] { _noConnectivity(mobile, text); };
+    QCoro::Task<> sending = sendCode(mobile, text, nullptr, std::move(onFailed));
+    co_await std::move(sending);
 }
 
 void OtpVerificationScreen::_noConnectivity(const QString& mobile, const QString& text)
@@ -264,7 +260,6 @@ void OtpVerificationScreen::_noConnectivity(const QString& mobile, const QString
     if (!Mounted(this))
         return;
     NetworkDialogOptions options;
-    options.buttonText = L10n::pick(QStringLiteral("Retry"), QStringLiteral("إعادة المحاولة"));
     options.retryEnabled = !(retryFollowsBusy() && m_isLoading);
     m_dialog = noConnectivity(
         this, [this, mobile, text] { _sendOTP(mobile, text); }, options);

@@ -111,28 +111,25 @@ QCoro::Task<> PasswordResetForm::_initPasswordChangeRequest()
 
 QCoro::Task<> PasswordResetForm::_sendOTP(QString mobile, QString text)
 {
-    const Mounted mounted(this);
-    setLoading();
     nv::json::Json map = nv::json::Json::object();
     map["auth"] = appData().globalAuth.toStdString();
     map["token"] = m_token.toStdString();
     map["mobile"] = mobile.toStdString();
     map["otp"] = QString::number(m_otp.value_or(0)).toStdString();
-    const bool sent = co_await OneTimePassword::sendSms(mobile, text);
-    if (!mounted)
-        co_return;
-    if (!sent) {
-        _setLoadingFalse();
+    // Named locals: g++ 12 mishandles temporaries built inside a co_await expression.
+    std::function<void()> onSent = [this, map] {
+        if (Navigator* nav = Navigator::of(this))
+            nav->push(new PasswordResetOtp(map));
+    };
+    std::function<void()> onFailed = [this] {
         globalAlertDialog(this, L10n::pick(QStringLiteral("NETWORK ISSUE"), QStringLiteral("مشكلة في الشبكة")),
-                          L10n::pick(QStringLiteral("We faced a network issue. Please check your internet connection or "
-                                                    "try again later."),
-                                     QStringLiteral("واجهنا مشكلة في الشبكة. يرجى التحقق من اتصالك بالإنترنت أو المحاولة "
-                                                    "لاحقاً.")));
-        co_return;
-    }
-    if (Navigator* nav = Navigator::of(this))
-        nav->push(new PasswordResetOtp(map));
-    _setLoadingFalse();
+                          L10n::pick(QStringLiteral("We faced a network issue. Please check your internet connection "
+                                                    "or try again later."),
+                                     QStringLiteral("واجهنا مشكلة في الشبكة. يرجى التحقق من اتصالك بالإنترنت أو "
+                                                    "المحاولة لاحقاً.")));
+    };
+    QCoro::Task<> sending = sendCode(mobile, text, std::move(onSent), std::move(onFailed));
+    co_await std::move(sending);
 }
 
 }  // namespace nv

@@ -174,27 +174,21 @@ QCoro::Task<> RegisterForm::_userValidate()
 
 QCoro::Task<> RegisterForm::_sendOTP(QString mobile, QString text)
 {
-    const Mounted mounted(this);
-    setLoading();
     const nv::json::Json request = registrationRequest();
-    const bool sent = co_await OneTimePassword::sendSms(mobile, text);
-    if (!mounted)
-        co_return;
-    if (!sent) {
-        _setLoadingFalse();
-        _noConnectivity(mobile, text);
-        co_return;
-    }
-    if (Navigator* nav = Navigator::of(this))
-        nav->push(new OtpScreen(QString::number(*_newOTP), request));
-    _setLoadingFalse();
+    const QString code = QString::number(_newOTP.value_or(0));
+    // Named locals: g++ 12 mishandles temporaries built inside a co_await expression.
+    std::function<void()> onSent = [this, code, request] {
+        if (Navigator* nav = Navigator::of(this))
+            nav->push(new OtpScreen(code, request));
+    };
+    std::function<void()> onFailed = [this, mobile, text] { _noConnectivity(mobile, text); };
+    QCoro::Task<> sending = sendCode(mobile, text, std::move(onSent), std::move(onFailed));
+    co_await std::move(sending);
 }
 
 void RegisterForm::_noConnectivity(const QString& mobile, const QString& text)
 {
-    NetworkDialogOptions options;
-    options.buttonText = L10n::pick(QStringLiteral("Retry"), QStringLiteral("إعادة المحاولة"));
-    noConnectivity(this, [this, mobile, text] { _sendOTP(mobile, text); }, options);
+    noConnectivity(this, [this, mobile, text] { _sendOTP(mobile, text); });
 }
 
 }  // namespace nv

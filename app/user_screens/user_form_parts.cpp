@@ -7,6 +7,7 @@
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/app_images.h"
 #include "shell/utils/mounted.h"
+#include "user_screens/one_time_password.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -147,6 +148,25 @@ void AccountPage::_setLoadingFalse()
 {
     if (Mounted(this))
         m_loading.setLoadingFalse({&m_isLoading});
+}
+
+QCoro::Task<> AccountPage::sendCode(QString mobile, QString text, std::function<void()> onSent,
+                                    std::function<void()> onFailed)
+{
+    const Mounted mounted(this);
+    setLoading();
+    const bool sent = co_await OneTimePassword::sendSms(mobile, text);
+    if (!mounted)
+        co_return;
+    if (!sent) {
+        _setLoadingFalse();
+        if (onFailed)
+            onFailed();
+        co_return;
+    }
+    if (onSent)
+        onSent();
+    _setLoadingFalse();
 }
 
 QLabel* productLogo(QWidget* parent)

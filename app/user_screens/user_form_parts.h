@@ -7,6 +7,7 @@
 #include "platform/json/json_writer.h"
 
 #include <QButtonGroup>
+#include <QCoroTask>
 #include <QPixmap>
 #include <QWidget>
 
@@ -59,7 +60,10 @@ protected:
     virtual void rebuild() = 0;
     void setLoading();
     // Ends the wait while the screen is shown.
-    void _setLoadingFalse();
+    virtual void _setLoadingFalse();
+    // Sends a code's text by SMS, busy meanwhile; then, while the screen is shown, `onSent`
+    // (which opens the code screen) or `onFailed` (the screen's dialog).
+    QCoro::Task<> sendCode(QString mobile, QString text, std::function<void()> onSent, std::function<void()> onFailed);
 
     bool m_isLoading = false;
     LoadingState m_loading;

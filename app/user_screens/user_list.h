@@ -43,7 +43,7 @@ public:
     QList<QToolButton*> editArrows() const { return m_arrows; }
 
 private:
-    void _setLoadingFalse();
+    void _setLoadingFalse() override;
     void rebuild() override;
     QWidget* makeRow(int index, const UserListModel& user);
 
