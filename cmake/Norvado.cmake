@@ -15,6 +15,9 @@
 #
 # nv_add_bench(<name> SOURCES ... [LIBS ...])
 #
+# nv_common_options(<target>) and nv_use_pch(<target> <what it links ...>) give a target
+# made with plain add_library/add_executable the warnings and the shared precompiled header.
+#
 # Precompiled headers: two shared ones, built once and reused by every target. A target
 # that links Qt Widgets (itself or through what it links) reuses nv_pch_widgets, one that
 # links Qt Core only reuses nv_pch_core, so a widget include in the records or the platform
@@ -37,7 +40,7 @@ set(_nv_pch_widgets_headers
   <QTimer> <QVBoxLayout> <QWidget>
   <QCoroTask>)
 
-function(_nv_common_options target)
+function(nv_common_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   if(NORVADO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
@@ -77,7 +80,7 @@ function(_nv_pch_host name)
   add_library(${name} STATIC ${PROJECT_SOURCE_DIR}/cmake/pch_host.cpp)
   target_link_libraries(${name} PUBLIC ${ARGN})
   set_target_properties(${name} PROPERTIES AUTOMOC OFF)
-  _nv_common_options(${name})
+  nv_common_options(${name})
 endfunction()
 
 _nv_pch_host(nv_pch_core Qt6::Core nlohmann_json::nlohmann_json)
@@ -90,7 +93,7 @@ function(nv_component name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/app ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
-  _nv_common_options(${name})
+  nv_common_options(${name})
   nv_use_pch(${name} ${ARG_LIBS})
   set_property(GLOBAL APPEND PROPERTY NV_APP_COMPONENTS ${name})
 endfunction()
@@ -100,7 +103,7 @@ function(nv_platform name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
-  _nv_common_options(${name})
+  nv_common_options(${name})
   nv_use_pch(${name} ${ARG_LIBS})
 endfunction()
 
@@ -113,7 +116,7 @@ function(nv_add_test name)
   # serves a clone in another folder too.
   file(RELATIVE_PATH data_dir ${CMAKE_CURRENT_BINARY_DIR} ${PROJECT_SOURCE_DIR}/tests/data)
   target_compile_definitions(${name} PRIVATE NV_TEST_DATA_DIR="${data_dir}")
-  _nv_common_options(${name})
+  nv_common_options(${name})
   nv_use_pch(${name} ${ARG_LIBS})
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   if(NOT ARG_TIME_SCALE)
@@ -134,7 +137,7 @@ function(nv_add_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/app ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-  _nv_common_options(${name})
+  nv_common_options(${name})
   nv_use_pch(${name} ${ARG_LIBS})
   set_property(GLOBAL APPEND PROPERTY NV_BENCHMARKS ${name})
 endfunction()
