@@ -35,7 +35,7 @@ PACKAGES=(
   qt6-connectivity-dev qt6-image-formats-plugins libqt6opengl6-dev libqt6sql6-sqlite qcoro-qt6-dev
   libsimdjson-dev nlohmann-json3-dev libqrencode-dev libzint-dev libcpp-httplib-dev libssl-dev libsqlite3-dev
   libbenchmark-dev xvfb xauth fonts-noto-core fonts-roboto poppler-utils zbar-tools qpdf
-  ninja-build cmake g++ openssl ccache pkg-config ca-certificates
+  ninja-build cmake g++ openssl ccache pkg-config ca-certificates qt6-translations-l10n
 )
 
 say() { printf '\033[1m==> %s\033[0m\n' "$*"; }

@@ -92,7 +92,7 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    nv::service::Service service({args.dataDir, args.port});
+    nv::service::Service service({.dataDir = args.dataDir, .port = args.port});
     try {
         service.start();
         if (args.clientConfig) {

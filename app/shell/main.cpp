@@ -5,14 +5,79 @@
 #include "shell/global/shared_preferences_helper.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/my_app.h"
+#include "shell/single_instance.h"
+#include "shell/state_report.h"
 #include "shell/utils/window_manager.h"
 
 #include <QApplication>
 #include <QLocale>
+#include <QMessageBox>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
 void discardMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+void tellOnStderr(const QString& text)
+{
+    std::fputs(qPrintable(text + QLatin1Char('\n')), stderr);
+    std::fflush(stderr);
+}
+
+// SIGTERM, SIGINT and SIGHUP end the run as closing the window does. The handler only
+// writes a byte; the event loop does the rest.
+int g_signalPipe[2] = {-1, -1};
+
+void onQuitSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+void quitOnSignals(QObject* owner, std::function<void()> quit)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [quit = std::move(quit)] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t read = ::read(g_signalPipe[0], &byte, 1);
+        quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+}
+
+// Exit codes besides 0.
+constexpr int kAnotherRuns = 1;
+constexpr int kBadSettings = 2;
+
+// A setting the program cannot run with: said on stderr and in a window (it may have been
+// started from a desktop), and the start ends when the window is closed.
+int stopOnBadSetting(QApplication& app, const QString& message)
+{
+    tellOnStderr(QStringLiteral("Norvado cannot start. ") + message);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Norvado"), message, QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("SettingsError"));
+    QObject::connect(&box, &QMessageBox::finished, &app, &QCoreApplication::quit);
+    box.show();
+    nv::StateReport::append({{"event", "settings-error"}, {"dialogs", {"SettingsError"}}});
+    app.exec();
+    return kBadSettings;
+}
 
 }  // namespace
 
@@ -35,13 +100,32 @@ extern "C" Q_DECL_EXPORT int norvado_main(int argc, const char* const* argv)
     QApplication app(qtArgc, args.data());
     QApplication::setApplicationName(QStringLiteral("Norvado"));
     QApplication::setOrganizationName(QStringLiteral("Norvado"));
+    auto& wm = nv::WindowManager::instance();
+    quitOnSignals(&app, [&wm] {
+        wm.close();
+        QCoreApplication::quit();
+    });
 
-    nv::ProgramSettings::instance().loadDefault();
+    auto& settings = nv::ProgramSettings::instance();
+    settings.loadDefault();
     nv::L10n::load(QLocale::system());
+    if (!nv::MyApp::loadToolkitTexts())
+        qDebug("Qt's own texts not found for %s", qPrintable(nv::AppLocalizations::of().localeName()));
+
+    if (const QString problem = settings.baseUrlProblem(); !problem.isEmpty())
+        return stopOnBadSetting(app, problem);
+
+    // One program per settings store.
+    nv::SingleInstance instance(nv::SharedPreferencesHelper::defaultFilePath());
+    if (instance.claim() == nv::SingleInstance::Claim::AnotherRuns) {
+        tellOnStderr(QStringLiteral("Norvado is already running on this settings store; its window has been "
+                                    "brought to the front."));
+        return kAnotherRuns;
+    }
 
     // 5. HTTPS: the system's roots plus the program's certificate authority.
     if (!nv::MyHttpOverrides::install())
-        qDebug("certificate authority file not read: %s", qPrintable(nv::ProgramSettings::instance().caFile()));
+        qDebug("certificate authority file not read: %s", qPrintable(settings.caFile()));
 
     // 6. The settings store; start-up goes on without it.
     if (!nv::SharedPreferencesHelper::initialize())
@@ -49,18 +133,39 @@ extern "C" Q_DECL_EXPORT int norvado_main(int argc, const char* const* argv)
     nv::MyApp::applyTheme(app);
 
     // 8. The application view, in the main window.
-    nv::MyApp view;
-    auto& wm = nv::WindowManager::instance();
-    wm.attach(&view);
+    auto view = std::make_unique<nv::MyApp>();
+    wm.attach(view.get());
+    nv::StateReport report(view.get(), view->navigator());
+    QObject::connect(&instance, &nv::SingleInstance::raiseRequested, &report, [&wm, &report] {
+        wm.bringToFront();
+        report.countRaise();
+        QTimer::singleShot(0, &report, [&report] { report.write(QStringLiteral("raised")); });
+    });
     // 7. Window options, then maximise, show and focus once the window is ready.
     wm.setOptions({QSize(1024, 740), QSize(1024, 740), true, nv::MyApp::title()});
-    wm.waitUntilReadyToShow([&wm, &view] {
+    const auto tellStoreProblem = [view = view.get()](const QString& problem) {
+        nv::globalAlertDialog(view, nv::L10n::pick(QStringLiteral("SETTINGS"), QStringLiteral("الإعدادات")), problem);
+    };
+    wm.waitUntilReadyToShow([&wm, &report, tellStoreProblem] {
         wm.maximize();
         wm.show();
         wm.focus();
         const QString problem = nv::SharedPreferencesHelper::problem();
         if (!problem.isEmpty())
-            nv::globalAlertDialog(&view, nv::L10n::pick(QStringLiteral("SETTINGS"), QStringLiteral("الإعدادات")), problem);
+            tellStoreProblem(problem);
+        // A store damaged while the program runs is recovered at once; the user is told here.
+        nv::SharedPreferencesHelper::setProblemListener(tellStoreProblem);
+        if (nv::StateReport::enabled()) {
+            QTimer::singleShot(0, &report, [&report] {
+                report.write(QStringLiteral("shown"));
+                report.probeService();
+            });
+        }
     });
-    return app.exec();
+    const int code = app.exec();
+    nv::SharedPreferencesHelper::setProblemListener({});
+    wm.attach(nullptr);
+    view.reset();
+    nv::SharedPreferencesHelper::close();
+    return code;
 }

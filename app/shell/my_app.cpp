@@ -12,8 +12,12 @@
 #include <QEvent>
 #include <QFont>
 #include <QKeySequence>
+#include <QLibraryInfo>
 #include <QShortcut>
+#include <QTranslator>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace nv {
 
@@ -49,6 +53,25 @@ void MyApp::applyTheme(QApplication& app)
     pal.setColor(QPalette::Link, QColor(0xFF3FC6F3));
     pal.setColor(QPalette::PlaceholderText, QColor(0xFF3FC6F3));
     app.setPalette(pal);
+}
+
+bool MyApp::loadToolkitTexts()
+{
+    static QTranslator* translator = nullptr;
+    if (translator) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+        translator = nullptr;
+    }
+    const QString language = AppLocalizations::of().localeName();
+    if (language == QLatin1String("en"))
+        return true;
+    auto loaded = std::make_unique<QTranslator>();
+    if (!loaded->load(QStringLiteral("qtbase_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    translator = loaded.release();
+    QCoreApplication::installTranslator(translator);
+    return true;
 }
 
 MyApp::MyApp(QWidget* parent)

@@ -23,6 +23,10 @@ public:
     static QString title();
     // Colours, font and layout direction of the whole program.
     static void applyTheme(QApplication& app);
+    // Qt's own texts (standard buttons, context menus) in the current message set's language:
+    // the toolkit's "qtbase_<lang>" translation, replacing any loaded before. English needs
+    // none. False when the translation is missing; Qt then speaks English.
+    static bool loadToolkitTexts();
 
 protected:
     void changeEvent(QEvent* event) override;

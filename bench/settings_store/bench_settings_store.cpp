@@ -3,6 +3,9 @@
 // temporary folder.
 #include "shell/global/shared_preferences.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -139,6 +142,45 @@ void BM_OpenWithSmallKeys(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OpenWithSmallKeys)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Opening a store whose key index is damaged: the large list and the small keys are read
+// without the index and carried into a fresh file.
+void BM_RecoverDamagedStore(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString damaged = dir.filePath(QStringLiteral("damaged.sqlite"));
+    {
+        SharedPreferences store;
+        if (!store.open(damaged) || !store.setString(QStringLiteral("inventory"), itemListJson()))
+            return state.SkipWithError("store cannot be written");
+        for (int i = 0; i < kSmallKeys; ++i)
+            store.setString(smallKey(i), QStringLiteral("value %1").arg(i));
+    }
+    qint64 pageSize = 0, indexRoot = 0;
+    {
+        nv::sql::Database db(QFile::encodeName(damaged).toStdString(), nv::sql::Database::Mode::ReadOnly);
+        pageSize = std::get<std::int64_t>(*db.scalar("PRAGMA page_size"));
+        indexRoot = std::get<std::int64_t>(*db.scalar("SELECT rootpage FROM sqlite_master WHERE type = 'index'"));
+    }
+    QFile file(damaged);
+    if (!file.open(QIODevice::ReadWrite) || !file.seek((indexRoot - 1) * pageSize)
+        || file.write(QByteArray(pageSize, '\x5a')) != pageSize)
+        return state.SkipWithError("store cannot be damaged");
+    file.close();
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString copy = dir.filePath(QStringLiteral("copy-%1/settings.sqlite").arg(++n));
+        QDir().mkpath(QFileInfo(copy).absolutePath());
+        QFile::copy(damaged, copy);
+        state.ResumeTiming();
+        SharedPreferences store;
+        if (!store.open(copy) || !store.lastRecovery() || store.lastRecovery()->keptKeys != kSmallKeys + 1)
+            return state.SkipWithError("store not recovered");
+    }
+    setBytes(state, itemListJson().toUtf8().size());
+}
+BENCHMARK(BM_RecoverDamagedStore)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -78,6 +78,30 @@ std::string_view expectText(const element& value)
     return value.get_string().value_unsafe();
 }
 
+template <typename Read>
+static auto member(const simdjson::dom::object& object, std::string_view key, Read read)
+{
+    element value;
+    try {
+        if (object[key].get(value) != simdjson::SUCCESS)
+            throw ReadError("is missing");
+        return read(value);
+    } catch (ReadError& error) {
+        error.insideKey(key);
+        throw;
+    }
+}
+
+std::string_view memberText(const simdjson::dom::object& object, std::string_view key)
+{
+    return member(object, key, expectText);
+}
+
+bool memberBoolean(const simdjson::dom::object& object, std::string_view key)
+{
+    return member(object, key, expectBoolean);
+}
+
 static bool isBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';

@@ -37,6 +37,11 @@ double expectFloatingNumber(const simdjson::dom::element& value);     // 5.0 or 
 std::int64_t expectInteger(const simdjson::dom::element& value);      // 5, not 5.0
 bool expectBoolean(const simdjson::dom::element& value);
 
+// The member `key` of an object, read as above; ReadError at the key when it is missing or
+// of another kind.
+std::string_view memberText(const simdjson::dom::object& object, std::string_view key);
+bool memberBoolean(const simdjson::dom::object& object, std::string_view key);
+
 // A decimal number written as text: optional blanks around an optional sign, digits with an
 // optional point and exponent. Not-a-number, infinities and values beyond the double range fail.
 double parseDecimal(std::string_view text);

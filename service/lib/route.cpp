@@ -1,5 +1,6 @@
 #include "service/lib/route.h"
 
+#include "service/lib/service_error.h"
 #include "service/lib/text.h"
 
 namespace nv::service {
@@ -19,6 +20,32 @@ std::string RouteRequest::header(const std::string& name) const
     return {};
 }
 
+const nv::json::Json& RouteRequest::parsedBody() const
+{
+    if (body.empty())
+        throw BadRequest("the body is empty; a JSON body is needed");
+    if (!json)
+        throw BadRequest("the body is not JSON");
+    return *json;
+}
+
+BodyFields RouteRequest::fields() const
+{
+    return BodyFields(parsedBody(), "body");
+}
+
+std::vector<BodyFields> RouteRequest::records() const
+{
+    const auto& list = parsedBody();
+    if (!list.is_array())
+        throw BadRequest("the body must be a JSON array of records, not " + kindOf(list));
+    std::vector<BodyFields> out;
+    out.reserve(list.size());
+    for (size_t i = 0; i < list.size(); ++i)
+        out.emplace_back(list[i], "record " + std::to_string(i + 1));
+    return out;
+}
+
 Reply Reply::json(const nv::json::Json& value, int status)
 {
     return Reply{status, nv::json::dump(value)};
@@ -32,20 +59,20 @@ Reply Reply::action(const std::string& response, const std::string& message, int
     return json(body, status);
 }
 
-void RouteTable::get(const std::string& route, Handler handler)
+void RouteTable::get(const std::string& route, Access access, Handler handler)
 {
-    m_handlers[{"GET", route}] = std::move(handler);
+    m_routes[{"GET", route}] = RouteEntry{access, std::move(handler)};
 }
 
-void RouteTable::post(const std::string& route, Handler handler)
+void RouteTable::post(const std::string& route, Access access, Handler handler)
 {
-    m_handlers[{"POST", route}] = std::move(handler);
+    m_routes[{"POST", route}] = RouteEntry{access, std::move(handler)};
 }
 
-const Handler* RouteTable::find(const std::string& method, const std::string& route) const
+const RouteEntry* RouteTable::find(const std::string& method, const std::string& route) const
 {
-    const auto it = m_handlers.find({method, route});
-    return it == m_handlers.end() ? nullptr : &it->second;
+    const auto it = m_routes.find({method, route});
+    return it == m_routes.end() ? nullptr : &it->second;
 }
 
 }  // namespace nv::service

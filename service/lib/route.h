@@ -1,16 +1,34 @@
 #pragma once
 
+#include "service/lib/body_fields.h"
+
 #include "platform/json/json_writer.h"
 
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace nv::service {
 
 class Service;
 class StateDb;
+
+// What a route needs before its handler runs; the dispatcher checks it once.
+enum class Access {
+    Open,      // anyone: the auth configuration, sign-in, the SMS stand-in
+    Account,   // the body's "auth" is the access string of the account the body names
+    Admin,     // the admin token header of service.conf
+};
+
+// Who called an Account route: the account its body (or its first record) names, and the
+// business, when it names one.
+struct Caller {
+    std::string account;    // the client id; empty when the body names none
+    std::string idKey;      // where it was found: "client_id", "user_id" or "parent_id"
+    std::optional<std::string> businessId;
+};
 
 // What a handler sees of one request.
 struct RouteRequest {
@@ -22,9 +40,17 @@ struct RouteRequest {
     std::optional<nv::json::Json> json;                // the body parsed, when it is JSON
     StateDb& db;
     Service& service;
+    Caller caller;                                     // set for Account routes
 
     std::string param(const std::string& name) const;
     std::string header(const std::string& name) const;   // name compared without case
+
+    // The body as an object (throws BadRequest when it is not JSON or not an object).
+    BodyFields fields() const;
+    // The body as an array of records, each an object ("record 1", "record 2", ...).
+    std::vector<BodyFields> records() const;
+    // The parsed body, or BadRequest saying why there is none.
+    const nv::json::Json& parsedBody() const;
 };
 
 struct Reply {
@@ -39,16 +65,22 @@ struct Reply {
 
 using Handler = std::function<Reply(const RouteRequest&)>;
 
-// Routes by method and exact path. Each area of the service adds its own in one file
-// (routes/<area>_routes.cpp) through a register function listed in routes/routes.cpp.
+struct RouteEntry {
+    Access access = Access::Open;
+    Handler handler;
+};
+
+// Routes by method and exact path, each with the access it needs. Each area of the service
+// adds its own in one file (routes/<area>_routes.cpp) through a register function listed in
+// routes/routes.cpp. Add routes before the service starts, or while no request is in flight.
 class RouteTable {
 public:
-    void get(const std::string& route, Handler handler);
-    void post(const std::string& route, Handler handler);
-    const Handler* find(const std::string& method, const std::string& route) const;
+    void get(const std::string& route, Access access, Handler handler);
+    void post(const std::string& route, Access access, Handler handler);
+    const RouteEntry* find(const std::string& method, const std::string& route) const;
 
 private:
-    std::map<std::pair<std::string, std::string>, Handler> m_handlers;
+    std::map<std::pair<std::string, std::string>, RouteEntry> m_routes;
 };
 
 }  // namespace nv::service

@@ -1,6 +1,8 @@
 #include "service/lib/service.h"
 
+#include "service/lib/access_check.h"
 #include "service/lib/certificates.h"
+#include "service/lib/elastic_pool.h"
 #include "service/lib/routes/routes.h"
 #include "service/lib/text.h"
 
@@ -73,11 +75,14 @@ struct Service::Impl {
     unsigned releases = 0;
 
     void dispatch(Service& service, const httplib::Request& req, httplib::Response& res);
+    // The access check, the handler, and the answer to what either threw.
+    Reply answer(const RouteEntry& entry, RouteRequest& request, Service& service);
 };
 
 Service::Service(ServiceOptions options) : d(std::make_unique<Impl>())
 {
     d->options = std::move(options);
+    d->log.setLimits(d->options.log);
     registerRoutes(d->routes);
 }
 
@@ -107,6 +112,7 @@ void Service::start()
     const ServiceConfig cfg = config();
     if (!d->db->checkPassword(cfg.demoMobile, cfg.demoPassword))
         d->db->putAccount(cfg.demoMobile, "Demo Owner", cfg.demoPassword);
+    prepareBusinesses(*d->db, cfg);
 
     d->server = std::make_unique<httplib::SSLServer>(d->certificates.serverCert.get(), d->certificates.serverKey.get());
     if (!d->server->is_valid())
@@ -116,6 +122,7 @@ void Service::start()
     d->server->set_keep_alive_max_count(1);
     d->server->set_read_timeout(std::chrono::seconds(10));
     d->server->set_payload_max_length(256u * 1024 * 1024);
+    d->server->new_task_queue = [max = d->options.maxWorkers] { return new ElasticPool(max); };
     const auto handler = [this](const httplib::Request& req, httplib::Response& res) { d->dispatch(*this, req, res); };
     d->server->Get(".*", handler);
     d->server->Post(".*", handler);
@@ -245,10 +252,13 @@ void Service::Impl::dispatch(Service& service, const httplib::Request& req, http
     const std::string route = req.path.size() > 1 ? req.path.substr(1) : std::string();
     const bool admin = route.starts_with("nv-admin/");
 
-    LoggedRequest entry{req.method, route, req.target, {}, req.body};
+    LoggedRequest entry;
+    entry.method = req.method;
+    entry.route = route;
+    entry.target = req.target;
     for (const auto& [name, value] : req.headers)
         entry.headers.emplace_back(name, equalsNoCase(name, kAdminTokenHeader) ? "<hidden>" : value);
-    log.add(std::move(entry));
+    log.add(std::move(entry), req.body);
 
     const std::optional<Fault> fault = admin ? std::nullopt : faults.take(route);
     if (fault && fault->delay.count() > 0 && !service.pause(fault->delay)) {
@@ -264,8 +274,9 @@ void Service::Impl::dispatch(Service& service, const httplib::Request& req, http
     }
 
     Reply reply{404, nv::json::dump(nv::json::Json{{"response", "not_found"}, {"message", "No such route"}})};
-    if (const Handler* handler = routes.find(req.method, route)) {
-        RouteRequest request{req.method, route, {}, {}, req.body, std::nullopt, *db, service};
+    const RouteEntry* found = routes.find(req.method, route);
+    if (found) {
+        RouteRequest request{req.method, route, {}, {}, req.body, std::nullopt, *db, service, {}};
         for (const auto& [name, value] : req.params)
             request.params.emplace(name, value);
         for (const auto& [name, value] : req.headers)
@@ -275,21 +286,37 @@ void Service::Impl::dispatch(Service& service, const httplib::Request& req, http
             if (!parsed.is_discarded())
                 request.json = std::move(parsed);
         }
-        try {
-            reply = (*handler)(request);
-        } catch (const std::exception& e) {
-            reply = Reply::action("error", e.what(), 500);
-        }
+        reply = answer(*found, request, service);
     }
     if (fault && fault->body) {
         reply.body = *fault->body;
-        if (!routes.find(req.method, route))
+        if (!found)
             reply.status = 200;
     }
     if (fault && fault->status)
         reply.status = *fault->status;
     res.status = reply.status;
     res.set_content(reply.body, reply.contentType.c_str());
+}
+
+Reply Service::Impl::answer(const RouteEntry& entry, RouteRequest& request, Service& service)
+{
+    try {
+        switch (entry.access) {
+        case Access::Open: break;
+        case Access::Account: request.caller = checkAccount(request, service.config().accessString); break;
+        case Access::Admin: checkAdmin(request, service.config().adminToken); break;
+        }
+        return entry.handler(request);
+    } catch (const BadRequest& e) {
+        return Reply::action("bad_request", e.what(), 400);
+    } catch (const Unauthorized& e) {
+        return Reply::action("unauthorized", e.what(), 401);
+    } catch (const Forbidden& e) {
+        return Reply::action("forbidden", e.what(), 403);
+    } catch (const std::exception& e) {
+        return Reply::action("error", e.what(), 500);
+    }
 }
 
 }  // namespace nv::service

@@ -18,6 +18,8 @@ namespace nv::service {
 struct ServiceOptions {
     std::filesystem::path dataDir;   // service.conf, the certificates and the SQLite state live here
     int port = 0;                    // 0: any free port
+    RequestLogLimits log{};          // how much of the traffic the request log keeps
+    size_t maxWorkers = 512;         // connections served at once, delayed ones included
 };
 
 // The local stand-in for the back-end web service: HTTPS on 127.0.0.1 with a certificate

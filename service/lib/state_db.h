@@ -1,27 +1,29 @@
 #pragma once
 
-#include <sqlite3.h>
+#include "service/lib/record_store.h"
 
-#include <cstdint>
+#include "platform/sqlite/sqlite_db.h"
+
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace nv::service {
 
-using DbValue = std::variant<std::monostate, std::int64_t, double, std::string>;
-using DbRow = std::vector<DbValue>;
+using DbValue = nv::sql::Value;
+using DbRow = nv::sql::Row;
+
+class Migrations;
 
 // The service's state in SQLite. Every statement takes its values as bound parameters
 // ("?" in the text); nothing from a request is ever put into the SQL text.
 // Calls may come from several server threads: each one holds the connection alone.
+// The schema is versioned per area (see Migrations); opening brings it up to date.
 class StateDb {
 public:
     explicit StateDb(const std::filesystem::path& file);
-    ~StateDb();
     StateDb(const StateDb&) = delete;
     StateDb& operator=(const StateDb&) = delete;
 
@@ -30,20 +32,39 @@ public:
     std::vector<DbRow> query(const std::string& sql, const std::vector<DbValue>& params = {});
     // The first column of the first row, if any.
     std::optional<DbValue> scalar(const std::string& sql, const std::vector<DbValue>& params = {});
+    // Runs `work` with the connection held alone, e.g. for a transaction of several statements.
+    template <typename Work>
+    auto withDatabase(Work&& work)
+    {
+        std::lock_guard lock(m_mutex);
+        return work(m_db);
+    }
+
+    // The version of one area of the schema in the file.
+    int areaVersion(const std::string& area);
+    // Every area with its steps, in the order they are applied.
+    static Migrations migrations();
 
     // The sign-in accounts. Only a salted hash of each password is kept.
     void putAccount(const std::string& mobile, const std::string& name, const std::string& password);
     bool checkPassword(const std::string& mobile, const std::string& password);
     bool hasAccount(const std::string& mobile);
 
-private:
-    void prepareSchema();
-    std::vector<DbRow> run(const std::string& sql, const std::vector<DbValue>& params, int* changes);
+    // The access string ("auth") an account's requests must carry. An account without one of
+    // its own takes the service's, the "id" of the auth configuration. Only a digest is kept.
+    void setAccessString(const std::string& account, const std::string& access);
+    void clearAccessString(const std::string& account);
+    bool accessMatches(const std::string& account, const std::string& given, const std::string& serviceAccess);
 
-    sqlite3* m_db = nullptr;
+    RecordStore& records() { return m_records; }
+
+private:
+    nv::sql::Database m_db;
     std::mutex m_mutex;
+    RecordStore m_records{*this};
 };
 
-std::string textOf(const DbValue& value);
+// A stored value as text; decimals in their shortest form ("12.5", "5.0").
+std::string storedText(const DbValue& value);
 
 }  // namespace nv::service

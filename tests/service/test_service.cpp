@@ -1,6 +1,11 @@
+#include "service/lib/digest.h"
+#include "service/lib/migrations.h"
+#include "service/lib/password_hash.h"
 #include "service/lib/routes/routes.h"
 #include "service/lib/service.h"
 #include "support/local_service.h"
+
+#include "platform/sqlite/sqlite_db.h"
 
 #include "platform/cipher/aes_cbc.h"
 #include "platform/cipher/base64.h"
@@ -14,6 +19,8 @@
 #include <QTest>
 
 #include <sys/stat.h>
+
+#include <future>
 
 using namespace nv;
 using namespace std::chrono_literals;
@@ -35,6 +42,54 @@ int modeOf(const std::filesystem::path& file)
     return ::stat(file.c_str(), &info) == 0 ? int(info.st_mode & 0777) : -1;
 }
 
+httplib::Headers adminHeaders(service::Service& service)
+{
+    return {{service::kAdminTokenHeader, service.config().adminToken}};
+}
+
+// "response" and "message" of an action answer.
+std::pair<QString, QString> actionOf(const std::string& body)
+{
+    const auto answer = json::Json::parse(body, nullptr, false);
+    if (!answer.is_object() || !answer.contains("response") || !answer.contains("message"))
+        return {"<not an action answer>", QString::fromStdString(body)};
+    return {QString::fromStdString(answer["response"].get<std::string>()),
+            QString::fromStdString(answer["message"].get<std::string>())};
+}
+
+constexpr const char* kOtherAccount = "9000000002";
+constexpr const char* kOtherAccess = "access-string-of-the-other-account";
+
+// Routes as the sixty to come will be written: typed reads of the body, records kept in the
+// record store for the caller.
+void addTestRoutes(service::RouteTable& table)
+{
+    table.post("test-typed", service::Access::Account, [](const service::RouteRequest& req) {
+        const auto body = req.fields();
+        json::Json out;
+        out["response"] = "success";
+        out["message"] = "read";
+        out["account"] = req.caller.account;
+        out["business"] = req.caller.businessId.value_or("<none>");
+        out["name"] = body.text("name");
+        out["count"] = body.integer("count");
+        out["price"] = body.decimal("price");
+        out["paid"] = body.flag("paid");
+        out["extra"] = body.object("extra");
+        out["lines"] = body.array("lines");
+        return service::Reply::json(out);
+    });
+    table.post("test-put-sales", service::Access::Account, [](const service::RouteRequest& req) {
+        req.records();   // each an object
+        const size_t added = req.db.records().putAll(req.caller, "sales", {"sales_id"}, *req.json);
+        return service::Reply::action("success", std::to_string(added) + " added");
+    });
+    table.post("test-list-sales", service::Access::Account, [](const service::RouteRequest& req) {
+        return service::Reply{200, req.db.records().listJson(req.caller.account, req.caller.businessId.value_or(""),
+                                                             "sales")};
+    });
+}
+
 QStringList readLinesUntilReady(QProcess& process)
 {
     QStringList lines;
@@ -54,7 +109,12 @@ class TestService : public QObject {
     service::Service& service() { return m_local->service(); }
 
 private Q_SLOTS:
-    void initTestCase() { m_local = test::startLocalService({.trustedByClient = false}); }
+    void initTestCase()
+    {
+        m_local = test::startLocalService({.trustedByClient = false});
+        addTestRoutes(service().routes());   // no request is in flight yet
+        service().db().setAccessString(kOtherAccount, kOtherAccess);
+    }
     void cleanup()
     {
         service().clearFaults();
@@ -177,6 +237,349 @@ private Q_SLOTS:
             QCOMPARE(service().log().last("nv-admin/fault")->header(service::kAdminTokenHeader), std::string("<hidden>"));
     }
 
+    void accountRoutesCheckAuthAndBody_data()
+    {
+        QTest::addColumn<QString>("body");   // $AUTH is the service's access string
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("response");
+        QTest::addColumn<QString>("message");   // a part of it
+        const QString rest = R"("name":"Tea","count":3,"price":12.5,"paid":true,"extra":{},"lines":[])";
+        QTest::newRow("right auth") << R"({"auth":"$AUTH","client_id":"c1","business_id":"b1",)" + rest + "}" << 200
+                                    << "success" << "read";
+        QTest::newRow("account's own auth")
+            << QString(R"({"auth":"%1","user_id":"%2",)").arg(kOtherAccess, kOtherAccount) + rest + "}" << 200
+            << "success" << "read";
+        QTest::newRow("no auth") << R"({"client_id":"c1","business_id":"b1",)" + rest + "}" << 401 << "unauthorized"
+                                 << R"(body has no "auth")";
+        QTest::newRow("auth not a text") << R"({"auth":5,"client_id":"c1",)" + rest + "}" << 401 << "unauthorized"
+                                         << R"("auth" must be a text)";
+        QTest::newRow("another account's auth")
+            << QString(R"({"auth":"%1","client_id":"c1",)").arg(kOtherAccess) + rest + "}" << 401 << "unauthorized"
+            << "not the access string of account c1";
+        QTest::newRow("service auth for an account with its own")
+            << QString(R"({"auth":"$AUTH","parent_id":"%1",)").arg(kOtherAccount) + rest + "}" << 401
+            << "unauthorized" << "not the access string";
+        QTest::newRow("wrong auth") << R"({"auth":"$AUTHx","client_id":"c1",)" + rest + "}" << 401 << "unauthorized"
+                                    << "not the access string";
+        QTest::newRow("not JSON") << R"({"auth":"$AUTH","client_id":)" << 400 << "bad_request" << "not JSON";
+        QTest::newRow("empty") << "" << 400 << "bad_request" << "body is empty";
+        QTest::newRow("a text") << R"("$AUTH")" << 400 << "bad_request" << "object or an array";
+        QTest::newRow("client id a number") << R"({"auth":"$AUTH","client_id":7,)" + rest + "}" << 400
+                                            << "bad_request" << R"("client_id" must be a text, not a whole number)";
+        QTest::newRow("missing key") << R"({"auth":"$AUTH","client_id":"c1","name":"Tea"})" << 400 << "bad_request"
+                                     << R"(body: "count" is missing)";
+        QTest::newRow("count as text") << R"({"auth":"$AUTH","client_id":"c1","name":"Tea","count":"3"})" << 400
+                                       << "bad_request" << R"("count" must be a whole number, not a text)";
+        QTest::newRow("fractional count") << R"({"auth":"$AUTH","client_id":"c1","name":"Tea","count":2.5})" << 400
+                                          << "bad_request" << R"("count" must be a whole number)";
+        QTest::newRow("decimal text")
+            << R"({"auth":"$AUTH","client_id":"c1","name":"Tea","count":3,"price":"12.50","paid":"false","extra":{},"lines":[1]})"
+            << 200 << "success" << "read";
+        QTest::newRow("decimal text with a comma")
+            << R"({"auth":"$AUTH","client_id":"c1","name":"Tea","count":3,"price":"12,5"})" << 400 << "bad_request"
+            << R"("price" must be a decimal)";
+        QTest::newRow("flag as a number")
+            << R"({"auth":"$AUTH","client_id":"c1","name":"Tea","count":3,"price":1,"paid":1})" << 400
+            << "bad_request" << R"("paid" must be true or false, not a whole number)";
+        QTest::newRow("array in place of an object")
+            << R"({"auth":"$AUTH","client_id":"c1","name":"Tea","count":3,"price":1,"paid":true,"extra":[]})" << 400
+            << "bad_request" << R"("extra" must be an object, not an array)";
+    }
+    void accountRoutesCheckAuthAndBody()
+    {
+        QFETCH(QString, body);
+        QFETCH(int, status);
+        QFETCH(QString, response);
+        QFETCH(QString, message);
+        body.replace("$AUTH", QString::fromStdString(service().config().accessString));
+        auto result = clientOf(service())->Post("/test-typed", body.toStdString(), "application/json");
+        QVERIFY(result);
+        QCOMPARE(result->status, status);
+        const auto [gotResponse, gotMessage] = actionOf(result->body);
+        QCOMPARE(gotResponse, response);
+        QVERIFY2(gotMessage.contains(message), qPrintable(gotMessage));
+        // The access string is never echoed back.
+        QVERIFY(!QString::fromStdString(result->body).contains(QString::fromStdString(service().config().accessString)));
+        if (status == 200) {
+            const auto answer = json::Json::parse(result->body);
+            QVERIFY(answer["price"] == 12.5);
+            QVERIFY(answer["count"] == 3);
+        }
+    }
+
+    void arrayRoutesCheckEveryRecord_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("kept");
+        const QString a = R"({"auth":"$AUTH","sales_id":"s1","client_id":"c1","business_id":"b1","paid_amount":5.0})";
+        const QString b = R"({"auth":"$AUTH","sales_id":"s2","client_id":"c1","business_id":"b1","paid_amount":1})";
+        QTest::newRow("two records") << "[" + a + "," + b + "]" << 200 << "2 added" << 2;
+        QTest::newRow("posted twice") << "[" + a + "," + a + "]" << 200 << "1 added" << 1;
+        QTest::newRow("another account") << "[" + a + "," + QString(b).replace("\"c1\"", "\"c2\"") + "]" << 400
+                                         << "record 2 is for another account" << 0;
+        QTest::newRow("another business") << "[" + a + "," + QString(b).replace("\"b1\"", "\"b2\"") + "]" << 400
+                                          << "record 2 is for another business" << 0;
+        QTest::newRow("no business") << "[" + a + "," + QString(b).replace(R"("business_id":"b1",)", "") + "]" << 400
+                                     << "record 2 is for another business" << 0;
+        QTest::newRow("record without auth") << "[" + a + "," + QString(b).replace(R"("auth":"$AUTH",)", "") + "]"
+                                             << 401 << R"(record 2 has no "auth")" << 0;
+        QTest::newRow("record with another account's auth")
+            << "[" + a + "," + QString(b).replace("$AUTH", kOtherAccess) + "]" << 401
+            << "record 2: \"auth\" is not the access string of account c1" << 0;
+        QTest::newRow("record not an object") << "[" + a + ",[]]" << 400 << "record 2 must be a JSON object" << 0;
+        QTest::newRow("record without its id") << "[" + QString(a).replace(R"("sales_id":"s1",)", "") + "]" << 400
+                                               << R"(record 1: "sales_id" is missing)" << 0;
+        QTest::newRow("no records") << "[]" << 400 << "holds no records" << 0;
+    }
+    void arrayRoutesCheckEveryRecord()
+    {
+        QFETCH(QString, body);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QFETCH(int, kept);
+        service().db().execute("DELETE FROM records");
+        body.replace("$AUTH", QString::fromStdString(service().config().accessString));
+        auto result = clientOf(service())->Post("/test-put-sales", body.toStdString(), "application/json");
+        QVERIFY(result);
+        QCOMPARE(result->status, status);
+        const auto [response, gotMessage] = actionOf(result->body);
+        QVERIFY2(gotMessage.contains(message), qPrintable(gotMessage));
+        QCOMPARE(service().db().records().count("c1", "b1", "sales"), size_t(kept));
+        QCOMPARE(service().db().records().count("c2", "b1", "sales") + service().db().records().count("c1", "b2", "sales"),
+                 size_t(0));
+    }
+
+    void recordComesBackAsWritten()
+    {
+        service().db().execute("DELETE FROM records");
+        const std::string auth = service().config().accessString;
+        const std::string sale = "{\"auth\":\"" + auth + "\","
+            + R"("sales_id":"s1","client_id":"c1","business_id":"b1","item":"شاي أخضر","item_qty":2.0,)"
+              R"("unit_price":12.5,"paid_amount":5.0,"token_number":7,"rounding_off":-0.25})";
+        const std::string caller = "{\"auth\":\"" + auth + "\",";
+        auto client = clientOf(service());
+        QCOMPARE(client->Post("/test-put-sales", "[" + sale + "]", "application/json")->status, 200);
+        // A second delivery of the same sale leaves one record.
+        QCOMPARE(client->Post("/test-put-sales", "[" + sale + "]", "application/json")->status, 200);
+        auto listed = client->Post("/test-list-sales", caller + R"("client_id":"c1","business_id":"b1"})",
+                                   "application/json");
+        QVERIFY(listed);
+        QCOMPARE(listed->status, 200);
+        QCOMPARE(QString::fromStdString(listed->body), QString::fromStdString("[" + sale + "]"));
+        // Another business of the account sees none of it.
+        listed = client->Post("/test-list-sales", caller + R"("client_id":"c1","business_id":"b2"})",
+                              "application/json");
+        QCOMPARE(QString::fromStdString(listed->body), QString("[]"));
+
+        // The store itself: get, replace in place, remove, seed.
+        auto& records = service().db().records();
+        const service::RecordKey key{"c1", "b1", "sales", "s1"};
+        QCOMPARE(records.get(key), std::optional(sale));
+        json::Json changed = json::Json::parse(sale);
+        changed["paid_amount"] = 6.0;
+        QVERIFY(!records.put(key, changed));
+        QCOMPARE(records.get(key), std::optional(json::dump(changed)));
+        QVERIFY(QString::fromStdString(*records.get(key)).contains("\"paid_amount\":6.0,"));
+        QVERIFY(records.remove(key));
+        QVERIFY(!records.get(key));
+        QVERIFY(!records.remove(key));
+        const auto lines = json::Json::parse(R"([{"sales_id":"s9","product_id":"p1","qty":1.0},)"
+                                           R"({"sales_id":"s9","product_id":"p2","qty":2.5}])");
+        QCOMPARE(records.seed("c1", "b1", "sale-lines", {"sales_id", "product_id"}, lines), size_t(2));
+        QCOMPARE(records.get({"c1", "b1", "sale-lines", "s9/p2"}), std::optional<std::string>(R"({"sales_id":"s9","product_id":"p2","qty":2.5})"));
+        QCOMPARE(QString::fromStdString(records.listJson("c1", "b1", "sale-lines")),
+                 QString(R"([{"sales_id":"s9","product_id":"p1","qty":1.0},{"sales_id":"s9","product_id":"p2","qty":2.5}])"));
+
+        // The admin route seeds the same way.
+        auto seeded = client->Post("/nv-admin/seed-records", adminHeaders(service()),
+                                   R"({"client_id":"c3","business_id":"b3","kind":"customers","id_keys":["customer_id"],)"
+                                   R"("records":[{"customer_id":"k1","balance":0.0}]})",
+                                   "application/json");
+        QCOMPARE(seeded->status, 200);
+        QCOMPARE(records.get({"c3", "b3", "customers", "k1"}), std::optional<std::string>(R"({"customer_id":"k1","balance":0.0})"));
+        QCOMPARE(client->Post("/nv-admin/seed-records", R"({"client_id":"c3"})", "application/json")->status, 403);
+    }
+
+    void storedNumbersTakeTheirShortestForm()
+    {
+        QCOMPARE(service::storedText(12.5), std::string("12.5"));
+        QCOMPARE(service::storedText(5.0), std::string("5.0"));
+        QCOMPARE(service::storedText(0.1 + 0.2), std::string("0.30000000000000004"));
+        QCOMPARE(service::storedText(std::int64_t{42}), std::string("42"));
+    }
+
+    void migrationKeepsTheDataOfTheFirstSchema()
+    {
+        QTemporaryDir dir;
+        const std::string file = dir.filePath("state.sqlite").toStdString();
+        const std::string hash = service::hashPassword("first-password");
+        {
+            // The schema the first service wrote, with its rows.
+            sql::Database old(file);
+            old.exec("PRAGMA journal_mode=WAL");
+            old.exec("CREATE TABLE IF NOT EXISTS accounts ( mobile TEXT PRIMARY KEY, name TEXT NOT NULL,"
+                     " password_hash TEXT NOT NULL, role TEXT NOT NULL DEFAULT 'Admin',"
+                     " status TEXT NOT NULL DEFAULT 'active')");
+            old.execute("INSERT INTO accounts (mobile, name, password_hash) VALUES (?, ?, ?)",
+                        {std::string("9000000001"), std::string("Demo Owner"), hash});
+            old.execute("INSERT INTO accounts (mobile, name, password_hash, role, status) VALUES (?, ?, ?, ?, ?)",
+                        {std::string("9000000003"), std::string("Clerk"), hash, std::string("Staff"),
+                         std::string("blocked")});
+        }
+        for (int opening = 0; opening < 2; ++opening) {
+            service::StateDb db(file);
+            QVERIFY(db.checkPassword("9000000001", "first-password"));
+            const auto rows = db.query("SELECT mobile, name, role, status FROM accounts ORDER BY mobile");
+            QCOMPARE(rows.size(), size_t(2));
+            QCOMPARE(service::storedText(rows[1][1]), std::string("Clerk"));
+            QCOMPARE(service::storedText(rows[1][2]), std::string("Staff"));
+            QCOMPARE(service::storedText(rows[1][3]), std::string("blocked"));
+            QCOMPARE(db.areaVersion("accounts"), service::StateDb::migrations().latest("accounts"));
+            QCOMPARE(db.areaVersion("records"), service::StateDb::migrations().latest("records"));
+            for (const char* table : {"schema_migrations", "account_access", "records"})
+                QVERIFY2(db.scalar("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", {std::string(table)}),
+                         table);
+            QVERIFY(db.records().put({"c1", "b1", "sales", "s" + std::to_string(opening)}, json::Json{{"a", 1.0}}));
+            QCOMPARE(db.records().count("c1", "b1", "sales"), size_t(opening + 1));
+        }
+
+        // A file from a newer service is refused, not changed.
+        {
+            sql::Database raw(file);
+            raw.execute("UPDATE schema_migrations SET version = 99 WHERE area = 'records'");
+        }
+        try {
+            service::StateDb db(file);
+            QFAIL("a newer schema was opened");
+        } catch (const service::ServiceError& e) {
+            QVERIFY2(QString(e.what()).contains("newer than this service knows"), e.what());
+        }
+    }
+
+    void delayedRequestsDoNotHoldTheAdminRoutes()
+    {
+        constexpr auto kDelay = 30s;
+        service().faults().set("nv-echo", service::Fault::delayed(kDelay));
+        std::vector<std::future<int>> held;
+        for (int i = 0; i < 12; ++i) {
+            held.push_back(std::async(std::launch::async, [this] {
+                auto client = clientOf(service());
+                client->set_read_timeout(60, 0);
+                const auto result = client->Get("/nv-echo");
+                return result ? result->status : -1;
+            }));
+        }
+        // All twelve reach the service at once; none waits for a worker.
+        QVERIFY(service().log().waitForCount("nv-echo", 12, 10s));
+
+        QElapsedTimer clock;
+        clock.start();
+        auto client = clientOf(service());
+        QCOMPARE(client->Get("/nv-get-user-auth/com.norvado.app")->status, 200);
+        auto cleared = client->Post("/nv-admin/clear-faults", adminHeaders(service()), "{}", "application/json");
+        QVERIFY(cleared);
+        QCOMPARE(cleared->status, 200);
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        for (auto& request : held)
+            QCOMPARE(request.get(), 200);   // released by the clearing
+        QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    void faultRouteRefusesWhatItCannotHonour_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("valid") << R"({"route":"nv-echo","status":502,"delay_ms":10,"times":2})" << 200 << "Fault set";
+        QTest::newRow("status too low") << R"({"route":"nv-echo","status":99})" << 400 << R"("status" must be)";
+        QTest::newRow("status too high") << R"({"route":"nv-echo","status":600})" << 400 << R"("status" must be)";
+        QTest::newRow("status as text") << R"({"route":"nv-echo","status":"502"})" << 400
+                                        << R"("status" must be a whole number, not a text)";
+        QTest::newRow("negative delay") << R"({"route":"nv-echo","delay_ms":-1})" << 400 << R"("delay_ms" must be)";
+        QTest::newRow("huge delay") << R"({"route":"nv-echo","delay_ms":600001})" << 400 << "10 minutes";
+        QTest::newRow("fractional delay") << R"({"route":"nv-echo","delay_ms":1.5})" << 400 << "whole number";
+        QTest::newRow("fractional times") << R"({"route":"nv-echo","status":502,"times":1.5})" << 400
+                                          << R"("times" must be a whole number)";
+        QTest::newRow("negative times") << R"({"route":"nv-echo","status":502,"times":-1})" << 400
+                                        << R"("times" must be a count)";
+        QTest::newRow("no times") << R"({"route":"nv-echo","status":502,"times":0})" << 400 << R"("times" must be)";
+        QTest::newRow("times too large") << R"({"route":"nv-echo","status":502,"times":1e30})" << 400
+                                         << R"("times" must be a whole number)";
+        QTest::newRow("drop as text") << R"({"route":"nv-echo","drop":"yes"})" << 400 << R"("drop" must be true or false)";
+        QTest::newRow("body as object") << R"({"route":"nv-echo","body":{}})" << 400 << R"("body" must be a text)";
+        QTest::newRow("unknown key") << R"({"route":"nv-echo","status":502,"delay":5})" << 400
+                                     << R"("delay" is not a known key)";
+        QTest::newRow("no route") << R"({"status":502})" << 400 << R"("route" is missing)";
+        QTest::newRow("leading slash") << R"({"route":"/nv-echo","status":502})" << 400 << "leading";
+        QTest::newRow("admin route") << R"({"route":"nv-admin/clear-faults","delay_ms":100})" << 400 << "admin route";
+        QTest::newRow("changes nothing") << R"({"route":"nv-echo"})" << 400 << "changes nothing";
+        QTest::newRow("not JSON") << R"({"route":)" << 400 << "not JSON";
+    }
+    void faultRouteRefusesWhatItCannotHonour()
+    {
+        QFETCH(QString, body);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        auto client = clientOf(service());
+        auto result = client->Post("/nv-admin/fault", adminHeaders(service()), body.toStdString(), "application/json");
+        QVERIFY(result);
+        QCOMPARE(result->status, status);
+        const auto [response, gotMessage] = actionOf(result->body);
+        QVERIFY2(gotMessage.contains(message), qPrintable(gotMessage));
+        // A refused fault is not set.
+        QCOMPARE(client->Get("/nv-echo")->status, status == 200 ? 502 : 200);
+    }
+
+    void logStaysWithinItsBound()
+    {
+        QTemporaryDir dir;
+        service::RequestLogLimits limits;
+        limits.maxEntries = 100;
+        limits.maxBytes = 1024 * 1024;
+        limits.wholeBody = 64 * 1024;
+        limits.bodyPrefix = 1024;
+        service::Service bounded({.dataDir = dir.filePath("data").toStdString(), .log = limits});
+        bounded.start();
+        auto client = clientOf(bounded);
+
+        std::string large(5 * 1024 * 1024, 'x');
+        for (int i = 0; i < 20; ++i) {
+            large.replace(0, 8, QByteArray::number(i).rightJustified(8, '0').toStdString());
+            QVERIFY(client->Post("/nv-nowhere", large, "application/octet-stream"));
+            QVERIFY2(bounded.log().bytes() <= limits.maxBytes, qPrintable(QString::number(bounded.log().bytes())));
+        }
+        const auto last = bounded.log().last("nv-nowhere");
+        QVERIFY(last);
+        QCOMPARE(last->bodyLength, large.size());
+        QVERIFY(last->bodyCut);
+        QCOMPARE(last->bodySha256, service::sha256Hex(large));
+        QCOMPARE(last->body, large.substr(0, 1024));
+        QCOMPARE(bounded.log().count("nv-nowhere"), size_t(20));
+
+        // Small bodies stay whole and raw.
+        const std::string small = R"({"b":5.0,"a":"شاي"})";
+        QVERIFY(client->Post("/nv-echo", small, "application/json"));
+        QCOMPARE(bounded.log().last("nv-echo")->body, small);
+        QVERIFY(!bounded.log().last("nv-echo")->bodyCut);
+
+        auto listing = client->Get("/nv-admin/requests", adminHeaders(bounded));
+        QVERIFY(listing);
+        QCOMPARE(listing->status, 200);
+        QVERIFY2(listing->body.size() < 2 * limits.maxBytes, qPrintable(QString::number(listing->body.size())));
+        const auto entries = json::Json::parse(listing->body);
+        const auto& cut = entries[entries.size() - 3];
+        QVERIFY(cut["body_cut"] == true);
+        QVERIFY(cut["body_length"] == large.size());
+        QVERIFY(cut["body_sha256"] == service::sha256Hex(large));
+
+        // Fewer entries than the count allows when the budget says so; never more than the count.
+        limits.maxEntries = 2;
+        bounded.log().setLimits(limits);
+        QCOMPARE(bounded.log().entries().size(), size_t(2));
+    }
+
     void demoAccountKeepsOnlyAHash()
     {
         const auto config = service().config();
@@ -202,12 +605,12 @@ private Q_SLOTS:
         std::string pem;
         service::ServiceConfig first;
         {
-            service::Service once({dir.filePath("data").toStdString(), 0});
+            service::Service once({.dataDir = dir.filePath("data").toStdString()});
             once.start();
             pem = once.caPem();
             first = once.config();
         }
-        service::Service again({dir.filePath("data").toStdString(), 0});
+        service::Service again({.dataDir = dir.filePath("data").toStdString()});
         again.start();
         QCOMPARE(again.caPem(), pem);
         QCOMPARE(again.config().cipherKey, first.cipherKey);

@@ -12,7 +12,7 @@ LocalService::LocalService(LocalServiceOptions options)
     if (!m_dir.isValid())
         throw std::runtime_error("cannot make a temporary folder for the local service");
     m_service = std::make_unique<nv::service::Service>(
-        nv::service::ServiceOptions{m_dir.filePath(QStringLiteral("service")).toStdString(), 0});
+        nv::service::ServiceOptions{.dataDir = m_dir.filePath(QStringLiteral("service")).toStdString(), .port = 0});
     m_service->start();
     if (options.trustedByClient)
         makeClientUseIt();

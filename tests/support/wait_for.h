@@ -6,30 +6,46 @@
 
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 namespace nv::test {
 
 namespace detail {
 
+// Shared by waitFor and the task it waits for, so a task that ends after waitFor has given
+// up writes into state that still exists and quits no loop.
 template<typename T>
 struct Waited {
     std::optional<T> value;
     std::exception_ptr error;
     bool done = false;
+    QEventLoop* loop = nullptr;
+};
+
+template<>
+struct Waited<void> {
+    std::exception_ptr error;
+    bool done = false;
+    QEventLoop* loop = nullptr;
 };
 
 template<typename T>
-QCoro::Task<> collect(QCoro::Task<T> task, Waited<T>* out, QEventLoop* loop)
+QCoro::Task<> collect(QCoro::Task<T> task, std::shared_ptr<Waited<T>> out)
 {
     try {
-        out->value.emplace(co_await std::move(task));
+        if constexpr (std::is_void_v<T>)
+            co_await std::move(task);
+        else
+            out->value.emplace(co_await std::move(task));
     } catch (...) {
         out->error = std::current_exception();
     }
     out->done = true;
-    loop->quit();
+    if (out->loop)
+        out->loop->quit();
 }
 
 }  // namespace detail
@@ -40,18 +56,21 @@ QCoro::Task<> collect(QCoro::Task<T> task, Waited<T>* out, QEventLoop* loop)
 template<typename T>
 T waitFor(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(60))
 {
-    QEventLoop loop;
-    detail::Waited<T> out;
-    detail::collect(std::move(task), &out, &loop);
-    if (!out.done) {
+    auto out = std::make_shared<detail::Waited<T>>();
+    detail::collect(std::move(task), out);
+    if (!out->done) {
+        QEventLoop loop;
+        out->loop = &loop;
         QTimer::singleShot(limit, &loop, &QEventLoop::quit);
         loop.exec();
+        out->loop = nullptr;
     }
-    if (!out.done)
+    if (!out->done)
         throw std::runtime_error("the task did not end in time");
-    if (out.error)
-        std::rethrow_exception(out.error);
-    return std::move(*out.value);
+    if (out->error)
+        std::rethrow_exception(out->error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*out->value);
 }
 
 }  // namespace nv::test

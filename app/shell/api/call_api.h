@@ -15,7 +15,8 @@ namespace nv {
 // The web-service client. It keeps no state: make one for each call. Every operation
 // posts or gets base address + route with the JSON headers, waits at most its own
 // time-out and hands back the answer (any status), or nothing on that time-out or on a
-// body that cannot be encoded; any other failure is thrown (NetworkException).
+// body that cannot be encoded; any other failure is thrown (NetworkException). Each call
+// reaches the service at most once.
 // The base address is ProgramSettings::baseUrl().
 class CallApi {
 public:

@@ -4,11 +4,14 @@
 #include "shell/api/with_timeout.h"
 #include "platform/timing/time_scale.h"
 
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <algorithm>
 #include <coroutine>
+#include <cstring>
 #include <memory>
 
 namespace nv {
@@ -18,6 +21,43 @@ namespace {
 // Objects that may still be inside their own signal when we are done with them.
 struct DeleteLater {
     void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+// A request body that Qt reads once and cannot rewind. Qt's HTTP layer sends a request
+// again by itself when its connection closes before any answer, but only after rewinding
+// the body: with this one it fails the request instead (ContentReSendError). An empty one
+// holds a GET to one delivery the same way (it then carries "Content-Length: 0"). Qt reads
+// it as it is, without a copy of its own that it could rewind, only when the request
+// declares its length and disallows buffering.
+class OneShotBody : public QIODevice {
+public:
+    explicit OneShotBody(QByteArray bytes) : m_bytes(std::move(bytes)) { open(QIODevice::ReadOnly); }
+
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return m_bytes.size() - m_read + QIODevice::bytesAvailable(); }
+
+    void declareIn(QNetworkRequest& request) const
+    {
+        request.setHeader(QNetworkRequest::ContentLengthHeader, m_bytes.size());
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 count = std::min(maxSize, m_bytes.size() - m_read);
+        if (count <= 0)
+            return -1;
+        std::memcpy(data, m_bytes.constData() + m_read, static_cast<size_t>(count));
+        m_read += count;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_read = 0;
 };
 
 // Waits for the reply's end or the time-out, whichever comes first (true: the reply ended).
@@ -73,9 +113,12 @@ QCoro::Task<std::optional<ApiResponse>> sendRequest(QUrl url, std::optional<QByt
     request.setRawHeader("Content-type", body ? "application/json; charset=utf-8" : "application/json");
     request.setRawHeader("Accept", "application/json");
 
+    // Declared first so that it goes last: the reply reads it until it ends.
+    const std::unique_ptr<OneShotBody, DeleteLater> upload(new OneShotBody(body.value_or(QByteArray())));
+    upload->declareIn(request);
     const std::unique_ptr<QNetworkAccessManager, DeleteLater> manager(new QNetworkAccessManager);
-    const std::unique_ptr<QNetworkReply, DeleteLater> reply(body ? manager->post(request, *body)
-                                                                 : manager->get(request));
+    const std::unique_ptr<QNetworkReply, DeleteLater> reply(
+        body ? manager->post(request, upload.get()) : manager->sendCustomRequest(request, "GET", upload.get()));
     // A named awaiter: g++ 12 destroys a temporary awaiter of a co_await twice.
     ReplyEnd end(reply.get(), scaled(timeout));
     if (!co_await end) {
@@ -86,6 +129,9 @@ QCoro::Task<std::optional<ApiResponse>> sendRequest(QUrl url, std::optional<QByt
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid())
         co_return ApiResponse{status.toInt(), reply->readAll()};
+    if (reply->error() == QNetworkReply::ContentReSendError)
+        throw NetworkException(reply->error(),
+                               QStringLiteral("the connection ended before an answer; the request is not sent again"));
     throw NetworkException(reply->error(), reply->errorString());
 }
 

@@ -15,7 +15,8 @@ namespace nv {
 // dropped after the answer (no connection is reused), on the calling (UI) thread.
 // - an HTTP answer of any status: the answer;
 // - the time-out (passed through nv::scaled here) passes first: nothing, the request is aborted;
-// - no HTTP answer (network, TLS, protocol failure): NetworkException.
+// - no HTTP answer (network, TLS, protocol failure): NetworkException. The request goes
+//   out once: one whose connection ends before any answer is not sent again.
 // A body goes out as "application/json; charset=utf-8".
 QCoro::Task<std::optional<ApiResponse>> sendRequest(QUrl url, std::optional<QByteArray> body,
                                                     std::chrono::milliseconds timeout);

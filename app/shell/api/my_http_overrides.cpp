@@ -8,6 +8,17 @@
 
 namespace nv {
 
+namespace {
+
+// The system's roots stay as they are while the program runs; reading them takes some 100 ms.
+const QList<QSslCertificate>& systemRoots()
+{
+    static const QList<QSslCertificate> roots = QSslConfiguration::systemCaCertificates();
+    return roots;
+}
+
+}  // namespace
+
 bool MyHttpOverrides::install()
 {
     return install(ProgramSettings::instance().caFile());
@@ -24,7 +35,7 @@ bool MyHttpOverrides::install(const QString& caFile)
 
     // Setting a list turns off Qt's loading of the system's roots on demand, so they go in
     // the list as well.
-    QList<QSslCertificate> trusted = QSslConfiguration::systemCaCertificates();
+    QList<QSslCertificate> trusted = systemRoots();
     trusted += extra;
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     config.setCaCertificates(trusted);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTextStream>
+#include <QUrl>
 
 namespace nv {
 
@@ -78,6 +79,34 @@ QString ProgramSettings::baseUrl() const
     if (!url.isEmpty() && !url.endsWith(QLatin1Char('/')))
         url += QLatin1Char('/');
     return url;
+}
+
+QString ProgramSettings::baseUrlProblem() const
+{
+    return baseUrlProblem(value(QStringLiteral("service/base_url")), m_path.isEmpty() ? defaultConfigPath() : m_path);
+}
+
+QString ProgramSettings::baseUrlProblem(const QString& url, const QString& configPath)
+{
+    const QString setting = QStringLiteral("\"[service] base_url\" in %1").arg(QDir::toNativeSeparators(configPath));
+    if (url.isEmpty())
+        return QStringLiteral("The address of the web service is not set: %1 is missing. "
+                              "It must be an absolute https address ending in \"/\".")
+            .arg(setting);
+    const QUrl parsed(url, QUrl::StrictMode);
+    const bool sound = parsed.isValid() && parsed.scheme() == QLatin1String("https") && !parsed.host().isEmpty()
+                       && parsed.userInfo().isEmpty() && !parsed.hasQuery() && !parsed.hasFragment()
+                       && url.endsWith(QLatin1Char('/')) && !url.contains(QLatin1Char(' '));
+    if (sound)
+        return {};
+    // A user name or password in the address is not repeated.
+    const QString shown = parsed.isValid() && !parsed.userInfo().isEmpty()
+                              ? parsed.toDisplayString(QUrl::RemoveUserInfo)
+                              : url;
+    return QStringLiteral("The address of the web service is not usable: %1 is \"%2\". "
+                          "It must be an absolute https address ending in \"/\", for example "
+                          "\"https://service.example/api/\".")
+        .arg(setting, shown);
 }
 
 QString ProgramSettings::imageStoreUrl() const { return value(QStringLiteral("service/image_store_url")); }

@@ -42,6 +42,12 @@ public:
 
     static QString defaultConfigPath();
 
+    // Empty when "[service] base_url" is an absolute https address ending in "/" (routes are
+    // appended to it as they are); otherwise the message that stops the start, naming the
+    // setting and the file it is read from.
+    QString baseUrlProblem() const;
+    static QString baseUrlProblem(const QString& url, const QString& configPath);
+
 private:
     QHash<QString, QString> m_values;
     QString m_path;

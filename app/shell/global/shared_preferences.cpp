@@ -2,8 +2,12 @@
 
 #include "platform/protect/data_protection.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QSet>
 
 #include <sqlite3.h>
 
@@ -18,6 +22,19 @@ namespace {
 
 // Kinds as stored in the file. A protected text is a text whose value is sealed.
 enum StoredKind : int { kText = 1, kFlag = 2, kInteger = 3, kDecimal = 4, kProtectedText = 5 };
+
+constexpr std::string_view kSchemaSql =
+    "CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)";
+constexpr std::string_view kUpsertSql =
+    "INSERT INTO preferences(key, kind, value) VALUES(?1, ?2, ?3) "
+    "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
+// Reads every page and matches the key's index against the table: some 12 ms for a 32 MB
+// store, no more than the quicker check that skips the matching.
+constexpr std::string_view kCheckSql = "PRAGMA integrity_check";
+// Rows probed one by one between the two ends a damaged table could be read from.
+constexpr qint64 kMaxProbes = 100'000;
+// ... and past the front when the back cannot be read at all.
+constexpr qint64 kBlindProbes = 10'000;
 
 const char* kindName(PreferenceKind kind)
 {
@@ -48,27 +65,110 @@ PreferenceKind kindOfValue(const std::variant<QString, bool, qint64, double>& va
     return std::visit([](const auto& v) { return kindOfType<std::decay_t<decltype(v)>>(); }, value);
 }
 
-QString columnText(sqlite3_stmt* stmt, int column)
+int storedKindOf(PreferenceKind kind)
 {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-    return QString::fromUtf8(text, sqlite3_column_bytes(stmt, column));
-}
-
-QByteArray columnBytes(sqlite3_stmt* stmt, int column)
-{
-    const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
-    return QByteArray(data, sqlite3_column_bytes(stmt, column));
-}
-
-// Resets a statement for its next use whatever the way out.
-struct StatementUse {
-    sqlite3_stmt* stmt;
-    ~StatementUse()
-    {
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
+    switch (kind) {
+    case PreferenceKind::Text: return kText;
+    case PreferenceKind::Flag: return kFlag;
+    case PreferenceKind::Integer: return kInteger;
+    case PreferenceKind::Decimal: return kDecimal;
     }
-};
+    return kText;
+}
+
+std::string utf8(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+QString fromUtf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string fileName(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+constexpr QLatin1String kSidecars[] = {QLatin1String("-wal"), QLatin1String("-shm")};
+
+// Creates the file readable by its owner only, or narrows an existing one. SQLite gives
+// the -wal and -shm it creates the mode of the file.
+void makePrivate(const QString& path)
+{
+    constexpr auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!QFileInfo::exists(path)) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadWrite | QIODevice::NewOnly, owner))
+            return;  // SQLite's own open says why
+    }
+    // The umask may have taken bits away; it never adds any.
+    QFile::setPermissions(path, owner);
+    for (const auto suffix : kSidecars)
+        if (QFileInfo::exists(path + suffix))
+            QFile::setPermissions(path + suffix, owner);
+}
+
+void removeWithSidecars(const QString& path)
+{
+    for (const auto suffix : kSidecars)
+        QFile::remove(path + suffix);
+    QFile::remove(path + QStringLiteral("-journal"));
+    QFile::remove(path);
+}
+
+bool existsWithAnySidecar(const QString& path)
+{
+    return QFileInfo::exists(path) || QFileInfo::exists(path + kSidecars[0]) || QFileInfo::exists(path + kSidecars[1]);
+}
+
+// A dated name beside the file that nothing holds yet.
+QString asidePath(const QString& path)
+{
+    const QString base = path + QStringLiteral(".unreadable-")
+                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = base;
+    for (int n = 2; existsWithAnySidecar(aside); ++n)
+        aside = base + QLatin1Char('-') + QString::number(n);
+    return aside;
+}
+
+// The -wal and -shm go first, so that no old journal is left to be replayed into the
+// fresh file that takes the name.
+bool moveWithSidecars(const QString& from, const QString& to)
+{
+    for (const auto suffix : kSidecars)
+        if (QFileInfo::exists(from + suffix) && !QDir().rename(from + suffix, to + suffix))
+            return false;
+    return QDir().rename(from, to);
+}
+
+// Runs one read of a damaged file; false when SQLite gave up on it.
+template <typename F>
+bool attempt(F&& read)
+{
+    try {
+        read();
+        return true;
+    } catch (const sql::Error&) {
+        return false;
+    }
+}
+
+void keepWalOnClose(sql::Database& db)
+{
+    // Closing a damaged file must not checkpoint its journal into it.
+    if (db.isOpen())
+        sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+}
+
+int queueRank(const QString& key)
+{
+    const qsizetype i = SharedPreferences::offlineQueueKeys().indexOf(key);
+    return i < 0 ? std::numeric_limits<int>::max() : static_cast<int>(i);
+}
 
 }  // namespace
 
@@ -87,17 +187,22 @@ bool SharedPreferences::isProtectedKey(const QString& key)
     return key == QLatin1String("password") || key == QLatin1String("auth");
 }
 
+const QStringList& SharedPreferences::offlineQueueKeys()
+{
+    static const QStringList keys{QStringLiteral("last_offline_sales"), QStringLiteral("last_estimate"),
+                                  QStringLiteral("new_offline_inventory"), QStringLiteral("last_print")};
+    return keys;
+}
+
 bool SharedPreferences::fail(const QString& what)
 {
     m_error = what;
-    if (m_db && sqlite3_errcode(m_db) != SQLITE_OK)
-        m_error += QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(m_db));
     return false;
 }
 
-bool SharedPreferences::exec(const char* sql)
+bool SharedPreferences::fail(const QString& what, const sql::Error& error)
 {
-    return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    return fail(what + QStringLiteral(": ") + QString::fromUtf8(error.what()));
 }
 
 bool SharedPreferences::open(const QString& filePath)
@@ -105,106 +210,337 @@ bool SharedPreferences::open(const QString& filePath)
     close();
     m_path = filePath;
     m_error.clear();
+    m_recovery.reset();
     const QFileInfo info(filePath);
     if (!QDir().mkpath(info.absolutePath()))
         return fail(QStringLiteral("cannot create the folder %1").arg(info.absolutePath()));
-    if (info.exists() && !info.isFile())
-        return fail(QStringLiteral("%1 is not a file").arg(filePath));
+    if (info.exists() && !info.isFile()) {
+        StoreRecovery recovery;
+        recovery.complete = true;  // there was nothing to read
+        return recover(QStringLiteral("%1 is not a file").arg(filePath), {}, std::move(recovery));
+    }
 
-    const auto abandon = [this](const QString& what) {
-        if (!what.isEmpty())
-            fail(what);
-        const QString error = m_error;
-        close();
-        m_error = error;
-        return false;
-    };
-    const QByteArray name = QFile::encodeName(filePath);
-    if (sqlite3_open_v2(name.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-        return abandon(QStringLiteral("cannot open %1").arg(filePath));
-    sqlite3_busy_timeout(m_db, 5000);
-    if (sqlite3_db_readonly(m_db, "main") == 1)
-        return abandon(QStringLiteral("%1 cannot be written").arg(filePath));
-    // Each commit is synced, so a sale written just before a crash or a power cut stays.
-    if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=FULL")
-        || !exec("CREATE TABLE IF NOT EXISTS preferences ("
-                 "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)"))
-        return abandon(QStringLiteral("%1 is not a usable settings store").arg(filePath));
-    if (sqlite3_prepare_v3(m_db,
-                           "INSERT INTO preferences(key, kind, value) VALUES(?1, ?2, ?3) "
-                           "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
-                           -1, SQLITE_PREPARE_PERSISTENT, &m_upsert, nullptr) != SQLITE_OK
-        || sqlite3_prepare_v3(m_db, "DELETE FROM preferences WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
-                              &m_delete, nullptr) != SQLITE_OK)
-        return abandon(QStringLiteral("%1 is not a usable settings store").arg(filePath));
-    if (!load())
-        return abandon(QString());
-    m_error.clear();
-    return true;
+    makePrivate(filePath);
+    try {
+        attach();
+        m_error.clear();
+        return true;
+    } catch (const sql::Error& e) {
+        detach(true);
+        if (!e.isCorruption())
+            return fail(QStringLiteral("%1 is not a usable settings store").arg(filePath), e);
+        StoreRecovery recovery;
+        QList<Row> rows = salvage(filePath, recovery);
+        return recover(QString::fromUtf8(e.what()), std::move(rows), std::move(recovery));
+    }
 }
 
-bool SharedPreferences::load()
+void SharedPreferences::attach()
 {
-    m_values.clear();
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(m_db, "SELECT key, kind, value FROM preferences", -1, &stmt, nullptr) != SQLITE_OK)
-        return fail(QStringLiteral("%1 cannot be read").arg(m_path));
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        const QString key = columnText(stmt, 0);
-        const int kind = sqlite3_column_int(stmt, 1);
-        const int type = sqlite3_column_type(stmt, 2);
-        Entry entry;
-        switch (kind) {
-        case kText:
-            entry.value = columnText(stmt, 2);
-            entry.unreadable = type == SQLITE_NULL;
-            break;
-        case kProtectedText:
-            if (const auto plain = protect::unprotect(columnBytes(stmt, 2)))
-                entry.value = QString::fromUtf8(*plain);
-            else
-                entry = {QString(), true};
-            break;
-        case kFlag:
-            entry.value = sqlite3_column_int64(stmt, 2) != 0;
-            entry.unreadable = type != SQLITE_INTEGER;
-            break;
-        case kInteger:
-            entry.value = static_cast<qint64>(sqlite3_column_int64(stmt, 2));
-            entry.unreadable = type != SQLITE_INTEGER;
-            break;
-        case kDecimal:
-            // SQLite keeps a NaN as NULL.
-            entry.value = type == SQLITE_NULL ? std::numeric_limits<double>::quiet_NaN()
-                                              : sqlite3_column_double(stmt, 2);
-            entry.unreadable = type != SQLITE_NULL && type != SQLITE_FLOAT && type != SQLITE_INTEGER;
-            break;
-        default:
-            entry = {QString(), true};
-            break;
-        }
-        m_values.insert(key, entry);
+    m_db = sql::Database(fileName(m_path));
+    m_db.setBusyTimeout(5000);
+    if (m_db.isReadOnly())
+        throw sql::Error(SQLITE_READONLY, fileName(m_path) + " cannot be written");
+    {
+        sql::Statement check(m_db, kCheckSql);
+        if (check.step() && check.text(0) != "ok")
+            throw sql::Error(SQLITE_CORRUPT, "the check of " + fileName(m_path) + " found: " + check.text(0));
     }
-    if (rc != SQLITE_DONE) {
-        fail(QStringLiteral("%1 cannot be read").arg(m_path));
-        sqlite3_finalize(stmt);
-        m_values.clear();
-        return false;
+    // A database of another kind is left as it is.
+    if (m_db.scalar("SELECT 1 FROM sqlite_master WHERE name = 'preferences'"))
+        sql::Statement ours(m_db, "SELECT key, kind, value FROM preferences");
+    // Each commit is synced, so a sale written just before a crash or a power cut stays.
+    m_db.exec("PRAGMA journal_mode=WAL");
+    m_db.exec("PRAGMA synchronous=FULL");
+    m_db.exec(kSchemaSql);
+    m_upsert = sql::Statement(m_db, kUpsertSql, true);
+    m_delete = sql::Statement(m_db, "DELETE FROM preferences WHERE key = ?1", true);
+    load();
+}
+
+void SharedPreferences::load()
+{
+    QHash<QString, Entry> values;
+    sql::Statement stmt(m_db, "SELECT key, kind, value FROM preferences");
+    while (stmt.step())
+        values.insert(fromUtf8(stmt.text(0)), decode(static_cast<int>(stmt.integer(1)), stmt.value(2)));
+    m_values = std::move(values);
+}
+
+SharedPreferences::Entry SharedPreferences::decode(int kind, const sql::Value& value)
+{
+    Entry entry;
+    entry.storedKind = kind;
+    const auto* integer = std::get_if<std::int64_t>(&value);
+    const bool isNull = std::holds_alternative<std::monostate>(value);
+    switch (kind) {
+    case kText:
+        entry.value = fromUtf8(sql::textOf(value));
+        entry.unreadable = isNull;
+        break;
+    case kProtectedText:
+        if (const auto plain = protect::unprotect(QByteArray::fromStdString(sql::textOf(value))))
+            entry.value = QString::fromUtf8(*plain);
+        else
+            entry = {QString(), kind, {}, true};
+        break;
+    case kFlag:
+        entry.value = integer && *integer != 0;
+        entry.unreadable = !integer;
+        break;
+    case kInteger:
+        entry.value = static_cast<qint64>(integer ? *integer : 0);
+        entry.unreadable = !integer;
+        break;
+    case kDecimal:
+        // SQLite keeps a NaN as NULL.
+        if (const auto* real = std::get_if<double>(&value))
+            entry.value = *real;
+        else if (integer)
+            entry.value = static_cast<double>(*integer);
+        else
+            entry.value = std::numeric_limits<double>::quiet_NaN();
+        entry.unreadable = !isNull && !integer && !std::holds_alternative<double>(value);
+        break;
+    default:
+        entry = {QString(), kind, {}, true};
+        break;
     }
-    sqlite3_finalize(stmt);
-    return true;
+    if (kind == kProtectedText || entry.unreadable)
+        entry.stored = value;
+    return entry;
+}
+
+void SharedPreferences::detach(bool keepWal)
+{
+    m_upsert = sql::Statement();
+    m_delete = sql::Statement();
+    if (keepWal)
+        keepWalOnClose(m_db);
+    m_db.close();
 }
 
 void SharedPreferences::close()
 {
-    sqlite3_finalize(m_upsert);
-    sqlite3_finalize(m_delete);
-    m_upsert = m_delete = nullptr;
-    if (m_db)
-        sqlite3_close_v2(m_db);
-    m_db = nullptr;
+    detach();
     m_values.clear();
+}
+
+QList<SharedPreferences::Row> SharedPreferences::rowsInMemory() const
+{
+    QList<Row> rows;
+    rows.reserve(m_values.size());
+    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
+        Row row{it.key(), it->storedKind, {}};
+        if (it->stored)
+            row.value = *it->stored;
+        else
+            row.value = std::visit(
+                [](const auto& v) -> sql::Value {
+                    using T = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<T, QString>)
+                        return utf8(v);
+                    else if constexpr (std::is_same_v<T, bool>)
+                        return std::int64_t(v ? 1 : 0);
+                    else if constexpr (std::is_same_v<T, qint64>)
+                        return std::int64_t(v);
+                    else
+                        return v;
+                },
+                it->value);
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
+// Reads what it can of a damaged file, without writing to it: the queues through the
+// key's index, then the table from both ends without the index, then row by row what the
+// two ends did not reach, among them the rows that the index still names.
+QList<SharedPreferences::Row> SharedPreferences::salvage(const QString& path, StoreRecovery& recovery)
+{
+    QMap<qint64, Row> byRowid;
+    QHash<QString, qint64> named;  // key -> rowid, as the index has them
+    const auto take = [&byRowid](const sql::Statement& st) {
+        const sql::Value key = st.value(1);
+        const sql::Value kind = st.value(2);
+        const auto* kindCode = std::get_if<std::int64_t>(&kind);
+        if (!std::holds_alternative<std::string>(key) || !kindCode || *kindCode < kText || *kindCode > kProtectedText)
+            return;  // not a row of ours: a page that reads but holds rubbish
+        const qint64 rowid = st.integer(0);
+        if (!byRowid.contains(rowid))
+            byRowid.insert(rowid, Row{fromUtf8(std::get<std::string>(key)), static_cast<int>(*kindCode), st.value(3)});
+    };
+    constexpr std::string_view columns = "SELECT rowid, key, kind, value FROM preferences ";
+    try {
+        sql::Database db(fileName(path), sql::Database::Mode::ReadOnly);
+        keepWalOnClose(db);
+
+        for (const QString& key : offlineQueueKeys())
+            attempt([&] {
+                sql::Statement st(db, std::string(columns) + "WHERE key = ?1");
+                st.bind(1, utf8(key));
+                if (st.step())
+                    take(st);
+            });
+
+        qint64 low = 0;  // rows up to here were read from the front
+        std::optional<qint64> high;  // and from here on from the back
+        recovery.complete = attempt([&] {
+            sql::Statement st(db, std::string(columns) + "NOT INDEXED ORDER BY rowid");
+            while (st.step()) {
+                low = st.integer(0);
+                take(st);
+            }
+        });
+        if (!recovery.complete) {
+            attempt([&] {
+                sql::Statement st(db, std::string(columns) + "NOT INDEXED ORDER BY rowid DESC");
+                while (st.step() && st.integer(0) > low) {
+                    high = st.integer(0);
+                    take(st);
+                }
+            });
+            for (const char* order : {"", " DESC"})
+                attempt([&] {
+                    sql::Statement st(db, std::string("SELECT key, rowid FROM preferences INDEXED BY "
+                                                      "sqlite_autoindex_preferences_1 ORDER BY key")
+                                              + order);
+                    while (st.step())
+                        named.insert(fromUtf8(st.text(0)), st.integer(1));
+                });
+            QList<qint64> probes;
+            const qint64 last = high.value_or(low + kBlindProbes);
+            for (qint64 rowid = low + 1; rowid < last && probes.size() < kMaxProbes; ++rowid)
+                probes.append(rowid);
+            for (const qint64 rowid : std::as_const(named))
+                if (rowid <= low || rowid >= last)
+                    probes.append(rowid);
+            attempt([&] {
+                sql::Statement st(db, std::string(columns) + "WHERE rowid = ?1");
+                for (const qint64 rowid : std::as_const(probes)) {
+                    if (byRowid.contains(rowid))
+                        continue;
+                    attempt([&] {
+                        st.reset();
+                        st.bind(1, std::int64_t(rowid));
+                        if (st.step())
+                            take(st);
+                    });
+                }
+            });
+        }
+    } catch (const sql::Error&) {
+        // Not even its first page reads: nothing to carry.
+    }
+
+    QList<Row> rows;
+    QSet<QString> keys;
+    for (Row& row : byRowid)
+        if (!keys.contains(row.key)) {
+            keys.insert(row.key);
+            rows.append(std::move(row));
+        }
+    for (auto it = named.cbegin(); it != named.cend(); ++it)
+        if (!keys.contains(it.key())) {
+            ++recovery.lostKeys;
+            if (queueRank(it.key()) != std::numeric_limits<int>::max())
+                recovery.lostQueues.append(it.key());
+        }
+    std::sort(recovery.lostQueues.begin(), recovery.lostQueues.end(),
+              [](const QString& a, const QString& b) { return queueRank(a) < queueRank(b); });
+    return rows;
+}
+
+// Puts a fresh file holding these rows in the store's place and opens it; the damaged
+// file (or whatever stands in its place) is kept aside.
+bool SharedPreferences::recover(const QString& reason, QList<Row> rows, StoreRecovery recovery)
+{
+    detach(true);
+    recovery.reason = reason;
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Row& a, const Row& b) { return queueRank(a.key) < queueRank(b.key); });
+    const auto firstOther = std::find_if(rows.cbegin(), rows.cend(), [](const Row& row) {
+        return queueRank(row.key) == std::numeric_limits<int>::max();
+    });
+
+    const QString fresh = m_path + QStringLiteral(".recovering");
+    removeWithSidecars(fresh);
+    makePrivate(fresh);
+    try {
+        // A rollback journal, so that all is in the file itself when it takes the name;
+        // attach() turns it to WAL there.
+        sql::Database db(fileName(fresh));
+        db.exec("PRAGMA synchronous=FULL");
+        db.exec(kSchemaSql);
+        sql::Statement insert(db, "INSERT OR IGNORE INTO preferences(key, kind, value) VALUES(?1, ?2, ?3)");
+        // The queues are committed on their own first.
+        for (const auto& [from, to] : {std::pair(rows.cbegin(), firstOther), std::pair(firstOther, rows.cend())}) {
+            sql::Transaction transaction(db);
+            for (auto row = from; row != to; ++row) {
+                insert.bind(1, utf8(row->key)).bind(2, std::int64_t(row->kind)).bind(3, row->value);
+                insert.step();
+                insert.reset();
+            }
+            transaction.commit();
+        }
+    } catch (const sql::Error& e) {
+        removeWithSidecars(fresh);
+        m_values.clear();
+        return fail(QStringLiteral("%1 is damaged (%2) and a fresh store cannot be made").arg(m_path, reason), e);
+    }
+
+    const QString aside = asidePath(m_path);
+    if (!moveWithSidecars(m_path, aside) || !QDir().rename(fresh, m_path)) {
+        removeWithSidecars(fresh);
+        m_values.clear();
+        return fail(QStringLiteral("%1 is damaged (%2) and cannot be moved aside").arg(m_path, reason));
+    }
+    if (QFileInfo(aside).isFile())
+        makePrivate(aside);
+    recovery.damagedPath = aside;
+    recovery.keptKeys = static_cast<int>(rows.size());
+    for (auto row = rows.cbegin(); row != firstOther; ++row)
+        recovery.keptQueues.append(row->key);
+    try {
+        attach();
+    } catch (const sql::Error& e) {
+        detach();
+        m_values.clear();
+        return fail(QStringLiteral("the fresh settings store %1 cannot be opened").arg(m_path), e);
+    }
+    m_recovery = std::move(recovery);
+    m_error.clear();
+    if (m_onRecovery)
+        m_onRecovery(*m_recovery);
+    return true;
+}
+
+// Runs a change of the file; when it meets a damaged file, the store is recovered from its
+// working copy and the change made once more on the fresh file.
+template <typename Op>
+bool SharedPreferences::change(const QString& doing, Op op)
+{
+    if (!isOpen())
+        return fail(QStringLiteral("the settings store is not open"));
+    for (bool again = false;; again = true) {
+        try {
+            op();
+            m_upsert.reset();
+            m_delete.reset();
+            m_error.clear();
+            return true;
+        } catch (const sql::Error& e) {
+            m_upsert.reset();
+            m_delete.reset();
+            if (!e.isCorruption() || again)
+                return fail(doing, e);
+            StoreRecovery recovery;
+            recovery.whileOpen = true;
+            recovery.complete = true;
+            if (!recover(QString::fromUtf8(e.what()), rowsInMemory(), std::move(recovery)))
+                return false;
+        }
+    }
 }
 
 const SharedPreferences::Value* SharedPreferences::find(const QString& key, PreferenceKind asked) const
@@ -251,43 +587,68 @@ QStringList SharedPreferences::getKeys() const
     return keys;
 }
 
-bool SharedPreferences::write(const QString& key, const Value& value)
+bool SharedPreferences::prepare(const QString& key, const Value& value, Entry& entry, sql::Value& stored)
 {
-    if (!m_db)
-        return fail(QStringLiteral("the settings store is not open"));
-    const QByteArray keyUtf8 = key.toUtf8();
-    QByteArray bytes;  // text and sealed values; must outlive the step
-    StatementUse use{m_upsert};
-    sqlite3_bind_text(m_upsert, 1, keyUtf8.constData(), static_cast<int>(keyUtf8.size()), SQLITE_STATIC);
+    entry = Entry{value, storedKindOf(kindOfValue(value)), {}, false};
     if (const auto* text = std::get_if<QString>(&value)) {
-        bytes = text->toUtf8();
         if (isProtectedKey(key)) {
-            auto sealed = protect::protect(bytes);
+            const auto sealed = protect::protect(text->toUtf8());
             if (!sealed)
                 return fail(QStringLiteral("cannot protect the value of \"%1\"").arg(key));
-            bytes = std::move(*sealed);
-            sqlite3_bind_int(m_upsert, 2, kProtectedText);
-            sqlite3_bind_blob64(m_upsert, 3, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()), SQLITE_STATIC);
+            entry.storedKind = kProtectedText;
+            entry.stored = sql::Blob{sealed->toStdString()};
+            stored = *entry.stored;
         } else {
-            sqlite3_bind_int(m_upsert, 2, kText);
-            sqlite3_bind_text64(m_upsert, 3, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
-                                SQLITE_STATIC, SQLITE_UTF8);
+            stored = utf8(*text);
         }
     } else if (const auto* flag = std::get_if<bool>(&value)) {
-        sqlite3_bind_int(m_upsert, 2, kFlag);
-        sqlite3_bind_int(m_upsert, 3, *flag ? 1 : 0);
+        stored = std::int64_t(*flag ? 1 : 0);
     } else if (const auto* integer = std::get_if<qint64>(&value)) {
-        sqlite3_bind_int(m_upsert, 2, kInteger);
-        sqlite3_bind_int64(m_upsert, 3, *integer);
+        stored = std::int64_t(*integer);
     } else {
-        sqlite3_bind_int(m_upsert, 2, kDecimal);
-        sqlite3_bind_double(m_upsert, 3, std::get<double>(value));
+        stored = std::get<double>(value);
     }
-    if (sqlite3_step(m_upsert) != SQLITE_DONE)
-        return fail(QStringLiteral("cannot write \"%1\"").arg(key));
-    m_values.insert(key, Entry{value, false});
-    m_error.clear();
     return true;
+}
+
+bool SharedPreferences::write(const QString& key, const Value& value)
+{
+    return setAll({{key, value}});
+}
+
+bool SharedPreferences::setAll(const QList<std::pair<QString, PreferenceValue>>& entries)
+{
+    if (!isOpen())
+        return fail(QStringLiteral("the settings store is not open"));
+    struct Prepared {
+        std::string key;
+        Entry entry;
+        sql::Value stored;
+    };
+    std::vector<Prepared> rows(static_cast<size_t>(entries.size()));
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        rows[static_cast<size_t>(i)].key = utf8(entries[i].first);
+        if (!prepare(entries[i].first, entries[i].second, rows[static_cast<size_t>(i)].entry,
+                     rows[static_cast<size_t>(i)].stored))
+            return false;
+    }
+    const QString doing = entries.size() == 1 ? QStringLiteral("cannot write \"%1\"").arg(entries.front().first)
+                                              : QStringLiteral("cannot write keys");
+    return change(doing, [&] {
+        std::optional<sql::Transaction> transaction;
+        if (rows.size() > 1)
+            transaction.emplace(m_db);
+        for (const Prepared& row : rows) {
+            m_upsert.reset();
+            m_upsert.bind(1, row.key).bind(2, std::int64_t(row.entry.storedKind)).bind(3, row.stored);
+            m_upsert.step();
+        }
+        m_upsert.reset();
+        if (transaction)
+            transaction->commit();
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            m_values.insert(entries[i].first, rows[static_cast<size_t>(i)].entry);
+    });
 }
 
 bool SharedPreferences::setString(const QString& key, const QString& value) { return write(key, value); }
@@ -302,42 +663,29 @@ bool SharedPreferences::remove(const QString& key)
 
 bool SharedPreferences::removeKeys(const QStringList& keys)
 {
-    if (!m_db)
-        return fail(QStringLiteral("the settings store is not open"));
-    const bool several = keys.size() > 1;
-    if (several && !exec("BEGIN IMMEDIATE"))
-        return fail(QStringLiteral("cannot remove keys"));
-    for (const QString& key : keys) {
-        const QByteArray keyUtf8 = key.toUtf8();
-        StatementUse use{m_delete};
-        sqlite3_bind_text(m_delete, 1, keyUtf8.constData(), static_cast<int>(keyUtf8.size()), SQLITE_STATIC);
-        if (sqlite3_step(m_delete) != SQLITE_DONE) {
-            fail(QStringLiteral("cannot remove \"%1\"").arg(key));
-            if (several)
-                sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-            return false;
+    return change(QStringLiteral("cannot remove keys"), [&] {
+        std::optional<sql::Transaction> transaction;
+        if (keys.size() > 1)
+            transaction.emplace(m_db);
+        for (const QString& key : keys) {
+            m_delete.reset();
+            m_delete.bind(1, utf8(key));
+            m_delete.step();
         }
-    }
-    if (several && !exec("COMMIT")) {
-        fail(QStringLiteral("cannot remove keys"));
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return false;
-    }
-    for (const QString& key : keys)
-        m_values.remove(key);
-    m_error.clear();
-    return true;
+        m_delete.reset();
+        if (transaction)
+            transaction->commit();
+        for (const QString& key : keys)
+            m_values.remove(key);
+    });
 }
 
 bool SharedPreferences::clear()
 {
-    if (!m_db)
-        return fail(QStringLiteral("the settings store is not open"));
-    if (!exec("DELETE FROM preferences"))
-        return fail(QStringLiteral("cannot clear the settings store"));
-    m_values.clear();
-    m_error.clear();
-    return true;
+    return change(QStringLiteral("cannot clear the settings store"), [&] {
+        m_db.exec("DELETE FROM preferences");
+        m_values.clear();
+    });
 }
 
 }  // namespace nv

@@ -1,20 +1,25 @@
 #pragma once
 
+#include "platform/sqlite/sqlite_db.h"
+
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
+#include <utility>
 #include <stdexcept>
 #include <variant>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace nv {
 
 // The kind of value a settings key holds.
 enum class PreferenceKind { Text, Flag, Integer, Decimal };
+
+// A value of any kind, for SharedPreferences::setAll().
+using PreferenceValue = std::variant<QString, bool, qint64, double>;
 
 // Thrown by a typed read of a key that holds a value of another kind: the caller asked
 // for the wrong kind, or the stored value is not what the caller wrote.
@@ -31,6 +36,22 @@ private:
     PreferenceKind m_asked;
 };
 
+// What a recovery from a damaged file kept.
+struct StoreRecovery {
+    QString reason;       // what was wrong, in SQLite's words
+    QString damagedPath;  // where the damaged file (or folder) now is
+    int keptKeys = 0;
+    // Keys whose name could still be read but not their value.
+    int lostKeys = 0;
+    // Every row of the damaged file was read (no page failed).
+    bool complete = false;
+    // The offline queues carried into the fresh file, and those seen but unreadable.
+    QStringList keptQueues;
+    QStringList lostQueues;
+    // Found damaged while open (a write or removal met it), not when opening.
+    bool whileOpen = false;
+};
+
 // The program's key-value settings store: a SQLite file (WAL journal) and a working copy
 // in memory. Reads come from memory and never wait. Every write reaches the file, with
 // its transaction committed and synced, before the call returns; a failed write returns
@@ -44,6 +65,12 @@ private:
 // still read. A protected value that cannot be unprotected (another user's, or the user's
 // key is gone) reads as none but stays listed in getKeys(), so it can still be removed.
 //
+// A damaged file (SQLite reports corruption when it is opened, checked, read or written,
+// or a folder stands in its place) is moved aside with its -wal and -shm under a dated
+// name, every key that can still be read (the offline queues first) is carried into a
+// fresh file, and lastRecovery() tells what was kept. A write that met the damage is then
+// made on the fresh file. The files are readable by their owner only.
+//
 // Used from the UI thread only.
 class SharedPreferences {
 public:
@@ -52,12 +79,13 @@ public:
     SharedPreferences(const SharedPreferences&) = delete;
     SharedPreferences& operator=(const SharedPreferences&) = delete;
 
-    // Opens the store in this file, creating it and its folder when missing, and loads the
-    // working copy. False, with errorString(), when the file cannot be opened, written or
-    // read (a folder that cannot be written, a file that is not a store of ours).
+    // Opens the store in this file, creating it and its folder when missing, checks it and
+    // loads the working copy; a damaged file is recovered (above). False, with
+    // errorString(), when the file cannot be opened, written or read (a folder that cannot
+    // be written, a database that is not a store of ours).
     bool open(const QString& filePath);
     void close();
-    bool isOpen() const { return m_db != nullptr; }
+    bool isOpen() const { return m_db.isOpen(); }
     const QString& filePath() const { return m_path; }
     // The last failure; empty after an operation that succeeded.
     const QString& errorString() const { return m_error; }
@@ -76,6 +104,8 @@ public:
     bool setBool(const QString& key, bool value);
     bool setInt(const QString& key, qint64 value);
     bool setDouble(const QString& key, double value);
+    // Every value in one transaction, in this order: either all are written or none.
+    bool setAll(const QList<std::pair<QString, PreferenceValue>>& entries);
     // Removing a missing key succeeds.
     bool remove(const QString& key);
     // All the keys in one transaction: either all go or none.
@@ -83,30 +113,57 @@ public:
     // Every key, the printer's too.
     bool clear();
 
+    // The last recovery from a damaged file since open(); none when there was none.
+    const std::optional<StoreRecovery>& lastRecovery() const { return m_recovery; }
+    // Called after each recovery, once the fresh file is in place.
+    void setRecoveryListener(std::function<void(const StoreRecovery&)> listener) { m_onRecovery = std::move(listener); }
+
     // Keys whose values are kept protected on disk.
     static bool isProtectedKey(const QString& key);
+    // The offline queues, in the order a recovery saves them.
+    static const QStringList& offlineQueueKeys();
 
 private:
-    using Value = std::variant<QString, bool, qint64, double>;
+    using Value = PreferenceValue;
     struct Entry {
         Value value;
-        bool unreadable = false;  // a protected value that could not be unprotected
+        int storedKind = 0;
+        // The value as on disk, for the rows that cannot be rebuilt from value (sealed
+        // or unreadable ones).
+        std::optional<sql::Value> stored;
+        bool unreadable = false;  // could not be read as its kind (or unprotected)
+    };
+    struct Row {
+        QString key;
+        int kind = 0;
+        sql::Value value;
     };
 
     bool fail(const QString& what);
-    bool exec(const char* sql);
-    bool load();
+    bool fail(const QString& what, const sql::Error& error);
+    void attach();
+    void detach(bool keepWal = false);
+    void load();
+    static Entry decode(int kind, const sql::Value& value);
+    QList<Row> rowsInMemory() const;
+    static QList<Row> salvage(const QString& path, StoreRecovery& recovery);
+    bool recover(const QString& reason, QList<Row> rows, StoreRecovery recovery);
+    template <typename Op>
+    bool change(const QString& doing, Op op);
     bool write(const QString& key, const Value& value);
+    bool prepare(const QString& key, const Value& value, Entry& entry, sql::Value& stored);
     const Value* find(const QString& key, PreferenceKind asked) const;
     template <typename T>
     std::optional<T> get(const QString& key) const;
 
-    sqlite3* m_db = nullptr;
-    sqlite3_stmt* m_upsert = nullptr;
-    sqlite3_stmt* m_delete = nullptr;
+    sql::Database m_db;
+    sql::Statement m_upsert;
+    sql::Statement m_delete;
     QString m_path;
     QString m_error;
     QHash<QString, Entry> m_values;
+    std::optional<StoreRecovery> m_recovery;
+    std::function<void(const StoreRecovery&)> m_onRecovery;
 };
 
 }  // namespace nv

@@ -4,12 +4,10 @@
 
 #include "shell/l10n/app_localizations.h"
 
-#include <QDateTime>
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
-
-#include <sqlite3.h>
+#include <QTimer>
 
 namespace nv {
 
@@ -30,23 +28,65 @@ QString SharedPreferencesHelper::defaultFilePath()
 namespace {
 
 QString g_problem;
+std::function<void(const QString&)> g_problemListener;
 
-// True when the file exists but SQLite says it is damaged or not a database.
-bool isDamaged(const QString& path)
+QString settingsCount(int n)
 {
-    if (!QFileInfo(path).isFile())
-        return false;
-    sqlite3* db = nullptr;
-    const QByteArray name = QFile::encodeName(path);
-    int rc = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    const int code = rc & 0xFF;
-    sqlite3_close(db);
-    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+    return L10n::pick(n == 1 ? QStringLiteral("1 setting") : QStringLiteral("%1 settings").arg(n),
+                      QString::number(n));
 }
 
 }  // namespace
+
+QString SharedPreferencesHelper::recoveryText(const StoreRecovery& recovery)
+{
+    QStringList text;
+    if (recovery.keptKeys == 0)
+        text << L10n::pick(QStringLiteral("The saved settings could not be read, so Norvado started with fresh ones."),
+                           QStringLiteral("تعذرت قراءة الإعدادات المحفوظة، لذلك بدأ نورفادو بإعدادات جديدة."));
+    else if (recovery.whileOpen)
+        text << L10n::pick(QStringLiteral("The settings file was damaged while Norvado was running. Norvado carried "
+                                          "the %1 it held into a fresh file."),
+                           QStringLiteral("تلف ملف الإعدادات أثناء عمل نورفادو، فنقل نورفادو ما كان فيه إلى ملف "
+                                          "جديد (عدد الإعدادات: %1)."))
+                    .arg(settingsCount(recovery.keptKeys));
+    else
+        text << L10n::pick(QStringLiteral("The saved settings were damaged. Norvado carried the %1 it could still "
+                                          "read into a fresh file."),
+                           QStringLiteral("الإعدادات المحفوظة كانت تالفة، فنقل نورفادو ما أمكن قراءته منها إلى ملف "
+                                          "جديد (عدد الإعدادات: %1)."))
+                    .arg(settingsCount(recovery.keptKeys));
+    if (recovery.lostKeys > 0)
+        text << L10n::pick(QStringLiteral("%1 could not be read."),
+                           QStringLiteral("عدد الإعدادات التي تعذرت قراءتها: %1."))
+                    .arg(settingsCount(recovery.lostKeys));
+
+    const QString sales = SharedPreferences::offlineQueueKeys().constFirst();
+    if (recovery.keptQueues.contains(sales))
+        text << L10n::pick(QStringLiteral("The waiting offline sales were saved."),
+                           QStringLiteral("تم حفظ المبيعات المنتظرة دون اتصال."));
+    else if (recovery.lostQueues.contains(sales))
+        text << L10n::pick(QStringLiteral("The waiting offline sales could not be read."),
+                           QStringLiteral("تعذرت قراءة المبيعات المنتظرة دون اتصال."));
+    else if (recovery.complete)
+        text << L10n::pick(QStringLiteral("There were no waiting offline sales."),
+                           QStringLiteral("لم تكن هناك مبيعات منتظرة دون اتصال."));
+    else
+        text << L10n::pick(QStringLiteral("No waiting offline sales could be read."),
+                           QStringLiteral("لم يمكن قراءة أي مبيعات منتظرة دون اتصال."));
+
+    // The isolates keep a path left to right inside Arabic text.
+    const QString aside = QStringLiteral("\u2066%1\u2069").arg(QDir::toNativeSeparators(recovery.damagedPath));
+    if (QFileInfo(recovery.damagedPath).isDir())
+        text << L10n::pick(QStringLiteral("The folder that stood in the file's place was moved to %1."),
+                           QStringLiteral("تم نقل المجلد الذي كان في مكان الملف إلى %1."))
+                    .arg(aside);
+    else
+        text << L10n::pick(QStringLiteral("The damaged file was kept as %1."),
+                           QStringLiteral("تم الاحتفاظ بالملف التالف باسم %1."))
+                    .arg(aside);
+    return text.join(QLatin1Char(' '));
+}
 
 bool SharedPreferencesHelper::initialize()
 {
@@ -54,38 +94,33 @@ bool SharedPreferencesHelper::initialize()
     if (store.isOpen())
         return true;
     g_problem.clear();
-    const QString path = defaultFilePath();
-    if (store.open(path))
+    store.setRecoveryListener([](const StoreRecovery& recovery) {
+        g_problem = recoveryText(recovery);
+        if (recovery.whileOpen && g_problemListener)
+            // After the write that met the damage has returned.
+            QTimer::singleShot(0, [text = g_problem] {
+                if (g_problemListener)
+                    g_problemListener(text);
+            });
+    });
+    if (store.open(defaultFilePath()))
         return true;
-    const QString reason = store.errorString();
-
-    if (isDamaged(path)) {
-        const QString aside = path + QStringLiteral(".unreadable-")
-            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-        bool moved = QFile::rename(path, aside);
-        for (const char* suffix : {"-wal", "-shm"})
-            if (moved && QFile::exists(path + QLatin1String(suffix)))
-                QFile::rename(path + QLatin1String(suffix), aside + QLatin1String(suffix));
-        if (moved && store.open(path)) {
-            g_problem = L10n::pick(
-                QStringLiteral("The saved settings could not be read, so Norvado started with fresh ones. "
-                               "The unreadable file was kept as \u2066%1\u2069.").arg(aside),
-                QStringLiteral("تعذرت قراءة الإعدادات المحفوظة، لذلك بدأ نورفادو بإعدادات جديدة. "
-                               "تم الاحتفاظ بالملف غير المقروء باسم \u2066%1\u2069.").arg(aside));
-            return true;
-        }
-    }
     g_problem = L10n::pick(
         QStringLiteral("Norvado cannot save its settings (%1). Sign-in, print settings and offline sales "
-                       "will not be kept until this is fixed.").arg(reason),
+                       "will not be kept until this is fixed.").arg(store.errorString()),
         QStringLiteral("لا يستطيع نورفادو حفظ إعداداته (%1). لن يتم الاحتفاظ بتسجيل الدخول وإعدادات الطباعة "
-                       "والمبيعات دون اتصال حتى يتم إصلاح ذلك.").arg(reason));
+                       "والمبيعات دون اتصال حتى يتم إصلاح ذلك.").arg(store.errorString()));
     return false;
 }
 
 QString SharedPreferencesHelper::problem()
 {
     return g_problem;
+}
+
+void SharedPreferencesHelper::setProblemListener(std::function<void(const QString&)> listener)
+{
+    g_problemListener = std::move(listener);
 }
 
 void SharedPreferencesHelper::close()

@@ -2,6 +2,8 @@
 
 #include "shell/global/shared_preferences.h"
 
+#include <functional>
+
 namespace nv {
 
 // Opens the program's settings store once; the store is reached everywhere through
@@ -11,12 +13,18 @@ public:
     // Opens the store in defaultFilePath() unless it is open already (then returns at
     // once). False when it cannot be opened: localStorage().errorString() says why, the
     // store stays closed (reads give none, writes return false) and a later call tries again.
-    // A file that is not a readable store (damaged, or not a database at all) is moved
-    // aside under a dated name and a fresh store is opened in its place; problem() then
-    // tells where the old file went.
+    // A damaged file (or a folder in its place) is moved aside under a dated name and what
+    // could still be read of it is carried into a fresh store (SharedPreferences::open);
+    // problem() then tells the user what was kept and where the old file went.
     static bool initialize();
-    // What went wrong at the last initialize(), for the user; empty when all went well.
+    // What went wrong at the last initialize() or the last recovery of the open store,
+    // for the user; empty when all went well.
     static QString problem();
+    // Called with problem() when the open store was found damaged and recovered by a
+    // later write, from the event loop after that write has returned.
+    static void setProblemListener(std::function<void(const QString&)> listener);
+    // What the user is told of a recovery, in the current language.
+    static QString recoveryText(const StoreRecovery& recovery);
     // settings.sqlite in ProgramSettings' data folder when one is set, else in the
     // platform's application data folder.
     static QString defaultFilePath();

@@ -159,6 +159,12 @@ bool Navigator::isMounted(const QWidget* widget)
     return true;
 }
 
+void Navigator::markDiscarded(QWidget* widget)
+{
+    if (widget)
+        widget->setProperty(kDiscarded, true);
+}
+
 void Navigator::pushNamed(const QString& routeName)
 {
     push(buildRoute(routeName), routeName);

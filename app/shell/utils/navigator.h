@@ -80,6 +80,9 @@ public:
     // False once the page holding `widget` has been taken off the stack (or destroyed):
     // what a finished wait brings is then no longer applied.
     static bool isMounted(const QWidget* widget);
+    // Marks a widget as taken away without the navigator, e.g. a tab screen switched out:
+    // waits that end after this apply nothing to it.
+    static void markDiscarded(QWidget* widget);
 
 Q_SIGNALS:
     void pageChanged(QWidget* page);

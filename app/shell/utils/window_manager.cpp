@@ -76,6 +76,17 @@ void WindowManager::restore()
         m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
 }
 
+void WindowManager::bringToFront()
+{
+    if (!m_window)
+        return;
+    if (m_window->isMinimized())
+        restore();
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
 void WindowManager::close()
 {
     if (!m_window)

@@ -35,6 +35,9 @@ public:
     void focus();
     bool isMinimized() const;
     void restore();
+    // A later start asked for the window: a minimised one is restored (to maximised when it
+    // was maximised), then it is shown, raised and activated, without moving or resizing.
+    void bringToFront();
     // Closes the window for real (the interception does not apply).
     void close();
 

@@ -1,47 +1,70 @@
-// Admin routes of the running program: fault injection and a look at the request log.
-// Each needs the admin token of service.conf in the X-Admin-Token header.
+// Admin routes of the running program: fault injection, test data and a look at the request
+// log. Each needs the admin token of service.conf in the X-Admin-Token header.
 #include "service/lib/routes/routes.h"
 #include "service/lib/service.h"
 
-#include <openssl/crypto.h>
+#include <climits>
 
 namespace nv::service {
 
 namespace {
 
-bool authorised(const RouteRequest& req)
-{
-    const std::string given = req.header(kAdminTokenHeader);
-    const std::string token = req.service.config().adminToken;
-    return !token.empty() && given.size() == token.size()
-        && CRYPTO_memcmp(given.data(), token.data(), token.size()) == 0;
-}
-
-Reply refused()
-{
-    return Reply::action("forbidden", "A valid admin token is needed", 403);
-}
+constexpr std::int64_t kMaxDelayMs = 10 * 60 * 1000;
 
 // {"route": text, "delay_ms": n, "drop": bool, "status": n, "body": text, "times": n}
+// Values the service cannot honour are refused, so a test never runs on a fault it did not get.
 Reply setFault(const RouteRequest& req)
 {
-    const auto& body = req.json;
-    if (!body || !body->is_object() || !body->contains("route") || !(*body)["route"].is_string())
-        return Reply::action("failed", "The body needs a \"route\" text", 400);
+    const BodyFields body = req.fields();
+    body.allowOnly({"route", "delay_ms", "drop", "status", "body", "times"});
+    const std::string route = body.text("route");
+    if (route.empty())
+        body.fail("route", "must name a route");
+    if (route.starts_with("/"))
+        body.fail("route", "is the path without its leading \"/\"");
+    if (route.starts_with("nv-admin/"))
+        body.fail("route", "names an admin route, which takes no faults");
+
     Fault fault;
-    try {
-        fault.delay = std::chrono::milliseconds(body->value("delay_ms", 0));
-        fault.drop = body->value("drop", false);
-        if (body->contains("status"))
-            fault.status = body->at("status").get<int>();
-        if (body->contains("body"))
-            fault.body = body->at("body").get<std::string>();
-        fault.times = body->value("times", -1);
-    } catch (const nv::json::Json::exception&) {
-        return Reply::action("failed", "delay_ms, status and times are numbers, drop a flag, body a text", 400);
+    if (const auto delay = body.optionalInteger("delay_ms")) {
+        if (*delay < 0 || *delay > kMaxDelayMs)
+            body.fail("delay_ms", "must be from 0 to " + std::to_string(kMaxDelayMs) + " (10 minutes)");
+        fault.delay = std::chrono::milliseconds(*delay);
     }
-    req.service.faults().set((*body)["route"].get<std::string>(), fault);
+    fault.drop = body.optionalFlag("drop").value_or(false);
+    if (const auto status = body.optionalInteger("status")) {
+        if (*status < 100 || *status > 599)
+            body.fail("status", "must be an HTTP status from 100 to 599");
+        fault.status = static_cast<int>(*status);
+    }
+    fault.body = body.optionalText("body");
+    if (const auto times = body.optionalInteger("times")) {
+        if (*times < 1 || *times > INT_MAX)
+            body.fail("times", "must be a count of 1 or more (leave it out for every request)");
+        fault.times = static_cast<int>(*times);
+    }
+    if (fault.delay.count() == 0 && !fault.drop && !fault.status && !fault.body)
+        throw BadRequest("body: the fault changes nothing; give delay_ms, drop, status or body");
+    req.service.faults().set(route, fault);
     return Reply::action("success", "Fault set");
+}
+
+// {"client_id": text, "business_id": text, "kind": text, "id_keys": [text, ...], "records": [...]}
+Reply seedRecords(const RouteRequest& req)
+{
+    const BodyFields body = req.fields();
+    body.allowOnly({"client_id", "business_id", "kind", "id_keys", "records"});
+    std::vector<std::string> idKeys;
+    for (const auto& key : body.array("id_keys")) {
+        if (!key.is_string())
+            body.fail("id_keys", "must hold texts only");
+        idKeys.push_back(key.get<std::string>());
+    }
+    if (idKeys.empty())
+        body.fail("id_keys", "must name at least one key");
+    const size_t added = req.db.records().seed(body.text("client_id"), body.optionalText("business_id").value_or(""),
+                                               body.text("kind"), idKeys, body.array("records"));
+    return Reply::action("success", std::to_string(added) + " records added");
 }
 
 nv::json::Json logEntries(const RouteRequest& req)
@@ -51,11 +74,17 @@ nv::json::Json logEntries(const RouteRequest& req)
         nv::json::Json headers = nv::json::Json::object();
         for (const auto& [name, value] : entry.headers)
             headers[name] = value;
-        list.push_back({{"method", entry.method},
-                        {"route", entry.route},
-                        {"target", entry.target},
-                        {"headers", headers},
-                        {"body", entry.body}});
+        nv::json::Json item{{"method", entry.method},
+                            {"route", entry.route},
+                            {"target", entry.target},
+                            {"headers", headers},
+                            {"body", entry.body},
+                            {"body_length", entry.bodyLength}};
+        if (entry.bodyCut) {
+            item["body_cut"] = true;
+            item["body_sha256"] = entry.bodySha256;
+        }
+        list.push_back(std::move(item));
     }
     return list;
 }
@@ -64,16 +93,13 @@ nv::json::Json logEntries(const RouteRequest& req)
 
 void registerAdminRoutes(RouteTable& table)
 {
-    table.post("nv-admin/fault", [](const RouteRequest& req) { return authorised(req) ? setFault(req) : refused(); });
-    table.post("nv-admin/clear-faults", [](const RouteRequest& req) {
-        if (!authorised(req))
-            return refused();
+    table.post("nv-admin/fault", Access::Admin, setFault);
+    table.post("nv-admin/clear-faults", Access::Admin, [](const RouteRequest& req) {
         req.service.clearFaults();
         return Reply::action("success", "Faults cleared");
     });
-    table.get("nv-admin/requests", [](const RouteRequest& req) {
-        return authorised(req) ? Reply::json(logEntries(req)) : refused();
-    });
+    table.post("nv-admin/seed-records", Access::Admin, seedRecords);
+    table.get("nv-admin/requests", Access::Admin, [](const RouteRequest& req) { return Reply::json(logEntries(req)); });
 }
 
 }  // namespace nv::service

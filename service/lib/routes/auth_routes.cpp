@@ -27,7 +27,7 @@ nv::json::Json authConfiguration(const ServiceConfig& config, const std::string&
 
 void registerAuthRoutes(RouteTable& table)
 {
-    table.get("nv-get-user-auth/com.norvado.app", [](const RouteRequest& req) {
+    table.get("nv-get-user-auth/com.norvado.app", Access::Open, [](const RouteRequest& req) {
         const ServiceConfig config = req.service.config();
         const QByteArray plain = QByteArray::fromStdString(nv::json::dump(authConfiguration(config, req.service.baseUrl())));
         const QByteArray sealed = nv::cipher::encryptAes256Cbc(QByteArray::fromStdString(config.cipherKey),

@@ -6,8 +6,8 @@ namespace nv::service {
 
 void registerDiagnosticRoutes(RouteTable& table)
 {
-    table.post("nv-echo", [](const RouteRequest& req) { return Reply{200, req.body}; });
-    table.get("nv-echo", [](const RouteRequest&) { return Reply::action("success", "pong"); });
+    table.post("nv-echo", Access::Open, [](const RouteRequest& req) { return Reply{200, req.body}; });
+    table.get("nv-echo", Access::Open, [](const RouteRequest&) { return Reply::action("success", "pong"); });
 }
 
 }  // namespace nv::service

@@ -8,6 +8,7 @@ void registerRoutes(RouteTable& table)
     registerSmsRoutes(table);
     registerAdminRoutes(table);
     registerDiagnosticRoutes(table);
+    registerBusinessRoutes(table);
 }
 
 }  // namespace nv::service

@@ -7,6 +7,7 @@
 namespace nv::service {
 
 class RouteTable;
+class StateDb;
 struct ServiceConfig;
 
 // Every area of the service adds its routes here; a new area is a new file and one line
@@ -17,6 +18,16 @@ void registerAuthRoutes(RouteTable& table);
 void registerSmsRoutes(RouteTable& table);
 void registerAdminRoutes(RouteTable& table);
 void registerDiagnosticRoutes(RouteTable& table);
+void registerBusinessRoutes(RouteTable& table);
+
+// The businesses' table, with the demo account's business when it has none.
+class Migrations;
+// The businesses table.
+void addBusinessMigrations(Migrations& all);
+void prepareBusinesses(StateDb& db, const ServiceConfig& config);
+// Adds or replaces a business; the record holds "business_id", "client_id" and the texts
+// that "select-business" answers with, in their order.
+void putBusiness(StateDb& db, const nv::json::Json& record);
 
 // The auth configuration in the clear, keys in the order the client reads them.
 nv::json::Json authConfiguration(const ServiceConfig& config, const std::string& baseUrl);

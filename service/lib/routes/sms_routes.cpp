@@ -6,7 +6,7 @@ namespace nv::service {
 
 void registerSmsRoutes(RouteTable& table)
 {
-    table.get("nv-sms-gateway", [](const RouteRequest& req) {
+    table.get("nv-sms-gateway", Access::Open, [](const RouteRequest& req) {
         if (req.param("to").empty() || req.param("msg").empty())
             return Reply::json(nv::json::Json{{"status", "rejected"}, {"reason", "to and msg are needed"}}, 400);
         return Reply::json(nv::json::Json{{"status", "queued"}, {"to", req.param("to")}});

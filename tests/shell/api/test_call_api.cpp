@@ -23,7 +23,16 @@
 using namespace nv;
 using namespace std::chrono_literals;
 using Operation = std::function<QCoro::Task<std::optional<ApiResponse>>()>;
-Q_DECLARE_METATYPE(Operation)
+
+// One operation of the two clients, with what it sends and how long it waits by itself.
+struct OperationCase {
+    Operation run;
+    QString method;
+    QString route;
+    int status = 0;   // what the local service answers
+    int ownMs = 0;    // the operation's own time-out, unscaled
+};
+Q_DECLARE_METATYPE(OperationCase)
 Q_DECLARE_METATYPE(nv::json::Json)
 
 namespace {
@@ -90,6 +99,24 @@ class TestCallApi : public QObject {
 
     service::Service& service() { return m_local->service(); }
 
+    // A row for each operation of both clients.
+    void addOperationRows()
+    {
+        QTest::addColumn<OperationCase>("op");
+        const auto body = json::Json{{"auth", "a"}};
+        const QString sms = m_local->baseUrl() + "nv-sms-gateway?userid=norvado&to=1&msg=hi";
+        QTest::newRow("postData, 15 s")
+            << OperationCase{[=] { return CallApi().postData(body, "nv-echo"); }, "POST", "nv-echo", 200, 15000};
+        QTest::newRow("getData, 15 s")
+            << OperationCase{[] { return CallApi().getData("nv-echo"); }, "GET", "nv-echo", 200, 15000};
+        QTest::newRow("postDataToReport, 180 s") << OperationCase{
+            [=] { return CallApi().postDataToReport(body, "nv-echo"); }, "POST", "nv-echo", 200, 180000};
+        QTest::newRow("fetchInventory, 26 s") << OperationCase{
+            [=] { return CallApi().fetchInventory(body); }, "POST", "get-inventory", 404, 26000};
+        QTest::newRow("SmsApi, 10 s")
+            << OperationCase{[=] { return SmsApi().getData(sms); }, "GET", "nv-sms-gateway", 200, 10000};
+    }
+
 private Q_SLOTS:
     void initTestCase() { m_local = test::startLocalService(); }
     void cleanup()
@@ -99,40 +126,22 @@ private Q_SLOTS:
         m_local->makeClientUseIt();
     }
 
-    void eachOperationSendsToItsRoute_data()
-    {
-        QTest::addColumn<Operation>("operation");
-        QTest::addColumn<QString>("method");
-        QTest::addColumn<QString>("route");
-        QTest::addColumn<int>("status");
-        const auto body = json::Json{{"auth", "a"}};
-        QTest::newRow("postData") << Operation([=] { return CallApi().postData(body, "nv-echo"); }) << "POST"
-                                  << "nv-echo" << 200;
-        QTest::newRow("getData") << Operation([] { return CallApi().getData("nv-echo"); }) << "GET" << "nv-echo"
-                                 << 200;
-        QTest::newRow("postDataToReport") << Operation([=] { return CallApi().postDataToReport(body, "nv-echo"); })
-                                          << "POST" << "nv-echo" << 200;
-        QTest::newRow("fetchInventory") << Operation([=] { return CallApi().fetchInventory(body); }) << "POST"
-                                        << "get-inventory" << 404;
-        QTest::newRow("SmsApi") << Operation([this] {
-            return SmsApi().getData(m_local->baseUrl() + "nv-sms-gateway?userid=norvado&to=1&msg=hi");
-        }) << "GET" << "nv-sms-gateway" << 200;
-    }
+    void eachOperationSendsToItsRoute_data() { addOperationRows(); }
     void eachOperationSendsToItsRoute()
     {
-        QFETCH(Operation, operation);
-        QFETCH(QString, method);
-        QFETCH(QString, route);
-        QFETCH(int, status);
-        const auto answer = test::waitFor(operation());
+        QFETCH(OperationCase, op);
+        const auto answer = test::waitFor(op.run());
         QVERIFY(answer);
-        QCOMPARE(answer->status, status);
-        const auto logged = service().log().last(route.toStdString());
+        QCOMPARE(answer->status, op.status);
+        const auto logged = service().log().last(op.route.toStdString());
         QVERIFY(logged);
-        QCOMPARE(QString::fromStdString(logged->method), method);
+        QCOMPARE(QString::fromStdString(logged->method), op.method);
         QCOMPARE(logged->header("Accept"), std::string("application/json"));
         QCOMPARE(logged->header("Content-type"),
-                 std::string(method == "POST" ? "application/json; charset=utf-8" : "application/json"));
+                 std::string(op.method == "POST" ? "application/json; charset=utf-8" : "application/json"));
+        QCOMPARE(service().log().count(op.route.toStdString()), size_t(1));
+        if (op.method == "GET")
+            QVERIFY(logged->body.empty());
     }
 
     void okAnswerHandsBackTheBody()
@@ -173,6 +182,16 @@ private Q_SLOTS:
         QVERIFY(test::waitFor(CallApi().postData(records, "nv-echo")));
         QCOMPARE(service().log().last("nv-echo")->body,
                  std::string("[{\"id\":\"S1\",\"total\":10.0},{\"id\":\"S2\",\"total\":2.25}]"));
+
+        // Many writes to the socket (within the report's own time-out, scaled).
+        json::Json many = json::Json::array();
+        for (int i = 0; i < 10000; ++i)
+            many.push_back({{"id", "S" + std::to_string(i)}, {"total", i + 0.5}});
+        const std::string text = json::dump(many);
+        QVERIFY(text.size() > 200000);
+        QVERIFY(test::waitFor(CallApi().postDataToReport(many, "nv-echo")));
+        QCOMPARE(service().log().count("nv-echo"), size_t(3));
+        QVERIFY(service().log().last("nv-echo")->body == text);
     }
 
     void smsAddressIsPercentEncoded()
@@ -205,39 +224,20 @@ private Q_SLOTS:
     }
 
     // A silent service: nothing, once the operation's own time-out has passed.
-    void silentServiceGivesNothingAfterOwnTimeout_data()
-    {
-        QTest::addColumn<Operation>("operation");
-        QTest::addColumn<QString>("route");
-        QTest::addColumn<int>("ownMs");
-        const auto body = json::Json{{"auth", "a"}};
-        QTest::newRow("postData 15 s") << Operation([=] { return CallApi().postData(body, "nv-echo"); })
-                                       << "nv-echo" << 15000;
-        QTest::newRow("getData 15 s") << Operation([] { return CallApi().getData("nv-echo"); }) << "nv-echo"
-                                      << 15000;
-        QTest::newRow("fetchInventory 26 s") << Operation([=] { return CallApi().fetchInventory(body); })
-                                             << "get-inventory" << 26000;
-        QTest::newRow("postDataToReport 180 s")
-            << Operation([=] { return CallApi().postDataToReport(body, "nv-echo"); }) << "nv-echo" << 180000;
-        QTest::newRow("SmsApi 10 s") << Operation([this] {
-            return SmsApi().getData(m_local->baseUrl() + "nv-sms-gateway?userid=norvado&to=1&msg=hi");
-        }) << "nv-sms-gateway" << 10000;
-    }
+    void silentServiceGivesNothingAfterOwnTimeout_data() { addOperationRows(); }
     void silentServiceGivesNothingAfterOwnTimeout()
     {
-        QFETCH(Operation, operation);
-        QFETCH(QString, route);
-        QFETCH(int, ownMs);
-        const auto own = scaled(std::chrono::milliseconds(ownMs));
-        service().faults().set(route.toStdString(), service::Fault::delayed(own + 5s));
+        QFETCH(OperationCase, op);
+        const auto own = scaled(std::chrono::milliseconds(op.ownMs));
+        service().faults().set(op.route.toStdString(), service::Fault::delayed(own + 5s));
         QElapsedTimer clock;
         clock.start();
-        const auto answer = test::waitFor(operation());
+        const auto answer = test::waitFor(op.run());
         const auto waited = clock.elapsed();
         QVERIFY(!answer);
         QVERIFY2(waited >= own.count() - 2, qPrintable(QString::number(waited)));
         QVERIFY2(waited < own.count() + 4000, qPrintable(QString::number(waited)));
-        QCOMPARE(service().log().count(route.toStdString()), size_t(1));
+        QCOMPARE(service().log().count(op.route.toStdString()), size_t(1));
     }
 
     // With the caller's 14 s bound the caller fails at the bound and the late answer is
@@ -290,10 +290,22 @@ private Q_SLOTS:
         QCOMPARE(other->log().count("nv-echo"), size_t(0));
     }
 
-    void droppedConnectionIsThrown()
+    // Qt would send it again by itself on a connection that closed before any answer: the
+    // service gets it once and the caller its failure.
+    void droppedConnectionIsThrownAfterOneDelivery_data() { addOperationRows(); }
+    void droppedConnectionIsThrownAfterOneDelivery()
     {
-        service().faults().set("nv-echo", service::Fault::dropped());
-        QVERIFY_THROWS_EXCEPTION(NetworkException, test::waitFor(CallApi().getData("nv-echo")));
+        QFETCH(OperationCase, op);
+        const auto route = op.route.toStdString();
+        service().faults().set(route, service::Fault::dropped());
+        try {
+            test::waitFor(op.run());
+            QFAIL("a dropped connection gave an answer");
+        } catch (const NetworkException& e) {
+            QVERIFY2(!e.message().isEmpty(), e.what());
+        }
+        QCOMPARE(service().log().count(route), size_t(1));
+        QVERIFY(!service().log().waitForCount(route, 2, 200ms));
     }
 
     void trustHoldsSystemRootsAndTheAuthority()

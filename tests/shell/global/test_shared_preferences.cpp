@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using nv::PreferenceKind;
@@ -333,12 +335,35 @@ private Q_SLOTS:
         QVERIFY(!(fileBytes(m_file) + fileBytes(m_file + QStringLiteral("-wal"))).contains("Refused-Secret-3318"));
     }
 
+    // A batch whose protected value cannot be protected leaves the earlier values as they were.
+    void setAllWritesAllOrNone()
+    {
+        SharedPreferences store;
+        QVERIFY(store.open(m_file));
+        QVERIFY(store.setAll({{QStringLiteral("caption"), QStringLiteral("First")},
+                              {QStringLiteral("auth"), QStringLiteral("access-1")},
+                              {QStringLiteral("auto_print"), false}}));
+        QFile blocker(m_dir.filePath(QStringLiteral("blocker2")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        nv::protect::setKeyFilePath(m_dir.filePath(QStringLiteral("blocker2/protect.key")));
+        QVERIFY(!store.setAll({{QStringLiteral("caption"), QStringLiteral("Second")},
+                               {QStringLiteral("auth"), QStringLiteral("access-2")}}));
+        QVERIFY(store.errorString().contains(QStringLiteral("auth")));
+        QCOMPARE(store.getString(QStringLiteral("caption")), std::optional<QString>(QStringLiteral("First")));
+        nv::protect::setKeyFilePath(keyFile());
+        store.close();
+        QVERIFY(store.open(m_file));
+        QCOMPARE(store.getString(QStringLiteral("caption")), std::optional<QString>(QStringLiteral("First")));
+        QCOMPARE(store.getString(QStringLiteral("auth")), std::optional<QString>(QStringLiteral("access-1")));
+        QCOMPARE(store.getBool(QStringLiteral("auto_print")), std::optional<bool>(false));
+    }
+
     void storeThatCannotBeOpened_data()
     {
         QTest::addColumn<QString>("setup");
+        // A damaged file and a folder in the file's place are recovered (test_store_recovery).
         QTest::newRow("folder is a file") << "folder-is-file";
-        QTest::newRow("file is a folder") << "file-is-folder";
-        QTest::newRow("corrupt file") << "corrupt";
         QTest::newRow("foreign database") << "foreign";
     }
     void storeThatCannotBeOpened()
@@ -347,27 +372,18 @@ private Q_SLOTS:
         const QString dir = QFileInfo(m_file).absolutePath();
         QDir().mkpath(dir);
         QString file = m_file;
-        QByteArray before;
         if (setup == QLatin1String("folder-is-file")) {
             QFile f(dir + QStringLiteral("/plain"));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.close();
             file = dir + QStringLiteral("/plain/settings.sqlite");
-        } else if (setup == QLatin1String("file-is-folder")) {
-            QDir().mkpath(m_file);
-        } else if (setup == QLatin1String("corrupt")) {
-            QFile f(m_file);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            for (int i = 0; i < 512; ++i)
-                f.write("garbage!");
-            f.close();
-            before = fileBytes(m_file);
         } else {
             sqlite3* db = nullptr;
             QVERIFY(sqlite3_open(QFile::encodeName(m_file).constData(), &db) == SQLITE_OK);
             QVERIFY(sqlite3_exec(db, "CREATE TABLE preferences (name TEXT)", nullptr, nullptr, nullptr) == SQLITE_OK);
             sqlite3_close(db);
         }
+        const QByteArray before = fileBytes(file);
         SharedPreferences store;
         QVERIFY(!store.open(file));
         QVERIFY(!store.isOpen());
@@ -379,8 +395,38 @@ private Q_SLOTS:
         QVERIFY(!store.remove(QStringLiteral("auth")));
         QVERIFY(!store.clear());
         QVERIFY(store.getKeys().isEmpty());
-        if (!before.isEmpty())
-            QCOMPARE(fileBytes(m_file), before);  // nothing of it is lost
+        QCOMPARE(fileBytes(file), before);  // nothing of it is lost
+        QVERIFY(!store.lastRecovery());
+    }
+
+    // Whatever the umask, the store and its journal files are the user's alone; a file
+    // an earlier version left open to others is narrowed.
+    void filesAreReadableByTheOwnerOnly_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new store") << false;
+        QTest::newRow("store of an earlier version") << true;
+    }
+    void filesAreReadableByTheOwnerOnly()
+    {
+        QFETCH(bool, existing);
+        const auto mode = [](const QString& path) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+        };
+        const mode_t before = ::umask(0);
+        const auto restore = qScopeGuard([before] { ::umask(before); });
+        QDir().mkpath(QFileInfo(m_file).absolutePath());
+        if (existing) {
+            writeLegacyRows(m_file, {{QStringLiteral("username"), QStringLiteral("u")}});
+            QVERIFY(QFile::setPermissions(m_file, QFileDevice::Permissions(0x6644)));
+            QCOMPARE(mode(m_file), 0644);
+        }
+        SharedPreferences store;
+        QVERIFY(store.open(m_file));
+        QVERIFY(store.setString(QStringLiteral("last_offline_sales"), QStringLiteral("[]")));
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QCOMPARE(mode(m_file + suffix), 0600);
     }
 
     void helperOpensOnceInTheDataFolder()

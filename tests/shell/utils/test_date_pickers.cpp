@@ -1,5 +1,6 @@
 #include "shell/utils/date_picker.h"
 #include "shell/utils/modal_overlay.h"
+#include "support/wait_for.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -151,7 +152,7 @@ private Q_SLOTS:
         tapDay(picker, march(3));
         QCOMPARE(picker->value(), QList<QDate>{march(3)});
         close(&window, picker, Close::Select);
-        const std::optional<QDateTime> picked = QCoro::waitFor(task);
+        const std::optional<QDateTime> picked = test::waitFor(std::move(task));
         QVERIFY(picked.has_value());
         QCOMPARE(*picked, QDateTime(march(3), QTime(0, 0, 0), Qt::LocalTime));
         QCOMPARE(picked->time().msec(), 0);
@@ -181,12 +182,12 @@ private Q_SLOTS:
             auto task = dateRangePicker(&window, {march(1), march(5)});
             tapDay(openPicker(&window), march(9));
             close(&window, openPicker(&window), how);
-            QVERIFY(!QCoro::waitFor(task).has_value());
+            QVERIFY(!test::waitFor(std::move(task)).has_value());
         } else {
             auto task = datePicker(&window, {march(1)});
             tapDay(openPicker(&window), march(9));
             close(&window, openPicker(&window), how);
-            QVERIFY(!QCoro::waitFor(task).has_value());
+            QVERIFY(!test::waitFor(std::move(task)).has_value());
         }
         QVERIFY(!ModalOverlay::top(&window));
     }
@@ -198,7 +199,7 @@ private Q_SLOTS:
         auto task = datePicker(&window, {QDate()});
         QVERIFY(openPicker(&window)->value().isEmpty());
         close(&window, openPicker(&window), Close::Select);
-        QVERIFY(!QCoro::waitFor(task).has_value());
+        QVERIFY(!test::waitFor(std::move(task)).has_value());
     }
 
     void rangePickerCountsAndGivesItsDays()
@@ -218,14 +219,14 @@ private Q_SLOTS:
         tapDay(picker, march(12));
         QCOMPARE(picker->dayCount()->text(), QStringLiteral("  3 Days"));
         close(&window, picker, Close::Select);
-        QCOMPARE(QCoro::waitFor(task), std::optional<QList<QDate>>(QList<QDate>{march(10), march(12)}));
+        QCOMPARE(test::waitFor(std::move(task)), std::optional<QList<QDate>>(QList<QDate>{march(10), march(12)}));
 
         auto onlyFirst = dateRangePicker(&window, {march(1), march(1)});
         picker = openPicker(&window);
         QCOMPARE(picker->dayCount()->text(), QString());
         tapDay(picker, march(20));
         close(&window, picker, Close::Select);
-        QCOMPARE(QCoro::waitFor(onlyFirst), std::optional<QList<QDate>>(QList<QDate>{march(20)}));
+        QCOMPARE(test::waitFor(std::move(onlyFirst)), std::optional<QList<QDate>>(QList<QDate>{march(20)}));
     }
 
     void rightToLeftMirrorsTheWeek()
@@ -243,7 +244,7 @@ private Q_SLOTS:
         QVERIFY(picker->selectButton()->x() < picker->cancelButton()->parentWidget()->x());
         tapDay(picker, march(2));
         close(&window, picker, Close::Select);
-        QCOMPARE(QCoro::waitFor(task)->first(), march(2));
+        QCOMPARE(test::waitFor(std::move(task))->first(), march(2));
     }
 };
 

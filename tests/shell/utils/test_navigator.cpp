@@ -2,10 +2,10 @@
 #include "shell/utils/modal_overlay.h"
 #include "shell/utils/navigator.h"
 #include "platform/timing/time_scale.h"
-#include "shell/utils/stack_window.h"
+#include "support/wait_for.h"
+#include "support/stack_window.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -46,11 +46,21 @@ QWidget* panelWithField(QLineEdit** field = nullptr)
     return panel;
 }
 
+QString joined(const QList<int>& xs)
+{
+    QStringList parts;
+    for (int x : xs)
+        parts << QString::number(x);
+    return QStringLiteral("positions: ") + parts.join(QLatin1Char(' '));
+}
+
 }  // namespace
 
 class TestNavigator : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The slides are stepped by hand (setCurrentTime on the paused animation), so a slow
+    // machine cannot make them look early or late.
     void slideInAndOutTake300msWhileThePageBelowStaysPut()
     {
         Window w;
@@ -58,50 +68,54 @@ private Q_SLOTS:
         auto* below = new Page;
         w.nav->push(below);
         QPointer<Page> top = new Page;
+        const int width = w.nav->width();
 
-        QList<QPoint> belowPositions;
-        bool belowAlwaysShown = true;
-        auto watch = [&] {
-            belowPositions << below->pos();
-            belowAlwaysShown = belowAlwaysShown && below->isVisible();
+        // Steps a running slide through its time; the moving page at each step, the page below
+        // staying in place and shown throughout.
+        auto step = [&](QVariantAnimation* slide, QWidget* moving) {
+            QList<int> xs;
+            slide->pause();
+            for (int t = 0; t < slide->duration(); t += slide->duration() / 10) {
+                slide->setCurrentTime(t);
+                xs << moving->x();
+                if (below->pos() != QPoint(0, 0) || !below->isVisible())
+                    return QList<int>();
+            }
+            return xs;
+        };
+        auto isLinear = [&](const QList<int>& xs, int from, int to) {
+            for (int i = 0; i < xs.size(); ++i)
+                if (qAbs(xs[i] - (from + (to - from) * i / 10)) > 2)
+                    return false;
+            return xs.size() == 10;
         };
 
-        // Push: from one page width to the right to its place, linearly.
-        QElapsedTimer clock;
-        clock.start();
+        // Push: from one page width to the right to its place, linearly over 300 ms.
         w.nav->push(EnterExitRoute(top));
         QVariantAnimation* slide = w.nav->transition();
         QVERIFY(slide);
+        QCOMPARE(slide->state(), QAbstractAnimation::Running);
         QCOMPARE(slide->duration(), scaledMs(300));
         QCOMPARE(slide->easingCurve().type(), QEasingCurve::Linear);
-        QCOMPARE(top->x(), w.nav->width());
-        connect(slide, &QVariantAnimation::valueChanged, this, watch);
+        QCOMPARE(top->x(), width);
         QCOMPARE(w.nav->currentPage(), top.data());
-        QTest::qWait(scaledMs(150));
+        const QList<int> in = step(slide, top);
+        QVERIFY2(isLinear(in, width, 0), qPrintable(joined(in)));
         QVERIFY2(w.nav->transition(), "the push ended early");
-        QTRY_VERIFY_WITH_TIMEOUT(!w.nav->transition(), 5000);
-        QVERIFY(clock.elapsed() >= scaledMs(300) - 20);
+        slide->setCurrentTime(slide->duration());
+        QVERIFY(!w.nav->transition());
         QCOMPARE(top->pos(), QPoint(0, 0));
-        QVERIFY(belowAlwaysShown);
-        QVERIFY(belowPositions.size() > 2);
-        for (const QPoint& p : belowPositions)
-            QCOMPARE(p, QPoint(0, 0));
         QVERIFY(!below->isVisible());  // covered once in place
 
-        // Mid-way the page stands half a width out.
+        // Left to run on its own, a slide ends by itself.
         w.nav->push(EnterExitRoute(new Page));
-        w.nav->transition()->pause();
-        w.nav->transition()->setCurrentTime(scaledMs(300) / 2);
-        QVERIFY(qAbs(w.nav->currentPage()->x() - w.nav->width() / 2) <= 2);
-        w.nav->finishTransition();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.nav->transition(), 10000);
         QCOMPARE(w.nav->currentPage()->pos(), QPoint(0, 0));
         QVERIFY(w.nav->pop());
         w.nav->finishTransition();
         QCOMPARE(w.nav->currentPage(), top.data());
 
         // Pop: the same movement backwards; the page below is shown in place at once.
-        belowPositions.clear();
-        clock.restart();
         QVERIFY(w.nav->maybePop());
         slide = w.nav->transition();
         QVERIFY(slide);
@@ -109,15 +123,13 @@ private Q_SLOTS:
         QCOMPARE(w.nav->currentPage(), below);
         QVERIFY(below->isVisible());
         QVERIFY(!Navigator::isMounted(top));
-        connect(slide, &QVariantAnimation::valueChanged, this, watch);
-        QTest::qWait(scaledMs(150));
+        const QList<int> out = step(slide, top);
+        QVERIFY2(isLinear(out, 0, width), qPrintable(joined(out)));
         QVERIFY2(w.nav->transition(), "the pop ended early");
-        QVERIFY(top && top->x() > 0 && top->x() < w.nav->width());
-        QTRY_VERIFY_WITH_TIMEOUT(!w.nav->transition(), 5000);
-        QVERIFY(clock.elapsed() >= scaledMs(300) - 20);
-        QVERIFY(belowAlwaysShown);
-        for (const QPoint& p : belowPositions)
-            QCOMPARE(p, QPoint(0, 0));
+        QVERIFY(top);
+        slide->setCurrentTime(slide->duration());
+        QVERIFY(!w.nav->transition());
+        QCOMPARE(below->pos(), QPoint(0, 0));
         QTRY_VERIFY(!top);
         QCOMPARE(w.nav->depth(), 1);
     }
@@ -243,7 +255,7 @@ private Q_SLOTS:
         ModalOverlay* dialog = ModalOverlay::top(&w.root);
         QVERIFY(dialog);
         dialog->done(QStringLiteral("yes"));
-        const DialogResult answer = QCoro::waitFor(answered);
+        const DialogResult answer = test::waitFor(std::move(answered));
         QVERIFY(answer.has_value());
         QCOMPARE(answer->toString(), QStringLiteral("yes"));
 
@@ -251,7 +263,7 @@ private Q_SLOTS:
         QVERIFY(ModalOverlay::top(&w.root));
         QVERIFY(w.nav->pop());
         QTRY_VERIFY(!ModalOverlay::top(&w.root));
-        QVERIFY(!QCoro::waitFor(dropped).has_value());
+        QVERIFY(!test::waitFor(std::move(dropped)).has_value());
 
         // Stacked dialogs: the later one is on top and takes the back key.
         auto first = showDialog(w.nav->currentPage(), panelWithField());
@@ -259,9 +271,9 @@ private Q_SLOTS:
         QCOMPARE(ModalOverlay::openDialogs(&w.root).size(), 2);
         QVERIFY(w.nav->maybePop() == false);
         QCOMPARE(ModalOverlay::openDialogs(&w.root).size(), 1);
-        QVERIFY(!QCoro::waitFor(second).has_value());
+        QVERIFY(!test::waitFor(std::move(second)).has_value());
         ModalOverlay::top(&w.root)->done(1);
-        QCOMPARE(QCoro::waitFor(first)->toInt(), 1);
+        QCOMPARE(test::waitFor(std::move(first))->toInt(), 1);
     }
 
     void overlayFollowsTheWindowSize()

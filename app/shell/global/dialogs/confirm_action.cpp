@@ -3,9 +3,8 @@
 #include "shell/global/dialogs/dialog_panel.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/modal_overlay.h"
-#include "shell/utils/navigator.h"
+#include "shell/utils/mounted.h"
 
-#include <QPointer>
 #include <QPushButton>
 
 Q_DECLARE_METATYPE(nv::ConfirmAction)
@@ -25,10 +24,8 @@ QCoro::Task<std::optional<ConfirmAction>> confirmDialog(QWidget* context, Confir
                                                                   : options.yesText,
                                         DialogPanel::ButtonStyle::Filled);
     QObject::connect(no, &QPushButton::clicked, panel, [panel] { panel->done(QVariant::fromValue(ConfirmAction::NO)); });
-    QPointer<QWidget> screen = context;
-    const bool hadScreen = context != nullptr;
-    QObject::connect(yes, &QPushButton::clicked, panel, [panel, screen, hadScreen, onYes = options.onYes, closes = options.yesCloses] {
-        if (onYes && (!hadScreen || (screen && Navigator::isMounted(screen))))
+    QObject::connect(yes, &QPushButton::clicked, panel, [panel, mounted = Mounted::orNoScreen(context), onYes = options.onYes, closes = options.yesCloses] {
+        if (onYes && mounted)
             onYes();
         if (closes)
             panel->done(QVariant::fromValue(ConfirmAction::YES));

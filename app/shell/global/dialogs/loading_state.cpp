@@ -1,12 +1,11 @@
 #include "shell/global/dialogs/loading_state.h"
 
 #include "shell/global/app_data.h"
-#include "shell/utils/navigator.h"
 
 namespace nv {
 
 LoadingState::LoadingState(QWidget* screen, std::function<void()> rebuild)
-    : m_screen(screen)
+    : m_screenShown(screen)
     , m_rebuild(std::move(rebuild))
 {
 }
@@ -15,11 +14,6 @@ LoadingState::~LoadingState()
 {
     if (m_holdsShared)
         AppData::instance().globalIsLoading = false;
-}
-
-bool LoadingState::screenShown() const
-{
-    return m_screen && Navigator::isMounted(m_screen);
 }
 
 void LoadingState::setLoading(std::initializer_list<bool*> flags, bool shared)

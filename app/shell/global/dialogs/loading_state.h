@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPointer>
+#include "shell/utils/mounted.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -28,10 +29,10 @@ public:
     void setLoadingFalse(std::initializer_list<bool*> flags);
 
     bool holdsSharedFlag() const { return m_holdsShared; }
-    bool screenShown() const;
+    bool screenShown() const { return bool(m_screenShown); }
 
 private:
-    QPointer<QWidget> m_screen;
+    Mounted m_screenShown;
     std::function<void()> m_rebuild;
     bool m_holdsShared = false;
 };

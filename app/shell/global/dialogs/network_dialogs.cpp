@@ -2,7 +2,6 @@
 
 #include "shell/global/app_data.h"
 #include "shell/l10n/app_localizations.h"
-#include "shell/utils/navigator.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -10,15 +9,16 @@
 
 namespace nv {
 
-NetworkDialog::NetworkDialog(const NetworkDialogOptions& options, std::function<void()> retry)
+NetworkDialog::NetworkDialog(QWidget* screen, const NetworkDialogOptions& options, std::function<void()> retry)
     : m_options(options)
     , m_retry(std::move(retry))
+    , m_screenShown(Mounted::orNoScreen(screen))
 {
     setObjectName(QStringLiteral("NetworkDialog"));
     setTitle(options.title.value_or(QString()), true);
     if (options.closeIcon) {
         connect(addCloseIcon(), &QToolButton::clicked, this, [this] {
-            if (!screenStillShown())
+            if (!m_screenShown)
                 return dismiss();
             if (m_options.onClose)
                 m_options.onClose();
@@ -40,9 +40,7 @@ NetworkDialog* NetworkDialog::open(QWidget* context, NetworkDialogOptions option
         options.message = app.globalNoInternetMessage;
     if (!options.buttonText)
         options.buttonText = L10n::pick(QStringLiteral("Retry"), QStringLiteral("حاول مجددا"));
-    auto* dialog = new NetworkDialog(options, std::move(retry));
-    dialog->m_screen = context;
-    dialog->m_hadScreen = context != nullptr;
+    auto* dialog = new NetworkDialog(context, options, std::move(retry));
     ModalOverlay* overlay = ModalOverlay::open(context, dialog, {false, !options.refuseBack});
     return overlay ? dialog : nullptr;
 }
@@ -57,14 +55,9 @@ void NetworkDialog::setRetryEnabled(bool enabled)
     m_action->setEnabled(enabled);
 }
 
-bool NetworkDialog::screenStillShown() const
-{
-    return !m_hadScreen || (m_screen && Navigator::isMounted(m_screen));
-}
-
 void NetworkDialog::onAction()
 {
-    if (!screenStillShown() || !m_retry)
+    if (!m_screenShown || !m_retry)
         return dismiss();
     // Hold what the retry needs: closing the dialog deletes this panel later.
     auto retry = m_retry;

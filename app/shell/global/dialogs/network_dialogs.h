@@ -2,8 +2,7 @@
 
 #include "shell/global/dialogs/dialog_panel.h"
 #include "shell/utils/modal_overlay.h"
-
-#include <QPointer>
+#include "shell/utils/mounted.h"
 
 #include <QCoroTask>
 
@@ -45,15 +44,13 @@ public:
     DialogAwaiter closed() const;
 
 private:
-    NetworkDialog(const NetworkDialogOptions& options, std::function<void()> retry);
-    bool screenStillShown() const;
+    NetworkDialog(QWidget* screen, const NetworkDialogOptions& options, std::function<void()> retry);
     void onAction();
 
     NetworkDialogOptions m_options;
     std::function<void()> m_retry;
     QPushButton* m_action = nullptr;
-    QPointer<QWidget> m_screen;
-    bool m_hadScreen = false;
+    Mounted m_screenShown;
 };
 
 // The no-internet dialog with AppData's texts and "Retry".

@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -127,17 +126,25 @@ void ToastHost::add(ShowToast::Kind kind, const QString& text)
     notice->show();
     box->activate();
     raise();
-    QPointer<QWidget> guard = notice;
-    QTimer::singleShot(scaledMs(ShowToast::lifetimeMs), this, [this, guard] {
-        if (guard)
-            removeNotice(guard);
-    });
+    // The notice owns its timer, so the timer goes with it.
+    auto* lifetime = new QTimer(notice);
+    lifetime->setObjectName(QStringLiteral("lifetime"));
+    lifetime->setSingleShot(true);
+    connect(lifetime, &QTimer::timeout, this, [this, notice] { removeNotice(notice); });
+    lifetime->start(scaledMs(ShowToast::lifetimeMs));
+}
+
+QTimer* ToastHost::lifetimeOf(const QWidget* notice)
+{
+    return notice ? notice->findChild<QTimer*>(QStringLiteral("lifetime"), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 void ToastHost::removeNotice(QWidget* notice)
 {
     layout()->removeWidget(notice);
-    delete notice;
+    // Later: this runs from the notice's own timer.
+    notice->hide();
+    notice->deleteLater();
     if (notices().isEmpty())
         hide();
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+class QTimer;
+
 namespace nv {
 
 // Short notices: centred in the window, 400 wide, closing by themselves after 2 s. Notices
@@ -25,6 +27,8 @@ class ToastHost : public QWidget {
 public:
     static ToastHost* of(QWidget* window, bool create = false);
     QList<QWidget*> notices() const;
+    // The single-shot timer that closes a notice.
+    static QTimer* lifetimeOf(const QWidget* notice);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

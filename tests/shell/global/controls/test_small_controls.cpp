@@ -5,6 +5,7 @@
 #include "shell/global/controls/spinners.h"
 #include "shell/utils/modal_overlay.h"
 #include "platform/timing/time_scale.h"
+#include "support/wait_for.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -186,20 +187,20 @@ private Q_SLOTS:
         QVERIFY(dialog->rect().contains(dialog->panel()->geometry()));
         if (!pick) {
             QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(2, 2));
-            QVERIFY(!QCoro::waitFor(task).has_value());
+            QVERIFY(!test::waitFor(std::move(task)).has_value());
             return;
         }
         if (kind == ColorPickerKind::Block) {
             auto* picker = dialog->panel()->findChild<BlockColorPicker*>();
             QTest::mouseClick(picker, Qt::LeftButton, {}, picker->swatchRect(6).center());
-            QCOMPARE(argbText(*QCoro::waitFor(task)), QStringLiteral("4278430196"));
+            QCOMPARE(argbText(*test::waitFor(std::move(task))), QStringLiteral("4278430196"));
         } else {
             auto* picker = dialog->panel()->findChild<PaletteColorPicker*>();
             QCOMPARE(picker->family(), 0);  // 0xFFFD625D is in no family
             QTest::mouseClick(picker, Qt::LeftButton, {}, picker->familyRect(6).center());
             QVERIFY(ModalOverlay::top(&window));  // a family only shows its shades
             QTest::mouseClick(picker, Qt::LeftButton, {}, picker->shadeRect(8).center());
-            QCOMPARE(QCoro::waitFor(task)->rgba(), QRgb(0xFF0277BD));
+            QCOMPARE(test::waitFor(std::move(task))->rgba(), QRgb(0xFF0277BD));
         }
         QVERIFY(!ModalOverlay::top(&window));
     }

@@ -6,7 +6,8 @@
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/modal_overlay.h"
 #include "shell/utils/navigator.h"
-#include "shell/utils/stack_window.h"
+#include "support/stack_window.h"
+#include "support/wait_for.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -122,7 +123,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(panel->buttons()[0], Qt::LeftButton);
         QVERIFY(!w.dialog());
-        QCoro::waitFor(task);
+        test::waitFor(std::move(task));
         QCOMPARE(retries, kind == Network::NetworkIssue ? 0 : 1);
         QCOMPARE(w.nav->depth(), 2);
     }
@@ -137,7 +138,7 @@ private Q_SLOTS:
         QTest::mouseClick(w.panel()->buttons()[0], Qt::LeftButton);
         QVERIFY(dialogOpenWhenStarted);
         QVERIFY(!w.dialog());
-        QCoro::waitFor(task);
+        test::waitFor(std::move(task));
         QVERIFY(!retryFinished);
         QTRY_VERIFY(retryFinished);
     }
@@ -175,7 +176,7 @@ private Q_SLOTS:
         auto task = openNetwork(kind, w.page, [&] { ++retries; });
         QTest::mouseClick(w.panel()->closeIcon(), Qt::LeftButton);
         QVERIFY(!w.dialog());
-        QCoro::waitFor(task);
+        test::waitFor(std::move(task));
         QCOMPARE(retries, 0);
     }
 
@@ -189,12 +190,12 @@ private Q_SLOTS:
         QVERIFY(w.nav->pop());  // the screen is taken away while its dialog is open
         QTest::mouseClick(retry, Qt::LeftButton);
         QCOMPARE(retries, 0);
-        QCoro::waitFor(task);
+        test::waitFor(std::move(task));
         QTRY_VERIFY(!page);
 
         auto second = globalNoConnectivity(w.nav->currentPage(), [&] { ++retries; });
         delete w.nav->currentPage();
-        QCoro::waitFor(second);
+        test::waitFor(std::move(second));
         QVERIFY(!w.dialog());
         QCOMPARE(retries, 0);
     }
@@ -280,7 +281,7 @@ private Q_SLOTS:
         else
             w.pressBack();
         QVERIFY(!w.dialog());
-        QCoro::waitFor(task);
+        test::waitFor(std::move(task));
         QCOMPARE(w.nav->depth(), 2);  // the back key went to the dialog only
     }
 
@@ -292,15 +293,15 @@ private Q_SLOTS:
         QVERIFY(w.dialog());
         QCOMPARE(w.panel()->buttons()[0]->text(), QStringLiteral("NO"));
         QTest::mouseClick(w.panel()->buttons()[1], Qt::LeftButton);
-        QCOMPARE(QCoro::waitFor(yes), std::optional<ConfirmAction>(ConfirmAction::YES));
+        QCOMPARE(test::waitFor(std::move(yes)), std::optional<ConfirmAction>(ConfirmAction::YES));
 
         auto no = confirmDialog(w.page, {QStringLiteral("Clear Basket"), QString()});
         QTest::mouseClick(w.panel()->buttons()[0], Qt::LeftButton);
-        QCOMPARE(QCoro::waitFor(no), std::optional<ConfirmAction>(ConfirmAction::NO));
+        QCOMPARE(test::waitFor(std::move(no)), std::optional<ConfirmAction>(ConfirmAction::NO));
 
         auto back = confirmDialog(w.page, {QStringLiteral("Clear Basket"), QString()});
         w.pressBack();
-        QCOMPARE(QCoro::waitFor(back), std::nullopt);
+        QCOMPARE(test::waitFor(std::move(back)), std::nullopt);
 
         // YES that starts a change and leaves the dialog open until its screen goes.
         int started = 0;
@@ -312,8 +313,19 @@ private Q_SLOTS:
         QCOMPARE(started, 1);
         QVERIFY(w.dialog());
         w.nav->pushAndRemoveAll(new Page);
-        QCOMPARE(QCoro::waitFor(stays), std::nullopt);
+        QCOMPARE(test::waitFor(std::move(stays)), std::nullopt);
         QVERIFY(!w.dialog());
+
+        // YES pressed once its screen is off the stack, before the screen is deleted.
+        auto* screen = new Page;
+        w.nav->push(screen);
+        ConfirmDialogOptions late{QStringLiteral("Clear Basket"), QString()};
+        late.onYes = [&] { ++started; };
+        auto lateTask = confirmDialog(screen, late);
+        QVERIFY(w.nav->pop());
+        QTest::mouseClick(w.panel()->buttons()[1], Qt::LeftButton);
+        QCOMPARE(started, 1);
+        test::waitFor(std::move(lateTask));
     }
 
     void arabicTextsAndRightToLeft()

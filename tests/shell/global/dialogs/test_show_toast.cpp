@@ -6,8 +6,22 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace nv;
+
+namespace {
+
+// What the notice's timer does when its time is up, without waiting for it.
+void expire(QWidget* notice)
+{
+    QTimer* lifetime = ToastHost::lifetimeOf(notice);
+    QVERIFY(lifetime && lifetime->isActive());
+    lifetime->stop();
+    QVERIFY(QMetaObject::invokeMethod(lifetime, "timeout"));
+}
+
+}  // namespace
 
 class TestShowToast : public QObject {
     Q_OBJECT
@@ -27,9 +41,14 @@ private Q_SLOTS:
         QCOMPARE(notice->mapTo(&window, notice->rect().center()).x(), window.width() / 2 - 1 + (notice->width() % 2));
         QVERIFY(qAbs(notice->mapTo(&window, notice->rect().center()).y() - window.height() / 2) <= 1);
 
-        QTest::qWait(scaledMs(ShowToast::lifetimeMs) / 4);
-        QCOMPARE(host->notices().size(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(host->notices().isEmpty(), scaledMs(ShowToast::lifetimeMs) + 2000);
+        // Its time runs on a timer of its own, which the test reads and fires.
+        QTimer* lifetime = ToastHost::lifetimeOf(notice);
+        QVERIFY(lifetime);
+        QVERIFY(lifetime->isActive());
+        QVERIFY(lifetime->isSingleShot());
+        QCOMPARE(lifetime->interval(), scaledMs(ShowToast::lifetimeMs));
+        expire(notice);
+        QVERIFY(host->notices().isEmpty());
         QVERIFY(!host->isVisible());
     }
 
@@ -57,12 +76,27 @@ private Q_SLOTS:
         const int bottom = notices.last()->geometry().bottom();
         QVERIFY(qAbs((top + bottom) / 2 - window.height() / 2) <= 2);
 
-        // A later notice outlives the earlier ones.
-        QTest::qWait(scaledMs(ShowToast::lifetimeMs) / 4);
+        // Each notice keeps its own time: a later one outlives the earlier ones.
         ShowToast::info(&window, QStringLiteral("four"));
-        QTRY_COMPARE_WITH_TIMEOUT(host->notices().size(), 1, scaledMs(ShowToast::lifetimeMs) + 2000);
-        QCOMPARE(host->notices()[0]->findChild<QLabel*>(QStringLiteral("title"))->text(), QStringLiteral("four"));
-        QTRY_VERIFY_WITH_TIMEOUT(host->notices().isEmpty(), scaledMs(ShowToast::lifetimeMs) + 2000);
+        QWidget* four = host->notices().last();
+        for (QWidget* notice : notices)
+            expire(notice);
+        QCOMPARE(host->notices(), QList<QWidget*>{four});
+        QCOMPARE(four->findChild<QLabel*>(QStringLiteral("title"))->text(), QStringLiteral("four"));
+        QVERIFY(ToastHost::lifetimeOf(four)->isActive());
+        QVERIFY(host->isVisible());
+        expire(four);
+        QVERIFY(host->notices().isEmpty());
+    }
+
+    void aNoticeEndsOnItsOwn()
+    {
+        QWidget window;
+        window.show();
+        ShowToast::error(&window, QStringLiteral("Printer not found"));
+        ToastHost* host = ToastHost::of(&window);
+        QCOMPARE(host->notices().size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(host->notices().isEmpty(), scaledMs(ShowToast::lifetimeMs) + 10000);
     }
 
     void noticesTakeNoClicksAndStayAboveDialogs()

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/json/json_writer.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QWidget;
+
+namespace nv {
+
+class Navigator;
+
+// A diagnostic for tests of the whole program, off unless asked for: with
+// NORVADO_STATE_REPORT=<file> in the environment the program appends one JSON line to that
+// file whenever what a user sees changes: the window's size and state, the screen, the
+// current route and page, the dialogs up, the outcome of one first request to the web
+// service (a GET of base address + "nv-echo", made only in this mode), and how often a later
+// start brought the window to the front. No setting's value and nothing of the store goes in.
+class StateReport : public QObject {
+    Q_OBJECT
+public:
+    static QString path();
+    static bool enabled() { return !path().isEmpty(); }
+    // One line as it stands, when the report is asked for.
+    static void append(const nv::json::Json& line);
+
+    StateReport(QWidget* window, Navigator* navigator, QObject* parent = nullptr);
+
+    // A line with the state as it is now, under the event's name.
+    void write(const QString& event);
+    void countRaise();
+    // Makes the first request, then writes "service".
+    QCoro::Task<> probeService();
+
+private:
+    nv::json::Json snapshot(const QString& event) const;
+
+    QPointer<QWidget> m_window;
+    QPointer<Navigator> m_navigator;
+    int m_raised = 0;
+    nv::json::Json m_service;
+};
+
+}  // namespace nv

@@ -1,0 +1,176 @@
+#include "service/lib/body_fields.h"
+
+#include "service/lib/service_error.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace nv::service {
+
+namespace {
+
+std::string quoted(std::string_view key)
+{
+    return "\"" + std::string(key) + "\"";
+}
+
+}  // namespace
+
+std::string kindOf(const nv::json::Json& value)
+{
+    using T = nv::json::Json::value_t;
+    switch (value.type()) {
+    case T::null: return "null";
+    case T::boolean: return "a flag";
+    case T::number_integer:
+    case T::number_unsigned: return "a whole number";
+    case T::number_float: return "a fractional number";
+    case T::string: return "a text";
+    case T::array: return "an array";
+    case T::object: return "an object";
+    default: return "an unknown value";
+    }
+}
+
+std::optional<double> parseDecimalText(std::string_view text)
+{
+    size_t i = 0;
+    if (i < text.size() && text[i] == '-')
+        ++i;
+    const size_t intStart = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        ++i;
+    bool digits = i > intStart;
+    if (i < text.size() && text[i] == '.') {
+        const size_t fracStart = ++i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        if (i == fracStart)
+            return std::nullopt;
+        digits = true;
+    }
+    if (!digits || i != text.size())
+        return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+BodyFields::BodyFields(const nv::json::Json& object, std::string where) : m_object(object), m_where(std::move(where))
+{
+    if (!m_object.is_object())
+        throw BadRequest(m_where + " must be a JSON object, not " + kindOf(m_object));
+}
+
+bool BodyFields::has(std::string_view key) const
+{
+    return m_object.contains(key);
+}
+
+void BodyFields::fail(std::string_view key, std::string_view problem) const
+{
+    throw BadRequest(m_where + ": " + quoted(key) + " " + std::string(problem));
+}
+
+void BodyFields::wrongType(std::string_view key, std::string_view wanted) const
+{
+    fail(key, "must be " + std::string(wanted) + ", not " + kindOf(m_object.find(key).value()));
+}
+
+const nv::json::Json& BodyFields::member(std::string_view key) const
+{
+    const auto it = m_object.find(key);
+    if (it == m_object.end())
+        fail(key, "is missing");
+    return *it;
+}
+
+std::string BodyFields::text(std::string_view key) const
+{
+    const auto& value = member(key);
+    if (!value.is_string())
+        wrongType(key, "a text");
+    return value.get<std::string>();
+}
+
+std::int64_t BodyFields::integer(std::string_view key) const
+{
+    const auto& value = member(key);
+    if (value.is_number_unsigned() && value.get<std::uint64_t>() > std::uint64_t(INT64_MAX))
+        fail(key, "is too large");
+    if (!value.is_number_integer())
+        wrongType(key, "a whole number");
+    return value.get<std::int64_t>();
+}
+
+double BodyFields::decimal(std::string_view key) const
+{
+    const auto& value = member(key);
+    if (value.is_number())
+        return value.get<double>();
+    if (value.is_string()) {
+        if (const auto parsed = parseDecimalText(value.get_ref<const std::string&>()))
+            return *parsed;
+        fail(key, "must be a decimal; its text is not one (write it like \"12.5\")");
+    }
+    wrongType(key, "a number or a decimal text");
+}
+
+bool BodyFields::flag(std::string_view key) const
+{
+    const auto& value = member(key);
+    if (value.is_boolean())
+        return value.get<bool>();
+    if (value.is_string() && (value == "true" || value == "false"))
+        return value == "true";
+    wrongType(key, "true or false");
+}
+
+const nv::json::Json& BodyFields::object(std::string_view key) const
+{
+    const auto& value = member(key);
+    if (!value.is_object())
+        wrongType(key, "an object");
+    return value;
+}
+
+const nv::json::Json& BodyFields::array(std::string_view key) const
+{
+    const auto& value = member(key);
+    if (!value.is_array())
+        wrongType(key, "an array");
+    return value;
+}
+
+std::optional<std::string> BodyFields::optionalText(std::string_view key) const
+{
+    return has(key) ? std::optional(text(key)) : std::nullopt;
+}
+
+std::optional<std::int64_t> BodyFields::optionalInteger(std::string_view key) const
+{
+    return has(key) ? std::optional(integer(key)) : std::nullopt;
+}
+
+std::optional<double> BodyFields::optionalDecimal(std::string_view key) const
+{
+    return has(key) ? std::optional(decimal(key)) : std::nullopt;
+}
+
+std::optional<bool> BodyFields::optionalFlag(std::string_view key) const
+{
+    return has(key) ? std::optional(flag(key)) : std::nullopt;
+}
+
+void BodyFields::allowOnly(std::initializer_list<std::string_view> known) const
+{
+    for (auto it = m_object.begin(); it != m_object.end(); ++it) {
+        if (std::find(known.begin(), known.end(), it.key()) == known.end())
+            fail(it.key(), "is not a known key");
+    }
+}
+
+}  // namespace nv::service

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/json/json_writer.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace nv::service {
+
+// Typed reads of the members of one JSON object of a request (the body, or one record of
+// an array body). A missing member or one of another type throws BadRequest naming the
+// key and what was wrong, which the dispatcher answers with status 400.
+class BodyFields {
+public:
+    // `where` names the object in messages: "body", "record 2".
+    BodyFields(const nv::json::Json& object, std::string where);
+
+    const nv::json::Json& json() const { return m_object; }
+    const std::string& where() const { return m_where; }
+    bool has(std::string_view key) const;
+
+    std::string text(std::string_view key) const;
+    std::int64_t integer(std::string_view key) const;
+    // A JSON number, or a text holding a plain decimal ("12.5", "-3", "0.125").
+    double decimal(std::string_view key) const;
+    // true or false, or the texts "true" and "false".
+    bool flag(std::string_view key) const;
+    const nv::json::Json& object(std::string_view key) const;
+    const nv::json::Json& array(std::string_view key) const;
+
+    // The same, or nothing when the key is absent (a present value of another type still fails).
+    std::optional<std::string> optionalText(std::string_view key) const;
+    std::optional<std::int64_t> optionalInteger(std::string_view key) const;
+    std::optional<double> optionalDecimal(std::string_view key) const;
+    std::optional<bool> optionalFlag(std::string_view key) const;
+
+    // Fails on any member whose key is not in `known`.
+    void allowOnly(std::initializer_list<std::string_view> known) const;
+
+    [[noreturn]] void fail(std::string_view key, std::string_view problem) const;
+
+private:
+    const nv::json::Json& member(std::string_view key) const;
+    [[noreturn]] void wrongType(std::string_view key, std::string_view wanted) const;
+
+    const nv::json::Json& m_object;
+    std::string m_where;
+};
+
+// The kind of a JSON value in words, for messages: "a text", "a whole number", ...
+std::string kindOf(const nv::json::Json& value);
+
+// Reads a plain decimal text: an optional "-", digits, and an optional "." with digits.
+std::optional<double> parseDecimalText(std::string_view text);
+
+}  // namespace nv::service

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/json/json_writer.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nv::service {
+
+class Migrations;
+class StateDb;
+struct Caller;
+
+// Where one record lives: the account (client id), the business ("" for records of the
+// account itself), the kind ("sales", "customers", ...) and the record's own id.
+struct RecordKey {
+    std::string account;
+    std::string businessId;
+    std::string kind;
+    std::string recordId;
+};
+
+// Records of every kind, kept as the JSON text nv::json::dump wrote, so key order and number
+// forms (5.0, 12.5) come back as they were stored. A put of a record id already kept replaces
+// its text and keeps its place: a request delivered twice leaves one record. Lists come in
+// the order the records were first put.
+class RecordStore {
+public:
+    explicit RecordStore(StateDb& db) : m_db(db) {}
+
+    // true when the record is new, false when it replaced one with the same key.
+    bool put(const RecordKey& key, const nv::json::Json& record);
+    std::optional<std::string> get(const RecordKey& key);
+    // The texts of one kind of one account and business.
+    std::vector<std::string> list(const std::string& account, const std::string& businessId, const std::string& kind);
+    // The same as one JSON array text, the answer of a list route.
+    std::string listJson(const std::string& account, const std::string& businessId, const std::string& kind);
+    bool remove(const RecordKey& key);
+    size_t count(const std::string& account, const std::string& businessId, const std::string& kind);
+
+    // Puts every record of a JSON array, its id read from `idKeys` (several keys are joined
+    // with "/", e.g. a sale's lines by "sales_id" and "product_id"); all or none are kept.
+    // Gives the number of new records. Throws BadRequest on a record without a text id.
+    size_t putAll(const std::string& account, const std::string& businessId, const std::string& kind,
+                  const std::vector<std::string>& idKeys, const nv::json::Json& records);
+    // The records of an array route, for the caller and its business.
+    size_t putAll(const Caller& caller, const std::string& kind, const std::vector<std::string>& idKeys,
+                  const nv::json::Json& records);
+    // Test data: the same as putAll, named for what it is used for.
+    size_t seed(const std::string& account, const std::string& businessId, const std::string& kind,
+                const std::vector<std::string>& idKeys, const nv::json::Json& records);
+
+    // The record's id from its own keys.
+    static std::string recordId(const nv::json::Json& record, const std::vector<std::string>& idKeys,
+                                const std::string& where);
+
+    static void addMigrations(Migrations& migrations);
+
+private:
+    StateDb& m_db;
+};
+
+}  // namespace nv::service

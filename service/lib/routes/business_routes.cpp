@@ -1,0 +1,123 @@
+// The businesses of an account: the selection of one and the lookup at sign-in.
+#include "service/lib/routes/routes.h"
+#include "service/lib/service.h"
+
+#include "service/lib/body_fields.h"
+#include "service/lib/migrations.h"
+
+namespace nv::service {
+
+namespace {
+
+// The demo account's one business: a shop in India under GST.
+nv::json::Json demoBusiness(const std::string& clientId)
+{
+    nv::json::Json shop;
+    shop["client_id"] = clientId;
+    shop["business_id"] = "0006123a4b5c6d7e8f90a1b2c3d40001";
+    shop["business_name"] = "Demo Store";
+    shop["business_description"] = "Groceries and daily needs";
+    shop["business_address"] = "12 Market Road, Bengaluru";
+    shop["business_country"] = "India";
+    shop["business_country_code"] = "91";
+    shop["contact_number"] = clientId;
+    shop["business_email"] = "demo@norvado.invalid";
+    shop["business_website"] = "";
+    shop["campaign_name"] = "";
+    shop["business_bank_name"] = "";
+    shop["business_bank_account_holder_name"] = "";
+    shop["business_bank_account_number"] = "";
+    shop["business_bank_branch"] = "";
+    shop["business_bank_ifsc"] = "";
+    shop["business_upi_id"] = "";
+    shop["business_print_bank_details_invoice"] = "no";
+    shop["business_print_qr_code_invoice"] = "no";
+    shop["business_qr_code_thermal_print"] = "no";
+    shop["latlong"] = "";
+    shop["tax_system"] = "GST";
+    shop["tax_id"] = "29ABCDE1234F1Z5";
+    shop["state_gst"] = "SGST";
+    shop["tax_inclusive"] = "true";
+    shop["gst_rate"] = "18.00";
+    shop["vat_rate"] = "0.00";
+    shop["cgst_rate"] = "9.00";
+    shop["sgst_rate"] = "9.00";
+    shop["utgst_rate"] = "0.00";
+    shop["selected_gst_state"] = "Karnataka";
+    shop["selected_gst_scheme"] = "Regular";
+    shop["active_sms_eway_bill"] = "false";
+    shop["eway_bill_threshold_limit"] = "50000.00";
+    return shop;
+}
+
+Reply withBusiness(const std::string& message, const std::string& record)
+{
+    nv::json::Json answer;
+    answer["response"] = "success";
+    answer["message"] = message;
+    const auto shop = nv::json::Json::parse(record, nullptr, false);
+    if (shop.is_object())
+        answer.update(shop);
+    return Reply::json(answer);
+}
+
+// {"auth", "client_id", "business_id"}: the business, when it is one of the account's.
+Reply selectBusiness(const RouteRequest& req)
+{
+    const BodyFields body = req.fields();
+    const std::string clientId = body.text("client_id");
+    const std::string businessId = body.text("business_id");
+    const auto record = req.db.scalar("SELECT record FROM businesses WHERE business_id = ? AND client_id = ?",
+                                      {businessId, clientId});
+    if (!record)
+        return Reply::action("not exists", "No such business in this account");
+    return withBusiness("Business selected", storedText(*record));
+}
+
+// {"auth", "parent_id"}: the one business of the account, or how many there are.
+Reply businessId(const RouteRequest& req)
+{
+    const std::string parentId = req.fields().text("parent_id");
+    const auto rows = req.db.query("SELECT record FROM businesses WHERE client_id = ? ORDER BY seq LIMIT 2", {parentId});
+    if (rows.empty())
+        return Reply::action("not exists", "The account has no business yet");
+    if (rows.size() > 1)
+        return Reply::action("many shops", "The account has several businesses");
+    return withBusiness("Business found", storedText(rows.front().front()));
+}
+
+}  // namespace
+
+void addBusinessMigrations(Migrations& all)
+{
+    all.add("businesses", {
+        sqlStep("CREATE TABLE businesses ("
+                " seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+                " business_id TEXT NOT NULL UNIQUE,"
+                " client_id TEXT NOT NULL,"
+                " record TEXT NOT NULL)"),
+    });
+}
+
+void prepareBusinesses(StateDb& db, const ServiceConfig& config)
+{
+    const auto count = db.scalar("SELECT COUNT(*) FROM businesses WHERE client_id = ?", {config.demoMobile});
+    if (!count || storedText(*count) == "0")
+        putBusiness(db, demoBusiness(config.demoMobile));
+}
+
+void putBusiness(StateDb& db, const nv::json::Json& record)
+{
+    db.execute("INSERT INTO businesses (business_id, client_id, record) VALUES (?, ?, ?)"
+               " ON CONFLICT(business_id) DO UPDATE SET client_id = excluded.client_id, record = excluded.record",
+               {record.at("business_id").get<std::string>(), record.at("client_id").get<std::string>(),
+                nv::json::dump(record)});
+}
+
+void registerBusinessRoutes(RouteTable& table)
+{
+    table.post("select-business", Access::Account, selectBusiness);
+    table.post("get-business-id", Access::Account, businessId);
+}
+
+}  // namespace nv::service
