@@ -1,6 +1,11 @@
 #include "sync/main_screen_sync.h"
 
+#include "models/cess_list_model.h"
+#include "models/customer_list_model.h"
+#include "models/inventory_list_model.h"
+#include "models/product_category_model.h"
 #include "models/record_table.h"
+#include "models/vendor_list_model.h"
 #include "shell/api/api_conventions.h"
 #include "shell/api/call_api.h"
 #include "shell/api/with_timeout.h"

@@ -1,3 +1,6 @@
+#include "models/cess_list_model.h"
+#include "models/customer_list_model.h"
+#include "models/inventory_list_model.h"
 #include "pos/pos_screen.h"
 #include "printing/global_printers.h"
 #include "printing/printer_connection.h"
