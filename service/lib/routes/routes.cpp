@@ -9,6 +9,8 @@ void registerRoutes(RouteTable& table)
     registerAdminRoutes(table);
     registerDiagnosticRoutes(table);
     registerBusinessRoutes(table);
+    registerCessRoutes(table);
+    registerSalesRoutes(table);
 }
 
 }  // namespace nv::service

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "shell/global/controls/text_field.h"
+#include "shell/utils/navigator.h"
+
+#include <QCheckBox>
+#include <QLabel>
+
+#include <functional>
+#include <optional>
+
+class QHBoxLayout;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace nv {
+
+class ProgressStrip;
+
+// A labelled text field with its check message under it and, when asked, a clear icon that
+// empties it after the current frame.
+class FormField : public QWidget {
+    Q_OBJECT
+public:
+    FormField(const QString& label, int limit, bool clearIcon, QWidget* parent = nullptr);
+
+    TextField* edit() const { return m_edit; }
+    QString text() const;
+    void setText(const QString& text);
+    QLabel* errorLabel() const { return m_error; }
+    QToolButton* clearButton() const { return m_clear; }
+    // Shows the message under the field, or hides it; true when there is none.
+    bool check(const std::optional<QString>& problem);
+
+private:
+    QLabel* m_label = nullptr;
+    TextField* m_edit = nullptr;
+    QLabel* m_error = nullptr;
+    QToolButton* m_clear = nullptr;
+};
+
+// The frame of the business screens: app bar (the program's icon over its name, a back arrow
+// when a page lies below, actions at the end), the 4-pixel progress strip, the title band and
+// the scrolling content.
+class FormPage : public Page {
+    Q_OBJECT
+public:
+    FormPage(const QString& title, QWidget* parent = nullptr);
+
+    ProgressStrip* progress() const { return m_progress; }
+    QLabel* titleBand() const { return m_title; }
+    QVBoxLayout* content() const { return m_content; }
+    QWidget* contentWidget() const { return m_contentWidget; }
+    QToolButton* addAction(const QString& iconName, const QString& tooltip);
+
+    static QLabel* introText(const QString& text, QWidget* parent);
+    static QLabel* sectionTitle(const QString& text, QWidget* parent);
+    static QPushButton* wideButton(const QString& text, const QString& iconName, QWidget* parent);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QToolButton* m_back = nullptr;
+    QHBoxLayout* m_actions = nullptr;
+    ProgressStrip* m_progress = nullptr;
+    QLabel* m_title = nullptr;
+    QWidget* m_contentWidget = nullptr;
+    QVBoxLayout* m_content = nullptr;
+};
+
+namespace business_colors {
+inline const QColor primary{0xFF465866u};
+inline const QColor accent{0xFF2E7D32u};
+inline const QColor band{0xFFECEFF1u};
+inline const QColor error{0xFFC62828u};
+}  // namespace business_colors
+
+}  // namespace nv
