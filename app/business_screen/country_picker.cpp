@@ -110,6 +110,9 @@ QList<Country> searchCountries(const QString& text)
         if (needle.isEmpty() || c.name.contains(needle, Qt::CaseInsensitive)
             || c.isoCode.compare(needle, Qt::CaseInsensitive) == 0 || c.phoneCode.startsWith(QString(needle).remove(QLatin1Char('+'))))
             found.append(c);
+    // A country named by its ISO code comes first.
+    std::stable_partition(found.begin(), found.end(),
+                          [&](const Country& c) { return c.isoCode.compare(needle, Qt::CaseInsensitive) == 0; });
     return found;
 }
 
