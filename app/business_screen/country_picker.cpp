@@ -127,7 +127,8 @@ std::optional<Country> countryByIso(const QString& isoCode)
 QFont flagFont(int pixelSize)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("Noto Color Emoji"), font.family()});
+    // Letters and digits keep the usual face; only the flags fall back to the emoji face.
+    font.setFamilies({font.family(), QStringLiteral("Noto Color Emoji")});
     font.setPixelSize(pixelSize);
     return font;
 }

@@ -2,6 +2,7 @@
 
 #include "shell/global/app_data.h"
 #include "shell/global/controls/spinners.h"
+#include "shell/l10n/app_localizations.h"
 #include "shell/utils/app_images.h"
 
 #include <QHBoxLayout>
@@ -94,8 +95,11 @@ FormPage::FormPage(const QString& title, QWidget* parent)
     row->setContentsMargins(8, 4, 12, 4);
     m_back = new QToolButton(bar);
     m_back->setObjectName(QStringLiteral("backButton"));
-    m_back->setIcon(style()->standardIcon(layoutDirection() == Qt::RightToLeft ? QStyle::SP_ArrowRight
-                                                                                : QStyle::SP_ArrowLeft));
+    m_back->setText(L10n::isArabic() ? QStringLiteral("→") : QStringLiteral("←"));
+    QFont arrow = m_back->font();
+    arrow.setPixelSize(24);
+    m_back->setFont(arrow);
+    m_back->setStyleSheet(QStringLiteral("QToolButton { color: white; border: none; }"));
     m_back->setAutoRaise(true);
     m_back->setFixedSize(40, 40);
     m_back->hide();
@@ -180,6 +184,12 @@ QLabel* FormPage::sectionTitle(const QString& text, QWidget* parent)
     label->setFont(f);
     label->setContentsMargins(0, 14, 0, 4);
     label->setStyleSheet(QStringLiteral("color: %1; border-bottom: 1px solid #B0BEC5;").arg(business_colors::primary.name()));
+    return label;
+}
+
+QLabel* FormPage::alignedToLayout(QLabel* label)
+{
+    label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (L10n::isArabic() ? Qt::AlignRight : Qt::AlignLeft));
     return label;
 }
 

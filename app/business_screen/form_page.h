@@ -56,6 +56,9 @@ public:
 
     static QLabel* introText(const QString& text, QWidget* parent);
     static QLabel* sectionTitle(const QString& text, QWidget* parent);
+    // Aligns the text to the start of the layout whatever its own script (a Latin name in an
+    // Arabic layout, an Arabic name in an English one).
+    static QLabel* alignedToLayout(QLabel* label);
     static QPushButton* wideButton(const QString& text, const QString& iconName, QWidget* parent);
 
 protected:

@@ -309,16 +309,16 @@ QWidget* ShopList::makeRow(int index, const ShopListModel& shop)
     QFont f = title->font();
     f.setBold(true);
     title->setFont(f);
-    texts->addWidget(title);
+    texts->addWidget(alignedToLayout(title));
     if (!shop.businessDescription.isEmpty()) {
         auto* description = new QLabel(shop.businessDescription, row);
         description->setWordWrap(true);
-        texts->addWidget(description);
+        texts->addWidget(alignedToLayout(description));
     }
     auto* address = new QLabel(shop.businessAddress, row);
     address->setWordWrap(true);
-    texts->addWidget(address);
-    texts->addWidget(new QLabel(tr2("Phone", "الهاتف") + QStringLiteral(": ") + shop.contactNumber, row));
+    texts->addWidget(alignedToLayout(address));
+    texts->addWidget(alignedToLayout(new QLabel(tr2("Phone", "الهاتف") + QStringLiteral(": ") + shop.contactNumber, row)));
     line->addLayout(texts, 1);
     if (isAdmin() && !appData().globalBusinessId.isEmpty() && !isBusy) {
         auto* edit = new QToolButton(row);

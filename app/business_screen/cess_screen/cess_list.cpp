@@ -206,12 +206,12 @@ QWidget* CessList::makeRow(int position, const CessListModel& cess)
     QFont f = name->font();
     f.setBold(true);
     name->setFont(f);
-    texts->addWidget(name);
+    texts->addWidget(alignedToLayout(name));
     auto* rate = new QLabel(L10n::pick(QStringLiteral("Cess Rate:"), QStringLiteral("نسبة الضريبة:")) + QLatin1Char(' ')
                                 + CessRules::shortest(cess.cessRate),
                             row);
     rate->setObjectName(QStringLiteral("rate"));
-    texts->addWidget(rate);
+    texts->addWidget(alignedToLayout(rate));
     line->addLayout(texts, 1);
     if (isAdmin()) {
         auto* remove = new QToolButton(row);
