@@ -1,4 +1,5 @@
 #include "business_screen/add_first_shop.h"
+#include "business_screen/business_form_rules.h"
 
 #include "shell/api/action_call.h"
 #include "shell/global/app_data.h"
@@ -250,13 +251,7 @@ bool AddFirstShop::storeFirstBusiness(const NewBusiness& b)
     d.globalBusinessEmail = b.email;
     d.globalBusinessWebsite = b.website;
     d.globalCampaignName = campaign;
-    for (QString* text : {&d.globalBusinessBankName, &d.globalBusinessBankAccountHolderName,
-                          &d.globalBusinessBankAccountNumber, &d.globalBusinessBankBranch, &d.globalBusinessBankIfsc,
-                          &d.globalBusinessUpiId})
-        text->clear();
-    d.globalPrintBankDetailsInInvoice = false;
-    d.globalPrintQrCodeInInvoice = false;
-    d.globalPrintUPIQrCodeInThermalBill = false;
+    clearBankDetails(d);
     return true;
 }
 

@@ -92,6 +92,17 @@ std::optional<QString> ProfileFormRules::address(const QString& text)
     return refuseUnless(!text.isEmpty(), "Please enter the business address", "الرجاء إدخال عنوان العمل");
 }
 
+void clearBankDetails(AppData& d)
+{
+    for (QString* text : {&d.globalBusinessBankName, &d.globalBusinessBankAccountHolderName,
+                          &d.globalBusinessBankAccountNumber, &d.globalBusinessBankBranch, &d.globalBusinessBankIfsc,
+                          &d.globalBusinessUpiId})
+        text->clear();
+    d.globalPrintBankDetailsInInvoice = false;
+    d.globalPrintQrCodeInInvoice = false;
+    d.globalPrintUPIQrCodeInThermalBill = false;
+}
+
 std::optional<QString> ewayBillThresholdProblem(const QString& text)
 {
     bool ok = false;

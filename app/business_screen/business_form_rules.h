@@ -63,6 +63,10 @@ struct ProfileFormRules {
     static bool upiIdAllowsQr(const QString& upiId) { return upiId.contains(QLatin1Char('@')); }
 };
 
+class AppData;
+// Empties the bank and UPI texts of the business in the record and clears its three print flags.
+void clearBankDetails(AppData& data);
+
 // The threshold of the e-way bill offer: none or not a number, or below 1000.
 std::optional<QString> ewayBillThresholdProblem(const QString& text);
 

@@ -205,6 +205,55 @@ QPushButton* FormPage::wideButton(const QString& text, const QString& iconName, 
     return button;
 }
 
+RowListPage::RowListPage(const QString& title, QWidget* parent)
+    : FormPage(title, parent)
+{
+    content()->setContentsMargins(0, 0, 0, 0);
+    m_spinner = new Spinner(Spinner::Kind::FadingCircle, 50, contentWidget());
+    content()->addWidget(m_spinner, 0, Qt::AlignHCenter);
+    m_list = new QVBoxLayout;
+    m_list->setSpacing(0);
+    content()->addLayout(m_list);
+    content()->addStretch();
+}
+
+void RowListPage::showRows(bool loading, bool busy, int count, const std::function<QWidget*(int)>& makeRow)
+{
+    progress()->setBusy(loading || busy);
+    m_spinner->setVisible(loading);
+    for (QWidget* row : std::exchange(m_rows, {}))
+        row->deleteLater();
+    if (loading)
+        return;
+    for (int i = 0; i < count; ++i) {
+        QWidget* row = makeRow(i);
+        m_list->addWidget(row);
+        m_rows.append(row);
+    }
+}
+
+void RowListPage::addAdminAction(const QString& tooltip, std::function<void()> open)
+{
+    if (appData().globalUserRole != QLatin1String("Admin"))
+        return;
+    m_add = addAction(QStringLiteral("+"), tooltip);
+    m_add->setObjectName(QStringLiteral("add"));
+    connect(m_add, &QToolButton::clicked, this, std::move(open));
+}
+
+QToolButton* RowListPage::forwardArrow(QWidget* row, std::function<void()> open)
+{
+    auto* arrow = new QToolButton(row);
+    arrow->setObjectName(QStringLiteral("edit"));
+    arrow->setText(L10n::isArabic() ? QStringLiteral("‹") : QStringLiteral("›"));
+    QFont f = arrow->font();
+    f.setPixelSize(26);
+    arrow->setFont(f);
+    arrow->setAutoRaise(true);
+    connect(arrow, &QToolButton::clicked, this, std::move(open));
+    return arrow;
+}
+
 void FormPage::showEvent(QShowEvent* event)
 {
     Page::showEvent(event);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/global/controls/text_field.h"
+#include "shell/global/dialogs/loading_state.h"
 #include "shell/utils/navigator.h"
 
 #include <QCheckBox>
@@ -71,6 +72,37 @@ private:
     QLabel* m_title = nullptr;
     QWidget* m_contentWidget = nullptr;
     QVBoxLayout* m_content = nullptr;
+};
+
+// A FormPage whose content is a list of rows, with a spinner in their place while it loads.
+class RowListPage : public FormPage {
+    Q_OBJECT
+public:
+    QList<QWidget*> rows() const { return m_rows; }
+    // The add icon of the app bar, for "Admin" only (null otherwise).
+    QToolButton* addButton() const { return m_add; }
+    // Clears both flags and AppData.globalIsLoading and rebuilds while shown.
+    void _setLoadingFalse() { m_loading.setLoadingFalse({&isLoading, &isBusy}); }
+
+    bool isLoading = true;   // the list is not loaded yet
+    bool isBusy = false;     // a request of the page runs
+
+protected:
+    RowListPage(const QString& title, QWidget* parent);
+    virtual void rebuild() = 0;
+    // Puts the add icon in the app bar when the user is "Admin".
+    void addAdminAction(const QString& tooltip, std::function<void()> open);
+    LoadingState m_loading{this, [this] { rebuild(); }};
+    // The strip runs while loading or busy; the spinner replaces the rows while loading.
+    void showRows(bool loading, bool busy, int count, const std::function<QWidget*(int)>& makeRow);
+    // The arrow at the end of a row that opens its form.
+    QToolButton* forwardArrow(QWidget* row, std::function<void()> open);
+
+private:
+    QWidget* m_spinner = nullptr;
+    QVBoxLayout* m_list = nullptr;
+    QList<QWidget*> m_rows;
+    QToolButton* m_add = nullptr;
 };
 
 namespace business_colors {

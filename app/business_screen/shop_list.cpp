@@ -1,6 +1,7 @@
 #include "business_screen/shop_list.h"
 
 #include "business_screen/add_first_shop.h"
+#include "business_screen/business_form_rules.h"
 #include "business_screen/edit_shop.h"
 #include "business_screen/select_business.h"
 #include "models/record_table.h"
@@ -53,30 +54,19 @@ protected:
 }  // namespace
 
 ShopList::ShopList(QWidget* parent)
-    : FormPage(tr2("Select your business", "اختر نشاطك التجاري"), parent)
+    : RowListPage(tr2("Select your business", "اختر نشاطك التجاري"), parent)
 {
     setObjectName(QStringLiteral("ShopList"));
     appData().globalOfflineSales.clear();
-    if (isAdmin()) {
-        m_add = addAction(QStringLiteral("+"), tr2("Add a new shop", "إضافة متجر جديد"));
-        m_add->setObjectName(QStringLiteral("addShop"));
-        connect(m_add, &QToolButton::clicked, this, [this] {
-            QPointer<ShopList> self = this;
-            // The list shows the new business once it is made.
-            if (Navigator* nav = Navigator::of(this))
-                nav->push(EnterExitRoute(new AddNewShop([self] {
-                    if (self)
-                        self->_shopList();
-                })));
-        });
-    }
-    content()->setContentsMargins(0, 0, 0, 0);
-    m_spinner = new Spinner(Spinner::Kind::FadingCircle, 50, contentWidget());
-    content()->addWidget(m_spinner, 0, Qt::AlignHCenter);
-    m_list = new QVBoxLayout;
-    m_list->setSpacing(0);
-    content()->addLayout(m_list);
-    content()->addStretch();
+    // The list shows the new business once it is made.
+    addAdminAction(tr2("Add a new shop", "إضافة متجر جديد"), [this] {
+        QPointer<ShopList> self = this;
+        if (Navigator* nav = Navigator::of(this))
+            nav->push(EnterExitRoute(new AddNewShop([self] {
+                if (self)
+                    self->_shopList();
+            })));
+    });
     rebuild();
 }
 
@@ -87,16 +77,11 @@ bool ShopList::onBackPressed()
 
 void ShopList::showEvent(QShowEvent* event)
 {
-    FormPage::showEvent(event);
+    RowListPage::showEvent(event);
     if (!m_started) {
         m_started = true;
         _shopList();
     }
-}
-
-void ShopList::_setLoadingFalse()
-{
-    m_loading.setLoadingFalse({&isLoading, &isBusy});
 }
 
 QCoro::Task<> ShopList::_shopList()
@@ -230,13 +215,7 @@ void ShopList::_clearGlobalVariables()
     AppData& d = appData();
     d.globalCustomerId.clear();
     d.globalTaxSystem.clear();
-    for (QString* text : {&d.globalBusinessBankName, &d.globalBusinessBankAccountHolderName,
-                          &d.globalBusinessBankAccountNumber, &d.globalBusinessBankBranch, &d.globalBusinessBankIfsc,
-                          &d.globalBusinessUpiId})
-        text->clear();
-    d.globalPrintBankDetailsInInvoice = false;
-    d.globalPrintQrCodeInInvoice = false;
-    d.globalPrintUPIQrCodeInThermalBill = false;
+    clearBankDetails(d);
     d.globalCampaignName.clear();
     d.globalSmartCheckout = true;
     d.globalHasLastPrint = false;
@@ -321,40 +300,22 @@ QWidget* ShopList::makeRow(int index, const ShopListModel& shop)
     texts->addWidget(alignedToLayout(new QLabel(tr2("Phone", "الهاتف") + QStringLiteral(": ") + shop.contactNumber, row)));
     line->addLayout(texts, 1);
     if (isAdmin() && !appData().globalBusinessId.isEmpty() && !isBusy) {
-        auto* edit = new QToolButton(row);
-        edit->setObjectName(QStringLiteral("edit"));
-        edit->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("‹") : QStringLiteral("›"));
-        QFont af = edit->font();
-        af.setPixelSize(26);
-        edit->setFont(af);
-        edit->setAutoRaise(true);
-        connect(edit, &QToolButton::clicked, this, [this, shop] {
+        line->addWidget(forwardArrow(row, [this, shop] {
             QPointer<ShopList> self = this;
             if (Navigator* nav = Navigator::of(this))
                 nav->push(EnterExitRoute(new EditShop(shop, [self] {
                     if (self)
                         self->_shopList();
                 })));
-        });
-        line->addWidget(edit);
+        }));
     }
     return row;
 }
 
 void ShopList::rebuild()
 {
-    progress()->setBusy(isLoading || isBusy);
-    m_spinner->setVisible(isLoading);
-    for (QWidget* row : std::exchange(m_rows, {}))
-        row->deleteLater();
-    if (isLoading)
-        return;
     const QList<ShopListModel>& shops = appData().globalShops;
-    for (int i = 0; i < shops.size(); ++i) {
-        QWidget* row = makeRow(i, shops[i]);
-        m_list->addWidget(row);
-        m_rows.append(row);
-    }
+    showRows(isLoading, isBusy, int(shops.size()), [this, &shops](int i) { return makeRow(i, shops[i]); });
 }
 
 }  // namespace nv

@@ -15,7 +15,7 @@ namespace nv {
 // business's part of AppData, selects the new business and starts again at the splash screen.
 // A change is refused with a notice while anything queued cannot be uploaded, so nothing that
 // waits offline is lost.
-class ShopList : public FormPage {
+class ShopList : public RowListPage {
     Q_OBJECT
 public:
     explicit ShopList(QWidget* parent = nullptr);
@@ -27,29 +27,17 @@ public:
     QCoro::Task<> _conformChangeShop(QString businessId);
     QCoro::Task<> _clearCurrentShop(QString businessId);
     static void _clearGlobalVariables();
-    void _setLoadingFalse();
-
-    bool isLoading = true;
-    bool isBusy = false;
-
-    QList<QWidget*> rows() const { return m_rows; }
-    QToolButton* addButton() const { return m_add; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void rebuild();
+    void rebuild() override;
     QWidget* makeRow(int index, const ShopListModel& shop);
     // Tells why the queues are still waiting; the change does not go on.
     void reportUploadStop(const OfflineSync::Result& result);
 
-    LoadingState m_loading{this, [this] { rebuild(); }};
     bool m_started = false;
-    QToolButton* m_add = nullptr;
-    QWidget* m_spinner = nullptr;
-    QVBoxLayout* m_list = nullptr;
-    QList<QWidget*> m_rows;
 };
 
 }  // namespace nv

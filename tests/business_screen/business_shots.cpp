@@ -15,6 +15,7 @@
 #include "support/local_service.h"
 #include "support/stack_window.h"
 #include "support/wait_for.h"
+#include "sample_shop.h"
 
 #include "service/lib/routes/routes.h"
 
@@ -34,25 +35,7 @@ int main(int argc, char** argv)
     test::FreshStore store;
     store.open();
     for (const char* id : {"b-kochi", "b-dubai"}) {
-        json::Json s;
-        s["client_id"] = account;
-        s["business_id"] = id;
-        s["business_name"] = std::string(id) == "b-kochi" ? "Spice Corner" : "متجر النور";
-        s["business_description"] = "Spices and dry fruits";
-        s["business_address"] = "MG Road, Kochi, Kerala";
-        s["business_country_code"] = "91";
-        s["contact_number"] = "9000000011";
-        for (const char* key : {"business_email", "business_website", "campaign_name", "business_bank_name",
-                                "business_bank_account_holder_name", "business_bank_account_number",
-                                "business_bank_branch", "business_bank_ifsc", "business_upi_id", "tax_system",
-                                "tax_id", "state_gst"})
-            s[key] = "";
-        for (const char* key : {"business_print_bank_details_invoice", "business_print_qr_code_invoice",
-                                "business_qr_code_thermal_print"})
-            s[key] = "no";
-        s["tax_inclusive"] = "false";
-        for (const char* key : {"gst_rate", "vat_rate", "cgst_rate", "sgst_rate", "utgst_rate"})
-            s[key] = "0.00";
+        json::Json s = test::sampleShop(account, id, std::string(id) == "b-kochi" ? "Spice Corner" : "متجر النور");
         service::putBusiness(service->service().db(), s);
     }
     for (const QLocale& locale : {QLocale(QLocale::English), QLocale(QLocale::Arabic)}) {

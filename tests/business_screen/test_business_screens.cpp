@@ -18,6 +18,7 @@
 #include "support/local_service.h"
 #include "support/screen_fixture.h"
 #include "support/wait_for.h"
+#include "sample_shop.h"
 
 #include "service/lib/record_store.h"
 #include "service/lib/routes/routes.h"
@@ -35,26 +36,7 @@ const char* const kAccount = "9000000088";
 
 json::Json shop(const std::string& id, const std::string& name)
 {
-    json::Json s;
-    s["client_id"] = kAccount;
-    s["business_id"] = id;
-    s["business_name"] = name;
-    s["business_description"] = "Spices";
-    s["business_address"] = "MG Road, Kochi";
-    s["business_country"] = "India";
-    s["business_country_code"] = "91";
-    s["contact_number"] = "9000000088";
-    for (const char* key : {"business_email", "business_website", "campaign_name", "business_bank_name",
-                            "business_bank_account_holder_name", "business_bank_account_number", "business_bank_branch",
-                            "business_bank_ifsc", "business_upi_id", "latlong", "tax_system", "tax_id", "state_gst"})
-        s[key] = "";
-    for (const char* key : {"business_print_bank_details_invoice", "business_print_qr_code_invoice",
-                            "business_qr_code_thermal_print"})
-        s[key] = "no";
-    s["tax_inclusive"] = "false";
-    for (const char* key : {"gst_rate", "vat_rate", "cgst_rate", "sgst_rate", "utgst_rate"})
-        s[key] = "0.00";
-    return s;
+    return test::sampleShop(kAccount, id, name);
 }
 
 ModalOverlay* topDialog(QWidget* w)

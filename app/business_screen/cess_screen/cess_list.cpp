@@ -38,28 +38,17 @@ QString basketNotice()
 }  // namespace
 
 CessList::CessList(QWidget* parent)
-    : FormPage(L10n::pick(QStringLiteral("Common Cess"), QStringLiteral("الضريبة العامة")), parent)
+    : RowListPage(L10n::pick(QStringLiteral("Common Cess"), QStringLiteral("الضريبة العامة")), parent)
 {
     setObjectName(QStringLiteral("CessList"));
-    if (isAdmin()) {
-        m_add = addAction(QStringLiteral("+"), L10n::pick(QStringLiteral("Add a new cess"), QStringLiteral("إضافة رسم جديد")));
-        m_add->setObjectName(QStringLiteral("addCess"));
-        connect(m_add, &QToolButton::clicked, this, [this] {
-            QPointer<CessList> self = this;
-            if (Navigator* nav = Navigator::of(this))
-                nav->push(EnterExitRoute(new AddCess([self] {
-                    if (self)
-                        self->refresh();
-                })));
-        });
-    }
-    m_spinner = new Spinner(Spinner::Kind::FadingCircle, 50, contentWidget());
-    content()->addWidget(m_spinner, 0, Qt::AlignHCenter);
-    m_list = new QVBoxLayout;
-    m_list->setSpacing(0);
-    content()->addLayout(m_list);
-    content()->addStretch();
-    content()->setContentsMargins(0, 0, 0, 0);
+    addAdminAction(L10n::pick(QStringLiteral("Add a new cess"), QStringLiteral("إضافة رسم جديد")), [this] {
+        QPointer<CessList> self = this;
+        if (Navigator* nav = Navigator::of(this))
+            nav->push(EnterExitRoute(new AddCess([self] {
+                if (self)
+                    self->refresh();
+            })));
+    });
     if (!appData().globalCessList.isEmpty())
         isLoading = false;
     rebuild();
@@ -72,7 +61,7 @@ bool CessList::onBackPressed()
 
 void CessList::showEvent(QShowEvent* event)
 {
-    FormPage::showEvent(event);
+    RowListPage::showEvent(event);
     if (!m_started) {
         m_started = true;
         start();
@@ -93,11 +82,6 @@ void CessList::start()
 void CessList::refresh()
 {
     _getCess();
-}
-
-void CessList::_setLoadingFalse()
-{
-    m_loading.setLoadingFalse({&isLoading, &isBusy});
 }
 
 QCoro::Task<> CessList::_getCess()
@@ -221,40 +205,22 @@ QWidget* CessList::makeRow(int position, const CessListModel& cess)
         remove->setToolTip(L10n::pick(QStringLiteral("DELETE CESS"), QStringLiteral("حذف الضريبة")));
         connect(remove, &QToolButton::clicked, this, [this, position, name = cess.cessName] { _initRemove(position, name); });
         line->addWidget(remove);
-        auto* edit = new QToolButton(row);
-        edit->setObjectName(QStringLiteral("edit"));
-        edit->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("‹") : QStringLiteral("›"));
-        QFont af = edit->font();
-        af.setPixelSize(26);
-        edit->setFont(af);
-        edit->setAutoRaise(true);
-        connect(edit, &QToolButton::clicked, this, [this, cess] {
+        line->addWidget(forwardArrow(row, [this, cess] {
             QPointer<CessList> self = this;
             if (Navigator* nav = Navigator::of(this))
                 nav->push(EnterExitRoute(new EditCess(cess, [self] {
                     if (self)
                         self->refresh();
                 })));
-        });
-        line->addWidget(edit);
+        }));
     }
     return row;
 }
 
 void CessList::rebuild()
 {
-    progress()->setBusy(isLoading || isBusy);
-    m_spinner->setVisible(isLoading);
-    for (QWidget* row : std::exchange(m_rows, {}))
-        row->deleteLater();
-    if (isLoading)
-        return;
     const QList<CessListModel>& list = appData().globalCessList;
-    for (int i = 0; i < list.size(); ++i) {
-        QWidget* row = makeRow(i, list[i]);
-        m_list->addWidget(row);
-        m_rows.append(row);
-    }
+    showRows(isLoading, isBusy, int(list.size()), [this, &list](int i) { return makeRow(i, list[i]); });
 }
 
 }  // namespace nv

@@ -13,7 +13,7 @@ namespace nv {
 // The business's common cess: one row per entry of AppData.globalCessList; for "Admin" an add
 // icon, and on each row a delete icon and an arrow to the edit form. The sum of the rates is
 // the business cess rate.
-class CessList : public FormPage {
+class CessList : public RowListPage {
     Q_OBJECT
 public:
     explicit CessList(QWidget* parent = nullptr);
@@ -25,27 +25,15 @@ public:
     void refresh();
     QCoro::Task<> _initRemove(int position, QString name);
     QCoro::Task<> _removeItem(QString cessId, QString name);
-    void _setLoadingFalse();
-
-    bool isLoading = true;
-    bool isBusy = false;
-
-    QList<QWidget*> rows() const { return m_rows; }
-    QToolButton* addButton() const { return m_add; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void rebuild();
+    void rebuild() override;
     QWidget* makeRow(int position, const CessListModel& cess);
 
-    LoadingState m_loading{this, [this] { rebuild(); }};
     bool m_started = false;
-    QToolButton* m_add = nullptr;
-    QWidget* m_spinner = nullptr;
-    QVBoxLayout* m_list = nullptr;
-    QList<QWidget*> m_rows;
 };
 
 }  // namespace nv
