@@ -44,14 +44,6 @@ std::optional<double> storedDecimal(const QString& key)
     }
 }
 
-double cessTotal(const QList<CessListModel>& list)
-{
-    double sum = 0.0;
-    for (const CessListModel& cess : list)
-        sum += cess.cessRate;
-    return NumberFormat::round(sum, 2);
-}
-
 QString textOf(const simdjson::dom::object& object, const char* key)
 {
     simdjson::dom::element value;
@@ -176,7 +168,7 @@ void MainScreenSync::fetchLocalCess()
     readCachedLater<CessListModel>(this, [this] { return frameShown(); }, 500, QStringLiteral("cesses"),
                                    [](QList<CessListModel> list) {
                                        AppData& data = appData();
-                                       data.globalCessRate = cessTotal(list);
+                                       data.globalCessRate = CessListModel::businessRate(list);
                                        data.globalCessList = std::move(list);
                                        qDebug("Local cess total: %f", data.globalCessRate);
                                    });

@@ -20,6 +20,8 @@ void registerAdminRoutes(RouteTable& table);
 void registerDiagnosticRoutes(RouteTable& table);
 void registerBusinessRoutes(RouteTable& table);
 void registerUserRoutes(RouteTable& table);
+void registerCessRoutes(RouteTable& table);
+void registerSalesRoutes(RouteTable& table);
 
 // The businesses' table, with the demo account's business when it has none.
 class Migrations;
@@ -29,6 +31,8 @@ void prepareBusinesses(StateDb& db, const ServiceConfig& config);
 // Adds or replaces a business; the record holds "business_id", "client_id" and the texts
 // that "select-business" answers with, in their order.
 void putBusiness(StateDb& db, const nv::json::Json& record);
+// The business is one of the account's.
+bool ownsBusiness(StateDb& db, const std::string& clientId, const std::string& businessId);
 
 // The auth configuration in the clear, keys in the order the client reads them.
 nv::json::Json authConfiguration(const ServiceConfig& config, const std::string& baseUrl);
