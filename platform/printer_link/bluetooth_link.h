@@ -38,7 +38,6 @@ private:
     QPointer<QBluetoothDeviceDiscoveryAgent> m_agent;
     QPointer<QBluetoothSocket> m_socket;
     QPointer<LinkWait> m_lost;
-    QString m_target;
 };
 
 }  // namespace nv

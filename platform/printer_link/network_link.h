@@ -46,7 +46,6 @@ private:
 
     QPointer<QTcpSocket> m_socket;
     QPointer<LinkWait> m_lost;
-    QString m_target;
     int m_discovery = 0;
     int m_probesLeft = 0;
 };

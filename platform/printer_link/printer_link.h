@@ -43,6 +43,8 @@ public:
     virtual bool isConnected() const = 0;
     // Why the last connect or send failed, for the debug log.
     QString lastError() const { return m_lastError; }
+    // What the last connect was to: a queue name or an address.
+    QString target() const { return m_target; }
 
 Q_SIGNALS:
     void found(const nv::FoundPrinter& printer);
@@ -51,6 +53,7 @@ Q_SIGNALS:
 
 protected:
     QString m_lastError;
+    QString m_target;
 };
 
 QString printerKindName(PrinterKind kind);

@@ -51,6 +51,14 @@ std::unique_ptr<PrinterLink> PrinterManager::replaceLink(std::unique_ptr<Printer
     return old;
 }
 
+std::unique_ptr<PrinterLink> PrinterManager::takeLink(PrinterKind kind)
+{
+    std::unique_ptr<PrinterLink> old = std::move(m_links[slot(kind)]);
+    if (old)
+        old->disconnect(this);
+    return old;
+}
+
 void PrinterManager::attach(PrinterLink* link)
 {
     const PrinterKind kind = link->kind();

@@ -18,6 +18,8 @@ public:
     PrinterLink& link(PrinterKind kind);
     // Puts `link` in place of the one of its kind (tests put fakes in) and gives the old one back.
     std::unique_ptr<PrinterLink> replaceLink(std::unique_ptr<PrinterLink> link);
+    // Takes the link of a kind away; the next use makes a new one.
+    std::unique_ptr<PrinterLink> takeLink(PrinterKind kind);
 
     void startDiscovery(PrinterKind kind, const QStringList& hints = {});
     // USB by queue name; network and Bluetooth by address.

@@ -77,10 +77,10 @@ void UsbLink::startDiscovery(const QStringList&)
 QCoro::Task<bool> UsbLink::connectPrinter(QString target)
 {
     QPointer<UsbLink> self(this);
-    m_queue = target;
+    m_target = target;
     m_connected = false;
     const QString problem = co_await QtConcurrent::run(checkQueue, target.toUtf8());
-    if (!self || m_queue != target)
+    if (!self || m_target != target)
         co_return false;
     m_lastError = problem;
     m_connected = problem.isEmpty();
@@ -91,11 +91,11 @@ QCoro::Task<bool> UsbLink::connectPrinter(QString target)
 QCoro::Task<bool> UsbLink::send(QByteArray bytes)
 {
     QPointer<UsbLink> self(this);
-    if (m_queue.isEmpty()) {
+    if (m_target.isEmpty()) {
         m_lastError = QStringLiteral("no printer chosen");
         co_return false;
     }
-    const QString problem = co_await QtConcurrent::run(printRaw, m_queue.toUtf8(), bytes);
+    const QString problem = co_await QtConcurrent::run(printRaw, m_target.toUtf8(), bytes);
     if (!self)
         co_return false;
     m_lastError = problem;

@@ -20,7 +20,6 @@ public:
     bool isConnected() const override { return m_connected; }
 
 private:
-    QString m_queue;
     bool m_connected = false;
 };
 
