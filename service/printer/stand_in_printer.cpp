@@ -10,6 +10,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <utility>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -26,9 +28,12 @@ StandInPrinter::StandInPrinter(QString folder, QObject* parent)
 StandInPrinter::~StandInPrinter()
 {
     clearBacklog();
-    for (Line* line : m_lines) {
-        if (line->socket)
+    const QList<Line*> lines = std::exchange(m_lines, {});
+    for (Line* line : lines) {
+        if (line->socket) {
+            line->socket->disconnect(this);
             line->socket->abort();
+        }
         delete line;
     }
 }
