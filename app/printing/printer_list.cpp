@@ -226,6 +226,7 @@ PrinterList::PrinterList(std::shared_ptr<PrinterListKey> key, std::function<void
     m_area = new QFrame(this);
     m_area->setObjectName(QStringLiteral("printerArea"));
     m_area->setStyleSheet(QStringLiteral("#printerArea { background: white; border-radius: 6px; }"
+                                         "#rowsHolder { background: white; }"
                                          "#printerRow { border-bottom: 1px solid #E0E0E0; }"));
     auto* areaLayout = new QVBoxLayout(m_area);
     areaLayout->setContentsMargins(0, 4, 0, 4);
@@ -250,6 +251,8 @@ PrinterList::PrinterList(std::shared_ptr<PrinterListKey> key, std::function<void
     m_rowsLayout = new QVBoxLayout(rowsHolder);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(0);
+    m_rowsLayout->setAlignment(Qt::AlignTop);
+    rowsHolder->setObjectName(QStringLiteral("rowsHolder"));
     auto* scroll = new QScrollArea(m_area);
     scroll->setObjectName(QStringLiteral("rowsScroll"));
     scroll->setWidgetResizable(true);
@@ -349,16 +352,6 @@ void PrinterList::rebuild()
             m_rowsLayout->addWidget(row);
             m_rows << row;
         }
-    }
-    m_rowsLayout->addStretch();
-    // Leftover stretches of earlier builds go with the rows.
-    while (m_rowsLayout->count() > m_rows.size() + 1) {
-        QLayoutItem* item = m_rowsLayout->takeAt(0);
-        if (item->widget()) {
-            m_rowsLayout->insertItem(static_cast<int>(m_rows.size()), item);
-            break;
-        }
-        delete item;
     }
 
     m_autoPrint->setChecked(appData().globalAutoPrint);

@@ -56,7 +56,8 @@ int main(int argc, char** argv)
                 QTest::mouseClick(list->rows().at(1)->selectButton(), Qt::LeftButton);
                 QTest::qWait(100);
                 if (ModalOverlay* dialog = ModalOverlay::top(&window.root))
-                    QTest::mouseClick(dialog->panel()->findChild<QCheckBox*>("paper80"), Qt::LeftButton);
+                    if (auto* box = dialog->panel()->findChild<QCheckBox*>("paper80"))
+                        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->isRightToLeft() ? box->width() - 8 : 8, box->height() / 2));
                 QTest::qWait(400);
                 window.root.grab().save(QStringLiteral("%1/printer_list_paper_%2.png").arg(folder, lang));
                 if (ModalOverlay* dialog = ModalOverlay::top(&window.root))
