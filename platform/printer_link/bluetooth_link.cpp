@@ -13,6 +13,7 @@ namespace nv {
 
 BluetoothLink::~BluetoothLink()
 {
+    stopDiscovery();
     drop();
 }
 
@@ -47,23 +48,14 @@ void BluetoothLink::stopDiscovery()
     }
 }
 
-bool BluetoothLink::isConnected() const
+bool BluetoothLink::deviceConnected(QIODevice* device) const
 {
-    return m_socket && m_socket->state() == QBluetoothSocket::SocketState::ConnectedState;
+    return static_cast<QBluetoothSocket*>(device)->state() == QBluetoothSocket::SocketState::ConnectedState;
 }
 
-void BluetoothLink::drop()
+void BluetoothLink::abortDevice(QIODevice* device)
 {
-    if (QBluetoothSocket* socket = m_socket) {
-        m_socket = nullptr;
-        socket->disconnect(this);
-        socket->abort();
-        socket->deleteLater();
-    }
-    if (m_lost) {
-        m_lost->deleteLater();
-        m_lost = nullptr;
-    }
+    static_cast<QBluetoothSocket*>(device)->abort();
 }
 
 QCoro::Task<bool> BluetoothLink::connectPrinter(QString target)
@@ -82,41 +74,19 @@ QCoro::Task<bool> BluetoothLink::open(QString target)
         Q_EMIT statusChanged(LinkStatus::None);
         co_return false;
     }
-    QPointer<BluetoothLink> self(this);
     auto* socket = new QBluetoothSocket(QBluetoothServiceInfo::RfcommProtocol, this);
     auto* lost = new LinkWait(this);
     auto* connected = new LinkWait(socket);
-    m_socket = socket;
-    m_lost = lost;
-    connect(socket, &QBluetoothSocket::connected, connected, [connected] { connected->finish(true); });
-    connect(socket, &QBluetoothSocket::errorOccurred, lost, [this, socket, lost, connected] {
-        m_lastError = socket->errorString();
-        connected->finish(false);
-        lost->finish(false);
-    });
-    connect(socket, &QBluetoothSocket::disconnected, lost, [lost, connected] {
-        connected->finish(false);
-        lost->finish(false);
-    });
-    connected->failAfter(scaled(connectLimit));
-    socket->connectToService(address, QBluetoothUuid(QBluetoothUuid::ServiceClassUuid::SerialPort));
-    const bool ok = co_await connected->result();
-    if (!self || m_socket != socket)
-        co_return false;
-    if (!ok) {
-        if (m_lastError.isEmpty())
-            m_lastError = QStringLiteral("no answer from ") + target;
-        drop();
-        Q_EMIT statusChanged(LinkStatus::None);
-        co_return false;
-    }
+    adopt(socket, lost);
     m_lastError.clear();
-    connect(lost, &LinkWait::done, this, [this, socket] {
-        if (m_socket == socket)
-            Q_EMIT statusChanged(LinkStatus::None);
+    connect(socket, &QBluetoothSocket::connected, connected, [connected] { connected->finish(true); });
+    connect(socket, &QBluetoothSocket::errorOccurred, lost, [this, socket, lost] {
+        m_lastError = socket->errorString();
+        lost->finish(false);
     });
-    Q_EMIT statusChanged(LinkStatus::Connected);
-    co_return true;
+    connect(socket, &QBluetoothSocket::disconnected, lost, [lost] { lost->finish(false); });
+    socket->connectToService(address, QBluetoothUuid(QBluetoothUuid::ServiceClassUuid::SerialPort));
+    co_return co_await awaitConnected(socket, connected, target, true, scaled(connectLimit));
 }
 
 QCoro::Task<bool> BluetoothLink::send(QByteArray bytes)
@@ -131,23 +101,7 @@ QCoro::Task<bool> BluetoothLink::send(QByteArray bytes)
         if (!self || !ok)
             co_return false;
     }
-    QPointer<QBluetoothSocket> socket = m_socket.data();
-    const bool ok = co_await writeAll(socket, bytes, m_lost, scaled(std::chrono::milliseconds(20000 + bytes.size())));
-    if (!self)
-        co_return false;
-    if (!ok && m_socket == socket) {
-        if (m_lastError.isEmpty())
-            m_lastError = QStringLiteral("the printer did not take the whole job");
-        drop();
-        Q_EMIT statusChanged(LinkStatus::None);
-    }
-    co_return ok;
-}
-
-QCoro::Task<> BluetoothLink::disconnectPrinter()
-{
-    drop();
-    co_return;
+    co_return co_await sendOnLine(bytes, scaled(std::chrono::milliseconds(20000 + bytes.size())), std::chrono::milliseconds(0));
 }
 
 }  // namespace nv

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/printer_link/printer_link.h"
+#include "platform/printer_link/stream_link.h"
 
 #include <QPointer>
 
@@ -11,16 +11,14 @@ class QBluetoothSocket;
 
 namespace nv {
 
-class LinkWait;
-
 // A Bluetooth receipt printer: the serial-port profile over RFCOMM, reached by its address.
 // Without a Bluetooth adapter discovery finds nothing and a connection fails.
-class BluetoothLink : public PrinterLink {
+class BluetoothLink : public StreamLink {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds connectLimit{10000};
 
-    using PrinterLink::PrinterLink;
+    using StreamLink::StreamLink;
     ~BluetoothLink() override;
 
     PrinterKind kind() const override { return PrinterKind::Bluetooth; }
@@ -28,16 +26,13 @@ public:
     void stopDiscovery() override;
     QCoro::Task<bool> connectPrinter(QString target) override;
     QCoro::Task<bool> send(QByteArray bytes) override;
-    QCoro::Task<> disconnectPrinter() override;
-    bool isConnected() const override;
 
 private:
     QCoro::Task<bool> open(QString target);
-    void drop();
+    bool deviceConnected(QIODevice* device) const override;
+    void abortDevice(QIODevice* device) override;
 
     QPointer<QBluetoothDeviceDiscoveryAgent> m_agent;
-    QPointer<QBluetoothSocket> m_socket;
-    QPointer<LinkWait> m_lost;
 };
 
 }  // namespace nv

@@ -10,7 +10,7 @@
 namespace nv {
 
 NetworkLink::NetworkLink(QObject* parent)
-    : PrinterLink(parent)
+    : StreamLink(parent)
 {
 }
 
@@ -39,24 +39,14 @@ bool NetworkLink::splitAddress(const QString& address, QString* host, quint16* p
     return true;
 }
 
-bool NetworkLink::isConnected() const
+bool NetworkLink::deviceConnected(QIODevice* device) const
 {
-    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+    return static_cast<QTcpSocket*>(device)->state() == QAbstractSocket::ConnectedState;
 }
 
-void NetworkLink::drop()
+void NetworkLink::abortDevice(QIODevice* device)
 {
-    if (m_socket) {
-        QTcpSocket* socket = m_socket;
-        m_socket = nullptr;
-        socket->disconnect(this);
-        socket->abort();
-        socket->deleteLater();
-    }
-    if (m_lost) {
-        m_lost->deleteLater();
-        m_lost = nullptr;
-    }
+    static_cast<QTcpSocket*>(device)->abort();
 }
 
 QCoro::Task<bool> NetworkLink::connectPrinter(QString target)
@@ -76,46 +66,19 @@ QCoro::Task<bool> NetworkLink::open(QString target, bool report)
             Q_EMIT statusChanged(LinkStatus::None);
         co_return false;
     }
-    QPointer<NetworkLink> self(this);
     auto* socket = new QTcpSocket(this);
     auto* lost = new LinkWait(this);
     auto* connected = new LinkWait(socket);
-    m_socket = socket;
-    m_lost = lost;
-    connect(socket, &QTcpSocket::connected, connected, [connected] { connected->finish(true); });
-    connect(socket, &QTcpSocket::errorOccurred, lost, [this, socket, lost, connected](QAbstractSocket::SocketError) {
-        m_lastError = socket->errorString();
-        connected->finish(false);
-        lost->finish(false);
-    });
-    connect(socket, &QTcpSocket::disconnected, lost, [lost, connected] {
-        connected->finish(false);
-        lost->finish(false);
-    });
-    connected->failAfter(scaled(connectLimit));
-    socket->connectToHost(host, port);
-    const bool ok = co_await connected->result();
-    if (!self)
-        co_return false;
-    if (m_socket != socket)  // a later connect or a disconnect took over
-        co_return false;
-    if (!ok) {
-        if (m_lastError.isEmpty() || socket->state() != QAbstractSocket::UnconnectedState)
-            m_lastError = QStringLiteral("no answer from ") + target + QStringLiteral(" within 5 s");
-        drop();
-        if (report)
-            Q_EMIT statusChanged(LinkStatus::None);
-        co_return false;
-    }
+    adopt(socket, lost);
     m_lastError.clear();
-    // The printer going away on its own is reported; a close of ours is not.
-    connect(lost, &LinkWait::done, this, [this, socket] {
-        if (m_socket == socket)
-            Q_EMIT statusChanged(LinkStatus::None);
+    connect(socket, &QTcpSocket::connected, connected, [connected] { connected->finish(true); });
+    connect(socket, &QTcpSocket::errorOccurred, lost, [this, socket, lost] {
+        m_lastError = socket->errorString();
+        lost->finish(false);
     });
-    if (report)
-        Q_EMIT statusChanged(LinkStatus::Connected);
-    co_return true;
+    connect(socket, &QTcpSocket::disconnected, lost, [lost] { lost->finish(false); });
+    socket->connectToHost(host, port);
+    co_return co_await awaitConnected(socket, connected, target, report, scaled(connectLimit));
 }
 
 QCoro::Task<bool> NetworkLink::send(QByteArray bytes)
@@ -134,45 +97,18 @@ QCoro::Task<bool> NetworkLink::send(QByteArray bytes)
             co_return false;
         }
     }
-    QPointer<QTcpSocket> socket = m_socket.data();
-    QPointer<LinkWait> lost = m_lost.data();
-    const auto limit = scaled(std::chrono::milliseconds(10000 + bytes.size() / 10));
-    bool ok = co_await writeAll(socket, bytes, lost, limit);
+    QPointer<QIODevice> line = m_device.data();
+    const bool ok = co_await sendOnLine(bytes, scaled(std::chrono::milliseconds(10000 + bytes.size() / 10)), scaled(settleTime));
     if (!self)
         co_return false;
-    if (ok && lost) {
-        // A printer that drops the line while we are still on it did not take the job.
-        auto* settle = new LinkWait(this);
-        connect(lost, &LinkWait::done, settle, [settle] { settle->finish(false); });
-        QTimer::singleShot(scaled(settleTime), settle, [settle] { settle->finish(true); });
-        ok = co_await settle->result();
-        if (!self)
-            co_return false;
-        settle->deleteLater();
-    }
-    if (!ok) {
-        if (m_lastError.isEmpty())
-            m_lastError = QStringLiteral("the printer did not take the whole job");
-        if (m_socket == socket) {
-            drop();
-            Q_EMIT statusChanged(LinkStatus::None);
-        }
-        co_return false;
-    }
-    if (m_socket == socket) {
-        socket->disconnect(this);
+    // The job ends with the line; the next one opens its own.
+    if (ok && m_device == line) {
         if (m_lost)
             m_lost->disconnect(this);
-        m_socket->disconnectFromHost();
+        static_cast<QTcpSocket*>(line.data())->disconnectFromHost();
         drop();
     }
-    co_return true;
-}
-
-QCoro::Task<> NetworkLink::disconnectPrinter()
-{
-    drop();
-    co_return;
+    co_return ok;
 }
 
 void NetworkLink::startDiscovery(const QStringList& hints)

@@ -1,21 +1,15 @@
 #pragma once
 
-#include "platform/printer_link/printer_link.h"
-
-#include <QPointer>
+#include "platform/printer_link/stream_link.h"
 
 #include <chrono>
 
-class QTcpSocket;
-
 namespace nv {
-
-class LinkWait;
 
 // A receipt printer on the network: raw bytes over TCP, port 9100 unless the address names
 // another ("10.0.0.5:9101"). Each job is sent on a connection of its own, which is closed
 // when the job is done; the printer ends the job when the connection closes.
-class NetworkLink : public PrinterLink {
+class NetworkLink : public StreamLink {
     Q_OBJECT
 public:
     static constexpr quint16 defaultPort = 9100;
@@ -33,19 +27,16 @@ public:
     void stopDiscovery() override;
     QCoro::Task<bool> connectPrinter(QString target) override;
     QCoro::Task<bool> send(QByteArray bytes) override;
-    QCoro::Task<> disconnectPrinter() override;
-    bool isConnected() const override;
 
     // Host and port of an address as the printer list takes it; false for a malformed one.
     static bool splitAddress(const QString& address, QString* host, quint16* port);
 
 private:
     QCoro::Task<bool> open(QString target, bool report);
-    void drop();
     QCoro::Task<> probe(QString address, int generation);
+    bool deviceConnected(QIODevice* device) const override;
+    void abortDevice(QIODevice* device) override;
 
-    QPointer<QTcpSocket> m_socket;
-    QPointer<LinkWait> m_lost;
     int m_discovery = 0;
     int m_probesLeft = 0;
 };
