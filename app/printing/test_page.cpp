@@ -53,7 +53,8 @@ QByteArray testPageBytes(const QString& paper)
     out += "Paper size: " + latin1(paper) + "\n";
     out += "App Version: " + latin1(appData().globalAppVersion) + "\n";
     const QByteArray site = latin1(ProgramSettings::instance().website());
-    out += "Visit " + site + "\n";
+    if (!site.isEmpty())
+        out += "Visit " + site + "\n";
     out += rule + "\n";
     if (!site.isEmpty() && site.size() <= 252) {
         out += esc({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x43, 0x08});

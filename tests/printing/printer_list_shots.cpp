@@ -8,6 +8,9 @@
 #include "support/fake_printer_link.h"
 #include "support/fresh_store.h"
 #include "support/stack_window.h"
+#include "support/wait_for.h"
+#include "printing/test_page.h"
+#include "service/printer/stand_in_printer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -65,5 +68,17 @@ int main(int argc, char** argv)
             }
         }
     }
-    return 0;
+    // The test page as the stand-in printer keeps it, through the real network link.
+    L10n::load(QLocale(QLocale::English));
+    service::StandInPrinter printer(folder + QStringLiteral("/printer"));
+    if (!printer.listen(0))
+        return 1;
+    const QString address = QStringLiteral("127.0.0.1:%1").arg(printer.port());
+    globalPrinters().globalSelectedPrinter = BluetoothPrinter{address, address, {}, {}, false, PrinterKind::Network};
+    for (const char* paper : {"58mm", "80mm"}) {
+        if (!test::waitFor(globalPrinters().send(testPageBytes(QString::fromLatin1(paper)))))
+            return 1;
+    }
+    QTest::qWait(300);
+    return printer.jobs().size() == 2 ? 0 : 1;
 }
