@@ -1,5 +1,7 @@
 #include "printing/global_printers.h"
 
+#include "printing/printer_sink.h"
+
 #include "shell/global/shared_preferences_helper.h"
 #include "shell/l10n/app_localizations.h"
 
@@ -11,6 +13,7 @@ namespace nv {
 GlobalPrinters::GlobalPrinters()
     : globalPrinterManager(PrinterManager::instance())
 {
+    PrinterSink::install();
 }
 
 GlobalPrinters& GlobalPrinters::instance()

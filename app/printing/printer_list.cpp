@@ -1,7 +1,7 @@
 #include "printing/printer_list.h"
 
 #include "printing/printer_start.h"
-#include "printing/test_page.h"
+#include "printing/global_thermal_print_service.h"
 #include "shell/global/app_data.h"
 #include "shell/global/controls/spinners.h"
 #include "shell/global/dialogs/dialog_panel.h"
@@ -654,7 +654,7 @@ QCoro::Task<> PrinterList::testPrint()
     if (!printers.globalSelectedPrinter)
         co_return;
     const QString name = printers.globalSelectedPrinter->deviceName;
-    const bool ok = co_await printers.send(testPageBytes(printers.globalBtPrinterPaperSize));
+    const bool ok = co_await globalThermalPrint().onTestPrint();
     if (!mounted)
         co_return;
     if (!ok) {

@@ -1,74 +1,74 @@
 #include "printing/test_page.h"
 
-#include "printing/global_printers.h"
-#include "shell/global/app_data.h"
-#include "shell/global/program_settings.h"
-
-#include <QDateTime>
-
-#include <initializer_list>
+#include <QImage>
+#include <QLocale>
 
 namespace nv {
-namespace {
 
-// Latin-1 text; what it cannot hold prints as "?".
-QByteArray latin1(const QString& text)
+using escpos::Align;
+using escpos::Paper;
+using escpos::Style;
+
+escpos::Paper TestPage::paperOf(const QString& paperText)
 {
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (QChar c : text)
-        bytes += c.unicode() < 0x100 ? static_cast<char>(c.unicode()) : '?';
-    return bytes;
+    return paperText == QLatin1String("58mm") ? Paper::Mm58 : Paper::Mm80;
 }
 
-QByteArray esc(std::initializer_list<int> values)
+QByteArray TestPage::build(const TestPageContent& c)
 {
-    QByteArray bytes;
-    for (int v : values)
-        bytes += static_cast<char>(v);
-    return bytes;
+    const QString stamp = QLocale::c().toString(c.now, QStringLiteral("yyyy/MM/dd hh:mm:ss AP"));
+    Style line;
+    line.align = Align::Center;
+
+    escpos::Generator out(paperOf(c.paperText));
+    out.reset();
+    out.image(c.logo);
+    Style title = line;
+    title.bold = true;
+    title.height = 2;
+    title.width = 2;
+    out.text(QStringLiteral("NORVADO CLOUD"), title);
+    out.lineFeed();
+    out.text(QStringLiteral("CLOUD BILLING PLATFORM"), line);
+    out.lineFeed();
+    out.reset();
+    out.text(QStringLiteral("With Norvado Cloud, you have the power to control your business anytime, anywhere."), line);
+    out.text(QStringLiteral("Printer Name: ") + c.deviceName, line);
+    if (!c.productId.isEmpty())
+        out.text(QStringLiteral("Product ID: ") + c.productId, line);
+    if (!c.vendorId.isEmpty())
+        out.text(QStringLiteral("Vendor ID: ") + c.vendorId, line);
+    out.text(QStringLiteral("Printer type: ") + c.kindName.toUpper(), line);
+    out.text(QStringLiteral("Paper size: ") + c.paperText, line);
+    out.text(QStringLiteral("App Version: ") + c.appVersion, line);
+    out.text(QStringLiteral("Visit ") + c.productWebsite, line);
+    out.text(QStringLiteral("Powered by ") + c.makerWebsite, line);
+    out.rule();
+    if (!c.productWebsite.isEmpty())
+        out.qrCode(escpos::encodeText(c.productWebsite), 8);
+    out.rule();
+    out.text(stamp, line);
+    return out.takeBytes();
 }
 
-}  // namespace
-
-QByteArray testPageBytes(const QString& paper)
+std::optional<escpos::DotImage> TestPage::dotsOf(const QImage& image)
 {
-    const bool narrow = paper == QLatin1String("58mm");
-    const QByteArray rule(narrow ? 32 : 48, '-');
-    const GlobalPrinters& printers = globalPrinters();
-    QByteArray out = esc({0x1B, 0x40, 0x1B, 0x61, 0x01, 0x1B, 0x45, 0x01, 0x1D, 0x21, 0x11});
-    out += "NORVADO CLOUD\n";
-    out += esc({0x1B, 0x45, 0x00, 0x1D, 0x21, 0x00});
-    out += "\nCLOUD BILLING PLATFORM\n\n";
-    out += esc({0x1B, 0x40, 0x1B, 0x61, 0x01});
-    if (printers.globalSelectedPrinter) {
-        const BluetoothPrinter& printer = *printers.globalSelectedPrinter;
-        out += "Printer Name: " + latin1(printer.deviceName) + "\n";
-        if (printer.productId && !printer.productId->isEmpty())
-            out += "Product ID: " + latin1(*printer.productId) + "\n";
-        if (printer.vendorId && !printer.vendorId->isEmpty())
-            out += "Vendor ID: " + latin1(*printer.vendorId) + "\n";
-        out += "Printer type: " + latin1(printerKindName(printer.typePrinter).toUpper()) + "\n";
+    if (image.isNull())
+        return std::nullopt;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    escpos::DotImage dots;
+    dots.width = rgb.width();
+    dots.height = rgb.height();
+    dots.dots.resize(static_cast<std::size_t>(dots.width) * static_cast<std::size_t>(dots.height));
+    for (int y = 0; y < dots.height; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < dots.width; ++x) {
+            const QRgb p = row[x];
+            const double grey = 0.299 * qRed(p) + 0.587 * qGreen(p) + 0.114 * qBlue(p);
+            dots.dots[static_cast<std::size_t>(y) * static_cast<std::size_t>(dots.width) + static_cast<std::size_t>(x)] = grey < 128;
+        }
     }
-    out += "Paper size: " + latin1(paper) + "\n";
-    out += "App Version: " + latin1(appData().globalAppVersion) + "\n";
-    const QByteArray site = latin1(ProgramSettings::instance().website());
-    if (!site.isEmpty())
-        out += "Visit " + site + "\n";
-    out += rule + "\n";
-    if (!site.isEmpty() && site.size() <= 252) {
-        out += esc({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x43, 0x08});
-        out += esc({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x45, 0x30});
-        out += esc({0x1D, 0x28, 0x6B, static_cast<int>(site.size()) + 3, 0x00, 0x31, 0x50, 0x30}) + site;
-        out += esc({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x51, 0x30});
-        out += "\n" + rule + "\n";
-    }
-    out += latin1(QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss AP"))) + "\n";
-    if (printers.globalThermalPaperFeed >= 0 && printers.globalThermalPaperFeed <= 255)
-        out += esc({0x1B, 0x64, static_cast<int>(printers.globalThermalPaperFeed)});
-    if (printers.globalThermalPrintCut)
-        out += esc({0x0A, 0x0A, 0x0A, 0x0A, 0x0A, 0x1D, 0x56, 0x30});
-    return out;
+    return dots;
 }
 
 }  // namespace nv

@@ -1,58 +1,334 @@
 #include "platform/escpos/escpos_decoder.h"
 
-#include "platform/escpos/escpos_reader.h"
+namespace nv::escpos {
 
-#include <QStringList>
-
-namespace nv {
 namespace {
 
-QString marks(const EscPosStyle& style)
+QString hexOf(QByteArrayView bytes)
 {
-    QStringList list;
-    if (style.align == EscPosStyle::Align::Centre)
-        list << QStringLiteral("centre");
-    else if (style.align == EscPosStyle::Align::Right)
-        list << QStringLiteral("right");
-    if (style.bold)
-        list << QStringLiteral("bold");
-    if (style.width != 1 || style.height != 1)
-        list << QStringLiteral("w%1h%2").arg(style.width).arg(style.height);
-    if (style.fontB)
-        list << QStringLiteral("fontB");
-    return list.isEmpty() ? QString() : QLatin1Char('[') + list.join(QLatin1Char(' ')) + QStringLiteral("] ");
+    QString out;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (i)
+            out += QLatin1Char(' ');
+        out += QStringLiteral("%1").arg(static_cast<unsigned char>(bytes[i]), 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return out;
+}
+
+// A command's parameter given as a digit or as its value ('1' and 1 alike).
+int digitValue(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u >= '0' && u <= '9' ? u - '0' : u;
+}
+
+class Reader {
+public:
+    explicit Reader(QByteArrayView bytes) : m_bytes(bytes) {}
+
+    std::vector<DecodedItem> run()
+    {
+        while (m_pos < m_bytes.size()) {
+            const auto b = static_cast<unsigned char>(m_bytes[m_pos]);
+            if (b == 0x0A) {
+                flushLine(true);
+                ++m_pos;
+            } else if (b == 0x1B) {
+                escape();
+            } else if (b == 0x1D) {
+                groupSeparator();
+            } else if (b < 0x20) {
+                unknown(1);
+            } else {
+                m_line += QChar(b);
+                m_inLine = true;
+                ++m_pos;
+            }
+        }
+        flushLine(false);
+        return std::move(m_items);
+    }
+
+private:
+    bool has(qsizetype n) const { return m_pos + n <= m_bytes.size(); }
+    char at(qsizetype offset) const { return m_bytes[m_pos + offset]; }
+
+    void flushLine(bool byLineFeed)
+    {
+        if (!m_inLine && !byLineFeed)
+            return;
+        DecodedItem item;
+        item.kind = DecodedItem::Kind::Line;
+        item.text = m_line;
+        item.style = m_style;
+        item.endsLine = byLineFeed;
+        m_items.push_back(std::move(item));
+        m_line.clear();
+        m_inLine = false;
+    }
+
+    void command(const QString& text, qsizetype length)
+    {
+        flushLine(false);
+        DecodedItem item;
+        item.kind = DecodedItem::Kind::Command;
+        item.text = text;
+        m_items.push_back(std::move(item));
+        m_pos += length;
+    }
+
+    void unknown(qsizetype length)
+    {
+        flushLine(false);
+        length = std::min(length, m_bytes.size() - m_pos);
+        DecodedItem item;
+        item.kind = DecodedItem::Kind::Unknown;
+        item.text = hexOf(m_bytes.sliced(m_pos, length));
+        m_items.push_back(std::move(item));
+        m_pos += length;
+    }
+
+    void escape()
+    {
+        if (!has(2))
+            return unknown(1);
+        const char c = at(1);
+        switch (c) {
+        case '@':
+            m_style = Style{};
+            return command(QStringLiteral("reset"), 2);
+        case '2':
+            return command(QStringLiteral("line spacing default"), 2);
+        default:
+            break;
+        }
+        if (c == '*')
+            return bitImage();
+        if (!has(3))
+            return unknown(2);
+        const int n = static_cast<unsigned char>(at(2));
+        switch (c) {
+        case 'a': {
+            const int v = digitValue(at(2));
+            if (v > 2)
+                return unknown(3);
+            m_style.align = static_cast<Align>(v);
+            static const char* names[] = {"left", "center", "right"};
+            return command(QStringLiteral("align %1").arg(QLatin1String(names[v])), 3);
+        }
+        case 'E':
+            m_style.bold = (n & 1) != 0;
+            return command(m_style.bold ? QStringLiteral("bold on") : QStringLiteral("bold off"), 3);
+        case 'M':
+            m_style.font = digitValue(at(2)) == 1 ? Font::B : Font::A;
+            return command(m_style.font == Font::B ? QStringLiteral("font B") : QStringLiteral("font A"), 3);
+        case '3':
+            return command(QStringLiteral("line spacing %1").arg(n), 3);
+        case 'd': {
+            flushLine(false);
+            DecodedItem item;
+            item.kind = DecodedItem::Kind::Feed;
+            item.count = n;
+            m_items.push_back(std::move(item));
+            m_pos += 3;
+            return;
+        }
+        default:
+            return unknown(2);
+        }
+    }
+
+    void groupSeparator()
+    {
+        if (!has(3))
+            return unknown(1);
+        const char c = at(1);
+        const int n = static_cast<unsigned char>(at(2));
+        if (c == '!') {
+            m_style.width = ((n >> 4) & 0x07) + 1;
+            m_style.height = (n & 0x07) + 1;
+            return command(QStringLiteral("size w%1 h%2").arg(m_style.width).arg(m_style.height), 3);
+        }
+        if (c == 'V') {
+            flushLine(false);
+            DecodedItem item;
+            item.kind = DecodedItem::Kind::Cut;
+            item.text = digitValue(at(2)) == 1 ? QStringLiteral("partial") : QStringLiteral("full");
+            m_items.push_back(std::move(item));
+            m_pos += 3;
+            return;
+        }
+        if (c == '(' && at(2) == 'k')
+            return qrCommand();
+        unknown(2);
+    }
+
+    void qrCommand()
+    {
+        // GS ( k pL pH cn fn [m] data...
+        if (!has(7))
+            return unknown(m_bytes.size() - m_pos);
+        const qsizetype length = static_cast<unsigned char>(at(3)) | (static_cast<unsigned char>(at(4)) << 8);
+        if (length < 2 || !has(5 + length))
+            return unknown(m_bytes.size() - m_pos);
+        const char fn = at(6);
+        const qsizetype total = 5 + length;
+        if (at(5) != '1')
+            return unknown(total);
+        switch (fn) {
+        case 'C':
+            if (length != 3)
+                return unknown(total);
+            m_qrModule = static_cast<unsigned char>(at(7));
+            return command(QStringLiteral("qr module %1").arg(m_qrModule), total);
+        case 'E': {
+            if (length != 3)
+                return unknown(total);
+            const int level = digitValue(at(7));
+            static const char* names[] = {"L", "M", "Q", "H"};
+            if (level > 3)
+                return unknown(total);
+            return command(QStringLiteral("qr error %1").arg(QLatin1String(names[level])), total);
+        }
+        case 'P': {
+            if (length < 3)
+                return unknown(total);
+            m_qrData = QString::fromLatin1(m_bytes.sliced(m_pos + 8, length - 3));
+            return command(QStringLiteral("qr store %1").arg(length - 3), total);
+        }
+        case 'Q': {
+            flushLine(false);
+            DecodedItem item;
+            item.kind = DecodedItem::Kind::QrCode;
+            item.text = m_qrData;
+            item.count = m_qrModule;
+            m_items.push_back(std::move(item));
+            m_pos += total;
+            return;
+        }
+        default:
+            return unknown(total);
+        }
+    }
+
+    void bitImage()
+    {
+        // ESC * m nL nH data
+        if (!has(5))
+            return unknown(m_bytes.size() - m_pos);
+        const int mode = static_cast<unsigned char>(at(2));
+        const int width = static_cast<unsigned char>(at(3)) | (static_cast<unsigned char>(at(4)) << 8);
+        const int bytesPerColumn = mode == 32 || mode == 33 ? 3 : 1;
+        const qsizetype total = 5 + static_cast<qsizetype>(width) * bytesPerColumn;
+        if ((mode != 0 && mode != 1 && mode != 32 && mode != 33) || !has(total))
+            return unknown(m_bytes.size() - m_pos);
+        flushLine(false);
+        DecodedItem item;
+        item.kind = DecodedItem::Kind::Image;
+        item.image.width = width;
+        item.image.height = bytesPerColumn * 8;
+        item.image.dots.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(item.image.height), false);
+        for (int x = 0; x < width; ++x) {
+            for (int part = 0; part < bytesPerColumn; ++part) {
+                const auto byte = static_cast<unsigned char>(at(5 + x * bytesPerColumn + part));
+                for (int bit = 0; bit < 8; ++bit) {
+                    if (byte & (0x80 >> bit)) {
+                        const int y = part * 8 + bit;
+                        item.image.dots[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] = true;
+                    }
+                }
+            }
+        }
+        m_items.push_back(std::move(item));
+        m_pos += total;
+    }
+
+    QByteArrayView m_bytes;
+    qsizetype m_pos = 0;
+    Style m_style;
+    QString m_line;
+    bool m_inLine = false;
+    int m_qrModule = 3;
+    QString m_qrData;
+    std::vector<DecodedItem> m_items;
+};
+
+QString visible(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
 }
 
 }  // namespace
 
-QString decodeEscPos(const QByteArray& bytes)
+std::vector<DecodedItem> decode(QByteArrayView bytes)
 {
-    QStringList lines;
-    for (const EscPosElement& element : readEscPos(bytes)) {
-        switch (element.kind) {
-        case EscPosElement::Kind::Text:
-            lines << (element.text.isEmpty() ? QString() : marks(element.style) + element.text);
+    return Reader(bytes).run();
+}
+
+QString decodeToText(QByteArrayView bytes)
+{
+    QString out;
+    QString commands;
+    const auto flushCommands = [&] {
+        if (!commands.isEmpty()) {
+            out += commands + QLatin1Char('\n');
+            commands.clear();
+        }
+    };
+    for (const DecodedItem& item : decode(bytes)) {
+        switch (item.kind) {
+        case DecodedItem::Kind::Command:
+            if (!commands.isEmpty())
+                commands += QLatin1Char(' ');
+            commands += QLatin1Char('[') + item.text + QLatin1Char(']');
             break;
-        case EscPosElement::Kind::Feed:
-            lines << QStringLiteral("[feed %1]").arg(element.count);
+        case DecodedItem::Kind::Line:
+            flushCommands();
+            out += QStringLiteral("%1|%2|").arg(item.text.size(), 3).arg(visible(item.text));
+            if (!item.endsLine)
+                out += QStringLiteral(" (no line feed)");
+            out += QLatin1Char('\n');
             break;
-        case EscPosElement::Kind::Cut:
-            lines << (element.count ? QStringLiteral("[cut partial]") : QStringLiteral("[cut]"));
+        case DecodedItem::Kind::Feed:
+            flushCommands();
+            out += QStringLiteral("[feed %1]\n").arg(item.count);
             break;
-        case EscPosElement::Kind::Qr:
-            lines << QStringLiteral("[qr %1 %2] ").arg(element.count).arg(QLatin1Char(element.qrLevel)) + element.text;
+        case DecodedItem::Kind::Cut:
+            flushCommands();
+            out += QStringLiteral("[cut %1]\n").arg(item.text);
             break;
-        case EscPosElement::Kind::Image:
-            lines << QStringLiteral("[image %1x%2]").arg(element.imageWidth).arg(element.dots.size() / qMax(1, element.imageWidth));
+        case DecodedItem::Kind::QrCode:
+            flushCommands();
+            out += QStringLiteral("[qr print module %1] %2\n").arg(item.count).arg(visible(item.text));
             break;
-        case EscPosElement::Kind::Reset:
+        case DecodedItem::Kind::Image: {
+            flushCommands();
+            out += QStringLiteral("[image band %1x%2]\n").arg(item.image.width).arg(item.image.height);
+            for (int y = 0; y < item.image.height; ++y) {
+                QString row(item.image.width, QLatin1Char('.'));
+                for (int x = 0; x < item.image.width; ++x)
+                    if (item.image.dot(x, y))
+                        row[x] = QLatin1Char('#');
+                out += QLatin1Char(':') + row + QLatin1Char('\n');
+            }
             break;
-        case EscPosElement::Kind::Unknown:
-            lines << QStringLiteral("[bytes %1]").arg(QString::fromLatin1(element.raw.toHex(' ')));
+        }
+        case DecodedItem::Kind::Unknown:
+            flushCommands();
+            out += QStringLiteral("[bytes %1]\n").arg(item.text);
             break;
         }
     }
-    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    flushCommands();
+    return out;
 }
 
-}  // namespace nv
+}  // namespace nv::escpos

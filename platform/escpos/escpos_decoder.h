@@ -1,13 +1,40 @@
 #pragma once
 
-#include <QByteArray>
+#include "platform/escpos/escpos_generator.h"
+
+#include <QByteArrayView>
 #include <QString>
 
-namespace nv {
+#include <vector>
 
-// ESC/POS bytes as readable text, one printed line a line: a line in another style than the
-// default starts with its marks ("[centre bold w2h2] TITLE"); feeds, cuts, QR payloads and
-// pictures show as "[feed 3]", "[cut]", "[qr 4 L] payload", "[image 96x48]".
-QString decodeEscPos(const QByteArray& bytes);
+namespace nv::escpos {
 
-}  // namespace nv
+// One thing a print job asks of the printer, as the decoder reads it back.
+struct DecodedItem {
+    enum class Kind : std::uint8_t {
+        Command,  // a style or mode change: `text` names it ("bold on", "align center")
+        Line,     // printed text ended by a line feed (unless `endsLine` is false), in `style`
+        Feed,     // ESC d: `count` lines
+        Cut,      // `text` "full" or "partial"
+        QrCode,   // stored data in `text` (Latin-1), printed with module size `count`
+        Image,    // one band of a bit image in `image`
+        Unknown,  // bytes the decoder does not know, in hexadecimal in `text`
+    };
+    Kind kind = Kind::Command;
+    QString text;
+    Style style;
+    int count = 0;
+    bool endsLine = true;
+    DotImage image;
+};
+
+// Reads a print job back. It never fails: bytes it does not know, or a command cut short,
+// come back as Unknown.
+std::vector<DecodedItem> decode(QByteArrayView bytes);
+
+// The job as text, one entry a line: commands in brackets ("[reset] [align center] [bold on]"),
+// each printed line as its character count and the text between bars ("  7|MY SHOP|"), feeds,
+// cuts and QR data named, image bands drawn with "#" for a dot.
+QString decodeToText(QByteArrayView bytes);
+
+}  // namespace nv::escpos

@@ -1,6 +1,6 @@
 #include "service/printer/paper_picture.h"
 
-#include "platform/escpos/escpos_reader.h"
+#include "platform/escpos/escpos_decoder.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -13,50 +13,54 @@
 namespace nv::service {
 namespace {
 
+using escpos::DecodedItem;
+using Kind = escpos::DecodedItem::Kind;
+
+bool fontB(const escpos::Style& style)
+{
+    return style.font == escpos::Font::B;
+}
+
 constexpr int fontAWidth = 12;
 constexpr int fontAHeight = 24;
 constexpr int fontBWidth = 9;
 constexpr int fontBHeight = 17;
 constexpr int margin = 8;
 
-int cellWidth(const EscPosStyle& style)
+int cellWidth(const escpos::Style& style)
 {
-    return (style.fontB ? fontBWidth : fontAWidth) * style.width;
+    return (fontB(style) ? fontBWidth : fontAWidth) * style.width;
 }
-int cellHeight(const EscPosStyle& style)
+int cellHeight(const escpos::Style& style)
 {
-    return (style.fontB ? fontBHeight : fontAHeight) * style.height + 6;
+    return (fontB(style) ? fontBHeight : fontAHeight) * style.height + 6;
 }
 
-int paperDots(const QList<EscPosElement>& elements)
+int paperDots(const std::vector<DecodedItem>& items)
 {
-    for (const EscPosElement& e : elements) {
-        if (e.kind == EscPosElement::Kind::Text && e.text.size() * cellWidth(e.style) > 384)
+    for (const DecodedItem& e : items) {
+        if (e.kind == Kind::Line && e.text.size() * cellWidth(e.style) > 384)
             return 576;
-        if (e.kind == EscPosElement::Kind::Image && e.imageWidth > 384)
+        if (e.kind == Kind::Image && e.image.width > 384)
             return 576;
     }
     return 384;
 }
 
-struct QrModules {
-    int width = 0;
-    QByteArray dark;
-};
-
-QrModules encode(const QString& payload, char level)
+// The receipts ask for error correction level L.
+escpos::DotImage encode(const QString& payload)
 {
     const QByteArray data = payload.toLatin1();
-    const QRecLevel rec = level == 'M' ? QR_ECLEVEL_M : level == 'Q' ? QR_ECLEVEL_Q : level == 'H' ? QR_ECLEVEL_H : QR_ECLEVEL_L;
     std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-        QRcode_encodeData(static_cast<int>(data.size()), reinterpret_cast<const unsigned char*>(data.constData()), 0, rec),
+        QRcode_encodeData(static_cast<int>(data.size()), reinterpret_cast<const unsigned char*>(data.constData()), 0, QR_ECLEVEL_L),
         &QRcode_free);
-    QrModules modules;
+    escpos::DotImage modules;
     if (!code)
         return modules;
     modules.width = code->width;
+    modules.height = code->width;
     for (int i = 0; i < code->width * code->width; ++i)
-        modules.dark += (code->data[i] & 1) ? '\1' : '\0';
+        modules.dots.push_back((code->data[i] & 1) != 0);
     return modules;
 }
 
@@ -71,11 +75,11 @@ QStringList wrapped(const QString& text, int perLine)
     return lines;
 }
 
-int offsetFor(EscPosStyle::Align align, int used, int paper)
+int offsetFor(escpos::Align align, int used, int paper)
 {
-    if (align == EscPosStyle::Align::Centre)
+    if (align == escpos::Align::Center)
         return qMax(0, (paper - used) / 2);
-    if (align == EscPosStyle::Align::Right)
+    if (align == escpos::Align::Right)
         return qMax(0, paper - used);
     return 0;
 }
@@ -90,55 +94,59 @@ public:
     }
     int height() const { return m_y; }
 
-    void lay(const QList<EscPosElement>& elements)
+    void lay(const std::vector<DecodedItem>& items)
     {
-        for (const EscPosElement& e : elements) {
+        bool afterImage = false;
+        for (const DecodedItem& e : items) {
             switch (e.kind) {
-            case EscPosElement::Kind::Text:
-                text(e);
+            case Kind::Line:
+                // The line feed that ends a band of a picture is part of the picture.
+                if (!(afterImage && e.text.isEmpty()))
+                    text(e.text, e.style);
                 break;
-            case EscPosElement::Kind::Feed:
+            case Kind::Feed:
                 m_y += e.count * (fontAHeight + 6);
                 break;
-            case EscPosElement::Kind::Cut:
+            case Kind::Cut:
                 if (m_draw) {
                     m_painter->setPen(QPen(Qt::gray, 1, Qt::DashLine));
                     m_painter->drawLine(0, margin + m_y + 4, m_dots + 2 * margin, margin + m_y + 4);
                 }
                 m_y += 10;
                 break;
-            case EscPosElement::Kind::Qr:
+            case Kind::QrCode:
                 qr(e);
                 break;
-            case EscPosElement::Kind::Image:
-                image(e.imageWidth, e.dots, 1, EscPosStyle::Align::Centre);
+            case Kind::Image:
+                image(e.image, 1, escpos::Align::Center);
                 break;
-            case EscPosElement::Kind::Reset:
-            case EscPosElement::Kind::Unknown:
+            case Kind::Command:
+            case Kind::Unknown:
                 break;
             }
+            afterImage = e.kind == Kind::Image || (afterImage && e.kind == Kind::Command);
         }
     }
 
 private:
-    void text(const EscPosElement& e)
+    void text(const QString& content, const escpos::Style& style)
     {
-        const int cw = cellWidth(e.style);
-        const int ch = cellHeight(e.style);
-        for (const QString& line : wrapped(e.text, m_dots / cw)) {
+        const int cw = cellWidth(style);
+        const int ch = cellHeight(style);
+        for (const QString& line : wrapped(content, m_dots / cw)) {
             if (m_draw && !line.isEmpty()) {
                 QFont font(QStringLiteral("DejaVu Sans Mono"));
                 font.setStyleHint(QFont::Monospace);
-                font.setPixelSize((e.style.fontB ? fontBHeight : fontAHeight) - 4);
-                font.setBold(e.style.bold);
+                font.setPixelSize((fontB(style) ? fontBHeight : fontAHeight) - 4);
+                font.setBold(style.bold);
                 m_painter->save();
                 m_painter->setPen(Qt::black);
                 m_painter->setFont(font);
-                const int x0 = margin + offsetFor(e.style.align, static_cast<int>(line.size()) * cw, m_dots);
+                const int x0 = margin + offsetFor(style.align, static_cast<int>(line.size()) * cw, m_dots);
                 m_painter->translate(x0, margin + m_y);
-                m_painter->scale(e.style.width, e.style.height);
+                m_painter->scale(style.width, style.height);
                 const int base = QFontMetrics(font).ascent() + 1;
-                const int unit = e.style.fontB ? fontBWidth : fontAWidth;
+                const int unit = fontB(style) ? fontBWidth : fontAWidth;
                 for (qsizetype i = 0; i < line.size(); ++i)
                     m_painter->drawText(QRect(static_cast<int>(i) * unit, 0, unit, base + 8), Qt::AlignHCenter | Qt::AlignTop,
                                         QString(line[i]));
@@ -148,31 +156,27 @@ private:
         }
     }
 
-    void qr(const EscPosElement& e)
+    void qr(const DecodedItem& e)
     {
-        const QrModules modules = encode(e.text, e.qrLevel);
+        const escpos::DotImage modules = encode(e.text);
         if (modules.width == 0) {
-            EscPosElement note = e;
-            note.kind = EscPosElement::Kind::Text;
-            note.text = QStringLiteral("[QR code that cannot be drawn]");
-            text(note);
+            text(QStringLiteral("[QR code that cannot be drawn]"), {});
             return;
         }
-        image(modules.width, modules.dark, qMax(1, e.count), e.style.align);
+        image(modules, qMax(1, e.count), escpos::Align::Center);
         m_y += 4;
     }
 
-    void image(int width, const QByteArray& dots, int scale, EscPosStyle::Align align)
+    void image(const escpos::DotImage& dots, int scale, escpos::Align align)
     {
-        const int rows = static_cast<int>(dots.size()) / qMax(1, width);
-        const int x0 = margin + offsetFor(align, width * scale, m_dots);
+        const int x0 = margin + offsetFor(align, dots.width * scale, m_dots);
         if (m_draw) {
-            for (int r = 0; r < rows; ++r)
-                for (int c = 0; c < width; ++c)
-                    if (dots[r * width + c])
+            for (int r = 0; r < dots.height; ++r)
+                for (int c = 0; c < dots.width; ++c)
+                    if (dots.dot(c, r))
                         m_painter->fillRect(x0 + c * scale, margin + m_y + r * scale, scale, scale, Qt::black);
         }
-        m_y += rows * scale;
+        m_y += dots.height * scale;
     }
 
     int m_dots;
@@ -185,16 +189,16 @@ private:
 
 QImage paperPicture(const QByteArray& bytes)
 {
-    const QList<EscPosElement> elements = readEscPos(bytes);
-    const int dots = paperDots(elements);
+    const std::vector<DecodedItem> items = escpos::decode(bytes);
+    const int dots = paperDots(items);
     Paper measure(dots, false, nullptr);
-    measure.lay(elements);
+    measure.lay(items);
     QImage picture(dots + 2 * margin, measure.height() + 2 * margin, QImage::Format_RGB32);
     picture.fill(Qt::white);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::TextAntialiasing);
     Paper paper(dots, true, &painter);
-    paper.lay(elements);
+    paper.lay(items);
     return picture;
 }
 

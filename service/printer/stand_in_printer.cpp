@@ -188,7 +188,7 @@ void StandInPrinter::keep(const QByteArray& bytes)
             raw.write(bytes);
         QFile text(base + QStringLiteral(".txt"));
         if (text.open(QIODevice::WriteOnly))
-            text.write(decodeEscPos(bytes).toUtf8());
+            text.write(escpos::decodeToText(bytes).toUtf8());
         paperPicture(bytes).save(base + QStringLiteral(".png"));
         m_lastPath = base;
     }

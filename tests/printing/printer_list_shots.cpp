@@ -9,7 +9,7 @@
 #include "support/fresh_store.h"
 #include "support/stack_window.h"
 #include "support/wait_for.h"
-#include "printing/test_page.h"
+#include "printing/global_thermal_print_service.h"
 #include "service/printer/stand_in_printer.h"
 
 #include <QApplication>
@@ -76,7 +76,8 @@ int main(int argc, char** argv)
     const QString address = QStringLiteral("127.0.0.1:%1").arg(printer.port());
     globalPrinters().globalSelectedPrinter = BluetoothPrinter{address, address, {}, {}, false, PrinterKind::Network};
     for (const char* paper : {"58mm", "80mm"}) {
-        if (!test::waitFor(globalPrinters().send(testPageBytes(QString::fromLatin1(paper)))))
+        globalPrinters().globalBtPrinterPaperSize = QString::fromLatin1(paper);
+        if (!test::waitFor(globalThermalPrint().onTestPrint()))
             return 1;
     }
     QTest::qWait(300);

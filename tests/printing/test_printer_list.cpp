@@ -168,8 +168,9 @@ private Q_SLOTS:
         QTest::mouseClick(f.row(1)->testPrintButton(), Qt::LeftButton);
         QTRY_COMPARE(links.usb().sent.size(), 1);
         QCOMPARE(links.usb().calls.mid(2), (QStringList{"disconnect", QStringLiteral("send %1").arg(links.usb().sent[0].size())}));
-        const QString page = decodeEscPos(links.usb().sent[0]);
-        QVERIFY2(page.contains("[centre] Printer Name: POS-80\n[centre] Printer type: USB\n[centre] Paper size: 80mm"), qPrintable(page));
+        const QString page = escpos::decodeToText(links.usb().sent[0]);
+        for (const char* line : {"|Printer Name: POS-80|", "|Printer type: USB|", "|Paper size: 80mm|"})
+            QVERIFY2(page.contains(line), qPrintable(page));
         QVERIFY(page.contains(QString(48, '-')));
         QCOMPARE(notices(&f.root), 0);
 

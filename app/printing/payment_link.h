@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+namespace nv {
+
+// Who a payment link pays, and whether its amount is rounded to whole units.
+struct PaymentPayee {
+    QString upiId;
+    QString name;
+    QString currency;
+    bool roundOff = true;
+
+    // The business in AppData.
+    static PaymentPayee fromAppData();
+};
+
+// "upi://pay?pa=<id>&pn=<name>&am=<amount>&tn=Invoice No. <invoice>&cu=<currency>", every value
+// percent-encoded (a blank as "%20"), so no value can add or change a field. The amount has 2
+// decimals, rounded to whole units first when the payee rounds bills. Empty when the payee has
+// no UPI id.
+QString paymentLink(const PaymentPayee& payee, double amount, const QString& invoiceNo);
+// The link of the business in AppData.
+QString paymentLink(double amount, const QString& invoiceNo);
+
+}  // namespace nv

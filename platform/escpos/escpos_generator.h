@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace nv::escpos {
+
+enum class Paper : std::uint8_t { Mm58, Mm80 };
+enum class Align : std::uint8_t { Left, Center, Right };
+enum class Font : std::uint8_t { A, B };
+
+// The style of one text line. A line whose font is not set prints in the font last set.
+struct Style {
+    Align align = Align::Left;
+    bool bold = false;
+    int height = 1;  // 1 or 2
+    int width = 1;   // 1 or 2
+    std::optional<Font> font;
+
+    bool operator==(const Style&) const = default;
+};
+
+// Characters per line of a paper in a font.
+int charsPerLine(Paper paper, Font font);
+
+// The text as the printer gets it: Latin-1, every character Latin-1 cannot hold as "?",
+// and ’ ´ » • as ' ' " . (the printer has no glyphs of its own for them).
+QByteArray encodeText(const QString& text);
+void appendText(QByteArray& out, const QString& text);
+// Every character outside 7-bit ASCII as "?".
+QString asciiOnly(const QString& text);
+
+// ESC d n; empty for a count outside 0 to 255.
+QByteArray feedCommand(qint64 lines);
+// Five line feeds and GS V 0 (full cut).
+QByteArray cutCommand();
+
+// A picture as printer dots, row by row from the top; true is a printed dot.
+struct DotImage {
+    int width = 0;
+    int height = 0;
+    std::vector<bool> dots;
+
+    bool dot(int x, int y) const { return dots[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; }
+};
+
+// Builds one print job as ESC/POS bytes for a paper size. It keeps the style in force and
+// sends only the style commands a line changes.
+class Generator {
+public:
+    explicit Generator(Paper paper);
+
+    Paper paper() const { return m_paper; }
+    const Style& style() const { return m_style; }
+    // Characters per line in the font in force (font A while none was set).
+    int charsPerLine() const;
+
+    // ESC @; the style in force goes back to the default, font not set.
+    void reset();
+    // The style commands that differ from the style in force, the text, one line feed.
+    void text(const QString& text, const Style& style = {});
+    // A plain line of `ch` as wide as the font in force.
+    void rule(char ch = '-');
+    // One line feed byte.
+    void lineFeed();
+    // ESC d n; a count outside 0 to 255 adds nothing.
+    void feed(qint64 lines);
+    // Five line feeds and a full cut.
+    void cut();
+    // A centred QR code of `data` (module size, error correction level L). Data of more than
+    // 65532 bytes cannot be stored and adds nothing; the answer says whether it was added.
+    bool qrCode(QByteArrayView data, int moduleSize = 4);
+    // A centred bit image in bands of 24 dot rows (ESC *, 24-dot double density), line
+    // spacing 0 while it prints.
+    void image(const DotImage& image);
+    // Bytes added as they are.
+    void raw(QByteArrayView bytes) { m_bytes.append(bytes); }
+
+    const QByteArray& bytes() const { return m_bytes; }
+    QByteArray takeBytes() { return std::move(m_bytes); }
+
+private:
+    void applyStyle(const Style& style);
+
+    Paper m_paper;
+    Style m_style;
+    QByteArray m_bytes;
+};
+
+}  // namespace nv::escpos
