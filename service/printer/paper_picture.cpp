@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <qrencode.h>
 
@@ -38,6 +39,12 @@ int cellHeight(const escpos::Style& style)
 
 int paperDots(const std::vector<DecodedItem>& items)
 {
+    // A rule is as wide as the paper; without one, the widest line decides.
+    static const QRegularExpression rule(QStringLiteral("^(-+|=+)$"));
+    for (const DecodedItem& e : items) {
+        if (e.kind == Kind::Line && rule.match(e.text).hasMatch())
+            return e.text.size() * cellWidth(e.style) > 384 ? 576 : 384;
+    }
     for (const DecodedItem& e : items) {
         if (e.kind == Kind::Line && e.text.size() * cellWidth(e.style) > 384)
             return 576;
