@@ -31,10 +31,7 @@ QCoro::Task<SelectBusinessResult> selectBusiness(QString businessId)
             result.outcome = SelectBusinessOutcome::Refused;
             co_return result;
         }
-        simdjson::dom::object object;
-        if (json::Reader::shared().parse(std::string_view(reply.constData(), size_t(reply.size()))).get(object)
-            != simdjson::SUCCESS)
-            throw AnswerFormatException(QStringLiteral("the answer is not a JSON object"));
+        const simdjson::dom::object object = answerObject(reply);
         const BusinessProfile profile = BusinessProfile::fromAnswer(object);
         auto& store = localStorage();
         if (!profile.store(store))

@@ -69,6 +69,11 @@ void RouteTable::post(const std::string& route, Access access, Handler handler)
     m_routes[{"POST", route}] = RouteEntry{access, std::move(handler)};
 }
 
+void RouteTable::hideInLog(const std::string& route, std::vector<std::string> keys)
+{
+    m_routes[{"POST", route}].hiddenInLog = std::move(keys);
+}
+
 const RouteEntry* RouteTable::find(const std::string& method, const std::string& route) const
 {
     const auto it = m_routes.find({method, route});

@@ -68,6 +68,8 @@ using Handler = std::function<Reply(const RouteRequest&)>;
 struct RouteEntry {
     Access access = Access::Open;
     Handler handler;
+    // Body members the request log keeps as "***" (passwords).
+    std::vector<std::string> hiddenInLog;
 };
 
 // Routes by method and exact path, each with the access it needs. Each area of the service
@@ -77,6 +79,9 @@ class RouteTable {
 public:
     void get(const std::string& route, Access access, Handler handler);
     void post(const std::string& route, Access access, Handler handler);
+    // The request log keeps these members of the route's POST bodies as "***"; a body that
+    // is not JSON is kept as "***" whole.
+    void hideInLog(const std::string& route, std::vector<std::string> keys);
     const RouteEntry* find(const std::string& method, const std::string& route) const;
 
 private:

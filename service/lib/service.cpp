@@ -55,6 +55,53 @@ std::string bindFailure(int port)
 }
 
 
+// The demo account: its own owner, "Admin", "active", every right; its password follows
+// service.conf.
+void prepareDemoUser(StateDb& db, const ServiceConfig& cfg)
+{
+    if (db.users().find(cfg.demoMobile)) {
+        if (!db.checkPassword(cfg.demoMobile, cfg.demoPassword))
+            db.users().setPassword(cfg.demoMobile, cfg.demoPassword);
+        return;
+    }
+    UserRecord owner;
+    owner.mobile = cfg.demoMobile;
+    owner.parent = cfg.demoMobile;
+    owner.name = "Demo Owner";
+    owner.displayName = "Demo Owner";
+    owner.address = "12 Market Road, Bengaluru";
+    owner.email = "demo@norvado.invalid";
+    owner.role = "Admin";
+    owner.status = "active";
+    owner.referralCode = "NVDEMO";
+    owner.rights = allRights(true);
+    db.users().put(owner, cfg.demoPassword);
+}
+
+// The body as the log keeps it: the named members of an object (or of each object of an
+// array) as "***"; a body that is not JSON as "***" whole.
+std::string withHiddenMembers(const std::string& body, const std::vector<std::string>& keys)
+{
+    auto parsed = nv::json::Json::parse(body, nullptr, false);
+    if (parsed.is_discarded())
+        return "***";
+    const auto hide = [&](nv::json::Json& object) {
+        if (!object.is_object())
+            return;
+        for (const auto& key : keys) {
+            if (object.contains(key))
+                object[key] = "***";
+        }
+    };
+    if (parsed.is_array()) {
+        for (auto& item : parsed)
+            hide(item);
+    } else {
+        hide(parsed);
+    }
+    return nv::json::dump(parsed);
+}
+
 }  // namespace
 
 struct Service::Impl {
@@ -110,8 +157,7 @@ void Service::start()
     d->certificates = Certificates::loadOrCreate(d->options.dataDir);
     d->db = std::make_unique<StateDb>(d->options.dataDir / "state.sqlite");
     const ServiceConfig cfg = config();
-    if (!d->db->checkPassword(cfg.demoMobile, cfg.demoPassword))
-        d->db->putAccount(cfg.demoMobile, "Demo Owner", cfg.demoPassword);
+    prepareDemoUser(*d->db, cfg);
     prepareBusinesses(*d->db, cfg);
 
     d->server = std::make_unique<httplib::SSLServer>(d->certificates.serverCert.get(), d->certificates.serverKey.get());
@@ -258,7 +304,11 @@ void Service::Impl::dispatch(Service& service, const httplib::Request& req, http
     entry.target = req.target;
     for (const auto& [name, value] : req.headers)
         entry.headers.emplace_back(name, equalsNoCase(name, kAdminTokenHeader) ? "<hidden>" : value);
-    log.add(std::move(entry), req.body);
+    const RouteEntry* found = routes.find(req.method, route);
+    if (found && !found->hiddenInLog.empty())
+        log.add(std::move(entry), withHiddenMembers(req.body, found->hiddenInLog));
+    else
+        log.add(std::move(entry), req.body);
 
     const std::optional<Fault> fault = admin ? std::nullopt : faults.take(route);
     if (fault && fault->delay.count() > 0 && !service.pause(fault->delay)) {
@@ -274,7 +324,6 @@ void Service::Impl::dispatch(Service& service, const httplib::Request& req, http
     }
 
     Reply reply{404, nv::json::dump(nv::json::Json{{"response", "not_found"}, {"message", "No such route"}})};
-    const RouteEntry* found = routes.find(req.method, route);
     if (found) {
         RouteRequest request{req.method, route, {}, {}, req.body, std::nullopt, *db, service, {}};
         for (const auto& [name, value] : req.params)

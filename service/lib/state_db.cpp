@@ -3,7 +3,6 @@
 #include "service/lib/digest.h"
 #include "service/lib/migrations.h"
 #include "service/lib/routes/routes.h"
-#include "service/lib/password_hash.h"
 #include "service/lib/service_error.h"
 
 namespace nv::service {
@@ -30,6 +29,7 @@ Migrations StateDb::migrations()
                 " account TEXT PRIMARY KEY,"
                 " access_sha256 TEXT NOT NULL)"),
     });
+    UserStore::addMigrations(all);
     RecordStore::addMigrations(all);
     addBusinessMigrations(all);
     return all;
@@ -69,20 +69,30 @@ int StateDb::areaVersion(const std::string& area)
 
 void StateDb::putAccount(const std::string& mobile, const std::string& name, const std::string& password)
 {
-    execute("INSERT INTO accounts (mobile, name, password_hash) VALUES (?, ?, ?)"
-            " ON CONFLICT(mobile) DO UPDATE SET name = excluded.name, password_hash = excluded.password_hash",
-            {mobile, name, hashPassword(password)});
+    UserRecord owner;
+    if (const auto known = m_users.find(mobile)) {
+        owner = *known;
+    } else {
+        owner.mobile = mobile;
+        owner.parent = mobile;
+        owner.role = "Admin";
+        owner.status = "active";
+        owner.rights = allRights(true);
+    }
+    owner.name = name;
+    if (owner.displayName.empty())
+        owner.displayName = name;
+    m_users.put(owner, password);
 }
 
 bool StateDb::checkPassword(const std::string& mobile, const std::string& password)
 {
-    const auto stored = scalar("SELECT password_hash FROM accounts WHERE mobile = ?", {mobile});
-    return stored && verifyPassword(password, storedText(*stored));
+    return m_users.checkPassword(mobile, password);
 }
 
 bool StateDb::hasAccount(const std::string& mobile)
 {
-    return scalar("SELECT 1 FROM accounts WHERE mobile = ?", {mobile}).has_value();
+    return m_users.find(mobile).has_value();
 }
 
 void StateDb::setAccessString(const std::string& account, const std::string& access)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/lib/record_store.h"
+#include "service/lib/user_store.h"
 
 #include "platform/sqlite/sqlite_db.h"
 
@@ -45,7 +46,8 @@ public:
     // Every area with its steps, in the order they are applied.
     static Migrations migrations();
 
-    // The sign-in accounts. Only a salted hash of each password is kept.
+    // The owner of an account (its own parent, "Admin", "active", every right); a known
+    // mobile keeps its record and takes the new name and password. Only a hash is kept.
     void putAccount(const std::string& mobile, const std::string& name, const std::string& password);
     bool checkPassword(const std::string& mobile, const std::string& password);
     bool hasAccount(const std::string& mobile);
@@ -57,11 +59,13 @@ public:
     bool accessMatches(const std::string& account, const std::string& given, const std::string& serviceAccess);
 
     RecordStore& records() { return m_records; }
+    UserStore& users() { return m_users; }
 
 private:
     nv::sql::Database m_db;
     std::mutex m_mutex;
     RecordStore m_records{*this};
+    UserStore m_users{*this};
 };
 
 // A stored value as text; decimals in their shortest form ("12.5", "5.0").

@@ -436,6 +436,14 @@ private Q_SLOTS:
             QCOMPARE(service::storedText(rows[1][1]), std::string("Clerk"));
             QCOMPARE(service::storedText(rows[1][2]), std::string("Staff"));
             QCOMPARE(service::storedText(rows[1][3]), std::string("blocked"));
+            // The owners moved into the users, each its own parent with every right.
+            const auto clerk = db.users().find("9000000003");
+            QVERIFY(clerk);
+            QCOMPARE(clerk->parent, std::string("9000000003"));
+            QCOMPARE(clerk->status, std::string("blocked"));
+            QVERIFY(clerk->rights == service::allRights(true));
+            QVERIFY(db.users().checkPassword("9000000003", "first-password"));
+            QCOMPARE(db.areaVersion("users"), service::StateDb::migrations().latest("users"));
             QCOMPARE(db.areaVersion("accounts"), service::StateDb::migrations().latest("accounts"));
             QCOMPARE(db.areaVersion("records"), service::StateDb::migrations().latest("records"));
             for (const char* table : {"schema_migrations", "account_access", "records"})
@@ -597,6 +605,126 @@ private Q_SLOTS:
         QCOMPARE(modeOf(service().dataDir() / "service.conf"), 0600);
         QCOMPARE(modeOf(service().dataDir() / "ca-key.pem"), 0600);
         QCOMPARE(modeOf(service().dataDir() / "server-key.pem"), 0600);
+    }
+
+    void usersOfAnAccount()
+    {
+        QTemporaryDir dir;
+        service::StateDb db(dir.filePath("state.sqlite").toStdString());
+        db.putAccount("9100000001", "Owner", "owner-pass");
+        service::UserRecord clerk;
+        clerk.mobile = "9100000002";
+        clerk.parent = "9100000001";
+        clerk.name = "Clerk";
+        clerk.displayName = "Till 1";
+        clerk.role = "User";
+        clerk.rights = service::allRights(false);
+        clerk.rights[3] = true;
+        db.users().put(clerk, "clerk-pass");
+
+        const auto owner = db.users().find("9100000001");
+        QVERIFY(owner && owner->isOwner());
+        QCOMPARE(owner->role, std::string("Admin"));
+        QVERIFY(owner->rights == service::allRights(true));
+        const auto users = db.users().listByParent("9100000001");
+        QCOMPARE(users.size(), size_t(2));
+        QCOMPARE(users[1].displayName, std::string("Till 1"));
+        QVERIFY(!users[1].joinedDate.empty());
+        QVERIFY(users[1].rights[3] && !users[1].rights[0]);
+        QVERIFY(db.users().checkPassword("9100000002", "clerk-pass"));
+        QVERIFY(!db.users().checkPassword("9100000002", "owner-pass"));
+        QVERIFY(!db.users().checkPassword("9100000009", "clerk-pass"));
+
+        // An update keeps the password and the joined date; a new password replaces the old.
+        clerk.status = "blocked";
+        clerk.joinedDate = "1999-01-01";
+        QVERIFY(db.users().update(clerk));
+        QCOMPARE(db.users().find("9100000002")->status, std::string("blocked"));
+        QCOMPARE(db.users().find("9100000002")->joinedDate, users[1].joinedDate);
+        QVERIFY(db.users().checkPassword("9100000002", "clerk-pass"));
+        QVERIFY(db.users().setPassword("9100000002", "new-pass"));
+        QVERIFY(!db.users().checkPassword("9100000002", "clerk-pass"));
+        clerk.mobile = "9100000009";
+        QVERIFY(!db.users().update(clerk));
+
+        // The record as the user list answers it: keys in their order, rights as booleans.
+        const auto record = db.users().find("9100000002")->toJson();
+        QCOMPARE(record.begin().key(), std::string("mobile"));
+        QCOMPARE(record.size(), size_t(9 + service::kRightCount));
+        QVERIFY(record["user_export_stock"] == true);
+        QVERIFY(record["user_record_supplier_payments"] == false);
+    }
+
+    void demoUserIsItsOwnAdmin()
+    {
+        const auto config = service().config();
+        const auto demo = service().db().users().find(config.demoMobile);
+        QVERIFY(demo);
+        QCOMPARE(demo->parent, config.demoMobile);
+        QCOMPARE(demo->role, std::string("Admin"));
+        QCOMPARE(demo->status, std::string("active"));
+        QVERIFY(demo->rights == service::allRights(true));
+        const auto shop = service().db().scalar("SELECT COUNT(*) FROM businesses WHERE client_id = ?", {config.demoMobile});
+        QCOMPARE(service::storedText(*shop), std::string("1"));
+    }
+
+    void clientLoginAnswers_data()
+    {
+        QTest::addColumn<QString>("mobile");
+        QTest::addColumn<QString>("password");   // $DEMO: the demo password
+        QTest::addColumn<QString>("auth");       // $AUTH: the service's access string
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("response");
+        QTest::newRow("demo") << "$MOBILE" << "$DEMO" << "$AUTH" << 200 << "success";
+        QTest::newRow("wrong password") << "$MOBILE" << "$DEMOx" << "$AUTH" << 200 << "login failed";
+        QTest::newRow("blocked") << "9100000012" << "clerk-pass" << "$AUTH" << 200 << "blocked";
+        QTest::newRow("blocked, wrong password") << "9100000012" << "other" << "$AUTH" << 200 << "login failed";
+        QTest::newRow("unknown mobile") << "9100000099" << "clerk-pass" << "$AUTH" << 200 << "not_registered";
+        QTest::newRow("wrong auth") << "$MOBILE" << "$DEMO" << "$AUTHx" << 401 << "unauthorized";
+    }
+    void clientLoginAnswers()
+    {
+        QFETCH(QString, mobile);
+        QFETCH(QString, password);
+        QFETCH(QString, auth);
+        QFETCH(int, status);
+        QFETCH(QString, response);
+        const auto config = service().config();
+        service::UserRecord clerk;
+        clerk.mobile = "9100000012";
+        clerk.parent = config.demoMobile;
+        clerk.name = clerk.displayName = "Clerk";
+        clerk.status = "blocked";
+        service().db().users().put(clerk, "clerk-pass");
+        mobile.replace("$MOBILE", QString::fromStdString(config.demoMobile));
+        password.replace("$DEMO", QString::fromStdString(config.demoPassword));
+        auth.replace("$AUTH", QString::fromStdString(config.accessString));
+        const std::string body = json::dump(json::Json{{"auth", auth.toStdString()},
+                                                       {"mobile", mobile.toStdString()},
+                                                       {"password", password.toStdString()}});
+        auto result = clientOf(service())->Post("/nv-client-login", body, "application/json");
+        QVERIFY(result);
+        QCOMPARE(result->status, status);
+        QCOMPARE(actionOf(result->body).first, response);
+        if (response == "success") {
+            const auto answer = json::Json::parse(result->body);
+            std::vector<std::string> keys;
+            for (auto it = answer.begin(); it != answer.end(); ++it)
+                keys.push_back(it.key());
+            QCOMPARE(keys.size(), size_t(7 + service::kRightCount));
+            QCOMPARE(keys[2], std::string("role"));
+            QCOMPARE(keys[6], std::string("referral_code"));
+            QCOMPARE(keys[7], std::string("user_add_product"));
+            QVERIFY(answer["parent"] == config.demoMobile);
+            QVERIFY(answer["role"] == "Admin");
+            QVERIFY(answer["user_record_supplier_payments"] == true);
+        }
+        // The log keeps the request without its password.
+        const auto logged = service().log().last("nv-client-login");
+        QVERIFY(logged);
+        QVERIFY(!QString::fromStdString(logged->body).contains(password));
+        QVERIFY(QString::fromStdString(logged->body).contains(R"("password":"***")"));
+        QVERIFY(QString::fromStdString(logged->body).contains(mobile));
     }
 
     void restartKeepsItsAuthorityAndSettings()

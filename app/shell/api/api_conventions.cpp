@@ -2,6 +2,8 @@
 
 #include "shell/api/app_exception.h"
 
+#include "platform/json/json_reader.h"
+
 #include <simdjson.h>
 
 namespace nv {
@@ -43,6 +45,15 @@ ActionAnswer readActionAnswer(const QByteArray& body)
     if (parser.parse(body.constData(), static_cast<size_t>(body.size())).get_object().get(object) != simdjson::SUCCESS)
         throw AnswerFormatException(QStringLiteral("the answer is not a JSON object"));
     return ActionAnswer{textMember(object, "response"), textMember(object, "message")};
+}
+
+simdjson::dom::object answerObject(const QByteArray& body)
+{
+    simdjson::dom::object object;
+    if (json::Reader::shared().parse(std::string_view(body.constData(), size_t(body.size()))).get(object)
+        != simdjson::SUCCESS)
+        throw AnswerFormatException(QStringLiteral("the answer is not a JSON object"));
+    return object;
 }
 
 }  // namespace nv

@@ -9,6 +9,10 @@
 
 #include <optional>
 
+namespace simdjson::dom {
+class object;
+}
+
 namespace nv {
 
 // The start of every request body, keys in this order: "auth", the caller's id under
@@ -35,5 +39,9 @@ struct ActionAnswer {
 // Throws AnswerFormatException when the body is not a JSON object, or "response" or
 // "message" is missing or not a text.
 ActionAnswer readActionAnswer(const QByteArray& body);
+
+// The body as a JSON object, parsed by the calling thread's shared json::Reader: valid until
+// that reader's next parse. Throws AnswerFormatException when it is not a JSON object.
+simdjson::dom::object answerObject(const QByteArray& body);
 
 }  // namespace nv

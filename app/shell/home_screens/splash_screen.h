@@ -1,21 +1,64 @@
 #pragma once
 
+#include "shell/global/dialogs/dialog_panel.h"
+#include "shell/global/dialogs/network_dialogs.h"
 #include "shell/utils/navigator.h"
+
+#include <QCoroTask>
+
+#include <chrono>
 
 class QLabel;
 
 namespace nv {
 
+
+// The first page of every start: logo, version and caption while it checks the version,
+// loads the auth configuration and restores the stored sign-in and business; then it gives
+// its place to the sign-in screen, the main frame, the business list or the first-business
+// form.
 class SplashScreen : public Page {
     Q_OBJECT
 public:
     explicit SplashScreen(QWidget* parent = nullptr);
 
     bool onBackPressed() override { return false; }
-    void setCaption(const QString& caption);
+
+    QLabel* caption() const { return m_caption; }
+    // The dialogs while they are open.
+    NetworkDialog* noConnectionDialog() const;
+    DialogPanel* updateDialog() const;
+
+    // The pauses before it leaves: to the sign-in screen, after a confirmed or found
+    // business, and after a failed confirmation.
+    static constexpr std::chrono::milliseconds signInDelay{3000};
+    static constexpr std::chrono::milliseconds businessDelay{1000};
+    static constexpr std::chrono::milliseconds unconfirmedDelay{3000};
+
+    // The settings keys of which any one means a business is stored.
+    static const QStringList& storedBusinessKeys();
 
 private:
+    void initState();
+    void build();
+    void getInvoiceData();
+    QCoro::Task<> start();
+    QCoro::Task<> getSecureAuthStep();
+    void userLogin();
+    void getBusinessId();
+    QCoro::Task<> getCurrentShopDetails();
+    QCoro::Task<> lookUpBusiness();
+    void noConnectivity();
+    void showUpdateDialog(const QString& version);
+    // Runs `then` after the pause, while the page is still shown.
+    void after(std::chrono::milliseconds pause, std::function<void()> then);
+    void goToLogin();
+
     QLabel* m_caption = nullptr;
+    QLabel* m_version = nullptr;
+    QLabel* m_copyright = nullptr;
+    QPointer<NetworkDialog> m_noConnection;
+    QPointer<DialogPanel> m_update;
     int m_year = 0;
 };
 

@@ -9,6 +9,7 @@ void registerRoutes(RouteTable& table)
     registerAdminRoutes(table);
     registerDiagnosticRoutes(table);
     registerBusinessRoutes(table);
+    registerUserRoutes(table);
 }
 
 }  // namespace nv::service

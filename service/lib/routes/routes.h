@@ -19,6 +19,7 @@ void registerSmsRoutes(RouteTable& table);
 void registerAdminRoutes(RouteTable& table);
 void registerDiagnosticRoutes(RouteTable& table);
 void registerBusinessRoutes(RouteTable& table);
+void registerUserRoutes(RouteTable& table);
 
 // The businesses' table, with the demo account's business when it has none.
 class Migrations;
