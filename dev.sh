@@ -34,7 +34,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-l10n-tools qt6-charts-dev qt6-svg-dev
   qt6-connectivity-dev qt6-image-formats-plugins libqt6opengl6-dev libqt6sql6-sqlite qcoro-qt6-dev
   libsimdjson-dev nlohmann-json3-dev libqrencode-dev libzint-dev libcpp-httplib-dev libssl-dev libsqlite3-dev
-  libbenchmark-dev xvfb xauth fonts-noto-core fonts-noto-color-emoji fonts-roboto poppler-utils zbar-tools qpdf
+  libcups2-dev libbenchmark-dev xvfb xauth fonts-noto-core fonts-noto-color-emoji fonts-roboto poppler-utils zbar-tools qpdf
   ninja-build cmake g++ openssl ccache pkg-config ca-certificates qt6-translations-l10n
 )
 
@@ -164,7 +164,11 @@ cmd_run() {
     echo "The local service did not start." >&2
     exit 1
   fi
-  trap 'kill $SERVICE_PID 2>/dev/null || true' EXIT
+  say "Starting the stand-in receipt printer (jobs under $RUN_DIR/printer)"
+  "$BUILD/service/printer/norvado-printer" --dir "$RUN_DIR/printer" --port "${NORVADO_PRINTER_PORT:-9100}" \
+      >"$RUN_DIR/printer.log" 2>&1 &
+  PRINTER_PID=$!
+  trap 'kill $SERVICE_PID $PRINTER_PID 2>/dev/null || true' EXIT
   grep -E '^(service|demo)' "$SERVICE_LOG" | sed 's/^/    /'
   local runner=()
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
