@@ -510,7 +510,7 @@ void LoginScreen::resetForSignOut(AppData& d)
                            &d.globalBasketQuantity, &d.globalPurchaseQuantity})
         *amount = 0.0;
     d.globalInventoryCount = 0;
-    d.globalInventoryList.clear();
+    d.globalProducts.clear();
     d.globalBasket.clear();
     d.globalCustomers.clear();
     d.globalVendors.clear();

@@ -10,6 +10,7 @@
 #include "models/inventory_list_model.h"
 #include "models/offline_new_inventory_list.h"
 #include "models/offline_sales_model.h"
+#include "models/product_catalog.h"
 #include "models/product_category_model.h"
 #include "models/purchase_invoice_list_model.h"
 #include "models/purchase_list_model.h"
@@ -239,9 +240,9 @@ public:
     QString globalFooterText2{QStringLiteral("POWERED BY NORVADO CLOUD")};
 
     // Cached and shown lists
-    QList<InventoryListModel> globalInventoryList;
-    QList<InventoryListModel> globalStockList;
-    QList<InventoryListModel> globalDrawerProducts;
+    // The one product list: the item list, the stock list and the counter's drawer are its
+    // views (inventoryList(), stockList(), drawerProducts()).
+    ProductCatalog globalProducts;
     QList<ProductCategoryModel> globalProductCategories;
     QList<ProductCategoryModel> globalCategoryList;
     QList<OfflineNewInventoryList> globalNewOfflineInventory;
