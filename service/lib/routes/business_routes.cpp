@@ -14,7 +14,7 @@ nv::json::Json demoBusiness(const std::string& clientId)
 {
     nv::json::Json shop;
     shop["client_id"] = clientId;
-    shop["business_id"] = "0006123a4b5c6d7e8f90a1b2c3d40001";
+    shop["business_id"] = kDemoBusinessId;
     shop["business_name"] = "Demo Store";
     shop["business_description"] = "Groceries and daily needs";
     shop["business_address"] = "12 Market Road, Bengaluru";
@@ -104,6 +104,12 @@ void prepareBusinesses(StateDb& db, const ServiceConfig& config)
     const auto count = db.scalar("SELECT COUNT(*) FROM businesses WHERE client_id = ?", {config.demoMobile});
     if (!count || storedText(*count) == "0")
         putBusiness(db, demoBusiness(config.demoMobile));
+}
+
+bool ownsBusiness(StateDb& db, const std::string& account, const std::string& businessId)
+{
+    return !account.empty()
+        && db.scalar("SELECT 1 FROM businesses WHERE business_id = ? AND client_id = ?", {businessId, account}).has_value();
 }
 
 void putBusiness(StateDb& db, const nv::json::Json& record)

@@ -10,6 +10,8 @@ void registerRoutes(RouteTable& table)
     registerDiagnosticRoutes(table);
     registerBusinessRoutes(table);
     registerUserRoutes(table);
+    registerInventoryRoutes(table);
+    registerCustomerRoutes(table);
 }
 
 }  // namespace nv::service
