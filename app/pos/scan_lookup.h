@@ -64,3 +64,5 @@ private:
 };
 
 }  // namespace nv
+
+Q_DECLARE_METATYPE(nv::ScanOutcome)
