@@ -1,5 +1,7 @@
 #include "models/product_catalog.h"
 
+#include "models/inventory_list_model.h"
+
 #include <QSet>
 
 #include <algorithm>

@@ -5,6 +5,7 @@
 // operation does not grow with the number of lines; a load costs what the read costs.
 
 #include "models/product_catalog.h"
+#include "models/inventory_list_model.h"
 #include "pos/basket.h"
 #include "shell/global/app_data.h"
 
