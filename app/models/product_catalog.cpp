@@ -218,8 +218,7 @@ ProductSlot ProductCatalog::slotOfBarcode(const QString& barcode) const
 
 InventoryListModel* ProductCatalog::byProductId(const QString& productId)
 {
-    const ProductSlot slot = slotOfProductId(productId);
-    return slot < 0 ? nullptr : &m_records[slot];
+    return const_cast<InventoryListModel*>(std::as_const(*this).byProductId(productId));
 }
 
 const InventoryListModel* ProductCatalog::byProductId(const QString& productId) const
@@ -230,8 +229,7 @@ const InventoryListModel* ProductCatalog::byProductId(const QString& productId) 
 
 InventoryListModel* ProductCatalog::byBarcode(const QString& barcode)
 {
-    const ProductSlot slot = slotOfBarcode(barcode);
-    return slot < 0 ? nullptr : &m_records[slot];
+    return const_cast<InventoryListModel*>(std::as_const(*this).byBarcode(barcode));
 }
 
 const InventoryListModel* ProductCatalog::byBarcode(const QString& barcode) const
@@ -379,32 +377,31 @@ void ProductCatalog::restrictViews()
     }
 }
 
+void ProductCatalog::showIn(ProductView& view, const std::vector<ProductSlot>* members)
+{
+    view.m_all = members == nullptr;
+    view.m_slots = members ? *members : std::vector<ProductSlot>();
+    ++m_revision;
+}
+
 void ProductCatalog::showAllInStockList()
 {
-    m_stock.m_all = true;
-    m_stock.m_slots.clear();
-    ++m_revision;
+    showIn(m_stock, nullptr);
 }
 
 void ProductCatalog::setStockList(const std::vector<ProductSlot>& members)
 {
-    m_stock.m_all = false;
-    m_stock.m_slots = members;
-    ++m_revision;
+    showIn(m_stock, &members);
 }
 
 void ProductCatalog::showAllInDrawer()
 {
-    m_drawer.m_all = true;
-    m_drawer.m_slots.clear();
-    ++m_revision;
+    showIn(m_drawer, nullptr);
 }
 
 void ProductCatalog::setDrawerProducts(const std::vector<ProductSlot>& members)
 {
-    m_drawer.m_all = false;
-    m_drawer.m_slots = members;
-    ++m_revision;
+    showIn(m_drawer, &members);
 }
 
 template <class Pred>

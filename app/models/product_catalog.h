@@ -183,6 +183,8 @@ private:
     void ensureFolded() const;
     void ensurePositions() const;
     void restrictViews();
+    // Every product (members null) or these, in catalogue order.
+    void showIn(ProductView& view, const std::vector<ProductSlot>* members);
     template <class Pred>
     std::vector<ProductSlot> matching(Pred pred) const;
 

@@ -136,15 +136,17 @@ nv::json::Json demoCategories()
     return list;
 }
 
-// {"auth", "client_id", "business_id"}: every product of the business.
-Reply inventory(const RouteRequest& req)
+// {"auth", "client_id", "business_id"}: every record of `kind` of the business.
+Handler listOf(const char* kind)
 {
-    const std::string businessId = req.fields().text("business_id");
-    if (!ownsBusiness(req.db, req.caller.account, businessId))
-        return Reply::action("not exists", "No such business in this account");
-    Reply reply;
-    reply.body = req.db.records().listJson(req.caller.account, businessId, kProducts);
-    return reply;
+    return [kind](const RouteRequest& req) {
+        const std::string businessId = req.fields().text("business_id");
+        if (!ownsBusiness(req.db, req.caller.account, businessId))
+            return Reply::action("not exists", "No such business in this account");
+        Reply reply;
+        reply.body = req.db.records().listJson(req.caller.account, businessId, kind);
+        return reply;
+    };
 }
 
 // {"auth", "client_id", "business_id"}: {"response": "success", "count": number of products}.
@@ -157,17 +159,6 @@ Reply inventoryCount(const RouteRequest& req)
     answer["response"] = "success";
     answer["count"] = req.db.records().count(req.caller.account, businessId, kProducts);
     return Reply::json(answer);
-}
-
-// {"auth", "client_id", "business_id"}: the product categories of the business.
-Reply productCategories(const RouteRequest& req)
-{
-    const std::string businessId = req.fields().text("business_id");
-    if (!ownsBusiness(req.db, req.caller.account, businessId))
-        return Reply::action("not exists", "No such business in this account");
-    Reply reply;
-    reply.body = req.db.records().listJson(req.caller.account, businessId, kCategories);
-    return reply;
 }
 
 }  // namespace
@@ -184,9 +175,9 @@ void prepareDemoInventory(StateDb& db, const ServiceConfig& config)
 
 void registerInventoryRoutes(RouteTable& table)
 {
-    table.post("get-inventory", Access::Account, inventory);
+    table.post("get-inventory", Access::Account, listOf(kProducts));
     table.post("get-inventory-count", Access::Account, inventoryCount);
-    table.post("nv-get-product-category", Access::Account, productCategories);
+    table.post("nv-get-product-category", Access::Account, listOf(kCategories));
 }
 
 }  // namespace nv::service
