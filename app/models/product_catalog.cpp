@@ -218,7 +218,9 @@ ProductSlot ProductCatalog::slotOfBarcode(const QString& barcode) const
 
 InventoryListModel* ProductCatalog::byProductId(const QString& productId)
 {
-    return const_cast<InventoryListModel*>(std::as_const(*this).byProductId(productId));
+    // Through the non-const list, so a copy's records are its own before they change.
+    const ProductSlot slot = slotOfProductId(productId);
+    return slot < 0 ? nullptr : &m_records[slot];
 }
 
 const InventoryListModel* ProductCatalog::byProductId(const QString& productId) const
@@ -229,7 +231,8 @@ const InventoryListModel* ProductCatalog::byProductId(const QString& productId) 
 
 InventoryListModel* ProductCatalog::byBarcode(const QString& barcode)
 {
-    return const_cast<InventoryListModel*>(std::as_const(*this).byBarcode(barcode));
+    const ProductSlot slot = slotOfBarcode(barcode);
+    return slot < 0 ? nullptr : &m_records[slot];
 }
 
 const InventoryListModel* ProductCatalog::byBarcode(const QString& barcode) const
