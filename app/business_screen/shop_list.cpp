@@ -246,7 +246,7 @@ void ShopList::_clearGlobalVariables()
     for (QString* text : {&d.globalTaxId, &d.globalVatRate, &d.globalGstRate, &d.globalCgstRate, &d.globalSgstRate,
                           &d.globalStateGst})
         text->clear();
-    d.globalInventoryList.clear();
+    d.globalProducts.clear();
     d.globalBasket.clear();
     d.globalCustomers.clear();
     d.globalVendors.clear();

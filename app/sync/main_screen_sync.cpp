@@ -151,15 +151,9 @@ void MainScreenSync::fetchLocalInventory()
 {
     readCachedLater<InventoryListModel>(this, [this] { return frameShown(); }, 500, QStringLiteral("inventory"),
                                         [](QList<InventoryListModel> list) {
-                                            // Plain code-unit order: upper case before lower case.
-                                            std::stable_sort(list.begin(), list.end(),
-                                                             [](const InventoryListModel& a, const InventoryListModel& b) {
-                                                                 return a.item < b.item;
-                                                             });
-                                            AppData& data = appData();
-                                            data.globalInventoryList = list;
-                                            data.globalStockList = list;
-                                            data.globalDrawerProducts = std::move(list);
+                                            ProductCatalog& products = appData().globalProducts;
+                                            products.replaceAll(std::move(list));
+                                            products.sortByItem();
                                         });
 }
 

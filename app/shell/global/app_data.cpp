@@ -112,7 +112,7 @@ const std::array<UserRight, 21>& AppData::userRights()
 
 void AppData::emptySignedOutLists()
 {
-    globalInventoryList.clear();
+    globalProducts.clear();
     globalBasket.clear();
     globalCustomers.clear();
     globalVendors.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/product_catalog.h"
 #include "shell/global/text_controller.h"
 
 #include <QList>
@@ -247,9 +248,9 @@ public:
     QString globalFooterText2{QStringLiteral("POWERED BY NORVADO CLOUD")};
 
     // Cached and shown lists
-    QList<InventoryListModel> globalInventoryList;
-    QList<InventoryListModel> globalStockList;
-    QList<InventoryListModel> globalDrawerProducts;
+    // The one product list: the item list, the stock list and the counter's drawer are its
+    // views (inventoryList(), stockList(), drawerProducts()).
+    ProductCatalog globalProducts;
     QList<ProductCategoryModel> globalProductCategories;
     QList<ProductCategoryModel> globalCategoryList;
     QList<OfflineNewInventoryList> globalNewOfflineInventory;

@@ -15,7 +15,7 @@ nv::json::Json demoBusiness(const std::string& clientId)
 {
     nv::json::Json shop;
     shop["client_id"] = clientId;
-    shop["business_id"] = "0006123a4b5c6d7e8f90a1b2c3d40001";
+    shop["business_id"] = kDemoBusinessId;
     shop["business_name"] = "Demo Store";
     shop["business_description"] = "Groceries and daily needs";
     shop["business_address"] = "12 Market Road, Bengaluru";

@@ -12,6 +12,8 @@ void registerRoutes(RouteTable& table)
     registerUserRoutes(table);
     registerCessRoutes(table);
     registerSalesRoutes(table);
+    registerInventoryRoutes(table);
+    registerCustomerRoutes(table);
 }
 
 }  // namespace nv::service

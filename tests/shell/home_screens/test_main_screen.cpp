@@ -362,10 +362,10 @@ private Q_SLOTS:
         window.nav->push(new MainScreen, QStringLiteral("/home"));
         QTRY_COMPARE(appData().globalCessList.size(), 2);
         QCOMPARE(appData().globalCessRate, 3.13);
-        QTRY_COMPARE(appData().globalInventoryList.size(), 2);
-        QCOMPARE(appData().globalInventoryList.first().item, QStringLiteral("Zebra"));
-        QCOMPARE(appData().globalStockList.size(), 2);
-        QCOMPARE(appData().globalDrawerProducts.first().item, QStringLiteral("Zebra"));
+        QTRY_COMPARE(appData().globalProducts.inventoryList().size(), 2);
+        QCOMPARE(appData().globalProducts.inventoryList().at(0).item, QStringLiteral("Zebra"));
+        QCOMPARE(appData().globalProducts.stockList().size(), 2);
+        QCOMPARE(appData().globalProducts.drawerProducts().at(0).item, QStringLiteral("Zebra"));
         QTRY_COMPARE(links.bluetooth().calls, (QStringList{"discover", "connect 10.0.0.9"}));
         // A cached text that does not read leaves the list as it was.
         QTest::qWait(scaledMs(250) * 2);
