@@ -250,8 +250,13 @@ PosScreen::PosScreen(QWidget* parent)
             if (c.customerId != QLatin1String(customer_choice::kCashCustomerId)
                 && c.customerId != QLatin1String(customer_choice::kExemptCashCustomerId))
                 onlyWalkIns = false;
-        if (onlyWalkIns)
-            co_await self->getCustomers();
+        if (!onlyWalkIns)
+            co_return;
+        co_await self->getCustomers();
+        if (!mounted)
+            co_return;
+        // The start-up offers the walk-in parties with the loaded list.
+        customer_choice::addCashCustomers(appData());
     }(this);
 }
 
