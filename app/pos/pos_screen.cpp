@@ -80,6 +80,24 @@ QColor colorOf(const QString& text)
     return QColor::fromRgba(static_cast<QRgb>(v & 0xFFFFFFFF));
 }
 
+// A small calendar page: the sale-date icon.
+QIcon calendarIcon(const QColor& ink)
+{
+    QPixmap pm(48, 48);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(ink, 4));
+    p.drawRoundedRect(QRectF(6, 10, 36, 32), 5, 5);
+    p.fillRect(QRectF(6, 10, 36, 9), ink);
+    p.drawLine(QPointF(16, 5), QPointF(16, 13));
+    p.drawLine(QPointF(32, 5), QPointF(32, 13));
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            p.fillRect(QRectF(13 + c * 9, 24 + r * 8, 5, 5), ink);
+    return QIcon(pm);
+}
+
 QString initials(const QString& item)
 {
     QString letters;
@@ -120,6 +138,12 @@ namespace {
 class TileDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        if (auto* view = qobject_cast<const QListView*>(option.widget))
+            return view->gridSize();
+        return {140, 147};
+    }
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const ProductView& view = appData().globalProducts.drawerProducts();
@@ -327,7 +351,7 @@ void PosScreen::buildLayout()
     m_searchField->setObjectName(QStringLiteral("posField"));
     m_searchField->setPlaceholderText(t("SEARCH ITEM / BARCODE", "البحث عن العنصر / الباركود"));
     m_searchField->setNoMatchText(t("Not found in products", "غير موجود في المنتجات"));
-    m_searchField->setRowHeight(52);
+    m_searchField->setRowHeight(0);
     m_searchField->setSource([](const QString& text) {
         QVariantList out;
         ProductCatalog& c = appData().globalProducts;
@@ -381,6 +405,7 @@ void PosScreen::buildLayout()
     sl->addWidget(m_dateText);
     auto* calendar = iconButton(QStringLiteral("dashboard"), t("Sale date", "تاريخ البيع"), kPrimary, 22, m_searchArea);
     calendar->setObjectName(QStringLiteral("calendarButton"));
+    calendar->setIcon(calendarIcon(kPrimary));
     connect(calendar, &QToolButton::clicked, this, [this] { pickSaleDate(); });
     sl->addWidget(calendar);
     m_addProductButton = iconButton(QStringLiteral("cart_plus"), t("Add Product", "إضافة منتج"), kPrimary, 22, m_searchArea);
@@ -401,7 +426,7 @@ void PosScreen::buildLayout()
     m_customerField->setObjectName(QStringLiteral("posField"));
     m_customerField->setPlaceholderText(t("SELECT CUSTOMER / CASH", "اختيار العميل / النقد"));
     m_customerField->setNoMatchText(t("Not found in customers", "غير موجود في العملاء"));
-    m_customerField->setRowHeight(56);
+    m_customerField->setRowHeight(0);
     m_customerField->setSource([](const QString& text) {
         QVariantList out;
         const QList<CustomerListModel> list = customer_choice::suggestions(appData(), text);
@@ -475,6 +500,7 @@ void PosScreen::buildLayout()
     m_rowsArea = new QScrollArea(this);
     m_rowsArea->setWidgetResizable(true);
     m_rowsArea->setFrameShape(QFrame::NoFrame);
+    m_rowsArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_rowsArea->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_rowsBox = new QWidget;
     m_rowsBox->setObjectName(QStringLiteral("rowsBox"));
@@ -922,7 +948,8 @@ void PosScreen::rebuildRows()
         nameButton->setFocusPolicy(Qt::NoFocus);
         nameButton->setStyleSheet(QStringLiteral("QPushButton { text-align: %1; border: none; padding: 0; font-size: 15px; }")
                                       .arg(layoutDirection() == Qt::RightToLeft ? QStringLiteral("right") : QStringLiteral("left")));
-        nameButton->setEnabled(true);
+        nameButton->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        nameButton->setMinimumWidth(80);
         nameButton->setCursor(nameRight ? Qt::PointingHandCursor : Qt::ArrowCursor);
         connect(nameButton, &QPushButton::clicked, this, [this, i, nameRight] {
             onSelected(i);
@@ -953,6 +980,9 @@ void PosScreen::rebuildRows()
         auto* infoLabel = new QLabel(info.join(QStringLiteral(" &nbsp;·&nbsp; ")), r);
         infoLabel->setObjectName(QStringLiteral("rowInfo"));
         infoLabel->setTextFormat(Qt::RichText);
+        infoLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        infoLabel->setMinimumWidth(80);
+        infoLabel->setWordWrap(true);
         texts->addWidget(infoLabel);
         h->addLayout(texts, 1);
 

@@ -365,8 +365,11 @@ private Q_SLOTS:
         QTRY_COMPARE(PrinterConnection::instance().discoveryRequests(), discoveries + 1);
         QCOMPARE(PrinterConnection::instance().lastConnectAddress(), QStringLiteral("10.0.0.9"));
         // A cached text that does not read leaves the list as it was.
+        // (The counter, the start tab, puts the cash customer at its head.)
         QTest::qWait(scaledMs(250) * 2);
-        QCOMPARE(appData().globalCustomers.size(), 1);
+        QCOMPARE(appData().globalCustomers.size(), 2);
+        QCOMPARE(appData().globalCustomers.at(0).customerId, QStringLiteral("1001"));
+        QCOMPARE(appData().globalCustomers.at(1).customerId, QString());
     }
 
     void loadersOfGoneFrameDoNothing()
