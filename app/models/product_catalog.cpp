@@ -1,5 +1,7 @@
 #include "models/product_catalog.h"
 
+#include "models/inventory_list_model.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -333,8 +335,32 @@ bool ProductCatalog::removeProduct(const QString& productId)
 
 void ProductCatalog::sortByItem()
 {
-    std::stable_sort(m_order.begin(), m_order.end(),
-                     [this](ProductSlot a, ProductSlot b) { return m_records[a].item < m_records[b].item; });
+    // The first eight code units of each name, packed so that integer order is code-unit
+    // order, settle most comparisons without reaching the names themselves.
+    struct Entry {
+        quint64 head0;
+        quint64 head1;
+        ProductSlot slot;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(m_order.size());
+    for (ProductSlot slot : m_order) {
+        const QString& item = m_records[slot].item;
+        quint64 head[2] = {0, 0};
+        const qsizetype n = std::min<qsizetype>(item.size(), 8);
+        for (qsizetype i = 0; i < n; ++i)
+            head[i / 4] |= quint64(item.at(i).unicode()) << (48 - 16 * (i % 4));
+        entries.push_back({head[0], head[1], slot});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [this](const Entry& a, const Entry& b) {
+        if (a.head0 != b.head0)
+            return a.head0 < b.head0;
+        if (a.head1 != b.head1)
+            return a.head1 < b.head1;
+        return m_records[a.slot].item < m_records[b.slot].item;
+    });
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        m_order[i] = entries[i].slot;
     m_positioned = false;
     ensurePositions();
     restrictViews();

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "models/inventory_list_model.h"
-#include "models/product_category_model.h"
-
 #include <QHash>
 #include <QList>
 #include <QStringList>
@@ -14,6 +11,9 @@
 
 namespace nv {
 
+// Light on purpose (AppData holds a catalogue): code that reads the records includes
+// "models/inventory_list_model.h".
+struct InventoryListModel;
 class ProductCatalog;
 
 // A product's place in the catalogue's store. It stays the same while the product lives, whatever

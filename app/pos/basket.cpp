@@ -386,7 +386,16 @@ void Basket::removeLine(qsizetype index)
     moveStock(line, line.itemQty);
     markPicked(line, 0.0);
     m_data.globalBasket.removeAt(index);
-    reindex();
+    LineIndex& li = lineIndexOf(m_data);
+    if (index == m_data.globalBasket.size() && li.indexedSize == index + 1) {
+        // The last line: no other line moves.
+        const auto it = li.byBarcode.constFind(line.barcode);
+        if (it != li.byBarcode.cend() && it.value() == index)
+            li.byBarcode.erase(it);
+        li.indexedSize = index;
+    } else {
+        reindex();
+    }
     if (m_data.globalBasket.isEmpty()) {
         // Whatever noise the deltas left goes with the last line.
         zeroTotals();

@@ -1,5 +1,7 @@
 #include "pos/customer_choice.h"
 
+#include "models/basket_list_model.h"
+
 #include "platform/json/json_reader.h"
 #include "shell/api/api_conventions.h"
 #include "shell/api/call_api.h"

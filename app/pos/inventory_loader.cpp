@@ -1,5 +1,10 @@
 #include "pos/inventory_loader.h"
 
+#include "models/basket_list_model.h"
+#include "models/inventory_list_model.h"
+#include "models/product_catalog.h"
+#include "models/product_category_model.h"
+
 #include "shell/api/api_conventions.h"
 #include "shell/api/call_api.h"
 #include "shell/api/with_timeout.h"

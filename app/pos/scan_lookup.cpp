@@ -1,6 +1,7 @@
 #include "pos/scan_lookup.h"
 
 #include "models/product_catalog.h"
+#include "models/inventory_list_model.h"
 #include "platform/timing/time_scale.h"
 #include "pos/basket.h"
 #include "shell/global/app_data.h"

@@ -20,6 +20,8 @@ void registerAdminRoutes(RouteTable& table);
 void registerDiagnosticRoutes(RouteTable& table);
 void registerBusinessRoutes(RouteTable& table);
 void registerUserRoutes(RouteTable& table);
+void registerCessRoutes(RouteTable& table);
+void registerSalesRoutes(RouteTable& table);
 void registerInventoryRoutes(RouteTable& table);
 void registerCustomerRoutes(RouteTable& table);
 
@@ -30,14 +32,14 @@ void addBusinessMigrations(Migrations& all);
 void prepareBusinesses(StateDb& db, const ServiceConfig& config);
 // The demo account's one business.
 inline constexpr const char* kDemoBusinessId = "0006123a4b5c6d7e8f90a1b2c3d40001";
-// True when the business is one of the account's.
-bool ownsBusiness(StateDb& db, const std::string& account, const std::string& businessId);
 // The demo business's products, categories and customers, when it has none.
 void prepareDemoInventory(StateDb& db, const ServiceConfig& config);
 void prepareDemoCustomers(StateDb& db, const ServiceConfig& config);
 // Adds or replaces a business; the record holds "business_id", "client_id" and the texts
 // that "select-business" answers with, in their order.
 void putBusiness(StateDb& db, const nv::json::Json& record);
+// The business is one of the account's.
+bool ownsBusiness(StateDb& db, const std::string& clientId, const std::string& businessId);
 
 // The auth configuration in the clear, keys in the order the client reads them.
 nv::json::Json authConfiguration(const ServiceConfig& config, const std::string& baseUrl);
