@@ -250,12 +250,14 @@ private Q_SLOTS:
         QTest::mouseClick(form->submitButton(), Qt::LeftButton);
         QTRY_VERIFY(topPanel<NetworkDialog>(&w.root));
         QCOMPARE(businessCount(), size_t(3));   // made, though the answer was lost
+        const QString madeId = form->businessId();
+        QVERIFY(!madeId.isEmpty());
         topPanel<NetworkDialog>(&w.root)->actionButton()->click();
         QTRY_COMPARE(svc().log().count(route), size_t(2));
         QTRY_VERIFY(!w.screen || w.nav->currentPage() != form);
         QCOMPARE(businessCount(), size_t(3));
         const auto a = json::Json::parse(svc().log().last(route)->body);
-        QCOMPARE(QString::fromStdString(a["business_id"].get<std::string>()), form ? form->businessId() : QString());
+        QCOMPARE(QString::fromStdString(a["business_id"].get<std::string>()), madeId);
         QCOMPARE(a["campaign_name"].get<std::string>(), std::string("customer support service"));
         if (first) {
             QCOMPARE(w.nav->currentRouteName(), QStringLiteral("/home"));
