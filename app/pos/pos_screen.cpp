@@ -1,5 +1,7 @@
 #include "pos/pos_screen.h"
 
+#include "models/product_category_model.h"
+#include "models/product_catalog.h"
 #include "pos/customer_choice.h"
 #include "pos/inventory_loader.h"
 #include "inventory_screen/add_inventory.h"
@@ -10,7 +12,7 @@
 #include "shell/global/dialogs/confirm_action.h"
 #include "shell/global/dialogs/dialog_panel.h"
 #include "shell/global/dialogs/show_toast.h"
-#include "shell/home_screens/home_icons.h"
+#include "shell/utils/home_icons.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/app_images.h"
 #include "shell/utils/date_picker.h"

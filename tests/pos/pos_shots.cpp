@@ -1,6 +1,8 @@
 // Renders the counter with a basket of several lines under each tax system, in English and in
 // Arabic, at the smallest window size and maximised, to PNG files: pos_shots <folder>
 #include "pos/pos_screen.h"
+#include "models/product_catalog.h"
+#include "models/product_category_model.h"
 #include "pos_fixture.h"
 #include "shell/global/controls/type_ahead_field.h"
 #include "shell/l10n/app_localizations.h"

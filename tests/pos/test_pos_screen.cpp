@@ -1,6 +1,7 @@
 // The counter screen against the local service's demo business: scans, the row dialogs within the
 // user's rights, the customer choice, the drawer's badges, and a screen that goes while it loads.
 #include "inventory_screen/add_inventory.h"
+#include "models/product_catalog.h"
 #include "pos/pos_screen.h"
 #include "shell/global/app_data.h"
 #include "shell/global/controls/text_field.h"
