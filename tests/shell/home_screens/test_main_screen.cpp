@@ -368,8 +368,11 @@ private Q_SLOTS:
         QCOMPARE(appData().globalProducts.drawerProducts().at(0).item, QStringLiteral("Zebra"));
         QTRY_COMPARE(links.bluetooth().calls, (QStringList{"discover", "connect 10.0.0.9"}));
         // A cached text that does not read leaves the list as it was.
+        // (The counter, the start tab, puts the cash customer at its head.)
         QTest::qWait(scaledMs(250) * 2);
-        QCOMPARE(appData().globalCustomers.size(), 1);
+        QCOMPARE(appData().globalCustomers.size(), 2);
+        QCOMPARE(appData().globalCustomers.at(0).customerId, QStringLiteral("1001"));
+        QCOMPARE(appData().globalCustomers.at(1).customerId, QString());
     }
 
     void loadersOfGoneFrameDoNothing()
