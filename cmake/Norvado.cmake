@@ -43,7 +43,8 @@ set(_nv_pch_widgets_headers
 function(nv_common_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   if(NORVADO_WERROR)
-    target_compile_options(${target} PRIVATE -Werror)
+    # g++ 12 reports std::variant members as maybe-uninitialized where they are not; it stays a warning.
+    target_compile_options(${target} PRIVATE -Werror -Wno-error=maybe-uninitialized)
   endif()
 endfunction()
 
