@@ -2,20 +2,39 @@
 # Norvado developer commands.
 #   ./dev.sh run     install what is missing, build, start the local service and open Norvado
 #   ./dev.sh test    install what is missing, build and run every test (offscreen)
+#   ./dev.sh test --sanitize   the same under the address and undefined-behaviour sanitizers
 #   ./dev.sh bench   build and run the benchmarks
 #   ./dev.sh build   install what is missing and build
+#   ./dev.sh format [--check]  clang-format the C++ files changed against main (or HEAD)
+# Builds configure through CMakePresets.json: "default" in build/, "ci" (warnings are errors)
+# in build-ci/ when CI=true, "sanitize" in build-sanitize/.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-BUILD="${NORVADO_BUILD_DIR:-$ROOT/build}"
 RUN_DIR="${NORVADO_RUN_DIR:-$ROOT/run}"
 JOBS="${NORVADO_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+
+use_preset() {  # preset
+  PRESET="$1"
+  case "$PRESET" in
+    default) BUILD="$ROOT/build" ;;
+    *) BUILD="$ROOT/build-$PRESET" ;;
+  esac
+  BUILD="${NORVADO_BUILD_DIR:-$BUILD}"
+}
+if [ "${CI:-}" = "true" ]; then use_preset ci; else use_preset default; fi
+
+# The compiler cache, shared by every clone of this user: keys are relative to the clone and
+# leave the build folder out, so a fresh clone in another folder builds from it.
+export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/norvado-ccache}"
+export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-l10n-tools qt6-charts-dev qt6-svg-dev
   qt6-connectivity-dev qt6-image-formats-plugins libqt6opengl6-dev libqt6sql6-sqlite qcoro-qt6-dev
   libsimdjson-dev nlohmann-json3-dev libqrencode-dev libzint-dev libcpp-httplib-dev libssl-dev libsqlite3-dev
-  libbenchmark-dev xvfb xauth fonts-noto-core fonts-roboto poppler-utils zbar-tools qpdf
+  libcups2-dev libbenchmark-dev xvfb xauth fonts-noto-core fonts-noto-color-emoji fonts-roboto poppler-utils zbar-tools qpdf
   ninja-build cmake g++ openssl ccache pkg-config ca-certificates qt6-translations-l10n
 )
 
@@ -43,10 +62,9 @@ install_packages() {
 }
 
 configure() {
-  export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/norvado-ccache}"
   if [ ! -f "$BUILD/build.ninja" ]; then
-    say "Configuring in $BUILD"
-    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    say "Configuring in $BUILD (preset $PRESET)"
+    (cd "$ROOT" && cmake --preset "$PRESET" -B "$BUILD")
   fi
 }
 
@@ -58,9 +76,52 @@ build() {
 }
 
 cmd_test() {
+  local args=()
+  for a in "$@"; do
+    if [ "$a" = "--sanitize" ]; then use_preset sanitize; else args+=("$a"); fi
+  done
+  say "Checking the layers"
+  "$ROOT/tools/check_layers.sh" "$ROOT"
   build
+  if [ "$PRESET" = "sanitize" ]; then
+    export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+    export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+  fi
   say "Running the tests"
-  QT_QPA_PLATFORM=offscreen ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" "$@"
+  QT_QPA_PLATFORM=offscreen ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" ${args[@]+"${args[@]}"}
+}
+
+# The C++ files changed against main (committed or not, new ones included), or against HEAD
+# where there is no main.
+changed_cpp_files() {
+  local base=HEAD
+  if git -C "$ROOT" rev-parse -q --verify main >/dev/null; then
+    base="$(git -C "$ROOT" merge-base main HEAD)"
+  fi
+  { git -C "$ROOT" diff --name-only --diff-filter=d "$base" --
+    git -C "$ROOT" ls-files --others --exclude-standard
+  } | grep -E '\.(cpp|h|hpp|cc)$' | sort -u || true
+}
+
+cmd_format() {
+  if ! command -v clang-format >/dev/null 2>&1; then
+    PACKAGES=(clang-format)
+    install_packages
+  fi
+  local files=()
+  while IFS= read -r f; do
+    [ -f "$ROOT/$f" ] && files+=("$ROOT/$f")
+  done < <(changed_cpp_files)
+  if [ ${#files[@]} -eq 0 ]; then
+    say "No changed C++ files"
+    return 0
+  fi
+  if [ "${1:-}" = "--check" ]; then
+    clang-format --dry-run --Werror "${files[@]}"
+  else
+    say "Formatting ${#files[@]} files"
+    clang-format -i "${files[@]}"
+  fi
 }
 
 cmd_bench() {
@@ -103,7 +164,11 @@ cmd_run() {
     echo "The local service did not start." >&2
     exit 1
   fi
-  trap 'kill $SERVICE_PID 2>/dev/null || true' EXIT
+  say "Starting the stand-in receipt printer (jobs under $RUN_DIR/printer)"
+  "$BUILD/service/printer/norvado-printer" --dir "$RUN_DIR/printer" --port "${NORVADO_PRINTER_PORT:-9100}" \
+      >"$RUN_DIR/printer.log" 2>&1 &
+  PRINTER_PID=$!
+  trap 'kill $SERVICE_PID $PRINTER_PID 2>/dev/null || true' EXIT
   grep -E '^(service|demo)' "$SERVICE_LOG" | sed 's/^/    /'
   local runner=()
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
@@ -119,5 +184,6 @@ case "${1:-}" in
   test) shift; cmd_test "$@" ;;
   bench) shift; cmd_bench "$@" ;;
   build) shift; build ;;
-  *) echo "usage: ./dev.sh run|test|bench|build" >&2; exit 2 ;;
+  format) shift; cmd_format "$@" ;;
+  *) echo "usage: ./dev.sh run|test [--sanitize]|bench|build|format [--check]" >&2; exit 2 ;;
 esac

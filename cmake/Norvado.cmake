@@ -1,7 +1,9 @@
 # Build helpers shared by every folder.
 #
-# nv_component(<name> SOURCES ... [LIBS ...])
+# nv_component(<name> SOURCES ... LIBS ...)
 #   A static library that is one folder's share of the application library `app`.
+#   LIBS names everything the folder uses, the Qt modules and QCoro included
+#   (Qt6::Core, Qt6::Widgets, QCoro6::Core ...): nothing is linked for it otherwise.
 #   Tests link the components they need directly, so one folder can be built and
 #   tested without the rest.
 #
@@ -12,19 +14,88 @@
 #   A QtTest program registered with ctest, run offscreen with its own HOME.
 #
 # nv_add_bench(<name> SOURCES ... [LIBS ...])
+#
+# nv_common_options(<target>) and nv_use_pch(<target> <what it links ...>) give a target
+# made with plain add_library/add_executable the warnings and the shared precompiled header.
+#
+# Precompiled headers: two shared ones, built once and reused by every target. A target
+# that links Qt Widgets (itself or through what it links) reuses nv_pch_widgets, one that
+# links Qt Core only reuses nv_pch_core, so a widget include in the records or the platform
+# layers still fails to build. Only system headers go in them: their text, and so the
+# compiler cache's keys, are then the same in every clone. A user must define every macro
+# its header was built with (GCC refuses it otherwise), so the hosts link no more Qt
+# modules than the least of their users (no Network, no Test).
 
 set_property(GLOBAL PROPERTY NV_APP_COMPONENTS "")
 
-function(_nv_common_options target)
+option(NORVADO_WERROR "Treat compiler warnings as errors" "$ENV{CI}")
+
+set(_nv_pch_core_headers
+  <QByteArray> <QDateTime> <QHash> <QList> <QObject> <QString> <QStringList> <QVariant>
+  <algorithm> <chrono> <functional> <memory> <optional> <string> <string_view> <vector>
+  <nlohmann/json.hpp>)
+set(_nv_pch_widgets_headers
+  ${_nv_pch_core_headers}
+  <QApplication> <QEvent> <QFrame> <QHBoxLayout> <QLabel> <QPainter> <QPointer> <QPushButton>
+  <QTimer> <QVBoxLayout> <QWidget>
+  <QCoroTask>)
+
+function(nv_common_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  if(NORVADO_WERROR)
+    # g++ 12 reports std::variant members as maybe-uninitialized where they are not; it stays a warning.
+    target_compile_options(${target} PRIVATE -Werror -Wno-error=maybe-uninitialized)
+  endif()
 endfunction()
+
+# The shared precompiled header a target reuses: "widgets", "core" or "" (no Qt at all).
+function(_nv_pch_kind out)
+  set(kind "")
+  foreach(lib ${ARGN})
+    if(lib STREQUAL "Qt6::Widgets")
+      set(kind widgets)
+    elseif(TARGET ${lib})
+      get_target_property(dep_kind ${lib} NV_PCH)
+      if(dep_kind STREQUAL "widgets")
+        set(kind widgets)
+      elseif(dep_kind STREQUAL "core" AND NOT kind)
+        set(kind core)
+      endif()
+    endif()
+    if(NOT kind AND lib MATCHES "^Qt6::")
+      set(kind core)
+    endif()
+  endforeach()
+  set(${out} "${kind}" PARENT_SCOPE)
+endfunction()
+
+function(nv_use_pch target)
+  _nv_pch_kind(kind ${ARGN})
+  set_target_properties(${target} PROPERTIES NV_PCH "${kind}")
+  if(kind)
+    target_precompile_headers(${target} REUSE_FROM nv_pch_${kind})
+  endif()
+endfunction()
+
+function(_nv_pch_host name)
+  add_library(${name} STATIC ${PROJECT_SOURCE_DIR}/cmake/pch_host.cpp)
+  target_link_libraries(${name} PUBLIC ${ARGN})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  nv_common_options(${name})
+endfunction()
+
+_nv_pch_host(nv_pch_core Qt6::Core nlohmann_json::nlohmann_json)
+target_precompile_headers(nv_pch_core PRIVATE ${_nv_pch_core_headers})
+_nv_pch_host(nv_pch_widgets Qt6::Widgets QCoro6::Core nlohmann_json::nlohmann_json)
+target_precompile_headers(nv_pch_widgets PRIVATE ${_nv_pch_widgets_headers})
 
 function(nv_component name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/app ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network QCoro6::Core ${ARG_LIBS})
-  _nv_common_options(${name})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  nv_common_options(${name})
+  nv_use_pch(${name} ${ARG_LIBS})
   set_property(GLOBAL APPEND PROPERTY NV_APP_COMPONENTS ${name})
 endfunction()
 
@@ -33,7 +104,8 @@ function(nv_platform name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
-  _nv_common_options(${name})
+  nv_common_options(${name})
+  nv_use_pch(${name} ${ARG_LIBS})
 endfunction()
 
 function(nv_add_test name)
@@ -41,9 +113,13 @@ function(nv_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/app ${PROJECT_SOURCE_DIR})
-  target_compile_definitions(${name} PRIVATE NV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
-  _nv_common_options(${name})
-  add_test(NAME ${name} COMMAND ${name})
+  # Relative to the test's working folder (its build folder), so that the compiler cache
+  # serves a clone in another folder too.
+  file(RELATIVE_PATH data_dir ${CMAKE_CURRENT_BINARY_DIR} ${PROJECT_SOURCE_DIR}/tests/data)
+  target_compile_definitions(${name} PRIVATE NV_TEST_DATA_DIR="${data_dir}")
+  nv_common_options(${name})
+  nv_use_pch(${name} ${ARG_LIBS})
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   if(NOT ARG_TIME_SCALE)
     set(ARG_TIME_SCALE 1)
   endif()
@@ -62,7 +138,8 @@ function(nv_add_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/app ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-  _nv_common_options(${name})
+  nv_common_options(${name})
+  nv_use_pch(${name} ${ARG_LIBS})
   set_property(GLOBAL APPEND PROPERTY NV_BENCHMARKS ${name})
 endfunction()
 

@@ -1,5 +1,7 @@
 #include "models/cess_list_model.h"
 
+#include "platform/decimal/number_format.h"
+
 namespace nv {
 
 const models::ReadTable<CessListModel>& CessListModel::readTable()
@@ -19,6 +21,14 @@ const models::ReadTable<CessListModel>& CessListModel::readTable()
 CessListModel CessListModel::fromJson(const simdjson::dom::element& object)
 {
     return models::readOne<CessListModel>(object);
+}
+
+double CessListModel::businessRate(const QList<CessListModel>& list)
+{
+    double sum = 0.0;
+    for (const CessListModel& cess : list)
+        sum += cess.cessRate;
+    return NumberFormat::fixed(sum, 2).toDouble();
 }
 
 }  // namespace nv

@@ -1,32 +1,170 @@
 #pragma once
 
-#include "shell/global/app_data.h"
-#include "shell/utils/placeholder_page.h"
+#include "models/customer_list_model.h"
+#include "pos/basket.h"
+#include "pos/scan_lookup.h"
+#include "shell/global/dialogs/loading_state.h"
+#include "shell/utils/navigator.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QTimer>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QListView;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+class QHBoxLayout;
 
 namespace nv {
 
-class PosScreen : public PlaceholderPage {
+class DialogPanel;
+class DrawerModel;
+class TextField;
+class TypeAheadField;
+
+// The counter: the Basket tab of the main frame, where bills are made. The sale itself (basket,
+// totals, customer, flags) lives in AppData; the screen keeps its fields, focus and busy flag.
+class PosScreen : public Page {
     Q_OBJECT
 public:
-    explicit PosScreen(QWidget* parent = nullptr)
-        : PlaceholderPage(QStringLiteral("Basket"), parent)
-    {
-        // The main frame's back key looks at the drawer of this page.
-        appData().globalPosScaffoldKey = this;
-    }
+    explicit PosScreen(QWidget* parent = nullptr);
+    ~PosScreen() override;
+
+    bool onBackPressed() override { return false; }
 
     // The product drawer of the counter.
-    bool isDrawerOpen() const { return m_drawerOpen; }
-    void openDrawer() { m_drawerOpen = true; }
-    void closeDrawer() { m_drawerOpen = false; }
+    bool isDrawerOpen() const;
+    void openDrawer();
+    void closeDrawer();
 
-    // An upload has changed what the counter shows.
-    void callFromMain() { ++m_callsFromMain; }
-    int callsFromMain() const { return m_callsFromMain; }
+    // An upload has changed what the counter shows; also the add-product and printer screens'
+    // callback.
+    void callFromMain() { refresh(); }
+    void refresh();
+    int rebuilds() const { return m_rebuilds; }
+
+    Basket& basket() { return m_basket; }
+    ScanLookup& lookup() { return m_lookup; }
+    ScanQueue* scanQueue() const { return m_queue; }
+    bool isLoading() const { return m_isLoading; }
+    void setLoading(bool loading);
+
+    // The parts, for tests and the pictures.
+    TextField* scanField() const { return m_scanField; }
+    TypeAheadField* searchField() const { return m_searchField; }
+    TypeAheadField* customerField() const { return m_customerField; }
+    QCheckBox* igstSwitch() const { return m_igst; }
+    QLabel* summaryText() const { return m_summaryText; }
+    QLabel* taxText() const { return m_taxText; }
+    QLabel* totalText() const { return m_totalText; }
+    QToolButton* basketButton() const { return m_basketButton; }
+    QToolButton* menuButton() const { return m_menuButton; }
+    QPushButton* checkoutButton() const { return m_checkout; }
+    QWidget* searchArea() const { return m_searchArea; }
+    QListView* drawerGrid() const { return m_drawerGrid; }
+    TextField* drawerSearch() const { return m_drawerSearch; }
+    QWidget* row(int index) const;
+    int rowCount() const;
+
+    // The customer field: choosing a customer from its list, and tapping it to choose anew.
+    void chooseCustomer(const CustomerListModel& customer);
+    void reopenCustomer();
+    // A scanned text as the scan field's Enter hands it on.
+    void submitScan(const QString& text);
+    // A product from the type-ahead list.
+    void chooseProduct(const QString& productId);
+    // A tap on a drawer tile.
+    void tapTile(int index);
+    // The drawer list back to every product, sorted by item name, 250 ms after the first call.
+    void setDrawerProducts();
+    void filterDrawer(const QString& text);
+    void filterDrawerCategory(const QString& text);
+
+    // The row controls (each refuses what the user's rights withhold).
+    bool updatePriceChange(int index, double price);
+    bool updateQuantity(int index, const QString& text);
+    DialogPanel* displayQtyDialog(int index);
+    DialogPanel* displayPriceDiscountDialog(int index);
+    DialogPanel* displayProductNameDialog(int index);
+    void initRemove(int index);
+    QCoro::Task<> pickSaleDate();
+    // The customer list from the web service; the sync icon starts it.
+    QCoro::Task<> getCustomers();
+    bool customersReloading() const { return m_customersReloading; }
+
+    void openAddProduct();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    bool m_drawerOpen = false;
-    int m_callsFromMain = 0;
+    void buildLayout();
+    QWidget* buildAppBar();
+    QWidget* buildDrawer();
+    void rebuild();
+    void rebuildRows();
+    void updateSummary();
+    void updateAppBar();
+    void onScanHandled(const ScanOutcome& outcome);
+    void onSelected(int index);
+    void scrollToLine(int index);
+    void focusScan();
+    void toggleIgst();
+    void placeDrawer();
+    QCoro::Task<> confirmRemove(int index);
+
+    Basket m_basket;
+    ScanLookup m_lookup;
+    ScanQueue* m_queue = nullptr;
+    LoadingState m_loading;
+    bool m_isLoading = false;
+    bool m_customersReloading = false;
+    bool m_drawerRefreshPending = false;
+    QString m_drawerFilterText;
+    int m_rebuilds = 0;
+    QTimer m_searchRefocus;
+
+    QToolButton* m_menuButton = nullptr;
+    QToolButton* m_basketButton = nullptr;
+    QLabel* m_badge = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QWidget* m_searchArea = nullptr;
+    TypeAheadField* m_searchField = nullptr;
+    QLabel* m_dateText = nullptr;
+    QToolButton* m_addProductButton = nullptr;
+    TypeAheadField* m_customerField = nullptr;
+    QToolButton* m_addCustomerButton = nullptr;
+    QToolButton* m_syncButton = nullptr;
+    QScrollArea* m_rowsArea = nullptr;
+    QWidget* m_rowsBox = nullptr;
+    QVBoxLayout* m_rowsLayout = nullptr;
+    QLabel* m_emptyHint = nullptr;
+    QList<QWidget*> m_rows;
+    QFrame* m_summary = nullptr;
+    QCheckBox* m_igst = nullptr;
+    QLabel* m_summaryText = nullptr;
+    QLabel* m_taxText = nullptr;
+    QLabel* m_qtyText = nullptr;
+    TextField* m_scanField = nullptr;
+    QLabel* m_totalText = nullptr;
+    QPushButton* m_checkout = nullptr;
+
+    QFrame* m_drawer = nullptr;
+    QWidget* m_drawerShade = nullptr;
+    QLabel* m_drawerCount = nullptr;
+    TextField* m_drawerSearch = nullptr;
+    QWidget* m_categoryBar = nullptr;
+    QHBoxLayout* m_categoryLayout = nullptr;
+    QListView* m_drawerGrid = nullptr;
+    DrawerModel* m_drawerModel = nullptr;
 };
 
 }  // namespace nv

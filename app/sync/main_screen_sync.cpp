@@ -1,6 +1,11 @@
 #include "sync/main_screen_sync.h"
 
+#include "models/cess_list_model.h"
+#include "models/customer_list_model.h"
+#include "models/inventory_list_model.h"
+#include "models/product_category_model.h"
 #include "models/record_table.h"
+#include "models/vendor_list_model.h"
 #include "shell/api/api_conventions.h"
 #include "shell/api/call_api.h"
 #include "shell/api/with_timeout.h"
@@ -37,14 +42,6 @@ std::optional<double> storedDecimal(const QString& key)
     } catch (const PreferenceTypeError&) {
         return std::nullopt;
     }
-}
-
-double cessTotal(const QList<CessListModel>& list)
-{
-    double sum = 0.0;
-    for (const CessListModel& cess : list)
-        sum += cess.cessRate;
-    return NumberFormat::round(sum, 2);
 }
 
 QString textOf(const simdjson::dom::object& object, const char* key)
@@ -154,15 +151,9 @@ void MainScreenSync::fetchLocalInventory()
 {
     readCachedLater<InventoryListModel>(this, [this] { return frameShown(); }, 500, QStringLiteral("inventory"),
                                         [](QList<InventoryListModel> list) {
-                                            // Plain code-unit order: upper case before lower case.
-                                            std::stable_sort(list.begin(), list.end(),
-                                                             [](const InventoryListModel& a, const InventoryListModel& b) {
-                                                                 return a.item < b.item;
-                                                             });
-                                            AppData& data = appData();
-                                            data.globalInventoryList = list;
-                                            data.globalStockList = list;
-                                            data.globalDrawerProducts = std::move(list);
+                                            ProductCatalog& products = appData().globalProducts;
+                                            products.replaceAll(std::move(list));
+                                            products.sortByItem();
                                         });
 }
 
@@ -171,7 +162,7 @@ void MainScreenSync::fetchLocalCess()
     readCachedLater<CessListModel>(this, [this] { return frameShown(); }, 500, QStringLiteral("cesses"),
                                    [](QList<CessListModel> list) {
                                        AppData& data = appData();
-                                       data.globalCessRate = cessTotal(list);
+                                       data.globalCessRate = CessListModel::businessRate(list);
                                        data.globalCessList = std::move(list);
                                        qDebug("Local cess total: %f", data.globalCessRate);
                                    });

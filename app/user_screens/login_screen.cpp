@@ -510,25 +510,7 @@ void LoginScreen::resetForSignOut(AppData& d)
                            &d.globalBasketQuantity, &d.globalPurchaseQuantity})
         *amount = 0.0;
     d.globalInventoryCount = 0;
-    d.globalInventoryList.clear();
-    d.globalBasket.clear();
-    d.globalCustomers.clear();
-    d.globalVendors.clear();
-    d.globalPurchaseBasket.clear();
-    d.globalCessList.clear();
-    d.globalShops.clear();
-    d.globalUsers.clear();
-    d.globalLastPrint.clear();
-    d.globalPeriodSales.clear();
-    d.globalSalesInvoice.clear();
-    d.globalSalesReturnList.clear();
-    d.globalReturnedSales.clear();
-    d.globalReturnSalesInvoice.clear();
-    d.globalPurchases.clear();
-    d.globalPurchaseInvoice.clear();
-    d.globalPurchaseReturnList.clear();
-    d.globalReturnedPurchases.clear();
-    d.globalReturnPurchaseInvoice.clear();
+    d.emptySignedOutLists();
 }
 
 void LoginScreen::_logout()

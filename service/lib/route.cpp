@@ -61,12 +61,16 @@ Reply Reply::action(const std::string& response, const std::string& message, int
 
 void RouteTable::get(const std::string& route, Access access, Handler handler)
 {
-    m_routes[{"GET", route}] = RouteEntry{access, std::move(handler)};
+    RouteEntry& entry = m_routes[{"GET", route}];
+    entry.access = access;
+    entry.handler = std::move(handler);
 }
 
 void RouteTable::post(const std::string& route, Access access, Handler handler)
 {
-    m_routes[{"POST", route}] = RouteEntry{access, std::move(handler)};
+    RouteEntry& entry = m_routes[{"POST", route}];
+    entry.access = access;
+    entry.handler = std::move(handler);
 }
 
 void RouteTable::hideInLog(const std::string& route, std::vector<std::string> keys)

@@ -159,6 +159,8 @@ void Service::start()
     const ServiceConfig cfg = config();
     prepareDemoUser(*d->db, cfg);
     prepareBusinesses(*d->db, cfg);
+    prepareDemoInventory(*d->db, cfg);
+    prepareDemoCustomers(*d->db, cfg);
 
     d->server = std::make_unique<httplib::SSLServer>(d->certificates.serverCert.get(), d->certificates.serverKey.get());
     if (!d->server->is_valid())

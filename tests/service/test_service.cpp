@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 
 #include <future>
+#include <set>
 
 using namespace nv;
 using namespace std::chrono_literals;
@@ -666,6 +667,56 @@ private Q_SLOTS:
         QVERIFY(demo->rights == service::allRights(true));
         const auto shop = service().db().scalar("SELECT COUNT(*) FROM businesses WHERE client_id = ?", {config.demoMobile});
         QCOMPARE(service::storedText(*shop), std::string("1"));
+    }
+
+    void demoBusinessSellsFromItsStock()
+    {
+        const auto config = service().config();
+        service::prepareDemoInventory(service().db(), config);
+        service::prepareDemoCustomers(service().db(), config);
+        const std::string body = "{\"auth\":\"" + config.accessString + "\",\"client_id\":\"" + config.demoMobile
+            + "\",\"business_id\":\"" + service::kDemoBusinessId + "\"}";
+        auto client = clientOf(service());
+        auto answer = client->Post("/get-inventory", body, "application/json");
+        QVERIFY(answer);
+        QCOMPARE(answer->status, 200);
+        const json::Json products = json::Json::parse(answer->body);
+        QVERIFY(products.is_array() && products.size() >= 300);
+        std::set<std::string> barcodes, categories;
+        for (const json::Json& p : products) {
+            const std::string code = p.at("barcode").get<std::string>();
+            QCOMPARE(code.size(), std::size_t(13));
+            int sum = 0;
+            for (std::size_t i = 0; i < 12; ++i)
+                sum += (code[i] - '0') * (i % 2 ? 3 : 1);
+            QCOMPARE(code[12] - '0', (10 - sum % 10) % 10);
+            barcodes.insert(code);
+            categories.insert(p.at("category_name").get<std::string>());
+            QVERIFY(std::stod(p.at("unit_price").get<std::string>()) > 0);
+        }
+        QCOMPARE(barcodes.size(), products.size());
+        QVERIFY(categories.size() >= 5);
+        answer = client->Post("/nv-get-product-category", body, "application/json");
+        QCOMPARE(json::Json::parse(answer->body).size(), categories.size());
+        answer = client->Post("/get-inventory-count", body, "application/json");
+        QCOMPARE(json::Json::parse(answer->body).at("count").get<std::size_t>(), products.size());
+
+        const std::string customers = "{\"auth\":\"" + config.accessString + "\",\"user_id\":\"" + config.demoMobile
+            + "\",\"business_id\":\"" + service::kDemoBusinessId + "\",\"name\":\"\",\"contact_number\":\"\"}";
+        answer = client->Post("/nv-get-customers", customers, "application/json");
+        QCOMPARE(answer->status, 200);
+        const json::Json list = json::Json::parse(answer->body);
+        QVERIFY(list.size() >= 3);
+        bool wholesale = false;
+        for (const json::Json& c : list)
+            wholesale = wholesale || c.at("customer_type").get<std::string>() == "wholesale";
+        QVERIFY(wholesale);
+
+        // Another account's business is not listed.
+        const std::string foreign = "{\"auth\":\"" + config.accessString + "\",\"client_id\":\"" + config.demoMobile
+            + "\",\"business_id\":\"not-mine\"}";
+        answer = client->Post("/get-inventory", foreign, "application/json");
+        QCOMPARE(json::Json::parse(answer->body).at("response").get<std::string>(), std::string("not exists"));
     }
 
     void clientLoginAnswers_data()

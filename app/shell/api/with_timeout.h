@@ -2,6 +2,7 @@
 
 #include "shell/api/app_exception.h"
 #include "platform/timing/time_scale.h"
+#include "shell/utils/resume_later.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -18,11 +19,7 @@ namespace nv {
 
 namespace detail {
 
-// Resumes a coroutine from the event loop rather than from inside the caller's stack.
-inline void resumeLater(std::coroutine_handle<> handle)
-{
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
-}
+using nv::resumeLater;
 
 // Shared by the waiting caller, the running request and the timer; whoever ends last frees it.
 template<typename T>

@@ -1,8 +1,45 @@
 #include "shell/global/app_data.h"
 
 #include "shell/global/shared_preferences_helper.h"
+#include "models/basket_list_model.h"
+#include "models/cess_list_model.h"
+#include "models/customer_list_model.h"
+#include "models/customer_payments_model.h"
+#include "models/estimate_details_list_model.h"
+#include "models/estimate_list_model.h"
+#include "models/estimate_return_list_model.h"
+#include "models/inventory_list_model.h"
+#include "models/offline_new_inventory_list.h"
+#include "models/offline_sales_model.h"
+#include "models/product_category_model.h"
+#include "models/purchase_invoice_list_model.h"
+#include "models/purchase_list_model.h"
+#include "models/purchase_model.h"
+#include "models/purchase_return_list_model.h"
+#include "models/receipt_print_model.h"
+#include "models/return_purchase_invoice_model.h"
+#include "models/return_sales_invoice_model.h"
+#include "models/returned_purchase_list_model.h"
+#include "models/returned_sales_list_model.h"
+#include "models/sales_invoice_list_model.h"
+#include "models/sales_list_model.h"
+#include "models/sales_return_list_model.h"
+#include "models/saved_estimate_model.h"
+#include "models/shop_list_model.h"
+#include "models/top_sales_performer_model.h"
+#include "models/top_selling_product_list.h"
+#include "models/user_list_model.h"
+#include "models/vendor_list_model.h"
+#include "models/vendor_payments_model.h"
+
+#include <QWidget>
 
 namespace nv {
+
+AppData::AppData() = default;
+AppData::AppData(const AppData&) = default;
+AppData& AppData::operator=(const AppData&) = default;
+AppData::~AppData() = default;
 
 AppData& AppData::instance()
 {
@@ -71,6 +108,29 @@ const std::array<UserRight, 21>& AppData::userRights()
         {"user_record_supplier_payments", &AppData::globalUserRecordSupplierPayments},
     }};
     return rights;
+}
+
+void AppData::emptySignedOutLists()
+{
+    globalProducts.clear();
+    globalBasket.clear();
+    globalCustomers.clear();
+    globalVendors.clear();
+    globalPurchaseBasket.clear();
+    globalCessList.clear();
+    globalShops.clear();
+    globalUsers.clear();
+    globalLastPrint.clear();
+    globalPeriodSales.clear();
+    globalSalesInvoice.clear();
+    globalSalesReturnList.clear();
+    globalReturnedSales.clear();
+    globalReturnSalesInvoice.clear();
+    globalPurchases.clear();
+    globalPurchaseInvoice.clear();
+    globalPurchaseReturnList.clear();
+    globalReturnedPurchases.clear();
+    globalReturnPurchaseInvoice.clear();
 }
 
 }  // namespace nv

@@ -1,49 +1,53 @@
 #pragma once
 
-#include "models/basket_list_model.h"
-#include "models/cess_list_model.h"
-#include "models/customer_list_model.h"
-#include "models/customer_payments_model.h"
-#include "models/estimate_details_list_model.h"
-#include "models/estimate_list_model.h"
-#include "models/estimate_return_list_model.h"
-#include "models/inventory_list_model.h"
-#include "models/offline_new_inventory_list.h"
-#include "models/offline_sales_model.h"
-#include "models/product_category_model.h"
-#include "models/purchase_invoice_list_model.h"
-#include "models/purchase_list_model.h"
-#include "models/purchase_model.h"
-#include "models/purchase_return_list_model.h"
-#include "models/receipt_print_model.h"
-#include "models/return_purchase_invoice_model.h"
-#include "models/return_sales_invoice_model.h"
-#include "models/returned_purchase_list_model.h"
-#include "models/returned_sales_list_model.h"
-#include "models/sales_invoice_list_model.h"
-#include "models/sales_list_model.h"
-#include "models/sales_return_list_model.h"
-#include "models/saved_estimate_model.h"
-#include "models/shop_list_model.h"
-#include "models/top_sales_performer_model.h"
-#include "models/top_selling_product_list.h"
-#include "models/user_list_model.h"
-#include "models/vendor_list_model.h"
-#include "models/vendor_payments_model.h"
+#include "models/product_catalog.h"
 #include "shell/global/text_controller.h"
 
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 
 #include <array>
 #include <chrono>
 #include <memory>
 #include <optional>
 
+class QWidget;
+
 namespace nv {
+
+// The records of the lists below: screens that use a list include its record's header.
+struct BasketListModel;
+struct CessListModel;
+struct CustomerListModel;
+struct CustomerPaymentsModel;
+struct EstimateDetailsListModel;
+struct EstimateListModel;
+struct EstimateReturnListModel;
+struct InventoryListModel;
+struct OfflineNewInventoryList;
+struct OfflineSalesModel;
+struct ProductCategoryModel;
+struct PurchaseInvoiceListModel;
+struct PurchaseListModel;
+struct PurchaseModel;
+struct PurchaseReturnListModel;
+struct ReceiptPrintModel;
+struct ReturnPurchaseInvoiceModel;
+struct ReturnSalesInvoiceModel;
+struct ReturnedPurchaseListModel;
+struct ReturnedSalesListModel;
+struct SalesInvoiceListModel;
+struct SalesListModel;
+struct SalesReturnListModel;
+struct SavedEstimateModel;
+struct ShopListModel;
+struct TopSalesPerformerModel;
+struct TopSellingProductList;
+struct UserListModel;
+struct VendorListModel;
+struct VendorPaymentsModel;
 
 class AppData;
 
@@ -62,10 +66,15 @@ struct UserRight {
 class AppData {
 public:
     static AppData& instance();
+    ~AppData();
 
     // Every field back to its default. The two text controllers and the two view keys
     // stay the same objects (screens hold them); the controllers' texts are cleared.
     void reset();
+    // Empties the cached and working lists that a sign-out discards (the item list, basket,
+    // customers, suppliers, purchase cart, cess, businesses, users, last print, and the
+    // sales, return and purchase lists).
+    void emptySignedOutLists();
 
     // The 21 rights in their fixed order.
     static const std::array<UserRight, 21>& userRights();
@@ -239,9 +248,9 @@ public:
     QString globalFooterText2{QStringLiteral("POWERED BY NORVADO CLOUD")};
 
     // Cached and shown lists
-    QList<InventoryListModel> globalInventoryList;
-    QList<InventoryListModel> globalStockList;
-    QList<InventoryListModel> globalDrawerProducts;
+    // The one product list: the item list, the stock list and the counter's drawer are its
+    // views (inventoryList(), stockList(), drawerProducts()).
+    ProductCatalog globalProducts;
     QList<ProductCategoryModel> globalProductCategories;
     QList<ProductCategoryModel> globalCategoryList;
     QList<OfflineNewInventoryList> globalNewOfflineInventory;
@@ -317,9 +326,10 @@ public:
     QString globalNetworkIssueMessage;
 
 private:
-    AppData() = default;
-    AppData(const AppData&) = default;
-    AppData& operator=(const AppData&) = default;
+    // Out of line, where the records are complete.
+    AppData();
+    AppData(const AppData&);
+    AppData& operator=(const AppData&);
 };
 
 // The record, as every screen reaches it.

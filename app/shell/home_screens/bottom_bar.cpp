@@ -1,7 +1,7 @@
 #include "shell/home_screens/bottom_bar.h"
 
 #include "shell/global/app_data.h"
-#include "shell/home_screens/home_icons.h"
+#include "shell/utils/home_icons.h"
 #include "shell/utils/navigator.h"
 #include "platform/timing/time_scale.h"
 

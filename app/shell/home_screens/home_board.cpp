@@ -3,7 +3,7 @@
 #include "shell/global/app_data.h"
 #include "shell/global/controls/fit_text.h"
 #include "shell/home_screens/bottom_bar.h"
-#include "shell/home_screens/home_icons.h"
+#include "shell/utils/home_icons.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/app_images.h"
 #include "platform/decimal/number_format.h"

@@ -104,15 +104,15 @@ void MainScreen::initState()
     m_sync->fetchLocalCess();
     m_sync->getLoyaltySettings();
 
-    initPrinterDevice(this);
+    initPrinterDevice(this, [this] { build(); });
 
     // A frame that comes after another takes the printer status over from it.
     QObject::disconnect(printers.globalUsbStatusSubscription);
     QObject::disconnect(printers.globalTcpStatusSubscription);
-    auto& link = PrinterConnection::instance();
-    m_usbSubscription = connect(&link, &PrinterConnection::usbStatusChanged, this,
+    PrinterManager& link = printers.globalPrinterManager;
+    m_usbSubscription = connect(&link, &PrinterManager::usbStatus, this,
                                 [this](PrinterStatus status) { onPrinterStatus(static_cast<int>(status)); });
-    m_tcpSubscription = connect(&link, &PrinterConnection::tcpStatusChanged, this,
+    m_tcpSubscription = connect(&link, &PrinterManager::tcpStatus, this,
                                 [this](PrinterStatus status) { onPrinterStatus(static_cast<int>(status)); });
     printers.globalUsbStatusSubscription = m_usbSubscription;
     printers.globalTcpStatusSubscription = m_tcpSubscription;

@@ -1,7 +1,7 @@
 #include "shell/home_screens/settings_screen.h"
 
-#include "business_screen/cess_list.h"
-#include "business_screen/sales_tax_screen.h"
+#include "business_screen/cess_screen/cess_list.h"
+#include "business_screen/tax_screen/sales_tax_screen.h"
 #include "business_screen/shop_list.h"
 #include "customers_screen/loyalty_points.h"
 #include "printing/invoice_settings.h"

@@ -1,5 +1,7 @@
 #include "shell/utils/modal_overlay.h"
 
+#include "shell/utils/resume_later.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -129,48 +131,6 @@ protected:
     }
 };
 
-// Waiters of closed dialogs resume from the event loop. Those still queued when the program
-// ends resume as the application goes down (before its widgets do), so no waiting coroutine
-// is left suspended for ever.
-class Resumptions {
-public:
-    static void queue(std::vector<std::coroutine_handle<>> handles)
-    {
-        if (handles.empty() || !qApp)
-            return;
-        static QCoreApplication* registeredFor = nullptr;
-        if (registeredFor != qApp) {
-            registeredFor = qApp;
-            qAddPostRoutine(&Resumptions::drainAll);
-        }
-        auto& all = pending();
-        const bool posted = !all.empty();
-        all.insert(all.end(), handles.begin(), handles.end());
-        if (!posted)
-            QMetaObject::invokeMethod(qApp, &Resumptions::drainQueued, Qt::QueuedConnection);
-    }
-
-private:
-    static std::vector<std::coroutine_handle<>>& pending()
-    {
-        static std::vector<std::coroutine_handle<>> all;
-        return all;
-    }
-
-    static void drainQueued()
-    {
-        const auto batch = std::exchange(pending(), {});
-        for (auto handle : batch)
-            handle.resume();
-    }
-
-    static void drainAll()
-    {
-        while (!pending().empty())
-            drainQueued();
-    }
-};
-
 QWidget* fallbackWindow()
 {
     if (QWidget* active = QApplication::activeWindow())
@@ -262,7 +222,7 @@ void ModalOverlay::finish(DialogResult result, bool destroying)
     }
     Q_EMIT finished(m_state->result.value_or(QVariant()), m_state->result.has_value());
 
-    Resumptions::queue(std::exchange(m_state->waiters, {}));
+    resumeLater(std::exchange(m_state->waiters, {}));
 }
 
 void ModalOverlay::place()

@@ -1,4 +1,5 @@
-// The businesses of an account: the selection of one and the lookup at sign-in.
+// The businesses of an account: the list, the selection of one, the lookup at sign-in, new
+// businesses, the profile and the tax settings.
 #include "service/lib/routes/routes.h"
 #include "service/lib/service.h"
 
@@ -14,7 +15,7 @@ nv::json::Json demoBusiness(const std::string& clientId)
 {
     nv::json::Json shop;
     shop["client_id"] = clientId;
-    shop["business_id"] = "0006123a4b5c6d7e8f90a1b2c3d40001";
+    shop["business_id"] = kDemoBusinessId;
     shop["business_name"] = "Demo Store";
     shop["business_description"] = "Groceries and daily needs";
     shop["business_address"] = "12 Market Road, Bengaluru";
@@ -86,7 +87,114 @@ Reply businessId(const RouteRequest& req)
     return withBusiness("Business found", storedText(rows.front().front()));
 }
 
+
+std::optional<nv::json::Json> storedBusiness(const RouteRequest& req, const std::string& clientId,
+                                             const std::string& businessId)
+{
+    const auto record = req.db.scalar("SELECT record FROM businesses WHERE business_id = ? AND client_id = ?",
+                                      {businessId, clientId});
+    if (!record)
+        return std::nullopt;
+    auto shop = nv::json::Json::parse(storedText(*record), nullptr, false);
+    if (!shop.is_object())
+        return std::nullopt;
+    return shop;
+}
+
+// {"auth", "user_id"}: every business of the account, oldest first.
+Reply shops(const RouteRequest& req)
+{
+    const std::string clientId = req.fields().text("user_id");
+    nv::json::Json list = nv::json::Json::array();
+    for (const auto& row : req.db.query("SELECT record FROM businesses WHERE client_id = ? ORDER BY seq", {clientId})) {
+        auto shop = nv::json::Json::parse(storedText(row.front()), nullptr, false);
+        if (shop.is_object())
+            list.push_back(std::move(shop));
+    }
+    return Reply::json(list);
+}
+
+// The first or a further business: made once per "business_id", so a request sent again
+// (a retry after a lost answer) makes no second business.
+Reply addBusiness(const RouteRequest& req)
+{
+    const BodyFields body = req.fields();
+    const std::string clientId = body.text("client_id");
+    const std::string businessId = body.text("business_id");
+    if (businessId.empty())
+        return Reply::action("failed", "A business needs an id");
+    const auto owner = req.db.scalar("SELECT client_id FROM businesses WHERE business_id = ?", {businessId});
+    if (owner && storedText(*owner) != clientId)
+        return Reply::action("exists", "This business id is taken");
+    if (owner)
+        return Reply::action("success", "Business profile added");
+    nv::json::Json shop;
+    shop["client_id"] = clientId;
+    shop["business_id"] = businessId;
+    for (const char* key : {"business_name", "business_description", "business_address", "business_country",
+                            "business_country_code", "contact_number", "business_email", "business_website",
+                            "campaign_name"})
+        shop[key] = body.text(key);
+    for (const char* key : {"business_bank_name", "business_bank_account_holder_name", "business_bank_account_number",
+                            "business_bank_branch", "business_bank_ifsc", "business_upi_id"})
+        shop[key] = "";
+    for (const char* key : {"business_print_bank_details_invoice", "business_print_qr_code_invoice",
+                            "business_qr_code_thermal_print"})
+        shop[key] = "no";
+    shop["latlong"] = body.text("latlong");
+    shop["tax_system"] = "";
+    shop["tax_id"] = "";
+    shop["state_gst"] = "";
+    shop["tax_inclusive"] = "false";
+    for (const char* key : {"gst_rate", "vat_rate", "cgst_rate", "sgst_rate", "utgst_rate"})
+        shop[key] = "0.00";
+    shop["fiscal_year_start"] = body.text("fiscal_year_start");
+    shop["fiscal_year_end"] = body.text("fiscal_year_end");
+    putBusiness(req.db, shop);
+    return Reply::action("success", "Business profile added");
+}
+
+// The profile of one business of the account; phone and web site arrive under their own names.
+Reply editShop(const RouteRequest& req)
+{
+    const BodyFields body = req.fields();
+    const std::string clientId = body.text("client_id");
+    auto shop = storedBusiness(req, clientId, body.text("business_id"));
+    if (!shop)
+        return Reply::action("not exists", "No such business in this account");
+    for (const char* key : {"business_name", "business_description", "business_address", "business_email",
+                            "business_bank_name", "business_bank_account_holder_name", "business_bank_account_number",
+                            "business_bank_branch", "business_bank_ifsc", "business_upi_id",
+                            "business_print_bank_details_invoice", "business_print_qr_code_invoice",
+                            "business_qr_code_thermal_print", "campaign_name"})
+        (*shop)[key] = body.text(key);
+    (*shop)["contact_number"] = body.text("business_phone");
+    (*shop)["business_website"] = body.text("business_web");
+    putBusiness(req.db, *shop);
+    return Reply::action("success", "Business profile updated");
+}
+
+Reply updateTaxSystem(const RouteRequest& req)
+{
+    const BodyFields body = req.fields();
+    auto shop = storedBusiness(req, body.text("client_id"), body.text("business_id"));
+    if (!shop)
+        return Reply::action("not exists", "No such business in this account");
+    for (const char* key : {"gst_rate", "cgst_rate", "sgst_rate", "utgst_rate", "vat_rate", "tax_id", "state_gst",
+                            "tax_system", "tax_inclusive", "selected_gst_state", "selected_gst_scheme",
+                            "active_sms_eway_bill", "eway_bill_threshold_limit"})
+        (*shop)[key] = body.text(key);
+    putBusiness(req.db, *shop);
+    return Reply::action("success", "Tax details updated");
+}
+
 }  // namespace
+
+bool ownsBusiness(StateDb& db, const std::string& clientId, const std::string& businessId)
+{
+    return db.scalar("SELECT 1 FROM businesses WHERE business_id = ? AND client_id = ?", {businessId, clientId})
+        .has_value();
+}
 
 void addBusinessMigrations(Migrations& all)
 {
@@ -118,6 +226,11 @@ void registerBusinessRoutes(RouteTable& table)
 {
     table.post("select-business", Access::Account, selectBusiness);
     table.post("get-business-id", Access::Account, businessId);
+    table.post("get-shops", Access::Account, shops);
+    table.post("nv-add-first-business", Access::Account, addBusiness);
+    table.post("nv-add-business", Access::Account, addBusiness);
+    table.post("nv-edit-shop", Access::Account, editShop);
+    table.post("update-tax-system", Access::Account, updateTaxSystem);
 }
 
 }  // namespace nv::service

@@ -10,6 +10,10 @@ void registerRoutes(RouteTable& table)
     registerDiagnosticRoutes(table);
     registerBusinessRoutes(table);
     registerUserRoutes(table);
+    registerCessRoutes(table);
+    registerSalesRoutes(table);
+    registerInventoryRoutes(table);
+    registerCustomerRoutes(table);
     registerAccountRoutes(table);
 }
 

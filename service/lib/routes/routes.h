@@ -22,6 +22,10 @@ void registerAdminRoutes(RouteTable& table);
 void registerDiagnosticRoutes(RouteTable& table);
 void registerBusinessRoutes(RouteTable& table);
 void registerUserRoutes(RouteTable& table);
+void registerCessRoutes(RouteTable& table);
+void registerSalesRoutes(RouteTable& table);
+void registerInventoryRoutes(RouteTable& table);
+void registerCustomerRoutes(RouteTable& table);
 void registerAccountRoutes(RouteTable& table);
 
 // The businesses' table, with the demo account's business when it has none.
@@ -29,9 +33,16 @@ class Migrations;
 // The businesses table.
 void addBusinessMigrations(Migrations& all);
 void prepareBusinesses(StateDb& db, const ServiceConfig& config);
+// The demo account's one business.
+inline constexpr const char* kDemoBusinessId = "0006123a4b5c6d7e8f90a1b2c3d40001";
+// The demo business's products, categories and customers, when it has none.
+void prepareDemoInventory(StateDb& db, const ServiceConfig& config);
+void prepareDemoCustomers(StateDb& db, const ServiceConfig& config);
 // Adds or replaces a business; the record holds "business_id", "client_id" and the texts
 // that "select-business" answers with, in their order.
 void putBusiness(StateDb& db, const nv::json::Json& record);
+// The business is one of the account's.
+bool ownsBusiness(StateDb& db, const std::string& clientId, const std::string& businessId);
 
 // The SMS gateway stand-in: the decoded query of each text it accepted, in the order they
 // came, each as (name, value) pairs sorted by name.

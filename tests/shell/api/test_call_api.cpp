@@ -112,7 +112,7 @@ class TestCallApi : public QObject {
         QTest::newRow("postDataToReport, 180 s") << OperationCase{
             [=] { return CallApi().postDataToReport(body, "nv-echo"); }, "POST", "nv-echo", 200, 180000};
         QTest::newRow("fetchInventory, 26 s") << OperationCase{
-            [=] { return CallApi().fetchInventory(body); }, "POST", "get-inventory", 404, 26000};
+            [=] { return CallApi().fetchInventory(body); }, "POST", "get-inventory", 401, 26000};
         QTest::newRow("SmsApi, 10 s")
             << OperationCase{[=] { return SmsApi().getData(sms); }, "GET", "nv-sms-gateway", 200, 10000};
     }

@@ -1,3 +1,5 @@
+#include "models/basket_list_model.h"
+#include "models/offline_sales_model.h"
 #include "shell/global/app_data.h"
 #include "shell/global/program_settings.h"
 #include "shell/global/shared_preferences_helper.h"

@@ -1,4 +1,4 @@
-#include "business_screen/sales_tax_screen.h"
+#include "business_screen/tax_screen/sales_tax_screen.h"
 #include "business_screen/shop_list.h"
 #include "customers_screen/customer_receipts.h"
 #include "printing/printer_list.h"

@@ -1,6 +1,8 @@
+#include "models/cess_list_model.h"
+#include "models/customer_list_model.h"
+#include "models/inventory_list_model.h"
 #include "pos/pos_screen.h"
 #include "printing/global_printers.h"
-#include "printing/printer_connection.h"
 #include "printing/printer_list.h"
 #include "sales_report/estimate_list.h"
 #include "shell/global/app_data.h"
@@ -14,6 +16,7 @@
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/modal_overlay.h"
 #include "shell/utils/window_manager.h"
+#include "support/fake_printer_link.h"
 #include "support/stack_window.h"
 #include "sync/connectivity_monitor.h"
 #include "platform/timing/time_scale.h"
@@ -352,21 +355,24 @@ private Q_SLOTS:
         appData().globalCustomers = {CustomerListModel()};
         QVERIFY(store.setString("printer_name", "Counter"));
         QVERIFY(store.setString("printer_address", "10.0.0.9"));
-        const int discoveries = PrinterConnection::instance().discoveryRequests();
+        test::FakePrinterLinks links;
+        links.bluetooth().devices = {FoundPrinter{"Counter", "10.0.0.9", {}, {}}};
 
         test::StackWindow window;
         window.nav->push(new MainScreen, QStringLiteral("/home"));
         QTRY_COMPARE(appData().globalCessList.size(), 2);
         QCOMPARE(appData().globalCessRate, 3.13);
-        QTRY_COMPARE(appData().globalInventoryList.size(), 2);
-        QCOMPARE(appData().globalInventoryList.first().item, QStringLiteral("Zebra"));
-        QCOMPARE(appData().globalStockList.size(), 2);
-        QCOMPARE(appData().globalDrawerProducts.first().item, QStringLiteral("Zebra"));
-        QTRY_COMPARE(PrinterConnection::instance().discoveryRequests(), discoveries + 1);
-        QCOMPARE(PrinterConnection::instance().lastConnectAddress(), QStringLiteral("10.0.0.9"));
+        QTRY_COMPARE(appData().globalProducts.inventoryList().size(), 2);
+        QCOMPARE(appData().globalProducts.inventoryList().at(0).item, QStringLiteral("Zebra"));
+        QCOMPARE(appData().globalProducts.stockList().size(), 2);
+        QCOMPARE(appData().globalProducts.drawerProducts().at(0).item, QStringLiteral("Zebra"));
+        QTRY_COMPARE(links.bluetooth().calls, (QStringList{"discover", "connect 10.0.0.9"}));
         // A cached text that does not read leaves the list as it was.
+        // (The counter, the start tab, puts the cash customer at its head.)
         QTest::qWait(scaledMs(250) * 2);
-        QCOMPARE(appData().globalCustomers.size(), 1);
+        QCOMPARE(appData().globalCustomers.size(), 2);
+        QCOMPARE(appData().globalCustomers.at(0).customerId, QStringLiteral("1001"));
+        QCOMPARE(appData().globalCustomers.at(1).customerId, QString());
     }
 
     void loadersOfGoneFrameDoNothing()
@@ -389,10 +395,10 @@ private Q_SLOTS:
         window.nav->pushReplacement(second, QStringLiteral("/home"));
         flushDeletes();
 
-        auto& link = PrinterConnection::instance();
-        Q_EMIT link.usbStatusChanged(PrinterStatus::Connected);
+        auto& link = PrinterManager::instance();
+        Q_EMIT link.usbStatus(PrinterStatus::Connected);
         QVERIFY(GlobalPrinters::instance().globalPrinterConnected);
-        Q_EMIT link.tcpStatusChanged(PrinterStatus::None);
+        Q_EMIT link.tcpStatus(PrinterStatus::None);
         QVERIFY(!GlobalPrinters::instance().globalPrinterConnected);
 
         // The open printer list hears of it.
@@ -402,7 +408,7 @@ private Q_SLOTS:
         auto* list = qobject_cast<PrinterList*>(window.nav->currentPage());
         QVERIFY(list);
         QCOMPARE(second->printerListKey()->state.data(), list);
-        Q_EMIT link.usbStatusChanged(PrinterStatus::Connected);
+        Q_EMIT link.usbStatus(PrinterStatus::Connected);
         QCOMPARE(list->callsFromMain(), 1);
     }
 };

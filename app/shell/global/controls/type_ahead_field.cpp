@@ -219,7 +219,8 @@ void TypeAheadField::showSuggestions()
         const int sample = std::min(m_model->rowCount(), 50);
         for (int i = 0; i < sample; ++i) {
             const QModelIndex index = m_model->index(i);
-            height = std::max(height, SuggestionDelegate::naturalHeight(index.data().toString(), font(),
+            // Measured in the font the list paints with, which a style sheet may make larger.
+            height = std::max(height, SuggestionDelegate::naturalHeight(index.data().toString(), m_list->font(),
                                                                        !index.data(Qt::DecorationRole).value<QIcon>().isNull(),
                                                                        width()));
         }

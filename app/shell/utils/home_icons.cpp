@@ -1,4 +1,4 @@
-#include "shell/home_screens/home_icons.h"
+#include "shell/utils/home_icons.h"
 
 #include <QHash>
 #include <QPainter>

@@ -1,0 +1,484 @@
+#include "models/product_catalog.h"
+
+#include "models/inventory_list_model.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <numeric>
+
+namespace nv {
+
+// --- ProductView ---------------------------------------------------------------------------
+
+qsizetype ProductView::size() const
+{
+    return m_all ? qsizetype(m_catalog->m_order.size()) : qsizetype(m_slots.size());
+}
+
+ProductSlot ProductView::slotAt(qsizetype index) const
+{
+    return m_all ? m_catalog->m_order[std::size_t(index)] : m_slots[std::size_t(index)];
+}
+
+InventoryListModel& ProductView::at(qsizetype index)
+{
+    return m_catalog->m_records[slotAt(index)];
+}
+
+const InventoryListModel& ProductView::at(qsizetype index) const
+{
+    return m_catalog->m_records[slotAt(index)];
+}
+
+qsizetype ProductView::indexOfSlot(ProductSlot slot) const
+{
+    if (slot < 0 || std::size_t(slot) >= m_catalog->m_alive.size() || !m_catalog->m_alive[std::size_t(slot)])
+        return -1;
+    if (m_all) {
+        m_catalog->ensurePositions();
+        return m_catalog->m_position[std::size_t(slot)];
+    }
+    const auto it = std::find(m_slots.begin(), m_slots.end(), slot);
+    return it == m_slots.end() ? -1 : qsizetype(it - m_slots.begin());
+}
+
+qsizetype ProductView::indexOfProductId(const QString& productId) const
+{
+    return indexOfSlot(m_catalog->slotOfProductId(productId));
+}
+
+QList<InventoryListModel> ProductView::toList() const
+{
+    QList<InventoryListModel> out;
+    out.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        out.append(at(i));
+    return out;
+}
+
+// --- ProductCatalog ------------------------------------------------------------------------
+
+ProductCatalog::ProductCatalog() = default;
+
+ProductCatalog::ProductCatalog(const ProductCatalog& other)
+    : m_records(other.m_records), m_alive(other.m_alive), m_order(other.m_order), m_revision(other.m_revision)
+{
+    m_stock.m_all = other.m_stock.m_all;
+    m_stock.m_slots = other.m_stock.m_slots;
+    m_drawer.m_all = other.m_drawer.m_all;
+    m_drawer.m_slots = other.m_drawer.m_slots;
+}
+
+ProductCatalog& ProductCatalog::operator=(const ProductCatalog& other)
+{
+    if (this != &other) {
+        ProductCatalog copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+ProductCatalog::ProductCatalog(ProductCatalog&& other) noexcept
+    : m_records(std::move(other.m_records)),
+      m_alive(std::move(other.m_alive)),
+      m_order(std::move(other.m_order)),
+      m_revision(other.m_revision)
+{
+    m_stock.m_all = other.m_stock.m_all;
+    m_stock.m_slots = std::move(other.m_stock.m_slots);
+    m_drawer.m_all = other.m_drawer.m_all;
+    m_drawer.m_slots = std::move(other.m_drawer.m_slots);
+    other.clear();
+}
+
+ProductCatalog& ProductCatalog::operator=(ProductCatalog&& other) noexcept
+{
+    if (this != &other) {
+        m_records = std::move(other.m_records);
+        m_alive = std::move(other.m_alive);
+        m_order = std::move(other.m_order);
+        m_stock.m_all = other.m_stock.m_all;
+        m_stock.m_slots = std::move(other.m_stock.m_slots);
+        m_drawer.m_all = other.m_drawer.m_all;
+        m_drawer.m_slots = std::move(other.m_drawer.m_slots);
+        m_revision = other.m_revision + 1;
+        invalidateIndexes();
+        other.clear();
+    }
+    return *this;
+}
+
+ProductCatalog::~ProductCatalog() = default;
+
+void ProductCatalog::invalidateIndexes()
+{
+    m_indexed = false;
+    m_byId.clear();
+    m_byBarcode.clear();
+    m_positioned = false;
+    m_position.clear();
+    m_foldedReady = false;
+    m_foldedItem.clear();
+    m_foldedBarcode.clear();
+}
+
+void ProductCatalog::replaceAll(QList<InventoryListModel> records)
+{
+    m_records = std::move(records);
+    const std::size_t n = std::size_t(m_records.size());
+    m_alive.assign(n, 1);
+    m_order.resize(n);
+    std::iota(m_order.begin(), m_order.end(), ProductSlot(0));
+    m_stock.m_all = true;
+    m_stock.m_slots.clear();
+    m_drawer.m_all = true;
+    m_drawer.m_slots.clear();
+    invalidateIndexes();
+    ++m_revision;
+}
+
+void ProductCatalog::clear()
+{
+    replaceAll({});
+}
+
+qsizetype ProductCatalog::size() const
+{
+    return qsizetype(m_order.size());
+}
+
+void ProductCatalog::ensureIndexes() const
+{
+    if (m_indexed)
+        return;
+    ensurePositions();
+    m_byId.clear();
+    m_byBarcode.clear();
+    m_byId.reserve(qsizetype(m_order.size()));
+    m_byBarcode.reserve(qsizetype(m_order.size()));
+    // In list order, so the first of a shared key is the first in the list.
+    for (ProductSlot slot : m_order) {
+        const InventoryListModel& r = m_records[slot];
+        if (!m_byId.contains(r.productId))
+            m_byId.insert(r.productId, slot);
+        m_byBarcode[r.barcode].push_back(slot);
+    }
+    m_indexed = true;
+}
+
+void ProductCatalog::ensurePositions() const
+{
+    if (m_positioned)
+        return;
+    m_position.assign(m_alive.size(), -1);
+    for (std::size_t i = 0; i < m_order.size(); ++i)
+        m_position[std::size_t(m_order[i])] = qsizetype(i);
+    m_positioned = true;
+}
+
+void ProductCatalog::ensureFolded() const
+{
+    if (m_foldedReady)
+        return;
+    m_foldedItem.resize(m_alive.size());
+    m_foldedBarcode.resize(m_alive.size());
+    for (std::size_t s = 0; s < m_alive.size(); ++s) {
+        if (!m_alive[s])
+            continue;
+        const InventoryListModel& r = m_records[qsizetype(s)];
+        m_foldedItem[s] = r.item.toLower();
+        m_foldedBarcode[s] = r.barcode.toLower();
+    }
+    m_foldedReady = true;
+}
+
+ProductSlot ProductCatalog::slotOfProductId(const QString& productId) const
+{
+    ensureIndexes();
+    const auto it = m_byId.constFind(productId);
+    return it == m_byId.cend() ? -1 : it.value();
+}
+
+ProductSlot ProductCatalog::slotOfBarcode(const QString& barcode) const
+{
+    ensureIndexes();
+    const auto it = m_byBarcode.constFind(barcode);
+    if (it == m_byBarcode.cend() || it->empty())
+        return -1;
+    const std::vector<ProductSlot>& members = it.value();
+    if (members.size() == 1)
+        return members.front();
+    // Shared barcodes: the first in the current list order.
+    ensurePositions();
+    return *std::min_element(members.begin(), members.end(), [this](ProductSlot a, ProductSlot b) {
+        return m_position[std::size_t(a)] < m_position[std::size_t(b)];
+    });
+}
+
+InventoryListModel* ProductCatalog::byProductId(const QString& productId)
+{
+    // Through the non-const list, so a copy's records are its own before they change.
+    const ProductSlot slot = slotOfProductId(productId);
+    return slot < 0 ? nullptr : &m_records[slot];
+}
+
+const InventoryListModel* ProductCatalog::byProductId(const QString& productId) const
+{
+    const ProductSlot slot = slotOfProductId(productId);
+    return slot < 0 ? nullptr : &m_records[slot];
+}
+
+InventoryListModel* ProductCatalog::byBarcode(const QString& barcode)
+{
+    const ProductSlot slot = slotOfBarcode(barcode);
+    return slot < 0 ? nullptr : &m_records[slot];
+}
+
+const InventoryListModel* ProductCatalog::byBarcode(const QString& barcode) const
+{
+    const ProductSlot slot = slotOfBarcode(barcode);
+    return slot < 0 ? nullptr : &m_records[slot];
+}
+
+InventoryListModel& ProductCatalog::at(ProductSlot slot)
+{
+    return m_records[slot];
+}
+
+const InventoryListModel& ProductCatalog::at(ProductSlot slot) const
+{
+    return m_records[slot];
+}
+
+ProductSlot ProductCatalog::insertFront(InventoryListModel product)
+{
+    if (!product.productId.isEmpty() && slotOfProductId(product.productId) >= 0) {
+        updateProduct(product);
+        return slotOfProductId(product.productId);
+    }
+    const ProductSlot slot = ProductSlot(m_records.size());
+    m_records.append(std::move(product));
+    m_alive.push_back(1);
+    m_order.insert(m_order.begin(), slot);
+    invalidateIndexes();
+    ++m_revision;
+    return slot;
+}
+
+ProductSlot ProductCatalog::append(InventoryListModel product)
+{
+    if (!product.productId.isEmpty() && slotOfProductId(product.productId) >= 0) {
+        updateProduct(product);
+        return slotOfProductId(product.productId);
+    }
+    const ProductSlot slot = ProductSlot(m_records.size());
+    m_records.append(std::move(product));
+    m_alive.push_back(1);
+    m_order.push_back(slot);
+    if (m_positioned)
+        m_position.push_back(qsizetype(m_order.size()) - 1);
+    if (m_indexed) {
+        const InventoryListModel& r = m_records[slot];
+        if (!m_byId.contains(r.productId))
+            m_byId.insert(r.productId, slot);
+        m_byBarcode[r.barcode].push_back(slot);
+    }
+    if (m_foldedReady) {
+        m_foldedItem.push_back(m_records[slot].item.toLower());
+        m_foldedBarcode.push_back(m_records[slot].barcode.toLower());
+    }
+    ++m_revision;
+    return slot;
+}
+
+bool ProductCatalog::updateProduct(const InventoryListModel& product)
+{
+    const ProductSlot slot = slotOfProductId(product.productId);
+    if (slot < 0)
+        return false;
+    InventoryListModel& r = m_records[slot];
+    const bool rekey = r.barcode != product.barcode;
+    const double picked = r.pickedQty;
+    r = product;
+    r.pickedQty = picked;
+    if (rekey) {
+        m_indexed = false;
+        m_byId.clear();
+        m_byBarcode.clear();
+    }
+    if (m_foldedReady) {
+        m_foldedItem[std::size_t(slot)] = r.item.toLower();
+        m_foldedBarcode[std::size_t(slot)] = r.barcode.toLower();
+    }
+    ++m_revision;
+    return true;
+}
+
+bool ProductCatalog::removeProduct(const QString& productId)
+{
+    const ProductSlot slot = slotOfProductId(productId);
+    if (slot < 0)
+        return false;
+    m_alive[std::size_t(slot)] = 0;
+    m_order.erase(std::find(m_order.begin(), m_order.end(), slot));
+    for (ProductView* v : {&m_stock, &m_drawer}) {
+        auto it = std::find(v->m_slots.begin(), v->m_slots.end(), slot);
+        if (it != v->m_slots.end())
+            v->m_slots.erase(it);
+    }
+    // The record stays in the store (members are stable) but is emptied.
+    m_records[slot] = InventoryListModel();
+    invalidateIndexes();
+    ++m_revision;
+    return true;
+}
+
+void ProductCatalog::sortByItem()
+{
+    // The first eight code units of each name, packed so that integer order is code-unit
+    // order, settle most comparisons without reaching the names themselves.
+    struct Entry {
+        quint64 head0;
+        quint64 head1;
+        ProductSlot slot;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(m_order.size());
+    for (ProductSlot slot : m_order) {
+        const QString& item = m_records[slot].item;
+        quint64 head[2] = {0, 0};
+        const qsizetype n = std::min<qsizetype>(item.size(), 8);
+        for (qsizetype i = 0; i < n; ++i)
+            head[i / 4] |= quint64(item.at(i).unicode()) << (48 - 16 * (i % 4));
+        entries.push_back({head[0], head[1], slot});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [this](const Entry& a, const Entry& b) {
+        if (a.head0 != b.head0)
+            return a.head0 < b.head0;
+        if (a.head1 != b.head1)
+            return a.head1 < b.head1;
+        return m_records[a.slot].item < m_records[b.slot].item;
+    });
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        m_order[i] = entries[i].slot;
+    m_positioned = false;
+    ensurePositions();
+    restrictViews();
+    ++m_revision;
+}
+
+void ProductCatalog::restrictViews()
+{
+    // Filtered views keep the catalogue's relative order.
+    for (ProductView* v : {&m_stock, &m_drawer}) {
+        if (v->m_all)
+            continue;
+        std::stable_sort(v->m_slots.begin(), v->m_slots.end(), [this](ProductSlot a, ProductSlot b) {
+            return m_position[std::size_t(a)] < m_position[std::size_t(b)];
+        });
+    }
+}
+
+void ProductCatalog::showIn(ProductView& view, const std::vector<ProductSlot>* members)
+{
+    view.m_all = members == nullptr;
+    view.m_slots = members ? *members : std::vector<ProductSlot>();
+    ++m_revision;
+}
+
+void ProductCatalog::showAllInStockList()
+{
+    showIn(m_stock, nullptr);
+}
+
+void ProductCatalog::setStockList(const std::vector<ProductSlot>& members)
+{
+    showIn(m_stock, &members);
+}
+
+void ProductCatalog::showAllInDrawer()
+{
+    showIn(m_drawer, nullptr);
+}
+
+void ProductCatalog::setDrawerProducts(const std::vector<ProductSlot>& members)
+{
+    showIn(m_drawer, &members);
+}
+
+template <class Pred>
+std::vector<ProductSlot> ProductCatalog::matching(Pred pred) const
+{
+    std::vector<ProductSlot> out;
+    for (ProductSlot slot : m_order) {
+        if (pred(slot))
+            out.push_back(slot);
+    }
+    return out;
+}
+
+std::vector<ProductSlot> ProductCatalog::suggestions(QStringView text) const
+{
+    if (text.isEmpty())
+        return m_order;
+    ensureFolded();
+    const QString folded = text.toString().toLower();
+    return matching([&](ProductSlot s) {
+        return m_foldedBarcode[std::size_t(s)].contains(folded) || m_foldedItem[std::size_t(s)].contains(folded);
+    });
+}
+
+std::vector<ProductSlot> ProductCatalog::searchHits(QStringView text) const
+{
+    ensureFolded();
+    const QString folded = text.toString().toLower();
+    return matching([&](ProductSlot s) {
+        return m_foldedItem[std::size_t(s)].contains(folded) || m_records[s].barcode.contains(text);
+    });
+}
+
+std::vector<ProductSlot> ProductCatalog::drawerMatches(QStringView text) const
+{
+    ensureFolded();
+    const QString folded = text.toString().toLower();
+    return matching([&](ProductSlot s) {
+        const InventoryListModel& r = m_records[s];
+        return m_foldedItem[std::size_t(s)].contains(folded) || r.barcode.contains(text)
+            || r.rackCode.contains(folded, Qt::CaseInsensitive) || r.categoryName.contains(folded, Qt::CaseInsensitive)
+            || r.expiryDate.contains(folded, Qt::CaseInsensitive);
+    });
+}
+
+std::vector<ProductSlot> ProductCatalog::categoryMatches(QStringView text) const
+{
+    ensureFolded();
+    const QString folded = text.toString().toLower();
+    return matching([&](ProductSlot s) {
+        return m_foldedItem[std::size_t(s)].contains(folded)
+            || m_records[s].categoryName.toLower().contains(folded);
+    });
+}
+
+QStringList ProductCatalog::categoryNames() const
+{
+    QStringList out;
+    QSet<QString> seen;
+    for (ProductSlot slot : m_order) {
+        const QString& name = m_records[slot].categoryName;
+        if (!name.isEmpty() && !seen.contains(name)) {
+            seen.insert(name);
+            out.append(name);
+        }
+    }
+    return out;
+}
+
+void ProductCatalog::clearPickedQuantities()
+{
+    for (ProductSlot slot : m_order)
+        m_records[slot].pickedQty = 0.0;
+    ++m_revision;
+}
+
+}  // namespace nv

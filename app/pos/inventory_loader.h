@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+namespace nv {
+
+class AppData;
+
+// Fills the one product list (AppData::globalProducts) until the offline sync builds its own.
+namespace inventory_loader {
+
+// The cached list under the settings key "inventory", sorted by item name; false when the key is
+// missing, empty or does not read (the catalogue then keeps what it held; `error` says why).
+bool loadCached(AppData& data, QString* error = nullptr);
+
+// "get-inventory" ("auth", "client_id", "business_id") within the item list's 25 s bound
+// (AppData::globalInventoryTimeout). On status 200 with a list that reads: the catalogue takes it
+// (sorted by item name), the answer is stored under "inventory", the basket's quantities are taken
+// off the fresh stock figures, AppData::globalStockLoaded is set and true is answered. Any failure
+// leaves the catalogue and the cache as they were and answers false.
+QCoro::Task<bool> fetch();
+
+// "nv-get-product-category" into AppData::globalProductCategories (stored under
+// "product_categories"); false on any failure.
+QCoro::Task<bool> fetchCategories();
+
+}  // namespace inventory_loader
+
+}  // namespace nv

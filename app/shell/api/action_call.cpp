@@ -1,0 +1,34 @@
+#include "shell/api/action_call.h"
+
+#include "shell/api/app_exception.h"
+#include "shell/api/call_api.h"
+#include "shell/api/with_timeout.h"
+
+namespace nv {
+
+QCoro::Task<ActionResult> postAction(nv::json::Json body, QString route, std::optional<std::chrono::milliseconds> bound)
+{
+    ActionResult result;
+    try {
+        std::optional<ApiResponse> answer;
+        if (bound)
+            answer = co_await withTimeout(CallApi().postData(body, route), *bound);
+        else
+            answer = co_await CallApi().postData(body, route);
+        result.outcome = ActionResult::Outcome::NoConnection;
+        result.body = requireStatusOk(answer);
+        result.outcome = ActionResult::Outcome::Fault;
+        result.answer = readActionAnswer(result.body);
+        result.outcome = result.answer.isSuccess() ? ActionResult::Outcome::Success : ActionResult::Outcome::Refused;
+    } catch (const NetworkException& error) {
+        result.outcome = ActionResult::Outcome::NoConnection;
+        result.problem = error.toString();
+    } catch (const AppException& error) {
+        result.problem = error.toString();
+    } catch (const std::exception& error) {
+        result.problem = QString::fromUtf8(error.what());
+    }
+    co_return result;
+}
+
+}  // namespace nv

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "shell/api/api_conventions.h"
+
+#include "platform/json/json_writer.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+namespace nv {
+
+// How one post to an action route ended, as the shared conventions tell them apart.
+struct ActionResult {
+    enum class Outcome {
+        Success,       // status 200 and "response" "success" in any case
+        Refused,       // status 200 and another "response" (in `answer`)
+        NoConnection,  // no answer, the client's time-out, a status other than 200, a lost network
+        Fault,         // the caller's own time-out, an unreadable answer
+    };
+    Outcome outcome = Outcome::Fault;
+    ActionAnswer answer;
+    QByteArray body;   // the answer's body when the status was 200
+    QString problem;   // why it failed, for a developer
+
+    bool succeeded() const { return outcome == Outcome::Success; }
+    bool failed() const { return outcome == Outcome::NoConnection || outcome == Outcome::Fault; }
+};
+
+// Posts the body to an action route (within `bound` besides the client's own time-out, when
+// given) and sorts the answer. Never throws.
+QCoro::Task<ActionResult> postAction(nv::json::Json body, QString route,
+                                     std::optional<std::chrono::milliseconds> bound = std::nullopt);
+
+}  // namespace nv

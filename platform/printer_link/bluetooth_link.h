@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/printer_link/stream_link.h"
+
+#include <QPointer>
+
+#include <chrono>
+
+class QBluetoothDeviceDiscoveryAgent;
+class QBluetoothSocket;
+
+namespace nv {
+
+// A Bluetooth receipt printer: the serial-port profile over RFCOMM, reached by its address.
+// Without a Bluetooth adapter discovery finds nothing and a connection fails.
+class BluetoothLink : public StreamLink {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds connectLimit{10000};
+
+    using StreamLink::StreamLink;
+    ~BluetoothLink() override;
+
+    PrinterKind kind() const override { return PrinterKind::Bluetooth; }
+    void startDiscovery(const QStringList& hints) override;
+    void stopDiscovery() override;
+    QCoro::Task<bool> connectPrinter(QString target) override;
+    QCoro::Task<bool> send(QByteArray bytes) override;
+
+private:
+    QCoro::Task<bool> open(QString target);
+    bool deviceConnected(QIODevice* device) const override;
+    void abortDevice(QIODevice* device) override;
+
+    QPointer<QBluetoothDeviceDiscoveryAgent> m_agent;
+};
+
+}  // namespace nv

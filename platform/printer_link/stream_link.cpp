@@ -1,0 +1,93 @@
+#include "platform/printer_link/stream_link.h"
+
+#include "platform/printer_link/link_wait.h"
+
+#include <QIODevice>
+#include <QTimer>
+
+namespace nv {
+
+void StreamLink::adopt(QIODevice* device, LinkWait* lost)
+{
+    drop();
+    m_device = device;
+    m_lost = lost;
+}
+
+void StreamLink::drop()
+{
+    if (QIODevice* device = m_device) {
+        m_device = nullptr;
+        device->disconnect(this);
+        abortDevice(device);
+        device->deleteLater();
+    }
+    if (m_lost) {
+        m_lost->deleteLater();
+        m_lost = nullptr;
+    }
+}
+
+QCoro::Task<> StreamLink::disconnectPrinter()
+{
+    drop();
+    co_return;
+}
+
+QCoro::Task<bool> StreamLink::awaitConnected(QIODevice* device, LinkWait* connected, QString target, bool report,
+                                             std::chrono::milliseconds limit)
+{
+    QPointer<StreamLink> self(this);
+    QPointer<LinkWait> lost = m_lost.data();
+    connect(lost, &LinkWait::done, connected, [connected] { connected->finish(false); });
+    connected->failAfter(limit);
+    const bool ok = co_await connected->result();
+    if (!self || m_device != device)  // a later connect or a disconnect took over
+        co_return false;
+    if (!ok) {
+        if (m_lastError.isEmpty() || (lost && !lost->isFinished()))
+            m_lastError = QStringLiteral("no answer from ") + target;
+        drop();
+        if (report)
+            Q_EMIT statusChanged(LinkStatus::None);
+        co_return false;
+    }
+    m_lastError.clear();
+    // The printer going away on its own is reported; a close of ours is not.
+    connect(lost, &LinkWait::done, this, [this, device] {
+        if (m_device == device)
+            Q_EMIT statusChanged(LinkStatus::None);
+    });
+    if (report)
+        Q_EMIT statusChanged(LinkStatus::Connected);
+    co_return true;
+}
+
+QCoro::Task<bool> StreamLink::sendOnLine(QByteArray bytes, std::chrono::milliseconds limit, std::chrono::milliseconds settle)
+{
+    QPointer<StreamLink> self(this);
+    QPointer<QIODevice> device = m_device.data();
+    QPointer<LinkWait> lost = m_lost.data();
+    bool ok = co_await writeAll(device, bytes, lost, limit);
+    if (!self)
+        co_return false;
+    if (ok && lost && settle.count() > 0) {
+        // A printer that drops the line while we are still on it did not take the job.
+        auto* settled = new LinkWait(this);
+        connect(lost, &LinkWait::done, settled, [settled] { settled->finish(false); });
+        QTimer::singleShot(settle, settled, [settled] { settled->finish(true); });
+        ok = co_await settled->result();
+        if (!self)
+            co_return false;
+        settled->deleteLater();
+    }
+    if (!ok && m_device == device) {
+        if (m_lastError.isEmpty())
+            m_lastError = QStringLiteral("the printer did not take the whole job");
+        drop();
+        Q_EMIT statusChanged(LinkStatus::None);
+    }
+    co_return ok;
+}
+
+}  // namespace nv

@@ -1,0 +1,83 @@
+// Sales, estimates and new items that the program uploads, kept in the record store by the
+// ids the program made, so a batch delivered twice is kept once.
+#include "service/lib/routes/routes.h"
+#include "service/lib/service.h"
+
+#include "service/lib/body_fields.h"
+#include "service/lib/record_store.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace nv::service {
+
+namespace {
+
+// The caller's own business; an array body names it in every record.
+Reply keepAll(const RouteRequest& req, const char* kind, const std::vector<std::string>& idKeys, const char* message)
+{
+    const nv::json::Json& records = req.parsedBody();
+    if (!records.is_array())
+        throw BadRequest("the body is not a list of records");
+    if (!req.caller.businessId || !ownsBusiness(req.db, req.caller.account, *req.caller.businessId))
+        return Reply::action("not exists", "No such business in this account");
+    req.db.records().putAll(req.caller, kind, idKeys, records);
+    return Reply::action("success", message);
+}
+
+// "yyyy-yy" of the fiscal year (April to March) that holds today.
+std::string fiscalYearText()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const int year = local.tm_year + 1900;
+    const int start = local.tm_mon < 3 ? year - 1 : year;
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d", start, (start + 1) % 100);
+    return text;
+}
+
+// {"auth", "client_id", "business_id"}: the highest invoice number of the business's sales.
+Reply lastInvoiceNo(const RouteRequest& req)
+{
+    const BodyFields body = req.fields();
+    std::string last;
+    long best = -1;
+    for (const std::string& text : req.db.records().list(body.text("client_id"), body.text("business_id"), "sales")) {
+        const auto line = nv::json::Json::parse(text, nullptr, false);
+        if (!line.is_object() || !line.contains("invoice_no") || !line["invoice_no"].is_string())
+            continue;
+        const std::string number = line["invoice_no"].get<std::string>();
+        const long counter = std::strtol(number.c_str(), nullptr, 10);
+        if (counter > best) {
+            best = counter;
+            last = number;
+        }
+    }
+    if (last.empty())
+        last = "00000/INV/B2C/" + fiscalYearText();
+    nv::json::Json answer;
+    answer["response"] = "success";
+    answer["message"] = "Last invoice number";
+    answer["invoice_no"] = last;
+    return Reply::json(answer);
+}
+
+}  // namespace
+
+void registerSalesRoutes(RouteTable& table)
+{
+    table.post("nv-post-sales", Access::Account, [](const RouteRequest& req) {
+        return keepAll(req, "sales", {"sales_id", "product_id"}, "Sales saved");
+    });
+    table.post("nv-post-estimate", Access::Account, [](const RouteRequest& req) {
+        return keepAll(req, "estimates", {"sales_id", "product_id"}, "Estimates saved");
+    });
+    table.post("nv-add-offline-inventory", Access::Account, [](const RouteRequest& req) {
+        return keepAll(req, "inventory", {"product_id"}, "Products saved");
+    });
+    table.post("get-last-sales-invoice-no", Access::Account, lastInvoiceNo);
+}
+
+}  // namespace nv::service

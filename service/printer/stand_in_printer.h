@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <chrono>
+
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+
+namespace nv::service {
+
+// A receipt printer on 127.0.0.1 for the program and its tests: it takes raw jobs on a TCP
+// port like a network printer and keeps each one in its folder as the bytes (job-0001.bin),
+// the text decoded from them (.txt) and a picture of the paper (.png). A job ends when the
+// connection closes or after an idle pause; a connection that sent nothing is no job.
+// For tests it can also refuse connections, accept them slowly or drop a job half-way.
+class StandInPrinter : public QObject {
+    Q_OBJECT
+public:
+    enum class Mode {
+        Accept,
+        Refuse,      // nothing listens: connections are refused
+        SlowAccept,  // connections wait, unanswered, until the mode changes
+        DropMidJob,  // the line is dropped after the first bytes of a job
+    };
+
+    static constexpr std::chrono::milliseconds defaultIdlePause{3000};
+
+    // An empty folder keeps the jobs in memory only.
+    explicit StandInPrinter(QString folder = {}, QObject* parent = nullptr);
+    ~StandInPrinter() override;
+
+    // 0 takes a free port. False when the port cannot be had.
+    bool listen(quint16 port = 9100);
+    quint16 port() const { return m_port; }
+    QString errorString() const { return m_error; }
+
+    void setMode(Mode mode);
+    Mode mode() const { return m_mode; }
+    void setIdlePause(std::chrono::milliseconds pause) { m_idlePause = pause; }
+    // How many bytes of a job arrive before the line is dropped.
+    void setDropAfter(int bytes) { m_dropAfter = bytes; }
+
+    const QList<QByteArray>& jobs() const { return m_jobs; }
+    int dropped() const { return m_dropped; }
+    // The paths of the last job kept in the folder (without extension), or empty.
+    QString lastJobPath() const { return m_lastPath; }
+
+Q_SIGNALS:
+    void jobReceived(int index);
+    void connectionDropped();
+
+private:
+    void accept();
+    void onReadable(QTcpSocket* socket);
+    void endJob(QTcpSocket* socket);
+    void keep(const QByteArray& bytes);
+    void fillBacklog();
+    void clearBacklog();
+    int nextNumber() const;
+
+    struct Line {
+        QPointer<QTcpSocket> socket;
+        QByteArray bytes;
+        QTimer* idle = nullptr;
+    };
+    Line* lineOf(QTcpSocket* socket);
+
+    QString m_folder;
+    QTcpServer* m_server = nullptr;
+    quint16 m_port = 0;
+    QString m_error;
+    Mode m_mode = Mode::Accept;
+    std::chrono::milliseconds m_idlePause = defaultIdlePause;
+    int m_dropAfter = 8;
+    QList<Line*> m_lines;
+    QList<QByteArray> m_jobs;
+    int m_dropped = 0;
+    QString m_lastPath;
+    int m_backlogFiller = -1;
+};
+
+}  // namespace nv::service

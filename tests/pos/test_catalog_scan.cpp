@@ -1,0 +1,140 @@
+// The one product list with its three views and lookups, and the scan lookup with its queue.
+#include "models/product_catalog.h"
+#include "pos/basket.h"
+#include "pos/scan_lookup.h"
+#include "pos_fixture.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace nv;
+using nv::test::freshCounter;
+using nv::test::product;
+
+class TestCatalogScan : public QObject {
+    Q_OBJECT
+
+private slots:
+    void oneListThreeViews()
+    {
+        ProductCatalog catalog;
+        catalog.replaceAll({product("p1", "111", "banana", 10), product("p2", "222", "Apple", 20),
+                            product("p3", "333", "Cherry", 30)});
+        catalog.setStockList(catalog.searchHits(u"an"));     // banana
+        catalog.setDrawerProducts(catalog.suggestions(u"E"));  // Apple, Cherry (any case)
+        QCOMPARE(catalog.stockList().size(), 1);
+        QCOMPARE(catalog.drawerProducts().size(), 2);
+
+        // A change through one view shows in the others and in the lookups.
+        catalog.drawerProducts().at(0).itemQty = 99;
+        QCOMPARE(catalog.inventoryList().at(1).itemQty, 99.0);
+        QCOMPARE(catalog.byProductId("p2")->itemQty, 99.0);
+        catalog.stockList().at(0).item = QStringLiteral("Banana");
+        QCOMPARE(catalog.byBarcode("111")->item, QStringLiteral("Banana"));
+
+        // A sort reorders all three: plain code order, upper case first.
+        catalog.replaceAll({product("p1", "111", "banana", 10), product("p2", "222", "Apple", 20),
+                            product("p3", "333", "Cherry", 30)});
+        catalog.setDrawerProducts({catalog.slotOfProductId("p1"), catalog.slotOfProductId("p3")});
+        catalog.sortByItem();
+        QCOMPARE(catalog.inventoryList().at(0).item, QStringLiteral("Apple"));
+        QCOMPARE(catalog.inventoryList().at(2).item, QStringLiteral("banana"));
+        QCOMPARE(catalog.stockList().at(0).item, QStringLiteral("Apple"));
+        QCOMPARE(catalog.drawerProducts().at(0).item, QStringLiteral("Cherry"));
+        QCOMPARE(catalog.drawerProducts().at(1).item, QStringLiteral("banana"));
+        QCOMPARE(catalog.inventoryList().indexOfProductId("p1"), 2);
+
+        // A new product heads every view that follows the list.
+        catalog.showAllInDrawer();
+        catalog.insertFront(product("p4", "444", "Zucchini", 5));
+        QCOMPARE(catalog.drawerProducts().at(0).productId, QStringLiteral("p4"));
+        QCOMPARE(catalog.stockList().at(0).productId, QStringLiteral("p4"));
+        QCOMPARE(catalog.byBarcode("444")->item, QStringLiteral("Zucchini"));
+        QVERIFY(catalog.removeProduct("p4"));
+        QVERIFY(!catalog.byProductId("p4"));
+        QCOMPARE(catalog.size(), 3);
+    }
+
+    void lookups()
+    {
+        ProductCatalog catalog;
+        catalog.replaceAll({product("p1", "ab12", "Zeta", 1), product("p2", "dup", "Beta", 2),
+                            product("p3", "dup", "Alpha", 3)});
+        QCOMPARE(catalog.byProductId("p1")->barcode, QStringLiteral("ab12"));
+        QVERIFY(!catalog.byProductId("p9"));
+        // Exact text: no other case, no blanks.
+        QVERIFY(catalog.byBarcode("ab12"));
+        QVERIFY(!catalog.byBarcode("AB12"));
+        QVERIFY(!catalog.byBarcode(" ab12"));
+        // A shared barcode finds the first in list order, also after a sort.
+        QCOMPARE(catalog.byBarcode("dup")->productId, QStringLiteral("p2"));
+        catalog.sortByItem();
+        QCOMPARE(catalog.byBarcode("dup")->productId, QStringLiteral("p3"));
+        // A changed barcode is found under its new text only.
+        InventoryListModel changed = *catalog.byProductId("p1");
+        changed.barcode = QStringLiteral("cd34");
+        QVERIFY(catalog.updateProduct(changed));
+        QVERIFY(!catalog.byBarcode("ab12"));
+        QCOMPARE(catalog.byBarcode("cd34")->productId, QStringLiteral("p1"));
+        // Searches: the type-ahead in any case; Enter's barcode part as typed.
+        QCOMPARE(catalog.suggestions(u"CD").size(), std::size_t(1));
+        QCOMPARE(catalog.searchHits(u"CD").size(), std::size_t(0));
+        QCOMPARE(catalog.suggestions(u"").size(), std::size_t(3));
+        // A copy has its own records.
+        ProductCatalog copy = catalog;
+        copy.byProductId("p1")->itemQty = 42;
+        QCOMPARE(catalog.byProductId("p1")->itemQty, 10.0);
+        QCOMPARE(copy.inventoryList().size(), 3);
+    }
+
+    void scanDecision()
+    {
+        AppData& d = freshCounter(QStringLiteral("VAT"));
+        d.globalProducts.replaceAll({product("p1", "8901234000019", "Milk", 50, 0, 5)});
+        Basket basket(d);
+        ScanLookup lookup(basket);
+
+        ScanOutcome unknown = lookup.handleScanned(QStringLiteral("8901234000026"));
+        QCOMPARE(unknown.kind, ScanOutcome::Kind::NotFound);
+        QCOMPARE(lookup.notFoundBarcode(), QStringLiteral("8901234000026"));
+        QVERIFY(basket.isEmpty());
+        // Kept through other basket work, until a lookup finds its product.
+        QCOMPARE(lookup.handleScanned(QStringLiteral("Enter")).kind, ScanOutcome::Kind::Ignored);
+        QCOMPARE(lookup.handleScanned(QString()).kind, ScanOutcome::Kind::Ignored);
+        QCOMPARE(lookup.notFoundBarcode(), QStringLiteral("8901234000026"));
+
+        ScanOutcome found = lookup.handleScanned(QStringLiteral("8901234Enter000019Enter"));
+        QCOMPARE(found.kind, ScanOutcome::Kind::Added);
+        QCOMPARE(found.code, QStringLiteral("8901234000019"));
+        QCOMPARE(found.lineIndex, 0);
+        QVERIFY(lookup.notFoundBarcode().isEmpty());
+        QCOMPARE(lookup.findBarcodeItem(QStringLiteral("8901234000019")).lineIndex, 0);
+        QCOMPARE(basket.lines()[0].itemQty, 2.0);
+        QCOMPARE(d.globalProducts.byBarcode("8901234000019")->itemQty, 8.0);
+    }
+
+    void quickScansAreBothHandled()
+    {
+        AppData& d = freshCounter(QStringLiteral("VAT"));
+        d.globalProducts.replaceAll({product("p1", "111", "Milk", 50), product("p2", "222", "Bread", 30)});
+        Basket basket(d);
+        ScanLookup lookup(basket);
+        ScanQueue queue(lookup);
+        QSignalSpy spy(&queue, &ScanQueue::handled);
+        queue.push(QStringLiteral("111Enter"));
+        queue.push(QStringLiteral("222"));
+        queue.push(QStringLiteral("999"));
+        // Nothing is looked up before its delay.
+        QVERIFY(basket.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 3, 10000);
+        QCOMPARE(queue.pending(), 0);
+        QCOMPARE(spy.at(0).at(0).value<ScanOutcome>().code, QStringLiteral("111"));
+        QCOMPARE(spy.at(1).at(0).value<ScanOutcome>().code, QStringLiteral("222"));
+        QCOMPARE(spy.at(2).at(0).value<ScanOutcome>().kind, ScanOutcome::Kind::NotFound);
+        QCOMPARE(basket.size(), 2);
+        QCOMPARE(lookup.notFoundBarcode(), QStringLiteral("999"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCatalogScan)
+#include "test_catalog_scan.moc"

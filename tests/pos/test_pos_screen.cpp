@@ -1,0 +1,313 @@
+// The counter screen against the local service's demo business: scans, the row dialogs within the
+// user's rights, the customer choice, the drawer's badges, and a screen that goes while it loads.
+#include "inventory_screen/add_inventory.h"
+#include "models/product_catalog.h"
+#include "pos/pos_screen.h"
+#include "shell/global/app_data.h"
+#include "shell/global/controls/text_field.h"
+#include "shell/global/controls/type_ahead_field.h"
+#include "shell/global/dialogs/dialog_panel.h"
+#include "shell/global/dialogs/show_toast.h"
+#include "shell/utils/modal_overlay.h"
+#include "support/fresh_store.h"
+#include "support/local_service.h"
+#include "support/screen_fixture.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace nv;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kBusiness = QStringLiteral("0006123a4b5c6d7e8f90a1b2c3d40001");
+const QString kExempt = QStringLiteral("c0006123a4b5c6d7e8f900000000005");
+const QString kOutOfState = QStringLiteral("c0006123a4b5c6d7e8f900000000004");
+const QString kWholesale = QStringLiteral("c0006123a4b5c6d7e8f900000000002");
+
+template<typename W>
+W* roleIn(QWidget* parent, const char* role)
+{
+    for (W* w : parent->findChildren<W*>())
+        if (w->property("role").toString() == QLatin1String(role))
+            return w;
+    return nullptr;
+}
+
+}  // namespace
+
+class TestPosScreen : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::LocalService> m_service;
+    test::FreshStore m_store;
+
+    // A counter over the demo business with the products and customers loaded, the cash
+    // customer chosen.
+    struct Counter : test::ScreenFixture<PosScreen> {
+        Counter() : test::ScreenFixture<PosScreen>(new PosScreen) { root.show(); }
+        bool loaded()
+        {
+            return QTest::qWaitFor([&] {
+                return appData().globalProducts.size() > 100 && appData().globalCustomers.size() > 2
+                    && !screen->customersReloading();
+            }, 20000);
+        }
+    };
+
+    const InventoryListModel& product(int n)
+    {
+        return appData().globalProducts.inventoryList().at(n);
+    }
+
+    CustomerListModel customer(const QString& id)
+    {
+        for (const CustomerListModel& c : appData().globalCustomers)
+            if (c.customerId == id)
+                return c;
+        return {};
+    }
+
+    void scan(PosScreen* s, const QString& code)
+    {
+        s->scanField()->setFocus();
+        QTest::keyClicks(s->scanField(), code);
+        QTest::keyClick(s->scanField(), Qt::Key_Enter);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_service = test::startLocalService();
+    }
+
+    void init()
+    {
+        QVERIFY(m_store.open());
+        AppData& d = appData();
+        d.reset();
+        d.globalClientId = QString::fromStdString(m_service->service().config().demoMobile);
+        d.globalAuth = QString::fromStdString(m_service->service().config().accessString);
+        d.globalBusinessId = kBusiness;
+        d.globalTaxSystem = QStringLiteral("GST");
+        d.globalUserChangePriceBasket = true;
+        d.globalUserAddDiscount = true;
+        d.globalUserChangeProductNameBasket = true;
+        m_service->service().clearFaults();
+    }
+
+    void scannedCodesAreFoundAndAdded()
+    {
+        Counter f;
+        QVERIFY(f.loaded());
+        PosScreen* s = f.screen;
+        s->chooseCustomer(customer(QStringLiteral("1001")));
+        const QString a = product(0).barcode;
+        const QString b = product(7).barcode;
+        const double stock = product(0).itemQty;
+        scan(s, a);
+        // Two quick scans: both are handled, in order.
+        scan(s, b);
+        scan(s, a);
+        QCOMPARE(s->scanField()->text(), QString());
+        QTRY_COMPARE(appData().globalBasket.size(), qsizetype(2));
+        QTRY_COMPARE(s->scanQueue()->pending(), 0);
+        QCOMPARE(appData().globalBasket[0].barcode, a);
+        QCOMPARE(appData().globalBasket[0].itemQty, 2.0);
+        QCOMPARE(appData().globalBasket[1].barcode, b);
+        QCOMPARE(product(0).itemQty, stock - 2);
+        QCOMPARE(s->rowCount(), 2);
+        QCOMPARE(s->searchField()->text(), a);
+        QVERIFY(s->scanField()->hasFocus());
+        QVERIFY(appData().globalSalesNetAmount > 0);
+        QCOMPARE(s->totalText()->text(), QString::number(appData().globalSalesNetAmount, 'f', 2));
+    }
+
+    void unknownCodeIsReportedAndKept()
+    {
+        Counter f;
+        QVERIFY(f.loaded());
+        PosScreen* s = f.screen;
+        s->chooseCustomer(customer(QStringLiteral("1001")));
+        scan(s, QStringLiteral("0000000000000"));
+        QTRY_COMPARE(s->lookup().notFoundBarcode(), QStringLiteral("0000000000000"));
+        QVERIFY(appData().globalBasket.isEmpty());
+        ToastHost* host = ToastHost::of(&f.root);
+        QVERIFY(host && !host->notices().isEmpty());
+        // The add-product screen gets the code.
+        s->openAddProduct();
+        f.nav->finishTransition();
+        auto* add = f.root.findChild<AddInventory*>();
+        QVERIFY(add);
+        QCOMPARE(add->barcode(), QStringLiteral("0000000000000"));
+    }
+
+    void noCustomerNoScan()
+    {
+        Counter f;
+        QVERIFY(f.loaded());
+        PosScreen* s = f.screen;
+        QVERIFY(!s->searchArea()->isVisible());
+        QVERIFY(!s->menuButton()->isVisible());
+        scan(s, product(0).barcode);
+        QTest::qWait(200);
+        QCOMPARE(s->scanQueue()->pending(), 0);
+        QVERIFY(appData().globalBasket.isEmpty());
+    }
+
+    void rowDialogsWithinRights_data()
+    {
+        QTest::addColumn<bool>("rights");
+        QTest::newRow("rights given") << true;
+        QTest::newRow("rights withheld") << false;
+    }
+    void rowDialogsWithinRights()
+    {
+        QFETCH(bool, rights);
+        AppData& d = appData();
+        d.globalUserChangePriceBasket = rights;
+        d.globalUserAddDiscount = rights;
+        d.globalUserChangeProductNameBasket = rights;
+        Counter f;
+        QVERIFY(f.loaded());
+        PosScreen* s = f.screen;
+        s->chooseCustomer(customer(QStringLiteral("1001")));
+        s->tapTile(0);
+        const BasketListModel& line = d.globalBasket[0];
+        const double price = line.unitPrice;
+        const double net1 = d.globalSalesNetAmount;
+
+        // The quantity dialog is for everyone; an amount gives the quantity.
+        DialogPanel* qty = s->displayQtyDialog(0);
+        QVERIFY(qty);
+        auto* amount = roleIn<TextField>(qty, "amount");
+        auto* quantity = roleIn<TextField>(qty, "quantity");
+        const double net = price - price * line.priceDiscount / 100;
+        amount->setText(QString::number(net * 2.5, 'f', 2));
+        QCOMPARE(quantity->text(), QStringLiteral("2.500"));
+        qty->buttons().last()->click();
+        QCOMPARE(d.globalBasket[0].itemQty, 2.5);
+        QVERIFY(qAbs(d.globalSalesNetAmount - net1 * 2.5) < 1e-6);
+
+        // Plus on the row.
+        roleIn<QToolButton>(s->row(0), "plus")->click();
+        QCOMPARE(d.globalBasket[0].itemQty, 3.5);
+
+        // Price, discount and name follow the rights.
+        auto* priceField = roleIn<TextField>(s->row(0), "price");
+        QCOMPARE(priceField->isReadOnly(), !rights);
+        QCOMPARE(roleIn<QToolButton>(s->row(0), "discount")->isEnabled(), rights);
+        QCOMPARE(s->updatePriceChange(0, price + 10), rights);
+        QCOMPARE(d.globalBasket[0].unitPrice, rights ? price + 10 : price);
+        const double unit = d.globalBasket[0].unitPrice;
+        DialogPanel* disc = s->displayPriceDiscountDialog(0);
+        QCOMPARE(disc != nullptr, rights);
+        if (disc) {
+            auto* field = disc->findChild<TextField*>(QStringLiteral("dialogField"));
+            auto* message = disc->findChild<QLabel*>(QStringLiteral("dialogMessage"));
+            field->setText(QString::number(unit + 0.01, 'f', 2));
+            disc->buttons().last()->click();
+            QCOMPARE(message->text(), QStringLiteral("Discount is too high!"));
+            const double before = d.globalSalesSubTotal;
+            field->setText(QStringLiteral("5.00"));
+            disc->buttons().last()->click();
+            QVERIFY(qAbs(d.globalBasket[0].priceDiscount - 500 / unit) < 1e-9);
+            QVERIFY(qAbs(before - d.globalSalesSubTotal - 5 * 3.5) < 1e-6);
+        }
+        DialogPanel* name = s->displayProductNameDialog(0);
+        QCOMPARE(name != nullptr, rights);
+        if (name) {
+            auto* field = name->findChild<TextField*>(QStringLiteral("dialogField"));
+            field->clear();
+            name->buttons().last()->click();
+            QCOMPARE(name->findChild<QLabel*>(QStringLiteral("dialogMessage"))->text(), QStringLiteral("Enter a valid name"));
+            field->setText(QStringLiteral("GIFT PACK"));
+            name->buttons().last()->click();
+            QCOMPARE(d.globalBasket[0].item, QStringLiteral("GIFT PACK"));
+        }
+        while (ModalOverlay* o = ModalOverlay::top(&f.root))
+            o->dismiss();
+    }
+
+    void customerDecidesLaterLines()
+    {
+        AppData& d = appData();
+        Counter f;
+        QVERIFY(f.loaded());
+        PosScreen* s = f.screen;
+        // Inter-state: the sale goes to IGST and the switch stays as chosen once lines are in.
+        s->chooseCustomer(customer(kOutOfState));
+        QVERIFY(d.globalIgstSale);
+        QVERIFY(s->igstSwitch()->isChecked());
+        s->tapTile(1);
+        QVERIFY(d.globalBasket[0].iGstRate > 0);
+        QVERIFY(!s->igstSwitch()->isEnabled());
+        // A wholesale customer is refused while lines are in the basket.
+        s->chooseCustomer(customer(kWholesale));
+        QCOMPARE(d.globalCustomerId, kOutOfState);
+        // An exempt customer: later lines carry no tax.
+        d.globalBasket.clear();
+        s->basket().setLines({});
+        s->chooseCustomer(customer(kExempt));
+        QCOMPARE(d.globalCustomerTaxPreference, QStringLiteral("exempt"));
+        s->tapTile(2);
+        QCOMPARE(d.globalBasket[0].gstRate, 0.0);
+        QCOMPARE(d.globalSalesTaxTotal, 0.0);
+        // The customer field shows the choice.
+        QVERIFY(s->customerField()->text().startsWith(QStringLiteral("Green Valley School - ")));
+    }
+
+    void drawerShowsBasketQuantities()
+    {
+        Counter f;
+        QVERIFY(f.loaded());
+        PosScreen* s = f.screen;
+        s->chooseCustomer(customer(QStringLiteral("1001")));
+        QTRY_COMPARE(appData().globalProducts.drawerProducts().size(), appData().globalProducts.size());
+        s->openDrawer();
+        QVERIFY(s->isDrawerOpen());
+        QCOMPARE(s->drawerGrid()->model()->rowCount(), int(appData().globalProducts.size()));
+        s->tapTile(3);
+        s->tapTile(3);
+        const ProductView& view = appData().globalProducts.drawerProducts();
+        QCOMPARE(view.at(3).pickedQty, 2.0);
+        roleIn<QToolButton>(s->row(0), "minus")->click();
+        QCOMPARE(view.at(3).pickedQty, 1.0);
+        // A filter keeps the badges: they live on the products.
+        const QString item = view.at(3).item;
+        s->filterDrawer(item);
+        QVERIFY(view.size() >= 1);
+        QCOMPARE(view.at(0).pickedQty, 1.0);
+        QVERIFY(!s->onBackPressed());
+        s->closeDrawer();
+        QVERIFY(!s->isDrawerOpen());
+    }
+
+    void goneWhileLoading_data() { test::addLeaveRows(); }
+    void goneWhileLoading()
+    {
+        QFETCH(test::Leave, leave);
+        m_service->service().faults().set("get-inventory", service::Fault::delayed(3s));
+        m_service->service().faults().set("nv-get-customers", service::Fault::delayed(3s));
+        auto* f = new Counter;
+        QPointer<PosScreen> screen = f->screen;
+        const int rebuilds = screen->rebuilds();
+        f->leave(leave);
+        QTest::qWait(50);
+        const bool alive = screen;
+        m_service->service().clearFaults();
+        QTRY_VERIFY_WITH_TIMEOUT(appData().globalProducts.size() > 100, 20000);
+        QTest::qWait(300);
+        if (alive && screen)
+            QCOMPARE(screen->rebuilds(), rebuilds);
+        delete f;
+    }
+};
+
+QTEST_MAIN(TestPosScreen)
+#include "test_pos_screen.moc"

@@ -1,0 +1,220 @@
+// The printer state of the run: the job sink, and the reconnection of the remembered printer
+// at start, with fake links and the stand-in printer.
+#include "printing/global_printers.h"
+#include "printing/printer_start.h"
+#include "shell/global/dialogs/show_toast.h"
+#include "shell/global/shared_preferences_helper.h"
+#include "support/fake_printer_link.h"
+#include "support/fresh_store.h"
+#include "support/stack_window.h"
+#include "support/wait_for.h"
+#include "platform/printer_link/network_link.h"
+#include "platform/timing/time_scale.h"
+#include "service/printer/stand_in_printer.h"
+
+#include <QApplication>
+#include <QTest>
+
+using namespace nv;
+
+using Keys = QList<std::pair<QString, QString>>;
+Q_DECLARE_METATYPE(Keys)
+
+class TestPrinting : public QObject {
+    Q_OBJECT
+    test::FreshStore m_store;
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_store.open());
+        globalPrinters().reset();
+    }
+
+    // USB and Bluetooth through fakes: connected once, then each job sent whole.
+    void sinkConnectsThenSends_data()
+    {
+        QTest::addColumn<PrinterKind>("kind");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("usb") << PrinterKind::Usb << QString() << QStringList{"connect POS-80", "send 5", "send 4"};
+        QTest::newRow("bluetooth") << PrinterKind::Bluetooth << "66:22:B3:01:02:03"
+                                   << QStringList{"connect 66:22:B3:01:02:03", "send 5", "send 4"};
+        QTest::newRow("bluetooth without address") << PrinterKind::Bluetooth << QString() << QStringList{};
+    }
+    void sinkConnectsThenSends()
+    {
+        QFETCH(PrinterKind, kind);
+        QFETCH(QString, address);
+        test::FakePrinterLinks links;
+        GlobalPrinters& printers = globalPrinters();
+        BluetoothPrinter printer{QStringLiteral("POS-80"), {}, {}, {}, false, kind};
+        if (!address.isEmpty())
+            printer.address = address;
+        QVERIFY(!test::waitFor(printers.send("none\n")));  // nothing selected: nothing sent
+        printers.globalSelectedPrinter = printer;
+        const bool reachable = kind == PrinterKind::Usb || !address.isEmpty();
+        QCOMPARE(test::waitFor(printers.send("one\n\n")), reachable);
+        QCOMPARE(test::waitFor(printers.send("two\n")), reachable);
+        QTEST(links.of(kind).calls, "calls");
+        QCOMPARE(printers.lastError().isEmpty(), reachable);
+    }
+
+    void sinkReportsFailedSend()
+    {
+        test::FakePrinterLinks links;
+        links.usb().sendSucceeds = false;
+        globalPrinters().globalSelectedPrinter = BluetoothPrinter{"POS-80", {}, {}, {}, false, PrinterKind::Usb};
+        QVERIFY(!test::waitFor(globalPrinters().send("job\n")));
+        QCOMPARE(globalPrinters().lastError(), QStringLiteral("dropped"));
+    }
+
+    // Through the real network link to the stand-in printer.
+    void sinkReachesStandInPrinter()
+    {
+        service::StandInPrinter printer;
+        QVERIFY(printer.listen(0));
+        auto held = PrinterManager::instance().takeLink(PrinterKind::Network);
+        GlobalPrinters& printers = globalPrinters();
+        const QString address = QStringLiteral("127.0.0.1:%1").arg(printer.port());
+        printers.globalSelectedPrinter = BluetoothPrinter{address, address, {}, {}, false, PrinterKind::Network};
+        QByteArray receipt(4000, 'x');
+        receipt += "\x1dV0";
+        QVERIFY(test::waitFor(printers.send(receipt)));
+        QTRY_COMPARE(printer.jobs().size(), 1);
+        QCOMPARE(printer.jobs().first(), receipt);
+        printer.setMode(service::StandInPrinter::Mode::Refuse);
+        QVERIFY(!test::waitFor(printers.send(receipt)));
+        QVERIFY(!printers.lastError().isEmpty());
+        printer.setMode(service::StandInPrinter::Mode::Accept);
+        QVERIFY(test::waitFor(printers.send("again\n")));
+        QTRY_COMPARE(printer.jobs().size(), 2);
+        PrinterManager::instance().takeLink(PrinterKind::Network);
+        if (held)
+            PrinterManager::instance().replaceLink(std::move(held));
+    }
+
+    void reconnectAtStart_data()
+    {
+        QTest::addColumn<Keys>("keys");
+        QTest::addColumn<PrinterKind>("foundKind");
+        QTest::addColumn<QList<FoundPrinter>>("devices");
+        QTest::addColumn<int>("reportAfterMs");
+        QTest::addColumn<bool>("connects");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<PrinterKind>("kindAfter");
+        QTest::addColumn<QString>("addressAfter");
+        QTest::addColumn<QString>("paperAfter");
+        QTest::addColumn<int>("warnings");
+
+        const QList<FoundPrinter> usbDevices{{"POS-58", {}, {}, {}}, {"POS-80", {}, {}, {}}, {"POS-80", {}, "0416", {}}};
+        const QList<FoundPrinter> net{{"10.0.0.7", "10.0.0.7", {}, {}}, {"10.0.0.9", "10.0.0.9", {}, {}}};
+        const QList<FoundPrinter> bt{{"BT-1", "66:22:B3:01:02:03", {}, {}}};
+        const Keys usb{{"printer_name", "POS-80"}, {"printer_address", ""}, {"printer_printer_type", "usb"},
+                       {"bt_printer_paper_size", "80mm"}};
+        const Keys network{{"printer_name", "10.0.0.9"}, {"printer_address", "10.0.0.9"}, {"printer_printer_type", "network"}};
+        const Keys bluetooth{{"printer_name", "BT-1"}, {"printer_address", "66:22:B3:01:02:03"}};
+        const Keys unknown{{"printer_name", "X"}, {"printer_address", "10.0.0.9"}, {"printer_printer_type", "serial"}};
+
+        QTest::newRow("none stored") << Keys{} << PrinterKind::Usb << usbDevices << 0 << true << QStringList{} << ""
+                                     << false << PrinterKind::Usb << "(none)" << "58mm" << 0;
+        QTest::newRow("removed") << Keys{{"printer_name", ""}, {"printer_address", ""}} << PrinterKind::Usb << usbDevices << 0
+                                 << true << QStringList{} << "" << false << PrinterKind::Usb << "(none)" << "58mm" << 0;
+        QTest::newRow("usb: first of the name") << usb << PrinterKind::Usb << usbDevices << 0 << true
+                                                << QStringList{"discover", "connect POS-80"} << "POS-80" << true
+                                                << PrinterKind::Usb << "Unknown usb address" << "80mm" << 0;
+        QTest::newRow("usb: not found") << usb << PrinterKind::Usb << QList<FoundPrinter>{{"Other", {}, {}, {}}} << 0 << true
+                                        << QStringList{"discover"} << "" << false << PrinterKind::Usb
+                                        << "Unknown usb address" << "80mm" << 0;
+        QTest::newRow("usb: found too late") << usb << PrinterKind::Usb << usbDevices << 3000 << true
+                                             << QStringList{"discover"} << "" << false << PrinterKind::Usb
+                                             << "Unknown usb address" << "80mm" << 0;
+        QTest::newRow("usb: connection fails") << usb << PrinterKind::Usb << usbDevices << 0 << false
+                                               << QStringList{"discover", "connect POS-80"} << "POS-80" << false
+                                               << PrinterKind::Usb << "Unknown usb address" << "80mm" << 1;
+        QTest::newRow("network: by address") << network << PrinterKind::Network << net << 0 << true
+                                             << QStringList{"discover", "connect 10.0.0.9"} << "10.0.0.9" << true
+                                             << PrinterKind::Network << "10.0.0.9" << "58mm" << 0;
+        QTest::newRow("network: refused") << network << PrinterKind::Network << net << 0 << false
+                                          << QStringList{"discover", "connect 10.0.0.9"} << "10.0.0.9" << false
+                                          << PrinterKind::Network << "10.0.0.9" << "58mm" << 1;
+        QTest::newRow("bluetooth: kind absent") << bluetooth << PrinterKind::Bluetooth << bt << 0 << true
+                                                << QStringList{"discover", "connect 66:22:B3:01:02:03"} << "BT-1"
+                                                << false << PrinterKind::Bluetooth << "66:22:B3:01:02:03" << "58mm" << 0;
+        QTest::newRow("unknown kind") << unknown << PrinterKind::Usb << usbDevices << 0 << true << QStringList{"discover"}
+                                      << "" << false << PrinterKind::Usb << "10.0.0.9" << "58mm" << 0;
+    }
+    void reconnectAtStart()
+    {
+        QFETCH(Keys, keys);
+        QFETCH(PrinterKind, foundKind);
+        QFETCH(QList<FoundPrinter>, devices);
+        QFETCH(int, reportAfterMs);
+        QFETCH(bool, connects);
+        test::FakePrinterLinks links;
+        for (PrinterKind kind : {PrinterKind::Usb, PrinterKind::Network, PrinterKind::Bluetooth}) {
+            links.of(kind).devices = devices;
+            links.of(kind).reportAfterMs = reportAfterMs;
+            links.of(kind).connectSucceeds = connects;
+        }
+        for (const auto& [key, value] : keys)
+            QVERIFY(localStorage().setString(key, value));
+        GlobalPrinters& printers = globalPrinters();
+        printers.globalPrinterType = PrinterKind::Usb;  // as the main frame sets it
+
+        test::StackWindow window;
+        auto* frame = new Page;
+        window.nav->push(frame);
+        int rebuilds = 0;
+        initPrinterDevice(frame, [&rebuilds] { ++rebuilds; });
+        // Discovery 500 ms after start, the match 500 ms after the keys are read again.
+        QTest::qWait(scaledMs(400));
+        for (PrinterKind kind : {PrinterKind::Usb, PrinterKind::Network, PrinterKind::Bluetooth})
+            QVERIFY(links.of(kind).calls.isEmpty());
+        QTest::qWait(scaledMs(1400));
+        QTEST(links.of(foundKind).calls, "calls");
+        for (PrinterKind kind : {PrinterKind::Usb, PrinterKind::Network, PrinterKind::Bluetooth})
+            if (kind != foundKind)
+                QVERIFY(links.of(kind).calls.isEmpty());
+        QFETCH(QString, selected);
+        QCOMPARE(printers.globalSelectedPrinter ? printers.globalSelectedPrinter->deviceName : QString(), selected);
+        if (selected == QLatin1String("POS-80"))  // the first one reported, not the later twin
+            QVERIFY(!printers.globalSelectedPrinter->vendorId);
+        QTEST(printers.globalPrinterConnected, "connected");
+        QFETCH(bool, connected);
+        QCOMPARE(rebuilds, connected ? 1 : 0);
+        QTEST(printers.globalPrinterType, "kindAfter");
+        QTEST(printers.globalPrinterAddress.value_or(QStringLiteral("(none)")), "addressAfter");
+        QTEST(printers.globalBtPrinterPaperSize, "paperAfter");
+        QTEST(int(ToastHost::of(&window.root) ? ToastHost::of(&window.root)->notices().size() : 0), "warnings");
+        if (reportAfterMs > 0) {
+            QTRY_COMPARE(printers.globalPrinterDevices.size(), devices.size());
+            QTest::qWait(scaledMs(600));
+            QVERIFY(!printers.globalSelectedPrinter);
+        }
+    }
+
+    void frameGoneBeforeMatch()
+    {
+        test::FakePrinterLinks links;
+        links.usb().devices = {{"POS-80", {}, {}, {}}};
+        QVERIFY(localStorage().setString("printer_name", "POS-80"));
+        QVERIFY(localStorage().setString("printer_address", ""));
+        QVERIFY(localStorage().setString("printer_printer_type", "usb"));
+        {
+            test::StackWindow window;
+            auto* frame = new Page;
+            window.nav->push(frame);
+            initPrinterDevice(frame, [] { QFAIL("rebuilt a frame that is gone"); });
+            QTest::qWait(scaledMs(700));
+        }
+        QTest::qWait(scaledMs(800));
+        QCOMPARE(links.usb().calls, QStringList{"discover"});
+        QVERIFY(!globalPrinters().globalSelectedPrinter);
+    }
+};
+
+QTEST_MAIN(TestPrinting)
+#include "test_printing.moc"
