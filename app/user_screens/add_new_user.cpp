@@ -7,7 +7,7 @@
 #include "shell/global/dialogs/alert_dialog.h"
 #include "shell/global/dialogs/network_dialogs.h"
 #include "shell/global/dialogs/show_toast.h"
-#include "shell/home_screens/home_icons.h"
+#include "shell/utils/home_icons.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/mounted.h"
 #include "user_screens/one_time_password.h"
@@ -43,7 +43,7 @@ QWidget* formHeading(const QString& text, QWidget* parent)
     return heading;
 }
 
-FormField::Validator requiredText(QString message)
+AccountField::Validator requiredText(QString message)
 {
     return [message = std::move(message)](const QString& text) { return text.isEmpty() ? message : QString(); };
 }
@@ -51,12 +51,12 @@ FormField::Validator requiredText(QString message)
 PersonalFields PersonalFields::build(QWidget* parent, bool capitalizeName, const QString& emailMessage)
 {
     PersonalFields f;
-    f.name = new FormField(L10n::pick(QStringLiteral("Full Name"), QStringLiteral("الاسم الكامل")), 60, parent);
+    f.name = new AccountField(L10n::pick(QStringLiteral("Full Name"), QStringLiteral("الاسم الكامل")), 60, parent);
     if (capitalizeName)
         f.name->field()->addInputFilter(capitalizeWords);
     f.name->setValidator(requiredText(L10n::pick(QStringLiteral("Please enter the full name"),
                                                  QStringLiteral("يرجى إدخال الاسم الكامل"))));
-    f.displayName = new FormField(L10n::pick(QStringLiteral("Display Name for Billing"),
+    f.displayName = new AccountField(L10n::pick(QStringLiteral("Display Name for Billing"),
                                              QStringLiteral("الاسم المعروض في الفواتير")),
                                   15, parent);
     f.displayName->field()->addInputFilter([](InputEdit& edit) {
@@ -65,14 +65,14 @@ PersonalFields PersonalFields::build(QWidget* parent, bool capitalizeName, const
     });
     f.displayName->setValidator(requiredText(L10n::pick(QStringLiteral("Please enter the display name"),
                                                         QStringLiteral("يرجى إدخال الاسم المعروض"))));
-    FormField* displayName = f.displayName;
+    AccountField* displayName = f.displayName;
     QObject::connect(f.name->field(), &QLineEdit::textChanged, displayName,
                      [displayName](const QString& text) { displayName->setText(text); });
-    f.address = new FormField(L10n::pick(QStringLiteral("User Address"), QStringLiteral("عنوان المستخدم")), 120, parent);
+    f.address = new AccountField(L10n::pick(QStringLiteral("User Address"), QStringLiteral("عنوان المستخدم")), 120, parent);
     f.address->field()->addInputFilter(capitalizeWords);
     f.address->setValidator(requiredText(L10n::pick(QStringLiteral("Please enter the user address"),
                                                     QStringLiteral("يرجى إدخال عنوان المستخدم"))));
-    f.email = new FormField(L10n::pick(QStringLiteral("User Email"), QStringLiteral("البريد الإلكتروني للمستخدم")), 35, parent);
+    f.email = new AccountField(L10n::pick(QStringLiteral("User Email"), QStringLiteral("البريد الإلكتروني للمستخدم")), 35, parent);
     f.email->setValidator(requiredText(emailMessage));
     return f;
 }
@@ -88,7 +88,7 @@ AddNewUser::AddNewUser(std::function<void()> refresh, QWidget* parent)
     QVBoxLayout* form = m_parts.form;
     form->addWidget(formHeading(L10n::pick(QStringLiteral("Personal information"), QStringLiteral("المعلومات الشخصية")), this));
 
-    m_mobile = new FormField(L10n::pick(QStringLiteral("Mobile Number"), QStringLiteral("رقم الجوال")), 15, this);
+    m_mobile = new AccountField(L10n::pick(QStringLiteral("Mobile Number"), QStringLiteral("رقم الجوال")), 15, this);
     m_mobile->field()->addInputFilter(PatternFilter(QStringLiteral("^$|^(0|([1-9][0-9]{0,15}))?$"),
                                                     PatternFilter::Mismatch::RefuseEdit));
     m_mobile->setValidator(requiredText(L10n::pick(QStringLiteral("Please enter the mobile number"),
@@ -104,7 +104,7 @@ AddNewUser::AddNewUser(std::function<void()> refresh, QWidget* parent)
         // The same English text under both languages.
         return text.isEmpty() ? QStringLiteral("Please enter user password") : passwordCheck(text);
     });
-    for (FormField* field : {m_mobile, m_name, m_displayName, m_address, m_email, m_password})
+    for (AccountField* field : {m_mobile, m_name, m_displayName, m_address, m_email, m_password})
         form->addWidget(field);
 
     form->addWidget(formHeading(L10n::pick(QStringLiteral("User settings"), QStringLiteral("إعدادات المستخدم")), this));

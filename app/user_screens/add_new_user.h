@@ -23,12 +23,12 @@ public:
     explicit AddNewUser(std::function<void()> refresh, QWidget* parent = nullptr);
 
 
-    FormField* mobileField() const { return m_mobile; }
-    FormField* nameField() const { return m_name; }
-    FormField* displayNameField() const { return m_displayName; }
-    FormField* addressField() const { return m_address; }
-    FormField* emailField() const { return m_email; }
-    FormField* passwordField() const { return m_password; }
+    AccountField* mobileField() const { return m_mobile; }
+    AccountField* nameField() const { return m_name; }
+    AccountField* displayNameField() const { return m_displayName; }
+    AccountField* addressField() const { return m_address; }
+    AccountField* emailField() const { return m_email; }
+    AccountField* passwordField() const { return m_password; }
     ChoiceRow* roleRow() const { return m_roleRow; }
     ChoiceRow* statusRow() const { return m_statusRow; }
     QPushButton* sendButton() const { return m_send; }
@@ -55,12 +55,12 @@ private:
     QString m_role;
     QString m_status;
     bool m_otpSent = false;
-    FormField* m_mobile = nullptr;
-    FormField* m_name = nullptr;
-    FormField* m_displayName = nullptr;
-    FormField* m_address = nullptr;
-    FormField* m_email = nullptr;
-    FormField* m_password = nullptr;
+    AccountField* m_mobile = nullptr;
+    AccountField* m_name = nullptr;
+    AccountField* m_displayName = nullptr;
+    AccountField* m_address = nullptr;
+    AccountField* m_email = nullptr;
+    AccountField* m_password = nullptr;
     ChoiceRow* m_roleRow = nullptr;
     ChoiceRow* m_statusRow = nullptr;
     QPushButton* m_send = nullptr;
@@ -69,10 +69,10 @@ private:
 // The personal rows of both user forms: full name (each change copied whole into the display
 // name), display name (capitals as typed), address and e-mail, each required.
 struct PersonalFields {
-    FormField* name = nullptr;
-    FormField* displayName = nullptr;
-    FormField* address = nullptr;
-    FormField* email = nullptr;
+    AccountField* name = nullptr;
+    AccountField* displayName = nullptr;
+    AccountField* address = nullptr;
+    AccountField* email = nullptr;
 
     static PersonalFields build(QWidget* parent, bool capitalizeName, const QString& emailMessage);
 };
@@ -82,6 +82,6 @@ bool capitalizeWords(InputEdit& edit);
 // A heading of the user forms ("Personal information", "User settings").
 QWidget* formHeading(const QString& text, QWidget* parent);
 // Validator: the field's own message when it is empty.
-FormField::Validator requiredText(QString message);
+AccountField::Validator requiredText(QString message);
 
 }  // namespace nv

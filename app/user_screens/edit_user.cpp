@@ -6,7 +6,7 @@
 #include "shell/global/controls/spinners.h"
 #include "shell/global/dialogs/alert_dialog.h"
 #include "shell/global/dialogs/network_dialogs.h"
-#include "shell/home_screens/home_icons.h"
+#include "shell/utils/home_icons.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/mounted.h"
 #include "user_screens/add_new_user.h"
@@ -77,7 +77,7 @@ EditUser::EditUser(nv::json::Json map, std::function<void()> refresh, QWidget* p
     m_displayName->setText(mapText(m_map, "display_name"));
     m_address->setText(mapText(m_map, "address"));
     m_email->setText(mapText(m_map, "email"));
-    for (FormField* field : {m_name, m_displayName, m_address, m_email})
+    for (AccountField* field : {m_name, m_displayName, m_address, m_email})
         form->addWidget(field);
 
     auto* buttons = new QHBoxLayout;

@@ -27,10 +27,10 @@ public:
     EditUser(nv::json::Json map, std::function<void()> refresh, QWidget* parent = nullptr);
 
 
-    FormField* nameField() const { return m_name; }
-    FormField* displayNameField() const { return m_displayName; }
-    FormField* addressField() const { return m_address; }
-    FormField* emailField() const { return m_email; }
+    AccountField* nameField() const { return m_name; }
+    AccountField* displayNameField() const { return m_displayName; }
+    AccountField* addressField() const { return m_address; }
+    AccountField* emailField() const { return m_email; }
     QPushButton* moreOptionsButton() const { return m_more; }
     QPushButton* resetPasswordButton() const { return m_resetPassword; }
     QPushButton* updateButton() const { return m_update; }
@@ -62,10 +62,10 @@ private:
     RightValues m_rights{};
     QString m_token;
     bool m_optionsHidden = true;
-    FormField* m_name = nullptr;
-    FormField* m_displayName = nullptr;
-    FormField* m_address = nullptr;
-    FormField* m_email = nullptr;
+    AccountField* m_name = nullptr;
+    AccountField* m_displayName = nullptr;
+    AccountField* m_address = nullptr;
+    AccountField* m_email = nullptr;
     QPushButton* m_more = nullptr;
     QPushButton* m_resetPassword = nullptr;
     QWidget* m_options = nullptr;

@@ -21,7 +21,7 @@ public:
     explicit PasswordResetForm(QWidget* parent = nullptr);
 
 
-    FormField* mobileField() const { return m_mobile; }
+    AccountField* mobileField() const { return m_mobile; }
     QPushButton* verifyButton() const { return m_verify; }
     const QString& token() const { return m_token; }
     std::optional<int> code() const { return m_otp; }
@@ -37,7 +37,7 @@ private:
 
     QString m_token;
     std::optional<int> m_otp;
-    FormField* m_mobile = nullptr;
+    AccountField* m_mobile = nullptr;
     QPushButton* m_verify = nullptr;
 };
 

@@ -6,7 +6,7 @@
 #include "shell/global/controls/spinners.h"
 #include "shell/global/dialogs/alert_dialog.h"
 #include "shell/global/dialogs/network_dialogs.h"
-#include "shell/home_screens/home_icons.h"
+#include "shell/utils/home_icons.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/mounted.h"
 #include "user_screens/one_time_password.h"
@@ -55,7 +55,7 @@ RegisterForm::RegisterForm(QString mobile, QString password, QString message, QW
     }
     form->addWidget(m_messageLabel);
 
-    m_name = new FormField(L10n::pick(QStringLiteral("Your Name"), QStringLiteral("اسمك")), 30, this);
+    m_name = new AccountField(L10n::pick(QStringLiteral("Your Name"), QStringLiteral("اسمك")), 30, this);
     m_name->field()->addInputFilter([](InputEdit& edit) {
         // Words start with capitals as typed.
         for (qsizetype i = 0; i < edit.text.size(); ++i) {
@@ -70,21 +70,21 @@ RegisterForm::RegisterForm(QString mobile, QString password, QString message, QW
     });
     m_mobile = mobileNumberField(this);
     m_password = nv::passwordField(L10n::pick(QStringLiteral("Confirmed Password"), QStringLiteral("كلمة المرور المؤكدة")), this);
-    m_email = new FormField(L10n::pick(QStringLiteral("Email Address"), QStringLiteral("البريد الإلكتروني")), 40, this);
+    m_email = new AccountField(L10n::pick(QStringLiteral("Email Address"), QStringLiteral("البريد الإلكتروني")), 40, this);
     m_email->field()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     m_email->setValidator([](const QString& text) {
         return isValidEmail(text) ? QString()
                                   : L10n::pick(QStringLiteral("Please enter a valid email"),
                                                QStringLiteral("يرجى إدخال بريد إلكتروني صحيح"));
     });
-    m_referral = new FormField(L10n::pick(QStringLiteral("Referral Code (Optional)"), QStringLiteral("رمز الإحالة (اختياري)")),
+    m_referral = new AccountField(L10n::pick(QStringLiteral("Referral Code (Optional)"), QStringLiteral("رمز الإحالة (اختياري)")),
                                10, this);
     m_referral->field()->addInputFilter([](InputEdit& edit) {
         edit.text = edit.text.toUpper();
         edit.cursor = int(edit.text.size());
         return true;
     });
-    for (FormField* field : {m_name, m_mobile, m_password, m_email, m_referral})
+    for (AccountField* field : {m_name, m_mobile, m_password, m_email, m_referral})
         form->addWidget(field);
 
     m_verify = formButton(L10n::pick(QStringLiteral("OTP VERIFICATION  →"), QStringLiteral("التحقق برمز OTP  ←")), this);

@@ -30,11 +30,11 @@ public:
     const QString& message() const { return m_message; }
     bool hasPassword() const { return !m_givenPassword.isEmpty(); }
 
-    FormField* nameField() const { return m_name; }
-    FormField* mobileField() const { return m_mobile; }
-    FormField* passwordField() const { return m_password; }
-    FormField* emailField() const { return m_email; }
-    FormField* referralField() const { return m_referral; }
+    AccountField* nameField() const { return m_name; }
+    AccountField* mobileField() const { return m_mobile; }
+    AccountField* passwordField() const { return m_password; }
+    AccountField* emailField() const { return m_email; }
+    AccountField* referralField() const { return m_referral; }
     QPushButton* verifyButton() const { return m_verify; }
     QLabel* messageLabel() const { return m_messageLabel; }
     std::optional<int> code() const { return _newOTP; }
@@ -59,11 +59,11 @@ private:
     std::optional<int> _newOTP;
     QString m_role;
     QLabel* m_messageLabel = nullptr;
-    FormField* m_name = nullptr;
-    FormField* m_mobile = nullptr;
-    FormField* m_password = nullptr;
-    FormField* m_email = nullptr;
-    FormField* m_referral = nullptr;
+    AccountField* m_name = nullptr;
+    AccountField* m_mobile = nullptr;
+    AccountField* m_password = nullptr;
+    AccountField* m_email = nullptr;
+    AccountField* m_referral = nullptr;
     QPushButton* m_verify = nullptr;
 };
 

@@ -18,8 +18,8 @@ class NewPasswordForm : public AccountPage {
     Q_OBJECT
 public:
 
-    FormField* passwordField() const { return m_password; }
-    FormField* confirmField() const { return m_confirm; }
+    AccountField* passwordField() const { return m_password; }
+    AccountField* confirmField() const { return m_confirm; }
     QPushButton* resetButton() const { return m_reset; }
 
     QCoro::Task<> _postPasswordChangeRequest();
@@ -35,8 +35,8 @@ private:
     void rebuild() override;
     void onReset();
 
-    FormField* m_password = nullptr;
-    FormField* m_confirm = nullptr;
+    AccountField* m_password = nullptr;
+    AccountField* m_confirm = nullptr;
     QPushButton* m_reset = nullptr;
 };
 

@@ -3,7 +3,7 @@
 #include "shell/global/app_data.h"
 #include "shell/global/controls/spinners.h"
 #include "shell/global/dialogs/alert_dialog.h"
-#include "shell/home_screens/home_icons.h"
+#include "shell/utils/home_icons.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/app_images.h"
 #include "shell/utils/mounted.h"
@@ -183,7 +183,7 @@ QLabel* productLogo(QWidget* parent)
     return logo;
 }
 
-FormField::FormField(const QString& label, int inputLimit, QWidget* parent)
+AccountField::AccountField(const QString& label, int inputLimit, QWidget* parent)
     : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
@@ -215,22 +215,22 @@ FormField::FormField(const QString& label, int inputLimit, QWidget* parent)
     layout->addWidget(m_error);
 }
 
-QString FormField::text() const
+QString AccountField::text() const
 {
     return m_field->text();
 }
 
-void FormField::setText(const QString& text)
+void AccountField::setText(const QString& text)
 {
     m_field->setText(text);
 }
 
-void FormField::setPassword()
+void AccountField::setPassword()
 {
     m_field->setEchoMode(QLineEdit::Password);
 }
 
-bool FormField::validate()
+bool AccountField::validate()
 {
     const QString message = m_validator ? m_validator(text()) : QString();
     m_error->setText(message);
@@ -238,14 +238,14 @@ bool FormField::validate()
     return message.isEmpty();
 }
 
-QString FormField::errorText() const
+QString AccountField::errorText() const
 {
-    return m_error->isVisibleTo(const_cast<FormField*>(this)) ? m_error->text() : QString();
+    return m_error->isVisibleTo(const_cast<AccountField*>(this)) ? m_error->text() : QString();
 }
 
-FormField* passwordField(const QString& label, QWidget* parent)
+AccountField* passwordField(const QString& label, QWidget* parent)
 {
-    auto* field = new FormField(label, kPasswordMaxLength, parent);
+    auto* field = new AccountField(label, kPasswordMaxLength, parent);
     field->setPassword();
     field->setValidator(passwordCheck);
     return field;
@@ -258,9 +258,9 @@ QString passwordCheck(const QString& password)
                                : QString();
 }
 
-FormField* mobileNumberField(QWidget* parent)
+AccountField* mobileNumberField(QWidget* parent)
 {
-    auto* field = new FormField(L10n::pick(QStringLiteral("Mobile Number"), QStringLiteral("رقم الجوال")), 10, parent);
+    auto* field = new AccountField(L10n::pick(QStringLiteral("Mobile Number"), QStringLiteral("رقم الجوال")), 10, parent);
     field->field()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     field->setValidator([](const QString& text) {
         return text.size() < 10 ? L10n::pick(QStringLiteral("Please enter your valid mobile number"),
@@ -270,10 +270,10 @@ FormField* mobileNumberField(QWidget* parent)
     return field;
 }
 
-bool validateAll(std::initializer_list<FormField*> fields)
+bool validateAll(std::initializer_list<AccountField*> fields)
 {
     bool all = true;
-    for (FormField* field : fields)
+    for (AccountField* field : fields)
         all = field->validate() && all;
     return all;
 }

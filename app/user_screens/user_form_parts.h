@@ -75,13 +75,13 @@ QLabel* productLogo(QWidget* parent);
 
 // A labelled text field with an optional validator whose message shows under it, and a
 // clear icon at its end.
-class FormField : public QWidget {
+class AccountField : public QWidget {
     Q_OBJECT
 public:
     // Empty text from the validator: the field passes.
     using Validator = std::function<QString(const QString&)>;
 
-    FormField(const QString& label, int inputLimit, QWidget* parent = nullptr);
+    AccountField(const QString& label, int inputLimit, QWidget* parent = nullptr);
 
     TextField* field() const { return m_field; }
     QString text() const;
@@ -102,14 +102,14 @@ private:
 
 // The password rows: hidden while typed, 6 to 15 characters (what sign-in takes).
 inline constexpr int kPasswordMaxLength = 15;
-FormField* passwordField(const QString& label, QWidget* parent);
+AccountField* passwordField(const QString& label, QWidget* parent);
 // Its check: the message for fewer than 6 characters, else empty.
 QString passwordCheck(const QString& password);
 // "Mobile Number" of the sign-up and reset forms: 10 characters.
-FormField* mobileNumberField(QWidget* parent);
+AccountField* mobileNumberField(QWidget* parent);
 
 // Validates every field (each shows its own message); true when all pass.
-bool validateAll(std::initializer_list<FormField*> fields);
+bool validateAll(std::initializer_list<AccountField*> fields);
 
 // A wide filled button.
 QPushButton* formButton(const QString& text, QWidget* parent, const QColor& color = {});

@@ -1,5 +1,6 @@
 // Renders the registration form, the code screen, the user list and the edit-user form in
 // English and in Arabic to PNG files: accounts_shots <folder>
+#include "models/user_list_model.h"
 #include "shell/global/app_data.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/my_app.h"

@@ -9,6 +9,7 @@
 
 #include "business_screen/add_first_shop.h"
 #include "shell/api/call_api.h"
+#include "models/user_list_model.h"
 #include "shell/global/app_data.h"
 #include "shell/global/dialogs/dialog_panel.h"
 #include "shell/global/shared_preferences_helper.h"
@@ -123,7 +124,7 @@ DialogPanel* openPanel(test::StackWindow& w)
     return top ? qobject_cast<DialogPanel*>(top->panel()) : nullptr;
 }
 
-void type(FormField* field, const QString& text)
+void type(AccountField* field, const QString& text)
 {
     field->field()->clear();
     QTest::keyClicks(field->field(), text);
