@@ -170,6 +170,15 @@ void UserRights::switchRight(RightValues& values, std::size_t index, bool on)
     }
 }
 
+RightValues UserRights::consistent(RightValues values)
+{
+    for (const Tie& tie : kTies) {
+        if (!values[tie.right])
+            switchRight(values, tie.right, false);
+    }
+    return values;
+}
+
 QString UserRights::roleOfChoice(int choice)
 {
     return valueOf(choice, kUser, kAdmin);

@@ -69,6 +69,10 @@ public:
     // "Report purchase invoices" also switches off the rights that hang on it; switching on
     // touches nothing else.
     static void switchRight(RightValues& values, std::size_t index, bool on);
+    // The same ties applied to a whole set: a right that hangs on one that is off is off too.
+    // The new-user column sets "Return sales invoices" and "Delete sales invoices" without
+    // "Report sales invoices"; a new user gets the set with those two off.
+    static RightValues consistent(RightValues values);
 
     // Role and status radios: choice 1 gives "User" / "active", choice 2 "Admin" / "blocked",
     // anything else the empty text.

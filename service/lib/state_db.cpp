@@ -32,6 +32,8 @@ Migrations StateDb::migrations()
     UserStore::addMigrations(all);
     RecordStore::addMigrations(all);
     addBusinessMigrations(all);
+    addSmsMigrations(all);
+    addAccountMigrations(all);
     return all;
 }
 

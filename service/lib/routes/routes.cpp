@@ -14,6 +14,7 @@ void registerRoutes(RouteTable& table)
     registerSalesRoutes(table);
     registerInventoryRoutes(table);
     registerCustomerRoutes(table);
+    registerAccountRoutes(table);
 }
 
 }  // namespace nv::service

@@ -3,6 +3,8 @@
 #include "platform/json/json_writer.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace nv::service {
 
@@ -24,6 +26,7 @@ void registerCessRoutes(RouteTable& table);
 void registerSalesRoutes(RouteTable& table);
 void registerInventoryRoutes(RouteTable& table);
 void registerCustomerRoutes(RouteTable& table);
+void registerAccountRoutes(RouteTable& table);
 
 // The businesses' table, with the demo account's business when it has none.
 class Migrations;
@@ -40,6 +43,17 @@ void prepareDemoCustomers(StateDb& db, const ServiceConfig& config);
 void putBusiness(StateDb& db, const nv::json::Json& record);
 // The business is one of the account's.
 bool ownsBusiness(StateDb& db, const std::string& clientId, const std::string& businessId);
+
+// The SMS gateway stand-in: the decoded query of each text it accepted, in the order they
+// came, each as (name, value) pairs sorted by name.
+using SmsQuery = std::vector<std::pair<std::string, std::string>>;
+void addSmsMigrations(Migrations& all);
+std::vector<SmsQuery> sentSms(StateDb& db);
+// The first value of a name in a query; empty when it is not there.
+std::string smsValue(const SmsQuery& query, const std::string& name);
+
+// Registration, password changes and the users of an account: the password-change tokens.
+void addAccountMigrations(Migrations& all);
 
 // The auth configuration in the clear, keys in the order the client reads them.
 nv::json::Json authConfiguration(const ServiceConfig& config, const std::string& baseUrl);

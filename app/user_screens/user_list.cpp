@@ -1,0 +1,352 @@
+#include "user_screens/user_list.h"
+
+#include "shell/api/api_conventions.h"
+#include "shell/api/app_exception.h"
+#include "shell/api/call_api.h"
+#include "models/offline_sales_model.h"
+#include "models/user_list_model.h"
+#include "shell/global/app_data.h"
+#include "shell/global/controls/spinners.h"
+#include "shell/global/dialogs/alert_dialog.h"
+#include "shell/global/dialogs/confirm_action.h"
+#include "shell/global/dialogs/network_dialogs.h"
+#include "shell/global/shared_preferences_helper.h"
+#include "shell/utils/home_icons.h"
+#include "shell/l10n/app_localizations.h"
+#include "shell/utils/mounted.h"
+#include "user_screens/add_new_user.h"
+#include "user_screens/edit_user.h"
+#include "user_screens/user_rights.h"
+
+#include "platform/json/json_reader.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <simdjson.h>
+
+namespace nv {
+
+namespace {
+
+QList<UserListModel> readUsers(const QByteArray& body)
+{
+    simdjson::dom::array array;
+    if (json::Reader::shared().parse(std::string_view(body.constData(), size_t(body.size()))).get(array)
+        != simdjson::SUCCESS)
+        throw AnswerFormatException(QStringLiteral("the answer is not a JSON array"));
+    QList<UserListModel> users;
+    for (simdjson::dom::element element : array)
+        users.append(UserListModel::fromJson(element));
+    return users;
+}
+
+const bool UserListModel::*const kRightMembers[kUserRightCount] = {
+    &UserListModel::userAddProduct, &UserListModel::userEditProduct, &UserListModel::userDeleteProduct,
+    &UserListModel::userExportStock, &UserListModel::userChangeProductNameBasket,
+    &UserListModel::userChangePriceBasket, &UserListModel::userAddDiscount, &UserListModel::userReportSalesInvoices,
+    &UserListModel::userReturnSalesInvoices, &UserListModel::userReportReturnSalesInvoices,
+    &UserListModel::userDeleteSalesInvoice, &UserListModel::userAddCustomer, &UserListModel::userEditCustomer,
+    &UserListModel::userRecordCustomerPayments, &UserListModel::userEnablePurchase,
+    &UserListModel::userReportPurchaseInvoices, &UserListModel::userReturnPurchaseInvoices,
+    &UserListModel::userReportReturnPurchaseInvoices, &UserListModel::userAddSupplier,
+    &UserListModel::userEditSupplier, &UserListModel::userRecordSupplierPayments,
+};
+
+// The stored queues that sign-out must not leave behind.
+bool hasQueuedData()
+{
+    for (const QString& key : SharedPreferences::offlineQueueKeys()) {
+        const auto text = localStorage().getString(key);
+        if (text && !text->trimmed().isEmpty() && text->trimmed() != QLatin1String("[]"))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+UserList::UserList(QWidget* parent)
+    : AccountPage(parent)
+{
+    setObjectName(QStringLiteral("UserList"));
+    m_parts = UserScreenParts::build(this, UserScreenParts::Bar::IconName, {},
+                                     L10n::pick(QStringLiteral("Users"), QStringLiteral("المستخدمون")));
+    if (appData().globalUserRole == QLatin1String(UserRights::kAdmin)) {
+        m_addUser = new QToolButton(m_parts.appBar);
+        m_addUser->setObjectName(QStringLiteral("addUser"));
+        m_addUser->setIcon(QIcon(drawnIcon(DrawnIcon::AddUser, 28, Qt::white)));
+        m_addUser->setIconSize(QSize(28, 28));
+        m_addUser->setAutoRaise(true);
+        m_addUser->setFixedSize(48, 48);
+        m_addUser->setToolTip(L10n::pick(QStringLiteral("Add users"), QStringLiteral("إضافة مستخدمين")));
+        m_parts.barRow->addWidget(m_addUser);
+        connect(m_addUser, &QToolButton::clicked, this, [this] {
+            if (Navigator* nav = Navigator::of(this); nav && Navigator::isMounted(this))
+                nav->push(EnterExitRoute(new AddNewUser([self = QPointer<UserList>(this)] {
+                    if (self)
+                        self->refresh();
+                })));
+        });
+    }
+    m_parts.form->setSpacing(0);
+    m_spinner = new Spinner(Spinner::Kind::FadingCircle, 50, this);
+    m_parts.form->addWidget(m_spinner, 0, Qt::AlignHCenter);
+    m_list = new QVBoxLayout;
+    m_list->setSpacing(0);
+    m_parts.form->addLayout(m_list);
+    m_parts.form->addStretch();
+
+    m_logout = formButton(QString(), this, QColor(0xFFD32F2Fu));
+    m_logout->setObjectName(QStringLiteral("logout"));
+    m_logout->setAccessibleName(QStringLiteral("LOGOUT"));
+    m_logout->setStyleSheet(m_logout->styleSheet() + QStringLiteral("QPushButton { border-radius: 0; }"));
+    m_logout->setMinimumHeight(52);
+    // Icon and text as labels: the button's own icon placement drifts under a right-to-left layout.
+    auto* logoutRow = new QHBoxLayout(m_logout);
+    logoutRow->addStretch();
+    auto* power = new QLabel(m_logout);
+    power->setPixmap(drawnIcon(DrawnIcon::Power, 22, Qt::white));
+    auto* logoutText = new QLabel(QStringLiteral("LOGOUT"), m_logout);
+    logoutText->setStyleSheet(QStringLiteral("QLabel { color: white; font-weight: bold; }"));
+    for (QLabel* part : {power, logoutText}) {
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+        logoutRow->addWidget(part);
+    }
+    logoutRow->addStretch();
+    layout()->addWidget(m_logout);
+    connect(m_logout, &QPushButton::clicked, this, [this] { _confirmLogout(); });
+
+    _userList();
+    appData().globalOfflineSales.clear();
+    rebuild();
+}
+
+void UserList::refresh()
+{
+    _userList();
+}
+
+void UserList::_setLoadingFalse()
+{
+    if (Mounted(this))
+        m_loading.setLoadingFalse({&m_firstLoad, &m_isLoading});
+}
+
+bool UserList::rowEditable(const UserListModel& user)
+{
+    const AppData& data = appData();
+    return UserRights::mayChangeRolesAndRights(data) || (!user.mobile.isEmpty() && user.mobile == data.globalUserId);
+}
+
+bool UserList::rowIsOwnerAsAdmin(const UserListModel& user)
+{
+    const AppData& data = appData();
+    return data.globalUserRole == QLatin1String(UserRights::kAdmin) && UserRights::isOwnerRecord(user.mobile, data);
+}
+
+nv::json::Json UserList::editMap(int index, const UserListModel& user)
+{
+    nv::json::Json map = nv::json::Json::object();
+    map["index"] = index;
+    map["name"] = user.name.toStdString();
+    map["display_name"] = user.displayName.toStdString();
+    map["address"] = user.address.toStdString();
+    map["user_id"] = user.mobile.toStdString();
+    map["email"] = user.email.toStdString();
+    map["profile_image"] = user.profileImage.toStdString();
+    map["role"] = user.role.toStdString();
+    map["status"] = user.status.toStdString();
+    map["joined_date"] = user.joinedDate.toStdString();
+    for (std::size_t i = 0; i < kUserRightCount; ++i)
+        map[UserRights::table()[i].key] = user.*kRightMembers[i];
+    return map;
+}
+
+QWidget* UserList::makeRow(int index, const UserListModel& user)
+{
+    auto* row = new QFrame(this);
+    row->setObjectName(QStringLiteral("userRow"));
+    row->setFrameShape(QFrame::NoFrame);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(8, 10, 8, 10);
+
+    auto* avatar = new QLabel(row);
+    avatar->setObjectName(QStringLiteral("avatar"));
+    avatar->setFixedSize(44, 44);
+    avatar->setAlignment(Qt::AlignCenter);
+    const bool owner = rowIsOwnerAsAdmin(user);
+    avatar->setStyleSheet(QStringLiteral("QLabel { border-radius: 22px; background: %1; color: white; font-size: 20px;"
+                                         " font-weight: bold; }")
+                              .arg(owner ? QStringLiteral("#D32F2F") : QStringLiteral("#607D8B")));
+    if (owner) {
+        avatar->setText(QStringLiteral("★"));
+        avatar->setAccessibleName(QStringLiteral("admin"));
+    } else {
+        // A record without a name still gets a round avatar, with nothing in it.
+        avatar->setText(user.name.left(1).toUpper());
+    }
+    layout->addWidget(avatar, 0, Qt::AlignTop);
+
+    auto* text = new QVBoxLayout;
+    text->setSpacing(2);
+    // Latin texts keep to the side of the language's reading.
+    const Qt::Alignment side = L10n::isArabic() ? (Qt::AlignRight | Qt::AlignAbsolute) : Qt::AlignLeft;
+    auto* title = new QLabel(user.name.toUpper(), row);
+    title->setAlignment(side | Qt::AlignVCenter);
+    title->setObjectName(QStringLiteral("name"));
+    title->setWordWrap(true);
+    QFont tf = title->font();
+    tf.setBold(true);
+    tf.setPixelSize(15);
+    title->setFont(tf);
+    title->setMaximumHeight(QFontMetrics(tf).lineSpacing() * 3 + 2);
+    text->addWidget(title);
+    const auto line = [row, text, side](const QString& label, const QString& value) {
+        auto* l = new QLabel(label + QStringLiteral(": ") + value, row);
+        l->setTextFormat(Qt::PlainText);
+        l->setAlignment(side | Qt::AlignVCenter);
+        text->addWidget(l);
+        return l;
+    };
+    line(L10n::pick(QStringLiteral("Display Name"), QStringLiteral("الاسم المعروض")), user.displayName);
+    line(L10n::pick(QStringLiteral("User ID"), QStringLiteral("معرّف المستخدم")), user.mobile);
+    line(L10n::pick(QStringLiteral("Email"), QStringLiteral("البريد الإلكتروني")), user.email);
+    line(L10n::pick(QStringLiteral("Role"), QStringLiteral("الدور")), user.role + QStringLiteral("    ")
+             + L10n::pick(QStringLiteral("Status"), QStringLiteral("الحالة")) + QStringLiteral(": ")
+             + user.status.toUpper())
+        ->setObjectName(QStringLiteral("roleStatus"));
+    line(L10n::pick(QStringLiteral("Joined on"), QStringLiteral("تاريخ الانضمام")), user.joinedDate);
+    layout->addLayout(text, 1);
+
+    QToolButton* arrow = nullptr;
+    if (rowEditable(user)) {
+        arrow = new QToolButton(row);
+        arrow->setObjectName(QStringLiteral("editArrow"));
+        arrow->setAutoRaise(true);
+        arrow->setText(L10n::isArabic() ? QStringLiteral("‹") : QStringLiteral("›"));
+        QFont af = arrow->font();
+        af.setPixelSize(30);
+        arrow->setFont(af);
+        arrow->setFixedSize(40, 40);
+        layout->addWidget(arrow, 0, Qt::AlignVCenter);
+        const nv::json::Json map = editMap(index, user);
+        connect(arrow, &QToolButton::clicked, this, [this, map] {
+            if (Navigator* nav = Navigator::of(this); nav && Navigator::isMounted(this))
+                nav->push(EnterExitRoute(new EditUser(map, [self = QPointer<UserList>(this)] {
+                    if (self)
+                        self->refresh();
+                })));
+        });
+    }
+    m_arrows.append(arrow);
+    return row;
+}
+
+void UserList::rebuild()
+{
+    m_parts.progress->setBusy(m_firstLoad || m_isLoading);
+    m_spinner->setVisible(m_firstLoad);
+    for (QWidget* row : std::as_const(m_rows))
+        row->deleteLater();
+    for (QWidget* divider : std::as_const(m_dividers))
+        divider->deleteLater();
+    m_rows.clear();
+    m_dividers.clear();
+    m_arrows.clear();
+    if (m_firstLoad)
+        return;
+    const QList<UserListModel>& users = appData().globalUsers;
+    for (int i = 0; i < users.size(); ++i) {
+        QWidget* row = makeRow(i, users[i]);
+        m_list->addWidget(row);
+        m_rows.append(row);
+    }
+    for (QWidget* divider : std::as_const(m_dividers))
+        divider->deleteLater();
+    m_dividers.clear();
+    for (int i = 1; i < m_rows.size(); ++i) {
+        auto* divider = new QFrame(this);
+        divider->setFrameShape(QFrame::HLine);
+        divider->setStyleSheet(QStringLiteral("color: #d5dbdf;"));
+        m_list->insertWidget(m_list->indexOf(m_rows[i]), divider);
+        m_dividers.append(divider);
+    }
+}
+
+QCoro::Task<> UserList::_userList()
+{
+    const Mounted mounted(this);
+    setLoading();
+    const AppData& data = appData();
+    nv::json::Json body = requestBody(data.globalAuth, "client_id", data.globalClientId);
+    std::optional<QList<UserListModel>> users;
+    try {
+        const std::optional<ApiResponse> reply = co_await CallApi().postData(body, QStringLiteral("nv-get-users"));
+        if (!mounted)
+            co_return;
+        users = readUsers(requireStatusOk(reply));
+    } catch (...) {
+        users.reset();
+    }
+    if (!mounted)
+        co_return;
+    if (users)
+        appData().globalUsers = *users;
+    _setLoadingFalse();
+    if (!users)
+        globalNoConnectivity(this, [this] { _userList(); });
+}
+
+QCoro::Task<> UserList::_confirmLogout()
+{
+    const Mounted mounted(this);
+    ConfirmDialogOptions options;
+    options.title = QStringLiteral("LOGOUT");
+    options.message = L10n::pick(QStringLiteral("Do you really want to log out from the current user?"),
+                                 QStringLiteral("هل تريد حقاً تسجيل الخروج من المستخدم الحالي؟"));
+    options.yesText = L10n::pick(QStringLiteral("YES"), QStringLiteral("نعم"));
+    options.noText = L10n::pick(QStringLiteral("NO"), QStringLiteral("لا"));
+    const std::optional<ConfirmAction> answer = co_await confirmDialog(this, options);
+    if (!mounted || answer != ConfirmAction::YES)
+        co_return;
+    AppData& data = appData();
+    if (!data.globalDataConnected) {
+        globalAlertDialog(this, QStringLiteral("OFFLINE DATA"),
+                          QStringLiteral("You have offline data stored on this device, please check your internet "
+                                         "connection to sync data with the server."));
+        co_return;
+    }
+    if (data.globalOfflineSalesIsUploading || data.globalOfflineInventoryIsUploading)
+        co_return;
+    // The queues are uploaded by the synchronisation; until they are empty nobody signs out,
+    // so nothing queued on this device is lost.
+    if (hasQueuedData()) {
+        globalAlertDialog(this, QStringLiteral("OFFLINE DATA"),
+                          QStringLiteral("You have offline data stored on this device, please check your internet "
+                                         "connection to sync data with the server."));
+        co_return;
+    }
+    _logout();
+}
+
+void UserList::_logout()
+{
+    AppData& data = appData();
+    data.clearSharedPreference();
+    const QString displayName = data.globalDisplayName;
+    data.reset();
+    data.globalDisplayName = displayName;
+    data.globalDataConnected = false;
+    if (Navigator* nav = Navigator::of(this)) {
+        if (QWidget* splash = nav->buildRoute(QStringLiteral("/splash")))
+            nav->pushAndRemoveAll(splash, QStringLiteral("/splash"));
+    }
+}
+
+}  // namespace nv
