@@ -156,10 +156,9 @@ Reply resetPassword(const RouteRequest& req)
     if (!passwordFits(password))
         return Reply::action("invalid_password", "The password must have 6 to 15 characters");
     const int taken = req.db.execute(
-        std::string("UPDATE password_tokens SET used = 1 WHERE token = ? AND mobile = ? AND used = 0"
-                    " AND created_at >= datetime('now', '")
-            + kTokenLifetime + "')",
-        {token, mobile});
+        "UPDATE password_tokens SET used = 1 WHERE token = ? AND mobile = ? AND used = 0"
+        " AND created_at >= datetime('now', ?)",
+        {token, mobile, std::string(kTokenLifetime)});
     if (taken == 0)
         return Reply::action("expired", "This password change is not open any more. Please start again.");
     if (!req.db.users().setPassword(mobile, password))
