@@ -14,6 +14,7 @@
 #include "shell/utils/home_icons.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/mounted.h"
+#include "sync/offline_sync.h"
 #include "user_screens/add_new_user.h"
 #include "user_screens/edit_user.h"
 #include "user_screens/user_rights.h"
@@ -322,15 +323,22 @@ QCoro::Task<> UserList::_confirmLogout()
                                          "connection to sync data with the server."));
         co_return;
     }
-    if (data.globalOfflineSalesIsUploading || data.globalOfflineInventoryIsUploading)
+    if (data.globalOfflineSalesIsUploading || data.globalOfflineInventoryIsUploading || m_signingOut)
         co_return;
-    // The queues are uploaded by the synchronisation; until they are empty nobody signs out,
-    // so nothing queued on this device is lost.
+    // What waits on this device goes up first; while any of it cannot, nobody signs out, so
+    // nothing queued here is lost.
     if (hasQueuedData()) {
-        globalAlertDialog(this, QStringLiteral("OFFLINE DATA"),
-                          QStringLiteral("You have offline data stored on this device, please check your internet "
-                                         "connection to sync data with the server."));
-        co_return;
+        m_signingOut = true;
+        const OfflineSync::Result uploaded = co_await OfflineSync({data.globalApiTimeout}).uploadAll();
+        if (!mounted)
+            co_return;
+        m_signingOut = false;
+        if (!uploaded.done || hasQueuedData()) {
+            globalAlertDialog(this, QStringLiteral("OFFLINE DATA"),
+                              QStringLiteral("You have offline data stored on this device, please check your internet "
+                                             "connection to sync data with the server."));
+            co_return;
+        }
     }
     _logout();
 }

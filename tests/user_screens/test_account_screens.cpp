@@ -10,6 +10,9 @@
 #include "business_screen/add_first_shop.h"
 #include "shell/api/call_api.h"
 #include "models/user_list_model.h"
+#include "platform/json/json_writer.h"
+#include "shell/my_app.h"
+#include "models/offline_sales_model.h"
 #include "shell/global/app_data.h"
 #include "shell/global/dialogs/dialog_panel.h"
 #include "shell/global/shared_preferences_helper.h"
@@ -390,6 +393,60 @@ private Q_SLOTS:
         QVERIFY(!g.screen->addUserButton());
         QVERIFY(!g.screen->editArrows()[0]);
         QVERIFY(g.screen->editArrows()[1]);
+    }
+
+    // LOGOUT uploads what waits on the device first; only then is the store cleared. A queue
+    // that cannot go up keeps the user signed in.
+    void logoutUploadsTheQueueFirst_data()
+    {
+        QTest::addColumn<bool>("serviceTakesIt");
+        QTest::newRow("uploaded") << true;
+        QTest::newRow("refused") << false;
+    }
+    void logoutUploadsTheQueueFirst()
+    {
+        QFETCH(bool, serviceTakesIt);
+        Env env;
+        Env::signInOwner();
+        AppData& d = appData();
+        d.globalBusinessId = QLatin1String(service::kDemoBusinessId);
+        d.globalDataConnected = true;
+        QList<OfflineSalesModel> sales(1);
+        sales[0].auth = d.globalAuth;
+        sales[0].clientId = d.globalClientId;
+        sales[0].businessId = d.globalBusinessId;
+        sales[0].salesId = QStringLiteral("SALE-LOGOUT");
+        sales[0].productId = QStringLiteral("p1");
+        sales[0].invoiceNo = QStringLiteral("0");
+        sales[0].itemQty = 1;
+        QVERIFY(localStorage().setString("last_offline_sales",
+                                         QString::fromStdString(json::dump(OfflineSalesModel::encodeToJson(sales)))));
+        QVERIFY(localStorage().setString("printer_name", QStringLiteral("Counter")));
+        if (!serviceTakesIt)
+            env.local->service().faults().set("nv-post-sales", Fault::answering(500));
+
+        test::ScreenFixture<UserList> f(new UserList);
+        f.nav->setRoutes(MyApp::routes());
+        QTRY_COMPARE(f.screen->rows().size(), 1);
+        f.screen->logoutButton()->click();
+        QTRY_VERIFY(openPanel(f) != nullptr);
+        QPushButton* yes = nullptr;
+        for (QPushButton* b : openPanel(f)->findChildren<QPushButton*>())
+            if (b->text() == QLatin1String("YES"))
+                yes = b;
+        QVERIFY(yes);
+        yes->click();
+        QTRY_VERIFY(env.count("nv-post-sales") >= 1);
+        if (serviceTakesIt) {
+            QTRY_COMPARE(f.nav->currentRouteName(), QStringLiteral("/splash"));
+            QCOMPARE(localStorage().getKeys(), QStringList{QStringLiteral("printer_name")});
+            QCOMPARE(env.lastBody("nv-post-sales")[0]["sales_id"].get<std::string>(), std::string("SALE-LOGOUT"));
+        } else {
+            QTRY_VERIFY(openPanel(f) != nullptr);
+            QVERIFY(localStorage().containsKey("last_offline_sales"));
+            QCOMPARE(d.globalUserId, QLatin1String(kOwner));
+            QCOMPARE(f.nav->currentPage(), f.screen.data());
+        }
     }
 
     // The owner adds a user after the code: the new user's rights keep the dependency rules.
