@@ -636,8 +636,7 @@ QWidget* PosScreen::buildDrawer()
     connect(add, &QToolButton::clicked, this, [this] {
         m_customerField->clearFocus();
         closeDrawer();
-        Mounted mounted(this);
-        QTimer::singleShot(scaledMs(500), this, [this] { openAddProduct(); });
+        afterWhileMounted(this, std::chrono::milliseconds(500), [this] { openAddProduct(); });
     });
     hl->addWidget(add);
     l->addWidget(header);
@@ -1124,7 +1123,7 @@ void PosScreen::setDrawerProducts()
     if (m_drawerRefreshPending)
         return;
     m_drawerRefreshPending = true;
-    QTimer::singleShot(scaledMs(250), this, [this] {
+    afterWhileMounted(this, std::chrono::milliseconds(250), [this] {
         ProductCatalog& c = appData().globalProducts;
         c.sortByItem();
         c.showAllInDrawer();

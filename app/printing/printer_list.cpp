@@ -363,7 +363,7 @@ void PrinterList::rebuild()
 
 void PrinterList::initPrinterDevice()
 {
-    QTimer::singleShot(scaledMs(waitMs), this, [this] { onPrinterDiscovery(); });
+    afterWhileMounted(this, std::chrono::milliseconds(waitMs), [this] { onPrinterDiscovery(); });
 }
 
 QCoro::Task<> PrinterList::onPrinterDiscovery()

@@ -342,14 +342,6 @@ void LoginScreen::_setLoadingFalse()
     m_loading.setLoadingFalse({&m_isLoading});
 }
 
-void LoginScreen::after(std::chrono::milliseconds pause, std::function<void()> then)
-{
-    QTimer::singleShot(scaled(pause), this, [this, then = std::move(then)] {
-        if (Mounted(this))
-            then();
-    });
-}
-
 QCoro::Task<> LoginScreen::_userLogin()
 {
     Mounted mounted(this);
@@ -434,7 +426,7 @@ QCoro::Task<> LoginScreen::_getBusinessId()
     Mounted mounted(this);
     m_loading.setLoading({&m_isLoading});
     if (restoreStoredBusiness(cachedBusinessKeys())) {
-        after(cachedBusinessDelay, [this] {
+        afterWhileMounted(this, cachedBusinessDelay, [this] {
             _setLoadingFalse();
             MyNavigator::goToHomeScreen(this);
         });
@@ -445,7 +437,7 @@ QCoro::Task<> LoginScreen::_getBusinessId()
         co_return;
     switch (result.outcome) {
     case BusinessLookupOutcome::Found:
-        after(foundBusinessDelay, [this] {
+        afterWhileMounted(this, foundBusinessDelay, [this] {
             _setLoadingFalse();
             MyNavigator::goToHomeScreen(this);
         });

@@ -64,7 +64,6 @@ private:
     void _setLoadingFalse();
     void _alertDialog(const QString& title, const QString& message);
     void _logout();
-    void after(std::chrono::milliseconds pause, std::function<void()> then);
 
     QString m_message;
     int m_year = 0;

@@ -214,14 +214,6 @@ QCoro::Task<> SplashScreen::getSecureAuthStep()
         noConnectivity();
 }
 
-void SplashScreen::after(std::chrono::milliseconds pause, std::function<void()> then)
-{
-    QTimer::singleShot(scaled(pause), this, [this, then = std::move(then)] {
-        if (Mounted(this))
-            then();
-    });
-}
-
 void SplashScreen::goToLogin()
 {
     if (auto* nav = Navigator::of(this))
@@ -232,7 +224,7 @@ void SplashScreen::userLogin()
 {
     const std::optional<SignedInUser> user = SignedInUser::fromStore(localStorage());
     if (!user) {
-        after(signInDelay, [this] { goToLogin(); });
+        afterWhileMounted(this, signInDelay, [this] { goToLogin(); });
         return;
     }
     user->applyTo(appData());
@@ -260,7 +252,7 @@ QCoro::Task<> SplashScreen::getCurrentShopDetails()
     }
     if (!mounted)
         co_return;
-    after(confirmed ? businessDelay : unconfirmedDelay, [this] { MyNavigator::goToHomeScreen(this); });
+    afterWhileMounted(this, confirmed ? businessDelay : unconfirmedDelay, [this] { MyNavigator::goToHomeScreen(this); });
 }
 
 QCoro::Task<> SplashScreen::lookUpBusiness()
@@ -271,7 +263,7 @@ QCoro::Task<> SplashScreen::lookUpBusiness()
         co_return;
     switch (result.outcome) {
     case BusinessLookupOutcome::Found:
-        after(businessDelay, [this] { MyNavigator::goToHomeScreen(this); });
+        afterWhileMounted(this, businessDelay, [this] { MyNavigator::goToHomeScreen(this); });
         co_return;
     case BusinessLookupOutcome::NotExists:
         MyNavigator::goToAddShop(this);

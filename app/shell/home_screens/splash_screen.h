@@ -51,7 +51,6 @@ private:
     void noConnectivity();
     void showUpdateDialog(const QString& version);
     // Runs `then` after the pause, while the page is still shown.
-    void after(std::chrono::milliseconds pause, std::function<void()> then);
     void goToLogin();
 
     QLabel* m_caption = nullptr;

@@ -3,6 +3,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
+#include <functional>
+
 namespace nv {
 
 // Whether a screen is still shown, for the code after a co_await:
@@ -36,5 +39,9 @@ private:
     QPointer<const QWidget> m_widget;
     bool m_watches = true;
 };
+
+// Runs `then` once `delay` (through nv::scaled) has passed, and only while `screen` is still
+// shown: a pause before a screen moves on never acts on a screen that has gone.
+void afterWhileMounted(QWidget* screen, std::chrono::milliseconds delay, std::function<void()> then);
 
 }  // namespace nv
