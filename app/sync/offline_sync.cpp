@@ -178,9 +178,9 @@ QCoro::Task<OfflineSync::Result> OfflineSync::uploadOfflineSales(Options options
         data.globalOfflineSales.clear();
     if (!posted.failed())
         data.globalHasOfflineSales = false;
-    if (posted.answer.is(u"exist") && posted.outcome == ActionResult::Outcome::Refused)
-        co_return Result{};   // the service holds them already
-    if (!posted.succeeded())
+    // "exist": the service holds every one of them already, so they leave the queue as well.
+    const bool held = posted.answer.is(u"exist") && posted.outcome == ActionResult::Outcome::Refused;
+    if (!posted.succeeded() && !held)
         co_return stopped(Step::Sales, posted);
     if (!clearConfirmed(kSales, sales, problem))
         co_return stopped(Step::Sales, posted, problem);

@@ -20,6 +20,7 @@
 #include "support/local_service.h"
 #include "support/screen_fixture.h"
 #include "support/wait_for.h"
+#include "sync/offline_sync.h"
 #include "sample_shop.h"
 
 #include "service/lib/record_store.h"
@@ -450,6 +451,20 @@ private Q_SLOTS:
         QVERIFY(!appData().globalIsLoading);
         QVERIFY(!topDialog(&w.root));
         QVERIFY(!localStorage().containsKey("cesses"));
+    }
+
+    // Sales the service already holds ("exist") leave the queue, so they are not sent again.
+    // Last: the sales it stores move the last invoice number the other cases expect.
+    void salesTheServiceHoldsLeaveTheQueue()
+    {
+        appData().globalBusinessId = "b-one";
+        queueOfflineRecords("b-one");
+        svc().faults().set("nv-post-sales",
+                           Fault::rawBody(R"({"response":"exist","message":"These sales are stored already"})"));
+        const OfflineSync::Result result = test::waitFor(OfflineSync().uploadOfflineSales());
+        QVERIFY(result.done);
+        QCOMPARE(svc().log().count("nv-post-sales"), size_t(1));
+        QVERIFY(localStorage().getString("last_offline_sales").value_or(QString()).isEmpty());
     }
 };
 
