@@ -46,6 +46,12 @@ double Checkout::percentOf(double amount) const
     return amount / s * 100;
 }
 
+double Checkout::billDiscountOf(const QString& amountText) const
+{
+    const double a = amountText.toDouble();
+    return m_data.globalSalesSubTotal > 0 && std::isfinite(a) ? a : 0.0;
+}
+
 double Checkout::taxOff(double percent) const
 {
     return m_data.globalSalesTaxTotal * percent / 100;
@@ -87,7 +93,7 @@ Checkout::DiscountView Checkout::fromAmount(const QString& amountText) const
         view.billText = money(billTotal());
         return view;
     }
-    const double a = amountText.toDouble();
+    const double a = billDiscountOf(amountText);
     const double p = percentOf(a);
     view.amount = a;
     view.percentText = NumberFormat::fixed(p, 4);

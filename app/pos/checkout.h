@@ -39,6 +39,8 @@ public:
 
     // a as a percentage of S; 0 when S is 0 (a bill of free lines has no discount base).
     double percentOf(double amount) const;
+    // The bill discount a typed amount gives: none when S is 0.
+    double billDiscountOf(const QString& amountText) const;
     // The bill after a discount of `amount` (`percent` of S): tax-included
     // S - a + (Ci - a*r/100) + (Ai - p*Ai/100), tax-excluded N - (a + X*p/100).
     double discountedBill(double amount, double percent) const;

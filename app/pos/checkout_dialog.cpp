@@ -313,7 +313,7 @@ void CheckoutDialog::chooseTaxIncluded(bool included)
 void CheckoutDialog::takeBillDiscount()
 {
     Checkout sums(m_data);
-    const double a = m_amount->text().toDouble();
+    const double a = sums.billDiscountOf(m_amount->text());
     m_values->billDiscountAmount = a;
     m_values->billDiscountPercent = sums.percentOf(a);
 }
