@@ -61,7 +61,7 @@ PaymentMethodDialog::PaymentMethodDialog(AppData& data, const QStringList& modes
     , m_modes(modes)
 {
     setObjectName(QStringLiteral("paymentMethodDialog"));
-    setPanelWidth(520);
+    setPanelWidth(700);
     setTitle(t("PAYMENT METHOD", "طريقة الدفع"));
     QToolButton* close = addCloseIcon();
     connect(close, &QToolButton::clicked, this, [this] { dismiss(); });
@@ -84,7 +84,8 @@ PaymentMethodDialog::PaymentMethodDialog(AppData& data, const QStringList& modes
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFixedHeight(58);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setMinimumHeight(52);
     auto* row = new QWidget;
     auto* rl = new QHBoxLayout(row);
     rl->setContentsMargins(0, 4, 0, 4);
@@ -96,7 +97,7 @@ PaymentMethodDialog::PaymentMethodDialog(AppData& data, const QStringList& modes
         chip->setProperty("chip", i);
         chip->setStyleSheet(QStringLiteral(
             "QPushButton { background: #ECEFF1; color: #263238; border: 1px solid #CFD8DC; border-radius: 16px;"
-            " padding: 6px 14px; font-weight: bold; }"
+            " padding: 6px 12px; font-weight: bold; }"
             "QPushButton:checked { background: #465866; color: white; border-color: #465866; }"));
         connect(chip, &QPushButton::clicked, this, [this, i] { choose(i); });
         rl->addWidget(chip);
