@@ -183,47 +183,60 @@ void SaleSaver::unstampDiscount()
     m_stampedPercent = 0.0;
 }
 
+namespace {
+
+// The members a queued record shares with its basket line.
+template <class Record>
+Record queuedLine(const BasketListModel& line, const AppData& d)
+{
+    Record r;
+    r.auth = d.globalAuth;
+    r.clientId = d.globalClientId;
+    r.userId = d.globalUserId;
+    r.businessId = d.globalBusinessId;
+    r.salesId = line.salesId;
+    r.tokenNumber = line.tokenNumber;
+    r.customerId = line.customerId;
+    r.productId = line.productId;
+    r.productImage = line.productImage;
+    r.barcode = line.barcode;
+    r.item = line.item;
+    r.hsnCode = line.hsnCode;
+    r.itemQty = line.itemQty;
+    r.unitCost = line.unitCost;
+    r.unitPrice = line.unitPrice;
+    r.priceDiscount = line.priceDiscount;
+    r.vatRate = line.vatRate;
+    r.gstRate = line.gstRate;
+    r.iGstRate = line.iGstRate;
+    r.cgstRate = line.cgstRate;
+    r.sgstRate = line.sgstRate;
+    r.utgstRate = line.utgstRate;
+    r.cessRate = line.cessRate;
+    r.addlCessRate = line.addlCessRate;
+    r.paidAmount = line.paidAmount;
+    r.billAmt = line.billAmt;
+    r.balanceAmount = line.balanceAmount;
+    r.salesDate = line.salesDate;
+    r.taxSystem = line.taxSystem;
+    r.taxPreference = line.taxPreference;
+    r.taxInclusive = line.taxInclusive;
+    return r;
+}
+
+}  // namespace
+
 bool SaleSaver::appendToOfflineQueue(QString* problem)
 {
     const AppData& d = m_data;
     return appendTo<OfflineSalesModel>(kSalesQueue, d.globalBasket, [&d](const BasketListModel& line) {
-        OfflineSalesModel r;
-        r.auth = d.globalAuth;
-        r.clientId = d.globalClientId;
-        r.userId = d.globalUserId;
+        OfflineSalesModel r = queuedLine<OfflineSalesModel>(line, d);
         r.userDisplayName = d.globalDisplayName;
-        r.businessId = d.globalBusinessId;
         r.customerId = d.globalCustomerId;
         r.invoiceNo = QStringLiteral("0000000");
-        r.salesId = line.salesId;
-        r.tokenNumber = line.tokenNumber;
         r.paymentMethod = line.paymentMethod;
-        r.productId = line.productId;
-        r.productImage = line.productImage;
-        r.barcode = line.barcode;
-        r.item = line.item;
-        r.hsnCode = line.hsnCode;
-        r.itemQty = line.itemQty;
-        r.unitCost = line.unitCost;
-        r.unitPrice = line.unitPrice;
-        r.priceDiscount = line.priceDiscount;
-        r.vatRate = line.vatRate;
-        r.gstRate = line.gstRate;
-        r.iGstRate = line.iGstRate;
-        r.cgstRate = line.cgstRate;
-        r.sgstRate = line.sgstRate;
-        r.utgstRate = line.utgstRate;
-        r.cessRate = line.cessRate;
-        r.addlCessRate = line.addlCessRate;
         r.loyaltyPoints = line.loyaltyPoints;
         r.roundingOff = line.roundingOff;
-        r.paidAmount = line.paidAmount;
-        r.billAmt = line.billAmt;
-        r.balanceAmount = line.balanceAmount;
-        r.salesDate = line.salesDate;
-        r.taxSystem = line.taxSystem;
-        r.taxPreference = line.taxPreference;
-        r.taxInclusive = line.taxInclusive;
         return r;
     }, problem);
 }
@@ -232,39 +245,8 @@ bool SaleSaver::appendToEstimateQueue(QString* problem)
 {
     const AppData& d = m_data;
     return appendTo<SavedEstimateModel>(kEstimateQueue, d.globalBasket, [&d](const BasketListModel& line) {
-        SavedEstimateModel r;
-        r.auth = d.globalAuth;
-        r.clientId = d.globalClientId;
-        r.userId = d.globalUserId;
-        r.businessId = d.globalBusinessId;
-        r.salesId = line.salesId;
+        SavedEstimateModel r = queuedLine<SavedEstimateModel>(line, d);
         r.invoiceNo = line.invoiceNo;
-        r.tokenNumber = line.tokenNumber;
-        r.customerId = line.customerId;
-        r.paidAmount = line.paidAmount;
-        r.billAmt = line.billAmt;
-        r.balanceAmount = line.balanceAmount;
-        r.productId = line.productId;
-        r.productImage = line.productImage;
-        r.barcode = line.barcode;
-        r.item = line.item;
-        r.hsnCode = line.hsnCode;
-        r.itemQty = line.itemQty;
-        r.unitCost = line.unitCost;
-        r.unitPrice = line.unitPrice;
-        r.priceDiscount = line.priceDiscount;
-        r.vatRate = line.vatRate;
-        r.gstRate = line.gstRate;
-        r.iGstRate = line.iGstRate;
-        r.cgstRate = line.cgstRate;
-        r.sgstRate = line.sgstRate;
-        r.utgstRate = line.utgstRate;
-        r.cessRate = line.cessRate;
-        r.addlCessRate = line.addlCessRate;
-        r.salesDate = line.salesDate;
-        r.taxSystem = line.taxSystem;
-        r.taxPreference = line.taxPreference;
-        r.taxInclusive = line.taxInclusive;
         return r;
     }, problem);
 }
