@@ -55,7 +55,9 @@ bool printPdf(const QString& path, QPrinter& printer)
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    const qreal dotsPerPoint = printer.resolution() / 72.0;
+    // Pages are drawn at no more than 300 dpi: a page at a printer's 1200 would take half a
+    // gigabyte, and a receipt or invoice gains nothing from it.
+    const qreal dotsPerPoint = qMin(printer.resolution(), 300) / 72.0;
     for (int i = 0; i < document.pageCount(); ++i) {
         if (i > 0 && !printer.newPage())
             return false;
