@@ -136,7 +136,8 @@ DialogPanel* LastPrint::printReceiptDialog(double billAmount)
     panel->setTitle(t("SHARE / PRINT INVOICE", "مشاركة / طباعة الفاتورة"));
     QToolButton* close = panel->addCloseIcon();
     QObject::connect(close, &QToolButton::clicked, panel, [panel] { panel->dismiss(); });
-    panel->setPanelWidth(350);
+    // The buttons take 350 between the panel's margins.
+    panel->setPanelWidth(350 + 48);
 
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
