@@ -56,7 +56,6 @@ void PosScreen::startSale()
     AppData& d = appData();
     if (d.globalSalesId.isEmpty())
         SaleSaver::generateSalesId(d);
-    m_lastPrint.checkLastPrint();
     if (SaleSaver::hasWaitingSales())
         d.globalHasOfflineSales = true;
 }

@@ -54,6 +54,7 @@ public:
     int rebuilds() const { return m_rebuilds; }
 
     Basket& basket() { return m_basket; }
+    LastPrint& lastPrint() { return m_lastPrint; }
     ScanLookup& lookup() { return m_lookup; }
     ScanQueue* scanQueue() const { return m_queue; }
     bool isLoading() const { return m_isLoading; }
@@ -69,6 +70,10 @@ public:
     QLabel* totalText() const { return m_totalText; }
     QToolButton* basketButton() const { return m_basketButton; }
     QToolButton* menuButton() const { return m_menuButton; }
+    QToolButton* lastReceiptButton() const { return m_lastReceiptButton; }
+    QToolButton* printButton() const { return m_printButton; }
+    QToolButton* upiQrButton() const { return m_upiQrButton; }
+    QToolButton* salesTodayButton() const { return m_salesTodayButton; }
     QPushButton* checkoutButton() const { return m_checkout; }
     QWidget* searchArea() const { return m_searchArea; }
     QListView* drawerGrid() const { return m_drawerGrid; }
@@ -143,6 +148,7 @@ private:
     QCoro::Task<> confirmClear(bool forHeldSale);
 
     Basket m_basket;
+    LastPrint m_lastPrint{this};
     ScanLookup m_lookup;
     ScanQueue* m_queue = nullptr;
     LoadingState m_loading;
@@ -152,7 +158,6 @@ private:
     QString m_drawerFilterText;
     int m_rebuilds = 0;
     QTimer m_searchRefocus;
-    LastPrint m_lastPrint{this};
     std::shared_ptr<CheckoutValues> m_values = std::make_shared<CheckoutValues>();
     QTimer m_longPress;
     bool m_longPressed = false;
@@ -161,6 +166,10 @@ private:
 
     QToolButton* m_menuButton = nullptr;
     QToolButton* m_basketButton = nullptr;
+    QToolButton* m_lastReceiptButton = nullptr;
+    QToolButton* m_printButton = nullptr;
+    QToolButton* m_upiQrButton = nullptr;
+    QToolButton* m_salesTodayButton = nullptr;
     QLabel* m_badge = nullptr;
     QProgressBar* m_progress = nullptr;
     QWidget* m_searchArea = nullptr;
