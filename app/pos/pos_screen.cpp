@@ -251,6 +251,7 @@ PosScreen::PosScreen(QWidget* parent)
     m_lastPrint.checkLastPrint();
     customer_choice::addCashCustomers(d);
     customer_choice::showChosenCustomer(d);
+    startSale();
     m_basket.reindex();
     if (!m_basket.isEmpty())
         m_basket.select(m_basket.size() - 1);
@@ -521,6 +522,7 @@ void PosScreen::buildLayout()
     m_rowsLayout->addStretch(0);
     m_rowsArea->setWidget(m_rowsBox);
     column->addWidget(m_rowsArea, 1);
+    column->addWidget(buildHeldRow());
 
     // The summary strip.
     m_summary = new QFrame(this);
@@ -567,9 +569,7 @@ void PosScreen::buildLayout()
     m_checkout->setObjectName(QStringLiteral("checkout"));
     m_checkout->setCursor(Qt::PointingHandCursor);
     m_checkout->setFocusPolicy(Qt::NoFocus);
-    connect(m_checkout, &QPushButton::clicked, this, [this] {
-        ShowToast::info(this, t("Checkout is not available yet", "الدفع غير متاح بعد"));
-    });
+    wireCheckoutButton();
     bl->addWidget(m_checkout);
     column->addWidget(bottom);
 
@@ -622,10 +622,7 @@ QWidget* PosScreen::buildAppBar()
                                                             "إجمالي العناصر في السلة / تفريغ السلة"),
                                 Qt::white, 28, badgeBox);
     m_basketButton->setGeometry(4, 6, 40, 40);
-    connect(m_basketButton, &QToolButton::clicked, this, [this] {
-        if (!m_basket.isEmpty())
-            ShowToast::info(this, t("Clearing the basket is not available yet", "تفريغ السلة غير متاح بعد"));
-    });
+    connect(m_basketButton, &QToolButton::clicked, this, [this] { initClearBasket(); });
     m_badge = new QLabel(badgeBox);
     m_badge->setStyleSheet(QStringLiteral("background: #E53935; color: white; border-radius: 8px; padding: 0 4px;"
                                           " font-size: 10px; font-weight: bold;"));
@@ -862,6 +859,7 @@ void PosScreen::rebuild()
     m_syncButton->setEnabled(!m_customersReloading);
     m_checkout->setEnabled(!m_isLoading);
     updateAppBar();
+    updateHeldRow();
     rebuildRows();
     updateSummary();
     m_drawerCount->setText(QString::number(d.globalProducts.drawerProducts().size()));

@@ -95,6 +95,14 @@ bool RecordStore::remove(const RecordKey& key)
         > 0;
 }
 
+bool RecordStore::containsPrefix(const RecordKey& prefix)
+{
+    return m_db.scalar("SELECT 1 FROM records WHERE account = ? AND business_id = ? AND kind = ?"
+                       " AND substr(record_id, 1, length(?)) = ? LIMIT 1",
+                       {prefix.account, prefix.businessId, prefix.kind, prefix.recordId, prefix.recordId})
+        .has_value();
+}
+
 size_t RecordStore::count(const std::string& account, const std::string& businessId, const std::string& kind)
 {
     const auto value = m_db.scalar("SELECT COUNT(*) FROM records WHERE account = ? AND business_id = ? AND kind = ?",

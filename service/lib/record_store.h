@@ -38,6 +38,9 @@ public:
     // The same as one JSON array text, the answer of a list route.
     std::string listJson(const std::string& account, const std::string& businessId, const std::string& kind);
     bool remove(const RecordKey& key);
+    // Whether a record of the key's account, business and kind has an id starting with its
+    // recordId (e.g. any line of one sale by "SALES_ID/").
+    bool containsPrefix(const RecordKey& prefix);
     size_t count(const std::string& account, const std::string& businessId, const std::string& kind);
 
     // Puts every record of a JSON array, its id read from `idKeys` (several keys are joined

@@ -7,6 +7,7 @@
 #include "service/lib/record_store.h"
 
 #include <cstdio>
+#include <map>
 #include <ctime>
 
 namespace nv::service {
@@ -23,6 +24,36 @@ Reply keepAll(const RouteRequest& req, const char* kind, const std::vector<std::
         return Reply::action("not exists", "No such business in this account");
     req.db.records().putAll(req.caller, kind, idKeys, records);
     return Reply::action("success", message);
+}
+
+// Sales by "sales_id": a sale already stored is kept as it was (its invoice number too), so one
+// posted again, whole or renumbered, is not stored twice. "exist" only when every sale of the
+// batch was stored before.
+Reply keepSales(const RouteRequest& req)
+{
+    const nv::json::Json& lines = req.parsedBody();
+    if (!lines.is_array())
+        throw BadRequest("the body is not a list of records");
+    if (!req.caller.businessId || !ownsBusiness(req.db, req.caller.account, *req.caller.businessId))
+        return Reply::action("not exists", "No such business in this account");
+    const std::string& business = *req.caller.businessId;
+    std::map<std::string, bool> stored;   // by sales id: held before this request
+    nv::json::Json fresh = nv::json::Json::array();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string where = "record " + std::to_string(i + 1);
+        const std::string salesId = RecordStore::recordId(lines[i], {"sales_id"}, where);
+        if (salesId.empty())
+            throw BadRequest(where + ": sales_id is empty");
+        auto [it, added] = stored.try_emplace(salesId, false);
+        if (added)
+            it->second = req.db.records().containsPrefix({req.caller.account, business, "sales", salesId + "/"});
+        if (!it->second)
+            fresh.push_back(lines[i]);
+    }
+    if (!lines.empty() && fresh.empty())
+        return Reply::action("exist", "Sales exist already");
+    req.db.records().putAll(req.caller, "sales", {"sales_id", "product_id"}, fresh);
+    return Reply::action("success", "Sales saved");
 }
 
 // "yyyy-yy" of the fiscal year (April to March) that holds today.
@@ -68,9 +99,7 @@ Reply lastInvoiceNo(const RouteRequest& req)
 
 void registerSalesRoutes(RouteTable& table)
 {
-    table.post("nv-post-sales", Access::Account, [](const RouteRequest& req) {
-        return keepAll(req, "sales", {"sales_id", "product_id"}, "Sales saved");
-    });
+    table.post("nv-post-sales", Access::Account, keepSales);
     table.post("nv-post-estimate", Access::Account, [](const RouteRequest& req) {
         return keepAll(req, "estimates", {"sales_id", "product_id"}, "Estimates saved");
     });
