@@ -16,6 +16,13 @@ Fault Fault::dropped()
     return fault;
 }
 
+Fault Fault::handledThenDropped()
+{
+    Fault fault;
+    fault.dropAfterHandling = true;
+    return fault;
+}
+
 Fault Fault::answering(int status, std::optional<std::string> body)
 {
     Fault fault;

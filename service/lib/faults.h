@@ -10,16 +10,19 @@ namespace nv::service {
 
 // How one route misbehaves, in this order: wait `delay`; then either drop the connection
 // without a word, or answer (with `status` in place of the handler's status, and `body`
-// in place of its body).
+// in place of its body). `dropAfterHandling` runs the handler (what it stores is kept) and
+// then drops the connection: the client never hears the answer.
 struct Fault {
     std::chrono::milliseconds delay{0};
     bool drop = false;
+    bool dropAfterHandling = false;
     std::optional<int> status;
     std::optional<std::string> body;
     int times = -1;   // how many requests it applies to; -1 for all until cleared
 
     static Fault delayed(std::chrono::milliseconds delay);
     static Fault dropped();
+    static Fault handledThenDropped();
     static Fault answering(int status, std::optional<std::string> body = std::nullopt);
     static Fault rawBody(std::string body);
 };

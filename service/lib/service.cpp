@@ -317,11 +317,14 @@ void Service::Impl::dispatch(Service& service, const httplib::Request& req, http
         res.status = 503;
         return;
     }
-    if (fault && fault->drop) {
+    const auto dropConnection = [&] {
         // Close the connection under the server: the client gets no answer at all.
         if (req.ssl)
             ::shutdown(SSL_get_fd(req.ssl), SHUT_RDWR);
         res.status = 500;
+    };
+    if (fault && fault->drop) {
+        dropConnection();
         return;
     }
 
@@ -338,6 +341,10 @@ void Service::Impl::dispatch(Service& service, const httplib::Request& req, http
                 request.json = std::move(parsed);
         }
         reply = answer(*found, request, service);
+    }
+    if (fault && fault->dropAfterHandling) {
+        dropConnection();
+        return;
     }
     if (fault && fault->body) {
         reply.body = *fault->body;

@@ -11,12 +11,12 @@ namespace {
 
 constexpr std::int64_t kMaxDelayMs = 10 * 60 * 1000;
 
-// {"route": text, "delay_ms": n, "drop": bool, "status": n, "body": text, "times": n}
+// {"route": text, "delay_ms": n, "drop": bool, "drop_after": bool, "status": n, "body": text, "times": n}
 // Values the service cannot honour are refused, so a test never runs on a fault it did not get.
 Reply setFault(const RouteRequest& req)
 {
     const BodyFields body = req.fields();
-    body.allowOnly({"route", "delay_ms", "drop", "status", "body", "times"});
+    body.allowOnly({"route", "delay_ms", "drop", "drop_after", "status", "body", "times"});
     const std::string route = body.text("route");
     if (route.empty())
         body.fail("route", "must name a route");
@@ -32,6 +32,7 @@ Reply setFault(const RouteRequest& req)
         fault.delay = std::chrono::milliseconds(*delay);
     }
     fault.drop = body.optionalFlag("drop").value_or(false);
+    fault.dropAfterHandling = body.optionalFlag("drop_after").value_or(false);
     if (const auto status = body.optionalInteger("status")) {
         if (*status < 100 || *status > 599)
             body.fail("status", "must be an HTTP status from 100 to 599");
@@ -43,8 +44,8 @@ Reply setFault(const RouteRequest& req)
             body.fail("times", "must be a count of 1 or more (leave it out for every request)");
         fault.times = static_cast<int>(*times);
     }
-    if (fault.delay.count() == 0 && !fault.drop && !fault.status && !fault.body)
-        throw BadRequest("body: the fault changes nothing; give delay_ms, drop, status or body");
+    if (fault.delay.count() == 0 && !fault.drop && !fault.dropAfterHandling && !fault.status && !fault.body)
+        throw BadRequest("body: the fault changes nothing; give delay_ms, drop, drop_after, status or body");
     req.service.faults().set(route, fault);
     return Reply::action("success", "Fault set");
 }
