@@ -178,10 +178,17 @@ QCoro::Task<Result> OfflineSync::run(Options options)
 
 QCoro::Task<Result> SyncRun::go()
 {
-    if (covers(Step::Products) && !co_await products())
-        co_return m_result;
-    if ((covers(Step::CheckSales) || covers(Step::Sales)) && !co_await sales())
-        co_return m_result;
+    // Each co_await stands alone: g++ 12 miscompiles one inside a condition.
+    if (covers(Step::Products)) {
+        const bool goOn = co_await products();
+        if (!goOn)
+            co_return m_result;
+    }
+    if (covers(Step::CheckSales) || covers(Step::Sales)) {
+        const bool goOn = co_await sales();
+        if (!goOn)
+            co_return m_result;
+    }
     if (covers(Step::Estimates))
         co_await estimates();
     co_return m_result;
