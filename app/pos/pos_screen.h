@@ -99,6 +99,9 @@ public:
     bool customersReloading() const { return m_customersReloading; }
 
     void openAddProduct();
+    // The offline-sales icon: the queue's screen, while sales wait.
+    void openOfflineSales();
+    QToolButton* offlineSalesButton() const { return m_offlineSalesButton; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -134,6 +137,7 @@ private:
 
     QToolButton* m_menuButton = nullptr;
     QToolButton* m_basketButton = nullptr;
+    QToolButton* m_offlineSalesButton = nullptr;
     QLabel* m_badge = nullptr;
     QProgressBar* m_progress = nullptr;
     QWidget* m_searchArea = nullptr;
