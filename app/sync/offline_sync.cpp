@@ -218,6 +218,7 @@ QCoro::Task<bool> SyncRun::products()
                                                     QStringLiteral("nv-add-offline-inventory"), m_options.bound);
     AppData& d = appData();
     d.globalOfflineInventoryIsUploading = false;
+    d.globalHasNewOfflineInventory = true;  // until they are confirmed
     if (action.failed()) {
         qDebug("Offline inventory exception: %s", qPrintable(action.problem));
         stop(Step::Products, action);
