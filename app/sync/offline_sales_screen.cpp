@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace nv {
 
 namespace {
@@ -105,7 +107,7 @@ QString OfflineSalesTableModel::getDataCell(int row, Column column)
     const OfflineSaleLineValues v = OfflineSaleLineValues::of(line);
     switch (column) {
     case Column::Customer: return _selectCustomerName(line.customerId);
-    case Column::Date: return line.salesDate;
+    case Column::Date: return QStringLiteral("\u2066%1\u2069").arg(line.salesDate);  // left to right in Arabic too
     case Column::Items: return line.item;
     case Column::Qty: return NumberFormat::quantity(line.itemQty);
     case Column::Bill: return NumberFormat::money(line.unitPrice * line.itemQty);
@@ -223,13 +225,14 @@ OfflineSalesScreen::OfflineSalesScreen(std::function<void()> refresh, QWidget* p
     layout->addLayout(titleRow);
 
     m_spinner = new Spinner(Spinner::Kind::FadingCircle, 50, this);
-    layout->addWidget(m_spinner, 0, Qt::AlignHCenter);
+    layout->addWidget(m_spinner, 1, Qt::AlignCenter);
     m_model = new OfflineSalesTableModel(this);
     m_table = new DataTable(this);
     m_table->setCornerText(L10n::pick(QStringLiteral("SL#"), QStringLiteral("رقم متسلسل")));
     m_table->setDefaultColumnWidth(120);
     m_table->setRowHeaderWidth(70);
     m_table->setModel(m_model);
+    m_table->setColumnWidths({160, 190, 180});
     layout->addWidget(m_table, 1);
 
     auto* foot = new QFrame(this);
@@ -294,16 +297,18 @@ void OfflineSalesScreen::rebuild()
                               " font-size: 11px;'>%1</span><br><b>%2</b></td>")
             .arg(head.toHtmlEscaped(), value);
     };
-    QString row = cell(L10n::pick(QStringLiteral("ITEMS"), QStringLiteral("العناصر")),
-                       QString::number(data.globalOfflineSales.size()));
+    QStringList cells{cell(L10n::pick(QStringLiteral("ITEMS"), QStringLiteral("العناصر")),
+                           QString::number(data.globalOfflineSales.size()))};
     if (m_totals.tax > 0)
-        row += cell(header(Column::Tax), NumberFormat::money(m_totals.tax));
+        cells << cell(header(Column::Tax), NumberFormat::money(m_totals.tax));
     if (m_totals.cess > 0)
-        row += cell(header(Column::Cess), NumberFormat::money(m_totals.cess));
+        cells << cell(header(Column::Cess), NumberFormat::money(m_totals.cess));
     if (m_totals.addlCess > 0)
-        row += cell(header(Column::AddlCess), NumberFormat::money(m_totals.addlCess));
-    row += cell(L10n::pick(QStringLiteral("TOTAL"), QStringLiteral("الإجمالي")), NumberFormat::money(m_totals.total));
-    m_totalsText->setText(QStringLiteral("<table><tr>%1</tr></table>").arg(row));
+        cells << cell(header(Column::AddlCess), NumberFormat::money(m_totals.addlCess));
+    cells << cell(L10n::pick(QStringLiteral("TOTAL"), QStringLiteral("الإجمالي")), NumberFormat::money(m_totals.total));
+    if (L10n::isArabic())
+        std::reverse(cells.begin(), cells.end());  // a rich-text table is not mirrored
+    m_totalsText->setText(QStringLiteral("<table><tr>%1</tr></table>").arg(cells.join(QString())));
 }
 
 void OfflineSalesScreen::_setLoadingFalse()
