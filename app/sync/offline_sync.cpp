@@ -393,35 +393,18 @@ OfflineSync::Options OfflineSync::Options::startingAt(Step step) const
     return options;
 }
 
-QCoro::Task<Result> OfflineSync::updateNewOfflineInventory() const
+QCoro::Task<Result> OfflineSync::runSteps(Step from, Step to) const
 {
     Options options = m_options;
-    options.from = options.to = Step::Products;
+    options.from = from;
+    options.to = to;
     return run(options);
 }
 
-QCoro::Task<Result> OfflineSync::uploadOfflineSales() const
-{
-    Options options = m_options;
-    options.from = Step::CheckSales;
-    options.to = Step::Sales;
-    return run(options);
-}
-
-QCoro::Task<Result> OfflineSync::updateSavedEstimate() const
-{
-    Options options = m_options;
-    options.from = options.to = Step::Estimates;
-    return run(options);
-}
-
-QCoro::Task<Result> OfflineSync::uploadAll() const
-{
-    Options options = m_options;
-    options.from = Step::Products;
-    options.to = Step::Estimates;
-    return run(options);
-}
+QCoro::Task<Result> OfflineSync::updateNewOfflineInventory() const { return runSteps(Step::Products, Step::Products); }
+QCoro::Task<Result> OfflineSync::uploadOfflineSales() const { return runSteps(Step::CheckSales, Step::Sales); }
+QCoro::Task<Result> OfflineSync::updateSavedEstimate() const { return runSteps(Step::Estimates, Step::Estimates); }
+QCoro::Task<Result> OfflineSync::uploadAll() const { return runSteps(Step::Products, Step::Estimates); }
 
 QCoro::Task<Result> OfflineSync::clearStoreAfterRefusedSignIn()
 {

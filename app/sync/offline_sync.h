@@ -122,6 +122,8 @@ public:
     static void updateLocalAddedInventoryToStockList();
 
 private:
+    QCoro::Task<Result> runSteps(Step from, Step to) const;
+
     Options m_options;
 };
 
