@@ -21,6 +21,7 @@
 #include "shell/utils/date_picker.h"
 #include "shell/utils/modal_overlay.h"
 #include "shell/utils/mounted.h"
+#include "sync/offline_sales_screen.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
@@ -590,6 +591,9 @@ QWidget* PosScreen::buildAppBar()
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; letter-spacing: 1px;"));
     l->addWidget(title);
     l->addStretch(1);
+    m_offlineSalesButton = iconButton(QStringLiteral("upload"), t("Offline sales", "المبيعات غير المتصلة"), Qt::white, 26, bar);
+    connect(m_offlineSalesButton, &QToolButton::clicked, this, [this] { openOfflineSales(); });
+    l->addWidget(m_offlineSalesButton);
     // The last receipt: its options, printing it again, and the payment QR code of its bill.
     m_lastReceiptButton = iconButton(QStringLiteral("receipt"), t("Last receipt options", "خيارات آخر إيصال"), Qt::white, 26, bar);
     connect(m_lastReceiptButton, &QToolButton::clicked, this, [this] { m_lastPrint.printReceiptDialog(0.0); });
@@ -872,6 +876,7 @@ void PosScreen::updateAppBar()
     AppData& d = appData();
     m_menuButton->setVisible(!d.globalCustomerId.isEmpty());
     m_basketButton->setEnabled(!m_isLoading);
+    m_offlineSalesButton->setVisible(d.globalHasOfflineSales);
     m_lastReceiptButton->setVisible(d.globalHasLastPrint);
     m_printButton->setVisible(d.globalHasLastPrint);
     const GlobalPrinters& printers = globalPrinters();
@@ -883,6 +888,17 @@ void PosScreen::updateAppBar()
     m_badge->setVisible(d.globalBasketQuantity != 0);
     m_badge->setText(qty(d.globalBasketQuantity));
     m_badge->adjustSize();
+}
+
+void PosScreen::openOfflineSales()
+{
+    Navigator* nav = Navigator::of(this);
+    if (!appData().globalHasOfflineSales || !nav)
+        return;
+    nav->push(EnterExitRoute(new OfflineSalesScreen([self = QPointer<PosScreen>(this)] {
+        if (self)
+            self->refresh();
+    })));
 }
 
 void PosScreen::updateSummary()

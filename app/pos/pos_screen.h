@@ -108,6 +108,9 @@ public:
     bool customersReloading() const { return m_customersReloading; }
 
     void openAddProduct();
+    // The offline-sales icon: the queue's screen, while sales wait.
+    void openOfflineSales();
+    QToolButton* offlineSalesButton() const { return m_offlineSalesButton; }
 
     // Checkout (the Checkout button), holding the basket (its long press), the held sales and
     // the "Clear Basket" confirmation of the basket icon.
@@ -166,6 +169,7 @@ private:
 
     QToolButton* m_menuButton = nullptr;
     QToolButton* m_basketButton = nullptr;
+    QToolButton* m_offlineSalesButton = nullptr;
     QToolButton* m_lastReceiptButton = nullptr;
     QToolButton* m_printButton = nullptr;
     QToolButton* m_upiQrButton = nullptr;

@@ -38,9 +38,6 @@ public:
     // The same as one JSON array text, the answer of a list route.
     std::string listJson(const std::string& account, const std::string& businessId, const std::string& kind);
     bool remove(const RecordKey& key);
-    // Whether a record of the key's account, business and kind has an id starting with its
-    // recordId (e.g. any line of one sale by "SALES_ID/").
-    bool containsPrefix(const RecordKey& prefix);
     size_t count(const std::string& account, const std::string& businessId, const std::string& kind);
 
     // Puts every record of a JSON array, its id read from `idKeys` (several keys are joined
@@ -48,6 +45,11 @@ public:
     // Gives the number of new records. Throws BadRequest on a record without a text id.
     size_t putAll(const std::string& account, const std::string& businessId, const std::string& kind,
                   const std::vector<std::string>& idKeys, const nv::json::Json& records);
+    // The same for records that come in groups (the lines of one sale share "sales_id"): a
+    // group of which any record is kept already is left as it was, so the first stored copy
+    // stays. Gives the number of new records.
+    size_t putAllNewGroups(const std::string& account, const std::string& businessId, const std::string& kind,
+                           const std::vector<std::string>& idKeys, const nv::json::Json& records);
     // The records of an array route, for the caller and its business.
     size_t putAll(const Caller& caller, const std::string& kind, const std::vector<std::string>& idKeys,
                   const nv::json::Json& records);

@@ -14,6 +14,17 @@ namespace nv::service {
 
 namespace {
 
+// The records without their "auth": the service keeps no caller's secret in what list routes
+// hand back.
+nv::json::Json withoutAuth(const nv::json::Json& records)
+{
+    nv::json::Json kept = records;
+    for (auto& record : kept)
+        if (record.is_object())
+            record.erase("auth");
+    return kept;
+}
+
 // The caller's own business; an array body names it in every record.
 Reply keepAll(const RouteRequest& req, const char* kind, const std::vector<std::string>& idKeys, const char* message)
 {
@@ -22,37 +33,23 @@ Reply keepAll(const RouteRequest& req, const char* kind, const std::vector<std::
         throw BadRequest("the body is not a list of records");
     if (!req.caller.businessId || !ownsBusiness(req.db, req.caller.account, *req.caller.businessId))
         return Reply::action("not exists", "No such business in this account");
-    req.db.records().putAll(req.caller, kind, idKeys, records);
+    req.db.records().putAll(req.caller, kind, idKeys, withoutAuth(records));
     return Reply::action("success", message);
 }
 
-// Sales by "sales_id": a sale already stored is kept as it was (its invoice number too), so one
-// posted again, whole or renumbered, is not stored twice. "exist" only when every sale of the
-// batch was stored before.
+// A sale is kept as it was first stored (a sale posted again, renumbered, keeps its first
+// number); a batch of sales that are all stored already is answered "exist".
 Reply keepSales(const RouteRequest& req)
 {
-    const nv::json::Json& lines = req.parsedBody();
-    if (!lines.is_array())
+    const nv::json::Json& records = req.parsedBody();
+    if (!records.is_array())
         throw BadRequest("the body is not a list of records");
     if (!req.caller.businessId || !ownsBusiness(req.db, req.caller.account, *req.caller.businessId))
         return Reply::action("not exists", "No such business in this account");
-    const std::string& business = *req.caller.businessId;
-    std::map<std::string, bool> stored;   // by sales id: held before this request
-    nv::json::Json fresh = nv::json::Json::array();
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string where = "record " + std::to_string(i + 1);
-        const std::string salesId = RecordStore::recordId(lines[i], {"sales_id"}, where);
-        if (salesId.empty())
-            throw BadRequest(where + ": sales_id is empty");
-        auto [it, added] = stored.try_emplace(salesId, false);
-        if (added)
-            it->second = req.db.records().containsPrefix({req.caller.account, business, "sales", salesId + "/"});
-        if (!it->second)
-            fresh.push_back(lines[i]);
-    }
-    if (!lines.empty() && fresh.empty())
-        return Reply::action("exist", "Sales exist already");
-    req.db.records().putAll(req.caller, "sales", {"sales_id", "product_id"}, fresh);
+    const size_t added = req.db.records().putAllNewGroups(req.caller.account, *req.caller.businessId, "sales",
+                                                          {"sales_id", "product_id"}, withoutAuth(records));
+    if (added == 0 && !records.empty())
+        return Reply::action("exist", "These sales are saved already");
     return Reply::action("success", "Sales saved");
 }
 
@@ -107,6 +104,11 @@ void registerSalesRoutes(RouteTable& table)
         return keepAll(req, "inventory", {"product_id"}, "Products saved");
     });
     table.post("get-last-sales-invoice-no", Access::Account, lastInvoiceNo);
+    // Reachability of the offline sales screen: {"auth": the business id}.
+    table.post("ping-test-10001", Access::Open, [](const RouteRequest& req) {
+        req.fields().text("auth");
+        return Reply::action("success", "Reachable");
+    });
 }
 
 }  // namespace nv::service
