@@ -15,6 +15,7 @@
 #include "shell/global/dialogs/confirm_action.h"
 #include "shell/global/dialogs/dialog_panel.h"
 #include "shell/global/dialogs/show_toast.h"
+#include "shell/utils/app_bar_parts.h"
 #include "shell/utils/home_icons.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/app_images.h"
@@ -332,17 +333,8 @@ void PosScreen::buildLayout()
     column->setSpacing(0);
     column->addWidget(buildAppBar());
 
-    m_progress = new QProgressBar(this);
-    m_progress->setFixedHeight(4);
-    m_progress->setTextVisible(false);
-    m_progress->setRange(0, 0);
-    m_progress->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: transparent; }"
-                                             "QProgressBar::chunk { background: #3FC6F3; }"));
-    auto* progressBox = new QWidget(this);
-    progressBox->setFixedHeight(4);
-    auto* pl = new QHBoxLayout(progressBox);
-    pl->setContentsMargins(0, 0, 0, 0);
-    pl->addWidget(m_progress);
+    QWidget* progressBox = nullptr;
+    m_progress = busyBar(this, &progressBox);
     column->addWidget(progressBox);
 
     // Scan and search area (three fifths) and the customer field (two fifths).

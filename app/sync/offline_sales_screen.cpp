@@ -12,6 +12,7 @@
 #include "shell/global/shared_preferences.h"
 #include "shell/global/shared_preferences_helper.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/utils/app_bar_parts.h"
 #include "shell/utils/app_images.h"
 #include "shell/utils/home_icons.h"
 #include "shell/utils/mounted.h"
@@ -150,52 +151,10 @@ OfflineSalesScreen::OfflineSalesScreen(std::function<void()> refresh, QWidget* p
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* bar = new QFrame(this);
-    bar->setObjectName(QStringLiteral("appBar"));
-    bar->setAutoFillBackground(true);
-    QPalette barPal = bar->palette();
-    barPal.setColor(QPalette::Window, home_colors::primary);
-    barPal.setColor(QPalette::WindowText, Qt::white);
-    bar->setPalette(barPal);
-    bar->setFixedHeight(64);
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(8, 4, 12, 4);
-    auto* back = new QToolButton(bar);
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setAutoRaise(true);
-    back->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("→") : QStringLiteral("←"));
-    back->setStyleSheet(QStringLiteral("color: white; font-size: 22px;"));
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (Navigator* nav = Navigator::of(this))
-            nav->maybePop();
-    });
-    barRow->addWidget(back);
-    auto* brand = new QVBoxLayout;
-    brand->setSpacing(2);
-    brand->addStretch();
-    brand->addWidget(globalIcon(bar), 0, Qt::AlignLeading);
-    auto* name = new QLabel(appData().globalAppName, bar);
-    QFont small = name->font();
-    small.setPixelSize(11);
-    small.setLetterSpacing(QFont::AbsoluteSpacing, 2.0);
-    name->setFont(small);
-    brand->addWidget(name, 0, Qt::AlignLeading);
-    brand->addStretch();
-    barRow->addLayout(brand);
-    barRow->addStretch();
-    layout->addWidget(bar);
+    layout->addWidget(pageAppBar(this, appData().globalAppName));
 
-    m_progress = new QProgressBar(this);
-    m_progress->setFixedHeight(4);
-    m_progress->setTextVisible(false);
-    m_progress->setRange(0, 0);
-    m_progress->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: transparent; }"
-                                             "QProgressBar::chunk { background: #3FC6F3; }"));
-    auto* progressBox = new QWidget(this);
-    progressBox->setFixedHeight(4);
-    auto* pl = new QHBoxLayout(progressBox);
-    pl->setContentsMargins(0, 0, 0, 0);
-    pl->addWidget(m_progress);
+    QWidget* progressBox = nullptr;
+    m_progress = busyBar(this, &progressBox);
     layout->addWidget(progressBox);
 
     auto* titleRow = new QHBoxLayout;
