@@ -23,6 +23,7 @@
 #include "shell/utils/modal_overlay.h"
 #include "shell/utils/mounted.h"
 #include "sync/offline_sales_screen.h"
+#include "sync/offline_sync.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
@@ -265,6 +266,22 @@ PosScreen::PosScreen(QWidget* parent)
         inventory_loader::loadCached(d);
     setDrawerProducts();
     rebuild();
+
+    // Sales that went up elsewhere take the offline mark away.
+    connect(&OfflineSync::engine(), &OfflineSyncEngine::salesUploaded, this, &PosScreen::refresh);
+    // Products made offline go up; sales waiting in the queue raise the offline mark.
+    [](PosScreen* self) -> QCoro::Task<> {
+        Mounted mounted(self);
+        if (!appData().globalOfflineSalesIsUploading && !OfflineSync::isRunning()) {
+            OfflineSync::Options products = OfflineSync::Options::mainFrame();
+            products.from = products.to = OfflineSync::Step::Products;
+            co_await OfflineSync::run(products);
+        }
+        if (!mounted || !OfflineSync::hasQueuedSales())
+            co_return;
+        appData().globalHasOfflineSales = true;
+        self->rebuild();
+    }(this);
 
     // The product list and the customers come from the web service behind the cached copies.
     [](PosScreen* self) -> QCoro::Task<> {
@@ -584,6 +601,7 @@ QWidget* PosScreen::buildAppBar()
     l->addWidget(title);
     l->addStretch(1);
     m_offlineSalesButton = iconButton(QStringLiteral("upload"), t("Offline sales", "المبيعات غير المتصلة"), Qt::white, 26, bar);
+    m_offlineSalesButton->setObjectName(QStringLiteral("offlineSalesButton"));
     connect(m_offlineSalesButton, &QToolButton::clicked, this, [this] { openOfflineSales(); });
     l->addWidget(m_offlineSalesButton);
     // The last receipt: its options, printing it again, and the payment QR code of its bill.

@@ -428,6 +428,11 @@ bool OfflineSync::hasQueued()
     return !queued(kProducts).isEmpty() || !queued(kSales).isEmpty() || !queued(kEstimates).isEmpty();
 }
 
+bool OfflineSync::hasQueuedSales()
+{
+    return !queued(kSales).isEmpty();
+}
+
 QString OfflineSync::nextInvoiceNo(const QString& previous, bool b2b)
 {
     const QStringList parts = previous.split(QLatin1Char('/'));

@@ -98,8 +98,9 @@ public:
     // the store for the next sign-in, with nothing else; the result tells what waits.
     static QCoro::Task<Result> clearStoreAfterRefusedSignIn();
 
-    // Whether anything waits in the three queues.
+    // Whether anything waits in the three queues; in the sales queue.
     static bool hasQueued();
+    static bool hasQueuedSales();
 
     // The next offline number after `previous`: its first "/" part plus one padded to 5
     // digits, "/ON/", "B2B" or "B2C", "/" and its fourth part. A shorter number still gives

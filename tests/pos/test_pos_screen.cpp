@@ -1,5 +1,6 @@
 // The counter screen against the local service's demo business: scans, the row dialogs within the
-// user's rights, the customer choice, the drawer's badges, and a screen that goes while it loads.
+// user's rights, the customer choice, the drawer's badges, the queues at start, and a screen that
+// goes while it loads.
 #include "inventory_screen/add_inventory.h"
 #include "models/product_catalog.h"
 #include "pos/pos_screen.h"
@@ -15,6 +16,9 @@
 #include "support/fresh_store.h"
 #include "support/local_service.h"
 #include "support/screen_fixture.h"
+#include "support/wait_for.h"
+#include "sync/offline_sync.h"
+#include "sync/sync_queues.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -340,6 +344,37 @@ private Q_SLOTS:
         QCOMPARE(top->panel()->objectName(), QStringLiteral("printReceiptDialog"));
         top->dismiss();
         printers.reset();
+    }
+
+    // At start the products made offline go up, and sales still queued show the offline mark;
+    // the mark goes when they are uploaded elsewhere.
+    void startUploadsProductsAndMarksSales()
+    {
+        const test::QueueOwner owner{appData().globalAuth, appData().globalClientId, kBusiness};
+        QVERIFY(test::storeQueue(QStringLiteral("new_offline_inventory"),
+                                 QList<OfflineNewInventoryList>{test::newItem(owner, QStringLiteral("start-n1"))}));
+        QVERIFY(test::storeQueue(QStringLiteral("last_offline_sales"),
+                                 QList<OfflineSalesModel>{test::saleLine(owner, QStringLiteral("START-SALE"),
+                                                                         QStringLiteral("p1"))}));
+        const size_t posts = m_service->service().log().count("nv-add-offline-inventory");
+        Counter f;
+        QTRY_VERIFY(appData().globalHasOfflineSales);
+        QTRY_COMPARE(m_service->service().log().count("nv-add-offline-inventory"), posts + 1);
+        QCOMPARE(localStorage().getString(QStringLiteral("new_offline_inventory")).value_or(QString()), QString());
+        QVERIFY(!appData().globalHasNewOfflineInventory);
+        // The counter shows its offline mark, and does not upload the sales itself.
+        QCOMPARE(m_service->service().log().count("nv-post-sales"), size_t(0));
+        auto* mark = f.screen->findChild<QToolButton*>(QStringLiteral("offlineSalesButton"));
+        QVERIFY(mark);
+        QTRY_VERIFY(mark->isVisibleTo(f.screen));
+
+        const OfflineSync::Result sent = test::waitFor(OfflineSync().uploadOfflineSales());
+        QVERIFY(sent.done);
+        QTRY_VERIFY(!mark->isVisibleTo(f.screen));
+        QVERIFY(f.loaded());
+        // The sample item is no full product: the later rows load the demo list without it.
+        const std::string account = appData().globalClientId.toStdString();
+        QVERIFY(m_service->service().db().records().remove({account, kBusiness.toStdString(), "inventory", "start-n1"}));
     }
 
     void goneWhileLoading_data() { test::addLeaveRows(); }
