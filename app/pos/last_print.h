@@ -8,9 +8,12 @@ class QWidget;
 
 namespace nv {
 
+class DialogPanel;
+
 // What the counter does with the sale or estimate it has just saved: the stored "last_print"
 // becomes a receipt, the share/print dialog, and for large bills the e-way bill prompt. The
-// counter's last-receipt buttons use the same operations.
+// counter's last-receipt buttons use the same operations; each reads "last_print" again, so
+// they work on the last sale also after a restart and while the basket is cleared.
 class LastPrint {
 public:
     explicit LastPrint(QWidget* counter) : m_counter(counter) {}
@@ -26,6 +29,30 @@ public:
     // After a save has written "last_print": print it, or offer the dialog, then the e-way bill
     // test with `billAmount`. Completes once a receipt that prints has been sent.
     QCoro::Task<> handOff(double billAmount);
+
+    // Reads "last_print" into AppData.globalLastPrint; false (the list then empty) when the key
+    // is missing or holds no readable, non-empty list of lines.
+    static bool readLastPrint();
+
+    // The last print on the receipt printer in the layout of the business's tax system and on
+    // the paper of the printer. True when it reached the printer; a printer that did not take
+    // it is reported with a warning notice.
+    QCoro::Task<bool> doReceiptPrint();
+
+    // "SHARE / PRINT INVOICE"; `billAmount` serves the e-way bill test after PRINT (0 from the
+    // counter's "Last receipt options").
+    DialogPanel* printReceiptDialog(double billAmount);
+
+    // The e-way bill test: the prompt, over the counter, when SMS e-way bills are on and the
+    // bill reaches the threshold. Returns the prompt, or null when it is not due.
+    DialogPanel* eWayBillTest(double billAmount);
+    static bool eWayBillDue(double billAmount);
+    DialogPanel* eWayBillConfirmDialog();
+    // Opens the e-way bill SMS screen with the first line of the last print.
+    void goToSmsEwayBill();
+
+    // "SCAN TO PAY" with the payment link of the last print; null when there is none.
+    DialogPanel* showUpiQrCodeDialog();
 
 private:
     QPointer<QWidget> m_counter;

@@ -4,6 +4,9 @@
 #include "models/product_catalog.h"
 #include "pos/customer_choice.h"
 #include "pos/inventory_loader.h"
+#include "printing/global_printers.h"
+#include "printing/printer_list.h"
+#include "sales_report/sales_list.h"
 #include "inventory_screen/add_inventory.h"
 #include "platform/timing/time_scale.h"
 #include "shell/global/app_data.h"
@@ -245,6 +248,7 @@ PosScreen::PosScreen(QWidget* parent)
     buildLayout();
 
     AppData& d = appData();
+    m_lastPrint.checkLastPrint();
     customer_choice::addCashCustomers(d);
     customer_choice::showChosenCustomer(d);
     m_basket.reindex();
@@ -586,6 +590,32 @@ QWidget* PosScreen::buildAppBar()
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; letter-spacing: 1px;"));
     l->addWidget(title);
     l->addStretch(1);
+    // The last receipt: its options, printing it again, and the payment QR code of its bill.
+    m_lastReceiptButton = iconButton(QStringLiteral("receipt"), t("Last receipt options", "خيارات آخر إيصال"), Qt::white, 26, bar);
+    connect(m_lastReceiptButton, &QToolButton::clicked, this, [this] { m_lastPrint.printReceiptDialog(0.0); });
+    l->addWidget(m_lastReceiptButton);
+    m_printButton = iconButton(QStringLiteral("printer_off"), QString(), Qt::white, 26, bar);
+    connect(m_printButton, &QToolButton::clicked, this, [this] {
+        if (globalPrinters().globalPrinterConnected) {
+            m_lastPrint.doReceiptPrint();
+            return;
+        }
+        if (Navigator* nav = Navigator::of(this))
+            nav->push(EnterExitRoute(new PrinterList(nullptr, [self = QPointer<PosScreen>(this)] {
+                if (self)
+                    self->refresh();
+            })));
+    });
+    l->addWidget(m_printButton);
+    m_upiQrButton = iconButton(QStringLiteral("qr_code"), t("Scan the last bill QR code", "مسح رمز الباركود الخاص بآخر فاتورة"), Qt::white, 26, bar);
+    connect(m_upiQrButton, &QToolButton::clicked, this, [this] { m_lastPrint.showUpiQrCodeDialog(); });
+    l->addWidget(m_upiQrButton);
+    m_salesTodayButton = iconButton(QStringLiteral("pie"), t("Sales today", "مبيعات اليوم"), Qt::white, 26, bar);
+    connect(m_salesTodayButton, &QToolButton::clicked, this, [this] {
+        if (Navigator* nav = Navigator::of(this))
+            nav->push(EnterExitRoute(new SalesList(QString(), QString())));
+    });
+    l->addWidget(m_salesTodayButton);
     auto* badgeBox = new QWidget(bar);
     badgeBox->setFixedSize(56, 48);
     m_basketButton = iconButton(QStringLiteral("basket"), t("Total items in the basket / Clear the basket",
@@ -844,6 +874,14 @@ void PosScreen::updateAppBar()
     AppData& d = appData();
     m_menuButton->setVisible(!d.globalCustomerId.isEmpty());
     m_basketButton->setEnabled(!m_isLoading);
+    m_lastReceiptButton->setVisible(d.globalHasLastPrint);
+    m_printButton->setVisible(d.globalHasLastPrint);
+    const GlobalPrinters& printers = globalPrinters();
+    m_printButton->setToolTip(printers.globalPrinterDevices.isEmpty() ? t("Select the Printer", "حدد حجم الورق")
+                                                                      : t("Print Last Invoice", "طباعة الفاتورة الأخيرة"));
+    m_printButton->setIcon(QIcon(homeIcon(printers.globalPrinterConnected ? QStringLiteral("printer") : QStringLiteral("printer_off"), 26, Qt::white)));
+    m_upiQrButton->setVisible(!d.globalBusinessUpiId.isEmpty());
+    m_salesTodayButton->setVisible(d.globalBusinessUpiId.isEmpty() && d.globalUserReportSalesInvoices);
     m_badge->setVisible(d.globalBasketQuantity != 0);
     m_badge->setText(qty(d.globalBasketQuantity));
     m_badge->adjustSize();

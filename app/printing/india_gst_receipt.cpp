@@ -15,8 +15,7 @@ QByteArray IndiaGstReceipt::build(const QList<ReceiptLine>& lines, escpos::Paper
     ReceiptWriter w(paper, m_settings, lines);
     const ReceiptLine& first = w.first();
     const bool inclusive = first.taxInclusive == QLatin1String("true");
-    // A reprint carries the cess of its own sale.
-    const double cessRate = m_source == ReceiptSource::Counter ? m_settings.cessRate : first.cessRate;
+    const double cessRate = w.cessRate(m_source);
 
     bool withDiscount = false;
     bool interState = false;

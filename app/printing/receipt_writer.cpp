@@ -84,6 +84,13 @@ bool ReceiptWriter::isEstimate() const
     return first().invoiceNo == QLatin1String("0000000");
 }
 
+double ReceiptWriter::cessRate(ReceiptSource source) const
+{
+    if (source == ReceiptSource::Reprint)
+        return first().cessRate;
+    return first().taxPreference == QLatin1String("exempt") ? 0.0 : m_settings.cessRate;
+}
+
 QString ReceiptWriter::title(const QString& estimate, const QString& invoice) const
 {
     if (first().taxPreference == QLatin1String("exempt"))

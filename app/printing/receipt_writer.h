@@ -44,6 +44,9 @@ public:
     // and for a tax-exempt first line "ESTIMATE" or "BILL OF SUPPLY".
     QString title(const QString& estimate, const QString& invoice) const;
     bool isEstimate() const;
+    // The bill's cess percentage: a reprint's from its own lines; the counter's the business's,
+    // and none for a tax-exempt sale, as its basket had none.
+    double cessRate(ReceiptSource source) const;
 
     void leftRight(const QString& left, const QString& right, const escpos::Style& style = {});
     // The item name text: the line's number, "." and the name in 7-bit ASCII.

@@ -15,8 +15,7 @@ QByteArray VatReceipt::build(const QList<ReceiptLine>& lines, escpos::Paper pape
     const bool vat = m_tax == Tax::Vat;
     const QString taxName = vat ? QStringLiteral("VAT") : QStringLiteral("GST");
     const bool inclusive = w.first().taxInclusive == QLatin1String("true");
-    // A reprint carries the cess of its own sale.
-    const double cessRate = m_source == ReceiptSource::Counter ? m_settings.cessRate : w.first().cessRate;
+    const double cessRate = w.cessRate(m_source);
 
     bool withDiscount = false;
     for (const ReceiptLine& l : lines)

@@ -1,15 +1,14 @@
 #include "service/printer/paper_picture.h"
 
 #include "platform/escpos/escpos_decoder.h"
+#include "platform/qr_code/qr_matrix.h"
 
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QRegularExpression>
 
-#include <qrencode.h>
-
-#include <memory>
+#include <optional>
 
 namespace nv::service {
 namespace {
@@ -57,17 +56,13 @@ int paperDots(const std::vector<DecodedItem>& items)
 // The receipts ask for error correction level L.
 escpos::DotImage encode(const QString& payload)
 {
-    const QByteArray data = payload.toLatin1();
-    std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-        QRcode_encodeData(static_cast<int>(data.size()), reinterpret_cast<const unsigned char*>(data.constData()), 0, QR_ECLEVEL_L),
-        &QRcode_free);
     escpos::DotImage modules;
+    const std::optional<qr::Matrix> code = qr::encode(payload.toLatin1(), qr::Level::L);
     if (!code)
         return modules;
-    modules.width = code->width;
-    modules.height = code->width;
-    for (int i = 0; i < code->width * code->width; ++i)
-        modules.dots.push_back((code->data[i] & 1) != 0);
+    modules.width = code->size;
+    modules.height = code->size;
+    modules.dots = code->modules;
     return modules;
 }
 

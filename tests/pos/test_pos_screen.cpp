@@ -3,6 +3,9 @@
 #include "inventory_screen/add_inventory.h"
 #include "models/product_catalog.h"
 #include "pos/pos_screen.h"
+#include "printing/global_printers.h"
+#include "printing/printer_list.h"
+#include "shell/global/shared_preferences_helper.h"
 #include "shell/global/app_data.h"
 #include "shell/global/controls/text_field.h"
 #include "shell/global/controls/type_ahead_field.h"
@@ -286,6 +289,57 @@ private Q_SLOTS:
         QVERIFY(!s->onBackPressed());
         s->closeDrawer();
         QVERIFY(!s->isDrawerOpen());
+    }
+
+    // The last-receipt buttons: shown at start once a last print is stored; the fourth action
+    // by the UPI id and the sales right; the print button by the printer state.
+    void lastReceiptButtons_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QString>("upiId");
+        QTest::addColumn<bool>("salesRight");
+        QTest::addColumn<bool>("qr");
+        QTest::addColumn<bool>("salesToday");
+        QTest::newRow("stored, UPI id") << true << "shop@bank" << true << true << false;
+        QTest::newRow("stored, no UPI id, right") << true << "" << true << false << true;
+        QTest::newRow("nothing stored, neither") << false << "" << false << false << false;
+    }
+    void lastReceiptButtons()
+    {
+        QFETCH(bool, stored);
+        QFETCH(QString, upiId);
+        QFETCH(bool, salesRight);
+        appData().globalBusinessUpiId = upiId;
+        appData().globalUserReportSalesInvoices = salesRight;
+        if (stored)
+            QVERIFY(localStorage().setString(QStringLiteral("last_print"), QStringLiteral("[{\"invoice_no\": \"7\"}]")));
+        GlobalPrinters& printers = globalPrinters();
+        printers.reset();
+        Counter f;
+        PosScreen* s = f.screen;
+        QCOMPARE(appData().globalHasLastPrint, stored);
+        QCOMPARE(s->lastReceiptButton()->isVisibleTo(s), stored);
+        QCOMPARE(s->printButton()->isVisibleTo(s), stored);
+        QTEST(s->upiQrButton()->isVisibleTo(s), "qr");
+        QTEST(s->salesTodayButton()->isVisibleTo(s), "salesToday");
+        if (!stored)
+            return;
+        QCOMPARE(s->printButton()->toolTip(), QStringLiteral("Select the Printer"));
+        printers.globalPrinterDevices.append(BluetoothPrinter{QStringLiteral("POS-80"), {}, {}, {}, false, PrinterType::Usb});
+        s->refresh();
+        QCOMPARE(s->printButton()->toolTip(), QStringLiteral("Print Last Invoice"));
+        // Without a connected printer the button opens the printer list.
+        s->printButton()->click();
+        QTRY_VERIFY(qobject_cast<PrinterList*>(f.nav->currentPage()));
+        f.nav->finishTransition();
+        f.nav->pop();
+        f.nav->finishTransition();
+        s->lastReceiptButton()->click();
+        ModalOverlay* top = ModalOverlay::top(s);
+        QVERIFY(top);
+        QCOMPARE(top->panel()->objectName(), QStringLiteral("printReceiptDialog"));
+        top->dismiss();
+        printers.reset();
     }
 
     void goneWhileLoading_data() { test::addLeaveRows(); }

@@ -17,6 +17,8 @@ using nv::ReceiptPrintModel;
 using nv::SalesInvoiceListModel;
 using nv::escpos::Paper;
 
+Q_DECLARE_METATYPE(nv::ReceiptLayout)
+
 namespace {
 
 ReceiptPrintModel saleLine(double price, double qty = 1.0)
@@ -270,6 +272,38 @@ private Q_SLOTS:
         const QString text = printed().join(QLatin1Char('\n'));
         QVERIFY2(text.contains(QStringLiteral("[qr print module 4] upi://pay?pa=shop@bank&pn=Shop&am=100.00&tn=Invoice No. OLD-7&cu=INR")),
                  qPrintable(text));
+    }
+
+    // The counter's receipt adds the business cess to a taxable sale only: an exempt sale's
+    // basket had none, so its receipt shows none and its net is the bill the basket made.
+    void counterCessOnlyForTaxableSales_data()
+    {
+        QTest::addColumn<nv::ReceiptLayout>("layout");
+        QTest::addColumn<QString>("preference");
+        QTest::addColumn<bool>("cess");
+        QTest::addColumn<QString>("net");
+        using nv::ReceiptLayout;
+        QTest::newRow("VAT, taxable") << ReceiptLayout::Vat << "taxable" << true << "101.00";
+        QTest::newRow("VAT, exempt") << ReceiptLayout::Vat << "exempt" << false << "100.00";
+        QTest::newRow("overseas GST, exempt") << ReceiptLayout::OverseasGst << "exempt" << false << "100.00";
+        QTest::newRow("India GST, taxable") << ReceiptLayout::IndiaGst << "taxable" << true << "101.00";
+        QTest::newRow("India GST, exempt") << ReceiptLayout::IndiaGst << "exempt" << false << "100.00";
+    }
+    void counterCessOnlyForTaxableSales()
+    {
+        QFETCH(nv::ReceiptLayout, layout);
+        QFETCH(QString, preference);
+        QFETCH(bool, cess);
+        QFETCH(QString, net);
+        nv::appData().globalCessRate = 1;
+        nv::appData().globalEnableRoundingOff = false;
+        ReceiptPrintModel l = saleLine(100);
+        l.taxPreference = preference;
+        const QByteArray bytes = nv::globalThermalPrint().receiptBytes(layout, nv::ReceiptSource::Counter,
+                                                                       {nv::ReceiptLine::from(l)}, Paper::Mm58, QStringLiteral("CASH"));
+        const QString text = nv::escpos::decodeToText(bytes);
+        QCOMPARE(text.contains(QStringLiteral("% CESS AMOUNT:")), cess);
+        QVERIFY2(text.contains(nv::ReceiptWriter::leftRightTextS2(net, Paper::Mm58)), qPrintable(text));
     }
 
     void estimateId_data()
