@@ -22,6 +22,7 @@
 #include "user_screens/login_screen.h"
 
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace nv;
@@ -332,6 +333,45 @@ private Q_SLOTS:
             QCOMPARE(localStorage().getString("last_offline_sales").value_or(QString()).count(salesId), 2);
             QVERIFY(message->text().contains(QStringLiteral("stays on this device")));
         }
+    }
+
+    // A frame that goes while the refresh waits takes nothing of the answer.
+    void goneFrameTakesNothing_data() { test::addLeaveRows(); }
+    void goneFrameTakesNothing()
+    {
+        QFETCH(test::Leave, leave);
+        signIn(demoPassword());
+        m_service->service().db().records().seed(demoMobile(), kBusiness.toStdString(), "cess", {"cess_id"},
+                                                 json::Json::array({{{"cess_id", "g1"}, {"cess_rate", "1.00"}}}));
+        m_service->service().faults().set("get-cess", service::Fault::delayed(std::chrono::milliseconds(300)));
+        test::ScreenFixture<Page> f;
+        auto* sync = new MainScreenSync(f.screen);
+        sync->getCess();
+        sync->getInventoryCount();
+        f.leave(leave);
+        QTRY_COMPARE(count("get-cess"), size_t(1));
+        QTest::qWait(1000);  // the answer comes after 300 ms
+        QVERIFY(appData().globalCessList.isEmpty());
+        QVERIFY(!localStorage().containsKey("cesses"));
+        QCOMPARE(count("nv-client-login"), size_t(0));
+    }
+
+    // Without a platform backend the probe asks the service at its pace: an answer of any
+    // status is a network, none is "none", and each change (the first state too) is announced once.
+    void reachabilityProbe()
+    {
+        std::unique_ptr<test::LocalService> other = test::startLocalService();
+        ReachabilityProbe probe;
+        QSignalSpy changes(&probe, &ConnectivityMonitor::connectivityChanged);
+        QTRY_COMPARE(probe.current(), std::optional<ConnectivityResult>(ConnectivityResult::Other));
+        other->service().stop();
+        QTRY_COMPARE_WITH_TIMEOUT(probe.current(), std::optional<ConnectivityResult>(ConnectivityResult::None), 10000);
+        QCOMPARE(changes.size(), 2);
+        QCOMPARE(changes.at(0).at(0).value<ConnectivityResult>(), ConnectivityResult::Other);
+        QCOMPARE(changes.at(1).at(0).value<ConnectivityResult>(), ConnectivityResult::None);
+        QVERIFY(other->service().log().count("") >= 1);
+        other.reset();
+        m_service->makeClientUseIt();
     }
 };
 
