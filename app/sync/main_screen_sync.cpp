@@ -243,27 +243,20 @@ QCoro::Task<> MainScreenSync::getCess()
 
 QCoro::Task<> MainScreenSync::getCustomers()
 {
-    if (!m_inventoryCountOk)
-        co_return;
-    QPointer<MainScreenSync> self = this;
-    json::Json params = ownBody("user_id");
-    params["name"] = "";
-    params["contact_number"] = "";
-    // The body holds "auth": only the route is logged.
-    qDebug("Posted Params nv-get-customers");
-    try {
-        QCoro::Task<QByteArray> request = postFor(params, QStringLiteral("nv-get-customers"), appData().globalApiTimeout);
-        const QByteArray body = co_await std::move(request);
-        if (!self || !self->frameShown())
-            co_return;
+    return getParties("nv-get-customers", "customers", "customers", [](const QByteArray& body) {
         takeCustomers(listOf<CustomerListModel>(body));
-        localStorage().setString(QStringLiteral("customers"), QString::fromUtf8(body));
-    } catch (const std::exception& e) {
-        qDebug("Get customers exception: %s", e.what());
-    }
+    });
 }
 
 QCoro::Task<> MainScreenSync::getVendors()
+{
+    return getParties("nv-get-vendors", "vendors", "vendors", [](const QByteArray& body) {
+        appData().globalVendors = listOf<VendorListModel>(body);
+    });
+}
+
+QCoro::Task<> MainScreenSync::getParties(const char* route, const char* storeKey, const char* what,
+                                         std::function<void(const QByteArray&)> take)
 {
     if (!m_inventoryCountOk)
         co_return;
@@ -271,16 +264,17 @@ QCoro::Task<> MainScreenSync::getVendors()
     json::Json params = ownBody("user_id");
     params["name"] = "";
     params["contact_number"] = "";
-    qDebug("Posted Params nv-get-vendors");
+    // The body holds "auth": only the route is logged.
+    qDebug("Posted Params %s", route);
     try {
-        QCoro::Task<QByteArray> request = postFor(params, QStringLiteral("nv-get-vendors"), appData().globalApiTimeout);
+        QCoro::Task<QByteArray> request = postFor(params, QLatin1String(route), appData().globalApiTimeout);
         const QByteArray body = co_await std::move(request);
         if (!self || !self->frameShown())
             co_return;
-        appData().globalVendors = listOf<VendorListModel>(body);
-        localStorage().setString(QStringLiteral("vendors"), QString::fromUtf8(body));
+        take(body);
+        localStorage().setString(QLatin1String(storeKey), QString::fromUtf8(body));
     } catch (const std::exception& e) {
-        qDebug("Get vendors exception: %s", e.what());
+        qDebug("Get %s exception: %s", what, e.what());
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 
 class QWidget;
 
@@ -76,6 +77,9 @@ Q_SIGNALS:
 private:
     bool frameShown() const;
     QCoro::Task<> uploadQueues();
+    // Customers or suppliers: the list handed to `take`, then its text stored under `storeKey`.
+    QCoro::Task<> getParties(const char* route, const char* storeKey, const char* what,
+                             std::function<void(const QByteArray&)> take);
     QCoro::Task<> signInRefused(bool blocked);
     void noConnectivity();
 
