@@ -219,8 +219,10 @@ QCoro::Task<> MainScreenSync::uploadQueues()
     const OfflineSync::Result result = co_await std::move(run);
     if (!self || !self->frameShown())
         co_return;
-    if (!appData().globalHasOfflineSales)
+    if (!appData().globalHasOfflineSales) {
         Q_EMIT offlineSalesUploaded();
+        qDebug("Trigger send to child");
+    }
     if (!result.done)
         qDebug("Offline upload stopped: %s", qPrintable(result.problem.isEmpty() ? result.action.problem : result.problem));
 }

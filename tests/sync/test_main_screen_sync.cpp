@@ -13,6 +13,8 @@
 #include "shell/global/shared_preferences.h"
 #include "shell/global/shared_preferences_helper.h"
 #include "shell/home_screens/main_screen.h"
+#include "shell/global/dialogs/dialog_panel.h"
+#include "shell/utils/modal_overlay.h"
 #include "support/fresh_store.h"
 #include "support/local_service.h"
 #include "support/screen_fixture.h"
@@ -22,6 +24,7 @@
 #include "user_screens/login_screen.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -333,6 +336,41 @@ private Q_SLOTS:
             QCOMPARE(localStorage().getString("last_offline_sales").value_or(QString()).count(salesId), 2);
             QVERIFY(message->text().contains(QStringLiteral("stays on this device")));
         }
+    }
+
+    // A background sign-in that cannot be read or reached shows the no-connection dialog and
+    // changes nothing; its Retry starts the refresh again.
+    void backgroundSignInFailure_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("status 500") << 500 << QString();
+        QTest::newRow("a right is missing") << 200 << QStringLiteral(
+            R"({"response":"success","message":"ok","role":"User","display_name":"X","parent":"p","email":"e","referral_code":"r"})");
+    }
+    void backgroundSignInFailure()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        signIn(demoPassword());
+        m_service->service().faults().set(
+            "nv-client-login", body.isEmpty() ? service::Fault::answering(status) : service::Fault::rawBody(body.toStdString()));
+        test::ScreenFixture<Page> f;
+        MainScreenSync sync(f.screen);
+        sync.userLogin();
+        QTRY_VERIFY(ModalOverlay::top(&f.root));
+        QVERIFY(appData().globalUserRole.isEmpty());
+        QCOMPARE(localStorage().getString("user_role"), std::optional<QString>(QStringLiteral("Admin")));
+        QCOMPARE(localStorage().getString("email"), std::optional<QString>(QString()));
+        QCOMPARE(count("nv-get-product-category"), size_t(0));
+        QPushButton* retry = nullptr;
+        for (QPushButton* b : ModalOverlay::top(&f.root)->panel()->findChildren<QPushButton*>())
+            if (b->text() == QLatin1String("Retry"))
+                retry = b;
+        QVERIFY(retry);
+        retry->click();
+        QTRY_COMPARE(count("get-inventory-count"), size_t(1));
+        QTRY_COMPARE(count("nv-client-login"), size_t(2));
     }
 
     // A frame that goes while the refresh waits takes nothing of the answer.
