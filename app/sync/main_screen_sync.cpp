@@ -31,6 +31,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 namespace nv {
 namespace {
@@ -215,16 +216,24 @@ QCoro::Task<> MainScreenSync::getInventoryCount()
 QCoro::Task<> MainScreenSync::uploadQueues()
 {
     QPointer<MainScreenSync> self = this;
+    m_uploading = true;
     QCoro::Task<OfflineSync::Result> run = OfflineSync({appData().globalApiTimeout}).uploadAll();
     const OfflineSync::Result result = co_await std::move(run);
-    if (!self || !self->frameShown())
+    if (!self)
+        co_return;
+    m_uploading = false;
+    if (!result.done)
+        qDebug("Offline upload stopped: %s", qPrintable(result.problem.isEmpty() ? result.action.problem : result.problem));
+    if (m_refusalAfterUpload) {
+        const bool blocked = *std::exchange(m_refusalAfterUpload, std::nullopt);
+        finishRefusedSignIn(blocked);
+    }
+    if (!frameShown())
         co_return;
     if (!appData().globalHasOfflineSales) {
         Q_EMIT offlineSalesUploaded();
         qDebug("Trigger send to child");
     }
-    if (!result.done)
-        qDebug("Offline upload stopped: %s", qPrintable(result.problem.isEmpty() ? result.action.problem : result.problem));
 }
 
 QCoro::Task<> MainScreenSync::getCess()
@@ -350,12 +359,21 @@ void MainScreenSync::noConnectivity()
     });
 }
 
-QCoro::Task<> MainScreenSync::signInRefused(bool blocked)
+void MainScreenSync::signInRefused(bool blocked)
 {
     // One refusal at a time: a second connection while this one uploads adds nothing.
     if (m_refusedSignIn)
-        co_return;
+        return;
     m_refusedSignIn = true;
+    // The upload of this connection goes first; two runs never go side by side from here.
+    if (m_uploading)
+        m_refusalAfterUpload = blocked;
+    else
+        finishRefusedSignIn(blocked);
+}
+
+QCoro::Task<> MainScreenSync::finishRefusedSignIn(bool blocked)
+{
     QPointer<MainScreenSync> self = this;
     const Mounted mounted(m_frame);
     // What waits on the device goes up before the store is emptied.

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -80,13 +81,17 @@ private:
     // Customers or suppliers: the list handed to `take`, then its text stored under `storeKey`.
     QCoro::Task<> getParties(const char* route, const char* storeKey, const char* what,
                              std::function<void(const QByteArray&)> take);
-    QCoro::Task<> signInRefused(bool blocked);
+    void signInRefused(bool blocked);
+    QCoro::Task<> finishRefusedSignIn(bool blocked);
     void noConnectivity();
 
     QPointer<QWidget> m_frame;
     QString m_connectionStatus{QStringLiteral("Unknown")};
     bool m_inventoryCountOk = false;
     bool m_refusedSignIn = false;
+    bool m_uploading = false;
+    // A refused sign-in (blocked or not) that waits for the running upload to end.
+    std::optional<bool> m_refusalAfterUpload;
 };
 
 }  // namespace nv

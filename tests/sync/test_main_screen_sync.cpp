@@ -314,6 +314,8 @@ private Q_SLOTS:
         if (!serviceTakesSales)
             m_service->service().faults().set(
                 "nv-post-sales", service::Fault::rawBody(R"({"response":"failed","message":"Not now"})"));
+        else  // the refusal comes while the connection's upload still waits
+            m_service->service().faults().set("nv-post-sales", service::Fault::delayed(std::chrono::milliseconds(600)));
 
         test::StackWindow window;
         auto* frame = new MainScreen;
@@ -328,6 +330,8 @@ private Q_SLOTS:
         QVERIFY(message->text().startsWith(
             QStringLiteral("Authentication failed: You are required to LOGIN again with valid credentials.")));
         if (serviceTakesSales) {
+            // The connection's own upload and the refusal's one after it: posted once.
+            QCOMPARE(count("nv-post-sales"), size_t(1));
             QCOMPARE(salesOnService(), before + 2);
             QCOMPARE(localStorage().getKeys(), QStringList());
             QVERIFY(!message->text().contains(QStringLiteral("stays on this device")));
