@@ -195,7 +195,8 @@ QCoro::Task<> MainScreenSync::getInventoryCount()
             co_return;
         m_inventoryCountOk = true;
         const AppData& data = appData();
-        if (!data.globalOfflineSalesIsUploading && !data.globalOfflineInventoryIsUploading)
+        // "none" clears the sales flag while a run may still wait: this frame's own run counts too.
+        if (!data.globalOfflineSalesIsUploading && !data.globalOfflineInventoryIsUploading && !m_uploading)
             uploadQueues();
         // The upload runs on its own; a count that is not a whole number stops only the rest.
         int64_t count = 0;

@@ -342,6 +342,27 @@ private Q_SLOTS:
         }
     }
 
+    // A connection that drops and comes back while the upload of the first one waits starts
+    // the refresh again but not a second upload.
+    void reconnectDuringUpload()
+    {
+        signIn(demoPassword());
+        QVERIFY(localStorage().setString("last_offline_sales", queuedSales(QStringLiteral("SALE-RECONNECT"))));
+        m_service->service().faults().set("nv-post-sales", service::Fault::delayed(std::chrono::milliseconds(800)));
+        test::StackWindow window;
+        auto* frame = new MainScreen;
+        window.nav->push(frame, QStringLiteral("/home"));
+        m_monitor.setState(ConnectivityResult::Wifi);
+        QTRY_COMPARE_WITH_TIMEOUT(count("nv-post-sales"), size_t(1), 15000);
+        m_monitor.setState(ConnectivityResult::None);
+        m_monitor.setState(ConnectivityResult::Wifi);
+        QTRY_COMPARE(count("get-inventory-count"), size_t(2));
+        QTRY_COMPARE_WITH_TIMEOUT(localStorage().getString("last_offline_sales").value_or("x"), QString(), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(count("nv-client-login"), size_t(2), 15000);
+        QCOMPARE(count("nv-post-sales"), size_t(1));
+        QCOMPARE(count("get-last-sales-invoice-no"), size_t(1));
+    }
+
     // A background sign-in that cannot be read or reached shows the no-connection dialog and
     // changes nothing; its Retry starts the refresh again.
     void backgroundSignInFailure_data()
