@@ -3,6 +3,7 @@
 #include "shell/global/app_data.h"
 #include "shell/global/controls/spinners.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/utils/app_bar_parts.h"
 #include "shell/utils/app_images.h"
 
 #include <QHBoxLayout>
@@ -108,18 +109,7 @@ FormPage::FormPage(const QString& title, QWidget* parent)
             nav->maybePop();
     });
     row->addWidget(m_back);
-    auto* brand = new QVBoxLayout;
-    brand->setSpacing(2);
-    brand->addStretch();
-    brand->addWidget(globalIcon(bar), 0, Qt::AlignLeading);
-    auto* name = new QLabel(appData().globalAppName.toUpper(), bar);
-    QFont f = name->font();
-    f.setPixelSize(11);
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 2.0);
-    name->setFont(f);
-    brand->addWidget(name, 0, Qt::AlignLeading);
-    brand->addStretch();
-    row->addLayout(brand);
+    row->addLayout(brandColumn(bar, appData().globalAppName.toUpper()));
     row->addStretch();
     m_actions = new QHBoxLayout;
     row->addLayout(m_actions);

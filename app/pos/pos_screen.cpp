@@ -15,12 +15,14 @@
 #include "shell/global/dialogs/confirm_action.h"
 #include "shell/global/dialogs/dialog_panel.h"
 #include "shell/global/dialogs/show_toast.h"
+#include "shell/utils/app_bar_parts.h"
 #include "shell/utils/home_icons.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/app_images.h"
 #include "shell/utils/date_picker.h"
 #include "shell/utils/modal_overlay.h"
 #include "shell/utils/mounted.h"
+#include "sync/offline_sales_screen.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
@@ -251,6 +253,7 @@ PosScreen::PosScreen(QWidget* parent)
     m_lastPrint.checkLastPrint();
     customer_choice::addCashCustomers(d);
     customer_choice::showChosenCustomer(d);
+    startSale();
     m_basket.reindex();
     if (!m_basket.isEmpty())
         m_basket.select(m_basket.size() - 1);
@@ -330,17 +333,8 @@ void PosScreen::buildLayout()
     column->setSpacing(0);
     column->addWidget(buildAppBar());
 
-    m_progress = new QProgressBar(this);
-    m_progress->setFixedHeight(4);
-    m_progress->setTextVisible(false);
-    m_progress->setRange(0, 0);
-    m_progress->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: transparent; }"
-                                             "QProgressBar::chunk { background: #3FC6F3; }"));
-    auto* progressBox = new QWidget(this);
-    progressBox->setFixedHeight(4);
-    auto* pl = new QHBoxLayout(progressBox);
-    pl->setContentsMargins(0, 0, 0, 0);
-    pl->addWidget(m_progress);
+    QWidget* progressBox = nullptr;
+    m_progress = busyBar(this, &progressBox);
     column->addWidget(progressBox);
 
     // Scan and search area (three fifths) and the customer field (two fifths).
@@ -521,6 +515,7 @@ void PosScreen::buildLayout()
     m_rowsLayout->addStretch(0);
     m_rowsArea->setWidget(m_rowsBox);
     column->addWidget(m_rowsArea, 1);
+    column->addWidget(buildHeldRow());
 
     // The summary strip.
     m_summary = new QFrame(this);
@@ -567,9 +562,7 @@ void PosScreen::buildLayout()
     m_checkout->setObjectName(QStringLiteral("checkout"));
     m_checkout->setCursor(Qt::PointingHandCursor);
     m_checkout->setFocusPolicy(Qt::NoFocus);
-    connect(m_checkout, &QPushButton::clicked, this, [this] {
-        ShowToast::info(this, t("Checkout is not available yet", "الدفع غير متاح بعد"));
-    });
+    wireCheckoutButton();
     bl->addWidget(m_checkout);
     column->addWidget(bottom);
 
@@ -590,6 +583,9 @@ QWidget* PosScreen::buildAppBar()
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; letter-spacing: 1px;"));
     l->addWidget(title);
     l->addStretch(1);
+    m_offlineSalesButton = iconButton(QStringLiteral("upload"), t("Offline sales", "المبيعات غير المتصلة"), Qt::white, 26, bar);
+    connect(m_offlineSalesButton, &QToolButton::clicked, this, [this] { openOfflineSales(); });
+    l->addWidget(m_offlineSalesButton);
     // The last receipt: its options, printing it again, and the payment QR code of its bill.
     m_lastReceiptButton = iconButton(QStringLiteral("receipt"), t("Last receipt options", "خيارات آخر إيصال"), Qt::white, 26, bar);
     connect(m_lastReceiptButton, &QToolButton::clicked, this, [this] { m_lastPrint.printReceiptDialog(0.0); });
@@ -622,10 +618,7 @@ QWidget* PosScreen::buildAppBar()
                                                             "إجمالي العناصر في السلة / تفريغ السلة"),
                                 Qt::white, 28, badgeBox);
     m_basketButton->setGeometry(4, 6, 40, 40);
-    connect(m_basketButton, &QToolButton::clicked, this, [this] {
-        if (!m_basket.isEmpty())
-            ShowToast::info(this, t("Clearing the basket is not available yet", "تفريغ السلة غير متاح بعد"));
-    });
+    connect(m_basketButton, &QToolButton::clicked, this, [this] { initClearBasket(); });
     m_badge = new QLabel(badgeBox);
     m_badge->setStyleSheet(QStringLiteral("background: #E53935; color: white; border-radius: 8px; padding: 0 4px;"
                                           " font-size: 10px; font-weight: bold;"));
@@ -862,6 +855,7 @@ void PosScreen::rebuild()
     m_syncButton->setEnabled(!m_customersReloading);
     m_checkout->setEnabled(!m_isLoading);
     updateAppBar();
+    updateHeldRow();
     rebuildRows();
     updateSummary();
     m_drawerCount->setText(QString::number(d.globalProducts.drawerProducts().size()));
@@ -874,6 +868,7 @@ void PosScreen::updateAppBar()
     AppData& d = appData();
     m_menuButton->setVisible(!d.globalCustomerId.isEmpty());
     m_basketButton->setEnabled(!m_isLoading);
+    m_offlineSalesButton->setVisible(d.globalHasOfflineSales);
     m_lastReceiptButton->setVisible(d.globalHasLastPrint);
     m_printButton->setVisible(d.globalHasLastPrint);
     const GlobalPrinters& printers = globalPrinters();
@@ -885,6 +880,17 @@ void PosScreen::updateAppBar()
     m_badge->setVisible(d.globalBasketQuantity != 0);
     m_badge->setText(qty(d.globalBasketQuantity));
     m_badge->adjustSize();
+}
+
+void PosScreen::openOfflineSales()
+{
+    Navigator* nav = Navigator::of(this);
+    if (!appData().globalHasOfflineSales || !nav)
+        return;
+    nav->push(EnterExitRoute(new OfflineSalesScreen([self = QPointer<PosScreen>(this)] {
+        if (self)
+            self->refresh();
+    })));
 }
 
 void PosScreen::updateSummary()

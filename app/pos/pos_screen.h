@@ -2,6 +2,7 @@
 
 #include "models/customer_list_model.h"
 #include "pos/basket.h"
+#include "pos/checkout.h"
 #include "pos/last_print.h"
 #include "pos/scan_lookup.h"
 #include "shell/global/dialogs/loading_state.h"
@@ -10,6 +11,8 @@
 #include <QCoroTask>
 #include <QPointer>
 #include <QTimer>
+
+#include <memory>
 
 class QCheckBox;
 class QFrame;
@@ -105,6 +108,18 @@ public:
     bool customersReloading() const { return m_customersReloading; }
 
     void openAddProduct();
+    // The offline-sales icon: the queue's screen, while sales wait.
+    void openOfflineSales();
+    QToolButton* offlineSalesButton() const { return m_offlineSalesButton; }
+
+    // Checkout (the Checkout button), holding the basket (its long press), the held sales and
+    // the "Clear Basket" confirmation of the basket icon.
+    void startCheckout();
+    void holdBasket();
+    void restoreHeld(const QString& salesId);
+    void initClearBasket();
+    const CheckoutValues& checkoutValues() const { return *m_values; }
+    QScrollArea* heldRow() const { return m_heldRow; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -126,6 +141,14 @@ private:
     void toggleIgst();
     void placeDrawer();
     QCoro::Task<> confirmRemove(int index);
+    QWidget* buildHeldRow();
+    void updateHeldRow();
+    void wireCheckoutButton();
+    void startSale();
+    QCoro::Task<> runCheckout();
+    QCoro::Task<> openCheckoutDialog();
+    QCoro::Task<> saveSale(bool estimate);
+    QCoro::Task<> confirmClear(bool forHeldSale);
 
     Basket m_basket;
     LastPrint m_lastPrint{this};
@@ -138,9 +161,15 @@ private:
     QString m_drawerFilterText;
     int m_rebuilds = 0;
     QTimer m_searchRefocus;
+    std::shared_ptr<CheckoutValues> m_values = std::make_shared<CheckoutValues>();
+    QTimer m_longPress;
+    bool m_longPressed = false;
+    QScrollArea* m_heldRow = nullptr;
+    QHBoxLayout* m_heldLayout = nullptr;
 
     QToolButton* m_menuButton = nullptr;
     QToolButton* m_basketButton = nullptr;
+    QToolButton* m_offlineSalesButton = nullptr;
     QToolButton* m_lastReceiptButton = nullptr;
     QToolButton* m_printButton = nullptr;
     QToolButton* m_upiQrButton = nullptr;

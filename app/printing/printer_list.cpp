@@ -7,6 +7,7 @@
 #include "shell/global/dialogs/dialog_panel.h"
 #include "shell/global/dialogs/show_toast.h"
 #include "shell/global/shared_preferences_helper.h"
+#include "shell/utils/app_bar_parts.h"
 #include "shell/utils/home_icons.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/app_images.h"
@@ -150,40 +151,7 @@ PrinterList::PrinterList(std::shared_ptr<PrinterListKey> key, std::function<void
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* bar = new QFrame(this);
-    bar->setObjectName(QStringLiteral("appBar"));
-    bar->setAutoFillBackground(true);
-    QPalette barPal = bar->palette();
-    barPal.setColor(QPalette::Window, home_colors::primary);
-    barPal.setColor(QPalette::WindowText, Qt::white);
-    bar->setPalette(barPal);
-    bar->setFixedHeight(64);
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(8, 4, 12, 4);
-    auto* back = new QToolButton(bar);
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setAutoRaise(true);
-    back->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("→") : QStringLiteral("←"));
-    back->setStyleSheet(QStringLiteral("color: white; font-size: 22px;"));
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (Navigator* nav = Navigator::of(this))
-            nav->maybePop();
-    });
-    barRow->addWidget(back);
-    auto* title = new QVBoxLayout;
-    title->setSpacing(2);
-    title->addStretch();
-    title->addWidget(globalIcon(bar), 0, Qt::AlignLeading);
-    auto* name = new QLabel(L10n::pick(QStringLiteral("Norvado"), QStringLiteral("نورفادو")), bar);
-    QFont small = name->font();
-    small.setPixelSize(11);
-    small.setLetterSpacing(QFont::AbsoluteSpacing, 2.0);
-    name->setFont(small);
-    title->addWidget(name, 0, Qt::AlignLeading);
-    title->addStretch();
-    barRow->addLayout(title);
-    barRow->addStretch();
-    layout->addWidget(bar);
+    layout->addWidget(pageAppBar(this, L10n::pick(QStringLiteral("Norvado"), QStringLiteral("نورفادو"))));
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(16, 12, 16, 0);

@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QObject>
 #include <QString>
 
 #include <chrono>
@@ -14,53 +15,142 @@
 
 namespace nv {
 
-// The upload of the device's offline queues, without widgets: new products
-// ("new_offline_inventory" to "nv-add-offline-inventory"), offline sales (last invoice number,
-// renumbering, "nv-post-sales") and saved estimates ("last_estimate" to "nv-post-estimate").
-// A queue is cleared only of what the service confirmed: records queued meanwhile stay.
-// Every step works on AppData and the settings store and may outlive whoever started it.
+class OfflineSyncEngine;
+
+// The upload of the device's offline queues, without widgets, in six steps:
+//   1 Products       "new_offline_inventory" to "nv-add-offline-inventory"
+//   2 CheckSales     is anything in "last_offline_sales"?
+//   3 InvoiceNumber  "get-last-sales-invoice-no"
+//   4 Renumber       the queue numbered after the service's last number, written back
+//   5 Sales          the renumbered queue to "nv-post-sales"
+//   6 Estimates      "last_estimate" to "nv-post-estimate"
+//
+// There is one run at a time for the whole program: every start goes through run(), and a
+// start while a run is going waits for its end (WhenRunning::Wait) or is refused at once
+// (WhenRunning::Refuse). isRunning() is the guard; the AppData flags
+// globalOfflineInventoryIsUploading and globalOfflineSalesIsUploading only show the run.
+//
+// A queue loses exactly the records the service confirmed ("success", or "exist" for sales
+// it already holds); whatever the counter or the add-item form queued while a request
+// waited stays queued for the next run. Every step re-reads its queue from the store, so a
+// run that was cut off (the program killed) is taken up by the next one; the service keeps
+// the first stored copy of a sale, so a sale numbered twice keeps its first number there.
+//
+// Starts:
+//   main frame, new connection     run(Options::mainFrame())          refused while running
+//   refused background sign-in     clearStoreAfterRefusedSignIn()     waits
+//   offline sales screen, UPDATE   run(Options::offlineSalesScreen()) waits
+//   sign-out                       run(Options::signOut())            refused while running
+//   before an online sale          OfflineSync().uploadOfflineSales() waits
+// OfflineSync::engine() tells when runs start and end, and when sales went up (the counter
+// rebuilds then).
 class OfflineSync {
 public:
-    enum class Step { Products, InvoiceNumber, Sales, Estimates };
+    enum class Step { Products = 1, CheckSales, InvoiceNumber, Renumber, Sales, Estimates };
+
+    enum class WhenRunning { Wait, Refuse };
 
     struct Result {
-        bool done = true;           // every queue asked for is uploaded (or was empty)
-        Step step = Step::Products;  // where it stopped when not done
-        ActionResult action;        // what that step's request gave
-        QString problem;            // a queue that cannot be read, a store that cannot be written
+        bool done = true;            // every queue the run covered is uploaded (or was empty)
+        Step step = Step::Products;  // the step that ended the run, or the refused item step
+        ActionResult action;         // what that step's request gave
+        QString problem;             // a queue that cannot be read, a store that cannot be written
+        bool refused = false;        // another run was going and this start was refused
+        // The service refused the item queue; the run went on with sales and estimates. Told
+        // (tellProductsRefused) the first time the same queue is refused.
+        std::optional<ActionAnswer> productsRefused;
+        bool tellProductsRefused = false;
+        bool salesUploaded = false;  // sales left the queue in this run
     };
 
     struct Options {
-        // The caller's bound on each request besides the client's 15 s; none for the business list.
+        // The caller's bound on each request besides the client's 15 s; none: the client's only.
         std::optional<std::chrono::milliseconds> bound;
+        Step from = Step::Products;
+        Step to = Step::Estimates;
+        WhenRunning whenRunning = WhenRunning::Wait;
+
+        static Options mainFrame();           // 1 to 6 within AppData::globalApiTimeout
+        static Options refusedSignIn();       // 1 to 6 within AppData::globalApiTimeout
+        static Options offlineSalesScreen();  // 3 to 5 within AppData::globalApiTimeout
+        static Options signOut();             // 1 to 6, the client's time-out only
+        // The same run taken up again at `step` (a Retry); a sale is posted only right after
+        // it was numbered, so a start at Renumber or Sales begins at InvoiceNumber.
+        Options startingAt(Step step) const;
     };
 
-    explicit OfflineSync(Options options = {}) : m_options(options) {}
+    OfflineSync();
+    explicit OfflineSync(Options options) : m_options(options) {}
 
-    QCoro::Task<Result> updateNewOfflineInventory() const { return updateNewOfflineInventory(m_options); }
-    QCoro::Task<Result> uploadOfflineSales() const { return uploadOfflineSales(m_options); }
-    QCoro::Task<Result> updateSavedEstimate() const { return updateSavedEstimate(m_options); }
-    // The three in this order; stops at the first that is not done.
-    QCoro::Task<Result> uploadAll() const { return uploadAll(m_options); }
+    // The one entry of every run.
+    static QCoro::Task<Result> run(Options options);
+    static bool isRunning();
+    static OfflineSyncEngine& engine();
+
+    // These run the steps named, with this object's bound, waiting for a run that is going.
+    QCoro::Task<Result> updateNewOfflineInventory() const;  // 1
+    QCoro::Task<Result> uploadOfflineSales() const;         // 2 to 5
+    QCoro::Task<Result> updateSavedEstimate() const;        // 6
+    QCoro::Task<Result> uploadAll() const;                  // 1 to 6
+
+    // A background sign-in that the service refused: uploads the three queues, then empties
+    // the store (the printer keys too) when they all went up. What could not go up stays in
+    // the store for the next sign-in, with nothing else; the result tells what waits.
+    static QCoro::Task<Result> clearStoreAfterRefusedSignIn();
 
     // Whether anything waits in the three queues.
     static bool hasQueued();
 
     // The next offline number after `previous`: its first "/" part plus one padded to 5
-    // digits, "/ON/", "B2B" or "B2C", "/" and its fourth part.
+    // digits, "/ON/", "B2B" or "B2C", "/" and its fourth part. A shorter number still gives
+    // one: a first part that is not a whole number counts as 0, and without a fourth part the
+    // number ends at the segment ("" gives "00001/ON/B2C").
     static QString nextInvoiceNo(const QString& previous, bool b2b);
-    // Numbers the sales of the queue after `lastInvoiceNo` (the lines of one sale share theirs);
-    // B2B for a customer of `customers` with a tax registration number.
+    // Numbers the sales of the queue after `lastInvoiceNo` (consecutive lines of one sale
+    // share theirs); B2B for a customer of `customers` with a tax registration number.
     static void renumber(QList<OfflineSalesModel>& sales, const QString& lastInvoiceNo,
                          const QList<CustomerListModel>& customers);
 
+    // The customer cache reader: 250 ms later "customers", when it holds a list, replaces
+    // AppData::globalCustomers (nothing when `context` has gone by then).
+    static void fetchLocalCustomers(QObject* context = nullptr);
+    // The same at once; false when the stored text does not read (the list stays).
+    static bool parseLocalCustomerJson();
+
+    // The queued new items, each put at the head of the item list (the last queued first);
+    // an item of the same product id takes the place of the one held.
+    static void updateLocalAddedInventoryToStockList();
+
 private:
-    static QCoro::Task<Result> updateNewOfflineInventory(Options options);
-    static QCoro::Task<Result> uploadOfflineSales(Options options);
-    static QCoro::Task<Result> updateSavedEstimate(Options options);
-    static QCoro::Task<Result> uploadAll(Options options);
+    QCoro::Task<Result> runSteps(Step from, Step to) const;
 
     Options m_options;
+};
+
+// The state of the program's one run, for whoever shows it.
+class OfflineSyncEngine : public QObject {
+    Q_OBJECT
+public:
+    bool isRunning() const { return m_running; }
+    OfflineSync::Step step() const { return m_step; }
+    int runs() const { return m_runs; }  // runs started since the program began
+
+Q_SIGNALS:
+    void runningChanged(bool running);
+    void stepStarted(nv::OfflineSync::Step step);
+    // Sales left the queue: the counter rebuilds.
+    void salesUploaded();
+    void finished();
+
+private:
+    friend class OfflineSync;
+    friend class SyncRun;
+    OfflineSyncEngine() = default;
+
+    bool m_running = false;
+    OfflineSync::Step m_step = OfflineSync::Step::Products;
+    int m_runs = 0;
+    QString m_toldRefusedProducts;  // the item queue last told as refused
 };
 
 }  // namespace nv

@@ -3,6 +3,7 @@
 #include "shell/global/app_data.h"
 #include "shell/global/controls/spinners.h"
 #include "shell/global/dialogs/alert_dialog.h"
+#include "shell/utils/app_bar_parts.h"
 #include "shell/utils/home_icons.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/app_images.h"
@@ -65,22 +66,13 @@ UserScreenParts UserScreenParts::build(Page* page, Bar bar, const QString& barTe
             nav->pop();
     });
 
-    parts.barTitle = new QLabel(parts.appBar);
-    parts.barTitle->setObjectName(QStringLiteral("barTitle"));
-    QFont f = parts.barTitle->font();
     if (bar == Bar::IconName) {
-        auto* column = new QVBoxLayout;
-        column->setSpacing(2);
-        column->addStretch();
-        column->addWidget(globalIcon(parts.appBar), 0, Qt::AlignLeading);
-        f.setPixelSize(11);
-        f.setLetterSpacing(QFont::AbsoluteSpacing, 2.0);
-        parts.barTitle->setFont(f);
-        parts.barTitle->setText(appData().globalAppName);
-        column->addWidget(parts.barTitle, 0, Qt::AlignLeading);
-        column->addStretch();
-        parts.barRow->addLayout(column);
+        parts.barRow->addLayout(brandColumn(parts.appBar, appData().globalAppName, &parts.barTitle));
+        parts.barTitle->setObjectName(QStringLiteral("barTitle"));
     } else {
+        parts.barTitle = new QLabel(parts.appBar);
+        parts.barTitle->setObjectName(QStringLiteral("barTitle"));
+        QFont f = parts.barTitle->font();
         f.setPixelSize(20);
         f.setWeight(QFont::Medium);
         parts.barTitle->setFont(f);

@@ -59,17 +59,6 @@ const bool UserListModel::*const kRightMembers[kUserRightCount] = {
     &UserListModel::userEditSupplier, &UserListModel::userRecordSupplierPayments,
 };
 
-// The stored queues that sign-out must not leave behind.
-bool hasQueuedData()
-{
-    for (const QString& key : SharedPreferences::offlineQueueKeys()) {
-        const auto text = localStorage().getString(key);
-        if (text && !text->trimmed().isEmpty() && text->trimmed() != QLatin1String("[]"))
-            return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 UserList::UserList(QWidget* parent)
@@ -304,6 +293,18 @@ QCoro::Task<> UserList::_userList()
         globalNoConnectivity(this, [this] { _userList(); });
 }
 
+namespace {
+
+// Shown in English whatever the message set.
+void offlineDataAlert(QWidget* screen)
+{
+    globalAlertDialog(screen, QStringLiteral("OFFLINE DATA"),
+                      QStringLiteral("You have offline data stored on this device, please check your internet "
+                                     "connection to sync data with the server."));
+}
+
+}  // namespace
+
 QCoro::Task<> UserList::_confirmLogout()
 {
     const Mounted mounted(this);
@@ -318,29 +319,66 @@ QCoro::Task<> UserList::_confirmLogout()
         co_return;
     AppData& data = appData();
     if (!data.globalDataConnected) {
-        globalAlertDialog(this, QStringLiteral("OFFLINE DATA"),
-                          QStringLiteral("You have offline data stored on this device, please check your internet "
-                                         "connection to sync data with the server."));
+        offlineDataAlert(this);
         co_return;
     }
-    if (data.globalOfflineSalesIsUploading || data.globalOfflineInventoryIsUploading || m_signingOut)
+    if (OfflineSync::isRunning() || m_signingOut)
+        co_return;  // an upload runs already (the main frame's, or an earlier sign-out's)
+    _uploadThenLogout(OfflineSync::Step::Products);
+}
+
+// What waits on this device goes up first; while any of it cannot, nobody signs out, so
+// nothing queued here is lost.
+QCoro::Task<> UserList::_uploadThenLogout(OfflineSync::Step from)
+{
+    const Mounted mounted(this);
+    m_signingOut = true;
+    setLoading();
+    const OfflineSync::Result result = co_await OfflineSync::run(OfflineSync::Options::signOut().startingAt(from));
+    if (!mounted)
         co_return;
-    // What waits on this device goes up first; while any of it cannot, nobody signs out, so
-    // nothing queued here is lost.
-    if (hasQueuedData()) {
-        m_signingOut = true;
-        const OfflineSync::Result uploaded = co_await OfflineSync({data.globalApiTimeout}).uploadAll();
-        if (!mounted)
-            co_return;
-        m_signingOut = false;
-        if (!uploaded.done || hasQueuedData()) {
-            globalAlertDialog(this, QStringLiteral("OFFLINE DATA"),
-                              QStringLiteral("You have offline data stored on this device, please check your internet "
-                                             "connection to sync data with the server."));
-            co_return;
-        }
+    m_signingOut = false;
+    _setLoadingFalse();
+    if (result.refused)
+        co_return;
+    if (result.done) {
+        if (OfflineSync::hasQueued())
+            offlineDataAlert(this);  // queued while the upload ran
+        else
+            _logout();
+        co_return;
     }
-    _logout();
+    using Step = OfflineSync::Step;
+    const ActionResult& action = result.action;
+    QPointer<UserList> self = this;
+    const auto retry = [self, step = result.step] {
+        if (self)
+            self->_uploadThenLogout(step);
+    };
+    switch (result.step) {
+    case Step::Products:
+        if (result.productsRefused)
+            globalAlertDialog(this, result.productsRefused->response, result.productsRefused->message);
+        else if (!result.problem.isEmpty())
+            offlineDataAlert(this);
+        break;  // no connection for the items: the sign-out ends without a word
+    case Step::InvoiceNumber:
+    case Step::Sales:
+        if (action.failed())
+            noConnectivity(this, retry);
+        break;  // a refusal of the number or of the sales ends it without a word
+    case Step::Estimates:
+        if (action.outcome == ActionResult::Outcome::Refused)
+            globalAlertDialog(this, action.answer.response, action.answer.message);
+        else if (action.failed())
+            noConnectivity(this, retry);
+        else
+            offlineDataAlert(this);
+        break;
+    default:
+        offlineDataAlert(this);  // a queue that cannot be read or written
+        break;
+    }
 }
 
 void UserList::_logout()

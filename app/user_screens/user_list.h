@@ -2,6 +2,7 @@
 
 #include "shell/global/dialogs/loading_state.h"
 #include "shell/utils/navigator.h"
+#include "sync/offline_sync.h"
 #include "user_screens/user_form_parts.h"
 
 #include "platform/json/json_writer.h"
@@ -27,6 +28,8 @@ public:
     QCoro::Task<> _userList();
     void refresh();
     QCoro::Task<> _confirmLogout();
+    // The upload of the queues (from `from`, a Retry repeats the failed step), then _logout.
+    QCoro::Task<> _uploadThenLogout(OfflineSync::Step from);
     void _logout();
 
     // The map the edit-user form takes for one row.

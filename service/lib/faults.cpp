@@ -16,6 +16,13 @@ Fault Fault::dropped()
     return fault;
 }
 
+Fault Fault::answerLost()
+{
+    Fault fault = dropped();
+    fault.afterHandling = true;
+    return fault;
+}
+
 Fault Fault::answering(int status, std::optional<std::string> body)
 {
     Fault fault;

@@ -17,11 +17,16 @@ struct Fault {
     std::optional<int> status;
     std::optional<std::string> body;
     int times = -1;   // how many requests it applies to; -1 for all until cleared
+    // The route does its work first and the fault comes after it: a request stored, its
+    // answer late or lost.
+    bool afterHandling = false;
 
     static Fault delayed(std::chrono::milliseconds delay);
     static Fault dropped();
     static Fault answering(int status, std::optional<std::string> body = std::nullopt);
     static Fault rawBody(std::string body);
+    // Handled and stored, then the connection dropped: the client never hears of it.
+    static Fault answerLost();
 };
 
 // Per-route faults, set by tests (C++ API) or by the admin route. Safe from any thread.

@@ -6,6 +6,8 @@
 #include "service/lib/service_error.h"
 #include "service/lib/state_db.h"
 
+#include <algorithm>
+
 namespace nv::service {
 
 namespace {
@@ -119,6 +121,40 @@ size_t RecordStore::putAll(const std::string& account, const std::string& busine
         size_t added = 0;
         for (const auto& [key, text] : rows)
             added += putLocked(db, key, text) ? 1 : 0;
+        transaction.commit();
+        return added;
+    });
+}
+
+size_t RecordStore::putAllNewGroups(const std::string& account, const std::string& businessId, const std::string& kind,
+                                    const std::vector<std::string>& idKeys, const nv::json::Json& records)
+{
+    if (!records.is_array())
+        throw BadRequest("the records must be a JSON array, not " + kindOf(records));
+    std::vector<std::pair<std::string, std::string>> rows;  // group, id
+    rows.reserve(records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        const std::string where = "record " + std::to_string(i + 1);
+        rows.emplace_back(recordId(records[i], {idKeys.front()}, where), recordId(records[i], idKeys, where));
+    }
+    return m_db.withDatabase([&](nv::sql::Database& db) {
+        nv::sql::Transaction transaction(db);
+        std::vector<std::string> known;  // groups held before this batch
+        for (const auto& row : rows) {
+            const std::string prefix = row.first + '/';
+            if (std::find(known.begin(), known.end(), row.first) == known.end()
+                && db.scalar("SELECT 1 FROM records WHERE account = ? AND business_id = ? AND kind = ?"
+                             " AND substr(record_id, 1, length(?)) = ?",
+                             {account, businessId, kind, prefix, prefix})
+                       .has_value())
+                known.push_back(row.first);
+        }
+        size_t added = 0;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (std::find(known.begin(), known.end(), rows[i].first) != known.end())
+                continue;
+            added += putLocked(db, RecordKey{account, businessId, kind, rows[i].second}, nv::json::dump(records[i])) ? 1 : 0;
+        }
         transaction.commit();
         return added;
     });

@@ -45,6 +45,11 @@ public:
     // Gives the number of new records. Throws BadRequest on a record without a text id.
     size_t putAll(const std::string& account, const std::string& businessId, const std::string& kind,
                   const std::vector<std::string>& idKeys, const nv::json::Json& records);
+    // The same for records that come in groups (the lines of one sale share "sales_id"): a
+    // group of which any record is kept already is left as it was, so the first stored copy
+    // stays. Gives the number of new records.
+    size_t putAllNewGroups(const std::string& account, const std::string& businessId, const std::string& kind,
+                           const std::vector<std::string>& idKeys, const nv::json::Json& records);
     // The records of an array route, for the caller and its business.
     size_t putAll(const Caller& caller, const std::string& kind, const std::vector<std::string>& idKeys,
                   const nv::json::Json& records);

@@ -313,20 +313,10 @@ void Service::Impl::dispatch(Service& service, const httplib::Request& req, http
         log.add(std::move(entry), req.body);
 
     const std::optional<Fault> fault = admin ? std::nullopt : faults.take(route);
-    if (fault && fault->delay.count() > 0 && !service.pause(fault->delay)) {
-        res.status = 503;
-        return;
-    }
-    if (fault && fault->drop) {
-        // Close the connection under the server: the client gets no answer at all.
-        if (req.ssl)
-            ::shutdown(SSL_get_fd(req.ssl), SHUT_RDWR);
-        res.status = 500;
-        return;
-    }
-
     Reply reply{404, nv::json::dump(nv::json::Json{{"response", "not_found"}, {"message", "No such route"}})};
-    if (found) {
+    auto handle = [&] {
+        if (!found)
+            return;
         RouteRequest request{req.method, route, {}, {}, req.body, std::nullopt, *db, service, {}};
         for (const auto& [name, value] : req.params)
             request.params.emplace(name, value);
@@ -338,7 +328,22 @@ void Service::Impl::dispatch(Service& service, const httplib::Request& req, http
                 request.json = std::move(parsed);
         }
         reply = answer(*found, request, service);
+    };
+    if (fault && fault->afterHandling)
+        handle();
+    if (fault && fault->delay.count() > 0 && !service.pause(fault->delay)) {
+        res.status = 503;
+        return;
     }
+    if (fault && fault->drop) {
+        // Close the connection under the server: the client gets no answer at all.
+        if (req.ssl)
+            ::shutdown(SSL_get_fd(req.ssl), SHUT_RDWR);
+        res.status = 500;
+        return;
+    }
+    if (!fault || !fault->afterHandling)
+        handle();
     if (fault && fault->body) {
         reply.body = *fault->body;
         if (!found)

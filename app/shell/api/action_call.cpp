@@ -16,6 +16,7 @@ QCoro::Task<ActionResult> postAction(nv::json::Json body, QString route, std::op
         else
             answer = co_await CallApi().postData(body, route);
         result.outcome = ActionResult::Outcome::NoConnection;
+        result.status = answer ? answer->status : 0;
         result.body = requireStatusOk(answer);
         result.outcome = ActionResult::Outcome::Fault;
         result.answer = readActionAnswer(result.body);

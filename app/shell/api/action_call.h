@@ -23,6 +23,7 @@ struct ActionResult {
     };
     Outcome outcome = Outcome::Fault;
     ActionAnswer answer;
+    int status = 0;    // the HTTP status of the answer; 0 when none came
     QByteArray body;   // the answer's body when the status was 200
     QString problem;   // why it failed, for a developer
 

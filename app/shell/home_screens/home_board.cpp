@@ -3,6 +3,7 @@
 #include "shell/global/app_data.h"
 #include "shell/global/controls/fit_text.h"
 #include "shell/home_screens/bottom_bar.h"
+#include "shell/utils/app_bar_parts.h"
 #include "shell/utils/home_icons.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/app_images.h"
@@ -84,20 +85,8 @@ HomeAppBar::HomeAppBar(QWidget* parent)
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 4, 12, 4);
-    auto* title = new QVBoxLayout;
-    title->setSpacing(2);
-    title->addStretch();
-    QLabel* icon = globalIcon(this);
-    title->addWidget(icon, 0, Qt::AlignLeading);
-    m_name = new QLabel(this);
+    row->addLayout(brandColumn(this, QString(), &m_name));
     m_name->setObjectName(QStringLiteral("appName"));
-    QFont f = m_name->font();
-    f.setPixelSize(11);
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 2.0);
-    m_name->setFont(f);
-    title->addWidget(m_name, 0, Qt::AlignLeading);
-    title->addStretch();
-    row->addLayout(title);
     row->addStretch();
 
     m_basket = barButton(QStringLiteral("basket"),

@@ -11,12 +11,13 @@ namespace {
 
 constexpr std::int64_t kMaxDelayMs = 10 * 60 * 1000;
 
-// {"route": text, "delay_ms": n, "drop": bool, "status": n, "body": text, "times": n}
+// {"route": text, "delay_ms": n, "drop": bool, "status": n, "body": text, "times": n,
+//  "after_handling": bool}
 // Values the service cannot honour are refused, so a test never runs on a fault it did not get.
 Reply setFault(const RouteRequest& req)
 {
     const BodyFields body = req.fields();
-    body.allowOnly({"route", "delay_ms", "drop", "status", "body", "times"});
+    body.allowOnly({"route", "delay_ms", "drop", "status", "body", "times", "after_handling"});
     const std::string route = body.text("route");
     if (route.empty())
         body.fail("route", "must name a route");
@@ -32,6 +33,7 @@ Reply setFault(const RouteRequest& req)
         fault.delay = std::chrono::milliseconds(*delay);
     }
     fault.drop = body.optionalFlag("drop").value_or(false);
+    fault.afterHandling = body.optionalFlag("after_handling").value_or(false);
     if (const auto status = body.optionalInteger("status")) {
         if (*status < 100 || *status > 599)
             body.fail("status", "must be an HTTP status from 100 to 599");

@@ -8,11 +8,23 @@
 #include "service/lib/state_db.h"
 
 #include <cstdio>
+#include <map>
 #include <ctime>
 
 namespace nv::service {
 
 namespace {
+
+// The records without their "auth": the service keeps no caller's secret in what list routes
+// hand back.
+nv::json::Json withoutAuth(const nv::json::Json& records)
+{
+    nv::json::Json kept = records;
+    for (auto& record : kept)
+        if (record.is_object())
+            record.erase("auth");
+    return kept;
+}
 
 // The caller's own business; an array body names it in every record.
 Reply keepAll(const RouteRequest& req, const char* kind, const std::vector<std::string>& idKeys, const char* message)
@@ -22,8 +34,24 @@ Reply keepAll(const RouteRequest& req, const char* kind, const std::vector<std::
         throw BadRequest("the body is not a list of records");
     if (!req.caller.businessId || !ownsBusiness(req.db, req.caller.account, *req.caller.businessId))
         return Reply::action("not exists", "No such business in this account");
-    req.db.records().putAll(req.caller, kind, idKeys, records);
+    req.db.records().putAll(req.caller, kind, idKeys, withoutAuth(records));
     return Reply::action("success", message);
+}
+
+// A sale is kept as it was first stored (a sale posted again, renumbered, keeps its first
+// number); a batch of sales that are all stored already is answered "exist".
+Reply keepSales(const RouteRequest& req)
+{
+    const nv::json::Json& records = req.parsedBody();
+    if (!records.is_array())
+        throw BadRequest("the body is not a list of records");
+    if (!req.caller.businessId || !ownsBusiness(req.db, req.caller.account, *req.caller.businessId))
+        return Reply::action("not exists", "No such business in this account");
+    const size_t added = req.db.records().putAllNewGroups(req.caller.account, *req.caller.businessId, "sales",
+                                                          {"sales_id", "product_id"}, withoutAuth(records));
+    if (added == 0 && !records.empty())
+        return Reply::action("exist", "These sales are saved already");
+    return Reply::action("success", "Sales saved");
 }
 
 // "yyyy-yy" of the fiscal year (April to March) that holds today.
@@ -113,9 +141,7 @@ void setLastInvoiceNo(StateDb& db, const std::string& clientId, const std::strin
 
 void registerSalesRoutes(RouteTable& table)
 {
-    table.post("nv-post-sales", Access::Account, [](const RouteRequest& req) {
-        return keepAll(req, "sales", {"sales_id", "product_id"}, "Sales saved");
-    });
+    table.post("nv-post-sales", Access::Account, keepSales);
     table.post("nv-post-estimate", Access::Account, [](const RouteRequest& req) {
         return keepAll(req, "estimates", {"sales_id", "product_id"}, "Estimates saved");
     });
@@ -124,6 +150,11 @@ void registerSalesRoutes(RouteTable& table)
     });
     table.post("get-last-sales-invoice-no", Access::Account, lastInvoiceNo);
     table.post("nv-admin/last-invoice-no", Access::Admin, setLastInvoiceNoRoute);
+    // Reachability of the offline sales screen: {"auth": the business id}.
+    table.post("ping-test-10001", Access::Open, [](const RouteRequest& req) {
+        req.fields().text("auth");
+        return Reply::action("success", "Reachable");
+    });
 }
 
 }  // namespace nv::service

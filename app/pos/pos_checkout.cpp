@@ -1,0 +1,354 @@
+// The counter's checkout, saving, held sales and the clearing of the basket.
+#include "pos/pos_screen.h"
+
+#include "platform/decimal/number_format.h"
+#include "platform/timing/time_scale.h"
+#include "pos/checkout_dialog.h"
+#include "pos/customer_choice.h"
+#include "pos/held_sales.h"
+#include "pos/sale_saver.h"
+#include "shell/global/app_data.h"
+#include "shell/global/controls/type_ahead_field.h"
+#include "shell/global/dialogs/alert_dialog.h"
+#include "shell/global/dialogs/confirm_action.h"
+#include "shell/global/dialogs/show_toast.h"
+#include "shell/global/shared_preferences.h"
+#include "shell/global/shared_preferences_helper.h"
+#include "shell/l10n/app_localizations.h"
+#include "shell/utils/modal_overlay.h"
+#include "shell/utils/mounted.h"
+#include "sync/offline_sync.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
+
+namespace nv {
+
+namespace {
+
+QString t(const char* en, const char* ar) { return L10n::pick(QString::fromUtf8(en), QString::fromUtf8(ar)); }
+
+// After a save: the estimates that wait go up (with whatever else waits before them).
+QCoro::Task<> uploadEstimates(QPointer<PosScreen> screen)
+{
+    QString text;
+    try {
+        text = localStorage().getString(QStringLiteral("last_estimate")).value_or(QString());
+    } catch (const PreferenceTypeError&) {
+        co_return;
+    }
+    if (text.isEmpty())
+        co_return;
+    if (screen)
+        screen->setLoading(true);
+    OfflineSync::Options options;
+    options.bound = appData().globalApiTimeout;
+    co_await OfflineSync(options).uploadAll();
+    if (screen)
+        screen->setLoading(false);
+}
+
+}  // namespace
+
+void PosScreen::startSale()
+{
+    AppData& d = appData();
+    if (d.globalSalesId.isEmpty())
+        SaleSaver::generateSalesId(d);
+    if (SaleSaver::hasWaitingSales())
+        d.globalHasOfflineSales = true;
+}
+
+void PosScreen::wireCheckoutButton()
+{
+    // A long press holds the basket; the click that ends it does not check out.
+    m_longPress.setSingleShot(true);
+    connect(&m_longPress, &QTimer::timeout, this, [this] {
+        m_longPressed = true;
+        holdBasket();
+    });
+    connect(m_checkout, &QPushButton::pressed, this, [this] {
+        m_longPressed = false;
+        m_longPress.start(scaledMs(600));
+    });
+    connect(m_checkout, &QPushButton::released, this, [this] { m_longPress.stop(); });
+    connect(m_checkout, &QPushButton::clicked, this, [this] {
+        if (std::exchange(m_longPressed, false))
+            return;
+        startCheckout();
+    });
+}
+
+void PosScreen::startCheckout()
+{
+    if (m_isLoading)
+        return;
+    AppData& d = appData();
+    const QStringList modes = paymentModes(d.globalCustomerId);
+    if (m_basket.isEmpty())
+        return;
+    if (d.globalCustomerId.isEmpty()) {
+        ShowToast::info(this, t("PLEASE SELECT THE CUSTOMER", "يرجى تحديد العميل"));
+        return;
+    }
+    CheckoutValues& v = *m_values;
+    v.billText = NumberFormat::money(Checkout(d).billTotal());
+    v.balance = 0;
+    v.paidText = QStringLiteral("0.00");
+    v.balanceMessage.clear();
+    d.globalPaymentMethodIndex = -1;
+    runCheckout();
+}
+
+QCoro::Task<> PosScreen::runCheckout()
+{
+    Mounted mounted(this);
+    AppData& d = appData();
+    auto* dialog = new PaymentMethodDialog(d, paymentModes(d.globalCustomerId));
+    connect(dialog, &PaymentMethodDialog::chosen, this, [this](const QString& label) {
+        m_lastPrint.setSelectedPaymentMethod(label);
+        m_values->paymentMethod = QString(label).remove(QLatin1Char(' '));
+    });
+    const DialogResult result = co_await showDialog(this, dialog, {false, true});
+    if (!mounted || !result || m_isLoading)
+        co_return;
+    if (result->toString() != QLatin1String("checkout")) {
+        co_await openCheckoutDialog();
+        co_return;
+    }
+    // Smart checkout: the bill paid as it stands, without a bill discount.
+    CheckoutValues& v = *m_values;
+    v.paidText = v.billText;
+    Checkout(d).rebuildPaymentLink(v.bill());
+    v.billDiscountAmount = 0;
+    v.billDiscountPercent = 0;
+    v.balance = 0;
+    if (v.paymentMethod == QLatin1String("CREDIT")) {
+        v.paidText = QStringLiteral("0.00");
+        v.balance = -v.bill();
+    }
+    co_await saveSale(false);
+}
+
+QCoro::Task<> PosScreen::openCheckoutDialog()
+{
+    Mounted mounted(this);
+    AppData& d = appData();
+    Checkout sums(d);
+    sums.rebuildPaymentLink(sums.billTotal());
+    auto* dialog = new CheckoutDialog(d, m_values);
+    connect(dialog, &CheckoutDialog::billChanged, this, [this] { refresh(); });
+    const DialogResult result = co_await showDialog(this, dialog, {false, true});
+    if (!mounted || !result || m_isLoading)
+        co_return;
+    if (result->toString() == QLatin1String("estimate")) {
+        co_await saveSale(true);
+        co_return;
+    }
+    CheckoutValues& v = *m_values;
+    if (!isCashCustomer(d.globalCustomerId) && v.balance != 0) {
+        const int answer = co_await refundDialog(this, v.balance);
+        if (!mounted)
+            co_return;
+        if (answer == 0) {
+            Checkout(d).undoBillDiscount(v.billDiscountAmount, v.billDiscountPercent);
+            rebuild();
+            co_return;
+        }
+        if (answer == 2)
+            v.balance = 0;
+    }
+    co_await saveSale(false);
+}
+
+QCoro::Task<> PosScreen::saveSale(bool estimate)
+{
+    // The save runs to its end when the screen goes meanwhile: the sale lives in AppData and
+    // the store, and only what is shown needs the screen.
+    QPointer<PosScreen> self(this);
+    Mounted mounted(this);
+    AppData& d = appData();
+    const CheckoutValues values = *m_values;
+    setLoading(true);
+    SaleSaver::Outcome outcome;
+    if (estimate)
+        outcome = SaleSaver::saveEstimate(values);
+    else
+        outcome = co_await SaleSaver::checkout(values);
+    if (self)
+        self->setLoading(false);
+
+    using Result = SaleSaver::Outcome::Result;
+    if (!outcome.saved()) {
+        Checkout(d).undoBillDiscount(values.billDiscountAmount, values.billDiscountPercent);
+        if (!self)
+            co_return;
+        self->rebuild();
+        if (!mounted)
+            co_return;
+        switch (outcome.result) {
+        case Result::Refused:
+        case Result::InvoiceRefused:
+            globalAlertDialog(self, outcome.title, outcome.message);
+            break;
+        case Result::NetworkIssue:
+            globalAlertDialog(self, t("NETWORK ISSUE", "مشكلة في الشبكة"),
+                              t("We faced a network issue. Please check your internet connection or try again later.",
+                                "واجهنا مشكلة في الاتصال، يرجى التحقق من اتصال الإنترنت الخاص بك أو المحاولة مرة أخرى لاحقًا"));
+            break;
+        case Result::NotSaved:
+            globalAlertDialog(self, t("NOT SAVED", "لم يتم الحفظ"),
+                              t("The sale could not be kept on this device: ", "تعذر حفظ البيع على هذا الجهاز: ") + outcome.message);
+            break;
+        default:
+            break;
+        }
+        co_return;
+    }
+
+    if (outcome.result == Result::SavedOnline) {
+        d.globalEstimateInBasket = false;
+        if (values.balance != 0)
+            customer_choice::reloadCustomers();
+    }
+    QString problem;
+    const bool stored = SaleSaver::savePrint(d, &problem);
+    const double bill = d.globalBasket.isEmpty() ? 0.0 : d.globalBasket.first().billAmt;
+    if (stored && self && mounted)
+        co_await self->m_lastPrint.handOff(bill);
+    if (self)
+        self->m_lastPrint.checkLastPrint();
+    else if (stored)
+        d.globalHasLastPrint = true;
+    uploadEstimates(self);
+    SaleSaver::resetAfterSave(d);
+    if (!self)
+        co_return;
+    self->m_values->billDiscountAmount = 0;
+    self->m_values->billDiscountPercent = 0;
+    self->m_customerField->setText(QString());
+    self->m_basket.select(0);
+    self->rebuild();
+    if (!mounted)
+        co_return;
+    if (!stored)
+        ShowToast::error(self, t("The receipt of this sale could not be kept: ", "تعذر حفظ إيصال هذا البيع: ") + problem);
+    if (outcome.result == Result::SavedOffline)
+        ShowToast::warning(self, QStringLiteral("SAVED OFFLINE"));
+}
+
+// --- Held sales and clearing ---------------------------------------------------------------
+
+QWidget* PosScreen::buildHeldRow()
+{
+    m_heldRow = new QScrollArea(this);
+    m_heldRow->setObjectName(QStringLiteral("heldRow"));
+    m_heldRow->setFrameShape(QFrame::NoFrame);
+    m_heldRow->setWidgetResizable(true);
+    m_heldRow->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_heldRow->setFixedHeight(46);
+    m_heldRow->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: #F3F5F7; }"));
+    auto* box = new QWidget;
+    m_heldLayout = new QHBoxLayout(box);
+    m_heldLayout->setContentsMargins(10, 4, 10, 4);
+    m_heldLayout->setSpacing(8);
+    m_heldLayout->addStretch(1);
+    m_heldRow->setWidget(box);
+    m_heldRow->hide();
+    return m_heldRow;
+}
+
+void PosScreen::updateHeldRow()
+{
+    while (m_heldLayout->count() > 1) {
+        QLayoutItem* item = m_heldLayout->takeAt(0);
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    const QList<HeldSales::Button> buttons = HeldSales(appData()).buttons();
+    m_heldRow->setVisible(!buttons.isEmpty());
+    for (int i = 0; i < buttons.size(); ++i) {
+        auto* b = new QPushButton(buttons[i].label, m_heldLayout->parentWidget());
+        b->setObjectName(QStringLiteral("heldSale"));
+        b->setProperty("salesId", buttons[i].salesId);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setEnabled(!m_isLoading);
+        b->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #465866; border: 1px solid #465866;"
+                                        " border-radius: 6px; padding: 6px 14px; font-weight: bold; }"
+                                        "QPushButton:disabled { color: #B0BEC5; border-color: #CFD8DC; }"));
+        const QString id = buttons[i].salesId;
+        connect(b, &QPushButton::clicked, this, [this, id] { restoreHeld(id); });
+        m_heldLayout->insertWidget(i, b);
+    }
+}
+
+void PosScreen::holdBasket()
+{
+    if (m_isLoading)
+        return;
+    if (HeldSales(appData()).hold()) {
+        m_values->billDiscountAmount = 0;
+        m_customerField->setText(QString());
+        m_basket.select(0);
+    }
+    rebuild();
+}
+
+void PosScreen::restoreHeld(const QString& salesId)
+{
+    if (m_isLoading)
+        return;
+    if (!m_basket.isEmpty()) {
+        confirmClear(true);
+        return;
+    }
+    if (!HeldSales(appData()).restore(salesId))
+        return;
+    m_basket.reindex();
+    m_basket.select(m_basket.size() - 1);
+    m_customerField->setText(appData().globalCustomerController->text());
+    rebuild();
+    focusScan();
+}
+
+void PosScreen::initClearBasket()
+{
+    if (m_isLoading || m_basket.isEmpty())
+        return;
+    confirmClear(false);
+}
+
+QCoro::Task<> PosScreen::confirmClear(bool forHeldSale)
+{
+    Mounted mounted(this);
+    ConfirmDialogOptions options;
+    if (forHeldSale) {
+        options.title = t("Clear Current Items", "مسح العناصر الحالية");
+        options.message = t("Are you sure you want to empty the basket to add held items?",
+                            "هل أنت متأكد من رغبتك في تفريغ السلة لإضافة العناصر المحتجزة؟");
+    } else {
+        options.title = t("Clear Basket", "سلة واضحة");
+        options.message = t("Do you really want to clear all items from the sales basket?",
+                            "هل ترغب حقًا في مسح جميع العناصر من سلة المبيعات؟");
+    }
+    options.yesText = QStringLiteral("  ") + t("YES", "نعم") + QStringLiteral("  ");
+    options.noText = QStringLiteral("  ") + t("NO", "لا") + QStringLiteral("  ");
+    options.onYes = [this] {
+        if (m_isLoading)
+            return;
+        HeldSales(appData()).clearBasket();
+        m_values->billDiscountAmount = 0;
+        m_customerField->setText(QString());
+        m_basket.select(0);
+        rebuild();
+    };
+    co_await confirmDialog(this, options);
+    if (!mounted)
+        co_return;
+    focusScan();
+}
+
+}  // namespace nv

@@ -1,0 +1,80 @@
+#include "shell/utils/app_bar_parts.h"
+
+#include "shell/utils/app_images.h"
+#include "shell/utils/home_icons.h"
+#include "shell/utils/navigator.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace nv {
+
+QVBoxLayout* brandColumn(QWidget* bar, const QString& name, QLabel** nameLabel)
+{
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    column->addStretch();
+    column->addWidget(globalIcon(bar), 0, Qt::AlignLeading);
+    auto* label = new QLabel(name, bar);
+    QFont small = label->font();
+    small.setPixelSize(11);
+    small.setLetterSpacing(QFont::AbsoluteSpacing, 2.0);
+    label->setFont(small);
+    column->addWidget(label, 0, Qt::AlignLeading);
+    column->addStretch();
+    if (nameLabel)
+        *nameLabel = label;
+    return column;
+}
+
+QFrame* pageAppBar(Page* page, const QString& name, QHBoxLayout** row)
+{
+    auto* bar = new QFrame(page);
+    bar->setObjectName(QStringLiteral("appBar"));
+    bar->setAutoFillBackground(true);
+    QPalette barPal = bar->palette();
+    barPal.setColor(QPalette::Window, home_colors::primary);
+    barPal.setColor(QPalette::WindowText, Qt::white);
+    bar->setPalette(barPal);
+    bar->setFixedHeight(64);
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(8, 4, 12, 4);
+    auto* back = new QToolButton(bar);
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setAutoRaise(true);
+    back->setText(page->layoutDirection() == Qt::RightToLeft ? QStringLiteral("→") : QStringLiteral("←"));
+    back->setStyleSheet(QStringLiteral("color: white; font-size: 22px;"));
+    QObject::connect(back, &QToolButton::clicked, page, [page] {
+        if (Navigator* nav = Navigator::of(page))
+            nav->maybePop();
+    });
+    barRow->addWidget(back);
+    barRow->addLayout(brandColumn(bar, name));
+    barRow->addStretch();
+    if (row)
+        *row = barRow;
+    return bar;
+}
+
+QProgressBar* busyBar(QWidget* parent, QWidget** strip)
+{
+    auto* bar = new QProgressBar(parent);
+    bar->setFixedHeight(4);
+    bar->setTextVisible(false);
+    bar->setRange(0, 0);
+    bar->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: transparent; }"
+                                      "QProgressBar::chunk { background: #3FC6F3; }"));
+    auto* box = new QWidget(parent);
+    box->setFixedHeight(4);
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(bar);
+    *strip = box;
+    return bar;
+}
+
+}  // namespace nv

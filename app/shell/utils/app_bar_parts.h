@@ -1,0 +1,26 @@
+#pragma once
+
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QProgressBar;
+class QString;
+class QVBoxLayout;
+class QWidget;
+
+namespace nv {
+
+class Page;
+
+// The program's icon above its name in small spaced capitals, as every app bar starts.
+// `nameLabel`, when given, receives the name's label.
+QVBoxLayout* brandColumn(QWidget* bar, const QString& name, QLabel** nameLabel = nullptr);
+
+// A page's app bar: 64 high in the primary colour, the back arrow (it pops the page) and the
+// brand. Further actions go into `row` after its stretch.
+QFrame* pageAppBar(Page* page, const QString& name, QHBoxLayout** row = nullptr);
+
+// The 4-high running bar under an app bar; `strip` is what goes into the page's layout.
+QProgressBar* busyBar(QWidget* parent, QWidget** strip);
+
+}  // namespace nv

@@ -1,0 +1,411 @@
+// The checkout's arithmetic, the stamping of a sale, the queues' two forms, the last print and
+// the held sales, without a screen or a service.
+#include "models/customer_list_model.h"
+#include "models/product_catalog.h"
+#include "platform/decimal/number_format.h"
+#include "pos/basket.h"
+#include "pos/checkout.h"
+#include "pos/customer_choice.h"
+#include "pos/held_sales.h"
+#include "pos/sale_saver.h"
+#include "pos_fixture.h"
+#include "shell/global/shared_preferences.h"
+#include "shell/global/text_controller.h"
+#include "support/fresh_store.h"
+
+#include <QTest>
+
+using namespace nv;
+
+namespace {
+
+const QString kOffline = QStringLiteral("last_offline_sales");
+
+json::Json stored(const QString& key)
+{
+    return json::Json::parse(localStorage().getString(key).value_or(QString()).toStdString());
+}
+
+}  // namespace
+
+class TestCheckout : public QObject {
+    Q_OBJECT
+
+    test::FreshStore m_store;
+
+    // A basket of `lines` units of products at `price` each, taxed at `gst` percent under GST.
+    static void fill(AppData& d, int lines, double price, double gst = 0)
+    {
+        QList<InventoryListModel> products;
+        for (int i = 0; i < lines; ++i)
+            products << test::product(QStringLiteral("p%1").arg(i), QStringLiteral("code%1").arg(i),
+                                      QStringLiteral("Item %1").arg(i), price, 0, 0, gst);
+        d.globalProducts.replaceAll(products);
+        Basket basket(d);
+        for (const InventoryListModel& p : products)
+            basket.addProduct(p);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_store.open());
+        AppData& d = test::freshCounter(QStringLiteral("GST"));
+        d.globalSalesId = QStringLiteral("BASKETSALE");
+        d.globalAuth = QStringLiteral("auth-1");
+        d.globalClientId = QStringLiteral("9000000001");
+        d.globalBusinessId = QStringLiteral("b-1");
+    }
+
+    // Bills worked out by hand: S sub-total, X tax, N net, Ci/Ai the cess and additional cess of
+    // tax-included prices, r the business cess rate; a bill discount typed as an amount.
+    void billsWithDiscountAndBalance_data()
+    {
+        QTest::addColumn<bool>("included");
+        QTest::addColumn<double>("s");
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("ci");
+        QTest::addColumn<double>("ai");
+        QTest::addColumn<double>("r");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("paid");
+        QTest::addColumn<QString>("percent");
+        QTest::addColumn<QString>("bill");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<double>("balance");
+        QTest::addColumn<QString>("balanceLine");
+
+        // 1000 + 18% = 1180; 100 off the pre-tax value takes 18 of tax with it.
+        QTest::newRow("excluded, 100 off") << false << 1000.0 << 180.0 << 0.0 << 0.0 << 0.0 << "100" << "1062"
+                                           << "10.0000" << "1062.00" << "1180.00 - 100.00 - 18.00 (Tax) = 1062.00"
+                                           << 0.0 << "CHANGE: 0.00";
+        QTest::newRow("excluded, no discount, short") << false << 1000.0 << 180.0 << 0.0 << 0.0 << 0.0 << "" << "1100"
+                                                      << "0.00" << "1180.00" << "" << -80.0 << "DUE: 80.00";
+        // 1000 + cess 5% on it = 1050; 100 off: 900 + (50 - 5) = 945.
+        QTest::newRow("included with cess") << true << 1000.0 << 0.0 << 50.0 << 0.0 << 5.0 << "100" << "950"
+                                            << "10.0000" << "945.00" << "" << 5.0 << "CHANGE: 5.00";
+        // 500 + additional cess 20 = 520; 50 off (10%): 450 + (20 - 2) = 468.
+        QTest::newRow("included with additional cess") << true << 500.0 << 0.0 << 0.0 << 20.0 << 0.0 << "50" << "400"
+                                                       << "10.0000" << "468.00" << "" << -68.0 << "DUE: 68.00";
+        // Free lines: nothing to take a percentage of, and no discount.
+        QTest::newRow("zero sub-total") << false << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << "5" << "0" << "0.0000"
+                                        << "0.00" << "0.00 - 0.00 - 0.00 (Tax) = 0.00" << 0.0 << "CHANGE: 0.00";
+    }
+
+    void billsWithDiscountAndBalance()
+    {
+        QFETCH(bool, included);
+        QFETCH(double, s);
+        QFETCH(double, x);
+        QFETCH(double, ci);
+        QFETCH(double, ai);
+        QFETCH(double, r);
+        QFETCH(QString, amount);
+        QFETCH(QString, paid);
+        QFETCH(QString, percent);
+        QFETCH(QString, bill);
+        QFETCH(QString, message);
+        QFETCH(double, balance);
+        QFETCH(QString, balanceLine);
+        AppData& d = appData();
+        d.globalTaxInclusivePrice = included;
+        d.globalSalesSubTotal = s;
+        d.globalSalesTaxTotal = x;
+        d.globalSalesNetAmount = s + x;
+        d.globalTotalCessTaxIncl = ci;
+        d.globalAdditionalTaxInclCess = ai;
+        d.globalCessRate = r;
+        d.globalSalesDiscount = 0;
+        Checkout sums(d);
+        const Checkout::DiscountView view = sums.fromAmount(amount);
+        QCOMPARE(view.percentText, percent);
+        QCOMPARE(view.billText, bill);
+        QCOMPARE(view.message, message);
+
+        CheckoutValues values;
+        values.paidText = paid;
+        values.billText = view.billText;
+        Checkout::computeBalance(values);
+        QCOMPARE(values.balance, balance);
+        QCOMPARE(values.balanceMessage, balanceLine);
+        QVERIFY(std::isfinite(sums.percentOf(view.amount)));
+
+        // The discount enters N and D and leaves them exactly as they were.
+        const double a = sums.billDiscountOf(amount);
+        const double p = sums.percentOf(a);
+        const double n = d.globalSalesNetAmount;
+        sums.applyBillDiscount(a, p);
+        QCOMPARE(d.globalSalesDiscount, a);
+        if (!included)
+            QCOMPARE(NumberFormat::money(d.globalSalesNetAmount), bill);
+        sums.undoBillDiscount(a, p);
+        QCOMPARE(d.globalSalesNetAmount, n);
+        QCOMPARE(d.globalSalesDiscount, 0.0);
+    }
+
+    void percentGivesTheSameBillAsTheAmount()
+    {
+        AppData& d = appData();
+        d.globalSalesSubTotal = 1000;
+        d.globalSalesTaxTotal = 180;
+        d.globalSalesNetAmount = 1180;
+        const Checkout::DiscountView view = Checkout(d).fromPercent(QStringLiteral("10"));
+        QCOMPARE(view.amountText, QStringLiteral("100.00"));
+        QCOMPARE(view.billText, QStringLiteral("1062.00"));
+        QCOMPARE(view.message, QStringLiteral("1180.00 - 100.00 - 18.00 (Tax) = 1062.00"));
+    }
+
+    void roundingOffAndCashRule_data()
+    {
+        QTest::addColumn<double>("bill");
+        QTest::addColumn<bool>("rounding");
+        QTest::addColumn<double>("off");
+        QTest::newRow("101.50 up") << 101.5 << true << 0.5;
+        QTest::newRow("101.25 down") << 101.25 << true << -0.25;
+        QTest::newRow("100.49 down") << 100.49 << true << -0.49;
+        QTest::newRow("rounding off") << 101.5 << false << 0.0;
+    }
+
+    void roundingOffAndCashRule()
+    {
+        QFETCH(double, bill);
+        QFETCH(bool, rounding);
+        QFETCH(double, off);
+        QCOMPARE(Checkout::roundingOff(bill, rounding), off);
+    }
+
+    void cashCustomersPayInFullAndNeverOnCredit()
+    {
+        AppData& d = appData();
+        QVERIFY(!paymentModes(QStringLiteral("1002")).contains(QStringLiteral("CREDIT")));
+        QCOMPARE(paymentModes(QStringLiteral("c-7")).at(1), QStringLiteral("CREDIT"));
+        QCOMPARE(paymentModes(QStringLiteral("c-7")).at(2), QStringLiteral("  UPI  "));
+        CheckoutValues values;
+        values.billText = QStringLiteral("100.00");
+        values.paidText = QStringLiteral("99.99");
+        Checkout::computeBalance(values);
+        QCOMPARE(Checkout(d).cashRefusal(values.balance),
+                 QStringLiteral("Not allowed to pay less than 0.01 for cash customers."));
+        values.paidText = QStringLiteral("100");
+        Checkout::computeBalance(values);
+        QCOMPARE(Checkout(d).cashRefusal(values.balance), QString());
+        d.globalCustomerId = QStringLiteral("c-7");
+        values.paidText = QStringLiteral("10");
+        Checkout::computeBalance(values);
+        QCOMPARE(Checkout(d).cashRefusal(values.balance), QString());
+    }
+
+    void counterInvoiceNumbers_data()
+    {
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("next") << "00041/ON/B2C/2024-25" << "00042/ON//2024-25";
+        QTest::newRow("not cut") << "99999/INV/B2B/2024-25" << "100000/ON//2024-25";
+        QTest::newRow("three parts") << "00041/ON/2024-25" << "";
+        QTest::newRow("no number") << "A0041/ON/B2C/2024-25" << "";
+    }
+
+    void counterInvoiceNumbers()
+    {
+        QFETCH(QString, last);
+        QFETCH(QString, next);
+        QCOMPARE(counterInvoiceNo(last).value_or(QString()), next);
+    }
+
+    // The bill discount is on every line once, also after a failed post sent the sale offline,
+    // and the offline sale keeps the sales id the online attempt gave it.
+    void stampingCarriesTheDiscountOnceAndKeepsTheId()
+    {
+        AppData& d = appData();
+        fill(d, 2, 100);
+        CheckoutValues values;
+        values.paidText = QStringLiteral("190");
+        values.billText = QStringLiteral("190.00");
+        values.paymentMethod = QStringLiteral("UPI");
+        values.billDiscountPercent = 5;
+        SaleSaver saver(d);
+        saver.stamp(SaleSaver::Kind::Online, values, QStringLiteral("00042/ON//2024-25"));
+        const QString id = d.globalBasket[0].salesId;
+        QCOMPARE(id.size(), 32);
+        QCOMPARE(id, id.toUpper());
+        QVERIFY(id != QLatin1String("BASKETSALE"));
+        saver.stamp(SaleSaver::Kind::Offline, values);
+        for (const BasketListModel& line : d.globalBasket) {
+            QCOMPARE(line.salesId, id);
+            QCOMPARE(line.priceDiscount, 5.0);
+            QCOMPARE(line.invoiceNo, QStringLiteral("0000-0000000"));
+            QCOMPARE(line.paymentMethod, QStringLiteral("UPI"));
+            QCOMPARE(line.tokenNumber, qint64(1));
+            QCOMPARE(line.billAmt, 190.0);
+            QCOMPARE(line.taxInclusive, QStringLiteral("false"));
+        }
+        saver.unstampDiscount();
+        QCOMPARE(d.globalBasket[1].priceDiscount, 0.0);
+    }
+
+    // The first offline sale is stored as basket lines, the next ones turn the queue into
+    // records; a queue that holds "[]" takes the sale too.
+    void offlineQueueForms()
+    {
+        AppData& d = appData();
+        fill(d, 1, 50);
+        CheckoutValues values;
+        values.billText = QStringLiteral("50.00");
+        values.paidText = QStringLiteral("50.00");
+        SaleSaver first(d);
+        first.stamp(SaleSaver::Kind::Offline, values);
+        QString problem;
+        QVERIFY(first.appendToOfflineQueue(&problem));
+        json::Json queue = stored(kOffline);
+        QCOMPARE(queue.size(), size_t(1));
+        QVERIFY(queue[0].contains("rack_code"));
+        QCOMPARE(queue[0]["invoice_no"].get<std::string>(), std::string("0000-0000000"));
+
+        Basket(d).clearAfterSale();
+        SaleSaver::generateSalesId(d);
+        fill(d, 1, 60);
+        SaleSaver second(d);
+        second.stamp(SaleSaver::Kind::Offline, values);
+        QVERIFY(second.appendToOfflineQueue(&problem));
+        queue = stored(kOffline);
+        QCOMPARE(queue.size(), size_t(2));
+        QVERIFY(!queue[0].contains("rack_code"));
+        QCOMPARE(queue[0]["sales_id"].get<std::string>(), std::string("BASKETSALE"));
+        QCOMPARE(queue[1]["invoice_no"].get<std::string>(), std::string("0000000"));
+        QCOMPARE(queue[1]["sales_id"].get<std::string>(), d.globalSalesId.toStdString());
+
+        QVERIFY(localStorage().setString(kOffline, QStringLiteral("[]")));
+        QVERIFY(second.appendToOfflineQueue(&problem));
+        QCOMPARE(stored(kOffline).size(), size_t(1));
+
+        // A queue that cannot be read is left as it is, and the sale is not said to be kept.
+        QVERIFY(localStorage().setString(kOffline, QStringLiteral("[{")));
+        QVERIFY(!second.appendToOfflineQueue(&problem));
+        QVERIFY(!problem.isEmpty());
+        QCOMPARE(localStorage().getString(kOffline).value(), QStringLiteral("[{"));
+    }
+
+    void lastPrintAdvancesTheTokenOnlyWhenNumbering_data()
+    {
+        QTest::addColumn<qint64>("token");
+        QTest::addColumn<qint64>("after");
+        QTest::newRow("off") << qint64(0) << qint64(0);
+        QTest::newRow("on at 7") << qint64(7) << qint64(8);
+    }
+
+    void lastPrintAdvancesTheTokenOnlyWhenNumbering()
+    {
+        QFETCH(qint64, token);
+        QFETCH(qint64, after);
+        AppData& d = appData();
+        d.globalTokenNumber = token;
+        if (token > 0)
+            QVERIFY(localStorage().setInt(QStringLiteral("token_number"), token));
+        fill(d, 2, 10);
+        CheckoutValues values;
+        SaleSaver(d).stamp(SaleSaver::Kind::Online, values, QStringLiteral("00001/ON//2024-25"));
+        QCOMPARE(d.globalBasket[0].tokenNumber, token + 1);
+        QString problem;
+        QVERIFY(SaleSaver::savePrint(d, &problem));
+        QCOMPARE(stored(QStringLiteral("last_print")).size(), size_t(2));
+        QCOMPARE(d.globalTokenNumber, after);
+        QCOMPARE(localStorage().getInt(QStringLiteral("token_number")).value_or(0), after);
+    }
+
+    void estimateGivesTheStockBack()
+    {
+        AppData& d = appData();
+        fill(d, 2, 10);
+        QCOMPARE(d.globalProducts.byProductId(QStringLiteral("p0"))->itemQty, 9.0);
+        CheckoutValues values;
+        values.paymentMethod = QStringLiteral("CARD");
+        QVERIFY(SaleSaver::saveEstimate(values).saved());
+        QCOMPARE(d.globalProducts.byProductId(QStringLiteral("p0"))->itemQty, 10.0);
+        const json::Json queue = stored(QStringLiteral("last_estimate"));
+        QCOMPARE(queue.size(), size_t(2));
+        QCOMPARE(queue[0]["invoice_no"].get<std::string>(), std::string("0000000"));
+        QCOMPARE(queue[0]["payment_method"].get<std::string>(), std::string("CASH"));
+    }
+
+    // Hold, serve someone else on other terms, restore: the same lines, totals, stock and terms.
+    void heldSaleComesBackAsItWas()
+    {
+        AppData& d = appData();
+        customer_choice::addCashCustomers(d);
+        d.globalIgstSale = true;
+        d.globalTaxInclusivePrice = true;
+        d.globalCustomerWholesaleCategory = QStringLiteral("c1");
+        d.globalCustomerTaxPreference = QStringLiteral("taxable");
+        fill(d, 3, 100, 18);
+        const QList<BasketListModel> lines = d.globalBasket;
+        const BasketTotals totals = BasketTotals::of(d);
+        const double bill = Checkout(d).billTotal();
+        QVERIFY(d.globalBasket[0].iGstRate > 0);
+
+        HeldSales held(d);
+        QVERIFY(held.hold());
+        QVERIFY(d.globalBasket.isEmpty());
+        QCOMPARE(d.globalCustomerId, QString());
+        QCOMPARE(d.globalSalesSubTotal, 0.0);
+        QVERIFY(d.globalSalesId != QLatin1String("BASKETSALE"));
+        QCOMPARE(d.globalProducts.byProductId(QStringLiteral("p0"))->itemQty, 10.0);
+        QCOMPARE(held.buttons().size(), qsizetype(1));
+        QCOMPARE(held.buttons()[0].label, QStringLiteral("INR ") + NumberFormat::money(bill));
+        QVERIFY(!held.hold());
+
+        // Another customer on other terms meanwhile.
+        d.globalCustomerId = QStringLiteral("1002");
+        d.globalCustomerTaxPreference = QStringLiteral("exempt");
+        d.globalCustomerWholesaleCategory = QStringLiteral("na");
+        d.globalTaxInclusivePrice = false;
+        Basket(d).addProduct(*d.globalProducts.byProductId(QStringLiteral("p1")));
+        QVERIFY(!held.restore(QStringLiteral("BASKETSALE")));   // the basket is not empty
+        held.clearBasket();
+        QCOMPARE(d.globalProducts.byProductId(QStringLiteral("p1"))->itemQty, 10.0);
+
+        QVERIFY(held.restore(QStringLiteral("BASKETSALE")));
+        QCOMPARE(d.globalSalesId, QStringLiteral("BASKETSALE"));
+        QCOMPARE(d.globalBasket.size(), lines.size());
+        for (int i = 0; i < lines.size(); ++i) {
+            QCOMPARE(d.globalBasket[i].barcode, lines[i].barcode);
+            QCOMPARE(d.globalBasket[i].itemQty, lines[i].itemQty);
+        }
+        QVERIFY(d.globalIgstSale);
+        QVERIFY(d.globalTaxInclusivePrice);
+        QCOMPARE(d.globalCustomerTaxPreference, QStringLiteral("taxable"));
+        QCOMPARE(d.globalCustomerWholesaleCategory, QStringLiteral("c1"));
+        QCOMPARE(d.globalCustomerId, QStringLiteral("1001"));
+        const BasketTotals back = BasketTotals::of(d);
+        QCOMPARE(back.subTotal, totals.subTotal);
+        QCOMPARE(back.netAmount, totals.netAmount);
+        QCOMPARE(back.taxTotal, totals.taxTotal);
+        QCOMPARE(Checkout(d).billTotal(), bill);
+        QCOMPARE(d.globalProducts.byProductId(QStringLiteral("p0"))->itemQty, 9.0);
+        QVERIFY(d.globalHeldBasket.isEmpty());
+    }
+
+    void twoHoldsGiveTwoButtonsOldestFirst()
+    {
+        AppData& d = appData();
+        d.globalCustomers = {CustomerListModel{}};
+        d.globalCustomers[0].customerId = QStringLiteral("c-9");
+        d.globalCustomers[0].name = QStringLiteral("Asha");
+        d.globalCustomerId = QStringLiteral("c-9");
+        fill(d, 1, 10);
+        HeldSales held(d);
+        QVERIFY(held.hold());
+        d.globalCustomerId = QStringLiteral("1001");
+        Basket(d).addProduct(*d.globalProducts.byProductId(QStringLiteral("p0")));
+        QVERIFY(held.hold());
+        const QList<HeldSales::Button> buttons = held.buttons();
+        QCOMPARE(buttons.size(), qsizetype(2));
+        QCOMPARE(buttons[0].label, QStringLiteral("Asha"));
+        QCOMPARE(buttons[1].label, QStringLiteral("INR 10.00"));
+        QVERIFY(held.restore(buttons[0].salesId));
+        QCOMPARE(held.buttons().size(), qsizetype(1));
+        QCOMPARE(held.buttons()[0].salesId, buttons[1].salesId);
+    }
+};
+
+QTEST_MAIN(TestCheckout)
+#include "test_checkout.moc"

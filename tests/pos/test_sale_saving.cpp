@@ -1,0 +1,334 @@
+// Saving sales against the local service: online with the next invoice number, offline when
+// the service cannot be reached, the queue uploaded before the next online sale, each sale kept
+// once also when an answer is lost, and a program killed right after an offline save.
+#include "models/basket_list_model.h"
+#include "models/product_catalog.h"
+#include "platform/decimal/number_format.h"
+#include "platform/ids/time_ordered_id.h"
+#include "pos/basket.h"
+#include "pos/pos_screen.h"
+#include "pos/sale_saver.h"
+#include "pos_fixture.h"
+#include "shell/api/action_call.h"
+#include "shell/global/program_settings.h"
+#include "shell/global/shared_preferences_helper.h"
+#include "shell/global/shared_preferences.h"
+#include "shell/utils/modal_overlay.h"
+#include "support/fresh_store.h"
+#include "support/local_service.h"
+#include "support/screen_fixture.h"
+#include "support/wait_for.h"
+
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace nv;
+using namespace std::chrono_literals;
+using Result = SaleSaver::Outcome::Result;
+
+namespace {
+
+const QString kBusiness = QStringLiteral("0006123a4b5c6d7e8f90a1b2c3d40001");
+
+}  // namespace
+
+class TestSaleSaving : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::LocalService> m_service;
+    test::FreshStore m_store;
+    int m_sale = 0;
+
+    service::Service& svc() { return m_service->service(); }
+
+    // The sales lines the service holds for the demo business.
+    QList<json::Json> serviceSales()
+    {
+        QList<json::Json> out;
+        for (const std::string& text : svc().db().records().list(svc().config().demoMobile, kBusiness.toStdString(), "sales"))
+            out << json::Json::parse(text);
+        return out;
+    }
+
+    // How many lines of each sales id the service holds.
+    QHash<QString, int> linesBySale()
+    {
+        QHash<QString, int> out;
+        for (const json::Json& line : serviceSales())
+            ++out[QString::fromStdString(line["sales_id"].get<std::string>())];
+        return out;
+    }
+
+    // A basket of two lines for the cash customer; its sales id.
+    QString fillBasket()
+    {
+        AppData& d = appData();
+        d.globalCustomerId = QStringLiteral("1001");
+        SaleSaver::generateSalesId(d);
+        ++m_sale;
+        const QList<InventoryListModel> products{
+            test::product(QStringLiteral("p%1a").arg(m_sale), QStringLiteral("a%1").arg(m_sale), QStringLiteral("Rice"), 60, 0, 0, 5),
+            test::product(QStringLiteral("p%1b").arg(m_sale), QStringLiteral("b%1").arg(m_sale), QStringLiteral("Dal"), 40, 0, 0, 5)};
+        d.globalProducts.replaceAll(products);
+        Basket basket(d);
+        for (const InventoryListModel& p : products)
+            basket.addProduct(p);
+        return d.globalSalesId;
+    }
+
+    static CheckoutValues cash()
+    {
+        CheckoutValues v;
+        v.billText = NumberFormat::money(appData().globalSalesNetAmount);
+        v.paidText = v.billText;
+        v.paymentMethod = QStringLiteral("CASH");
+        return v;
+    }
+
+    static SaleSaver::Outcome checkout()
+    {
+        return test::waitFor(SaleSaver::checkout(cash()), 20000ms);
+    }
+
+    static json::Json queue()
+    {
+        const QString text = localStorage().getString(QStringLiteral("last_offline_sales")).value_or(QString());
+        return text.isEmpty() ? json::Json::array() : json::Json::parse(text.toStdString());
+    }
+
+    // What a sale leaves after it is saved, as the counter does it.
+    static void afterSave()
+    {
+        QString problem;
+        SaleSaver::savePrint(appData(), &problem);
+        SaleSaver::resetAfterSave(appData());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_service = test::startLocalService();
+    }
+
+    void init()
+    {
+        QVERIFY(m_store.open());
+        AppData& d = test::freshCounter(QStringLiteral("GST"));
+        d.globalClientId = QString::fromStdString(svc().config().demoMobile);
+        d.globalAuth = QString::fromStdString(svc().config().accessString);
+        d.globalBusinessId = kBusiness;
+        d.globalApiTimeout = 14000ms;
+        svc().clearFaults();
+    }
+
+    // Online, offline, then online again: the waiting sale goes up first, every sale is held
+    // once, and numbers follow one another.
+    void onlineOfflineAndTheQueueFirst()
+    {
+        const QString first = fillBasket();
+        SaleSaver::Outcome outcome = checkout();
+        QCOMPARE(outcome.result, Result::SavedOnline);
+        const QString firstId = appData().globalBasket[0].salesId;
+        QVERIFY(firstId != first);   // an online sale gets an id of its own
+        const QString number = appData().globalBasket[0].invoiceNo;
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{5}/ON//\\d{4}-\\d{2}$")).match(number).hasMatch(), qPrintable(number));
+        QCOMPARE(linesBySale().value(firstId), 2);
+        afterSave();
+
+        // The service out of reach: the connection closes without an answer.
+        svc().faults().set("get-last-sales-invoice-no", service::Fault::dropped());
+        const QString offlineId = fillBasket();
+        outcome = checkout();
+        QCOMPARE(outcome.result, Result::SavedOffline);
+        QVERIFY(appData().globalHasOfflineSales);
+        json::Json waiting = queue();
+        QCOMPARE(waiting.size(), size_t(2));
+        QCOMPARE(waiting[0]["invoice_no"].get<std::string>(), std::string("0000-0000000"));
+        QCOMPARE(waiting[0]["sales_id"].get<std::string>(), offlineId.toStdString());
+        afterSave();
+
+        svc().clearFaults();
+        fillBasket();
+        const size_t posts = svc().log().count("nv-post-sales");
+        outcome = checkout();
+        QCOMPARE(outcome.result, Result::SavedOnline);
+        QCOMPARE(svc().log().count("nv-post-sales"), posts + 2);
+        QCOMPARE(queue().size(), size_t(0));
+        const QString lastId = appData().globalBasket[0].salesId;
+        const QHash<QString, int> held = linesBySale();
+        QCOMPARE(held.value(firstId), 2);
+        QCOMPARE(held.value(offlineId), 2);
+        QCOMPARE(held.value(lastId), 2);
+        // The waiting sale was numbered right after the first, the new one after it.
+        const int counter = number.section(QLatin1Char('/'), 0, 0).toInt();
+        QCOMPARE(appData().globalBasket[0].invoiceNo.section(QLatin1Char('/'), 0, 0).toInt(), counter + 2);
+    }
+
+    // The post is stored but its answer never comes: the sale goes to the queue under the same
+    // sales id, and sent again it is still one sale on the service.
+    void storedButAnswerLost_data()
+    {
+        QTest::addColumn<bool>("timeOut");
+        QTest::newRow("connection dropped") << false;
+        QTest::newRow("time-out") << true;
+    }
+
+    void storedButAnswerLost()
+    {
+        QFETCH(bool, timeOut);
+        service::Fault fault = service::Fault::answerLost();
+        if (timeOut) {
+            fault = service::Fault::delayed(5000ms);
+            fault.afterHandling = true;
+            appData().globalApiTimeout = 300ms;
+        }
+        fault.times = 1;
+        svc().faults().set("nv-post-sales", fault);
+        fillBasket();
+        QCOMPARE(checkout().result, Result::SavedOffline);
+        const QString id = appData().globalBasket[0].salesId;
+        QCOMPARE(linesBySale().value(id), 2);
+        QCOMPARE(QString::fromStdString(queue()[0]["sales_id"].get<std::string>()), id);
+        afterSave();
+        svc().clearFaults();
+        appData().globalApiTimeout = 14000ms;
+
+        fillBasket();
+        QCOMPARE(checkout().result, Result::SavedOnline);
+        QCOMPARE(linesBySale().value(id), 2);
+        QCOMPARE(queue().size(), size_t(0));
+        // The queue went up whole, answered "exist", and left the device.
+        const auto posted = svc().log().entries();
+        int withId = 0;
+        for (const auto& entry : posted)
+            if (entry.route == "nv-post-sales" && QString::fromStdString(entry.body).contains(id))
+                ++withId;
+        QCOMPARE(withId, 2);
+    }
+
+    // A queue that the service refuses does not stop the next sale: it joins the queue.
+    void refusedQueueUploadStillSavesOffline()
+    {
+        svc().faults().set("get-last-sales-invoice-no", service::Fault::dropped());
+        const QString first = fillBasket();
+        QCOMPARE(checkout().result, Result::SavedOffline);
+        afterSave();
+        svc().clearFaults();
+        service::Fault refuse = service::Fault::rawBody(R"({"response":"failed","message":"Not now"})");
+        svc().faults().set("nv-post-sales", refuse);
+        const QString second = fillBasket();
+        QCOMPARE(checkout().result, Result::SavedOffline);
+        const json::Json waiting = queue();
+        QSet<QString> ids;
+        for (const json::Json& line : waiting)
+            ids.insert(QString::fromStdString(line["sales_id"].get<std::string>()));
+        QCOMPARE(ids.size(), 2);
+        QVERIFY(ids.contains(first));
+        QVERIFY(ids.contains(second));
+        QVERIFY(appData().globalHasOfflineSales);
+    }
+
+    // A refused sale keeps the basket and its lines' own discounts; the service answers "exist"
+    // only for a batch it holds whole.
+    void refusedSaleAndExist()
+    {
+        svc().faults().set("nv-post-sales", service::Fault::rawBody(R"({"response":"failed","message":"Closed"})"));
+        fillBasket();
+        CheckoutValues v = cash();
+        v.billDiscountPercent = 5;
+        const auto outcome = test::waitFor(SaleSaver::checkout(v), 20000ms);
+        QCOMPARE(outcome.result, Result::Refused);
+        QCOMPARE(outcome.title, QStringLiteral("failed"));
+        QCOMPARE(outcome.message, QStringLiteral("Closed"));
+        QCOMPARE(appData().globalBasket.size(), qsizetype(2));
+        QCOMPARE(appData().globalBasket[0].priceDiscount, 0.0);
+        svc().clearFaults();
+        QCOMPARE(checkout().result, Result::SavedOnline);
+
+        const json::Json lines = BasketListModel::encodeToJson(appData().globalBasket);
+        auto post = [&](const json::Json& body) {
+            return test::waitFor(postAction(body, QStringLiteral("nv-post-sales")), 20000ms);
+        };
+        QVERIFY(post(lines).answer.is(u"exist"));
+        // One sale new, one held: "success", and the held one stays as it was stored.
+        json::Json mixed = lines;
+        mixed[0]["invoice_no"] = "99999/ON//2099-00";
+        json::Json other = lines[1];
+        other["sales_id"] = ids::next128(ids::Case::Upper).toStdString();
+        mixed.push_back(other);
+        QVERIFY(post(mixed).succeeded());
+        for (const json::Json& line : serviceSales())
+            QVERIFY(line["invoice_no"].get<std::string>() != "99999/ON//2099-00");
+    }
+
+    // The counter: smart checkout by cash, the screen destroyed while the post waits; the sale is
+    // still saved and the basket left for the next one.
+    void counterSavesWhenTheScreenGoes()
+    {
+        service::Fault slow = service::Fault::delayed(300ms);
+        svc().faults().set("nv-post-sales", slow);
+        appData().globalSmartCheckout = true;
+        fillBasket();
+        auto* fixture = new test::ScreenFixture<PosScreen>(new PosScreen);
+        fixture->root.show();
+        PosScreen* s = fixture->screen;
+        s->startCheckout();
+        ModalOverlay* dialog = ModalOverlay::top(s);
+        QVERIFY(dialog);
+        const auto chips = dialog->panel()->findChildren<QPushButton*>();
+        QPushButton* cashChip = nullptr;
+        QPushButton* proceed = nullptr;
+        for (QPushButton* b : chips) {
+            if (b->text() == QLatin1String("CASH"))
+                cashChip = b;
+            if (b->objectName() == QLatin1String("proceed"))
+                proceed = b;
+        }
+        QVERIFY(cashChip && proceed);
+        QVERIFY(!proceed->isEnabled());
+        QTest::mouseClick(cashChip, Qt::LeftButton);
+        QVERIFY(proceed->isEnabled());
+        QTest::mouseClick(proceed, Qt::LeftButton);
+        QTRY_VERIFY(s->isLoading());
+        const size_t posts = svc().log().count("nv-post-sales");
+        QTRY_COMPARE(svc().log().count("nv-post-sales"), posts + 1);
+        const QString id = appData().globalBasket[0].salesId;
+        delete fixture;
+        QTRY_VERIFY_WITH_TIMEOUT(appData().globalBasket.isEmpty(), 10000);
+        QCOMPARE(linesBySale().value(id), 2);
+        QVERIFY(!localStorage().getString(QStringLiteral("last_print")).value_or(QString()).isEmpty());
+        QVERIFY(!appData().globalSalesId.isEmpty());
+        QVERIFY(appData().globalCustomerId.isEmpty());
+    }
+
+    // Killed right after the offline save: the sale is in the queue at the next start.
+    void offlineSaleSurvivesSigkill()
+    {
+        QTemporaryDir dir;
+        QProcess helper;
+        helper.start(QStringLiteral(NV_OFFLINE_SALE_HELPER), {dir.path()});
+        QVERIFY(helper.waitForStarted(10000));
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += helper.readAllStandardOutput()).contains('\n'), 30000);
+        QVERIFY2(out.startsWith("SAVED OFFLINE "), out.constData());
+        const QString salesId = QString::fromLatin1(out.mid(14).trimmed());
+        helper.kill();
+        QVERIFY(helper.waitForFinished(10000));
+        QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
+
+        SharedPreferencesHelper::close();
+        ProgramSettings::instance().setValue(QStringLiteral("storage/data_dir"), dir.path());
+        QVERIFY(SharedPreferencesHelper::initialize());
+        const json::Json waiting = queue();
+        QCOMPARE(waiting.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(waiting[0]["sales_id"].get<std::string>()), salesId);
+        SharedPreferencesHelper::close();
+    }
+};
+
+QTEST_MAIN(TestSaleSaving)
+#include "test_sale_saving.moc"
