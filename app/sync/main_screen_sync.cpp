@@ -3,7 +3,6 @@
 #include "models/cess_list_model.h"
 #include "models/customer_list_model.h"
 #include "models/inventory_list_model.h"
-#include "models/offline_new_inventory_list.h"
 #include "models/product_category_model.h"
 #include "models/record_table.h"
 #include "models/vendor_list_model.h"
@@ -14,6 +13,7 @@
 #include "shell/api/with_timeout.h"
 #include "shell/global/app_data.h"
 #include "shell/global/dialogs/network_dialogs.h"
+#include "shell/global/dialogs/show_toast.h"
 #include "shell/global/shared_preferences.h"
 #include "shell/global/shared_preferences_helper.h"
 #include "shell/l10n/app_localizations.h"
@@ -137,6 +137,13 @@ MainScreenSync::MainScreenSync(QWidget* frame)
     : QObject(frame)
     , m_frame(frame)
 {
+    // Whichever run took the sales up, the counter shows the emptied queue.
+    connect(&OfflineSync::engine(), &OfflineSyncEngine::salesUploaded, this, [this] {
+        if (!frameShown())
+            return;
+        Q_EMIT offlineSalesUploaded();
+        qDebug("Trigger send to child");
+    });
 }
 
 bool MainScreenSync::frameShown() const
@@ -195,8 +202,8 @@ QCoro::Task<> MainScreenSync::getInventoryCount()
             co_return;
         m_inventoryCountOk = true;
         const AppData& data = appData();
-        // "none" clears the sales flag while a run may still wait: this frame's own run counts too.
-        if (!data.globalOfflineSalesIsUploading && !data.globalOfflineInventoryIsUploading && !m_uploading)
+        // "none" clears the sales flag while a run may still wait: the engine's own guard counts too.
+        if (!data.globalOfflineSalesIsUploading && !data.globalOfflineInventoryIsUploading && !OfflineSync::isRunning())
             uploadQueues();
         // The upload runs on its own; a count that is not a whole number stops only the rest.
         int64_t count = 0;
@@ -217,24 +224,18 @@ QCoro::Task<> MainScreenSync::getInventoryCount()
 QCoro::Task<> MainScreenSync::uploadQueues()
 {
     QPointer<MainScreenSync> self = this;
-    m_uploading = true;
-    QCoro::Task<OfflineSync::Result> run = OfflineSync({appData().globalApiTimeout}).uploadAll();
+    QCoro::Task<OfflineSync::Result> run = OfflineSync::run(OfflineSync::Options::mainFrame());
     const OfflineSync::Result result = co_await std::move(run);
-    if (!self)
-        co_return;
-    m_uploading = false;
-    if (!result.done)
+    if (!result.done && !result.refused)
         qDebug("Offline upload stopped: %s", qPrintable(result.problem.isEmpty() ? result.action.problem : result.problem));
-    if (m_refusalAfterUpload) {
-        const bool blocked = *std::exchange(m_refusalAfterUpload, std::nullopt);
-        finishRefusedSignIn(blocked);
-    }
-    if (!frameShown())
+    if (!self || !self->frameShown())
         co_return;
-    if (!appData().globalHasOfflineSales) {
-        Q_EMIT offlineSalesUploaded();
-        qDebug("Trigger send to child");
-    }
+    if (result.tellProductsRefused && result.productsRefused)
+        ShowToast::warning(m_frame, L10n::pick(QStringLiteral("The items added offline were not accepted and stay on "
+                                                              "this device: "),
+                                               QStringLiteral("لم تُقبل الأصناف المضافة دون اتصال وتبقى على هذا "
+                                                              "الجهاز: "))
+                                        + result.productsRefused->message);
 }
 
 QCoro::Task<> MainScreenSync::getCess()
@@ -360,32 +361,21 @@ void MainScreenSync::noConnectivity()
     });
 }
 
-void MainScreenSync::signInRefused(bool blocked)
+QCoro::Task<> MainScreenSync::signInRefused(bool blocked)
 {
     // One refusal at a time: a second connection while this one uploads adds nothing.
     if (m_refusedSignIn)
-        return;
+        co_return;
     m_refusedSignIn = true;
-    // The upload of this connection goes first; two runs never go side by side from here.
-    if (m_uploading)
-        m_refusalAfterUpload = blocked;
-    else
-        finishRefusedSignIn(blocked);
-}
-
-QCoro::Task<> MainScreenSync::finishRefusedSignIn(bool blocked)
-{
     QPointer<MainScreenSync> self = this;
-    const Mounted mounted(m_frame);
-    // What waits on the device goes up before the store is emptied.
-    QCoro::Task<OfflineSync::Result> run = OfflineSync({appData().globalApiTimeout}).uploadAll();
+    // The queues go up first (after a run that is going); the store is emptied but for what
+    // could not go up.
+    QCoro::Task<OfflineSync::Result> run = OfflineSync::clearStoreAfterRefusedSignIn();
     co_await std::move(run);
-    if (!self || !mounted)
+    if (!self || !self->frameShown())
         co_return;
     m_refusedSignIn = false;
     const bool waits = OfflineSync::hasQueued();
-    if (!clearForSignInAgain())
-        qDebug("Clearing the store failed: %s", qPrintable(localStorage().errorString()));
     QPointer<QWidget> frame = m_frame;
     auto showSignIn = [frame, waits] {
         if (Navigator* nav = Navigator::of(frame))
@@ -395,17 +385,6 @@ QCoro::Task<> MainScreenSync::finishRefusedSignIn(bool blocked)
         showSignIn();
     else
         afterWhileMounted(m_frame, kSignInAgainDelay, showSignIn);
-}
-
-bool MainScreenSync::clearForSignInAgain()
-{
-    SharedPreferences& store = localStorage();
-    QStringList keys = store.getKeys();
-    // An empty queue is the empty text or no key: neither needs keeping.
-    keys.removeIf([](const QString& key) {
-        return SharedPreferences::offlineQueueKeys().contains(key) && !storedText(key).value_or(QString()).isEmpty();
-    });
-    return store.removeKeys(keys);
 }
 
 QString MainScreenSync::signInAgainMessage(bool dataWaits)
@@ -424,7 +403,7 @@ QCoro::Task<> MainScreenSync::getInventory()
 {
     AppData& data = appData();
     if (!m_inventoryCountOk) {
-        updateLocalAddedInventoryToStockList(data);
+        OfflineSync::updateLocalAddedInventoryToStockList();
         co_return;
     }
     QPointer<MainScreenSync> self = this;
@@ -472,54 +451,19 @@ QCoro::Task<> MainScreenSync::getProductCategories()
     }
 }
 
-void MainScreenSync::updateLocalAddedInventoryToStockList(AppData& data)
-{
-    const std::optional<QString> text = storedText(QStringLiteral("new_offline_inventory"));
-    if (!text || text->isEmpty())
-        return;
-    QList<OfflineNewInventoryList> queued;
-    if (!models::tryReadList(*text, queued))
-        return;
-    data.globalNewOfflineInventory = queued;
-    for (const OfflineNewInventoryList& r : std::as_const(queued)) {
-        InventoryListModel p;
-        p.clientId = data.globalUserId;
-        p.businessId = data.globalBusinessId;
-        p.item = r.item.toUpper();
-        p.productId = r.productId;
-        p.categoryId = r.categoryId;
-        p.categoryName = r.categoryName;
-        p.barcode = r.barcode;
-        p.hsnCode = r.hsnCode;
-        p.expiryDate = r.expiryDate;
-        p.rackCode = r.rackCode;
-        p.itemQty = r.itemQty;
-        p.reorderQty = r.reorderQty;
-        p.stockLevel = r.stockLevel;
-        p.unitCost = r.unitCost;
-        p.unitPrice = r.unitPrice;
-        p.preUnitPriceDiscount = r.preUnitPriceDiscount;
-        p.wPrice = r.wPrice;
-        p.wPriceC1 = r.wPriceC1;
-        p.wPriceC2 = r.wPriceC2;
-        p.wPriceC3 = r.wPriceC3;
-        p.vatRate = r.vatRate;
-        p.gstRate = r.gstRate;
-        p.cgstRate = r.cgstRate;
-        p.sgstRate = r.sgstRate;
-        p.utgstRate = r.utgstRate;
-        p.addlCessRate = r.addlCessRate;
-        p.loyaltyPoints = r.loyaltyPoints;
-        data.globalProducts.insertFront(std::move(p));
-    }
-}
-
 // --- Start-up caches --------------------------------------------------------------------------
 
 void MainScreenSync::fetchLocalCustomers()
 {
-    readCachedLater<CustomerListModel>(this, [this] { return frameShown(); }, 250, QStringLiteral("customers"),
-                                       [](QList<CustomerListModel> list) { takeCustomers(std::move(list)); });
+    QPointer<MainScreenSync> self = this;
+    QTimer::singleShot(scaledMs(250), this, [self] {
+        if (!self || !self->frameShown())
+            return;
+        if (OfflineSync::parseLocalCustomerJson())
+            customer_choice::addCashCustomers(appData());
+        else
+            qDebug("Local customers exception: the stored list does not read");
+    });
 }
 
 void MainScreenSync::fetchLocalVendors()

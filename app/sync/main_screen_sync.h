@@ -9,13 +9,10 @@
 
 #include <chrono>
 #include <functional>
-#include <optional>
 
 class QWidget;
 
 namespace nv {
-
-class AppData;
 
 // What the main frame runs of the offline data and synchronisation: the lists filled from the
 // cached copies in the settings store at start, the loyalty settings, and the connectivity
@@ -56,13 +53,7 @@ public:
     // From the store, or from the service when the stored reduction rate is missing or 0.
     QCoro::Task<> getLoyaltySettings();
 
-    // The products queued offline, each put at the head of the item list (the last queued
-    // first), for a list that could not be fetched.
-    static void updateLocalAddedInventoryToStockList(AppData& data);
-
-    // After a refused background sign-in: what the store keeps when some of the queues could
-    // not be uploaded (the queues themselves; everything else goes).
-    static bool clearForSignInAgain();
+    // The sign-in screen's message after a refused background sign-in.
     static QString signInAgainMessage(bool dataWaits);
 
     static constexpr std::chrono::milliseconds kSignInAgainDelay{3000};
@@ -70,7 +61,7 @@ public:
 Q_SIGNALS:
     // The frame shows what changed.
     void statusChanged();
-    // The offline sales went up: the counter shows the emptied queue.
+    // Offline sales went up (in any run): the counter shows the emptied queue.
     void offlineSalesUploaded();
     // The item list was replaced.
     void productsReloaded();
@@ -81,17 +72,13 @@ private:
     // Customers or suppliers: the list handed to `take`, then its text stored under `storeKey`.
     QCoro::Task<> getParties(const char* route, const char* storeKey, const char* what,
                              std::function<void(const QByteArray&)> take);
-    void signInRefused(bool blocked);
-    QCoro::Task<> finishRefusedSignIn(bool blocked);
+    QCoro::Task<> signInRefused(bool blocked);
     void noConnectivity();
 
     QPointer<QWidget> m_frame;
     QString m_connectionStatus{QStringLiteral("Unknown")};
     bool m_inventoryCountOk = false;
     bool m_refusedSignIn = false;
-    bool m_uploading = false;
-    // A refused sign-in (blocked or not) that waits for the running upload to end.
-    std::optional<bool> m_refusalAfterUpload;
 };
 
 }  // namespace nv
