@@ -49,6 +49,7 @@ void BM_StoredInventoryToLists(benchmark::State& state)
     }
     nv::AppData& data = nv::appData();
     double firstMs = -1;
+    double firstPeakMb = 0;
     for (auto _ : state) {
         state.PauseTiming();
         data.globalProducts.clear();
@@ -60,13 +61,16 @@ void BM_StoredInventoryToLists(benchmark::State& state)
             return;
         }
         benchmark::DoNotOptimize(data.globalProducts.drawerProducts().size());
-        if (firstMs < 0)
+        if (firstMs < 0) {
             firstMs = double(clock.nsecsElapsed()) / 1e6;
+            firstPeakMb = peakRssMb();
+        }
     }
     if (data.globalProducts.inventoryList().size() != kProducts || data.globalProducts.stockList().size() != kProducts)
         state.SkipWithError("the lists are not complete");
     // The first load meets memory the process has not touched yet, as the program's start does.
     state.counters["first_ms"] = firstMs;
+    state.counters["first_peak_rss_MB"] = firstPeakMb;
     state.counters["text_MB"] = double(answer.size()) / (1024.0 * 1024.0);
     state.counters["peak_rss_MB"] = peakRssMb();
 }
