@@ -55,6 +55,14 @@ bool loadCached(AppData& data, QString* error)
     return true;
 }
 
+void takeList(AppData& data, QList<InventoryListModel> list)
+{
+    data.globalProducts.replaceAll(std::move(list));
+    data.globalProducts.sortByItem();
+    takeBasketOff(data);
+    data.globalStockLoaded = true;
+}
+
 QCoro::Task<bool> fetch()
 {
     AppData& data = appData();
@@ -69,11 +77,7 @@ QCoro::Task<bool> fetch()
         QList<InventoryListModel> list;
         if (!models::tryReadList(answer->body, list))
             co_return false;
-        AppData& now = appData();
-        now.globalProducts.replaceAll(std::move(list));
-        now.globalProducts.sortByItem();
-        takeBasketOff(now);
-        now.globalStockLoaded = true;
+        takeList(appData(), std::move(list));
         localStorage().setString(QStringLiteral("inventory"), QString::fromUtf8(answer->body));
         co_return true;
     } catch (const std::exception&) {

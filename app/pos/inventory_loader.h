@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 
 namespace nv {
 
 class AppData;
+struct InventoryListModel;
 
 // Fills the one product list (AppData::globalProducts) until the offline sync builds its own.
 namespace inventory_loader {
@@ -13,6 +15,10 @@ namespace inventory_loader {
 // The cached list under the settings key "inventory", sorted by item name; false when the key is
 // missing, empty or does not read (the catalogue then keeps what it held; `error` says why).
 bool loadCached(AppData& data, QString* error = nullptr);
+
+// A fresh list from the service into the catalogue: sorted by item name, the basket's quantities
+// taken off its stock figures, AppData::globalStockLoaded set.
+void takeList(AppData& data, QList<InventoryListModel> list);
 
 // "get-inventory" ("auth", "client_id", "business_id") within the item list's 25 s bound
 // (AppData::globalInventoryTimeout). On status 200 with a list that reads: the catalogue takes it

@@ -1,5 +1,9 @@
 #include "sync/connectivity_monitor.h"
 
+#include "shell/api/http_request.h"
+#include "shell/global/program_settings.h"
+#include "platform/timing/time_scale.h"
+
 #include <QNetworkInformation>
 
 namespace nv {
@@ -29,6 +33,31 @@ std::optional<ConnectivityResult> fromPlatform(const QNetworkInformation* info)
     }
 }
 
+// Qt's network information, when one of its backends loads on this machine.
+class PlatformConnectivity : public ConnectivityMonitor {
+public:
+    static std::unique_ptr<ConnectivityMonitor> tryMake()
+    {
+        if (!QNetworkInformation::loadDefaultBackend())
+            return nullptr;
+        QNetworkInformation* info = QNetworkInformation::instance();
+        if (!info)
+            return nullptr;
+        return std::unique_ptr<ConnectivityMonitor>(new PlatformConnectivity(info));
+    }
+
+private:
+    explicit PlatformConnectivity(QNetworkInformation* info)
+        : ConnectivityMonitor(fromPlatform(info))
+    {
+        auto update = [this, info] { setState(fromPlatform(info)); };
+        connect(info, &QNetworkInformation::reachabilityChanged, this, update);
+        connect(info, &QNetworkInformation::transportMediumChanged, this, update);
+    }
+};
+
+ConnectivityMonitor* g_installed = nullptr;
+
 }  // namespace
 
 QString connectivityName(ConnectivityResult result)
@@ -50,28 +79,31 @@ QString connectivityName(ConnectivityResult result)
     return QStringLiteral("other");
 }
 
+ConnectivityMonitor::ConnectivityMonitor(std::optional<ConnectivityResult> initial)
+    : m_state(initial)
+{
+}
+
+ConnectivityMonitor::~ConnectivityMonitor()
+{
+    if (g_installed == this)
+        g_installed = nullptr;
+}
+
 ConnectivityMonitor& ConnectivityMonitor::instance()
 {
-    static ConnectivityMonitor monitor;
-    return monitor;
+    if (g_installed)
+        return *g_installed;
+    static const std::unique_ptr<ConnectivityMonitor> byDefault = [] {
+        std::unique_ptr<ConnectivityMonitor> platform = PlatformConnectivity::tryMake();
+        return platform ? std::move(platform) : std::unique_ptr<ConnectivityMonitor>(new ReachabilityProbe);
+    }();
+    return *byDefault;
 }
 
-ConnectivityMonitor::ConnectivityMonitor()
+void ConnectivityMonitor::install(ConnectivityMonitor* monitor)
 {
-    followPlatform();
-}
-
-void ConnectivityMonitor::followPlatform()
-{
-    if (!QNetworkInformation::loadDefaultBackend())
-        return;
-    QNetworkInformation* info = QNetworkInformation::instance();
-    if (!info)
-        return;
-    m_state = fromPlatform(info);
-    auto update = [this, info] { setState(fromPlatform(info)); };
-    connect(info, &QNetworkInformation::reachabilityChanged, this, update);
-    connect(info, &QNetworkInformation::transportMediumChanged, this, update);
+    g_installed = monitor;
 }
 
 QCoro::Task<std::optional<ConnectivityResult>> ConnectivityMonitor::checkConnectivity()
@@ -85,6 +117,48 @@ void ConnectivityMonitor::setState(std::optional<ConnectivityResult> state)
     m_state = state;
     if (changed)
         Q_EMIT connectivityChanged(*state);
+}
+
+ReachabilityProbe::ReachabilityProbe()
+    : ConnectivityMonitor(std::nullopt)
+{
+    m_pace.setInterval(scaled(kPace));
+    connect(&m_pace, &QTimer::timeout, this, [this] { probe(); });
+    m_pace.start();
+    QTimer::singleShot(0, this, [this] { probe(); });
+}
+
+QCoro::Task<std::optional<ConnectivityResult>> ReachabilityProbe::checkConnectivity()
+{
+    if (!m_answered) {
+        const std::shared_ptr<bool> alive = m_alive;
+        co_await probe();
+        if (!*alive)
+            co_return std::nullopt;
+    }
+    co_return current();
+}
+
+QCoro::Task<> ReachabilityProbe::probe()
+{
+    if (m_probing)
+        co_return;
+    m_probing = true;
+    const std::shared_ptr<bool> alive = m_alive;
+    bool reached = false;
+    try {
+        QCoro::Task<std::optional<ApiResponse>> request =
+            sendRequest(QUrl(ProgramSettings::instance().baseUrl()), std::nullopt, kBound);
+        const std::optional<ApiResponse> answer = co_await std::move(request);
+        reached = answer.has_value();
+    } catch (const std::exception&) {
+        reached = false;
+    }
+    if (!*alive)
+        co_return;
+    m_probing = false;
+    m_answered = true;
+    setState(reached ? ConnectivityResult::Other : ConnectivityResult::None);
 }
 
 }  // namespace nv

@@ -15,11 +15,13 @@ ShortestDigits shortestDigits(double value)
     std::string_view sci(buf, static_cast<size_t>(res.ptr - buf));
     const size_t e = sci.find('e');
     ShortestDigits out;
-    out.digits.reserve(20);
+    // Up to 15 digits stay in the string's own buffer: no allocation for most amounts.
     for (char c : sci.substr(0, e))
         if (c != '.')
             out.digits += c;
-    out.point = std::atoi(std::string(sci.substr(e + 1)).c_str()) + 1;
+    int exponent = 0;
+    std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+' ? 1 : 0), sci.data() + sci.size(), exponent);
+    out.point = exponent + 1;
     return out;
 }
 

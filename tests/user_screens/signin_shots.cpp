@@ -9,6 +9,7 @@
 #include "shell/my_app.h"
 #include "shell/utils/modal_overlay.h"
 #include "support/stack_window.h"
+#include "sync/main_screen_sync.h"
 #include "user_screens/login_screen.h"
 
 #include <QApplication>
@@ -62,6 +63,8 @@ int main(int argc, char** argv)
                 QStringLiteral("Authentication failed: You are required to LOGIN again with valid credentials."));
             window.nav->pushAndRemoveAll(again);
             shot(QStringLiteral("signin_message"));
+            window.nav->pushAndRemoveAll(new LoginScreen(MainScreenSync::signInAgainMessage(true)));
+            shot(QStringLiteral("signin_message_waits"));
         }
     }
     return 0;

@@ -59,6 +59,13 @@ MainScreen::MainScreen(QWidget* parent)
     connect(m_bar, &BottomBar::tapped, this, &MainScreen::selectTab);
     m_sync = new MainScreenSync(this);
     connect(m_sync, &MainScreenSync::statusChanged, this, &MainScreen::build);
+    // The counter shows the emptied offline queue and the reloaded products.
+    auto refreshCounter = [this] {
+        if (PosScreen* counter = m_counterKey)
+            counter->callFromMain();
+    };
+    connect(m_sync, &MainScreenSync::offlineSalesUploaded, this, refreshCounter);
+    connect(m_sync, &MainScreenSync::productsReloaded, this, refreshCounter);
 
     initState();
     build();

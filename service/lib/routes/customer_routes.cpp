@@ -1,4 +1,4 @@
-// The customers of a business, with the demo business's regulars.
+// The customers and the suppliers of a business, with the demo business's regulars.
 #include "service/lib/routes/routes.h"
 #include "service/lib/service.h"
 
@@ -14,6 +14,7 @@ namespace nv::service {
 namespace {
 
 constexpr const char* kCustomers = "customers";
+constexpr const char* kVendors = "vendors";
 
 struct DemoCustomer {
     const char* id;
@@ -95,31 +96,67 @@ bool containsText(const nv::json::Json& record, const char* key, const std::stri
     return it != record.end() && it->is_string() && it->get_ref<const std::string&>().find(part) != std::string::npos;
 }
 
-// {"auth", "user_id", "business_id", "name", "contact_number"}: the customers of the business;
-// a non-empty name or contact number keeps those whose name or contact number holds it.
-Reply customers(const RouteRequest& req)
+// {"auth", "user_id", "business_id", "name", "contact_number"}: the customers or suppliers of
+// the business; a non-empty name or contact number keeps those whose name or contact number
+// holds it.
+Handler partiesOf(const char* kind)
 {
-    const BodyFields body = req.fields();
-    const std::string businessId = body.text("business_id");
-    if (!ownsBusiness(req.db, req.caller.account, businessId))
-        return Reply::action("not exists", "No such business in this account");
-    const std::string name = body.optionalText("name").value_or("");
-    const std::string contact = body.optionalText("contact_number").value_or("");
-    if (name.empty() && contact.empty()) {
-        Reply reply;
-        reply.body = req.db.records().listJson(req.caller.account, businessId, kCustomers);
-        return reply;
-    }
+    return [kind](const RouteRequest& req) {
+        const BodyFields body = req.fields();
+        const std::string businessId = body.text("business_id");
+        if (!ownsBusiness(req.db, req.caller.account, businessId))
+            return Reply::action("not exists", "No such business in this account");
+        const std::string name = body.optionalText("name").value_or("");
+        const std::string contact = body.optionalText("contact_number").value_or("");
+        if (name.empty() && contact.empty()) {
+            Reply reply;
+            reply.body = req.db.records().listJson(req.caller.account, businessId, kind);
+            return reply;
+        }
+        nv::json::Json list = nv::json::Json::array();
+        for (const std::string& text : req.db.records().list(req.caller.account, businessId, kind)) {
+            nv::json::Json record = nv::json::Json::parse(text, nullptr, false);
+            if (!record.is_object())
+                continue;
+            if ((!name.empty() && containsText(record, "name", name))
+                || (!contact.empty() && containsText(record, "contact_no", contact)))
+                list.push_back(std::move(record));
+        }
+        return Reply::json(list);
+    };
+}
+
+struct DemoVendor {
+    const char* id;
+    const char* name;
+    const char* contact;
+    const char* due;
+};
+
+const DemoVendor kDemoVendors[] = {
+    {"v0006123a4b5c6d7e8f900000000001", "Sri Lakshmi Distributors", "9845067890", "4200.00"},
+    {"v0006123a4b5c6d7e8f900000000002", "Coastal Dairy Farms", "9845078901", "0.00"},
+    {"v0006123a4b5c6d7e8f900000000003", "Metro Wholesale Mart", "9845089012", "860.50"},
+};
+
+nv::json::Json demoVendors(const std::string& clientId, const std::string& businessId)
+{
     nv::json::Json list = nv::json::Json::array();
-    for (const std::string& text : req.db.records().list(req.caller.account, businessId, kCustomers)) {
-        nv::json::Json record = nv::json::Json::parse(text, nullptr, false);
-        if (!record.is_object())
-            continue;
-        if ((!name.empty() && containsText(record, "name", name))
-            || (!contact.empty() && containsText(record, "contact_no", contact)))
-            list.push_back(std::move(record));
+    for (const DemoVendor& d : kDemoVendors) {
+        nv::json::Json v;
+        v["client_id"] = clientId;
+        v["business_id"] = businessId;
+        v["vendor_id"] = d.id;
+        v["name"] = d.name;
+        v["address"] = "";
+        v["contact_no"] = d.contact;
+        v["email"] = "";
+        v["credit_balance"] = "0.00";
+        v["due_amount"] = d.due;
+        v["join_date"] = "2024/04/01";
+        list.push_back(std::move(v));
     }
-    return Reply::json(list);
+    return list;
 }
 
 }  // namespace
@@ -130,11 +167,15 @@ void prepareDemoCustomers(StateDb& db, const ServiceConfig& config)
     if (records.count(config.demoMobile, kDemoBusinessId, kCustomers) == 0)
         records.seed(config.demoMobile, kDemoBusinessId, kCustomers, {"customer_id"},
                      demoCustomers(config.demoMobile, kDemoBusinessId));
+    if (records.count(config.demoMobile, kDemoBusinessId, kVendors) == 0)
+        records.seed(config.demoMobile, kDemoBusinessId, kVendors, {"vendor_id"},
+                     demoVendors(config.demoMobile, kDemoBusinessId));
 }
 
 void registerCustomerRoutes(RouteTable& table)
 {
-    table.post("nv-get-customers", Access::Account, customers);
+    table.post("nv-get-customers", Access::Account, partiesOf(kCustomers));
+    table.post("nv-get-vendors", Access::Account, partiesOf(kVendors));
 }
 
 }  // namespace nv::service

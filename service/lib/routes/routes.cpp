@@ -15,6 +15,7 @@ void registerRoutes(RouteTable& table)
     registerInventoryRoutes(table);
     registerCustomerRoutes(table);
     registerAccountRoutes(table);
+    registerLoyaltyRoutes(table);
 }
 
 }  // namespace nv::service

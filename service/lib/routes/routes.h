@@ -27,6 +27,7 @@ void registerSalesRoutes(RouteTable& table);
 void registerInventoryRoutes(RouteTable& table);
 void registerCustomerRoutes(RouteTable& table);
 void registerAccountRoutes(RouteTable& table);
+void registerLoyaltyRoutes(RouteTable& table);
 
 // The businesses' table, with the demo account's business when it has none.
 class Migrations;
@@ -35,7 +36,7 @@ void addBusinessMigrations(Migrations& all);
 void prepareBusinesses(StateDb& db, const ServiceConfig& config);
 // The demo account's one business.
 inline constexpr const char* kDemoBusinessId = "0006123a4b5c6d7e8f90a1b2c3d40001";
-// The demo business's products, categories and customers, when it has none.
+// The demo business's products, categories, customers and suppliers, when it has none.
 void prepareDemoInventory(StateDb& db, const ServiceConfig& config);
 void prepareDemoCustomers(StateDb& db, const ServiceConfig& config);
 // Adds or replaces a business; the record holds "business_id", "client_id" and the texts
@@ -54,6 +55,11 @@ std::string smsValue(const SmsQuery& query, const std::string& name);
 
 // Registration, password changes and the users of an account: the password-change tokens.
 void addAccountMigrations(Migrations& all);
+
+// The last invoice number that "get-last-sales-invoice-no" gives for a business until a stored
+// sale has a higher first part; the empty text stands for a business that has none yet.
+void setLastInvoiceNo(StateDb& db, const std::string& clientId, const std::string& businessId,
+                      const std::string& invoiceNo);
 
 // The auth configuration in the clear, keys in the order the client reads them.
 nv::json::Json authConfiguration(const ServiceConfig& config, const std::string& baseUrl);

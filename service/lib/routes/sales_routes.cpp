@@ -5,6 +5,7 @@
 
 #include "service/lib/body_fields.h"
 #include "service/lib/record_store.h"
+#include "service/lib/state_db.h"
 
 #include <cstdio>
 #include <map>
@@ -66,13 +67,36 @@ std::string fiscalYearText()
     return text;
 }
 
-// {"auth", "client_id", "business_id"}: the highest invoice number of the business's sales.
+constexpr const char* kLastNumber = "last_invoice_no";
+constexpr const char* kLastNumberId = "configured";
+
+// The number set for the business (nv-admin/last-invoice-no), when one is.
+std::optional<std::string> configuredLastNo(StateDb& db, const std::string& clientId, const std::string& businessId)
+{
+    const auto text = db.records().get(RecordKey{clientId, businessId, kLastNumber, kLastNumberId});
+    if (!text)
+        return std::nullopt;
+    const auto record = nv::json::Json::parse(*text, nullptr, false);
+    if (!record.is_object() || !record.contains("invoice_no") || !record["invoice_no"].is_string())
+        return std::nullopt;
+    return record["invoice_no"].get<std::string>();
+}
+
+// {"auth", "client_id", "business_id"}: the highest invoice number of the business's sales, or
+// the number set for it while no stored sale goes beyond it.
 Reply lastInvoiceNo(const RouteRequest& req)
 {
     const BodyFields body = req.fields();
+    const std::string clientId = body.text("client_id");
+    const std::string businessId = body.text("business_id");
+    const std::optional<std::string> configured = configuredLastNo(req.db, clientId, businessId);
     std::string last;
     long best = -1;
-    for (const std::string& text : req.db.records().list(body.text("client_id"), body.text("business_id"), "sales")) {
+    if (configured) {
+        last = *configured;
+        best = configured->empty() ? -1 : std::strtol(configured->c_str(), nullptr, 10);
+    }
+    for (const std::string& text : req.db.records().list(clientId, businessId, "sales")) {
         const auto line = nv::json::Json::parse(text, nullptr, false);
         if (!line.is_object() || !line.contains("invoice_no") || !line["invoice_no"].is_string())
             continue;
@@ -83,7 +107,7 @@ Reply lastInvoiceNo(const RouteRequest& req)
             last = number;
         }
     }
-    if (last.empty())
+    if (last.empty() && !configured)
         last = "00000/INV/B2C/" + fiscalYearText();
     nv::json::Json answer;
     answer["response"] = "success";
@@ -92,7 +116,28 @@ Reply lastInvoiceNo(const RouteRequest& req)
     return Reply::json(answer);
 }
 
+// {"client_id", "business_id", "invoice_no"}: the business's last number from now on.
+Reply setLastInvoiceNoRoute(const RouteRequest& req)
+{
+    const BodyFields body = req.fields();
+    body.allowOnly({"client_id", "business_id", "invoice_no"});
+    const std::string clientId = body.text("client_id");
+    const std::string businessId = body.text("business_id");
+    if (clientId.empty() || businessId.empty())
+        throw BadRequest("body: client_id and business_id name the business");
+    setLastInvoiceNo(req.db, clientId, businessId, body.text("invoice_no"));
+    return Reply::action("success", "Last invoice number set");
+}
+
 }  // namespace
+
+void setLastInvoiceNo(StateDb& db, const std::string& clientId, const std::string& businessId,
+                      const std::string& invoiceNo)
+{
+    nv::json::Json record;
+    record["invoice_no"] = invoiceNo;
+    db.records().put(RecordKey{clientId, businessId, kLastNumber, kLastNumberId}, record);
+}
 
 void registerSalesRoutes(RouteTable& table)
 {
@@ -104,6 +149,7 @@ void registerSalesRoutes(RouteTable& table)
         return keepAll(req, "inventory", {"product_id"}, "Products saved");
     });
     table.post("get-last-sales-invoice-no", Access::Account, lastInvoiceNo);
+    table.post("nv-admin/last-invoice-no", Access::Admin, setLastInvoiceNoRoute);
     // Reachability of the offline sales screen: {"auth": the business id}.
     table.post("ping-test-10001", Access::Open, [](const RouteRequest& req) {
         req.fields().text("auth");

@@ -61,8 +61,14 @@ QPushButton* dialogButton(QWidget* window, const QString& text)
 
 class TestMainScreen : public QObject {
     Q_OBJECT
+    FakeConnectivityMonitor m_monitor;
+
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(SharedPreferencesHelper::initialize()); }
+    void initTestCase()
+    {
+        QVERIFY(SharedPreferencesHelper::initialize());
+        ConnectivityMonitor::install(&m_monitor);
+    }
 
     void init()
     {
