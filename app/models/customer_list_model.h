@@ -64,6 +64,14 @@ struct CustomerListModel {
     static CustomerListModel fromJson(const simdjson::dom::element& object);
 
     static const models::ReadTable<CustomerListModel>& readTable();
+
+    static constexpr const char* kCashCustomerId = "1001";
+    static constexpr const char* kExemptCashCustomerId = "1002";
+    // One of the two walk-in parties, which only the device holds.
+    static bool isCashParty(const QString& id)
+    {
+        return id == QLatin1String(kCashCustomerId) || id == QLatin1String(kExemptCashCustomerId);
+    }
 };
 
 }  // namespace nv

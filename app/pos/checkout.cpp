@@ -1,5 +1,6 @@
 #include "pos/checkout.h"
 
+#include "models/customer_list_model.h"
 #include "platform/decimal/number_format.h"
 #include "printing/payment_link.h"
 #include "shell/global/app_data.h"
@@ -18,7 +19,7 @@ QString tr2(const char* en, const char* ar) { return L10n::pick(QString::fromUtf
 
 bool isCashCustomer(const QString& customerId)
 {
-    return customerId == QLatin1String("1001") || customerId == QLatin1String("1002");
+    return CustomerListModel::isCashParty(customerId);
 }
 
 QStringList paymentModes(const QString& customerId)

@@ -20,8 +20,8 @@ class AppData;
 // the lines in the basket are priced or taxed is refused.
 namespace customer_choice {
 
-inline constexpr const char* kCashCustomerId = "1001";
-inline constexpr const char* kExemptCashCustomerId = "1002";
+inline constexpr const char* kCashCustomerId = CustomerListModel::kCashCustomerId;
+inline constexpr const char* kExemptCashCustomerId = CustomerListModel::kExemptCashCustomerId;
 
 // Why a choice (or reopening the field) was refused; None: done.
 enum class Refusal {

@@ -37,6 +37,22 @@ void takeBasketOff(AppData& data)
     }
 }
 
+// Whom a request was made for: an answer that comes after a sign-out or a change of business
+// belongs to nobody on this device any more.
+struct Asker {
+    QString auth, clientId, businessId;
+    static Asker now()
+    {
+        const AppData& d = appData();
+        return {d.globalAuth, d.globalClientId, d.globalBusinessId};
+    }
+    bool stillHere() const
+    {
+        const Asker n = now();
+        return !businessId.isEmpty() && n.auth == auth && n.clientId == clientId && n.businessId == businessId;
+    }
+};
+
 }  // namespace
 
 bool loadCached(AppData& data, QString* error)
@@ -68,11 +84,12 @@ QCoro::Task<bool> fetch()
     AppData& data = appData();
     const json::Json body = requestBody(data.globalAuth, "client_id", data.globalClientId, data.globalBusinessId);
     const std::chrono::milliseconds bound = data.globalInventoryTimeout;
+    const Asker asker = Asker::now();
     try {
         // Named, not temporaries of the co_await: g++ 12 destroys those twice.
         QCoro::Task<std::optional<ApiResponse>> request = withTimeout(CallApi().fetchInventory(body), bound);
         const std::optional<ApiResponse> answer = co_await std::move(request);
-        if (!answer || answer->status != 200)
+        if (!answer || answer->status != 200 || !asker.stillHere())
             co_return false;
         QList<InventoryListModel> list;
         if (!models::tryReadList(answer->body, list))
@@ -90,11 +107,12 @@ QCoro::Task<bool> fetchCategories()
     AppData& data = appData();
     const json::Json body = requestBody(data.globalAuth, "client_id", data.globalClientId, data.globalBusinessId);
     const std::chrono::milliseconds bound = data.globalApiTimeout;
+    const Asker asker = Asker::now();
     try {
         const QString route = QStringLiteral("nv-get-product-category");
         QCoro::Task<std::optional<ApiResponse>> request = withTimeout(CallApi().postData(body, route), bound);
         const std::optional<ApiResponse> answer = co_await std::move(request);
-        if (!answer || answer->status != 200)
+        if (!answer || answer->status != 200 || !asker.stillHere())
             co_return false;
         QList<ProductCategoryModel> list;
         if (!models::tryReadList(answer->body, list))

@@ -9,6 +9,7 @@
 #include "shell/global/shared_preferences_helper.h"
 #include "platform/timing/time_scale.h"
 
+#include <algorithm>
 #include <QCoroSignal>
 #include <QPointer>
 #include <QSet>
@@ -476,6 +477,14 @@ bool OfflineSync::parseLocalCustomerJson()
     QList<CustomerListModel> customers;
     if (!models::tryReadList(text, customers))
         return false;
+    // The walk-in parties are the device's own: they stay at the head of the list.
+    QList<CustomerListModel> walkIns;
+    for (const CustomerListModel& held : appData().globalCustomers)
+        if (CustomerListModel::isCashParty(held.customerId)
+            && std::none_of(customers.cbegin(), customers.cend(),
+                            [&](const CustomerListModel& c) { return c.customerId == held.customerId; }))
+            walkIns.append(held);
+    customers = walkIns + customers;
     appData().globalCustomers = std::move(customers);
     return true;
 }

@@ -3,6 +3,8 @@
 // goes while it loads.
 #include "inventory_screen/add_inventory.h"
 #include "models/product_catalog.h"
+#include "models/product_category_model.h"
+#include "pos/inventory_loader.h"
 #include "pos/pos_screen.h"
 #include "printing/global_printers.h"
 #include "printing/printer_list.h"
@@ -375,6 +377,36 @@ private Q_SLOTS:
         // The sample item is no full product: the later rows load the demo list without it.
         const std::string account = appData().globalClientId.toStdString();
         QVERIFY(m_service->service().db().records().remove({account, kBusiness.toStdString(), "inventory", "start-n1"}));
+    }
+
+    // An item or category list that comes after a sign-out or a change of business is not the
+    // device's any more: it is neither taken nor stored.
+    void lateListsAreDropped_data()
+    {
+        QTest::addColumn<bool>("signOut");
+        QTest::newRow("signed out") << true;
+        QTest::newRow("another business") << false;
+    }
+    void lateListsAreDropped()
+    {
+        QFETCH(bool, signOut);
+        m_service->service().faults().set("get-inventory", service::Fault::delayed(500ms));
+        m_service->service().faults().set("nv-get-product-category", service::Fault::delayed(500ms));
+        QVERIFY(localStorage().remove(QStringLiteral("inventory")));
+        QVERIFY(localStorage().remove(QStringLiteral("product_categories")));
+        appData().globalProducts.replaceAll({});
+        QCoro::Task<bool> items = inventory_loader::fetch();
+        QCoro::Task<bool> categories = inventory_loader::fetchCategories();
+        if (signOut)
+            appData().globalAuth.clear();
+        else
+            appData().globalBusinessId = QStringLiteral("another-business");
+        QVERIFY(!test::waitFor(std::move(items)));
+        QVERIFY(!test::waitFor(std::move(categories)));
+        QVERIFY(appData().globalProducts.isEmpty());
+        QVERIFY(appData().globalProductCategories.isEmpty());
+        QVERIFY(!localStorage().getString(QStringLiteral("inventory")));
+        QVERIFY(!localStorage().getString(QStringLiteral("product_categories")));
     }
 
     void goneWhileLoading_data() { test::addLeaveRows(); }

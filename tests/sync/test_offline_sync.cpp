@@ -433,6 +433,31 @@ private Q_SLOTS:
         QCOMPARE(list.size(), 3);  // not twice
     }
 
+    // The cached customers replace the list, but the walk-in parties the device holds stay at
+    // its head (a stored copy of one of them wins).
+    void cachedCustomersKeepWalkIns()
+    {
+        const auto party = [](const char* id, const char* name) {
+            CustomerListModel c;
+            c.customerId = QString::fromLatin1(id);
+            c.name = QString::fromLatin1(name);
+            return c;
+        };
+        appData().globalCustomers = {party("1001", "CASH CUSTOMER"), party("1002", "TAX EXEMPT (CASH)"),
+                                     party("c-gone", "Gone")};
+        QVERIFY(localStorage().setString("customers", R"([{"customer_id":"c-1","name":"Asha"},)"
+                                                      R"({"customer_id":"1002","name":"Stored exempt"}])"));
+        QVERIFY(OfflineSync::parseLocalCustomerJson());
+        QStringList names;
+        for (const CustomerListModel& c : appData().globalCustomers)
+            names << c.name;
+        QCOMPARE(names, (QStringList{"CASH CUSTOMER", "Asha", "Stored exempt"}));
+        // A cache that does not read leaves the list as it was.
+        QVERIFY(localStorage().setString("customers", "[{"));
+        QVERIFY(!OfflineSync::parseLocalCustomerJson());
+        QCOMPARE(appData().globalCustomers.size(), 3);
+    }
+
     // --- The offline sales screen -------------------------------------------------------
 
     void lineValues_data()
