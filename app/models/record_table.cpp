@@ -3,6 +3,9 @@
 #include "platform/json/json_reader.h"
 
 #include <algorithm>
+#include <exception>
+#include <thread>
+#include <vector>
 #include <cstring>
 #include <stdexcept>
 
@@ -310,12 +313,65 @@ void readRecords(const ReadTableBase& table, const element& list, void* records,
     readList(table, list, records, ops);
 }
 
+// A long list is read in parts on several threads: the parsed document is only read, and each
+// part has its own cursor. The error reported is that of the first bad item, as in one pass.
+void readLongList(const ReadTableBase& table, const element& value, void* records, const ListOps& ops)
+{
+    constexpr std::size_t kPartItems = 8192;
+    if (value.type() != element_type::ARRAY)
+        failType("a list", value);
+    const simdjson::dom::array list = value.get_array().value_unsafe();
+    const std::size_t count = list.size();
+    const std::size_t threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
+    if (!ops.resize || !ops.at || count < 2 * kPartItems || threads < 2) {
+        readList(table, value, records, ops);
+        return;
+    }
+    std::vector<element> items;
+    items.reserve(count);
+    for (element item : list)
+        items.push_back(item);
+    ops.clear(records);
+    ops.resize(records, static_cast<qsizetype>(count));
+    const std::size_t parts = std::min(threads, count / kPartItems);
+    std::vector<std::exception_ptr> errors(parts);
+    const auto readPart = [&](std::size_t part) {
+        const std::size_t begin = count * part / parts;
+        const std::size_t end = count * (part + 1) / parts;
+        Cursor cursor(table);
+        for (std::size_t i = begin; i < end; ++i) {
+            try {
+                readObject(table, items[i], ops.at(records, static_cast<qsizetype>(i)), cursor);
+            } catch (json::ReadError& e) {
+                e.insideItem(i);
+                errors[part] = std::current_exception();
+                return;
+            } catch (...) {
+                errors[part] = std::current_exception();
+                return;
+            }
+        }
+    };
+    std::vector<std::thread> workers;
+    workers.reserve(parts - 1);
+    for (std::size_t part = 1; part < parts; ++part)
+        workers.emplace_back(readPart, part);
+    readPart(0);
+    for (std::thread& worker : workers)
+        worker.join();
+    for (const std::exception_ptr& error : errors)
+        if (error) {
+            ops.clear(records);
+            std::rethrow_exception(error);
+        }
+}
+
 void readRecordsText(const ReadTableBase& table, const char* data, qsizetype size, qsizetype capacity,
                      void* records, const ListOps& ops)
 {
     const element root = json::Reader::shared().parse(data, static_cast<std::size_t>(size),
                                                        static_cast<std::size_t>(std::max<qsizetype>(capacity, 0)));
-    readList(table, root, records, ops);
+    readLongList(table, root, records, ops);
 }
 
 json::Json writeRecord(const WriteTableBase& table, const void* record)

@@ -49,6 +49,8 @@ struct ListOps {
     void (*clear)(void* list) = nullptr;
     void (*reserve)(void* list, qsizetype size) = nullptr;
     void* (*append)(void* list) = nullptr;
+    void (*resize)(void* list, qsizetype size) = nullptr;
+    void* (*at)(void* list, qsizetype index) = nullptr;
 };
 
 class ReadTableBase;
@@ -109,6 +111,8 @@ ListOps listOpsOf()
     ops.clear = [](void* list) { static_cast<QList<T>*>(list)->clear(); };
     ops.reserve = [](void* list, qsizetype size) { static_cast<QList<T>*>(list)->reserve(size); };
     ops.append = [](void* list) -> void* { return &static_cast<QList<T>*>(list)->emplace_back(); };
+    ops.resize = [](void* list, qsizetype size) { static_cast<QList<T>*>(list)->resize(size); };
+    ops.at = [](void* list, qsizetype index) -> void* { return &(*static_cast<QList<T>*>(list))[index]; };
     return ops;
 }
 

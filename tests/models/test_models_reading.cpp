@@ -11,6 +11,7 @@
 #include "models/receipt_print_model.h"
 #include "models/return_sales_invoice_model.h"
 #include "models/sales_list_model.h"
+#include "models/record_table.h"
 #include "platform/json/json_reader.h"
 
 #include <QTest>
@@ -70,6 +71,18 @@ QByteArray user(const QString& skipText, const QString& skipRight, const char* c
 
 class TestModelsReading : public QObject {
     Q_OBJECT
+    // A list of `count` customers "c0", "c1", ..., with some items put in their place.
+    static QByteArray longList(int count, const QMap<int, QByteArray>& replaced)
+    {
+        QByteArray out = "[";
+        for (int i = 0; i < count; ++i) {
+            if (i)
+                out += ',';
+            out += replaced.contains(i) ? replaced[i] : "{\"customer_id\":\"c" + QByteArray::number(i) + "\"}";
+        }
+        return out + ']';
+    }
+
 private Q_SLOTS:
     void failingReads_data()
     {
@@ -171,6 +184,24 @@ private Q_SLOTS:
         QTest::newRow("list: the empty text") << "OfflineSalesModel" << QByteArray() << "";
         QTest::newRow("list: an element that is no object") << "SalesListModel"
             << QByteArray("[{\"sales_id\":\"1\"},\"x\"]") << "[1]";
+
+        // long lists are read in parts: the first bad item is the one told
+        const QByteArray bad = "{\"redeemed_loyalty_points\":{}}";
+        QTest::newRow("long list: a bad item late") << "CustomerListModel"
+            << longList(40000, {{33001, bad}}) << "[33001].redeemed_loyalty_points";
+        QTest::newRow("long list: bad items in two parts") << "CustomerListModel"
+            << longList(40000, {{39000, bad}, {5, bad}}) << "[5].redeemed_loyalty_points";
+        QTest::newRow("long list: no object in the last part") << "CustomerListModel"
+            << longList(40000, {{39999, "7"}}) << "[39999]";
+    }
+
+    void longListsKeepTheirOrder()
+    {
+        const QList<nv::CustomerListModel> read = nv::models::readList<nv::CustomerListModel>(longList(40000, {}));
+        QCOMPARE(read.size(), 40000);
+        for (qsizetype i = 0; i < read.size(); ++i)
+            if (read[i].customerId != QStringLiteral("c%1").arg(i))
+                QFAIL(qPrintable(QStringLiteral("item %1 holds %2").arg(i).arg(read[i].customerId)));
     }
     void failingReads()
     {
