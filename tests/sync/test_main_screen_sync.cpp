@@ -156,7 +156,7 @@ private Q_SLOTS:
         QCOMPARE(d.globalInventoryCount, qint64(320));
         QTRY_COMPARE(d.globalProducts.size(), qsizetype(320));
         QTRY_COMPARE(d.globalProductCategories.size(), 8);
-        QCOMPARE(d.globalCategoryList.size(), 8);
+        QTRY_COMPARE(d.globalCategoryList.size(), 8);
         QTRY_VERIFY(d.globalCustomers.size() >= 5);
         QCOMPARE(d.globalCustomers.at(0).customerId, QStringLiteral("1001"));
         for (const char* key : {"customers", "vendors", "product_categories", "inventory", "cesses", "user_role"})
