@@ -185,6 +185,11 @@ CheckoutDialog::CheckoutDialog(AppData& data, std::shared_ptr<CheckoutValues> va
     m_percent->setObjectName(QStringLiteral("discountPercent"));
     m_amount = amountField(body, 2, false);
     m_amount->setObjectName(QStringLiteral("discountAmount"));
+    // A bill discount goes no further than the whole bill: a slip of "150" for "15" would
+    // save a sale below nothing.
+    const double subTotal = data.globalSalesSubTotal;
+    m_percent->addInputFilter([](InputEdit& edit) { return edit.text.toDouble() <= 100.0; });
+    m_amount->addInputFilter([subTotal](InputEdit& edit) { return edit.text.toDouble() <= subTotal; });
     m_percent->setText(QStringLiteral("0.00"));
     m_amount->setText(QStringLiteral("0.00"));
     if (discountLabels) {

@@ -5,6 +5,7 @@
 #include "platform/decimal/number_format.h"
 #include "pos/basket.h"
 #include "pos/checkout.h"
+#include "pos/checkout_dialog.h"
 #include "pos/customer_choice.h"
 #include "pos/held_sales.h"
 #include "pos/sale_saver.h"
@@ -12,6 +13,7 @@
 #include "shell/global/shared_preferences.h"
 #include "shell/global/text_controller.h"
 #include "support/fresh_store.h"
+#include "shell/global/controls/text_field.h"
 
 #include <QTest>
 
@@ -153,6 +155,29 @@ private Q_SLOTS:
         QCOMPARE(view.amountText, QStringLiteral("100.00"));
         QCOMPARE(view.billText, QStringLiteral("1062.00"));
         QCOMPARE(view.message, QStringLiteral("1180.00 - 100.00 - 18.00 (Tax) = 1062.00"));
+    }
+
+    // The bill discount stops at the whole bill: typing on past 100 % or past the sub-total
+    // keeps what was there.
+    void billDiscountStopsAtTheBill()
+    {
+        AppData& d = appData();
+        d.globalUserAddDiscount = true;
+        d.globalSalesSubTotal = 1000;
+        d.globalSalesTaxTotal = 180;
+        d.globalSalesNetAmount = 1180;
+        CheckoutDialog dialog(d, std::make_shared<CheckoutValues>());
+        TextField* percent = dialog.discountPercentField();
+        TextField* amount = dialog.discountAmountField();
+        percent->clear();
+        QTest::keyClicks(percent, QStringLiteral("150"));
+        QCOMPARE(percent->text(), QStringLiteral("15"));
+        percent->clear();
+        QTest::keyClicks(percent, QStringLiteral("100"));
+        QCOMPARE(percent->text(), QStringLiteral("100"));
+        amount->clear();
+        QTest::keyClicks(amount, QStringLiteral("10001"));
+        QCOMPARE(amount->text(), QStringLiteral("1000"));
     }
 
     void roundingOffAndCashRule_data()
