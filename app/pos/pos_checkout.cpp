@@ -21,6 +21,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 
 namespace nv {
@@ -82,7 +83,7 @@ void PosScreen::wireCheckoutButton()
 
 void PosScreen::startCheckout()
 {
-    if (m_isLoading)
+    if (m_isLoading || m_saving)
         return;
     AppData& d = appData();
     const QStringList modes = paymentModes(d.globalCustomerId);
@@ -170,6 +171,12 @@ QCoro::Task<> PosScreen::saveSale(bool estimate)
     Mounted mounted(this);
     AppData& d = appData();
     const CheckoutValues values = *m_values;
+    m_saving = true;
+    // Cleared on every way out, while the screen is there.
+    const auto saving = qScopeGuard([self] {
+        if (self)
+            self->m_saving = false;
+    });
     setLoading(true);
     SaleSaver::Outcome outcome;
     if (estimate)
@@ -287,7 +294,7 @@ void PosScreen::updateHeldRow()
 
 void PosScreen::holdBasket()
 {
-    if (m_isLoading)
+    if (m_isLoading || refuseWhileSaving())
         return;
     if (HeldSales(appData()).hold()) {
         m_values->billDiscountAmount = 0;
@@ -299,7 +306,7 @@ void PosScreen::holdBasket()
 
 void PosScreen::restoreHeld(const QString& salesId)
 {
-    if (m_isLoading)
+    if (m_isLoading || refuseWhileSaving())
         return;
     if (!m_basket.isEmpty()) {
         confirmClear(true);
@@ -316,7 +323,7 @@ void PosScreen::restoreHeld(const QString& salesId)
 
 void PosScreen::initClearBasket()
 {
-    if (m_isLoading || m_basket.isEmpty())
+    if (m_isLoading || m_basket.isEmpty() || refuseWhileSaving())
         return;
     confirmClear(false);
 }

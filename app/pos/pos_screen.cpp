@@ -1132,8 +1132,18 @@ void PosScreen::scrollToLine(int index)
         QTimer::singleShot(0, r, [this, r] { m_rowsArea->ensureWidgetVisible(r, 0, 10); });
 }
 
+bool PosScreen::refuseWhileSaving()
+{
+    if (!m_saving)
+        return false;
+    ShowToast::info(this, t("Please wait: the sale is being saved", "يرجى الانتظار: جارٍ حفظ البيع"));
+    return true;
+}
+
 void PosScreen::submitScan(const QString& text)
 {
+    if (refuseWhileSaving())
+        return;
     if (appData().globalCustomerId.isEmpty()) {
         ShowToast::info(this, t("SELECT CUSTOMER / CASH", "اختيار العميل / النقد"));
         return;
@@ -1158,6 +1168,8 @@ void PosScreen::onScanHandled(const ScanOutcome& outcome)
 
 void PosScreen::chooseProduct(const QString& productId)
 {
+    if (refuseWhileSaving())
+        return;
     const qsizetype index = m_basket.addProductId(productId);
     rebuild();
     if (index >= 0)
@@ -1170,6 +1182,8 @@ void PosScreen::chooseProduct(const QString& productId)
 
 void PosScreen::tapTile(int index)
 {
+    if (refuseWhileSaving())
+        return;
     const ProductView& view = appData().globalProducts.drawerProducts();
     if (index < 0 || index >= view.size())
         return;
@@ -1218,6 +1232,8 @@ void PosScreen::filterDrawerCategory(const QString& text)
 
 void PosScreen::chooseCustomer(const CustomerListModel& customer)
 {
+    if (refuseWhileSaving())
+        return;
     const customer_choice::Refusal refusal = customer_choice::choose(appData(), customer);
     if (refusal != customer_choice::Refusal::None) {
         ShowToast::info(this, customer_choice::refusalText(refusal));
@@ -1232,6 +1248,8 @@ void PosScreen::chooseCustomer(const CustomerListModel& customer)
 
 void PosScreen::reopenCustomer()
 {
+    if (refuseWhileSaving())
+        return;
     const customer_choice::Refusal refusal = customer_choice::reopen(appData());
     if (refusal != customer_choice::Refusal::None) {
         ShowToast::info(this, customer_choice::refusalText(refusal));
@@ -1257,6 +1275,8 @@ QCoro::Task<> PosScreen::getCustomers()
 
 bool PosScreen::updatePriceChange(int index, double price)
 {
+    if (refuseWhileSaving())
+        return false;
     if (!appData().globalUserChangePriceBasket)
         return false;
     const bool done = m_basket.setPrice(index, price);
@@ -1266,6 +1286,8 @@ bool PosScreen::updatePriceChange(int index, double price)
 
 bool PosScreen::updateQuantity(int index, const QString& text)
 {
+    if (refuseWhileSaving())
+        return false;
     const bool done = m_basket.setQuantityText(index, text);
     rebuild();
     return done;
@@ -1295,6 +1317,8 @@ QLabel* messageLine(QWidget* parent)
 
 DialogPanel* PosScreen::displayQtyDialog(int index)
 {
+    if (refuseWhileSaving())
+        return nullptr;
     if (index < 0 || index >= m_basket.size())
         return nullptr;
     const BasketListModel& line = m_basket.lines()[index];
@@ -1362,6 +1386,8 @@ DialogPanel* PosScreen::displayQtyDialog(int index)
 
 DialogPanel* PosScreen::displayPriceDiscountDialog(int index)
 {
+    if (refuseWhileSaving())
+        return nullptr;
     AppData& d = appData();
     if (index < 0 || index >= m_basket.size() || !d.globalUserAddDiscount || d.globalCustomerType != QLatin1String("retail"))
         return nullptr;
@@ -1406,6 +1432,8 @@ DialogPanel* PosScreen::displayPriceDiscountDialog(int index)
 
 DialogPanel* PosScreen::displayProductNameDialog(int index)
 {
+    if (refuseWhileSaving())
+        return nullptr;
     if (index < 0 || index >= m_basket.size() || !appData().globalUserChangeProductNameBasket)
         return nullptr;
     auto* panel = new DialogPanel;
@@ -1441,6 +1469,8 @@ DialogPanel* PosScreen::displayProductNameDialog(int index)
 
 void PosScreen::initRemove(int index)
 {
+    if (refuseWhileSaving())
+        return;
     confirmRemove(index);
 }
 

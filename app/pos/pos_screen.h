@@ -58,6 +58,8 @@ public:
     ScanLookup& lookup() { return m_lookup; }
     ScanQueue* scanQueue() const { return m_queue; }
     bool isLoading() const { return m_isLoading; }
+    // A sale is being saved, printed and reset: the basket takes nothing meanwhile.
+    bool isSaving() const { return m_saving; }
     void setLoading(bool loading);
 
     // The parts, for tests and the pictures.
@@ -139,6 +141,7 @@ private:
     void scrollToLine(int index);
     void focusScan();
     void toggleIgst();
+    bool refuseWhileSaving();
     void placeDrawer();
     QCoro::Task<> confirmRemove(int index);
     QWidget* buildHeldRow();
@@ -156,6 +159,7 @@ private:
     ScanQueue* m_queue = nullptr;
     LoadingState m_loading;
     bool m_isLoading = false;
+    bool m_saving = false;  // from the first request of a save until its basket is reset
     bool m_customersReloading = false;
     bool m_drawerRefreshPending = false;
     QString m_drawerFilterText;

@@ -305,6 +305,51 @@ private Q_SLOTS:
         QVERIFY(appData().globalCustomerId.isEmpty());
     }
 
+    // While the counter saves a sale (the post, then the receipt) the basket takes nothing: a
+    // scan, a pick or a second checkout would change or repeat the sale being saved, and the
+    // reset after it would throw the new line away.
+    void counterTakesNothingWhileSaving()
+    {
+        svc().faults().set("nv-post-sales", service::Fault::delayed(600ms));
+        appData().globalSmartCheckout = true;
+        fillBasket();
+        const size_t posts = svc().log().count("nv-post-sales");
+        test::ScreenFixture<PosScreen> fixture(new PosScreen);
+        fixture.root.show();
+        PosScreen* s = fixture.screen;
+        s->startCheckout();
+        ModalOverlay* dialog = ModalOverlay::top(s);
+        QVERIFY(dialog);
+        QPushButton* proceed = nullptr;
+        for (QPushButton* b : dialog->panel()->findChildren<QPushButton*>()) {
+            if (b->text() == QLatin1String("CASH"))
+                QTest::mouseClick(b, Qt::LeftButton);
+            if (b->objectName() == QLatin1String("proceed"))
+                proceed = b;
+        }
+        QVERIFY(proceed);
+        QTest::mouseClick(proceed, Qt::LeftButton);
+        QTRY_VERIFY(s->isSaving());
+        const QList<BasketListModel> lines = appData().globalBasket;
+        s->submitScan(lines[0].barcode);
+        s->chooseProduct(lines[1].productId);
+        QVERIFY(!s->updateQuantity(0, QStringLiteral("5")));
+        s->startCheckout();
+        QVERIFY(!ModalOverlay::top(s));
+        QTest::qWait(400);
+        QCOMPARE(appData().globalBasket.size(), lines.size());
+        QCOMPARE(appData().globalBasket[0].itemQty, lines[0].itemQty);
+        QTRY_VERIFY_WITH_TIMEOUT(!s->isSaving(), 10000);
+        QCOMPARE(svc().log().count("nv-post-sales"), posts + 1);
+        const json::Json print = json::Json::parse(localStorage().getString(QStringLiteral("last_print"))->toStdString());
+        QCOMPARE(print.size(), size_t(2));
+        QCOMPARE(linesBySale().value(QString::fromStdString(print[0]["sales_id"].get<std::string>())), 2);
+        QCOMPARE(print[0]["item_qty"].get<double>(), lines[0].itemQty);
+        // Once saved, the counter takes the next sale.
+        QVERIFY(appData().globalBasket.isEmpty());
+        QVERIFY(!s->isSaving());
+    }
+
     // Killed right after the offline save: the sale is in the queue at the next start.
     void offlineSaleSurvivesSigkill()
     {
