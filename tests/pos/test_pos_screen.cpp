@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -359,11 +360,16 @@ private Q_SLOTS:
                                  QList<OfflineSalesModel>{test::saleLine(owner, QStringLiteral("START-SALE"),
                                                                          QStringLiteral("p1"))}));
         const size_t posts = m_service->service().log().count("nv-add-offline-inventory");
+        // The sample item is no full product: the later rows load the demo list without it.
+        const auto removeItem = qScopeGuard([this] {
+            m_service->service().db().records().remove(
+                {appData().globalClientId.toStdString(), kBusiness.toStdString(), "inventory", "start-n1"});
+        });
         Counter f;
         QTRY_VERIFY(appData().globalHasOfflineSales);
         QTRY_COMPARE(m_service->service().log().count("nv-add-offline-inventory"), posts + 1);
-        QCOMPARE(localStorage().getString(QStringLiteral("new_offline_inventory")).value_or(QString()), QString());
-        QVERIFY(!appData().globalHasNewOfflineInventory);
+        QTRY_COMPARE(localStorage().getString(QStringLiteral("new_offline_inventory")).value_or(QString()), QString());
+        QTRY_VERIFY(!appData().globalHasNewOfflineInventory);
         // The counter shows its offline mark, and does not upload the sales itself.
         QCOMPARE(m_service->service().log().count("nv-post-sales"), size_t(0));
         auto* mark = f.screen->findChild<QToolButton*>(QStringLiteral("offlineSalesButton"));
@@ -374,9 +380,6 @@ private Q_SLOTS:
         QVERIFY(sent.done);
         QTRY_VERIFY(!mark->isVisibleTo(f.screen));
         QVERIFY(f.loaded());
-        // The sample item is no full product: the later rows load the demo list without it.
-        const std::string account = appData().globalClientId.toStdString();
-        QVERIFY(m_service->service().db().records().remove({account, kBusiness.toStdString(), "inventory", "start-n1"}));
     }
 
     // An item or category list that comes after a sign-out or a change of business is not the
