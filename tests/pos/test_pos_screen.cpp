@@ -360,7 +360,7 @@ private Q_SLOTS:
                                  QList<OfflineSalesModel>{test::saleLine(owner, QStringLiteral("START-SALE"),
                                                                          QStringLiteral("p1"))}));
         const size_t posts = m_service->service().log().count("nv-add-offline-inventory");
-        // The sample item is no full product: the later rows load the demo list without it.
+        // The later rows load the demo list as it was.
         const auto removeItem = qScopeGuard([this] {
             m_service->service().db().records().remove(
                 {appData().globalClientId.toStdString(), kBusiness.toStdString(), "inventory", "start-n1"});
@@ -380,6 +380,9 @@ private Q_SLOTS:
         QVERIFY(sent.done);
         QTRY_VERIFY(!mark->isVisibleTo(f.screen));
         QVERIFY(f.loaded());
+        // The item made offline comes back in the service's item list, which still reads.
+        QVERIFY(test::waitFor(inventory_loader::fetch()));
+        QVERIFY(appData().globalProducts.byProductId(QStringLiteral("start-n1")));
     }
 
     // An item or category list that comes after a sign-out or a change of business is not the
