@@ -142,14 +142,7 @@ PrinterList::PrinterList(std::shared_ptr<PrinterListKey> key, std::function<void
     setObjectName(QStringLiteral("PrinterList"));
     if (m_key)
         m_key->state = this;
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, home_colors::page);
-    setPalette(pal);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = pageColumn(this);
 
     layout->addWidget(pageAppBar(this, L10n::pick(QStringLiteral("Norvado"), QStringLiteral("نورفادو"))));
 

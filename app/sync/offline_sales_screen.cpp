@@ -142,14 +142,7 @@ OfflineSalesScreen::OfflineSalesScreen(std::function<void()> refresh, QWidget* p
     , m_refresh(std::move(refresh))
 {
     setObjectName(QStringLiteral("OfflineSalesList"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, home_colors::page);
-    setPalette(pal);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = pageColumn(this);
 
     layout->addWidget(pageAppBar(this, appData().globalAppName));
 

@@ -223,14 +223,7 @@ void TileBoard::place()
 HomeBoardScreen::HomeBoardScreen(const QString& title, int boardTop, QWidget* parent)
     : Page(parent)
 {
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, home_colors::page);
-    setPalette(pal);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = pageColumn(this);
     m_appBar = new HomeAppBar(this);
     layout->addWidget(m_appBar);
 

@@ -13,6 +13,18 @@
 
 namespace nv {
 
+QVBoxLayout* pageColumn(QWidget* page)
+{
+    page->setAutoFillBackground(true);
+    QPalette pal = page->palette();
+    pal.setColor(QPalette::Window, home_colors::page);
+    page->setPalette(pal);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
 QVBoxLayout* brandColumn(QWidget* bar, const QString& name, QLabel** nameLabel)
 {
     auto* column = new QVBoxLayout;

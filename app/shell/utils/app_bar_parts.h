@@ -12,6 +12,9 @@ namespace nv {
 
 class Page;
 
+// A page in the page colour with one column, edge to edge, for its bar and body.
+QVBoxLayout* pageColumn(QWidget* page);
+
 // The program's icon above its name in small spaced capitals, as every app bar starts.
 // `nameLabel`, when given, receives the name's label.
 QVBoxLayout* brandColumn(QWidget* bar, const QString& name, QLabel** nameLabel = nullptr);
