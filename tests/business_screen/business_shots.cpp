@@ -43,6 +43,11 @@ int main(int argc, char** argv)
         const QString lang = L10n::isArabic() ? QStringLiteral("ar") : QStringLiteral("en");
         AppData& data = appData();
         data.reset();
+        // What the splash screen sets for the network dialogs.
+        data.globalNoInternetTitle = L10n::pick(QStringLiteral("NO INTERNET"), QStringLiteral("لا يوجد اتصال بالإنترنت"));
+        data.globalNoInternetMessage =
+            L10n::pick(QStringLiteral("We faced a network issue. Please check your internet connection or try again later."),
+                       QStringLiteral("واجهنا مشكلة في الشبكة. يرجى التحقق من اتصالك بالإنترنت أو المحاولة لاحقًا."));
         data.globalUserRole = QStringLiteral("Admin");
         data.globalAuth = QString::fromStdString(service->service().config().accessString);
         data.globalClientId = account;
@@ -79,6 +84,18 @@ int main(int argc, char** argv)
             auto* f = qobject_cast<EditShop*>(window.nav->currentPage());
             f->field("business_upi_id")->setText("spice@upi");
         });
+        // Saving the profile: busy while the service holds the answer, then the failure.
+        service->service().faults().set("nv-edit-shop", service::Fault::delayed(std::chrono::milliseconds(1500)));
+        shot(new EditShop(data.globalShops.value(0), [] {}), QStringLiteral("business_profile_busy"), [&] {
+            qobject_cast<EditShop*>(window.nav->currentPage())->submit();
+        });
+        QTest::qWait(1700);
+        service->service().faults().set("nv-edit-shop", service::Fault::dropped());
+        shot(new EditShop(data.globalShops.value(0), [] {}), QStringLiteral("business_profile_error"), [&] {
+            qobject_cast<EditShop*>(window.nav->currentPage())->submit();
+            QTest::qWait(1500);
+        });
+        service->service().clearFaults();
         data.globalTaxSystem = QStringLiteral("GST");
         shot(new SalesTaxScreen, QStringLiteral("business_sales_tax"), [&] {
             auto* s = qobject_cast<SalesTaxScreen*>(window.nav->currentPage());
