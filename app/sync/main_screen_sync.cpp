@@ -87,13 +87,6 @@ QCoro::Task<QByteArray> postFor(json::Json body, QString route, std::chrono::mil
     co_return requireStatusOk(answer);
 }
 
-// A list answer read whole as records of T; json::ReadError when one does not read.
-template <class T>
-QList<T> listOf(const QByteArray& body)
-{
-    return models::readList<T>(body);
-}
-
 // After `delayMs`, the text under `key`, when present and not empty, read as a list of T and
 // handed to `apply`; a text that does not read leaves the list as it was.
 template <class T>
@@ -246,7 +239,7 @@ QCoro::Task<> MainScreenSync::getCess()
         const QByteArray body = co_await std::move(request);
         if (!self || !self->frameShown())
             co_return;
-        takeCess(listOf<CessListModel>(body));
+        takeCess(models::readList<CessListModel>(body));
         localStorage().setString(QStringLiteral("cesses"), QString::fromUtf8(body));
         qDebug("Server cess total: %.2f", appData().globalCessRate);
     } catch (const std::exception& e) {
@@ -257,14 +250,14 @@ QCoro::Task<> MainScreenSync::getCess()
 QCoro::Task<> MainScreenSync::getCustomers()
 {
     return getParties("nv-get-customers", "customers", "customers", [](const QByteArray& body) {
-        takeCustomers(listOf<CustomerListModel>(body));
+        takeCustomers(models::readList<CustomerListModel>(body));
     });
 }
 
 QCoro::Task<> MainScreenSync::getVendors()
 {
     return getParties("nv-get-vendors", "vendors", "vendors", [](const QByteArray& body) {
-        appData().globalVendors = listOf<VendorListModel>(body);
+        appData().globalVendors = models::readList<VendorListModel>(body);
     });
 }
 
@@ -423,7 +416,7 @@ QCoro::Task<> MainScreenSync::getInventory()
         Q_EMIT statusChanged();
         const QByteArray text = requireStatusOk(answer);
         // A list that does not read leaves the cache and the lists as they were.
-        QList<InventoryListModel> list = listOf<InventoryListModel>(text);
+        QList<InventoryListModel> list = models::readList<InventoryListModel>(text);
         localStorage().setString(QStringLiteral("inventory"), QString::fromUtf8(text));
         inventory_loader::takeList(appData(), std::move(list));
         Q_EMIT productsReloaded();
@@ -441,7 +434,7 @@ QCoro::Task<> MainScreenSync::getProductCategories()
         const QByteArray body = co_await std::move(request);
         if (!self || !self->frameShown())
             co_return;
-        QList<ProductCategoryModel> list = listOf<ProductCategoryModel>(body);
+        QList<ProductCategoryModel> list = models::readList<ProductCategoryModel>(body);
         localStorage().setString(QStringLiteral("product_categories"), QString::fromUtf8(body));
         AppData& data = appData();
         data.globalCategoryList = list;

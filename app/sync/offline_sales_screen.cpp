@@ -292,7 +292,7 @@ QCoro::Task<> OfflineSalesScreen::_pingTest()
     if (answer.succeeded()) {
         m_uploadPermission = true;
         rebuild();
-        if (storedSales().isEmpty())
+        if (!OfflineSync::hasQueuedSales())
             closeScreen();  // uploaded meanwhile, by the main frame
         co_return;
     }
@@ -315,7 +315,7 @@ QCoro::Task<> OfflineSalesScreen::upload(OfflineSync::Step from)
     using Step = OfflineSync::Step;
     const ActionResult& action = result.action;
     if (result.done) {
-        if (result.salesUploaded || storedSales().isEmpty()) {
+        if (result.salesUploaded || !OfflineSync::hasQueuedSales()) {
             closeScreen();
             co_return;
         }

@@ -322,7 +322,7 @@ QCoro::Task<> UserList::_confirmLogout()
         offlineDataAlert(this);
         co_return;
     }
-    if (OfflineSync::isRunning() || m_signingOut)
+    if (OfflineSync::isRunning())
         co_return;  // an upload runs already (the main frame's, or an earlier sign-out's)
     _uploadThenLogout(OfflineSync::Step::Products);
 }
@@ -332,12 +332,10 @@ QCoro::Task<> UserList::_confirmLogout()
 QCoro::Task<> UserList::_uploadThenLogout(OfflineSync::Step from)
 {
     const Mounted mounted(this);
-    m_signingOut = true;
     setLoading();
     const OfflineSync::Result result = co_await OfflineSync::run(OfflineSync::Options::signOut().startingAt(from));
     if (!mounted)
         co_return;
-    m_signingOut = false;
     _setLoadingFalse();
     if (result.refused)
         co_return;

@@ -51,7 +51,6 @@ private:
     QWidget* makeRow(int index, const UserListModel& user);
 
     bool m_firstLoad = true;
-    bool m_signingOut = false;  // the upload before a sign-out runs
     QToolButton* m_addUser = nullptr;
     QWidget* m_spinner = nullptr;
     QVBoxLayout* m_list = nullptr;

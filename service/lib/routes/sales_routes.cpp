@@ -10,8 +10,9 @@
 #include "platform/decimal/shortest_decimal.h"
 
 #include <cstdio>
-#include <map>
+#include <cstdlib>
 #include <ctime>
+#include <optional>
 
 namespace nv::service {
 
@@ -51,16 +52,30 @@ nv::json::Json asListedItems(const nv::json::Json& records)
     return items;
 }
 
-// The caller's own business; an array body names it in every record.
-Reply keepAll(const RouteRequest& req, const char* kind, const std::vector<std::string>& idKeys, const char* message,
-              nv::json::Json (*asStored)(const nv::json::Json&) = withoutAuth)
+// The array body, when the caller names a business of its own (an array body names it in
+// every record); nullptr when it does not.
+const nv::json::Json* ownBusinessRecords(const RouteRequest& req)
 {
     const nv::json::Json& records = req.parsedBody();
     if (!records.is_array())
         throw BadRequest("the body is not a list of records");
     if (!req.caller.businessId || !ownsBusiness(req.db, req.caller.account, *req.caller.businessId))
-        return Reply::action("not exists", "No such business in this account");
-    req.db.records().putAll(req.caller, kind, idKeys, asStored(records));
+        return nullptr;
+    return &records;
+}
+
+Reply noSuchBusiness()
+{
+    return Reply::action("not exists", "No such business in this account");
+}
+
+Reply keepAll(const RouteRequest& req, const char* kind, const std::vector<std::string>& idKeys, const char* message,
+              nv::json::Json (*asStored)(const nv::json::Json&) = withoutAuth)
+{
+    const nv::json::Json* records = ownBusinessRecords(req);
+    if (!records)
+        return noSuchBusiness();
+    req.db.records().putAll(req.caller, kind, idKeys, asStored(*records));
     return Reply::action("success", message);
 }
 
@@ -68,14 +83,12 @@ Reply keepAll(const RouteRequest& req, const char* kind, const std::vector<std::
 // number); a batch of sales that are all stored already is answered "exist".
 Reply keepSales(const RouteRequest& req)
 {
-    const nv::json::Json& records = req.parsedBody();
-    if (!records.is_array())
-        throw BadRequest("the body is not a list of records");
-    if (!req.caller.businessId || !ownsBusiness(req.db, req.caller.account, *req.caller.businessId))
-        return Reply::action("not exists", "No such business in this account");
+    const nv::json::Json* records = ownBusinessRecords(req);
+    if (!records)
+        return noSuchBusiness();
     const size_t added = req.db.records().putAllNewGroups(req.caller.account, *req.caller.businessId, "sales",
-                                                          {"sales_id", "product_id"}, withoutAuth(records));
-    if (added == 0 && !records.empty())
+                                                          {"sales_id", "product_id"}, withoutAuth(*records));
+    if (added == 0 && !records->empty())
         return Reply::action("exist", "These sales are saved already");
     return Reply::action("success", "Sales saved");
 }
@@ -93,6 +106,15 @@ std::string fiscalYearText()
     return text;
 }
 
+// "invoice_no" of a stored record, when it is a text.
+std::optional<std::string> invoiceNoIn(const std::string& text)
+{
+    const auto record = nv::json::Json::parse(text, nullptr, false);
+    if (!record.is_object() || !record.contains("invoice_no") || !record["invoice_no"].is_string())
+        return std::nullopt;
+    return record["invoice_no"].get<std::string>();
+}
+
 constexpr const char* kLastNumber = "last_invoice_no";
 constexpr const char* kLastNumberId = "configured";
 
@@ -102,10 +124,7 @@ std::optional<std::string> configuredLastNo(StateDb& db, const std::string& clie
     const auto text = db.records().get(RecordKey{clientId, businessId, kLastNumber, kLastNumberId});
     if (!text)
         return std::nullopt;
-    const auto record = nv::json::Json::parse(*text, nullptr, false);
-    if (!record.is_object() || !record.contains("invoice_no") || !record["invoice_no"].is_string())
-        return std::nullopt;
-    return record["invoice_no"].get<std::string>();
+    return invoiceNoIn(*text);
 }
 
 // {"auth", "client_id", "business_id"}: the highest invoice number of the business's sales, or
@@ -123,14 +142,13 @@ Reply lastInvoiceNo(const RouteRequest& req)
         best = configured->empty() ? -1 : std::strtol(configured->c_str(), nullptr, 10);
     }
     for (const std::string& text : req.db.records().list(clientId, businessId, "sales")) {
-        const auto line = nv::json::Json::parse(text, nullptr, false);
-        if (!line.is_object() || !line.contains("invoice_no") || !line["invoice_no"].is_string())
+        const std::optional<std::string> number = invoiceNoIn(text);
+        if (!number)
             continue;
-        const std::string number = line["invoice_no"].get<std::string>();
-        const long counter = std::strtol(number.c_str(), nullptr, 10);
+        const long counter = std::strtol(number->c_str(), nullptr, 10);
         if (counter > best) {
             best = counter;
-            last = number;
+            last = *number;
         }
     }
     if (last.empty() && !configured)
