@@ -2,6 +2,7 @@
 
 #include "models/customer_list_model.h"
 #include "platform/decimal/number_format.h"
+#include "pos/basket.h"
 #include "printing/payment_link.h"
 #include "shell/global/app_data.h"
 #include "shell/l10n/app_localizations.h"
@@ -72,10 +73,7 @@ double Checkout::discountedBill(double amount, double percent) const
 
 namespace {
 
-bool taxed(const AppData& d)
-{
-    return d.globalTaxSystem == QLatin1String("GST") || d.globalTaxSystem == QLatin1String("VAT");
-}
+bool taxed(const AppData& d) { return taxKindOf(d) != TaxKind::None; }
 
 QString breakdown(double net, const QString& amountText, double tax, const QString& billText)
 {

@@ -1,6 +1,7 @@
 #include "pos/checkout_dialog.h"
 
 #include "platform/decimal/number_format.h"
+#include "pos/basket.h"
 #include "shell/global/app_data.h"
 #include "shell/global/controls/text_field.h"
 #include "shell/global/shared_preferences.h"
@@ -155,7 +156,6 @@ CheckoutDialog::CheckoutDialog(AppData& data, std::shared_ptr<CheckoutValues> va
     QToolButton* close = addCloseIcon();
     connect(close, &QToolButton::clicked, this, [this] { dismiss(); });
 
-    Checkout sums(data);
     auto* body = new QWidget(this);
     auto* grid = new QGridLayout(body);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -164,7 +164,7 @@ CheckoutDialog::CheckoutDialog(AppData& data, std::shared_ptr<CheckoutValues> va
     int row = 0;
 
     const bool taxChoice = data.globalCustomerTaxPreference != QLatin1String("exempt")
-        && (data.globalTaxSystem == QLatin1String("GST") || data.globalTaxSystem == QLatin1String("VAT"));
+        && taxKindOf(data) != TaxKind::None;
     m_included = new QCheckBox(t("Tax Included Bill", "السعر شامل الضريبة"), body);
     m_excluded = new QCheckBox(t("Tax Excluded Bill", "السعر بدون ضريبة"), body);
     m_included->setChecked(data.globalTaxInclusivePrice);
@@ -324,6 +324,16 @@ void CheckoutDialog::takeBillDiscount()
     m_values->billDiscountPercent = sums.percentOf(a);
 }
 
+void CheckoutDialog::applyBillDiscount()
+{
+    Checkout sums(m_data);
+    const double a = m_values->billDiscountAmount;
+    const double p = m_values->billDiscountPercent;
+    const double bill = sums.discountedBill(a, p);
+    sums.applyBillDiscount(a, p);
+    sums.rebuildPaymentLink(bill);
+}
+
 void CheckoutDialog::checkout()
 {
     if (m_paid->text().isEmpty()) {
@@ -332,29 +342,19 @@ void CheckoutDialog::checkout()
     }
     takeBillDiscount();
     computeBalance();
-    Checkout sums(m_data);
-    const QString refusal = sums.cashRefusal(m_values->balance);
+    const QString refusal = Checkout(m_data).cashRefusal(m_values->balance);
     if (!refusal.isEmpty()) {
         showMessage(refusal);
         return;
     }
-    const double a = m_values->billDiscountAmount;
-    const double p = m_values->billDiscountPercent;
-    const double bill = sums.discountedBill(a, p);
-    sums.applyBillDiscount(a, p);
-    sums.rebuildPaymentLink(bill);
+    applyBillDiscount();
     done(QStringLiteral("checkout"));
 }
 
 void CheckoutDialog::estimate()
 {
     takeBillDiscount();
-    Checkout sums(m_data);
-    const double a = m_values->billDiscountAmount;
-    const double p = m_values->billDiscountPercent;
-    const double bill = sums.discountedBill(a, p);
-    sums.applyBillDiscount(a, p);
-    sums.rebuildPaymentLink(bill);
+    applyBillDiscount();
     computeBalance();
     done(QStringLiteral("estimate"));
 }

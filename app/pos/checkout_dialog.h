@@ -77,6 +77,8 @@ Q_SIGNALS:
 private:
     void showMessage(const QString& text);
     void takeBillDiscount();
+    // The taken bill discount into the running totals, the payment link rebuilt for the bill.
+    void applyBillDiscount();
 
     AppData& m_data;
     std::shared_ptr<CheckoutValues> m_values;

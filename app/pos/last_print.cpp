@@ -12,6 +12,7 @@
 #include "shell/global/dialogs/dialog_panel.h"
 #include "shell/global/dialogs/show_toast.h"
 #include "shell/global/shared_preferences_helper.h"
+#include "shell/global/stored_value.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/modal_overlay.h"
 #include "shell/utils/mounted.h"
@@ -80,7 +81,7 @@ void LastPrint::setSelectedPaymentMethod(const QString& label)
 
 bool LastPrint::checkLastPrint()
 {
-    const std::optional<QString> stored = localStorage().getString(QStringLiteral("last_print"));
+    const std::optional<QString> stored = storedText(localStorage(), QStringLiteral("last_print"));
     if (!stored || stored->isEmpty())
         return false;
     appData().globalHasLastPrint = true;
@@ -91,7 +92,7 @@ bool LastPrint::readLastPrint()
 {
     AppData& d = appData();
     d.globalLastPrint.clear();
-    const std::optional<QString> stored = localStorage().getString(QStringLiteral("last_print"));
+    const std::optional<QString> stored = storedText(localStorage(), QStringLiteral("last_print"));
     if (!stored)
         return false;
     // A text that does not read leaves no lines: nothing is printed and nothing is said.
@@ -123,7 +124,7 @@ QCoro::Task<> LastPrint::handOff(double billAmount)
         co_return;
     }
     eWayBillTest(billAmount);
-    if (localStorage().getString(QStringLiteral("printer_name")) && Mounted(counter))
+    if (storedText(localStorage(), QStringLiteral("printer_name")) && Mounted(counter))
         ShowToast::warning(counter, connectPrinterText());
 }
 
@@ -236,9 +237,7 @@ void LastPrint::goToSmsEwayBill()
 
 DialogPanel* LastPrint::showUpiQrCodeDialog()
 {
-    if (!m_counter || !localStorage().getString(QStringLiteral("last_print")))
-        return nullptr;
-    if (!readLastPrint())
+    if (!m_counter || !readLastPrint())
         return nullptr;
     AppData& d = appData();
     const ReceiptPrintModel& first = d.globalLastPrint.first();

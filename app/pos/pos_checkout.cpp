@@ -14,6 +14,7 @@
 #include "shell/global/dialogs/show_toast.h"
 #include "shell/global/shared_preferences.h"
 #include "shell/global/shared_preferences_helper.h"
+#include "shell/global/stored_value.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/modal_overlay.h"
 #include "shell/utils/mounted.h"
@@ -33,13 +34,7 @@ QString t(const char* en, const char* ar) { return L10n::pick(QString::fromUtf8(
 // After a save: the estimates that wait go up (with whatever else waits before them).
 QCoro::Task<> uploadEstimates(QPointer<PosScreen> screen)
 {
-    QString text;
-    try {
-        text = localStorage().getString(QStringLiteral("last_estimate")).value_or(QString());
-    } catch (const PreferenceTypeError&) {
-        co_return;
-    }
-    if (text.isEmpty())
+    if (storedText(localStorage(), QStringLiteral("last_estimate")).value_or(QString()).isEmpty())
         co_return;
     if (screen)
         screen->setLoading(true);
@@ -57,7 +52,7 @@ void PosScreen::startSale()
     AppData& d = appData();
     if (d.globalSalesId.isEmpty())
         SaleSaver::generateSalesId(d);
-    if (SaleSaver::hasWaitingSales())
+    if (OfflineSync::hasQueuedSales())
         d.globalHasOfflineSales = true;
 }
 
@@ -86,7 +81,6 @@ void PosScreen::startCheckout()
     if (m_isLoading || m_saving)
         return;
     AppData& d = appData();
-    const QStringList modes = paymentModes(d.globalCustomerId);
     if (m_basket.isEmpty())
         return;
     if (d.globalCustomerId.isEmpty()) {

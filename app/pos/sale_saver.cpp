@@ -124,12 +124,6 @@ std::optional<QString> counterInvoiceNo(const QString& lastInvoiceNo)
     return QStringLiteral("%1/ON//%2").arg(counter + 1, 5, 10, QLatin1Char('0')).arg(parts[3]);
 }
 
-bool SaleSaver::hasWaitingSales()
-{
-    const std::optional<QString> text = storedText(kSalesQueue, nullptr);
-    return text && !text->isEmpty();
-}
-
 void SaleSaver::generateSalesId(AppData& data)
 {
     data.globalSalesId = ids::next128(ids::Case::Upper);

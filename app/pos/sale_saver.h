@@ -71,8 +71,6 @@ public:
     // The basket, the customer and the totals cleared for the next sale, with a new sales id.
     // The stock stays as it is.
     static void resetAfterSave(AppData& data);
-    // Whether sales wait in "last_offline_sales".
-    static bool hasWaitingSales();
     // AppData::globalSalesId, a new one.
     static void generateSalesId(AppData& data);
 

@@ -7,6 +7,7 @@
 #include "shell/global/dialogs/share_dialog.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/modal_overlay.h"
+#include "shell/utils/mounted.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -135,8 +136,10 @@ DialogPanel* UpiQrDialog::open(QWidget* context, const UpiQrContent& content)
     QPushButton* share = panel->addButton(t("SHARE", "مشاركة"), DialogPanel::ButtonStyle::Filled);
     share->setObjectName(QStringLiteral("upiShare"));
     QObject::connect(close, &QPushButton::clicked, panel, [panel] { panel->dismiss(); });
-    QObject::connect(share, &QPushButton::clicked, card, [card] {
-        QTimer::singleShot(scaled(100ms), card, [card] {
+    QObject::connect(share, &QPushButton::clicked, card, [card, mounted = Mounted::orNoScreen(context)] {
+        QTimer::singleShot(scaled(100ms), card, [card, mounted] {
+            if (!mounted)
+                return;
             // A capture or file that fails ends the share; the dialog stays as it is.
             const QString path = saveCapture(card);
             if (!path.isEmpty())

@@ -198,21 +198,28 @@ private Q_SLOTS:
     void unreadableLastPrint_data()
     {
         QTest::addColumn<QString>("stored");
-        QTest::newRow("missing") << QString();
-        QTest::newRow("not JSON") << "[{\"invoice_no\":";
-        QTest::newRow("empty list") << "[]";
-        QTest::newRow("an object") << "{\"invoice_no\": \"1\"}";
-        QTest::newRow("a whole number as decimal") << "[{\"invoice_no\": \"1\", \"bill_amount\": 5}]";
+        QTest::addColumn<bool>("number");   // the key holds a number, not a text
+        QTest::newRow("missing") << QString() << false;
+        QTest::newRow("not JSON") << "[{\"invoice_no\":" << false;
+        QTest::newRow("empty list") << "[]" << false;
+        QTest::newRow("an object") << "{\"invoice_no\": \"1\"}" << false;
+        QTest::newRow("a whole number as decimal") << "[{\"invoice_no\": \"1\", \"bill_amount\": 5}]" << false;
+        QTest::newRow("not a text") << QString() << true;
     }
     void unreadableLastPrint()
     {
         QFETCH(QString, stored);
+        QFETCH(bool, number);
         test::ScreenFixture<Page> f;
         connectPrinter();
         appData().globalLastPrint = {line(QStringLiteral("old"), 1)};
         if (!stored.isNull())
             QVERIFY(localStorage().setString(QStringLiteral("last_print"), stored));
+        if (number)
+            QVERIFY(localStorage().setInt(QStringLiteral("last_print"), 7));
         LastPrint lp(f.screen);
+        if (number)
+            QVERIFY(!lp.checkLastPrint());
         QVERIFY(!test::waitFor(lp.doReceiptPrint()));
         QVERIFY(sent().isEmpty());
         QVERIFY(appData().globalLastPrint.isEmpty());
@@ -536,6 +543,30 @@ private Q_SLOTS:
             topPanel(f.screen)->dismiss();
             QTRY_COMPARE(ModalOverlay::top(f.screen), ModalOverlay::of(panel));
         }
+    }
+
+    // The counter goes between the SHARE press and the capture: no share dialog follows.
+    // Only the navigator's ways of leaving: a screen deleted under an open dialog fails elsewhere.
+    void counterGoesBeforeShare_data()
+    {
+        QTest::addColumn<test::Leave>("leave");
+        QTest::newRow("popped") << test::Leave::Pop;
+        QTest::newRow("replaced") << test::Leave::Replace;
+        QTest::newRow("all removed") << test::Leave::RemoveAll;
+    }
+    void counterGoesBeforeShare()
+    {
+        QFETCH(test::Leave, leave);
+        test::ScreenFixture<Page> f;
+        appData().globalBusinessUpiId = QStringLiteral("teastall@bank");
+        storeLastPrint({line(QStringLiteral("9"), 250)});
+        LastPrint lp(f.screen);
+        QPointer<DialogPanel> panel = lp.showUpiQrCodeDialog();
+        QVERIFY(panel);
+        panel->findChild<QPushButton*>(QStringLiteral("upiShare"))->click();
+        f.leave(leave);
+        QTest::qWait(300);
+        QVERIFY(!f.root.findChild<QWidget*>(QStringLiteral("shareDialog")));
     }
 
     // The drawn code reads back as the link, round icon and all.
