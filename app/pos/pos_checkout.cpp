@@ -40,7 +40,7 @@ QCoro::Task<> uploadEstimates(QPointer<PosScreen> screen)
         screen->setLoading(true);
     OfflineSync::Options options;
     options.bound = appData().globalApiTimeout;
-    co_await OfflineSync(options).uploadAll();
+    co_await OfflineSync(options).updateSavedEstimate();
     if (screen)
         screen->setLoading(false);
 }
@@ -78,7 +78,7 @@ void PosScreen::wireCheckoutButton()
 
 void PosScreen::startCheckout()
 {
-    if (m_isLoading || m_saving)
+    if (m_isLoading || s_saving)
         return;
     AppData& d = appData();
     if (m_basket.isEmpty())
@@ -165,12 +165,9 @@ QCoro::Task<> PosScreen::saveSale(bool estimate)
     Mounted mounted(this);
     AppData& d = appData();
     const CheckoutValues values = *m_values;
-    m_saving = true;
-    // Cleared on every way out, while the screen is there.
-    const auto saving = qScopeGuard([self] {
-        if (self)
-            self->m_saving = false;
-    });
+    s_saving = true;
+    // Cleared on every way out, also when the screen has gone meanwhile.
+    const auto saving = qScopeGuard([] { s_saving = false; });
     setLoading(true);
     SaleSaver::Outcome outcome;
     if (estimate)

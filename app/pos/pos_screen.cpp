@@ -1134,7 +1134,7 @@ void PosScreen::scrollToLine(int index)
 
 bool PosScreen::refuseWhileSaving()
 {
-    if (!m_saving)
+    if (!s_saving)
         return false;
     ShowToast::info(this, t("Please wait: the sale is being saved", "يرجى الانتظار: جارٍ حفظ البيع"));
     return true;

@@ -59,7 +59,7 @@ public:
     ScanQueue* scanQueue() const { return m_queue; }
     bool isLoading() const { return m_isLoading; }
     // A sale is being saved, printed and reset: the basket takes nothing meanwhile.
-    bool isSaving() const { return m_saving; }
+    static bool isSaving() { return s_saving; }
     void setLoading(bool loading);
 
     // The parts, for tests and the pictures.
@@ -159,7 +159,9 @@ private:
     ScanQueue* m_queue = nullptr;
     LoadingState m_loading;
     bool m_isLoading = false;
-    bool m_saving = false;  // from the first request of a save until its basket is reset
+    // From the first request of a save until its basket is reset; the basket is the program's
+    // one, so a counter opened meanwhile waits for it too.
+    static inline bool s_saving = false;
     bool m_customersReloading = false;
     bool m_drawerRefreshPending = false;
     QString m_drawerFilterText;

@@ -553,6 +553,7 @@ private Q_SLOTS:
         QTest::newRow("popped") << test::Leave::Pop;
         QTest::newRow("replaced") << test::Leave::Replace;
         QTest::newRow("all removed") << test::Leave::RemoveAll;
+        QTest::newRow("deleted") << test::Leave::Delete;
     }
     void counterGoesBeforeShare()
     {

@@ -336,6 +336,13 @@ private Q_SLOTS:
         QVERIFY(!s->updateQuantity(0, QStringLiteral("5")));
         s->startCheckout();
         QVERIFY(!ModalOverlay::top(s));
+        {
+            // A counter opened meanwhile waits for the same save.
+            test::ScreenFixture<PosScreen> other(new PosScreen);
+            other.root.show();
+            other.screen->startCheckout();
+            QVERIFY(!ModalOverlay::top(other.screen));
+        }
         QTest::qWait(400);
         QCOMPARE(appData().globalBasket.size(), lines.size());
         QCOMPARE(appData().globalBasket[0].itemQty, lines[0].itemQty);

@@ -174,7 +174,10 @@ ModalOverlay::ModalOverlay(QWidget* window, QWidget* context, QWidget* panel, Di
     }
     window->installEventFilter(this);
     if (context)
-        connect(context, &QObject::destroyed, this, &ModalOverlay::dismiss);
+        connect(context, &QObject::destroyed, this, [this] {
+            m_contextGone = true;
+            dismiss();
+        });
     openOverlays().emplace_back(this);
 
     place();
@@ -215,9 +218,11 @@ void ModalOverlay::finish(DialogResult result, bool destroying)
     if (QWidget* window = parentWidget(); window && !destroying) {
         window->removeEventFilter(this);
         hide();
+        // A widget of a screen being destroyed is still there while its screen goes: focus
+        // given to it would leave the window pointing at a deleted widget.
         if (ModalOverlay* below = top(window); below && below->panel())
             focusInto(below->panel());
-        else if (m_previousFocus)
+        else if (m_previousFocus && !m_contextGone)
             m_previousFocus->setFocus(Qt::PopupFocusReason);
     }
     Q_EMIT finished(m_state->result.value_or(QVariant()), m_state->result.has_value());

@@ -101,6 +101,8 @@ private:
     DialogOptions m_options;
     std::shared_ptr<detail::DialogState> m_state;
     bool m_pressOutside = false;
+    // The screen it was opened over is being destroyed: focus is not handed back into it.
+    bool m_contextGone = false;
 };
 
 // Opens the panel as a modal dialog and completes with its result. The dialog is shown at
