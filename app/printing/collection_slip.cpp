@@ -1,5 +1,6 @@
 #include "printing/collection_slip.h"
 
+#include "platform/escpos/font_line_raster.h"
 #include "printing/receipt_writer.h"
 
 namespace nv {
@@ -23,7 +24,7 @@ QByteArray CollectionSlip::build(Kind kind, const QHash<QString, QString>& slip,
         }
     }
 
-    escpos::Generator out(paper);
+    escpos::Generator out(paper, &escpos::FontLineRaster::instance());
     const auto line = [&](const QString& left, const QString& key, const Style& style = {}) {
         out.text(ReceiptWriter::leftRightText(left, slip.value(key), paper), style);
     };

@@ -50,7 +50,7 @@ QByteArray NonTaxReceipt::build(const QList<ReceiptLine>& lines, escpos::Paper p
     }
     w.netLine(bill.total);
 
-    w.settlement(bill.total, bill.difference);
+    w.settlement(bill.total);
     Style count;
     count.align = Align::Center;
     const QString items = lines.size() == 1 ? QStringLiteral("ITEM:1") : QStringLiteral("ITEMS: ") + QString::number(lines.size());

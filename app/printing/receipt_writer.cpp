@@ -1,8 +1,8 @@
 #include "printing/receipt_writer.h"
 
 #include "platform/decimal/number_format.h"
-
-#include <cmath>
+#include "platform/escpos/font_line_raster.h"
+#include "printing/payment_line.h"
 
 namespace nv {
 
@@ -33,6 +33,15 @@ qsizetype characters(const QString& text)
     return n;
 }
 
+// The first `count` characters, a character outside the first plane counted once.
+QString firstCharacters(const QString& text, qsizetype count)
+{
+    qsizetype end = 0;
+    for (qsizetype taken = 0; end < text.size() && taken < count; ++taken)
+        end += text.at(end).isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
+    return text.left(end);
+}
+
 }  // namespace
 
 LineAmount LineAmount::of(const ReceiptLine& line)
@@ -50,7 +59,7 @@ RoundedTotal RoundedTotal::of(double unrounded, bool roundOff)
 }
 
 ReceiptWriter::ReceiptWriter(Paper paper, const ReceiptSettings& settings, const QList<ReceiptLine>& lines)
-    : m_out(paper)
+    : m_out(paper, &escpos::FontLineRaster::instance())
     , m_settings(settings)
     , m_lines(lines)
     , m_itemFont(settings.paperText == QLatin1String("58mm") ? Font::B : Font::A)
@@ -107,7 +116,9 @@ void ReceiptWriter::itemName(int number, const QString& item)
 {
     Style s;
     s.font = m_itemFont;
-    m_out.text(QString::number(number) + QLatin1Char('.') + escpos::asciiOnly(item), s);
+    // A name in another script prints as a raster line, whole; a Latin one as 7-bit text.
+    const QString name = escpos::printableAsText(item) ? escpos::asciiOnly(item) : item;
+    m_out.text(QString::number(number) + QLatin1Char('.') + name, s);
 }
 
 void ReceiptWriter::itemTableHeading(bool withDiscount, const QString& rateHeading)
@@ -190,12 +201,12 @@ void ReceiptWriter::header(const QString& taxLine)
         m_out.text(s.businessName, name);
     }
     if (!s.businessDescription.isEmpty())
-        m_out.text(s.businessDescription.left(kDescriptionLimit), centred());
+        m_out.text(firstCharacters(s.businessDescription, kDescriptionLimit), centred());
     m_out.reset();
     if (!s.businessAddress.isEmpty()) {
         Style address = centred();
         address.font = m_itemFont;
-        m_out.text(s.businessAddress.left(kAddressLimit), address);
+        m_out.text(firstCharacters(s.businessAddress, kAddressLimit), address);
     }
     if (!s.contactNumber.isEmpty())
         m_out.text(QStringLiteral("Contact: ") + s.contactNumber, centred());
@@ -237,7 +248,7 @@ void ReceiptWriter::customer(const QString& placeOfSupplyLeft, const QString& pl
     if (m_settings.tokenNumber > 0)
         leftRight(QStringLiteral("TOKEN#:"), QString::number(m_settings.tokenNumber));
     if (!contact.isEmpty() && !name.isEmpty())
-        leftRight(QStringLiteral("CUSTOMER:"), name.left(kCustomerNameLimit).toUpper());
+        leftRight(QStringLiteral("CUSTOMER:"), firstCharacters(name, kCustomerNameLimit).toUpper());
     if (!contact.isEmpty() && contact != QLatin1String("1001") && contact != QLatin1String("1002"))
         leftRight(QStringLiteral("PHONE:"), contact);
     if (!placeOfSupplyLeft.isEmpty())
@@ -267,10 +278,10 @@ void ReceiptWriter::roundedNetAndSettlement(const RoundedTotal& bill)
     if (bill.difference != 0)
         roundingLine(bill.difference);
     netLine(bill.total);
-    settlement(bill.total, bill.difference);
+    settlement(bill.total);
 }
 
-void ReceiptWriter::settlement(double billTotal, double roundingDifference)
+void ReceiptWriter::settlement(double billTotal)
 {
     if (m_dueAmount > 0) {
         m_out.rule();
@@ -279,19 +290,9 @@ void ReceiptWriter::settlement(double billTotal, double roundingDifference)
         m_out.text(QStringLiteral("INCLUDING PREV DUE: ") + NumberFormat::money(billTotal + m_dueAmount), due);
     }
     m_out.rule('=');
-
     const ReceiptLine& f = first();
-    double paid = m_settings.enableRoundingOff ? billTotal : f.paidAmount;
-    // The bill total stands for an exact payment only: when the checkout stored a balance, what
-    // was paid is the stored paid amount, provided it squares with that balance and the bill.
-    if (m_settings.enableRoundingOff && std::abs(f.balanceAmount) >= 0.005
-        && std::abs(f.paidAmount - f.balanceAmount - f.billAmount) < 0.005)
-        paid = f.paidAmount;
-    QString balance = NumberFormat::money(f.balanceAmount - roundingDifference);
-    balance.remove(QLatin1Char('-'));
-    m_out.text(QStringLiteral("PAID: ") + NumberFormat::money(paid) + QLatin1Char(' ')
-                   + (f.balanceAmount >= 0 ? QStringLiteral("CHANGE ") : QStringLiteral("DUE: ")) + balance,
-               centred());
+    const SalePayment payment{f.paidAmount, f.billAmount, f.balanceAmount, f.paymentMethod};
+    m_out.text(PaymentLine::of(payment, billTotal).text(), centred());
 }
 
 void ReceiptWriter::loyalty(double points)

@@ -49,7 +49,8 @@ public:
     double cessRate(ReceiptSource source) const;
 
     void leftRight(const QString& left, const QString& right, const escpos::Style& style = {});
-    // The item name text: the line's number, "." and the name in 7-bit ASCII.
+    // The item name text: the line's number, "." and the name in 7-bit ASCII; a name with
+    // characters outside Latin-1 as it stands (it prints as a raster line).
     void itemName(int number, const QString& item);
     // The item table's heading (bold, right-aligned, item font), a rule and a reset. The
     // discount column is shown when `withDiscount`, the rate column when `rateHeading` is set.
@@ -74,8 +75,8 @@ public:
     void netLine(double billTotal);
     // The rounding line when there is a difference, the net line, and the settlement.
     void roundedNetAndSettlement(const RoundedTotal& bill);
-    // Previous-due total, "=" rule and settlement line.
-    void settlement(double billTotal, double roundingDifference);
+    // Previous-due total, "=" rule and the payment line against the (rounded) bill total.
+    void settlement(double billTotal);
     void loyalty(double points);
     // The UPI block: the counter's receipt prints the payment link of its checkout, a reprint
     // the link of its own invoice and amount.

@@ -1,5 +1,7 @@
 #include "printing/test_page.h"
 
+#include "platform/escpos/font_line_raster.h"
+
 #include <QImage>
 #include <QLocale>
 
@@ -20,7 +22,7 @@ QByteArray TestPage::build(const TestPageContent& c)
     Style line;
     line.align = Align::Center;
 
-    escpos::Generator out(paperOf(c.paperText));
+    escpos::Generator out(paperOf(c.paperText), &escpos::FontLineRaster::instance());
     out.reset();
     out.image(c.logo);
     Style title = line;
