@@ -73,7 +73,10 @@ public:
     DotImage draw(const QString& text)
     {
         QImage canvas;
-        if (!inColumns(text, &canvas))
+        // A line break in the text starts a new line, as it does on the printer.
+        if (text.contains(QLatin1Char('\n')))
+            canvas = wrapped(QString(text).replace(QLatin1Char('\n'), QChar::LineSeparator));
+        else if (!inColumns(text, &canvas))
             canvas = wrapped(text);
         if (m_width != m_height)
             canvas = canvas.scaled(m_paperDots, canvas.height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
