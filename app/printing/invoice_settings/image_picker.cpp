@@ -3,13 +3,22 @@
 #include "shell/l10n/app_localizations.h"
 
 #include <QCoroSignal>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
 
 namespace nv {
 
 namespace {
+
+// The pictures folder where there is one, else the home folder.
+QString startFolder()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+}
 
 class DesktopImagePicker : public ImagePicker {
 public:
@@ -18,7 +27,7 @@ public:
         QPointer<QFileDialog> dialog = new QFileDialog(
             context ? context->window() : nullptr,
             L10n::pick(QStringLiteral("Choose a picture"), QStringLiteral("اختر صورة")),
-            QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+            startFolder());
         dialog->setObjectName(QStringLiteral("imagePickerDialog"));
         dialog->setFileMode(QFileDialog::ExistingFile);
         dialog->setAcceptMode(QFileDialog::AcceptOpen);

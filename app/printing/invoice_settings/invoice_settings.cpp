@@ -75,9 +75,8 @@ PictureBox::PictureBox(QSize size, QString placeholder, QWidget* parent)
       m_size(size),
       m_placeholder(std::move(placeholder))
 {
-    setFrameShape(QFrame::Box);
-    setLineWidth(1);
-    setStyleSheet(QStringLiteral("PictureBox { border: 1px solid #B0BEC5; background: white; }"));
+    setObjectName(QStringLiteral("pictureBox"));
+    setStyleSheet(QStringLiteral("#pictureBox { border: 1px solid #B0BEC5; background: white; }"));
     setFixedSize(size + QSize(2, 2));
     setAlignment(Qt::AlignCenter);
     setCursor(Qt::PointingHandCursor);
@@ -113,7 +112,7 @@ InvoiceSettings::InvoiceSettings(QWidget* parent)
 {
     setObjectName(QStringLiteral("InvoiceSettings"));
     QVBoxLayout* page = pageColumn(this);
-    page->addWidget(pageAppBar(this, appData().globalAppName));
+    page->addWidget(pageAppBar(this, appData().globalAppName.toUpper()));
     QWidget* strip = nullptr;
     m_progress = busyBar(this, &strip);
     page->addWidget(strip);
@@ -144,7 +143,9 @@ InvoiceSettings::InvoiceSettings(QWidget* parent)
     auto* column = new QVBoxLayout(formWidget);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    outer->addWidget(formWidget, 1, Qt::AlignTop | Qt::AlignHCenter);
+    outer->addStretch(1);
+    outer->addWidget(formWidget, 100);
+    outer->addStretch(1);
     scroll->setWidget(holder);
     page->addWidget(scroll, 1);
 
@@ -248,12 +249,13 @@ InvoiceSettings::InvoiceSettings(QWidget* parent)
     numbers->addWidget(m_lastInvoice, 1, Qt::AlignTop);
     m_token = new FormField(QString(), 0, false, this);
     m_tokenLabel = m_token->label();
+    m_tokenLabel->setWordWrap(true);
     m_token->edit()->addInputFilter(PatternFilter(PrintSettings::tokenPattern(), PatternFilter::Mismatch::RefuseEdit));
     m_token->edit()->setInputMethodHints(Qt::ImhDigitsOnly);
     m_tokenTick = new QCheckBox(m_token);
     m_tokenTick->setToolTip(
         L10n::pick(QStringLiteral("Token# (Tick to turn on)"), QStringLiteral("رمز# (ضع علامة للتشغيل)")));
-    m_token->row()->insertWidget(0, m_tokenTick);
+    m_token->row()->insertWidget(0, m_tokenTick, 0, Qt::AlignVCenter);
     m_tokenReset = iconButton(QStringLiteral("replay"), resetTip(), m_token);
     m_token->row()->addWidget(m_tokenReset);
     connect(m_tokenTick, &QCheckBox::clicked, this, &InvoiceSettings::tapTokenTick);
@@ -285,7 +287,7 @@ InvoiceSettings::InvoiceSettings(QWidget* parent)
         PatternFilter(PrintSettings::countPattern(), PatternFilter::Mismatch::RefuseEdit));
     m_orderSlipCopies->edit()->setInputMethodHints(Qt::ImhDigitsOnly);
     m_orderSlipTick = new QCheckBox(m_orderSlipCopies);
-    m_orderSlipCopies->row()->insertWidget(0, m_orderSlipTick);
+    m_orderSlipCopies->row()->insertWidget(0, m_orderSlipTick, 0, Qt::AlignVCenter);
     connect(m_orderSlipTick, &QCheckBox::clicked, this, &InvoiceSettings::tapOrderSlipTick);
     connect(m_orderSlipCopies->edit(), &QLineEdit::textEdited, this, [this] { rebuild(); });
     copies->addWidget(m_orderSlipCopies, 1, Qt::AlignTop);
@@ -305,7 +307,7 @@ InvoiceSettings::InvoiceSettings(QWidget* parent)
                        " font-weight: bold; padding: 0 16px; }"
                        "QPushButton:disabled { background: #B0BEC5; }")
             .arg(home_colors::primary.name()));
-    connect(m_update, &QPushButton::clicked, this, &InvoiceSettings::update);
+    connect(m_update, &QPushButton::clicked, this, &InvoiceSettings::onUpdatePressed);
     footRow->addWidget(m_update);
     page->addWidget(foot);
 
@@ -567,7 +569,7 @@ void InvoiceSettings::tapOrderSlipTick()
     m_orderSlipCopies->edit()->setCursorPosition(static_cast<int>(m_orderSlipCopies->text().size()));
 }
 
-void InvoiceSettings::update()
+void InvoiceSettings::onUpdatePressed()
 {
     if (isLoading)
         return;

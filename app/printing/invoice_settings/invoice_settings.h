@@ -87,7 +87,7 @@ public:
     void resetToken();
     void tapOrderSlipTick();
     // UPDATE: checks every field, then saves and closes, or says why not.
-    void update();
+    void onUpdatePressed();
 
     static QRgb& colourOf(Colour which);
 
