@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -85,11 +86,11 @@ void typeInto(FormField* field, const QString& text)
     QTest::keyClicks(field->edit(), text);
 }
 
-QString savedPicture(const QString& name)
+QString savedPicture(const QTemporaryDir& dir, const QString& name)
 {
     QImage image(300, 100, QImage::Format_RGB32);
     image.fill(QColor(0xFF1565C0u));
-    const QString path = QDir::temp().filePath(name);
+    const QString path = dir.filePath(name);
     image.save(path, "PNG");
     return path;
 }
@@ -114,6 +115,7 @@ class TestInvoiceSettings : public QObject {
     std::unique_ptr<test::LocalService> m_service;
     test::FreshStore m_store;
     FakePicker m_picker;
+    QTemporaryDir m_fixtures;
 
     service::Service& svc() { return m_service->service(); }
 
@@ -436,7 +438,7 @@ private Q_SLOTS:
         QVERIFY(logo->showsPlaceholder());
         QVERIFY(!logo->pixmap().isNull());
 
-        m_picker.next = savedPicture(QStringLiteral("nv-logo-fixture.png"));
+        m_picker.next = savedPicture(m_fixtures, QStringLiteral("logo.png"));
         QTest::mouseClick(logo, Qt::LeftButton);
         QTRY_VERIFY(!appData().globalHeaderLogoPath.isEmpty());
         const QString path = appData().globalHeaderLogoPath;
@@ -450,7 +452,7 @@ private Q_SLOTS:
         QCOMPARE(QImage(appData().globalSealSignatureImagePath).size(), QSize(420, 240));
         QCOMPARE(m_picker.hints, (QList<QSize>{{420, 120}, {420, 240}}));
 
-        const QString text = QDir::temp().filePath("nv-not-a-picture.jpg");
+        const QString text = m_fixtures.filePath("not-a-picture.jpg");
         QFile file(text);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("just text\n");
