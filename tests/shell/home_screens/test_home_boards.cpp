@@ -1,6 +1,7 @@
 #include "business_screen/tax_screen/sales_tax_screen.h"
 #include "business_screen/shop_list.h"
 #include "customers_screen/customer_receipts.h"
+#include "printing/invoice_settings/invoice_settings.h"
 #include "printing/printer_list.h"
 #include "purchases/vendor_list.h"
 #include "purchases/vendor_payments.h"
@@ -220,6 +221,9 @@ private Q_SLOTS:
         if (role == QLatin1String("Admin")) {
             QTest::mouseClick(settings->board()->button("Tax"), Qt::LeftButton);
             QVERIFY(qobject_cast<SalesTaxScreen*>(window.nav->currentPage()));
+            window.nav->pop();
+            QTest::mouseClick(settings->board()->button("Set Invoice"), Qt::LeftButton);
+            QVERIFY(qobject_cast<InvoiceSettings*>(window.nav->currentPage()));
         }
     }
 
