@@ -84,11 +84,11 @@ bool ReceiptWriter::isEstimate() const
     return first().invoiceNo == QLatin1String("0000000");
 }
 
-double ReceiptWriter::cessRate(ReceiptSource source) const
+double ReceiptWriter::cessRate(ReceiptSource source, const ReceiptLine& first, double businessRate)
 {
     if (source == ReceiptSource::Reprint)
-        return first().cessRate;
-    return first().taxPreference == QLatin1String("exempt") ? 0.0 : m_settings.cessRate;
+        return first.cessRate;
+    return first.taxPreference == QLatin1String("exempt") ? 0.0 : businessRate;
 }
 
 QString ReceiptWriter::title(const QString& estimate, const QString& invoice) const
@@ -280,18 +280,20 @@ void ReceiptWriter::settlement(double billTotal, double roundingDifference)
     }
     m_out.rule('=');
 
-    const ReceiptLine& f = first();
-    double paid = m_settings.enableRoundingOff ? billTotal : f.paidAmount;
+    m_out.text(paymentLine(first(), billTotal, roundingDifference, m_settings.enableRoundingOff), centred());
+}
+
+QString ReceiptWriter::paymentLine(const ReceiptLine& f, double billTotal, double roundingDifference, bool roundOff)
+{
+    double paid = roundOff ? billTotal : f.paidAmount;
     // The bill total stands for an exact payment only: when the checkout stored a balance, what
     // was paid is the stored paid amount, provided it squares with that balance and the bill.
-    if (m_settings.enableRoundingOff && std::abs(f.balanceAmount) >= 0.005
-        && std::abs(f.paidAmount - f.balanceAmount - f.billAmount) < 0.005)
+    if (roundOff && std::abs(f.balanceAmount) >= 0.005 && std::abs(f.paidAmount - f.balanceAmount - f.billAmount) < 0.005)
         paid = f.paidAmount;
     QString balance = NumberFormat::money(f.balanceAmount - roundingDifference);
     balance.remove(QLatin1Char('-'));
-    m_out.text(QStringLiteral("PAID: ") + NumberFormat::money(paid) + QLatin1Char(' ')
-                   + (f.balanceAmount >= 0 ? QStringLiteral("CHANGE ") : QStringLiteral("DUE: ")) + balance,
-               centred());
+    return QStringLiteral("PAID: ") + NumberFormat::money(paid) + QLatin1Char(' ')
+        + (f.balanceAmount >= 0 ? QStringLiteral("CHANGE ") : QStringLiteral("DUE: ")) + balance;
 }
 
 void ReceiptWriter::loyalty(double points)

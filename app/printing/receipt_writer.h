@@ -46,7 +46,11 @@ public:
     bool isEstimate() const;
     // The bill's cess percentage: a reprint's from its own lines; the counter's the business's,
     // and none for a tax-exempt sale, as its basket had none.
-    double cessRate(ReceiptSource source) const;
+    double cessRate(ReceiptSource source) const { return cessRate(source, first(), m_settings.cessRate); }
+    static double cessRate(ReceiptSource source, const ReceiptLine& first, double businessRate);
+    // "PAID: <paid> CHANGE <balance>" or "PAID: <paid> DUE: <balance>" for a bill of `billTotal`
+    // (rounded when `roundOff`, by `roundingDifference`); the balance without its sign.
+    static QString paymentLine(const ReceiptLine& first, double billTotal, double roundingDifference, bool roundOff);
 
     void leftRight(const QString& left, const QString& right, const escpos::Style& style = {});
     // The item name text: the line's number, "." and the name in 7-bit ASCII.

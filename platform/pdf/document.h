@@ -151,7 +151,8 @@ struct QrCode {
 // Columns side by side, each a flow of blocks from the top; in a right-to-left document the
 // first column stands at the right.
 struct RowColumn {
-    // A fixed width, or else a share of what the fixed columns leave.
+    // A fixed width, or else a share of what the fixed columns leave; with neither, the width
+    // of its content.
     double width = 0;
     double share = 1;
     Blocks blocks;

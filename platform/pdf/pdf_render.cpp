@@ -87,7 +87,7 @@ private:
     double naturalWidth(const Blocks& blocks);
     void flow(const Block& b);
     void flowParagraph(const Paragraph& p);
-    std::vector<double> rowWidths(const Row& r, double width) const;
+    std::vector<double> rowWidths(const Row& r, double width);
     double placeX(Align a, double x, double width, double w) const;
 
     // Images and codes.
@@ -293,7 +293,7 @@ LaidText& Engine::layText(const void* key, const std::vector<Span>& spans, doubl
     t.styles.clear();
     for (const Span& s : spans)
         t.styles.push_back(s.style);
-    m_shaper.shape(spans, m_doc.direction, t.shaped);
+    m_shaper.shape(spans, t.shaped);
     TextShaper::breakLines(t.shaped, static_cast<float>(width), maxLines, t.lines);
     double height = 0;
     for (std::size_t i = 0; i < t.lines.size(); ++i) {
@@ -511,23 +511,28 @@ void Engine::drawBlocks(const Blocks& blocks, double x, double y, double width)
     }
 }
 
-std::vector<double> Engine::rowWidths(const Row& r, double width) const
+std::vector<double> Engine::rowWidths(const Row& r, double width)
 {
     std::vector<double> widths(r.columns.size(), 0.0);
     if (r.columns.empty())
         return widths;
     double fixed = std::max(0.0, r.spacing) * static_cast<double>(r.columns.size() - 1);
     double shares = 0;
-    for (const RowColumn& c : r.columns) {
+    for (std::size_t i = 0; i < r.columns.size(); ++i) {
+        const RowColumn& c = r.columns[i];
         if (c.width > 0)
-            fixed += c.width;
+            widths[i] = c.width;
+        else if (c.share > 0)
+            shares += c.share;
         else
-            shares += std::max(0.0, c.share);
+            widths[i] = std::min(width, naturalWidth(c.blocks) + 0.01);
+        fixed += widths[i];
     }
     const double rest = std::max(0.0, width - fixed);
     for (std::size_t i = 0; i < r.columns.size(); ++i) {
         const RowColumn& c = r.columns[i];
-        widths[i] = c.width > 0 ? c.width : (shares > 0 ? rest * std::max(0.0, c.share) / shares : 0.0);
+        if (!(c.width > 0) && c.share > 0)
+            widths[i] = shares > 0 ? rest * c.share / shares : 0.0;
     }
     return widths;
 }
@@ -622,7 +627,7 @@ double Engine::naturalWidth(const Block& b)
     switch (b.content.index()) {
     case 0: {
         const Paragraph& p = std::get<Paragraph>(b.content);
-        return m_shaper.naturalWidth(p.spans, m_doc.direction);
+        return m_shaper.naturalWidth(p.spans);
     }
     case 3: return std::max(0.0, finite(std::get<Image>(b.content).width));
     case 4: return std::max(0.0, finite(std::get<QrCode>(b.content).size));
@@ -758,7 +763,7 @@ Engine::Columns Engine::tableColumns(const Table& t, double width, double x)
                 } else if (!cell.text.isEmpty()) {
                     m_cellSpans[0].text = cell.text;
                     m_cellSpans[0].style = cellStyle(t, r, cell);
-                    natural = std::max(natural, static_cast<double>(m_shaper.naturalWidth(m_cellSpans, m_doc.direction)));
+                    natural = std::max(natural, static_cast<double>(m_shaper.naturalWidth(m_cellSpans)));
                 }
             }
             c.w[i] = natural + padding + 0.01;

@@ -101,7 +101,7 @@ const FontFace* TextShaper::faceFor(char32_t c, bool bold, const FontFace* previ
     return other;
 }
 
-void TextShaper::shape(const std::vector<Span>& spans, Direction direction, ShapedText& out)
+void TextShaper::shape(const std::vector<Span>& spans, ShapedText& out)
 {
     out.text.clear();
     out.spanStart.clear();
@@ -115,7 +115,23 @@ void TextShaper::shape(const std::vector<Span>& spans, Direction direction, Shap
     out.advances.assign(un, 0.f);
     out.glyphs.assign(un, kNoGlyph);
     out.clusterStart.assign(un, true);
-    out.baseLevel = direction == Direction::RightToLeft ? 1 : 0;
+    // The text's own direction, from its first letter of a strong direction (Arabic runs right
+    // to left, an English label left to right); numbers and signs alone (a phone number, an
+    // amount) left to right in either document.
+    out.baseLevel = 0;
+    for (int i = 0; i < n;) {
+        int units = 1;
+        const QChar::Direction d = QChar::direction(codePointAt(out.text, i, &units));
+        i += units;
+        if (d == QChar::DirL) {
+            out.baseLevel = 0;
+            break;
+        }
+        if (d == QChar::DirR || d == QChar::DirAL) {
+            out.baseLevel = 1;
+            break;
+        }
+    }
     out.bidi = out.baseLevel == 1 || bidi::hasRightToLeft(out.text);
     if (out.bidi)
         bidi::resolveLevels(out.text, out.baseLevel, out.levels);
@@ -234,10 +250,10 @@ void TextShaper::shapeRun(ShapedText& text, TextRun& run)
     }
 }
 
-float TextShaper::naturalWidth(const std::vector<Span>& spans, Direction direction)
+float TextShaper::naturalWidth(const std::vector<Span>& spans)
 {
     // Plain text of one direction is measured from the faces' maps without shaping.
-    bool plain = direction == Direction::LeftToRight;
+    bool plain = true;
     for (const Span& s : spans) {
         for (QChar c : s.text) {
             if (c.unicode() >= 0x0300 || c == u'\n') {
@@ -267,7 +283,7 @@ float TextShaper::naturalWidth(const std::vector<Span>& spans, Direction directi
         return width - trailing;
     }
     ShapedText shaped;
-    shape(spans, direction, shaped);
+    shape(spans, shaped);
     std::vector<TextLine> lines;
     breakLines(shaped, 1e9f, 0, lines);
     float width = 0;

@@ -79,9 +79,12 @@ public:
     TextShaper(const TextShaper&) = delete;
     TextShaper& operator=(const TextShaper&) = delete;
 
-    void shape(const std::vector<Span>& spans, Direction direction, ShapedText& out);
+    // The text runs in the direction of its first letter of a strong direction (an Arabic name
+    // right to left, an English label left to right), left to right when it has none (a phone
+    // number, an amount); the document's direction places the lines only.
+    void shape(const std::vector<Span>& spans, ShapedText& out);
     // The width of the text on one line, blanks at its end left out.
-    float naturalWidth(const std::vector<Span>& spans, Direction direction);
+    float naturalWidth(const std::vector<Span>& spans);
 
     // Greedy line breaking at blanks, within `width`; a word wider than the line breaks where
     // it must. At most `maxLines` lines when above 0.

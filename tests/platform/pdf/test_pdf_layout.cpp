@@ -91,6 +91,15 @@ QImage renderedPage(const QByteArray& pdf, int dpi)
     return QImage(dir.filePath(QStringLiteral("p.png")));
 }
 
+// A text shaped at 10 pt in the shipped faces.
+struct Shaped {
+    FontSet fonts = *FontSet::standard(nullptr);
+    FaceTable faces{fonts};
+    TextShaper shaper{faces};
+    ShapedText text;
+    explicit Shaped(const QString& t) { shaper.shape({Span{t, TextStyle(10)}}, text); }
+};
+
 // A box the full height of a page without margins: one page each.
 Block pageFiller(double height)
 {
@@ -117,6 +126,8 @@ private slots:
     void arabicText_data();
     void arabicText();
     void arabicShaping();
+    void paragraphDirection_data();
+    void paragraphDirection();
     void visualOrder_data();
     void visualOrder();
     void imageFitted();
@@ -389,25 +400,38 @@ void TestPdfLayout::arabicText()
 // left: the first glyph from the left is the last letter.
 void TestPdfLayout::arabicShaping()
 {
-    QString error;
-    const std::optional<FontSet> fonts = FontSet::standard(&error);
-    QVERIFY2(fonts, qPrintable(error));
-    FaceTable faces(*fonts);
-    TextShaper shaper(faces);
-    ShapedText shaped;
-    const QString word = QString::fromUtf8("بيت");
-    shaper.shape({Span{word, TextStyle(10)}}, Direction::LeftToRight, shaped);
+    const Shaped s(QString::fromUtf8("بيت"));
+    const ShapedText& shaped = s.text;
     QCOMPARE(shaped.runs.size(), std::size_t(1));
     const TextRun& run = shaped.runs[0];
     QVERIFY(run.shaped);
     QCOMPARE(run.level, quint8(1));
     QCOMPARE(run.glyphs.size(), std::size_t(3));
-    const FontFace* arabic = fonts->arabic.regular.get();
-    QCOMPARE(faces.face(run.face), arabic);
+    const FontFace* arabic = s.fonts.arabic.regular.get();
+    QCOMPARE(s.faces.face(run.face), arabic);
     QCOMPARE(run.glyphs.front().cluster, 2);
     QCOMPARE(run.glyphs.back().cluster, 0);
     QVERIFY(run.glyphs.back().glyph != arabic->glyph(U'\u0628'));  // the initial form of beh
     QVERIFY(run.glyphs[1].glyph != arabic->glyph(U'\u064A'));      // the medial form of yeh
+}
+
+// A text runs in the direction of its first strong letter, numbers and signs left to right.
+void TestPdfLayout::paragraphDirection_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("level");
+    QTest::newRow("English label") << QStringLiteral("Date:") << 0;
+    QTest::newRow("Arabic name") << QString::fromUtf8("محمد علي") << 1;
+    QTest::newRow("Arabic after signs") << QString::fromUtf8("(1) محمد") << 1;
+    QTest::newRow("phone number") << QStringLiteral("+966 11 234 5678") << 0;
+    QTest::newRow("English before Arabic") << QString::fromUtf8("Name: محمد") << 0;
+}
+
+void TestPdfLayout::paragraphDirection()
+{
+    QFETCH(QString, text);
+    QFETCH(int, level);
+    QCOMPARE(Shaped(text).text.baseLevel, level);
 }
 
 void TestPdfLayout::visualOrder_data()
