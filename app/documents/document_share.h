@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/pdf/pdf_render.h"
+#include "documents/core/document_failure.h"
 
 #include <QByteArray>
 #include <QString>
@@ -8,14 +8,6 @@
 class QWidget;
 
 namespace nv {
-
-// Why a document could not be made, in English and Arabic.
-struct DocumentFailure {
-    QString english;
-    QString arabic;
-
-    static DocumentFailure of(const pdf::RenderResult& result);
-};
 
 // "The PDF could not be made: <reason>" in the language of the screens.
 QString pdfFailureText(const DocumentFailure& reason);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documents/document_share.h"
+#include "documents/core/document_failure.h"
 #include "models/customer_list_model.h"
 #include "models/receipt_print_model.h"
 #include "platform/pdf/document.h"
