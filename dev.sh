@@ -34,7 +34,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-l10n-tools qt6-charts-dev qt6-svg-dev
   qt6-connectivity-dev qt6-image-formats-plugins libqt6opengl6-dev libqt6sql6-sqlite qcoro-qt6-dev
   qt6-pdf-dev libsimdjson-dev nlohmann-json3-dev libqrencode-dev libzint-dev libcpp-httplib-dev libssl-dev libsqlite3-dev
-  libcups2-dev cups cups-daemon cups-client libbenchmark-dev xvfb xauth fonts-noto-core fonts-noto-color-emoji fonts-dejavu-core
+  libcups2-dev libharfbuzz-dev cups cups-daemon cups-client libbenchmark-dev xvfb xauth fonts-noto-core fonts-noto-color-emoji fonts-dejavu-core
   fonts-roboto poppler-utils zbar-tools qpdf
   ninja-build cmake g++ openssl ccache pkg-config ca-certificates qt6-translations-l10n
 )

@@ -236,6 +236,10 @@ PosScreen::PosScreen(QWidget* parent)
     , m_loading(this, [this] { rebuild(); })
 {
     setObjectName(QStringLiteral("posScreen"));
+    m_lastPrint.setBusyHandler([self = QPointer<PosScreen>(this)](bool busy) {
+        if (self)
+            self->setLoading(busy);
+    });
     // The main frame's back key looks at the drawer of this page.
     appData().globalPosScaffoldKey = this;
     m_queue = new ScanQueue(m_lookup, this);

@@ -93,11 +93,11 @@ bool ReceiptWriter::isEstimate() const
     return first().invoiceNo == QLatin1String("0000000");
 }
 
-double ReceiptWriter::cessRate(ReceiptSource source) const
+double ReceiptWriter::cessRate(ReceiptSource source, const ReceiptLine& first, double businessRate)
 {
     if (source == ReceiptSource::Reprint)
-        return first().cessRate;
-    return first().taxPreference == QLatin1String("exempt") ? 0.0 : m_settings.cessRate;
+        return first.cessRate;
+    return first.taxPreference == QLatin1String("exempt") ? 0.0 : businessRate;
 }
 
 QString ReceiptWriter::title(const QString& estimate, const QString& invoice) const

@@ -46,7 +46,8 @@ public:
     bool isEstimate() const;
     // The bill's cess percentage: a reprint's from its own lines; the counter's the business's,
     // and none for a tax-exempt sale, as its basket had none.
-    double cessRate(ReceiptSource source) const;
+    double cessRate(ReceiptSource source) const { return cessRate(source, first(), m_settings.cessRate); }
+    static double cessRate(ReceiptSource source, const ReceiptLine& first, double businessRate);
 
     void leftRight(const QString& left, const QString& right, const escpos::Style& style = {});
     // The item name text: the line's number, "." and the name in 7-bit ASCII; a name with
