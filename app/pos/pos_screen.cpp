@@ -2,9 +2,9 @@
 
 #include "models/product_category_model.h"
 #include "models/product_catalog.h"
-#include "pos/customer_choice.h"
-#include "pos/inventory_loader.h"
-#include "printing/global_printers.h"
+#include "pos/core/customer_choice.h"
+#include "pos/core/inventory_loader.h"
+#include "printing/core/global_printers.h"
 #include "printing/printer_list.h"
 #include "sales_report/sales_list.h"
 #include "inventory_screen/add_inventory.h"
@@ -23,7 +23,7 @@
 #include "shell/utils/modal_overlay.h"
 #include "shell/utils/mounted.h"
 #include "sync/offline_sales_screen.h"
-#include "sync/offline_sync.h"
+#include "sync/core/offline_sync.h"
 
 #include <QAbstractListModel>
 #include <QApplication>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "models/customer_list_model.h"
-#include "pos/basket.h"
-#include "pos/checkout.h"
+#include "pos/core/basket.h"
+#include "pos/core/checkout.h"
 #include "pos/last_print.h"
-#include "pos/scan_lookup.h"
+#include "pos/core/scan_lookup.h"
 #include "shell/global/dialogs/loading_state.h"
 #include "shell/utils/navigator.h"
 

@@ -1,6 +1,6 @@
 // Building the bytes of a 100-line India GST receipt on 80 mm paper (target: under 1 ms).
 
-#include "printing/global_thermal_print_service.h"
+#include "printing/core/global_thermal_print_service.h"
 #include "shell/global/app_data.h"
 
 #include <benchmark/benchmark.h>

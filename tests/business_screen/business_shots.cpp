@@ -4,7 +4,7 @@
 #include "business_screen/cess_screen/cess_form.h"
 #include "business_screen/cess_screen/cess_list.h"
 #include "business_screen/edit_shop.h"
-#include "business_screen/select_business.h"
+#include "business_screen/core/select_business.h"
 #include "business_screen/shop_list.h"
 #include "business_screen/tax_screen/sales_tax_screen.h"
 #include "shell/global/app_data.h"

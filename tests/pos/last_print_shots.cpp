@@ -7,7 +7,7 @@
 #include "pos/last_print.h"
 #include "pos/pos_screen.h"
 #include "pos_fixture.h"
-#include "printing/global_printers.h"
+#include "printing/core/global_printers.h"
 #include "shell/global/dialogs/dialog_panel.h"
 #include "shell/global/dialogs/share_dialog.h"
 #include "shell/global/shared_preferences_helper.h"

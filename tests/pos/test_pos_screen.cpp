@@ -4,9 +4,9 @@
 #include "inventory_screen/add_inventory.h"
 #include "models/product_catalog.h"
 #include "models/product_category_model.h"
-#include "pos/inventory_loader.h"
+#include "pos/core/inventory_loader.h"
 #include "pos/pos_screen.h"
-#include "printing/global_printers.h"
+#include "printing/core/global_printers.h"
 #include "printing/printer_list.h"
 #include "shell/global/shared_preferences_helper.h"
 #include "shell/global/app_data.h"
@@ -19,7 +19,7 @@
 #include "support/local_service.h"
 #include "support/screen_fixture.h"
 #include "support/wait_for.h"
-#include "sync/offline_sync.h"
+#include "sync/core/offline_sync.h"
 #include "sync/sync_queues.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 // Renders the printer list in English and in Arabic with two printers found and one saved,
 // and its paper dialog: printer_list_shots <folder>.
-#include "printing/global_printers.h"
+#include "printing/core/global_printers.h"
 #include "printing/printer_list.h"
 #include "shell/global/shared_preferences_helper.h"
 #include "shell/l10n/app_localizations.h"
@@ -9,7 +9,7 @@
 #include "support/fresh_store.h"
 #include "support/stack_window.h"
 #include "support/wait_for.h"
-#include "printing/global_thermal_print_service.h"
+#include "printing/core/global_thermal_print_service.h"
 #include "service/printer/stand_in_printer.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // The printer state of the run: the job sink, and the reconnection of the remembered printer
 // at start, with fake links and the stand-in printer.
-#include "printing/global_printers.h"
+#include "printing/core/global_printers.h"
 #include "printing/printer_start.h"
 #include "shell/global/dialogs/show_toast.h"
 #include "shell/global/shared_preferences_helper.h"

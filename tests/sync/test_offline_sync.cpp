@@ -19,7 +19,7 @@
 #include "support/screen_fixture.h"
 #include "support/wait_for.h"
 #include "sync/offline_sales_screen.h"
-#include "sync/offline_sync.h"
+#include "sync/core/offline_sync.h"
 
 #include <QLabel>
 #include <QProcess>

@@ -9,7 +9,7 @@
 #include "shell/my_app.h"
 #include "shell/utils/modal_overlay.h"
 #include "support/stack_window.h"
-#include "sync/main_screen_sync.h"
+#include "shell/home_screens/main_screen_sync.h"
 #include "user_screens/login_screen.h"
 
 #include <QApplication>

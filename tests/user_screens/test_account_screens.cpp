@@ -5,7 +5,7 @@
 #include "user_screens/register_form.h"
 #include "user_screens/reset_password_form.h"
 #include "user_screens/user_list.h"
-#include "user_screens/user_rights.h"
+#include "user_screens/core/user_rights.h"
 
 #include "business_screen/add_first_shop.h"
 #include "shell/api/call_api.h"

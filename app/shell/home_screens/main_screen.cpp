@@ -2,7 +2,7 @@
 
 #include "inventory_screen/stock_list.h"
 #include "pos/pos_screen.h"
-#include "printing/global_printers.h"
+#include "printing/core/global_printers.h"
 #include "printing/printer_list.h"
 #include "printing/printer_start.h"
 #include "purchases/purchase_screen.h"
@@ -15,8 +15,8 @@
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/mounted.h"
 #include "shell/utils/window_manager.h"
-#include "sync/connectivity_monitor.h"
-#include "sync/main_screen_sync.h"
+#include "sync/core/connectivity_monitor.h"
+#include "shell/home_screens/main_screen_sync.h"
 #include "platform/timing/time_scale.h"
 
 #include <QTimer>

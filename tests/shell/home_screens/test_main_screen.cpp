@@ -2,7 +2,7 @@
 #include "models/customer_list_model.h"
 #include "models/inventory_list_model.h"
 #include "pos/pos_screen.h"
-#include "printing/global_printers.h"
+#include "printing/core/global_printers.h"
 #include "printing/printer_list.h"
 #include "sales_report/estimate_list.h"
 #include "shell/global/app_data.h"
@@ -18,7 +18,7 @@
 #include "shell/utils/window_manager.h"
 #include "support/fake_printer_link.h"
 #include "support/stack_window.h"
-#include "sync/connectivity_monitor.h"
+#include "sync/core/connectivity_monitor.h"
 #include "platform/timing/time_scale.h"
 #include "shell/global/dialogs/dialog_panel.h"
 
