@@ -236,8 +236,6 @@ PosScreen::PosScreen(QWidget* parent)
     , m_loading(this, [this] { rebuild(); })
 {
     setObjectName(QStringLiteral("posScreen"));
-    // The main frame's back key looks at the drawer of this page.
-    appData().globalPosScaffoldKey = this;
     m_queue = new ScanQueue(m_lookup, this);
     connect(m_queue, &ScanQueue::handled, this, &PosScreen::onScanHandled);
     m_searchRefocus.setSingleShot(true);
