@@ -6,6 +6,7 @@
 #include "models/product_category_model.h"
 #include "pos/core/inventory_loader.h"
 #include "pos/pos_screen.h"
+#include "pos/product_drawer.h"
 #include "printing/core/global_printers.h"
 #include "printing/printer_list.h"
 #include "shell/global/shared_preferences_helper.h"
@@ -23,6 +24,7 @@
 #include "sync/sync_queues.h"
 
 #include <QCheckBox>
+#include <QFrame>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -293,6 +295,16 @@ private Q_SLOTS:
         s->filterDrawer(item);
         QVERIFY(view.size() >= 1);
         QCOMPARE(view.at(0).pickedQty, 1.0);
+        // A press on the panel that none of its parts takes leaves the drawer open; one on the
+        // shade beside it closes it.
+        ProductDrawer* drawer = s->drawer();
+        const QRect panel = drawer->panel()->geometry();
+        QVERIFY(panel.right() + 20 < drawer->width());
+        QTest::mouseClick(drawer, Qt::LeftButton, {}, panel.center());
+        QVERIFY(s->isDrawerOpen());
+        QTest::mouseClick(drawer, Qt::LeftButton, {}, QPoint(panel.right() + 20, panel.center().y()));
+        QVERIFY(!s->isDrawerOpen());
+        s->openDrawer();
         QVERIFY(!s->onBackPressed());
         s->closeDrawer();
         QVERIFY(!s->isDrawerOpen());
