@@ -125,6 +125,8 @@ private Q_SLOTS:
         svc().db().putAccount(kAccount, "Asha", "secret-88");
     }
     void cleanupTestCase() { m_service.reset(); }
+    // No request outlives its test function.
+    void cleanup() { QVERIFY(m_service->settle()); }
     void init()
     {
         svc().clearFaults();

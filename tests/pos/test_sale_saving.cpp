@@ -114,6 +114,8 @@ private Q_SLOTS:
         m_service = test::startLocalService();
     }
 
+    // No request outlives its test function.
+    void cleanup() { QVERIFY(m_service->settle()); }
     void init()
     {
         QVERIFY(m_store.open());

@@ -134,6 +134,8 @@ private Q_SLOTS:
         SharedPreferencesHelper::close();
         m_service.reset();
     }
+    // No request outlives its test function.
+    void cleanup() { QVERIFY(m_service->settle()); }
     void init()
     {
         svc().clearFaults();

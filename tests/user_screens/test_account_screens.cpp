@@ -42,8 +42,9 @@ const char* const kOwner = "9000000001";   // the demo account of the local serv
 
 // The local service, a fresh store, and AppData holding the access string and gateway.
 struct Env {
-    std::unique_ptr<test::LocalService> local = test::startLocalService();
+    // The store goes after the service, whose requests end first.
     test::FreshStore store;
+    std::unique_ptr<test::LocalService> local = test::startLocalService();
 
     Env()
     {

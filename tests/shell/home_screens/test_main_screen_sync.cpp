@@ -104,6 +104,8 @@ private Q_SLOTS:
         ConnectivityMonitor::install(&m_monitor);
     }
 
+    // No request outlives its test function.
+    void cleanup() { QVERIFY(m_service->settle()); }
     void init()
     {
         QVERIFY(m_store.open());
