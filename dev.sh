@@ -81,6 +81,7 @@ cmd_test() {
   for a in "$@"; do
     if [ "$a" = "--sanitize" ]; then use_preset sanitize; else args+=("$a"); fi
   done
+  install_packages  # the layer check reads Qt's headers
   say "Checking the layers"
   "$ROOT/tools/check_layers.sh" "$ROOT"
   build

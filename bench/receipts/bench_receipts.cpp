@@ -2,7 +2,7 @@
 // 1 ms), and a 30-line receipt in Latin only against the same with three Arabic item names,
 // which print as raster lines (target: at most 2 ms).
 
-#include "printing/global_thermal_print_service.h"
+#include "printing/core/global_thermal_print_service.h"
 #include "shell/global/app_data.h"
 
 #include <QGuiApplication>

@@ -2,8 +2,8 @@
 // output, then waits to be killed: the queue must be on disk by the time the line is out.
 //     offline_sale_helper <data folder>
 #include "models/product_catalog.h"
-#include "pos/basket.h"
-#include "pos/sale_saver.h"
+#include "pos/core/basket.h"
+#include "pos/core/sale_saver.h"
 #include "pos_fixture.h"
 #include "shell/global/program_settings.h"
 #include "shell/global/shared_preferences_helper.h"

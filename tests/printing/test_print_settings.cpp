@@ -2,7 +2,7 @@
 // settings store, the checks of UPDATE, the save in one transaction, token numbering and the
 // order-slip tick box.
 #include "printing/core/print_settings.h"
-#include "printing/global_printers.h"
+#include "printing/core/global_printers.h"
 #include "shell/global/app_data.h"
 #include "shell/global/shared_preferences_helper.h"
 #include "support/fresh_store.h"

@@ -4,9 +4,9 @@
 // socket. The same bytes reach the printer every way, raster lines included.
 #include "platform/escpos/escpos_generator.h"
 #include "platform/printer_link/bluetooth_link.h"
-#include "printing/global_printers.h"
-#include "printing/global_thermal_print_service.h"
-#include "printing/printer_sink.h"
+#include "printing/core/global_printers.h"
+#include "printing/core/global_thermal_print_service.h"
+#include "printing/core/printer_sink.h"
 #include "service/printer/stand_in_printer.h"
 #include "shell/global/app_data.h"
 #include "support/fresh_store.h"

@@ -3,11 +3,11 @@
 // block and its payment link, and the jobs that must not reach a printer.
 
 #include "platform/escpos/escpos_decoder.h"
-#include "printing/global_printers.h"
-#include "printing/global_thermal_print_service.h"
-#include "printing/payment_link.h"
+#include "printing/core/global_printers.h"
+#include "printing/core/global_thermal_print_service.h"
+#include "printing/core/payment_link.h"
 #include "printing/receipt_case.h"
-#include "printing/receipt_writer.h"
+#include "printing/core/receipt_writer.h"
 #include "shell/global/app_data.h"
 #include "support/wait_for.h"
 

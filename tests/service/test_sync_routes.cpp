@@ -65,6 +65,8 @@ class TestSyncRoutes : public QObject {
     }
 
 private Q_SLOTS:
+    // No request outlives its test function.
+    void cleanup() { QVERIFY(m_local->settle()); }
     void initTestCase() { m_local = test::startLocalService(); }
 
     void suppliersOfTheBusiness_data()

@@ -2,7 +2,7 @@
 
 #include "platform/ids/time_ordered_id.h"
 #include "platform/json/json_reader.h"
-#include "printing/global_printers.h"
+#include "printing/core/global_printers.h"
 #include "shell/api/action_call.h"
 #include "shell/api/api_conventions.h"
 #include "shell/global/app_data.h"

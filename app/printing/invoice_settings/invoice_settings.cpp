@@ -1,7 +1,7 @@
 #include "printing/invoice_settings/invoice_settings.h"
 
 #include "printing/core/header_picture.h"
-#include "printing/global_printers.h"
+#include "printing/core/global_printers.h"
 #include "printing/invoice_settings/image_picker.h"
 #include "shell/global/app_data.h"
 #include "shell/global/controls/color_pickers.h"

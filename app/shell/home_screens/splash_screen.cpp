@@ -1,8 +1,9 @@
 #include "shell/home_screens/splash_screen.h"
 
-#include "business_screen/business_lookup.h"
-#include "business_screen/select_business.h"
-#include "printing/global_printers.h"
+#include "business_screen/core/business_lookup.h"
+#include "business_screen/core/select_business.h"
+#include "printing/core/global_printers.h"
+#include "printing/core/print_colors.h"
 #include "printing/core/print_settings.h"
 #include "shell/api/app_exception.h"
 #include "shell/api/with_timeout.h"
@@ -19,7 +20,7 @@
 #include "shell/utils/my_navigator.h"
 #include "shell/utils/window_manager.h"
 #include "user_screens/login_screen.h"
-#include "user_screens/signed_in_user.h"
+#include "user_screens/core/signed_in_user.h"
 
 #include "platform/timing/time_scale.h"
 

@@ -14,6 +14,7 @@
 #include "shell/home_screens/settings_screen.h"
 #include "shell/home_screens/url_launcher.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/utils/language.h"
 #include "shell/utils/modal_overlay.h"
 #include "support/stack_window.h"
 #include "user_screens/user_list.h"
@@ -57,7 +58,7 @@ private Q_SLOTS:
     void cleanup()
     {
         UrlLauncher::setCurrent(nullptr);
-        L10n::load(QLocale(QLocale::English));
+        loadLanguage(QLocale(QLocale::English));
     }
 
     void moreTiles_data()
@@ -107,7 +108,7 @@ private Q_SLOTS:
 
     void moreTilesInArabic()
     {
-        L10n::load(QLocale(QLocale::Arabic));
+        loadLanguage(QLocale(QLocale::Arabic));
         grant({});
         MoreScreen more;
         QCOMPARE(more.board()->labels(), (QStringList{"عروض الأسعار", "العملاء", "المقبوضات"}));
@@ -269,7 +270,7 @@ private Q_SLOTS:
 
     void tilesRightToLeftUnderArabic()
     {
-        L10n::load(QLocale(QLocale::Arabic));
+        loadLanguage(QLocale(QLocale::Arabic));
         test::StackWindow window;
         auto* settings = new SettingsScreen(std::make_shared<PrinterListKey>());
         window.nav->push(settings);
