@@ -1,0 +1,3 @@
+#pragma once
+
+#include "shell/utils/url_launcher.h"
