@@ -8,6 +8,7 @@
 #include "customers_screen/customer_receipts.h"
 #include "customers_screen/loyalty_points/loyalty_points.h"
 #include "customers_screen/loyalty_redeemed.h"
+#include "customers_screen/tile_list.h"
 #include "models/basket_list_model.h"
 #include "models/customer_list_model.h"
 #include "models/customer_payments_model.h"
@@ -47,12 +48,20 @@ T* topPanel(QWidget* w)
     return o ? qobject_cast<T*>(o->panel()) : nullptr;
 }
 
+double dueOf(const QString& id);
+
 const CustomerListModel* customerById(const QString& id)
 {
     for (const CustomerListModel& c : appData().globalCustomers)
         if (c.customerId == id)
             return &c;
     return nullptr;
+}
+
+double dueOf(const QString& id)
+{
+    const CustomerListModel* c = customerById(id);
+    return c ? c->dueAmount : -1.0;
 }
 
 struct FakeLauncher : UrlLauncher {
@@ -148,7 +157,7 @@ private Q_SLOTS:
         QVERIFY(f->screen->_sendWhatsAppWelcomeMessage(appData().globalCustomers[0]));
         QCOMPARE(launcher.opened.size(), 1);
         QVERIFY(launcher.opened[0].toString(QUrl::FullyEncoded).startsWith("https://chat.example/919845012345?text=%60%60%60Hi+"));
-        ProgramSettings::instance().reset();
+        ProgramSettings::instance().setValue("links/chat_link", "https://wa.me");
     }
 
     void debitAndCreditMoveTheBalancesAndAreReceived()
@@ -170,7 +179,7 @@ private Q_SLOTS:
         QCOMPARE(entry->errorLabel()->text(), QStringLiteral("Please enter a valid amount"));
         entry->amountField()->setText("100");
         entry->actionButton()->click();
-        QTRY_VERIFY(!f->screen->isBusy() && customerById(kVikram)->dueAmount == due - 100);
+        QTRY_VERIFY(!f->screen->isBusy() && dueOf(kVikram) == due - 100);
         json::Json body = lastOf("nv-add-customer-payment");
         QCOMPARE(QString::fromStdString(body.at("customer_id").get<std::string>()), kVikram);
         QCOMPARE(body.at("paid_amount").get<double>(), 100.0);
@@ -184,11 +193,11 @@ private Q_SLOTS:
         QCOMPARE(entry->reasonField()->text(), QStringLiteral("Credit to customer account"));
         entry->amountField()->setText("40");
         entry->actionButton()->click();
-        QTRY_VERIFY(!f->screen->isBusy() && customerById(kVikram)->dueAmount == due - 60);
+        QTRY_VERIFY(!f->screen->isBusy() && dueOf(kVikram) == due - 60);
         body = lastOf("nv-add-customer-payment");
         QCOMPARE(body.at("paid_amount").get<double>(), -40.0);
 
-        // A lost answer: the alert over the list, which stays; the id is kept for nothing new.
+        // Stored, but answered with another status: the alert over the list, which stays open.
         svc().faults().set("nv-add-customer-payment", Fault::answering(500));
         f->screen->openPayment(index);
         QTRY_VERIFY(entry->dialog());
@@ -204,8 +213,10 @@ private Q_SLOTS:
         f->nav->finishTransition();
         auto* receipts = qobject_cast<CustomerReceipts*>(f->nav->currentPage());
         QVERIFY(receipts);
-        QTRY_VERIFY(!receipts->isBusy() && appData().globalCustomerPayments.size() == 2);
-        QCOMPARE(receipts->totals().debit, 100.0);
+        QTRY_VERIFY(!receipts->isBusy());
+        // The third was stored by the service though its answer was lost.
+        QCOMPARE(appData().globalCustomerPayments.size(), 3);
+        QCOMPARE(receipts->totals().debit, 105.0);
         QCOMPARE(receipts->totals().credit, -40.0);
         QCOMPARE(receipts->table()->model()->data(receipts->table()->model()->index(1, 5)).toString(), QStringLiteral("40.00"));
         QCOMPARE(receipts->table()->model()->data(receipts->table()->model()->index(0, 0)).toString(), QStringLiteral("VIKRAM NAIR"));
@@ -236,9 +247,9 @@ private Q_SLOTS:
         svc().clearFaults();
         topPanel<NetworkDialog>(f.screen)->actionButton()->click();
         QTRY_COMPARE(refreshed, 1);
-        QCOMPARE(f.screen->lastCustomerId(), firstId);
         QCOMPARE(storedCustomers(), before + 1);
         const json::Json body = lastOf("nv-add-customer");
+        QCOMPARE(QString::fromStdString(body.at("customer_id").get<std::string>()), firstId);
         QCOMPARE(body.at("contact_no").get<std::string>(), std::string("7000000011"));
         QCOMPARE(body.at("tax_preference").get<std::string>(), std::string("taxable"));
     }
@@ -280,6 +291,7 @@ private Q_SLOTS:
         QCOMPARE(customerById(kVikram)->customerType, before.customerType);
         QCOMPARE(customerById(kVikram)->placeOfSupply, before.placeOfSupply);
         // A line in the basket refuses the save.
+        edit->field(customer_form::BillingAddress)->setText("4 Lake View");
         appData().globalBasket.append(BasketListModel{});
         edit->bottomButton()->click();
         QTRY_VERIFY(test::notices(edit).contains("Please clear item(s) from Basket or Purchase List."));
