@@ -1,5 +1,7 @@
 #include "customers_screen/customer_forms.h"
 
+#include "customers_screen/screen_parts.h"
+
 #include "models/basket_list_model.h"
 #include "models/customer_list_model.h"
 #include "models/purchase_model.h"
@@ -214,7 +216,7 @@ void CustomerFormPage::buildLoyaltyBlock()
         m_loyalty[static_cast<std::size_t>(i)] = f;
         if (i == StartDate || i == ExpiryDate) {
             f->edit()->setReadOnly(true);
-            connect(f->edit(), &TextField::tapped, this, [this, i] { pickLoyaltyDate(i); });
+            connect(f->edit(), &TextField::tapped, this, [this, f] { customer_screen::pickDateInto(this, f); });
         } else if (i != ProgrammeName) {
             f->edit()->setInputFilters({PatternFilter(i == ReductionRate ? amountPatternB() : amountPatternA())});
         }
@@ -226,19 +228,6 @@ void CustomerFormPage::buildLoyaltyBlock()
         connect(m_loyaltyButton, &QPushButton::clicked, this, [this] {
             m_loyaltyBlock->setVisible(!m_loyaltyBlock->isVisible());
         });
-}
-
-QCoro::Task<> CustomerFormPage::pickLoyaltyDate(int index)
-{
-    QPointer<CustomerFormPage> self = this;
-    const Mounted mounted(this);
-    const QList<QDate> initial{QDate::currentDate()};
-    QCoro::Task<std::optional<QDateTime>> picker = datePicker(this, initial);
-    const std::optional<QDateTime> day = co_await std::move(picker);
-    if (!self || !mounted || !day)
-        co_return;
-    if (FormField* f = m_loyalty[static_cast<std::size_t>(index)])
-        f->setText(day->date().toString(QStringLiteral("yyyy/MM/dd")));
 }
 
 QGroupBox* CustomerFormPage::radioGroup(const QString& caption, const QStringList& labels, QButtonGroup** group,

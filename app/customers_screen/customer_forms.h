@@ -74,7 +74,6 @@ private:
     void readFields();
     void onBottom();
     void buildLoyaltyBlock();
-    QCoro::Task<> pickLoyaltyDate(int index);
 
     std::array<FormField*, customer_form::FieldCount> m_fields{};
     std::array<FormField*, customer_form::LoyaltyFieldCount> m_loyalty{};

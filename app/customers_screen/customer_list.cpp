@@ -5,6 +5,7 @@
 #include "customers_screen/customer_forms.h"
 #include "customers_screen/customer_receipts.h"
 #include "customers_screen/loyalty_redeemed.h"
+#include "customers_screen/screen_parts.h"
 #include "customers_screen/tile_list.h"
 #include "documents/pdf_report_export.h"
 #include "models/record_table.h"
@@ -150,22 +151,9 @@ CustomerList::CustomerList(QWidget* parent)
     m_tiles->setBuilder([this](int index, QWidget* parent) { return makeTile(index, parent); });
     layout->addWidget(m_tiles, 1);
 
-    auto* foot = new QFrame(this);
-    foot->setObjectName(QStringLiteral("bottomStrip"));
-    foot->setStyleSheet(QStringLiteral("#bottomStrip { background: white; border-top: 1px solid #D5DBDF; }"));
-    auto* footRow = new QHBoxLayout(foot);
-    footRow->setContentsMargins(12, 8, 12, 8);
-    m_export = new QPushButton(t("Export", "تصدير"), foot);
-    m_export->setObjectName(QStringLiteral("export"));
-    m_export->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
-    connect(m_export, &QPushButton::clicked, this, &CustomerList::_exportPdfCustomerList);
-    footRow->addWidget(m_export);
-    footRow->addStretch();
-    m_totalsLabel = new QLabel(foot);
+    layout->addWidget(customer_screen::bottomStrip(this, &m_export, &m_totalsLabel));
     m_totalsLabel->setObjectName(QStringLiteral("totals"));
-    m_totalsLabel->setTextFormat(Qt::RichText);
-    footRow->addWidget(m_totalsLabel);
-    layout->addWidget(foot);
+    connect(m_export, &QPushButton::clicked, this, &CustomerList::_exportPdfCustomerList);
 
     AccountPaymentEntry::Host host;
     host.screen = this;
@@ -252,15 +240,7 @@ void CustomerList::_exportPdfCustomerList()
     const QList<CustomerListModel> rows = appData().globalCustomers;
     const customer_rules::Totals totals = m_totals;
     const QString footer = PdfReportExport::standardFooter();
-    QPointer<CustomerList> self = this;
-    ReportHost host{this, [self](bool busy) {
-                        if (!self)
-                            return;
-                        if (busy)
-                            self->m_loading.setLoading({&self->m_busy});
-                        else
-                            self->m_loading.setLoadingFalse({&self->m_busy});
-                    }};
+    const ReportHost host = customer_screen::busyHost(this, &m_loading, &m_busy);
     PdfReportExport::start(host, [rows, totals, footer] {
         return customer_documents::customerList(rows, totals.balance, totals.dues, QDateTime::currentDateTime(), footer);
     });
@@ -446,13 +426,10 @@ void CustomerList::rebuild()
     if (m_tiles->count() != d.globalCustomers.size())
         m_tiles->setCount(int(d.globalCustomers.size()));
     m_export->setEnabled(!m_busy && !d.globalCustomers.isEmpty());
-    const auto cell = [](const QString& head, const QString& value, bool right) {
-        return QStringLiteral("<td style='padding: 0 10px; text-align: %3;'><b>%1</b><br>%2</td>")
-            .arg(head.toHtmlEscaped(), value, right ? QStringLiteral("right") : QStringLiteral("center"));
-    };
-    m_totalsLabel->setText(QStringLiteral("<table><tr>") + cell(t("NOS", "العدد"), QString::number(d.globalCustomers.size()), false)
-                           + cell(t("BALANCE", "الرصيد"), NumberFormat::money(m_totals.balance), true)
-                           + cell(t("DUES", "المستحقات"), NumberFormat::money(m_totals.dues), true)
+    using customer_screen::summaryCell;
+    m_totalsLabel->setText(QStringLiteral("<table><tr>") + summaryCell(t("NOS", "العدد"), QString::number(d.globalCustomers.size()), false)
+                           + summaryCell(t("BALANCE", "الرصيد"), NumberFormat::money(m_totals.balance))
+                           + summaryCell(t("DUES", "المستحقات"), NumberFormat::money(m_totals.dues))
                            + QStringLiteral("</tr></table>"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "customers_screen/core/customer_documents.h"
 #include "customers_screen/customer_list.h"
+#include "customers_screen/screen_parts.h"
 #include "documents/pdf_report_export.h"
 #include "models/customer_payments_model.h"
 #include "models/record_table.h"
@@ -163,27 +164,13 @@ CustomerReceipts::CustomerReceipts(QMap<QString, QString> customer, QWidget* par
     m_table->setColumnWidths({130, 120, 110});
     layout->addWidget(m_table, 1);
 
-    auto* foot = new QFrame(this);
-    foot->setObjectName(QStringLiteral("bottomStrip"));
-    foot->setStyleSheet(QStringLiteral("#bottomStrip { background: white; border-top: 1px solid #D5DBDF; }"));
-    auto* footRow = new QHBoxLayout(foot);
-    footRow->setContentsMargins(12, 8, 12, 8);
-    m_export = new QPushButton(t("Export", "تصدير"), foot);
-    m_export->setObjectName(QStringLiteral("export"));
-    m_export->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    layout->addWidget(customer_screen::bottomStrip(this, &m_export, &m_summary));
     connect(m_export, &QPushButton::clicked, this, [this] {
         if (m_customer.value(QStringLiteral("customer_id")).isEmpty())
             _exportPdfCustomerReceiptsForAll();
         else
             _exportPdfCustomerPayments();
     });
-    footRow->addWidget(m_export);
-    footRow->addStretch();
-    m_summary = new QLabel(foot);
-    m_summary->setObjectName(QStringLiteral("summary"));
-    m_summary->setTextFormat(Qt::RichText);
-    footRow->addWidget(m_summary);
-    layout->addWidget(foot);
 
     setDate();
     rebuild();
@@ -292,15 +279,7 @@ void CustomerReceipts::exportStatement(bool oneCustomer)
                                                     m_customer.value(QStringLiteral("address")),
                                                     m_customer.value(QStringLiteral("contact_no"))};
     const QString footer = PdfReportExport::standardFooter();
-    QPointer<CustomerReceipts> self = this;
-    ReportHost host{this, [self](bool busy) {
-                        if (!self)
-                            return;
-                        if (busy)
-                            self->m_loading.setLoading({&self->m_busy});
-                        else
-                            self->m_loading.setLoadingFalse({&self->m_busy});
-                    }};
+    const ReportHost host = customer_screen::busyHost(this, &m_loading, &m_busy);
     PdfReportExport::start(host, [payments, range, totals, who, footer] {
         return customer_documents::statement(payments, range.start, range.end, totals.debit, totals.credit, who,
                                              QDateTime::currentDateTime(), footer);
@@ -316,10 +295,7 @@ void CustomerReceipts::rebuild()
     m_export->setEnabled(!m_busy && !d.globalCustomerPayments.isEmpty());
     if (m_addReceipt)
         m_addReceipt->setEnabled(!m_busy);
-    const auto cell = [](const QString& head, const QString& value) {
-        return QStringLiteral("<td style='padding: 0 10px; text-align: right;'><b>%1</b><br>%2</td>")
-            .arg(head.toHtmlEscaped(), value);
-    };
+    const auto cell = [](const QString& head, const QString& value) { return customer_screen::summaryCell(head, value); };
     m_summary->setText(QStringLiteral("<table><tr>") + cell(t("NOS", "العدد"), QString::number(d.globalCustomerPayments.size()))
                        + cell(t("PAID", "المدفوع"), NumberFormat::money(m_totals.debit))
                        + cell(t("RTND", "المرتجع"), receipt_rules::unsigned2(m_totals.credit)) + QStringLiteral("</tr></table>"));

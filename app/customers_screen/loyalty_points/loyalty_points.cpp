@@ -1,6 +1,7 @@
 #include "customers_screen/loyalty_points/loyalty_points.h"
 
 #include "customers_screen/core/customer_form.h"
+#include "customers_screen/screen_parts.h"
 #include "models/basket_list_model.h"
 #include "models/purchase_model.h"
 #include "platform/ids/time_ordered_id.h"
@@ -37,7 +38,7 @@ LoyaltyPoints::LoyaltyPoints(QWidget* parent)
             f->edit()->setPlaceholderText(l.lbl_loyalty_points());
         } else if (i <= 2) {
             f->edit()->setReadOnly(true);
-            connect(f->edit(), &TextField::tapped, this, [this, i] { pickDate(i); });
+            connect(f->edit(), &TextField::tapped, this, [this, f] { customer_screen::pickDateInto(this, f); });
         } else {
             f->edit()->setInputFilters({PatternFilter(i == 4 ? customer_form::amountPatternB()
                                                              : customer_form::amountPatternA())});
@@ -84,18 +85,6 @@ loyalty_programme::Fields LoyaltyPoints::fieldTexts() const
     for (std::size_t i = 0; i < f.size(); ++i)
         f[i] = m_fields[i]->text();
     return f;
-}
-
-QCoro::Task<> LoyaltyPoints::pickDate(int index)
-{
-    QPointer<LoyaltyPoints> self = this;
-    const Mounted mounted(this);
-    const QList<QDate> initial{QDate::currentDate()};
-    QCoro::Task<std::optional<QDateTime>> picker = datePicker(this, initial);
-    const std::optional<QDateTime> day = co_await std::move(picker);
-    if (!self || !mounted || !day)
-        co_return;
-    m_fields[static_cast<std::size_t>(index)]->setText(day->date().toString(QStringLiteral("yyyy/MM/dd")));
 }
 
 QCoro::Task<> LoyaltyPoints::_getLoyaltySettings()

@@ -38,7 +38,6 @@ protected:
 private:
     void rebuild();
     loyalty_programme::Fields fieldTexts() const;
-    QCoro::Task<> pickDate(int index);
 
     std::array<FormField*, 7> m_fields{};
     QPushButton* m_update = nullptr;

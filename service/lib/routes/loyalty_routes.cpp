@@ -40,45 +40,32 @@ nv::json::Json storedProgramme(const RouteRequest& req, const std::string& busin
     return records.empty() ? nv::json::Json() : nv::json::Json::parse(records.front(), nullptr, false);
 }
 
-// "nv-get-loyalty-settings": {"auth", "client_id", "business_id"}.
-Reply loyaltySettings(const RouteRequest& req)
+// The programme of the caller's business as the two load routes answer it: the amounts as
+// the stored decimal texts, or as numbers.
+Handler programmeAnswer(const char* message, bool amountsAsNumbers)
 {
-    const BodyFields body = req.fields();
-    const std::string businessId = body.text("business_id");
-    if (!ownsBusiness(req.db, req.caller.account, businessId))
-        return Reply::action("not exists", "No such business in this account");
-    const nv::json::Json record = storedProgramme(req, businessId);
-    if (!record.is_object())
-        return Reply::action("not exists", "No loyalty programme for this business");
-    nv::json::Json answer;
-    answer["response"] = "success";
-    answer["message"] = "Loyalty settings";
-    for (const char* key : kTexts)
-        answer[key] = textOf(record, key, "");
-    for (const char* key : kNumbers)
-        answer[key] = textOf(record, key, "0.00");
-    return Reply::json(answer);
-}
-
-// "nv-get-loyalty-programme": {"auth", "client_id", "business_id"}; the programme with its
-// amounts as numbers, or "not exists" for a business that has none yet.
-Reply loyaltyProgramme(const RouteRequest& req)
-{
-    const BodyFields body = req.fields();
-    const std::string businessId = body.text("business_id");
-    if (!ownsBusiness(req.db, req.caller.account, businessId))
-        return Reply::action("not exists", "No such business in this account");
-    const nv::json::Json record = storedProgramme(req, businessId);
-    if (!record.is_object())
-        return Reply::action("not exists", "No loyalty programme for this business");
-    nv::json::Json answer;
-    answer["response"] = "success";
-    answer["message"] = "Loyalty programme";
-    for (const char* key : kTexts)
-        answer[key] = textOf(record, key, "");
-    for (const char* key : kNumbers)
-        answer[key] = parseDecimalText(textOf(record, key, "0.00")).value_or(0.0);
-    return Reply::json(answer);
+    return [message, amountsAsNumbers](const RouteRequest& req) {
+        const BodyFields body = req.fields();
+        const std::string businessId = body.text("business_id");
+        if (!ownsBusiness(req.db, req.caller.account, businessId))
+            return Reply::action("not exists", "No such business in this account");
+        const nv::json::Json record = storedProgramme(req, businessId);
+        if (!record.is_object())
+            return Reply::action("not exists", "No loyalty programme for this business");
+        nv::json::Json answer;
+        answer["response"] = "success";
+        answer["message"] = message;
+        for (const char* key : kTexts)
+            answer[key] = textOf(record, key, "");
+        for (const char* key : kNumbers) {
+            const std::string text = textOf(record, key, "0.00");
+            if (amountsAsNumbers)
+                answer[key] = parseDecimalText(text).value_or(0.0);
+            else
+                answer[key] = text;
+        }
+        return Reply::json(answer);
+    };
 }
 
 // The save's amount keys and the record's.
@@ -130,8 +117,9 @@ Reply addLoyaltyProgramme(const RouteRequest& req)
 
 void registerLoyaltyRoutes(RouteTable& table)
 {
-    table.post("nv-get-loyalty-settings", Access::Account, loyaltySettings);
-    table.post("nv-get-loyalty-programme", Access::Account, loyaltyProgramme);
+    // "nv-get-loyalty-settings" and "nv-get-loyalty-programme": {"auth", "client_id", "business_id"}.
+    table.post("nv-get-loyalty-settings", Access::Account, programmeAnswer("Loyalty settings", false));
+    table.post("nv-get-loyalty-programme", Access::Account, programmeAnswer("Loyalty programme", true));
     table.post("nv-add-loyalty-programme", Access::Account, addLoyaltyProgramme);
 }
 
