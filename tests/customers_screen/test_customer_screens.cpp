@@ -256,7 +256,7 @@ private Q_SLOTS:
 
     void aFurtherUserAddsACustomerTheOwnerLists()
     {
-        appData().globalUserId = "9000000002";
+        appData().globalUserId = "9000000123";
         appData().globalUserRole = "User";
         test::ScreenFixture<AddCustomer> f(new AddCustomer([] {}));
         f.screen->field(customer_form::Name)->setText("Cashier Friend");
@@ -266,7 +266,7 @@ private Q_SLOTS:
         f.screen->placeGroup()->button(1)->click();
         f.screen->bottomButton()->click();
         QTRY_VERIFY(f.nav->currentPage() != f.screen.data());
-        QCOMPARE(lastOf("nv-add-customer").at("client_id").get<std::string>(), std::string("9000000002"));
+        QCOMPARE(lastOf("nv-add-customer").at("client_id").get<std::string>(), std::string("9000000123"));
         auto list = openList();
         bool found = false;
         for (const CustomerListModel& c : appData().globalCustomers)

@@ -348,7 +348,7 @@ std::optional<std::string> accountOfUser(const RouteRequest& req, const std::str
 void prepareDemoCustomers(StateDb& db, const ServiceConfig& config)
 {
     // A cashier of the demo account, who adds customers and takes payments for it.
-    const std::string clerkMobile = "9000000002";
+    const std::string clerkMobile = "9000000123";
     if (!db.users().find(clerkMobile)) {
         UserRecord clerk;
         clerk.mobile = clerkMobile;
