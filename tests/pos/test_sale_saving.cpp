@@ -259,6 +259,7 @@ private Q_SLOTS:
         mixed[0]["invoice_no"] = "99999/ON//2099-00";
         json::Json other = lines[1];
         other["sales_id"] = ids::next128(ids::Case::Upper).toStdString();
+        other["invoice_no"] = "99998/ON//2099-00";   // a number of its own: no two sales share one
         mixed.push_back(other);
         QVERIFY(post(mixed).succeeded());
         for (const json::Json& line : serviceSales())

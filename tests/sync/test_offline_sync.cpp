@@ -523,7 +523,7 @@ private Q_SLOTS:
         QVERIFY(!screen->updateButton()->isEnabled());
         QCOMPARE(svc().log().count("ping-test-10001"), size_t(0));
         QTRY_VERIFY_WITH_TIMEOUT(screen->uploadPermitted(), 10000);
-        QCOMPARE(svc().log().last("ping-test-10001")->body, std::string(R"({"auth":"b-sync"})"));
+        QCOMPARE(svc().log().last("ping-test-10001")->body, std::string(R"({"auth":"***"})"));
         QCOMPARE(screen->updateButton()->text(), QStringLiteral("UPDATE"));
         QVERIFY(screen->updateButton()->isEnabled());
         svc().faults().set("nv-post-sales", Fault::delayed(std::chrono::milliseconds(300)));
