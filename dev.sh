@@ -141,7 +141,7 @@ cmd_bench() {
 
 start_service() {  # port
   "$BUILD/service/norvado-service" --data-dir "$RUN_DIR/service" --port "$1" \
-      --seed-items "${NORVADO_SEED_ITEMS:-0}" --no-sessions \
+      --seed-items "${NORVADO_SEED_ITEMS:-0}" \
       --write-client-config "$RUN_DIR/norvado.conf" --client-data-dir "$RUN_DIR/client" >"$SERVICE_LOG" 2>&1 &
   SERVICE_PID=$!
   for _ in $(seq 1 100); do

@@ -13,6 +13,8 @@ namespace nv::service {
 namespace {
 
 constexpr const char* kIdleLimit = "-30 days";
+// A token replaced by a new sign-in still serves the requests already on their way.
+constexpr const char* kReplacedGrace = "+2 minutes";
 // A session's last use is written at most this often, not at every request.
 constexpr const char* kTouchAfter = "-10 minutes";
 
@@ -41,7 +43,8 @@ void SessionStore::addMigrations(Migrations& all)
                 " account TEXT NOT NULL,"
                 " user TEXT NOT NULL,"
                 " created_at TEXT NOT NULL DEFAULT (datetime('now')),"
-                " used_at TEXT NOT NULL DEFAULT (datetime('now')));"
+                " used_at TEXT NOT NULL DEFAULT (datetime('now')),"
+                " ends_at TEXT);"
                 "CREATE INDEX sessions_by_user ON sessions (user);"),
     });
 }
@@ -49,7 +52,8 @@ void SessionStore::addMigrations(Migrations& all)
 std::string SessionStore::open(const std::string& account, const std::string& user)
 {
     const std::string token = randomHex(32);
-    m_db.execute("DELETE FROM sessions WHERE used_at < datetime('now', ?)", {std::string(kIdleLimit)});
+    m_db.execute("DELETE FROM sessions WHERE used_at < datetime('now', ?) OR ends_at < datetime('now')",
+                 {std::string(kIdleLimit)});
     m_db.execute("INSERT INTO sessions (token_sha256, account, user) VALUES (?, ?, ?)",
                  {sha256Hex(token), account, user});
     return token;
@@ -63,7 +67,8 @@ std::optional<Session> SessionStore::find(const std::string& token)
     const auto rows = m_db.query(
         "SELECT s.account, s.user, u.role, s.used_at < datetime('now', ?) FROM sessions s"
         " JOIN users u ON u.mobile = s.user AND u.parent = s.account AND u.status = 'active'"
-        " WHERE s.token_sha256 = ? AND s.used_at >= datetime('now', ?)",
+        " WHERE s.token_sha256 = ? AND s.used_at >= datetime('now', ?)"
+        " AND (s.ends_at IS NULL OR s.ends_at >= datetime('now'))",
         {std::string(kTouchAfter), digest, std::string(kIdleLimit)});
     if (rows.empty())
         return std::nullopt;
@@ -77,6 +82,13 @@ void SessionStore::end(const std::string& token)
 {
     if (!token.empty())
         m_db.execute("DELETE FROM sessions WHERE token_sha256 = ?", {sha256Hex(token)});
+}
+
+void SessionStore::replace(const std::string& token)
+{
+    if (!token.empty())
+        m_db.execute("UPDATE sessions SET ends_at = datetime('now', ?) WHERE token_sha256 = ? AND ends_at IS NULL",
+                     {std::string(kReplacedGrace), sha256Hex(token)});
 }
 
 void SessionStore::endAllOf(const std::string& user)

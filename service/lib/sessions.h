@@ -17,9 +17,9 @@ struct Session {
 };
 
 // The session tokens of sign-in and of an owner's own registration. Only a SHA-256 of each
-// token is kept. A token ends at sign-out, when its user is blocked, when the user signs in
-// again on the same device (the old token comes along and is replaced), and after 30 days
-// without use.
+// token is kept. A token ends at sign-out, when its user is blocked, two minutes after the
+// user signs in again on the same device (the old token comes along and is replaced; the
+// requests on their way with it still go through), and after 30 days without use.
 class SessionStore {
 public:
     explicit SessionStore(StateDb& db) : m_db(db) {}
@@ -31,6 +31,8 @@ public:
     // The session of a token, while its user is active in that account.
     std::optional<Session> find(const std::string& token);
     void end(const std::string& token);
+    // The token ends a little later: a new sign-in took its place.
+    void replace(const std::string& token);
     void endAllOf(const std::string& user);
 
 private:

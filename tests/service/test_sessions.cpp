@@ -227,9 +227,13 @@ private Q_SLOTS:
         // Two tills of one owner sign in side by side.
         QCOMPARE(post("get-inventory-count", count, first).status, 200);
         QCOMPARE(post("get-inventory-count", count, second).status, 200);
-        // Signing in again with the token held replaces it.
+        // Signing in again with the token held replaces it; requests already on their way with
+        // the old one still go through for a while.
         const std::string renewed = signIn(ownerA(), password, first).json.value(service::kSessionTokenKey, "");
         QVERIFY(renewed != first);
+        QCOMPARE(post("get-inventory-count", count, first).status, 200);
+        QCOMPARE(post("get-inventory-count", count, renewed).status, 200);
+        service().db().execute("UPDATE sessions SET ends_at = datetime('now', '-1 second') WHERE ends_at IS NOT NULL");
         QCOMPARE(post("get-inventory-count", count, first).status, 401);
         QCOMPARE(post("get-inventory-count", count, renewed).status, 200);
         // Sign-out ends one token, and saying it twice is harmless.

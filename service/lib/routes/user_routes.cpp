@@ -49,7 +49,7 @@ Reply clientLogin(const RouteRequest& req)
         // A sign-in again on a device that holds a token of this user replaces that token.
         const std::string held = bearerToken(req.header("Authorization"));
         if (const auto old = req.db.sessions().find(held); old && old->user == user->mobile)
-            req.db.sessions().end(held);
+            req.db.sessions().replace(held);
         answer[kSessionTokenKey] = req.db.sessions().open(user->parent, user->mobile);
     }
     return Reply::json(answer);
