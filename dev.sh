@@ -36,7 +36,8 @@ PACKAGES=(
   qt6-connectivity-dev qt6-image-formats-plugins libqt6opengl6-dev libqt6sql6-sqlite qcoro-qt6-dev
   qt6-pdf-dev libsimdjson-dev nlohmann-json3-dev libqrencode-dev libzint-dev libcpp-httplib-dev libssl-dev libsqlite3-dev
   zlib1g-dev
-  libcups2-dev libbenchmark-dev xvfb xauth fonts-noto-core fonts-noto-color-emoji fonts-roboto poppler-utils zbar-tools qpdf
+  libcups2-dev libharfbuzz-dev cups cups-daemon cups-client libbenchmark-dev xvfb xauth fonts-noto-core fonts-noto-color-emoji fonts-dejavu-core
+  fonts-roboto poppler-utils zbar-tools qpdf
   ninja-build cmake g++ openssl ccache pkg-config ca-certificates qt6-translations-l10n
 )
 
@@ -82,6 +83,7 @@ cmd_test() {
   for a in "$@"; do
     if [ "$a" = "--sanitize" ]; then use_preset sanitize; else args+=("$a"); fi
   done
+  install_packages  # the layer check reads Qt's headers
   say "Checking the layers"
   "$ROOT/tools/check_layers.sh" "$ROOT"
   build

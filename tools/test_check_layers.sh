@@ -11,28 +11,71 @@ failures=0
 
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-# A clean tree: every include goes down or sideways within a layer.
-mkdir -p "$tree"/app/models "$tree"/app/shell/global "$tree"/platform/json "$tree"/service/lib
-cat >"$tree/app/models/record.h" <<'SRC'
-#pragma once
+# put <file> <text>: a file of the tree
+put() {
+  mkdir -p "$(dirname "$tree/$1")"
+  printf '%s\n' "$2" >"$tree/$1"
+}
+
+# Qt's class headers, as the check reads them.
+for h in QtCore/QString QtCore/QTimer QtGui/QImage QtGui/QColor QtGui/QtGui QtWidgets/QWidget \
+         QtWidgets/QPushButton QtWidgets/QtWidgets QtPrintSupport/QPrinter QtSvg/QSvgRenderer; do
+  put "qt/$h" "// $h"
+done
+export NV_QT_HEADERS="$tree/qt"
+
+# A clean tree: every include goes down a floor or sideways within one.
+put app/models/record.h '#pragma once
 #include "models/record_table.h"
 #include "platform/json/json_writer.h"
 #include <QString>
-// #include "shell/global/app_data.h"  (a comment is no include)
-SRC
-cat >"$tree/app/shell/global/app_data.h" <<'SRC'
-#pragma once
+// #include "shell/global/app_data.h"  (a comment is no include)'
+put app/shell/global/app_data.h '#pragma once
 #include "models/record.h"
-#include <QWidget>
-SRC
-cat >"$tree/platform/json/json_writer.cpp" <<'SRC'
-#include "platform/json/json_writer.h"
-#include <nlohmann/json.hpp>
-SRC
-cat >"$tree/service/lib/service.cpp" <<'SRC'
-#include "service/lib/service.h"
-#include "platform/json/json_writer.h"
-SRC
+#include "shell/l10n/app_localizations.h"
+#include <QTimer>'
+put app/shell/api/call_api.cpp '#include "shell/api/call_api.h"
+#include "shell/global/app_data.h"
+#include "platform/timing/time_scale.h"'
+put app/shell/global/dialogs/alert_dialog.cpp '#include "shell/global/dialogs/alert_dialog.h"
+#include "shell/global/app_data.h"
+#include "shell/utils/navigator.h"
+#include <QPushButton>'
+put app/shell/utils/navigator.h '#pragma once
+#include "platform/timing/time_scale.h"
+#include <QWidget>'
+put app/sync/core/offline_sync.h '#pragma once
+#include "shell/api/call_api.h"
+#include "models/record.h"'
+put app/pos/core/basket.cpp '#include "pos/core/basket.h"
+#include "sync/core/offline_sync.h"
+#include "printing/core/payment_link.h"
+#include "shell/global/app_data.h"
+#include <QString>'
+put app/pos/core/CMakeLists.txt 'nv_component(nv_pos_core SOURCES basket.cpp LIBS nv_shell_global Qt6::Core)'
+put app/printing/core/test_page.cpp '#include "printing/core/test_page.h"
+#include <QImage>'
+put app/printing/core/CMakeLists.txt 'nv_component(nv_printing_core SOURCES test_page.cpp LIBS Qt6::Core)
+target_link_libraries(nv_printing_core PRIVATE Qt6::Gui)'
+put app/pos/pos_screen.cpp '#include "pos/pos_screen.h"
+#include "pos/core/basket.h"
+#include "printing/printer_list.h"
+#include "sync/offline_sales_screen.h"
+#include "shell/global/dialogs/alert_dialog.h"
+#include <QWidget>'
+put app/shell/home_screens/main_screen.cpp '#include "shell/home_screens/main_screen.h"
+#include "shell/home_screens/bottom_bar.h"
+#include "pos/pos_screen.h"
+#include "sync/core/offline_sync.h"
+#include "shell/my_app.h"'
+put app/shell/my_app.cpp '#include "shell/my_app.h"
+#include "shell/home_screens/main_screen.h"
+#include "user_screens/login_screen.h"'
+put app/shell/main.cpp '#include "shell/my_app.h"'
+put platform/json/json_writer.cpp '#include "platform/json/json_writer.h"
+#include <nlohmann/json.hpp>'
+put service/lib/service.cpp '#include "service/lib/service.h"
+#include "platform/json/json_writer.h"'
 
 if ! out="$("$check" "$tree" 2>&1)"; then
   fail "the clean tree is refused: $out"
@@ -48,16 +91,46 @@ expect_refused() {
   if [ "$rc" -eq 0 ]; then
     fail "$1 with '$line' passes"
   elif ! grep -qF "$1:" <<<"$out" || ! grep -qF "$expected" <<<"$out"; then
-    fail "$1 with '$line': the report does not name the file or the layer: $out"
+    fail "$1 with '$line': the report does not name the file or the floor: $out"
   fi
   mv "$file.orig" "$file"
 }
 
+# The records.
 expect_refused app/models/record.h '#include "shell/global/app_data.h"' "the records include"
 expect_refused app/models/record.h '#include "app/shell/global/app_data.h"' "the records include"
 expect_refused app/models/record.h '  #  include <shell/utils/navigator.h>' "the records include"
+expect_refused app/models/record.h '#include "pos/core/basket.h"' "the records include"
 expect_refused app/models/record.h '#include <QtWidgets/QWidget>' "Qt Gui or Widgets"
+expect_refused app/models/record.h '#include <QColor>' "Qt Gui or Widgets"
 expect_refused app/models/record.h '#include "../shell/global/app_data.h"' "name the file from the repository root"
+
+# Shell's kit: no feature, no home file; its program state and client without widgets.
+expect_refused app/shell/utils/navigator.h '#include "pos/pos_screen.h"' "shell's kit includes a feature folder"
+expect_refused app/shell/global/dialogs/alert_dialog.cpp '#include "sync/core/offline_sync.h"' "shell's kit includes a feature folder"
+expect_refused app/shell/global/app_data.h '#include "shell/home_screens/main_screen.h"' "shell's kit includes a home file"
+expect_refused app/shell/utils/navigator.h '#include "shell/my_app.h"' "shell's kit includes a home file"
+expect_refused app/shell/global/app_data.h '#include "shell/utils/navigator.h"' "the program state and client include the kit's widgets"
+expect_refused app/shell/api/call_api.cpp '#include "shell/global/dialogs/alert_dialog.h"' "the program state and client include the kit's widgets"
+expect_refused app/shell/global/app_data.h '#include <QWidget>' "the program state and client include Qt Gui or Widgets"
+expect_refused app/shell/api/call_api.cpp '#include <QImage>' "the program state and client include Qt Gui or Widgets"
+
+# A core: no screen or widget header, no Qt Widgets, Qt Gui only where it draws.
+expect_refused app/pos/core/basket.cpp '#include "pos/pos_screen.h"' "a core includes a screen or widget header"
+expect_refused app/pos/core/basket.cpp '#include "sync/offline_sales_screen.h"' "a core includes a screen or widget header"
+expect_refused app/sync/core/offline_sync.h '#include "shell/global/dialogs/alert_dialog.h"' "a core includes a screen or widget header"
+expect_refused app/pos/core/basket.cpp '#include "shell/home_screens/main_screen.h"' "a core includes a home file"
+expect_refused app/pos/core/basket.cpp '#include <QWidget>' "a core includes Qt Widgets"
+expect_refused app/printing/core/test_page.cpp '#include <QPrinter>' "a core includes Qt Widgets"
+expect_refused app/pos/core/basket.cpp '#include <QImage>' "a core that does not draw includes Qt Gui"
+expect_refused app/sync/core/offline_sync.h '#include <QSvgRenderer>' "a core that does not draw includes Qt Gui"
+expect_refused app/printing/core/test_page.cpp '#include <QtGui/QImage>' "through a module path"
+
+# A feature: no home file.
+expect_refused app/pos/pos_screen.cpp '#include "shell/home_screens/main_screen.h"' "a feature includes a home file"
+expect_refused app/pos/core/basket.cpp '#include "shell/my_app.h"' "a core includes a home file"
+
+# Outside app/.
 expect_refused platform/json/json_writer.cpp '#include "models/record.h"' "the platform layers include"
 expect_refused platform/json/json_writer.cpp '#include "shell/global/app_data.h"' "the platform layers include"
 expect_refused platform/json/json_writer.cpp '#include <QtGui/QColor>' "Qt Gui or Widgets"

@@ -1,5 +1,5 @@
 #include "business_screen/add_first_shop.h"
-#include "business_screen/business_form_rules.h"
+#include "business_screen/core/business_form_rules.h"
 
 #include "shell/api/action_call.h"
 #include "shell/global/app_data.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business_screen/business_form_rules.h"
+#include "business_screen/core/business_form_rules.h"
 #include "business_screen/country_picker.h"
 #include "business_screen/form_page.h"
 #include "shell/global/dialogs/loading_state.h"

@@ -1,6 +1,6 @@
 #include "business_screen/edit_shop.h"
 
-#include "business_screen/business_form_rules.h"
+#include "business_screen/core/business_form_rules.h"
 #include "models/basket_list_model.h"
 #include "models/purchase_model.h"
 #include "shell/api/action_call.h"

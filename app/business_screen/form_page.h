@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/global/controls/text_field.h"
+#include "shell/global/controls/form_field.h"
 #include "shell/global/dialogs/loading_state.h"
 #include "shell/utils/navigator.h"
 
@@ -18,28 +18,6 @@ class QVBoxLayout;
 namespace nv {
 
 class ProgressStrip;
-
-// A labelled text field with its check message under it and, when asked, a clear icon that
-// empties it after the current frame.
-class FormField : public QWidget {
-    Q_OBJECT
-public:
-    FormField(const QString& label, int limit, bool clearIcon, QWidget* parent = nullptr);
-
-    TextField* edit() const { return m_edit; }
-    QString text() const;
-    void setText(const QString& text);
-    QLabel* errorLabel() const { return m_error; }
-    QToolButton* clearButton() const { return m_clear; }
-    // Shows the message under the field, or hides it; true when there is none.
-    bool check(const std::optional<QString>& problem);
-
-private:
-    QLabel* m_label = nullptr;
-    TextField* m_edit = nullptr;
-    QLabel* m_error = nullptr;
-    QToolButton* m_clear = nullptr;
-};
 
 // The frame of the business screens: app bar (the program's icon over its name, a back arrow
 // when a page lies below, actions at the end), the 4-pixel progress strip, the title band and

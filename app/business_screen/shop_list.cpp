@@ -1,9 +1,9 @@
 #include "business_screen/shop_list.h"
 
 #include "business_screen/add_first_shop.h"
-#include "business_screen/business_form_rules.h"
+#include "business_screen/core/business_form_rules.h"
 #include "business_screen/edit_shop.h"
-#include "business_screen/select_business.h"
+#include "business_screen/core/select_business.h"
 #include "models/basket_list_model.h"
 #include "models/cess_list_model.h"
 #include "models/inventory_list_model.h"

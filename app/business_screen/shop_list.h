@@ -3,7 +3,7 @@
 #include "business_screen/form_page.h"
 #include "models/shop_list_model.h"
 #include "shell/global/dialogs/loading_state.h"
-#include "sync/offline_sync.h"
+#include "sync/core/offline_sync.h"
 
 #include <QCoroTask>
 

@@ -1,7 +1,7 @@
 #include "pos/checkout_dialog.h"
 
 #include "platform/decimal/number_format.h"
-#include "pos/basket.h"
+#include "pos/core/basket.h"
 #include "shell/global/app_data.h"
 #include "shell/global/controls/text_field.h"
 #include "shell/global/shared_preferences.h"

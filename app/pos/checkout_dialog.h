@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pos/checkout.h"
+#include "pos/core/checkout.h"
 #include "shell/global/dialogs/dialog_panel.h"
 
 #include <QCoroTask>

@@ -1,11 +1,12 @@
 #include "pos/last_print.h"
 
 #include "platform/decimal/number_format.h"
+#include "pos/share_80mm_invoice.h"
 #include "pos/upi_qr_dialog.h"
-#include "printing/global_printers.h"
-#include "printing/global_thermal_print_service.h"
-#include "printing/payment_link.h"
-#include "printing/receipt_layout.h"
+#include "printing/core/global_printers.h"
+#include "printing/core/global_thermal_print_service.h"
+#include "printing/core/payment_link.h"
+#include "printing/core/receipt_layout.h"
 #include "sales_report/eway_bill/generate_sms_eway_bill.h"
 #include "shell/global/app_data.h"
 #include "shell/global/dialogs/confirm_action.h"
@@ -162,10 +163,17 @@ DialogPanel* LastPrint::printReceiptDialog(double billAmount)
     }
     panel->addBody(body);
 
-    // The PDF of the last sale comes with the documents; the dialog stays open.
-    QObject::connect(share, &QPushButton::clicked, panel, [panel] {
-        ShowToast::info(panel, t("Sharing the invoice as a PDF is not available yet", "مشاركة الفاتورة بصيغة PDF غير متاحة بعد"));
-    });
+    // The last sale as the 80 mm PDF invoice; the dialog stays open beneath the share sheet.
+    QObject::connect(share, &QPushButton::clicked, panel,
+                     [share, counter = m_counter, setBusy = m_setBusy, paymentMode = m_selectedPaymentMethod] {
+                         share->setEnabled(false);
+                         [](QPointer<QPushButton> button, QPointer<QWidget> counter, std::function<void(bool)> setBusy,
+                            QString paymentMode) -> QCoro::Task<> {
+                             co_await share80mmInvoice(counter, std::move(setBusy), std::move(paymentMode));
+                             if (button)
+                                 button->setEnabled(true);
+                         }(share, counter, setBusy, paymentMode);
+                     });
     QObject::connect(print, &QPushButton::clicked, panel, [panel] { panel->done(kPrint); });
 
     DialogOptions options;

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace nv {
@@ -54,8 +56,12 @@ public:
     // "SCAN TO PAY" with the payment link of the last print; null when there is none.
     DialogPanel* showUpiQrCodeDialog();
 
+    // The counter's busy flags, set over the PDF invoice's export (SHARE).
+    void setBusyHandler(std::function<void(bool)> setBusy) { m_setBusy = std::move(setBusy); }
+
 private:
     QPointer<QWidget> m_counter;
+    std::function<void(bool)> m_setBusy;
     QString m_selectedPaymentMethod = QStringLiteral("Cash");
 };
 

@@ -4,9 +4,9 @@
 #include "platform/decimal/number_format.h"
 #include "platform/timing/time_scale.h"
 #include "pos/checkout_dialog.h"
-#include "pos/customer_choice.h"
-#include "pos/held_sales.h"
-#include "pos/sale_saver.h"
+#include "pos/core/customer_choice.h"
+#include "pos/core/held_sales.h"
+#include "pos/core/sale_saver.h"
 #include "shell/global/app_data.h"
 #include "shell/global/controls/type_ahead_field.h"
 #include "shell/global/dialogs/alert_dialog.h"
@@ -18,7 +18,7 @@
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/modal_overlay.h"
 #include "shell/utils/mounted.h"
-#include "sync/offline_sync.h"
+#include "sync/core/offline_sync.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,10 +1,15 @@
 #include "pos/pos_screen.h"
 
-#include "models/product_category_model.h"
 #include "models/product_catalog.h"
-#include "pos/customer_choice.h"
-#include "pos/inventory_loader.h"
-#include "printing/global_printers.h"
+#include "pos/basket_rows.h"
+#include "pos/core/customer_choice.h"
+#include "pos/core/inventory_loader.h"
+#include "pos/customer_field.h"
+#include "pos/pos_app_bar.h"
+#include "pos/pos_look.h"
+#include "pos/product_drawer.h"
+#include "pos/summary_strip.h"
+#include "printing/core/global_printers.h"
 #include "printing/printer_list.h"
 #include "sales_report/sales_list.h"
 #include "inventory_screen/add_inventory.h"
@@ -23,70 +28,23 @@
 #include "shell/utils/modal_overlay.h"
 #include "shell/utils/mounted.h"
 #include "sync/offline_sales_screen.h"
-#include "sync/offline_sync.h"
+#include "sync/core/offline_sync.h"
 
-#include <QAbstractListModel>
 #include <QApplication>
-#include <QCheckBox>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListView>
 #include <QPainter>
-#include <QPainterPath>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace nv {
 
+using namespace pos_look;
+
 namespace {
-
-const QColor kPrimary{0xFF465866u};
-const QColor kAccent{0xFF3FC6F3u};
-const QColor kRed{0xFFE53935u};
-const QColor kGreen{0xFF2E7D32u};
-
-QString money(double v) { return QString::number(v, 'f', 2); }
-QString qty(double v) { return QString::number(v, 'f', 3); }
-QString t(const char* en, const char* ar) { return L10n::pick(QString::fromUtf8(en), QString::fromUtf8(ar)); }
-
-QToolButton* iconButton(const QString& icon, const QString& tip, const QColor& ink, int size = 24, QWidget* parent = nullptr)
-{
-    auto* b = new QToolButton(parent);
-    b->setIcon(QIcon(homeIcon(icon, size, ink)));
-    b->setIconSize(QSize(size, size));
-    b->setToolTip(tip);
-    b->setAutoRaise(true);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-QToolButton* textButton(const QString& text, const QString& tip, QWidget* parent = nullptr)
-{
-    auto* b = new QToolButton(parent);
-    b->setText(text);
-    b->setToolTip(tip);
-    b->setObjectName(QStringLiteral("rowButton"));
-    b->setCursor(Qt::PointingHandCursor);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-// A colour kept as a decimal ARGB number in text; invalid when the text is no number.
-QColor colorOf(const QString& text)
-{
-    bool ok = false;
-    const qlonglong v = text.toLongLong(&ok);
-    if (!ok)
-        return {};
-    return QColor::fromRgba(static_cast<QRgb>(v & 0xFFFFFFFF));
-}
 
 // A small calendar page: the sale-date icon.
 QIcon calendarIcon(const QColor& ink)
@@ -106,127 +64,6 @@ QIcon calendarIcon(const QColor& ink)
     return QIcon(pm);
 }
 
-QString initials(const QString& item)
-{
-    QString letters;
-    for (QChar c : item)
-        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))
-            letters += c;
-    return letters.left(2).toUpper();
-}
-
-PatternFilter moneyFilter() { return PatternFilter(PatternFilter::numberPattern(9, 2), PatternFilter::Mismatch::RefuseEdit); }
-PatternFilter qtyFilter() { return PatternFilter(PatternFilter::numberPattern(5, 3), PatternFilter::Mismatch::RefuseEdit); }
-
-}  // namespace
-
-// The drawer's tiles: the drawer view of the one product list.
-class DrawerModel : public QAbstractListModel {
-public:
-    using QAbstractListModel::QAbstractListModel;
-    int rowCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() ? 0 : int(appData().globalProducts.drawerProducts().size());
-    }
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (role == Qt::DisplayRole && index.row() < rowCount())
-            return appData().globalProducts.drawerProducts().at(index.row()).item;
-        return {};
-    }
-    void reload()
-    {
-        beginResetModel();
-        endResetModel();
-    }
-};
-
-namespace {
-
-class TileDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
-    {
-        if (auto* view = qobject_cast<const QListView*>(option.widget))
-            return view->gridSize();
-        return {140, 147};
-    }
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const ProductView& view = appData().globalProducts.drawerProducts();
-        if (index.row() >= view.size())
-            return;
-        const InventoryListModel& product = view.at(index.row());
-        p->save();
-        p->setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(option.rect).adjusted(5, 5, -5, -5);
-        QPainterPath card;
-        card.addRoundedRect(r, 10, 10);
-        p->fillPath(card, Qt::white);
-        p->setPen(QPen(QColor(0xFFD5DCE1u), 1));
-        p->drawPath(card);
-
-        const QRectF pic = r.adjusted(24, 26, -24, -r.height() * 0.3);
-        QColor tint = colorOf(product.productImage);
-        if (product.productImage.isEmpty() || product.productImage.contains(QStringLiteral("http")) || !tint.isValid())
-            tint = QColor(0xFF90CAF9u);
-        QPainterPath picPath;
-        picPath.addRoundedRect(pic, 10, 10);
-        p->fillPath(picPath, tint);
-        QFont big = option.font;
-        big.setBold(true);
-        big.setPixelSize(int(qMin(pic.height(), pic.width()) * 0.38));
-        p->setFont(big);
-        p->setPen(Qt::white);
-        p->drawText(pic, Qt::AlignCenter, initials(product.item));
-
-        QFont small = option.font;
-        small.setPixelSize(11);
-        p->setFont(small);
-        p->setPen(kPrimary);
-        p->drawText(r.adjusted(8, 4, -8, 0), Qt::AlignTop | Qt::AlignHCenter,
-                    t("Price", "سعر") + QStringLiteral(": ") + money(product.unitPrice));
-
-        QFont name = option.font;
-        name.setPixelSize(12);
-        name.setBold(true);
-        QFontMetrics fm(name);
-        while (name.pixelSize() > 8 && fm.horizontalAdvance(product.item) > r.width() - 12) {
-            name.setPixelSize(name.pixelSize() - 1);
-            fm = QFontMetrics(name);
-        }
-        p->setFont(name);
-        p->setPen(QColor(0xFF263238u));
-        p->drawText(r.adjusted(6, 0, -6, -6), Qt::AlignBottom | Qt::AlignHCenter,
-                    fm.elidedText(product.item, Qt::ElideRight, int(r.width() - 12)));
-
-        // The stock, turned a quarter turn, along the start edge.
-        p->save();
-        p->setFont(small);
-        p->setPen(product.itemQty > 0 ? QColor(0xFF607D8Bu) : kRed);
-        p->translate(r.left() + 16, pic.center().y());
-        p->rotate(-90);
-        p->drawText(QRectF(-pic.height() / 2, -12, pic.height(), 16), Qt::AlignCenter, qty(product.itemQty));
-        p->restore();
-
-        if (!appData().globalBasket.isEmpty() && product.pickedQty > 0) {
-            QFont bf = small;
-            bf.setBold(true);
-            p->setFont(bf);
-            const QString text = qty(product.pickedQty);
-            const int w = QFontMetrics(bf).horizontalAdvance(text) + 12;
-            const QRectF badge(r.right() - w - 2, pic.top() - 8, w, 20);
-            QPainterPath bp;
-            bp.addRoundedRect(badge, 10, 10);
-            p->fillPath(bp, QColor(0xFFFFD600u));
-            p->setPen(QColor(0xFF263238u));
-            p->drawText(badge, Qt::AlignCenter, text);
-        }
-        p->restore();
-    }
-};
-
 }  // namespace
 
 PosScreen::PosScreen(QWidget* parent)
@@ -236,8 +73,10 @@ PosScreen::PosScreen(QWidget* parent)
     , m_loading(this, [this] { rebuild(); })
 {
     setObjectName(QStringLiteral("posScreen"));
-    // The main frame's back key looks at the drawer of this page.
-    appData().globalPosScaffoldKey = this;
+    m_lastPrint.setBusyHandler([self = QPointer<PosScreen>(this)](bool busy) {
+        if (self)
+            self->setLoading(busy);
+    });
     m_queue = new ScanQueue(m_lookup, this);
     connect(m_queue, &ScanQueue::handled, this, &PosScreen::onScanHandled);
     m_searchRefocus.setSingleShot(true);
@@ -348,7 +187,9 @@ void PosScreen::buildLayout()
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(buildAppBar());
+    m_appBar = new PosAppBar(this);
+    wireAppBar();
+    column->addWidget(m_appBar);
 
     QWidget* progressBox = nullptr;
     m_progress = busyBar(this, &progressBox);
@@ -359,7 +200,63 @@ void PosScreen::buildLayout()
     auto* fl = new QHBoxLayout(fields);
     fl->setContentsMargins(10, 8, 10, 6);
     fl->setSpacing(10);
+    fl->addWidget(buildSearchArea(fields), 3);
+    m_customer = new CustomerField(fields);
+    m_customerField = m_customer->field();
+    wireCustomerField();
+    fl->addWidget(m_customer, 2);
+    column->addWidget(fields);
 
+    BasketRows::Actions actions;
+    actions.select = [this](int i) { onSelected(i); };
+    actions.editName = [this](int i) { displayProductNameDialog(i); };
+    actions.setPrice = [this](int i, double price) { return updatePriceChange(i, price); };
+    actions.editDiscount = [this](int i) { displayPriceDiscountDialog(i); };
+    actions.setQuantity = [this](int i, const QString& text) { return updateQuantity(i, text); };
+    actions.quantityDialog = [this](int i) { displayQtyDialog(i); };
+    actions.remove = [this](int i) { initRemove(i); };
+    m_rows = new BasketRows(std::move(actions), this);
+    column->addWidget(m_rows, 1);
+    column->addWidget(buildHeldRow());
+
+    m_summary = new SummaryStrip(this);
+    connect(m_summary, &SummaryStrip::igstPressed, this, &PosScreen::toggleIgst);
+    column->addWidget(m_summary);
+
+    // The bottom strip: scan field, bill total, checkout.
+    auto* bottom = new QFrame(this);
+    bottom->setObjectName(QStringLiteral("bottomStrip"));
+    auto* bl = new QHBoxLayout(bottom);
+    bl->setContentsMargins(10, 8, 10, 8);
+    bl->setSpacing(12);
+    m_scanField = new TextField(bottom);
+    m_scanField->setObjectName(QStringLiteral("posField"));
+    m_scanField->setPlaceholderText(t("SCAN BARCODE", "امسح الباركود"));
+    m_scanField->setMinimumWidth(220);
+    connect(m_scanField, &QLineEdit::returnPressed, this, [this] {
+        const QString text = m_scanField->text();
+        m_scanField->clear();
+        submitScan(text);
+    });
+    bl->addWidget(m_scanField, 2);
+    bl->addStretch(1);
+    m_totalText = new QLabel(bottom);
+    m_totalText->setObjectName(QStringLiteral("billTotal"));
+    bl->addWidget(m_totalText);
+    m_checkout = new QPushButton(t("Checkout", "الدفع"), bottom);
+    m_checkout->setObjectName(QStringLiteral("checkout"));
+    m_checkout->setCursor(Qt::PointingHandCursor);
+    m_checkout->setFocusPolicy(Qt::NoFocus);
+    wireCheckoutButton();
+    bl->addWidget(m_checkout);
+    column->addWidget(bottom);
+
+    m_drawer = new ProductDrawer(this);
+    wireDrawer();
+}
+
+QWidget* PosScreen::buildSearchArea(QWidget* fields)
+{
     m_searchArea = new QWidget(fields);
     auto* sl = new QHBoxLayout(m_searchArea);
     sl->setContentsMargins(0, 0, 0, 0);
@@ -403,7 +300,7 @@ void PosScreen::buildLayout()
             [this](const QVariant& v) { chooseProduct(v.toString()); });
     connect(m_searchField, &TextField::tapped, this, [this] {
         appData().globalProducts.showAllInDrawer();
-        m_drawerModel->reload();
+        m_drawer->reload();
         m_searchField->clear();
     });
     connect(m_searchField, &QLineEdit::returnPressed, this, [this] {
@@ -433,183 +330,15 @@ void PosScreen::buildLayout()
         QTimer::singleShot(0, this, [this] { m_searchField->clear(); focusScan(); });
     });
     sl->addWidget(clearSearch);
-    fl->addWidget(m_searchArea, 3);
-
-    auto* customerBox = new QWidget(fields);
-    auto* cl = new QHBoxLayout(customerBox);
-    cl->setContentsMargins(0, 0, 0, 0);
-    cl->setSpacing(2);
-    m_customerField = new TypeAheadField(customerBox);
-    m_customerField->setObjectName(QStringLiteral("posField"));
-    m_customerField->setPlaceholderText(t("SELECT CUSTOMER / CASH", "اختيار العميل / النقد"));
-    m_customerField->setNoMatchText(t("Not found in customers", "غير موجود في العملاء"));
-    m_customerField->setRowHeight(0);
-    m_customerField->setSource([](const QString& text) {
-        QVariantList out;
-        const QList<CustomerListModel> list = customer_choice::suggestions(appData(), text);
-        for (const CustomerListModel& c : list)
-            out << QVariant::fromValue(c.customerId);
-        return out;
-    });
-    m_customerField->setRowBuilder([](const QVariant& v) {
-        SuggestionRow row;
-        const QString id = v.toString();
-        for (const CustomerListModel& c : appData().globalCustomers) {
-            if (c.customerId != id)
-                continue;
-            const QColor ink = c.dueAmount > 0 ? kRed : c.creditBalance > 0 ? kGreen : QColor(0xFF1E88E5u);
-            row.icon = QIcon(homeIcon(QStringLiteral("people"), 28, ink));
-            auto cap = [](QString s) { if (!s.isEmpty()) s[0] = s[0].toUpper(); return s; };
-            QString text = QStringLiteral("<b>%1</b>").arg(c.name.toHtmlEscaped());
-            if (!c.companyName.isEmpty())
-                text += QStringLiteral("<br>") + c.companyName.toHtmlEscaped();
-            text += QStringLiteral("<br><span style='color:#546E7A'>%1: %2 ").arg(t("Type", "النوع"), cap(c.customerType));
-            if (c.wholesaleCustomerCategory != QLatin1String("na"))
-                text += QStringLiteral("%1: %2").arg(t("Category", "الفئة"), cap(c.wholesaleCustomerCategory));
-            text += QStringLiteral("</span>");
-            if (id != QLatin1String(customer_choice::kCashCustomerId) && id != QLatin1String(customer_choice::kExemptCashCustomerId))
-                text += QStringLiteral("<br>%1: %2 &nbsp;<span style='color:#2E7D32'>%3: %4</span> "
-                                       "&nbsp;<span style='color:#E53935'>%5: %6</span>")
-                            .arg(t("Contact", "جهة الاتصال"), c.contactNo.toHtmlEscaped(), t("Payable", "المستحق"),
-                                 money(c.creditBalance), t("Receivable", "القابل للتحصيل"), money(c.dueAmount));
-            row.text = text;
-            break;
-        }
-        return row;
-    });
-    connect(m_customerField, &TypeAheadField::suggestionSelected, this, [this](const QVariant& v) {
-        for (const CustomerListModel& c : appData().globalCustomers)
-            if (c.customerId == v.toString()) {
-                chooseCustomer(c);
-                return;
-            }
-    });
-    connect(m_customerField, &TextField::tapped, this, [this] { reopenCustomer(); });
-    connect(m_customerField, &QLineEdit::returnPressed, this, [this] {
-        if (!m_customerField->suggestionsVisible())
-            focusScan();
-    });
-    m_customerField->installEventFilter(this);
-    cl->addWidget(m_customerField, 1);
-    m_syncButton = iconButton(QStringLiteral("replay"), t("Reload customers", "تحديث العملاء"), kPrimary, 22, customerBox);
-    connect(m_syncButton, &QToolButton::clicked, this, [this] {
-        getCustomers();
-        if (customer_choice::resetAfterSync(appData())) {
-            m_customerField->clearFocus();
-            m_customerField->setText(QString());
-            rebuild();
-        }
-    });
-    cl->addWidget(m_syncButton);
-    auto* clearCustomer = iconButton(QStringLiteral("clear"), QString(), kPrimary, 20, customerBox);
-    connect(clearCustomer, &QToolButton::clicked, this, [this] {
-        QTimer::singleShot(0, this, [this] {
-            m_customerField->setText(QString());
-            appData().globalCustomerController->clear();
-            focusScan();
-        });
-    });
-    cl->addWidget(clearCustomer);
-    fl->addWidget(customerBox, 2);
-    column->addWidget(fields);
-
-    // The basket rows.
-    m_rowsArea = new QScrollArea(this);
-    m_rowsArea->setWidgetResizable(true);
-    m_rowsArea->setFrameShape(QFrame::NoFrame);
-    m_rowsArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_rowsArea->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_rowsBox = new QWidget;
-    m_rowsBox->setObjectName(QStringLiteral("rowsBox"));
-    m_rowsBox->setStyleSheet(QStringLiteral("#rowsBox { background: #F3F5F7; }"));
-    m_rowsLayout = new QVBoxLayout(m_rowsBox);
-    m_rowsLayout->setContentsMargins(10, 4, 10, 8);
-    m_rowsLayout->setSpacing(6);
-    m_emptyHint = new QLabel(m_rowsBox);
-    m_emptyHint->setObjectName(QStringLiteral("emptyHint"));
-    m_emptyHint->setAlignment(Qt::AlignCenter);
-    m_rowsLayout->addWidget(m_emptyHint, 1);
-    m_rowsLayout->addStretch(0);
-    m_rowsArea->setWidget(m_rowsBox);
-    column->addWidget(m_rowsArea, 1);
-    column->addWidget(buildHeldRow());
-
-    // The summary strip.
-    m_summary = new QFrame(this);
-    m_summary->setObjectName(QStringLiteral("summary"));
-    m_summary->setFixedHeight(35);
-    auto* sml = new QHBoxLayout(m_summary);
-    sml->setContentsMargins(10, 0, 10, 0);
-    sml->setSpacing(10);
-    m_igst = new QCheckBox(t("IGST Sale", "بيع الضريبة الكلية"), m_summary);
-    m_igst->setFocusPolicy(Qt::NoFocus);
-    m_igst->installEventFilter(this);
-    sml->addWidget(m_igst);
-    m_summaryText = new QLabel(m_summary);
-    m_summaryText->setMinimumWidth(50);
-    m_summaryText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    sml->addWidget(m_summaryText, 1);
-    m_taxText = new QLabel(m_summary);
-    sml->addWidget(m_taxText);
-    m_qtyText = new QLabel(m_summary);
-    sml->addWidget(m_qtyText);
-    column->addWidget(m_summary);
-
-    // The bottom strip: scan field, bill total, checkout.
-    auto* bottom = new QFrame(this);
-    bottom->setObjectName(QStringLiteral("bottomStrip"));
-    auto* bl = new QHBoxLayout(bottom);
-    bl->setContentsMargins(10, 8, 10, 8);
-    bl->setSpacing(12);
-    m_scanField = new TextField(bottom);
-    m_scanField->setObjectName(QStringLiteral("posField"));
-    m_scanField->setPlaceholderText(t("SCAN BARCODE", "امسح الباركود"));
-    m_scanField->setMinimumWidth(220);
-    connect(m_scanField, &QLineEdit::returnPressed, this, [this] {
-        const QString text = m_scanField->text();
-        m_scanField->clear();
-        submitScan(text);
-    });
-    bl->addWidget(m_scanField, 2);
-    bl->addStretch(1);
-    m_totalText = new QLabel(bottom);
-    m_totalText->setObjectName(QStringLiteral("billTotal"));
-    bl->addWidget(m_totalText);
-    m_checkout = new QPushButton(t("Checkout", "الدفع"), bottom);
-    m_checkout->setObjectName(QStringLiteral("checkout"));
-    m_checkout->setCursor(Qt::PointingHandCursor);
-    m_checkout->setFocusPolicy(Qt::NoFocus);
-    wireCheckoutButton();
-    bl->addWidget(m_checkout);
-    column->addWidget(bottom);
-
-    buildDrawer();
+    return m_searchArea;
 }
 
-QWidget* PosScreen::buildAppBar()
+void PosScreen::wireAppBar()
 {
-    auto* bar = new QFrame(this);
-    bar->setObjectName(QStringLiteral("posBar"));
-    bar->setFixedHeight(56);
-    auto* l = new QHBoxLayout(bar);
-    l->setContentsMargins(8, 0, 8, 0);
-    m_menuButton = iconButton(QStringLiteral("grid"), t("Products", "منتجات"), Qt::white, 26, bar);
-    connect(m_menuButton, &QToolButton::clicked, this, [this] { openDrawer(); });
-    l->addWidget(m_menuButton);
-    auto* title = new QLabel(appData().globalAppName.toLower(), bar);
-    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; letter-spacing: 1px;"));
-    l->addWidget(title);
-    l->addStretch(1);
-    m_offlineSalesButton = iconButton(QStringLiteral("upload"), t("Offline sales", "المبيعات غير المتصلة"), Qt::white, 26, bar);
-    m_offlineSalesButton->setObjectName(QStringLiteral("offlineSalesButton"));
-    connect(m_offlineSalesButton, &QToolButton::clicked, this, [this] { openOfflineSales(); });
-    l->addWidget(m_offlineSalesButton);
-    // The last receipt: its options, printing it again, and the payment QR code of its bill.
-    m_lastReceiptButton = iconButton(QStringLiteral("receipt"), t("Last receipt options", "خيارات آخر إيصال"), Qt::white, 26, bar);
-    connect(m_lastReceiptButton, &QToolButton::clicked, this, [this] { m_lastPrint.printReceiptDialog(0.0); });
-    l->addWidget(m_lastReceiptButton);
-    m_printButton = iconButton(QStringLiteral("printer_off"), QString(), Qt::white, 26, bar);
-    connect(m_printButton, &QToolButton::clicked, this, [this] {
+    connect(m_appBar, &PosAppBar::menuClicked, this, [this] { openDrawer(); });
+    connect(m_appBar, &PosAppBar::offlineSalesClicked, this, [this] { openOfflineSales(); });
+    connect(m_appBar, &PosAppBar::lastReceiptClicked, this, [this] { m_lastPrint.printReceiptDialog(0.0); });
+    connect(m_appBar, &PosAppBar::printClicked, this, [this] {
         if (globalPrinters().globalPrinterConnected) {
             m_lastPrint.doReceiptPrint();
             return;
@@ -620,183 +349,83 @@ QWidget* PosScreen::buildAppBar()
                     self->refresh();
             })));
     });
-    l->addWidget(m_printButton);
-    m_upiQrButton = iconButton(QStringLiteral("qr_code"), t("Scan the last bill QR code", "مسح رمز الباركود الخاص بآخر فاتورة"), Qt::white, 26, bar);
-    connect(m_upiQrButton, &QToolButton::clicked, this, [this] { m_lastPrint.showUpiQrCodeDialog(); });
-    l->addWidget(m_upiQrButton);
-    m_salesTodayButton = iconButton(QStringLiteral("pie"), t("Sales today", "مبيعات اليوم"), Qt::white, 26, bar);
-    connect(m_salesTodayButton, &QToolButton::clicked, this, [this] {
+    connect(m_appBar, &PosAppBar::upiQrClicked, this, [this] { m_lastPrint.showUpiQrCodeDialog(); });
+    connect(m_appBar, &PosAppBar::salesTodayClicked, this, [this] {
         if (Navigator* nav = Navigator::of(this))
             nav->push(EnterExitRoute(new SalesList(QString(), QString())));
     });
-    l->addWidget(m_salesTodayButton);
-    auto* badgeBox = new QWidget(bar);
-    badgeBox->setFixedSize(56, 48);
-    m_basketButton = iconButton(QStringLiteral("basket"), t("Total items in the basket / Clear the basket",
-                                                            "إجمالي العناصر في السلة / تفريغ السلة"),
-                                Qt::white, 28, badgeBox);
-    m_basketButton->setGeometry(4, 6, 40, 40);
-    connect(m_basketButton, &QToolButton::clicked, this, [this] { initClearBasket(); });
-    m_badge = new QLabel(badgeBox);
-    m_badge->setStyleSheet(QStringLiteral("background: #E53935; color: white; border-radius: 8px; padding: 0 4px;"
-                                          " font-size: 10px; font-weight: bold;"));
-    m_badge->move(22, 2);
-    l->addWidget(badgeBox);
-    return bar;
+    connect(m_appBar, &PosAppBar::basketClicked, this, [this] { initClearBasket(); });
 }
 
-QWidget* PosScreen::buildDrawer()
+void PosScreen::wireCustomerField()
 {
-    m_drawerShade = new QWidget(this);
-    m_drawerShade->setStyleSheet(QStringLiteral("background: rgba(0,0,0,80);"));
-    m_drawerShade->installEventFilter(this);
-    m_drawerShade->hide();
-    m_drawer = new QFrame(this);
-    m_drawer->setObjectName(QStringLiteral("drawer"));
-    auto* l = new QVBoxLayout(m_drawer);
-    l->setContentsMargins(0, 0, 0, 6);
-    l->setSpacing(6);
-    auto* header = new QFrame(m_drawer);
-    header->setObjectName(QStringLiteral("drawerHeader"));
-    header->setFixedHeight(50);
-    auto* hl = new QHBoxLayout(header);
-    hl->setContentsMargins(10, 0, 10, 0);
-    auto* icon = new QLabel(header);
-    icon->setPixmap(homeIcon(QStringLiteral("grid"), 22, Qt::white));
-    hl->addWidget(icon);
-    m_drawerCount = new QLabel(header);
-    hl->addWidget(m_drawerCount);
-    hl->addStretch(1);
-    auto* title = new QLabel(t("Products", "منتجات"), header);
-    title->setStyleSheet(QStringLiteral("font-size: 16px;"));
-    hl->addWidget(title);
-    hl->addStretch(1);
-    auto* add = iconButton(QStringLiteral("cart_plus"), t("Add Product", "إضافة منتج"), Qt::white, 22, header);
-    add->setObjectName(QStringLiteral("drawerAddProduct"));
-    add->setVisible(appData().globalUserAddProduct);
-    connect(add, &QToolButton::clicked, this, [this] {
+    connect(m_customer, &CustomerField::customerChosen, this, [this](const QString& id) {
+        for (const CustomerListModel& c : appData().globalCustomers)
+            if (c.customerId == id) {
+                chooseCustomer(c);
+                return;
+            }
+    });
+    connect(m_customer, &CustomerField::tapped, this, [this] { reopenCustomer(); });
+    connect(m_customer, &CustomerField::enterWithoutChoice, this, [this] { focusScan(); });
+    connect(m_customer, &CustomerField::reloadClicked, this, [this] {
+        getCustomers();
+        if (customer_choice::resetAfterSync(appData())) {
+            m_customerField->clearFocus();
+            m_customerField->setText(QString());
+            rebuild();
+        }
+    });
+    connect(m_customer, &CustomerField::cleared, this, [this] { focusScan(); });
+    m_customerField->installEventFilter(this);
+}
+
+void PosScreen::wireDrawer()
+{
+    connect(m_drawer, &ProductDrawer::tileTapped, this, &PosScreen::tapTile);
+    connect(m_drawer, &ProductDrawer::addProductClicked, this, [this] {
         m_customerField->clearFocus();
         closeDrawer();
         afterWhileMounted(this, std::chrono::milliseconds(500), [this] { openAddProduct(); });
     });
-    hl->addWidget(add);
-    l->addWidget(header);
-
-    auto* searchRow = new QHBoxLayout;
-    searchRow->setContentsMargins(10, 0, 10, 0);
-    m_drawerSearch = new TextField(m_drawer);
-    m_drawerSearch->setObjectName(QStringLiteral("posField"));
-    m_drawerSearch->setPlaceholderText(t("Search Product", "البحث عن المنتج"));
-    m_drawerSearch->setInputLimit(45);
-    connect(m_drawerSearch, &QLineEdit::textEdited, this, [this](const QString& text) { filterDrawer(text); });
-    searchRow->addWidget(m_drawerSearch, 1);
-    auto* cancel = iconButton(QStringLiteral("clear"), QString(), kPrimary, 20, m_drawer);
-    connect(cancel, &QToolButton::clicked, this, [this] {
-        if (m_drawerSearch->text().isEmpty()) {
-            closeDrawer();
-            return;
-        }
-        QTimer::singleShot(0, this, [this] {
-            m_drawerSearch->clear();
-            appData().globalProducts.sortByItem();
-            appData().globalProducts.showAllInDrawer();
-            rebuild();
-        });
-    });
-    searchRow->addWidget(cancel);
-    l->addLayout(searchRow);
-
-    auto* catScroll = new QScrollArea(m_drawer);
-    catScroll->setFixedHeight(44);
-    catScroll->setFrameShape(QFrame::NoFrame);
-    catScroll->setWidgetResizable(true);
-    catScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    catScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    m_categoryBar = new QWidget;
-    m_categoryLayout = new QHBoxLayout(m_categoryBar);
-    m_categoryLayout->setContentsMargins(10, 2, 10, 2);
-    m_categoryLayout->setSpacing(6);
-    catScroll->setWidget(m_categoryBar);
-    l->addWidget(catScroll);
-
-    m_drawerModel = new DrawerModel(this);
-    m_drawerGrid = new QListView(m_drawer);
-    m_drawerGrid->setViewMode(QListView::IconMode);
-    m_drawerGrid->setResizeMode(QListView::Adjust);
-    m_drawerGrid->setMovement(QListView::Static);
-    m_drawerGrid->setUniformItemSizes(true);
-    m_drawerGrid->setFrameShape(QFrame::NoFrame);
-    m_drawerGrid->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    m_drawerGrid->setSelectionMode(QAbstractItemView::NoSelection);
-    m_drawerGrid->setFocusPolicy(Qt::NoFocus);
-    m_drawerGrid->setModel(m_drawerModel);
-    m_drawerGrid->setItemDelegate(new TileDelegate(m_drawerGrid));
-    connect(m_drawerGrid, &QListView::clicked, this, [this](const QModelIndex& i) { tapTile(i.row()); });
-    l->addWidget(m_drawerGrid, 1);
-    m_drawer->hide();
-    return m_drawer;
+    connect(m_drawer, &ProductDrawer::searchEdited, this, &PosScreen::filterDrawer);
+    connect(m_drawer, &ProductDrawer::categoryChosen, this, &PosScreen::filterDrawerCategory);
+    connect(m_drawer, &ProductDrawer::searchCleared, this, [this] { rebuild(); });
 }
 
-bool PosScreen::isDrawerOpen() const { return m_drawer && m_drawer->isVisible(); }
+QCheckBox* PosScreen::igstSwitch() const { return m_summary->igstSwitch(); }
+QLabel* PosScreen::summaryText() const { return m_summary->summaryText(); }
+QLabel* PosScreen::taxText() const { return m_summary->taxText(); }
+QToolButton* PosScreen::basketButton() const { return m_appBar->basketButton(); }
+QToolButton* PosScreen::menuButton() const { return m_appBar->menuButton(); }
+QToolButton* PosScreen::lastReceiptButton() const { return m_appBar->lastReceiptButton(); }
+QToolButton* PosScreen::printButton() const { return m_appBar->printButton(); }
+QToolButton* PosScreen::upiQrButton() const { return m_appBar->upiQrButton(); }
+QToolButton* PosScreen::salesTodayButton() const { return m_appBar->salesTodayButton(); }
+QToolButton* PosScreen::offlineSalesButton() const { return m_appBar->offlineSalesButton(); }
+QListView* PosScreen::drawerGrid() const { return m_drawer->grid(); }
+TextField* PosScreen::drawerSearch() const { return m_drawer->search(); }
+QWidget* PosScreen::row(int index) const { return m_rows->row(index); }
+int PosScreen::rowCount() const { return m_rows->rowCount(); }
+
+bool PosScreen::isDrawerOpen() const { return m_drawer && m_drawer->isOpen(); }
 
 void PosScreen::openDrawer()
 {
-    // Category buttons are made afresh each time: the categories may have been reloaded.
-    while (QLayoutItem* item = m_categoryLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    const QList<ProductCategoryModel>& cats = appData().globalProductCategories;
-    auto addCat = [this](const QString& label, const QString& filter, const QString& color) {
-        auto* b = new QPushButton(label, m_categoryBar);
-        b->setCursor(Qt::PointingHandCursor);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 14px;"
-                                        " padding: 5px 14px; font-weight: bold; }").arg(color));
-        connect(b, &QPushButton::clicked, this, [this, filter] { filterDrawerCategory(filter); });
-        m_categoryLayout->addWidget(b);
-    };
-    if (!cats.isEmpty()) {
-        addCat(t("All", "كل"), QString(), QStringLiteral("#465866"));
-        addCat(t("General", "عام"), QStringLiteral("General"), QStringLiteral("#607D8B"));
-        for (const ProductCategoryModel& c : cats) {
-            const QColor col = colorOf(c.categoryColor);
-            addCat(c.categoryName, c.categoryName, col.isValid() ? col.name() : QStringLiteral("#78909C"));
-        }
-    }
-    m_categoryLayout->addStretch(1);
-    m_categoryBar->parentWidget()->parentWidget()->setVisible(!cats.isEmpty());
-    placeDrawer();
-    m_drawerShade->show();
-    m_drawerShade->raise();
-    m_drawer->show();
-    m_drawer->raise();
-    m_drawerModel->reload();
-    updateAppBar();
+    m_drawer->open();
+    m_appBar->refresh(m_isLoading);
 }
 
 void PosScreen::closeDrawer()
 {
     m_drawer->hide();
-    m_drawerShade->hide();
-}
-
-void PosScreen::placeDrawer()
-{
-    const int w = qMin(750, width());
-    m_drawerShade->setGeometry(rect());
-    const int x = layoutDirection() == Qt::RightToLeft ? width() - w : 0;
-    m_drawer->setGeometry(x, 0, w, height());
-    // Five tiles a row, a little taller than wide.
-    const int cell = (w - 20 - m_drawerGrid->verticalScrollBar()->sizeHint().width()) / 5;
-    m_drawerGrid->setGridSize(QSize(cell, int(cell / 0.95)));
 }
 
 void PosScreen::resizeEvent(QResizeEvent* event)
 {
     Page::resizeEvent(event);
     if (isDrawerOpen())
-        placeDrawer();
+        m_drawer->place();
 }
 
 void PosScreen::showEvent(QShowEvent* event)
@@ -815,17 +444,6 @@ bool PosScreen::eventFilter(QObject* watched, QEvent* event)
             else if (watched == m_searchField)
                 m_searchRefocus.start(scaledMs(500));
         }
-    } else if (event->type() == QEvent::MouseButtonPress) {
-        if (watched == m_drawerShade) {
-            closeDrawer();
-            return true;
-        }
-        if (watched == m_igst) {
-            toggleIgst();
-            return true;
-        }
-    } else if (watched == m_igst && (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick)) {
-        return true;
     }
     return Page::eventFilter(watched, event);
 }
@@ -870,34 +488,13 @@ void PosScreen::rebuild()
     m_dateText->setVisible(!d.globalSalesDateText.isEmpty());
     if (d.globalCustomerController->text() != m_customerField->text() && !m_customerField->hasFocus())
         m_customerField->setText(d.globalCustomerController->text());
-    m_syncButton->setEnabled(!m_customersReloading);
+    m_customer->setReloading(m_customersReloading);
     m_checkout->setEnabled(!m_isLoading);
-    updateAppBar();
+    m_appBar->refresh(m_isLoading);
     updateHeldRow();
-    rebuildRows();
+    m_rows->rebuild(m_basket);
     updateSummary();
-    m_drawerCount->setText(QString::number(d.globalProducts.drawerProducts().size()));
-    if (isDrawerOpen())
-        m_drawerGrid->viewport()->update();
-}
-
-void PosScreen::updateAppBar()
-{
-    AppData& d = appData();
-    m_menuButton->setVisible(!d.globalCustomerId.isEmpty());
-    m_basketButton->setEnabled(!m_isLoading);
-    m_offlineSalesButton->setVisible(d.globalHasOfflineSales);
-    m_lastReceiptButton->setVisible(d.globalHasLastPrint);
-    m_printButton->setVisible(d.globalHasLastPrint);
-    const GlobalPrinters& printers = globalPrinters();
-    m_printButton->setToolTip(printers.globalPrinterDevices.isEmpty() ? t("Select the Printer", "حدد حجم الورق")
-                                                                      : t("Print Last Invoice", "طباعة الفاتورة الأخيرة"));
-    m_printButton->setIcon(QIcon(homeIcon(printers.globalPrinterConnected ? QStringLiteral("printer") : QStringLiteral("printer_off"), 26, Qt::white)));
-    m_upiQrButton->setVisible(!d.globalBusinessUpiId.isEmpty());
-    m_salesTodayButton->setVisible(d.globalBusinessUpiId.isEmpty() && d.globalUserReportSalesInvoices);
-    m_badge->setVisible(d.globalBasketQuantity != 0);
-    m_badge->setText(qty(d.globalBasketQuantity));
-    m_badge->adjustSize();
+    m_drawer->refresh();
 }
 
 void PosScreen::openOfflineSales()
@@ -913,223 +510,14 @@ void PosScreen::openOfflineSales()
 
 void PosScreen::updateSummary()
 {
-    AppData& d = appData();
-    const bool incl = d.globalTaxInclusivePrice;
-    const double gt = incl ? d.globalSalesSubTotal + d.globalSalesDiscount : d.globalSalesGrossTotal;
-    const double c1 = d.globalTotalCessTaxIncl;
-    const double c2 = d.globalAdditionalTaxInclCess;
-    const QString cess = incl && (c1 > 0 || c2 > 0)
-        ? QStringLiteral("| ") + t("CESS", "الضريبة") + QStringLiteral(": ") + money(c1) + QStringLiteral(" + ") + money(c2)
-        : QString();
-    const QString blanks = QStringLiteral("   ");
-    const QString head = blanks + t("GT", "م.ك") + QStringLiteral(": ") + money(gt) + QStringLiteral(" - ") + money(d.globalSalesDiscount)
-        + QStringLiteral(" ") + t("D", "خ.م") + QStringLiteral(" ");
-    const QString tax = t("Tax", "ضريبة") + QStringLiteral(": ") + money(d.globalSalesTaxTotal);
-    const bool held = !d.globalHeldBasket.isEmpty();
-    const QString system = d.globalTaxSystem;
-    m_igst->setVisible(system == QLatin1String("GST"));
-    m_igst->setChecked(d.globalIgstSale);
-    m_igst->setEnabled(customer_choice::igstSwitchState(d) == customer_choice::IgstSwitch::Allowed);
-    m_qtyText->setVisible(false);
-    m_taxText->setVisible(false);
-    if (system == QLatin1String("GST")) {
-        m_summary->setVisible(true);
-        m_summaryText->setText(head + cess + blanks);
-        m_taxText->setVisible(!incl);
-        m_taxText->setText(tax);
-    } else if (system == QLatin1String("VAT")) {
-        m_summary->setVisible(!held);
-        m_summaryText->setText(head + cess + blanks);
-        m_taxText->setVisible(!incl);
-        m_taxText->setText(QStringLiteral("|  ") + tax);
-    } else {
-        m_summary->setVisible(!held);
-        m_summaryText->setText(head + (incl ? cess : QString()));
-        m_qtyText->setVisible(true);
-        m_qtyText->setText(QStringLiteral("|  ") + t("Total QTY", "إجمالي الكمية") + QStringLiteral(": ") + qty(d.globalBasketQuantity));
-    }
-    m_summaryText->setToolTip(m_summaryText->text());
-    m_totalText->setText(money(m_basket.totals().billAmount(incl)));
-}
-
-QWidget* PosScreen::row(int index) const { return index >= 0 && index < m_rows.size() ? m_rows[index] : nullptr; }
-int PosScreen::rowCount() const { return int(m_rows.size()); }
-
-void PosScreen::rebuildRows()
-{
-    AppData& d = appData();
-    for (QWidget* w : std::as_const(m_rows))
-        w->deleteLater();
-    for (QWidget* w : std::as_const(m_rows))
-        m_rowsLayout->removeWidget(w);
-    m_rows.clear();
-    const QList<BasketListModel>& lines = d.globalBasket;
-    m_emptyHint->setVisible(lines.isEmpty());
-    m_emptyHint->setText(d.globalCustomerId.isEmpty()
-                             ? t("Choose a customer to start a sale", "اختر عميلًا لبدء البيع")
-                             : t("Scan a barcode or search for an item", "امسح الباركود أو ابحث عن عنصر"));
-    const TaxKind kind = m_basket.taxKind();
-    const int selected = int(m_basket.selectedLineIndex());
-    const bool priceRight = d.globalUserChangePriceBasket;
-    const bool discountRight = d.globalUserAddDiscount && d.globalCustomerType == QLatin1String("retail");
-    const bool nameRight = d.globalUserChangeProductNameBasket;
-    const double cessRate = d.globalCessRate;
-    for (int i = 0; i < lines.size(); ++i) {
-        const BasketListModel& line = lines[i];
-        auto* r = new QFrame(m_rowsBox);
-        r->setObjectName(QStringLiteral("basketRow"));
-        r->setProperty("selected", i == selected);
-        r->setProperty("lineIndex", i);
-        r->installEventFilter(this);
-        auto* h = new QHBoxLayout(r);
-        h->setContentsMargins(8, 6, 8, 6);
-        h->setSpacing(8);
-
-        auto* image = new QLabel(r);
-        image->setFixedSize(46, 46);
-        image->setAlignment(Qt::AlignCenter);
-        const QColor col = colorOf(line.productImage);
-        const QColor fill = line.productImage.isEmpty() || !col.isValid() ? QColor(0xFF90CAF9u) : col;
-        image->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px; font-weight: bold;").arg(fill.name()));
-        image->setText(initials(line.item));
-        auto* number = new QLabel(QString::number(i + 1), image);
-        number->setObjectName(QStringLiteral("rowNumber"));
-        if (i == selected)
-            number->setStyleSheet(QStringLiteral("background: #263238;"));
-        number->adjustSize();
-        number->move(0, 0);
-        h->addWidget(image);
-
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        QString name = line.item + QStringLiteral(" ");
-        if (!line.hsnCode.isEmpty())
-            name += QStringLiteral("- ") + t("HSN/SAC", "رمز إتشإسإن/ ساك") + QStringLiteral(" ") + line.hsnCode;
-        auto* nameButton = new QPushButton(name, r);
-        nameButton->setObjectName(QStringLiteral("rowName"));
-        nameButton->setFlat(true);
-        nameButton->setFocusPolicy(Qt::NoFocus);
-        nameButton->setStyleSheet(QStringLiteral("QPushButton { text-align: %1; border: none; padding: 0; font-size: 15px; }")
-                                      .arg(layoutDirection() == Qt::RightToLeft ? QStringLiteral("right") : QStringLiteral("left")));
-        nameButton->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        nameButton->setMinimumWidth(80);
-        nameButton->setCursor(nameRight ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        connect(nameButton, &QPushButton::clicked, this, [this, i, nameRight] {
-            onSelected(i);
-            if (nameRight)
-                displayProductNameDialog(i);
-        });
-        texts->addWidget(nameButton);
-
-        QStringList info;
-        if (kind == TaxKind::Vat)
-            info << t("VAT", "القيمة المضافة") + QStringLiteral(": ") + money(line.vatRate) + QStringLiteral("%");
-        else if (kind == TaxKind::Igst)
-            info << t("IGST", "الضريبة الكلية") + QStringLiteral(": ") + money(line.iGstRate) + QStringLiteral("%");
-        else if (kind == TaxKind::Gst)
-            info << t("GST", "الضريبة") + QStringLiteral(": ") + money(line.gstRate) + QStringLiteral("%");
-        if (cessRate > 0)
-            info << t("CESS", "الضريبة") + QStringLiteral(": ") + money(cessRate) + QStringLiteral("%");
-        if (line.addlCessRate > 0)
-            info << QStringLiteral("⚠ ") + t("ADD'L CESS", "الضريبة الإضافية") + QStringLiteral(": ") + money(line.addlCessRate) + QStringLiteral("%");
-        if (line.priceDiscount > 0)
-            info << QStringLiteral("<span style='color:#2E7D32'>") + t("DISC", "الخصم") + QStringLiteral(" - ")
-                    + money(line.unitPrice * line.priceDiscount / 100) + QStringLiteral("</span>");
-        info << QStringLiteral("<span style='color:%1'>").arg(line.onHandQty > 0 ? QStringLiteral("#546E7A") : QStringLiteral("#E53935"))
-                + t("Stock", "المخزون") + QStringLiteral(": ") + qty(line.onHandQty) + QStringLiteral("</span>");
-        if (!line.rackCode.isEmpty())
-            info << t("Rack", "رف") + QStringLiteral(": ") + line.rackCode.toHtmlEscaped();
-        info << t("Code", "الشفرة") + QStringLiteral(": ") + line.barcode.toHtmlEscaped();
-        auto* infoLabel = new QLabel(info.join(QStringLiteral(" &nbsp;·&nbsp; ")), r);
-        infoLabel->setObjectName(QStringLiteral("rowInfo"));
-        infoLabel->setTextFormat(Qt::RichText);
-        infoLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        infoLabel->setMinimumWidth(80);
-        infoLabel->setWordWrap(true);
-        texts->addWidget(infoLabel);
-        h->addLayout(texts, 1);
-
-        auto* price = new TextField(r);
-        price->setObjectName(QStringLiteral("rowField"));
-        price->setProperty("role", QStringLiteral("price"));
-        price->setFixedWidth(104);
-        price->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        price->setText(money(line.unitPrice));
-        price->setReadOnly(!priceRight);
-        price->setFocusPolicy(priceRight ? Qt::StrongFocus : Qt::NoFocus);
-        price->addInputFilter(moneyFilter());
-        const double builtPrice = line.unitPrice;
-        connect(price, &TextField::tapped, price, [price, priceRight] { if (priceRight) price->clear(); });
-        connect(price, &QLineEdit::editingFinished, this, [this, price, i, builtPrice, priceRight] {
-            if (!priceRight)
-                return;
-            const QString text = price->text();
-            if (text.isEmpty() || !updatePriceChange(i, text.toDouble()))
-                price->setText(money(builtPrice));
-        });
-        h->addWidget(price);
-
-        auto* disc = textButton(QStringLiteral("%"), t("DISC", "الخصم"), r);
-        disc->setProperty("role", QStringLiteral("discount"));
-        disc->setEnabled(discountRight);
-        connect(disc, &QToolButton::clicked, this, [this, i] {
-            onSelected(i);
-            displayPriceDiscountDialog(i);
-        });
-        h->addWidget(disc);
-
-        auto* minus = textButton(QStringLiteral("−"), QString(), r);
-        minus->setProperty("role", QStringLiteral("minus"));
-        const double q = line.itemQty;
-        connect(minus, &QToolButton::clicked, this, [this, i, q] { updateQuantity(i, qty(q - 1)); });
-        h->addWidget(minus);
-        auto* quantity = new TextField(r);
-        quantity->setObjectName(QStringLiteral("rowField"));
-        quantity->setProperty("role", QStringLiteral("quantity"));
-        quantity->setFixedWidth(76);
-        quantity->setAlignment(Qt::AlignCenter);
-        quantity->setText(qty(q));
-        quantity->addInputFilter(qtyFilter());
-        connect(quantity, &TextField::tapped, quantity, [quantity] { quantity->clear(); });
-        connect(quantity, &QLineEdit::editingFinished, this, [this, quantity, i, q] {
-            const QString text = quantity->text();
-            if (text.isEmpty() || !updateQuantity(i, text))
-                quantity->setText(qty(q));
-        });
-        h->addWidget(quantity);
-        auto* plus = textButton(QStringLiteral("+"), QString(), r);
-        plus->setProperty("role", QStringLiteral("plus"));
-        connect(plus, &QToolButton::clicked, this, [this, i, q] { updateQuantity(i, qty(q + 1)); });
-        h->addWidget(plus);
-        auto* qtyDialog = iconButton(QStringLiteral("calculator"), t("Edit Quantity", "تحرير الكمية"), kPrimary, 20, r);
-        qtyDialog->setProperty("role", QStringLiteral("quantityDialog"));
-        connect(qtyDialog, &QToolButton::clicked, this, [this, i] { displayQtyDialog(i); });
-        h->addWidget(qtyDialog);
-        auto* remove = iconButton(QStringLiteral("clear"), t("DELETE ITEM", "حذف العنصر"), kRed, 20, r);
-        remove->setProperty("role", QStringLiteral("remove"));
-        connect(remove, &QToolButton::clicked, this, [this, i] { initRemove(i); });
-        h->addWidget(remove);
-
-        m_rowsLayout->insertWidget(i, r);
-        m_rows << r;
-    }
+    m_summary->refresh();
+    m_totalText->setText(money(m_basket.totals().billAmount(appData().globalTaxInclusivePrice)));
 }
 
 void PosScreen::onSelected(int index)
 {
     m_basket.select(index);
-    for (int i = 0; i < m_rows.size(); ++i) {
-        QWidget* r = m_rows[i];
-        r->setProperty("selected", i == index);
-        r->style()->unpolish(r);
-        r->style()->polish(r);
-    }
-}
-
-void PosScreen::scrollToLine(int index)
-{
-    if (QWidget* r = row(index))
-        QTimer::singleShot(0, r, [this, r] { m_rowsArea->ensureWidgetVisible(r, 0, 10); });
+    m_rows->markSelected(index);
 }
 
 bool PosScreen::refuseWhileSaving()
@@ -1163,7 +551,7 @@ void PosScreen::onScanHandled(const ScanOutcome& outcome)
     m_searchField->hideSuggestions();
     rebuild();
     if (outcome.kind == ScanOutcome::Kind::Added)
-        scrollToLine(int(outcome.lineIndex));
+        m_rows->scrollToLine(int(outcome.lineIndex));
 }
 
 void PosScreen::chooseProduct(const QString& productId)
@@ -1173,7 +561,7 @@ void PosScreen::chooseProduct(const QString& productId)
     const qsizetype index = m_basket.addProductId(productId);
     rebuild();
     if (index >= 0)
-        scrollToLine(int(index));
+        m_rows->scrollToLine(int(index));
     QTimer::singleShot(0, this, [this] {
         m_searchField->clear();
         focusScan();
@@ -1191,7 +579,7 @@ void PosScreen::tapTile(int index)
     playBarcodeBeep();
     rebuild();
     if (outcome.kind == ScanOutcome::Kind::Added)
-        scrollToLine(int(outcome.lineIndex));
+        m_rows->scrollToLine(int(outcome.lineIndex));
 }
 
 void PosScreen::setDrawerProducts()
@@ -1203,9 +591,9 @@ void PosScreen::setDrawerProducts()
         ProductCatalog& c = appData().globalProducts;
         c.sortByItem();
         c.showAllInDrawer();
-        m_drawerSearch->clear();
+        m_drawer->search()->clear();
         m_drawerRefreshPending = false;
-        m_drawerModel->reload();
+        m_drawer->reload();
         rebuild();
     });
 }
@@ -1215,18 +603,18 @@ void PosScreen::filterDrawer(const QString& text)
     m_drawerFilterText = text;
     ProductCatalog& c = appData().globalProducts;
     c.setDrawerProducts(c.drawerMatches(text));
-    m_drawerModel->reload();
+    m_drawer->reload();
     rebuild();
 }
 
 void PosScreen::filterDrawerCategory(const QString& text)
 {
-    m_drawerSearch->setText(text);
-    m_drawerSearch->setCursorPosition(int(text.size()));
+    m_drawer->search()->setText(text);
+    m_drawer->search()->setCursorPosition(int(text.size()));
     m_drawerFilterText = text;
     ProductCatalog& c = appData().globalProducts;
     c.setDrawerProducts(c.categoryMatches(text));
-    m_drawerModel->reload();
+    m_drawer->reload();
     rebuild();
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "models/customer_list_model.h"
-#include "pos/basket.h"
-#include "pos/checkout.h"
+#include "pos/core/basket.h"
+#include "pos/core/checkout.h"
 #include "pos/last_print.h"
-#include "pos/scan_lookup.h"
+#include "pos/core/scan_lookup.h"
 #include "shell/global/dialogs/loading_state.h"
 #include "shell/utils/navigator.h"
 
@@ -15,25 +15,29 @@
 #include <memory>
 
 class QCheckBox;
-class QFrame;
 class QLabel;
 class QListView;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
-class QVBoxLayout;
 class QHBoxLayout;
 
 namespace nv {
 
+class BasketRows;
+class CustomerField;
 class DialogPanel;
-class DrawerModel;
+class PosAppBar;
+class ProductDrawer;
+class SummaryStrip;
 class TextField;
 class TypeAheadField;
 
 // The counter: the Basket tab of the main frame, where bills are made. The sale itself (basket,
 // totals, customer, flags) lives in AppData; the screen keeps its fields, focus and busy flag.
+// It composes its parts (app bar, customer field, basket rows, summary strip, product drawer)
+// with the search area, the held sales and the bottom strip, and carries out what they ask.
 class PosScreen : public Page {
     Q_OBJECT
 public:
@@ -66,20 +70,24 @@ public:
     TextField* scanField() const { return m_scanField; }
     TypeAheadField* searchField() const { return m_searchField; }
     TypeAheadField* customerField() const { return m_customerField; }
-    QCheckBox* igstSwitch() const { return m_igst; }
-    QLabel* summaryText() const { return m_summaryText; }
-    QLabel* taxText() const { return m_taxText; }
+    QCheckBox* igstSwitch() const;
+    QLabel* summaryText() const;
+    QLabel* taxText() const;
     QLabel* totalText() const { return m_totalText; }
-    QToolButton* basketButton() const { return m_basketButton; }
-    QToolButton* menuButton() const { return m_menuButton; }
-    QToolButton* lastReceiptButton() const { return m_lastReceiptButton; }
-    QToolButton* printButton() const { return m_printButton; }
-    QToolButton* upiQrButton() const { return m_upiQrButton; }
-    QToolButton* salesTodayButton() const { return m_salesTodayButton; }
+    QToolButton* basketButton() const;
+    QToolButton* menuButton() const;
+    QToolButton* lastReceiptButton() const;
+    QToolButton* printButton() const;
+    QToolButton* upiQrButton() const;
+    QToolButton* salesTodayButton() const;
     QPushButton* checkoutButton() const { return m_checkout; }
     QWidget* searchArea() const { return m_searchArea; }
-    QListView* drawerGrid() const { return m_drawerGrid; }
-    TextField* drawerSearch() const { return m_drawerSearch; }
+    QListView* drawerGrid() const;
+    TextField* drawerSearch() const;
+    ProductDrawer* drawer() const { return m_drawer; }
+    PosAppBar* appBar() const { return m_appBar; }
+    BasketRows* rows() const { return m_rows; }
+    SummaryStrip* summary() const { return m_summary; }
     QWidget* row(int index) const;
     int rowCount() const;
 
@@ -112,7 +120,7 @@ public:
     void openAddProduct();
     // The offline-sales icon: the queue's screen, while sales wait.
     void openOfflineSales();
-    QToolButton* offlineSalesButton() const { return m_offlineSalesButton; }
+    QToolButton* offlineSalesButton() const;
 
     // Checkout (the Checkout button), holding the basket (its long press), the held sales and
     // the "Clear Basket" confirmation of the basket icon.
@@ -130,19 +138,17 @@ protected:
 
 private:
     void buildLayout();
-    QWidget* buildAppBar();
-    QWidget* buildDrawer();
+    QWidget* buildSearchArea(QWidget* parent);
+    void wireAppBar();
+    void wireDrawer();
+    void wireCustomerField();
     void rebuild();
-    void rebuildRows();
     void updateSummary();
-    void updateAppBar();
     void onScanHandled(const ScanOutcome& outcome);
     void onSelected(int index);
-    void scrollToLine(int index);
     void focusScan();
     void toggleIgst();
     bool refuseWhileSaving();
-    void placeDrawer();
     QCoro::Task<> confirmRemove(int index);
     QWidget* buildHeldRow();
     void updateHeldRow();
@@ -173,44 +179,20 @@ private:
     QScrollArea* m_heldRow = nullptr;
     QHBoxLayout* m_heldLayout = nullptr;
 
-    QToolButton* m_menuButton = nullptr;
-    QToolButton* m_basketButton = nullptr;
-    QToolButton* m_offlineSalesButton = nullptr;
-    QToolButton* m_lastReceiptButton = nullptr;
-    QToolButton* m_printButton = nullptr;
-    QToolButton* m_upiQrButton = nullptr;
-    QToolButton* m_salesTodayButton = nullptr;
-    QLabel* m_badge = nullptr;
+    PosAppBar* m_appBar = nullptr;
     QProgressBar* m_progress = nullptr;
     QWidget* m_searchArea = nullptr;
     TypeAheadField* m_searchField = nullptr;
     QLabel* m_dateText = nullptr;
     QToolButton* m_addProductButton = nullptr;
-    TypeAheadField* m_customerField = nullptr;
-    QToolButton* m_addCustomerButton = nullptr;
-    QToolButton* m_syncButton = nullptr;
-    QScrollArea* m_rowsArea = nullptr;
-    QWidget* m_rowsBox = nullptr;
-    QVBoxLayout* m_rowsLayout = nullptr;
-    QLabel* m_emptyHint = nullptr;
-    QList<QWidget*> m_rows;
-    QFrame* m_summary = nullptr;
-    QCheckBox* m_igst = nullptr;
-    QLabel* m_summaryText = nullptr;
-    QLabel* m_taxText = nullptr;
-    QLabel* m_qtyText = nullptr;
+    CustomerField* m_customer = nullptr;
+    TypeAheadField* m_customerField = nullptr;  // the field of m_customer
+    BasketRows* m_rows = nullptr;
+    SummaryStrip* m_summary = nullptr;
     TextField* m_scanField = nullptr;
     QLabel* m_totalText = nullptr;
     QPushButton* m_checkout = nullptr;
-
-    QFrame* m_drawer = nullptr;
-    QWidget* m_drawerShade = nullptr;
-    QLabel* m_drawerCount = nullptr;
-    TextField* m_drawerSearch = nullptr;
-    QWidget* m_categoryBar = nullptr;
-    QHBoxLayout* m_categoryLayout = nullptr;
-    QListView* m_drawerGrid = nullptr;
-    DrawerModel* m_drawerModel = nullptr;
+    ProductDrawer* m_drawer = nullptr;
 };
 
 }  // namespace nv

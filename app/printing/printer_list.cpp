@@ -1,7 +1,7 @@
 #include "printing/printer_list.h"
 
 #include "printing/printer_start.h"
-#include "printing/global_thermal_print_service.h"
+#include "printing/core/global_thermal_print_service.h"
 #include "shell/global/app_data.h"
 #include "shell/global/controls/spinners.h"
 #include "shell/global/dialogs/dialog_panel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printing/global_printers.h"
+#include "printing/core/global_printers.h"
 #include "shell/utils/navigator.h"
 
 #include <QCoroTask>

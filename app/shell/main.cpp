@@ -7,6 +7,7 @@
 #include "shell/my_app.h"
 #include "shell/single_instance.h"
 #include "shell/state_report.h"
+#include "shell/utils/language.h"
 #include "shell/utils/window_manager.h"
 #include "platform/signals/quit_signals.h"
 
@@ -76,7 +77,7 @@ extern "C" Q_DECL_EXPORT int norvado_main(int argc, const char* const* argv)
 
     auto& settings = nv::ProgramSettings::instance();
     settings.loadDefault();
-    nv::L10n::load(QLocale::system());
+    nv::loadLanguage(QLocale::system());
     if (!nv::MyApp::loadToolkitTexts())
         qDebug("Qt's own texts not found for %s", qPrintable(nv::AppLocalizations::of().localeName()));
 

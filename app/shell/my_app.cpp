@@ -3,13 +3,13 @@
 #include "business_screen/add_first_shop.h"
 #include "business_screen/shop_list.h"
 #include "pos/pos_screen.h"
-#include "pos/sale_saver.h"
+#include "pos/core/sale_saver.h"
 #include "shell/api/call_api.h"
 #include "shell/home_screens/main_screen.h"
 #include "shell/home_screens/splash_screen.h"
 #include "shell/l10n/app_localizations.h"
 #include "user_screens/password_reset_form.h"
-#include "user_screens/signed_in_user.h"
+#include "user_screens/core/signed_in_user.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -2,8 +2,8 @@
 
 #include "shell/global/dialogs/loading_state.h"
 #include "shell/utils/navigator.h"
-#include "sync/offline_sales_totals.h"
-#include "sync/offline_sync.h"
+#include "sync/core/offline_sales_totals.h"
+#include "sync/core/offline_sync.h"
 
 #include <QAbstractTableModel>
 #include <QCoroTask>

@@ -10,9 +10,9 @@
 #include "shell/utils/home_icons.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/mounted.h"
-#include "user_screens/one_time_password.h"
+#include "user_screens/core/one_time_password.h"
 #include "user_screens/otp_verification_screen.h"
-#include "user_screens/user_rights.h"
+#include "user_screens/core/user_rights.h"
 
 #include <QLabel>
 #include <QPushButton>

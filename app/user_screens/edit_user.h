@@ -3,7 +3,7 @@
 #include "shell/global/dialogs/loading_state.h"
 #include "shell/utils/navigator.h"
 #include "user_screens/user_form_parts.h"
-#include "user_screens/user_rights.h"
+#include "user_screens/core/user_rights.h"
 
 #include "platform/json/json_writer.h"
 

@@ -1,6 +1,6 @@
 #include "user_screens/login_screen.h"
 
-#include "business_screen/business_lookup.h"
+#include "business_screen/core/business_lookup.h"
 #include "shell/api/api_conventions.h"
 #include "shell/api/call_api.h"
 #include "shell/global/app_data.h"
@@ -16,7 +16,7 @@
 #include "shell/utils/window_manager.h"
 #include "user_screens/password_reset_form.h"
 #include "user_screens/register_form.h"
-#include "user_screens/signed_in_user.h"
+#include "user_screens/core/signed_in_user.h"
 
 #include "platform/json/json_reader.h"
 #include "platform/timing/time_scale.h"

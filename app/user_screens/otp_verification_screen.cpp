@@ -12,9 +12,9 @@
 #include "shell/utils/home_icons.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/mounted.h"
-#include "user_screens/one_time_password.h"
+#include "user_screens/core/one_time_password.h"
 #include "user_screens/reset_password_form.h"
-#include "user_screens/signed_in_user.h"
+#include "user_screens/core/signed_in_user.h"
 
 #include "platform/timing/time_scale.h"
 

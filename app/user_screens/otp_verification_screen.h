@@ -2,7 +2,7 @@
 
 #include "shell/global/dialogs/loading_state.h"
 #include "shell/utils/navigator.h"
-#include "user_screens/otp_entry.h"
+#include "user_screens/core/otp_entry.h"
 #include "user_screens/user_form_parts.h"
 
 #include "platform/json/json_writer.h"

@@ -8,7 +8,7 @@
 #include "shell/global/dialogs/network_dialogs.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/mounted.h"
-#include "user_screens/one_time_password.h"
+#include "user_screens/core/one_time_password.h"
 #include "user_screens/otp_verification_screen.h"
 #include "user_screens/register_form.h"
 

@@ -8,7 +8,7 @@
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/app_images.h"
 #include "shell/utils/mounted.h"
-#include "user_screens/one_time_password.h"
+#include "user_screens/core/one_time_password.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -14,10 +14,10 @@
 #include "shell/utils/home_icons.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/mounted.h"
-#include "sync/offline_sync.h"
+#include "sync/core/offline_sync.h"
 #include "user_screens/add_new_user.h"
 #include "user_screens/edit_user.h"
-#include "user_screens/user_rights.h"
+#include "user_screens/core/user_rights.h"
 
 #include "platform/json/json_reader.h"
 

@@ -2,7 +2,7 @@
 
 #include "shell/global/dialogs/loading_state.h"
 #include "shell/utils/navigator.h"
-#include "sync/offline_sync.h"
+#include "sync/core/offline_sync.h"
 #include "user_screens/user_form_parts.h"
 
 #include "platform/json/json_writer.h"

@@ -6,7 +6,7 @@
 
 #include "models/product_catalog.h"
 #include "models/inventory_list_model.h"
-#include "pos/basket.h"
+#include "pos/core/basket.h"
 #include "shell/global/app_data.h"
 
 #include <benchmark/benchmark.h>

@@ -11,12 +11,12 @@
 #include "models/inventory_list_model.h"
 #include "models/offline_sales_model.h"
 #include "models/record_table.h"
-#include "pos/inventory_loader.h"
+#include "pos/core/inventory_loader.h"
 #include "shell/global/app_data.h"
 #include "shell/global/program_settings.h"
 #include "shell/global/shared_preferences.h"
 #include "shell/global/shared_preferences_helper.h"
-#include "sync/offline_sync.h"
+#include "sync/core/offline_sync.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -160,7 +160,36 @@ private:
         }
         if (c == '(' && at(2) == 'k')
             return qrCommand();
+        if (c == 'v' && digitValue(at(2)) == 0)
+            return rasterImage();
         unknown(2);
+    }
+
+    void rasterImage()
+    {
+        // GS v 0 m xL xH yL yH data
+        if (!has(8))
+            return unknown(m_bytes.size() - m_pos);
+        const int rowBytes = static_cast<unsigned char>(at(4)) | (static_cast<unsigned char>(at(5)) << 8);
+        const int rows = static_cast<unsigned char>(at(6)) | (static_cast<unsigned char>(at(7)) << 8);
+        const qsizetype total = 8 + static_cast<qsizetype>(rowBytes) * rows;
+        if (digitValue(at(3)) > 3 || !has(total))
+            return unknown(m_bytes.size() - m_pos);
+        flushLine(false);
+        DecodedItem item;
+        item.kind = DecodedItem::Kind::Raster;
+        item.image.width = rowBytes * 8;
+        item.image.height = rows;
+        item.image.dots.assign(static_cast<std::size_t>(item.image.width) * static_cast<std::size_t>(rows), false);
+        for (int y = 0; y < rows; ++y) {
+            for (int x = 0; x < item.image.width; ++x) {
+                const auto byte = static_cast<unsigned char>(at(8 + static_cast<qsizetype>(y) * rowBytes + x / 8));
+                if (byte & (0x80 >> (x % 8)))
+                    item.image.dots[static_cast<std::size_t>(y) * static_cast<std::size_t>(item.image.width) + static_cast<std::size_t>(x)] = true;
+            }
+        }
+        m_items.push_back(std::move(item));
+        m_pos += total;
     }
 
     void qrCommand()
@@ -319,6 +348,24 @@ QString decodeToText(QByteArrayView bytes)
                         row[x] = QLatin1Char('#');
                 out += QLatin1Char(':') + row + QLatin1Char('\n');
             }
+            break;
+        }
+        case DecodedItem::Kind::Raster: {
+            flushCommands();
+            int first = -1;
+            int last = -1;
+            for (int x = 0; x < item.image.width; ++x) {
+                for (int y = 0; y < item.image.height; ++y) {
+                    if (item.image.dot(x, y)) {
+                        if (first < 0)
+                            first = x;
+                        last = x;
+                        break;
+                    }
+                }
+            }
+            out += QStringLiteral("[raster %1x%2 ").arg(item.image.width).arg(item.image.height);
+            out += first < 0 ? QStringLiteral("blank]\n") : QStringLiteral("ink %1..%2]\n").arg(first).arg(last);
             break;
         }
         case DecodedItem::Kind::Unknown:

@@ -18,6 +18,7 @@ struct DecodedItem {
         Cut,      // `text` "full" or "partial"
         QrCode,   // stored data in `text` (Latin-1), printed with module size `count`
         Image,    // one band of a bit image in `image`
+        Raster,   // a raster image (GS v 0) in `image`: a text line drawn as dots
         Unknown,  // bytes the decoder does not know, in hexadecimal in `text`
     };
     Kind kind = Kind::Command;
@@ -34,7 +35,8 @@ std::vector<DecodedItem> decode(QByteArrayView bytes);
 
 // The job as text, one entry a line: commands in brackets ("[reset] [align center] [bold on]"),
 // each printed line as its character count and the text between bars ("  7|MY SHOP|"), feeds,
-// cuts and QR data named, image bands drawn with "#" for a dot.
+// cuts and QR data named, image bands drawn with "#" for a dot, and a raster line as its size
+// and the dots its ink spans ("[raster 384x32 ink 120..263]").
 QString decodeToText(QByteArrayView bytes);
 
 }  // namespace nv::escpos

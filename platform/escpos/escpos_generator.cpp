@@ -57,6 +57,16 @@ void appendText(QByteArray& out, const QString& text)
     }
 }
 
+bool printableAsText(const QString& text)
+{
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u > 0xFF && u != u'\u2019' && u != u'\u2022')
+            return false;
+    }
+    return true;
+}
+
 QByteArray encodeText(const QString& text)
 {
     QByteArray out;
@@ -98,7 +108,14 @@ QByteArray cutCommand()
     return out;
 }
 
-Generator::Generator(Paper paper) : m_paper(paper)
+int paperDots(Paper paper)
+{
+    return paper == Paper::Mm58 ? 384 : 576;
+}
+
+Generator::Generator(Paper paper, const LineRaster* raster)
+    : m_paper(paper)
+    , m_raster(raster)
 {
     m_bytes.reserve(4096);
 }
@@ -140,6 +157,13 @@ void Generator::applyStyle(const Style& style)
 void Generator::text(const QString& text, const Style& style)
 {
     applyStyle(style);
+    if (m_raster && !printableAsText(text)) {
+        const DotImage dots = m_raster->draw(text, m_style, m_paper);
+        if (dots.width > 0 && dots.height > 0) {
+            rasterImage(dots);
+            return;
+        }
+    }
     appendText(m_bytes, text);
     m_bytes.append(kLf);
 }
@@ -206,6 +230,25 @@ void Generator::image(const DotImage& image)
         m_bytes.append(kLf);
     }
     appendCommand(m_bytes, {kEsc, '2'});
+}
+
+void Generator::rasterImage(const DotImage& image)
+{
+    const int rowBytes = (image.width + 7) / 8;
+    const int rows = image.height;
+    if (rowBytes <= 0 || rows <= 0 || rowBytes > 0xFFFF || rows > 0xFFFF)
+        return;
+    appendCommand(m_bytes, {kGs, 'v', '0', 0, static_cast<char>(rowBytes & 0xFF), static_cast<char>(rowBytes >> 8),
+                            static_cast<char>(rows & 0xFF), static_cast<char>(rows >> 8)});
+    const qsizetype start = m_bytes.size();
+    m_bytes.append(QByteArray(static_cast<qsizetype>(rowBytes) * rows, '\0'));
+    char* data = m_bytes.data() + start;
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            if (image.dot(x, y))
+                data[static_cast<qsizetype>(y) * rowBytes + x / 8] |= static_cast<char>(0x80 >> (x % 8));
+        }
+    }
 }
 
 }  // namespace nv::escpos

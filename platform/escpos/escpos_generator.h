@@ -34,6 +34,9 @@ QByteArray encodeText(const QString& text);
 void appendText(QByteArray& out, const QString& text);
 // Every character outside 7-bit ASCII as "?".
 QString asciiOnly(const QString& text);
+// True when the printer's own Latin-1 text can print every character (after the substitutions
+// above); anything else, such as Arabic or an emoji, prints as a raster line.
+bool printableAsText(const QString& text);
 
 // ESC d n; empty for a count outside 0 to 255.
 QByteArray feedCommand(qint64 lines);
@@ -49,11 +52,24 @@ struct DotImage {
     bool dot(int x, int y) const { return dots[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; }
 };
 
+// The printer's dot width: 384 on 58 mm paper, 576 on 80 mm.
+int paperDots(Paper paper);
+
+// Draws a text line that the printer's Latin-1 text cannot print as dots, as wide as the
+// paper and as tall as the line, in the style it would print in.
+class LineRaster {
+public:
+    virtual ~LineRaster() = default;
+    // An empty image (width 0) when it cannot draw.
+    virtual DotImage draw(const QString& text, const Style& style, Paper paper) const = 0;
+};
+
 // Builds one print job as ESC/POS bytes for a paper size. It keeps the style in force and
-// sends only the style commands a line changes.
+// sends only the style commands a line changes. With a raster, a text line that Latin-1
+// cannot hold prints as a raster image (GS v 0); without one its characters print as "?".
 class Generator {
 public:
-    explicit Generator(Paper paper);
+    explicit Generator(Paper paper, const LineRaster* raster = nullptr);
 
     Paper paper() const { return m_paper; }
     const Style& style() const { return m_style; }
@@ -62,7 +78,8 @@ public:
 
     // ESC @; the style in force goes back to the default, font not set.
     void reset();
-    // The style commands that differ from the style in force, the text, one line feed.
+    // The style commands that differ from the style in force, then the text and one line
+    // feed, or its raster line.
     void text(const QString& text, const Style& style = {});
     // A plain line of `ch` as wide as the font in force.
     void rule(char ch = '-');
@@ -78,6 +95,9 @@ public:
     // A centred bit image in bands of 24 dot rows (ESC *, 24-dot double density), line
     // spacing 0 while it prints.
     void image(const DotImage& image);
+    // A raster image (GS v 0, normal density) at the left margin; a width that is not a
+    // multiple of 8 is filled out with blank dots.
+    void rasterImage(const DotImage& image);
     // Bytes added as they are.
     void raw(QByteArrayView bytes) { m_bytes.append(bytes); }
 
@@ -88,6 +108,7 @@ private:
     void applyStyle(const Style& style);
 
     Paper m_paper;
+    const LineRaster* m_raster;
     Style m_style;
     QByteArray m_bytes;
 };

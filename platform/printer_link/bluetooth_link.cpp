@@ -8,8 +8,27 @@
 #include <QBluetoothDeviceInfo>
 #include <QBluetoothSocket>
 #include <QBluetoothUuid>
+#include <QLocalSocket>
+
+#include <functional>
 
 namespace nv {
+
+namespace {
+
+// A socket's connected, error and disconnected signals, given to the waits of its line.
+template <class Socket>
+void wireLine(Socket* socket, LinkWait* connected, LinkWait* lost, const std::function<void(const QString&)>& onError)
+{
+    QObject::connect(socket, &Socket::connected, connected, [connected] { connected->finish(true); });
+    QObject::connect(socket, &Socket::errorOccurred, lost, [socket, lost, onError] {
+        onError(socket->errorString());
+        lost->finish(false);
+    });
+    QObject::connect(socket, &Socket::disconnected, lost, [lost] { lost->finish(false); });
+}
+
+}  // namespace
 
 BluetoothLink::~BluetoothLink()
 {
@@ -50,12 +69,17 @@ void BluetoothLink::stopDiscovery()
 
 bool BluetoothLink::deviceConnected(QIODevice* device) const
 {
+    if (auto* local = qobject_cast<QLocalSocket*>(device))
+        return local->state() == QLocalSocket::ConnectedState;
     return static_cast<QBluetoothSocket*>(device)->state() == QBluetoothSocket::SocketState::ConnectedState;
 }
 
 void BluetoothLink::abortDevice(QIODevice* device)
 {
-    static_cast<QBluetoothSocket*>(device)->abort();
+    if (auto* local = qobject_cast<QLocalSocket*>(device))
+        local->abort();
+    else
+        static_cast<QBluetoothSocket*>(device)->abort();
 }
 
 QCoro::Task<bool> BluetoothLink::connectPrinter(QString target)
@@ -74,19 +98,27 @@ QCoro::Task<bool> BluetoothLink::open(QString target)
         Q_EMIT statusChanged(LinkStatus::None);
         co_return false;
     }
-    auto* socket = new QBluetoothSocket(QBluetoothServiceInfo::RfcommProtocol, this);
     auto* lost = new LinkWait(this);
-    auto* connected = new LinkWait(socket);
-    adopt(socket, lost);
     m_lastError.clear();
-    connect(socket, &QBluetoothSocket::connected, connected, [connected] { connected->finish(true); });
-    connect(socket, &QBluetoothSocket::errorOccurred, lost, [this, socket, lost] {
-        m_lastError = socket->errorString();
-        lost->finish(false);
-    });
-    connect(socket, &QBluetoothSocket::disconnected, lost, [lost] { lost->finish(false); });
-    socket->connectToService(address, QBluetoothUuid(QBluetoothUuid::ServiceClassUuid::SerialPort));
-    co_return co_await awaitConnected(socket, connected, target, true, scaled(connectLimit));
+    const auto onError = [this](const QString& error) { m_lastError = error; };
+    QIODevice* line = nullptr;
+    LinkWait* connected = nullptr;
+    if (!m_localLine.isEmpty()) {
+        auto* socket = new QLocalSocket(this);
+        connected = new LinkWait(socket);
+        adopt(socket, lost);
+        wireLine(socket, connected, lost, onError);
+        socket->connectToServer(m_localLine);
+        line = socket;
+    } else {
+        auto* socket = new QBluetoothSocket(QBluetoothServiceInfo::RfcommProtocol, this);
+        connected = new LinkWait(socket);
+        adopt(socket, lost);
+        wireLine(socket, connected, lost, onError);
+        socket->connectToService(address, QBluetoothUuid(QBluetoothUuid::ServiceClassUuid::SerialPort));
+        line = socket;
+    }
+    co_return co_await awaitConnected(line, connected, target, true, scaled(connectLimit));
 }
 
 QCoro::Task<bool> BluetoothLink::send(QByteArray bytes)

@@ -27,12 +27,18 @@ public:
     QCoro::Task<bool> connectPrinter(QString target) override;
     QCoro::Task<bool> send(QByteArray bytes) override;
 
+    // Every line goes to the local socket server `name` (a stand-in printer) in place of
+    // RFCOMM, for whatever address it is asked for: no test run has a Bluetooth stack. An
+    // empty name goes back to RFCOMM.
+    void useLocalLine(const QString& name) { m_localLine = name; }
+
 private:
     QCoro::Task<bool> open(QString target);
     bool deviceConnected(QIODevice* device) const override;
     void abortDevice(QIODevice* device) override;
 
     QPointer<QBluetoothDeviceDiscoveryAgent> m_agent;
+    QString m_localLine;
 };
 
 }  // namespace nv

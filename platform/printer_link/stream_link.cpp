@@ -40,6 +40,9 @@ QCoro::Task<bool> StreamLink::awaitConnected(QIODevice* device, LinkWait* connec
     QPointer<StreamLink> self(this);
     QPointer<LinkWait> lost = m_lost.data();
     connect(lost, &LinkWait::done, connected, [connected] { connected->finish(false); });
+    // A socket may fail at once, before anyone listened.
+    if (lost && lost->isFinished())
+        connected->finish(false);
     connected->failAfter(limit);
     const bool ok = co_await connected->result();
     if (!self || m_device != device)  // a later connect or a disconnect took over

@@ -10,6 +10,7 @@
 
 #include <httplib.h>
 
+#include <dirent.h>
 #include <netinet/in.h>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -20,9 +21,11 @@
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace nv::service {
 
@@ -58,6 +61,32 @@ std::string bindFailure(int port)
         + (error ? std::string(": ") + std::strerror(error) : std::string());
 }
 
+// The connections the service on `port` accepted and has not closed: the sockets of this
+// process bound to that port and connected to a peer (the listening one has none).
+std::vector<int> acceptedSockets(int port)
+{
+    std::vector<int> found;
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir)
+        return found;
+    while (const dirent* entry = readdir(dir)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || fd == dirfd(dir))
+            continue;
+        sockaddr_in local{};
+        socklen_t size = sizeof local;
+        if (getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&local), &size) != 0
+            || local.sin_family != AF_INET || ntohs(local.sin_port) != port)
+            continue;
+        sockaddr_in peer{};
+        size = sizeof peer;
+        if (getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &size) == 0)
+            found.push_back(static_cast<int>(fd));
+    }
+    closedir(dir);
+    return found;
+}
 
 // The demo account: its own owner, "Admin", "active", every right; its password follows
 // service.conf.
@@ -254,6 +283,10 @@ void Service::stop()
     }
     d->stopChanged.notify_all();
     d->server->stop();
+    // A connection that has not sent (all of) its request holds its worker, and so this
+    // stop, for the whole read time-out: each accepted one is shut down, which ends the read.
+    for (const int sock : acceptedSockets(d->port))
+        ::shutdown(sock, SHUT_RDWR);
     if (d->thread.joinable())
         d->thread.join();
     d->server.reset();
@@ -262,6 +295,11 @@ void Service::stop()
 bool Service::isRunning() const
 {
     return d->server && d->server->is_running();
+}
+
+size_t Service::openConnections() const
+{
+    return d->server ? acceptedSockets(d->port).size() : 0;
 }
 
 int Service::port() const

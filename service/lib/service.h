@@ -47,6 +47,9 @@ public:
     // Stops listening; requests held by a fault's delay end at once.
     void stop();
     bool isRunning() const;
+    // The connections accepted and not closed yet: requests under way (a delayed one too),
+    // and connections that have not sent theirs.
+    size_t openConnections() const;
 
     int port() const;
     std::string baseUrl() const;   // "https://127.0.0.1:PORT/"

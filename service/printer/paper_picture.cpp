@@ -47,7 +47,7 @@ int paperDots(const std::vector<DecodedItem>& items)
     for (const DecodedItem& e : items) {
         if (e.kind == Kind::Line && e.text.size() * cellWidth(e.style) > 384)
             return 576;
-        if (e.kind == Kind::Image && e.image.width > 384)
+        if ((e.kind == Kind::Image || e.kind == Kind::Raster) && e.image.width > 384)
             return 576;
     }
     return 384;
@@ -121,6 +121,11 @@ public:
                 break;
             case Kind::Image:
                 image(e.image, 1, escpos::Align::Center);
+                break;
+            case Kind::Raster:
+                // A raster starts at the left margin; a text line drawn as dots is as wide
+                // as the paper and carries its own alignment.
+                image(e.image, 1, escpos::Align::Left);
                 break;
             case Kind::Command:
             case Kind::Unknown:

@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QHostAddress>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -30,9 +32,12 @@ StandInPrinter::~StandInPrinter()
     clearBacklog();
     const QList<Line*> lines = std::exchange(m_lines, {});
     for (Line* line : lines) {
-        if (line->socket) {
-            line->socket->disconnect(this);
-            line->socket->abort();
+        if (QIODevice* device = line->socket) {
+            device->disconnect(this);
+            if (auto* tcp = qobject_cast<QTcpSocket*>(device))
+                tcp->abort();
+            else if (auto* local = qobject_cast<QLocalSocket*>(device))
+                local->abort();
         }
         delete line;
     }
@@ -52,6 +57,21 @@ bool StandInPrinter::listen(quint16 port)
         QDir().mkpath(m_folder);
         QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+    return true;
+}
+
+bool StandInPrinter::listenLocal(const QString& name)
+{
+    delete m_localServer;
+    m_localServer = new QLocalServer(this);
+    QLocalServer::removeServer(name);
+    if (!m_localServer->listen(name)) {
+        m_error = m_localServer->errorString();
+        return false;
+    }
+    connect(m_localServer, &QLocalServer::newConnection, this, &StandInPrinter::acceptLocal);
+    if (!m_folder.isEmpty())
+        QDir().mkpath(m_folder);
     return true;
 }
 
@@ -101,7 +121,7 @@ void StandInPrinter::clearBacklog()
     }
 }
 
-StandInPrinter::Line* StandInPrinter::lineOf(QTcpSocket* socket)
+StandInPrinter::Line* StandInPrinter::lineOf(QIODevice* socket)
 {
     for (Line* line : m_lines)
         if (line->socket == socket)
@@ -112,25 +132,38 @@ StandInPrinter::Line* StandInPrinter::lineOf(QTcpSocket* socket)
 void StandInPrinter::accept()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-        auto* line = new Line;
-        line->socket = socket;
-        line->idle = new QTimer(socket);
-        line->idle->setSingleShot(true);
-        m_lines << line;
-        connect(line->idle, &QTimer::timeout, this, [this, socket] {
-            if (Line* l = lineOf(socket); l && !l->bytes.isEmpty()) {
-                keep(l->bytes);
-                l->bytes.clear();
-            }
-        });
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadable(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { endJob(socket); });
-        if (socket->bytesAvailable() > 0)
-            onReadable(socket);
+        adopt(socket);
     }
 }
 
-void StandInPrinter::onReadable(QTcpSocket* socket)
+void StandInPrinter::acceptLocal()
+{
+    while (QLocalSocket* socket = m_localServer->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { endJob(socket); });
+        adopt(socket);
+    }
+}
+
+void StandInPrinter::adopt(QIODevice* socket)
+{
+    auto* line = new Line;
+    line->socket = socket;
+    line->idle = new QTimer(socket);
+    line->idle->setSingleShot(true);
+    m_lines << line;
+    connect(line->idle, &QTimer::timeout, this, [this, socket] {
+        if (Line* l = lineOf(socket); l && !l->bytes.isEmpty()) {
+            keep(l->bytes);
+            l->bytes.clear();
+        }
+    });
+    connect(socket, &QIODevice::readyRead, this, [this, socket] { onReadable(socket); });
+    if (socket->bytesAvailable() > 0)
+        onReadable(socket);
+}
+
+void StandInPrinter::onReadable(QIODevice* socket)
 {
     Line* line = lineOf(socket);
     if (!line)
@@ -141,10 +174,14 @@ void StandInPrinter::onReadable(QTcpSocket* socket)
         line->bytes.clear();
         ++m_dropped;
         socket->disconnect(this);
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        struct linger hard{1, 0};
-        ::setsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-        socket->abort();
+        if (auto* tcp = qobject_cast<QTcpSocket*>(socket)) {
+            tcp->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            struct linger hard{1, 0};
+            ::setsockopt(static_cast<int>(tcp->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+            tcp->abort();
+        } else if (auto* local = qobject_cast<QLocalSocket*>(socket)) {
+            local->abort();
+        }
         m_lines.removeOne(line);
         delete line;
         socket->deleteLater();
@@ -154,7 +191,7 @@ void StandInPrinter::onReadable(QTcpSocket* socket)
     line->idle->start(m_idlePause);
 }
 
-void StandInPrinter::endJob(QTcpSocket* socket)
+void StandInPrinter::endJob(QIODevice* socket)
 {
     Line* line = lineOf(socket);
     if (!line)

@@ -8,8 +8,9 @@
 
 #include <chrono>
 
+class QIODevice;
+class QLocalServer;
 class QTcpServer;
-class QTcpSocket;
 class QTimer;
 
 namespace nv::service {
@@ -18,7 +19,8 @@ namespace nv::service {
 // port like a network printer and keeps each one in its folder as the bytes (job-0001.bin),
 // the text decoded from them (.txt) and a picture of the paper (.png). A job ends when the
 // connection closes or after an idle pause; a connection that sent nothing is no job.
-// For tests it can also refuse connections, accept them slowly or drop a job half-way.
+// For tests it can also refuse connections, accept them slowly or drop a job half-way, and
+// take jobs on a local socket as well (a stand-in for a Bluetooth serial line).
 class StandInPrinter : public QObject {
     Q_OBJECT
 public:
@@ -37,6 +39,9 @@ public:
 
     // 0 takes a free port. False when the port cannot be had.
     bool listen(quint16 port = 9100);
+    // Also takes jobs on the local socket `name` (the modes that refuse or delay connections
+    // apply to the TCP port only). False when it cannot listen there.
+    bool listenLocal(const QString& name);
     quint16 port() const { return m_port; }
     QString errorString() const { return m_error; }
 
@@ -57,22 +62,25 @@ Q_SIGNALS:
 
 private:
     void accept();
-    void onReadable(QTcpSocket* socket);
-    void endJob(QTcpSocket* socket);
+    void acceptLocal();
+    void adopt(QIODevice* device);
+    void onReadable(QIODevice* device);
+    void endJob(QIODevice* device);
     void keep(const QByteArray& bytes);
     void fillBacklog();
     void clearBacklog();
     int nextNumber() const;
 
     struct Line {
-        QPointer<QTcpSocket> socket;
+        QPointer<QIODevice> socket;
         QByteArray bytes;
         QTimer* idle = nullptr;
     };
-    Line* lineOf(QTcpSocket* socket);
+    Line* lineOf(QIODevice* socket);
 
     QString m_folder;
     QTcpServer* m_server = nullptr;
+    QLocalServer* m_localServer = nullptr;
     quint16 m_port = 0;
     QString m_error;
     Mode m_mode = Mode::Accept;

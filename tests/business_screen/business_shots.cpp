@@ -4,11 +4,12 @@
 #include "business_screen/cess_screen/cess_form.h"
 #include "business_screen/cess_screen/cess_list.h"
 #include "business_screen/edit_shop.h"
-#include "business_screen/select_business.h"
+#include "business_screen/core/select_business.h"
 #include "business_screen/shop_list.h"
 #include "business_screen/tax_screen/sales_tax_screen.h"
 #include "shell/global/app_data.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/utils/language.h"
 #include "shell/my_app.h"
 #include "shell/utils/modal_overlay.h"
 #include "support/fresh_store.h"
@@ -39,7 +40,7 @@ int main(int argc, char** argv)
         service::putBusiness(service->service().db(), s);
     }
     for (const QLocale& locale : {QLocale(QLocale::English), QLocale(QLocale::Arabic)}) {
-        L10n::load(locale);
+        loadLanguage(locale);
         const QString lang = L10n::isArabic() ? QStringLiteral("ar") : QStringLiteral("en");
         AppData& data = appData();
         data.reset();

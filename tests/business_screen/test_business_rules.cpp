@@ -1,10 +1,10 @@
-#include "business_screen/business_form_rules.h"
-#include "business_screen/cess_screen/cess_rules.h"
+#include "business_screen/core/business_form_rules.h"
+#include "business_screen/core/cess_rules.h"
 #include "business_screen/country_picker.h"
-#include "business_screen/global_states.h"
+#include "business_screen/core/global_states.h"
 #include "models/record_table.h"
 #include "shell/global/app_data.h"
-#include "sync/offline_sync.h"
+#include "sync/core/offline_sync.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
 #include "business_screen/add_first_shop.h"
-#include "business_screen/business_profile.h"
+#include "business_screen/core/business_profile.h"
 #include "business_screen/cess_screen/cess_form.h"
 #include "business_screen/cess_screen/cess_list.h"
-#include "business_screen/cess_screen/cess_rules.h"
+#include "business_screen/core/cess_rules.h"
 #include "business_screen/edit_shop.h"
-#include "business_screen/select_business.h"
+#include "business_screen/core/select_business.h"
 #include "business_screen/shop_list.h"
 #include "business_screen/tax_screen/sales_tax_screen.h"
 #include "models/offline_new_inventory_list.h"
@@ -20,7 +20,7 @@
 #include "support/local_service.h"
 #include "support/screen_fixture.h"
 #include "support/wait_for.h"
-#include "sync/offline_sync.h"
+#include "sync/core/offline_sync.h"
 #include "sample_shop.h"
 
 #include "service/lib/record_store.h"
@@ -125,6 +125,8 @@ private Q_SLOTS:
         svc().db().putAccount(kAccount, "Asha", "secret-88");
     }
     void cleanupTestCase() { m_service.reset(); }
+    // No request outlives its test function.
+    void cleanup() { QVERIFY(m_service->settle()); }
     void init()
     {
         svc().clearFaults();

@@ -1,5 +1,5 @@
-#include "business_screen/business_profile.h"
-#include "business_screen/select_business.h"
+#include "business_screen/core/business_profile.h"
+#include "business_screen/core/select_business.h"
 #include "shell/api/call_api.h"
 
 #include "shell/global/app_data.h"
@@ -124,6 +124,8 @@ private Q_SLOTS:
     {
         m_service.reset();
     }
+    // No request outlives its test function.
+    void cleanup() { QVERIFY(m_service->settle()); }
     void init()
     {
         appData().reset();

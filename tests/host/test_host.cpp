@@ -153,6 +153,8 @@ QString describe(QProcess& process)
 class TestHost : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // No request outlives its test function.
+    void cleanup() { QVERIFY(m_service->settle()); }
     void initTestCase()
     {
         QVERIFY2(QFile::exists(NV_NORVADO_PROGRAM), NV_NORVADO_PROGRAM);

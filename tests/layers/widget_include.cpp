@@ -1,3 +1,3 @@
-// Built only by the layer tests, as a source of the records or a platform layer would be:
-// it must fail, since those link Qt Core only.
+// Built only by the layer tests, as a source of a layer without widgets would be: it must
+// fail, since such a layer links no Qt Widgets.
 #include <QWidget>

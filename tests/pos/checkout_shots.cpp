@@ -11,6 +11,7 @@
 #include "shell/global/program_settings.h"
 #include "shell/global/shared_preferences_helper.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/utils/language.h"
 #include "shell/my_app.h"
 #include "shell/utils/modal_overlay.h"
 #include "support/stack_window.h"
@@ -73,7 +74,7 @@ int main(int argc, char** argv)
                                          QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
     SharedPreferencesHelper::initialize();
     for (const QLocale& locale : {QLocale(QLocale::English), QLocale(QLocale::Arabic)}) {
-        L10n::load(locale);
+        loadLanguage(locale);
         const QString lang = L10n::isArabic() ? QStringLiteral("ar") : QStringLiteral("en");
         AppData& d = test::freshCounter(QStringLiteral("VAT"));
         seed(d);

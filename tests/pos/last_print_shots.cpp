@@ -7,11 +7,12 @@
 #include "pos/last_print.h"
 #include "pos/pos_screen.h"
 #include "pos_fixture.h"
-#include "printing/global_printers.h"
+#include "printing/core/global_printers.h"
 #include "shell/global/dialogs/dialog_panel.h"
 #include "shell/global/dialogs/share_dialog.h"
 #include "shell/global/shared_preferences_helper.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/utils/language.h"
 #include "shell/my_app.h"
 #include "shell/utils/modal_overlay.h"
 #include "support/fresh_store.h"
@@ -32,7 +33,7 @@ int main(int argc, char** argv)
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     test::FreshStore store;
     for (const QLocale& locale : {QLocale(QLocale::English), QLocale(QLocale::Arabic)}) {
-        L10n::load(locale);
+        loadLanguage(locale);
         const QString lang = L10n::isArabic() ? QStringLiteral("ar") : QStringLiteral("en");
         store.open();
         AppData& d = test::freshCounter(QStringLiteral("GST"));

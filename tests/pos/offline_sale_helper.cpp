@@ -11,13 +11,13 @@
 // SIGTERM ends the run as it ends the program: from the event loop.
 #include "models/product_catalog.h"
 #include "platform/signals/quit_signals.h"
-#include "pos/basket.h"
-#include "pos/sale_saver.h"
+#include "pos/core/basket.h"
+#include "pos/core/sale_saver.h"
 #include "pos_fixture.h"
 #include "shell/api/my_http_overrides.h"
 #include "shell/global/program_settings.h"
 #include "shell/global/shared_preferences_helper.h"
-#include "sync/offline_sync.h"
+#include "sync/core/offline_sync.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

@@ -6,6 +6,7 @@
 #include "pos_fixture.h"
 #include "shell/global/controls/type_ahead_field.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/utils/language.h"
 #include "shell/my_app.h"
 #include "shell/utils/modal_overlay.h"
 #include "support/stack_window.h"
@@ -62,7 +63,7 @@ int main(int argc, char** argv)
     const Case cases[] = {{"vat", "VAT", false, false}, {"gst", "GST", false, true}, {"igst", "GST", true, false},
                           {"notax", "", false, false}};
     for (const QLocale& locale : {QLocale(QLocale::English), QLocale(QLocale::Arabic)}) {
-        L10n::load(locale);
+        loadLanguage(locale);
         const QString lang = L10n::isArabic() ? QStringLiteral("ar") : QStringLiteral("en");
         for (const QSize size : {QSize(1024, 740), QSize(1600, 900)}) {
             for (const Case& c : cases) {

@@ -1,8 +1,8 @@
 // The basket's running totals: hand-worked baskets per tax kind, random operation sequences
 // against the fresh sum of their lines, the cases where a line changes after it was added, and
 // the customer choice.
-#include "pos/basket.h"
-#include "pos/customer_choice.h"
+#include "pos/core/basket.h"
+#include "pos/core/customer_choice.h"
 #include "pos_fixture.h"
 
 #include <QtTest>

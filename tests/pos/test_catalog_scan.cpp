@@ -1,7 +1,7 @@
 // The one product list with its three views and lookups, and the scan lookup with its queue.
 #include "models/product_catalog.h"
-#include "pos/basket.h"
-#include "pos/scan_lookup.h"
+#include "pos/core/basket.h"
+#include "pos/core/scan_lookup.h"
 #include "pos_fixture.h"
 
 #include <QSignalSpy>

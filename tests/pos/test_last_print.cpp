@@ -4,9 +4,9 @@
 #include "models/record_table.h"
 #include "pos/last_print.h"
 #include "pos/upi_qr_dialog.h"
-#include "printing/global_printers.h"
-#include "printing/global_thermal_print_service.h"
-#include "printing/printer_sink.h"
+#include "printing/core/global_printers.h"
+#include "printing/core/global_thermal_print_service.h"
+#include "printing/core/printer_sink.h"
 #include "sales_report/eway_bill/generate_sms_eway_bill.h"
 #include "shell/global/app_data.h"
 #include "shell/global/dialogs/dialog_panel.h"
@@ -20,6 +20,7 @@
 #include "support/held_answer.h"
 #include "support/screen_fixture.h"
 #include "support/wait_for.h"
+#include "support/window_texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,6 +33,7 @@
 #include <QToolButton>
 
 using namespace nv;
+using nv::test::notices;
 
 namespace {
 
@@ -61,18 +63,6 @@ ReceiptPrintModel line(const QString& invoiceNo, double bill, const QString& pre
 void storeLastPrint(const QList<ReceiptPrintModel>& lines)
 {
     QVERIFY(localStorage().setString(QStringLiteral("last_print"), QString::fromStdString(json::dump(models::encodeList(lines)))));
-}
-
-// The texts of the notices shown in the window of `w`.
-QStringList notices(QWidget* w)
-{
-    QStringList out;
-    if (ToastHost* host = ToastHost::of(w->window()))
-        for (QWidget* n : host->notices())
-            for (QLabel* l : n->findChildren<QLabel*>())
-                if (!l->text().isEmpty())
-                    out << l->text();
-    return out;
 }
 
 DialogPanel* topPanel(QWidget* w)
@@ -292,8 +282,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("jobs");
         QTest::addColumn<QString>("dialog");  // what is on top afterwards
         QTest::addColumn<QString>("notice");
-        QTest::newRow("share") << "shareInvoice" << true << 1000.0 << 1000.0 << true << 0 << kDialogTitle
-                               << "Sharing the invoice as a PDF is not available yet";
+        QTest::newRow("share") << "shareInvoice" << true << 1000.0 << 1000.0 << true << 0 << QStringLiteral("Share") << QString();
         QTest::newRow("print without printer") << "printInvoice" << false << 1000.0 << 1000.0 << false << 0 << QString() << kConnect;
         QTest::newRow("print, bill at the threshold") << "printInvoice" << true << 1000.0 << 1000.0 << false << 1 << kEwayTitle << QString();
         QTest::newRow("print from the app bar, threshold 0") << "printInvoice" << true << 0.0 << 0.0 << false << 1 << kEwayTitle << QString();

@@ -4,9 +4,10 @@
 #include "inventory_screen/add_inventory.h"
 #include "models/product_catalog.h"
 #include "models/product_category_model.h"
-#include "pos/inventory_loader.h"
+#include "pos/core/inventory_loader.h"
 #include "pos/pos_screen.h"
-#include "printing/global_printers.h"
+#include "pos/product_drawer.h"
+#include "printing/core/global_printers.h"
 #include "printing/printer_list.h"
 #include "shell/global/shared_preferences_helper.h"
 #include "shell/global/app_data.h"
@@ -19,10 +20,11 @@
 #include "support/local_service.h"
 #include "support/screen_fixture.h"
 #include "support/wait_for.h"
-#include "sync/offline_sync.h"
+#include "sync/core/offline_sync.h"
 #include "sync/sync_queues.h"
 
 #include <QCheckBox>
+#include <QFrame>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -96,6 +98,8 @@ private Q_SLOTS:
         m_service = test::startLocalService();
     }
 
+    // No request outlives its test function.
+    void cleanup() { QVERIFY(m_service->settle()); }
     void init()
     {
         QVERIFY(m_store.open());
@@ -293,6 +297,16 @@ private Q_SLOTS:
         s->filterDrawer(item);
         QVERIFY(view.size() >= 1);
         QCOMPARE(view.at(0).pickedQty, 1.0);
+        // A press on the panel that none of its parts takes leaves the drawer open; one on the
+        // shade beside it closes it.
+        ProductDrawer* drawer = s->drawer();
+        const QRect panel = drawer->panel()->geometry();
+        QVERIFY(panel.right() + 20 < drawer->width());
+        QTest::mouseClick(drawer, Qt::LeftButton, {}, panel.center());
+        QVERIFY(s->isDrawerOpen());
+        QTest::mouseClick(drawer, Qt::LeftButton, {}, QPoint(panel.right() + 20, panel.center().y()));
+        QVERIFY(!s->isDrawerOpen());
+        s->openDrawer();
         QVERIFY(!s->onBackPressed());
         s->closeDrawer();
         QVERIFY(!s->isDrawerOpen());

@@ -5,9 +5,9 @@
 #include "models/product_catalog.h"
 #include "platform/decimal/number_format.h"
 #include "platform/ids/time_ordered_id.h"
-#include "pos/basket.h"
+#include "pos/core/basket.h"
 #include "pos/pos_screen.h"
-#include "pos/sale_saver.h"
+#include "pos/core/sale_saver.h"
 #include "pos_fixture.h"
 #include "shell/api/action_call.h"
 #include "shell/global/program_settings.h"
@@ -121,6 +121,8 @@ private Q_SLOTS:
         m_service = test::startLocalService();
     }
 
+    // No request outlives its test function.
+    void cleanup() { QVERIFY(m_service->settle()); }
     void init()
     {
         QVERIFY(m_store.open());

@@ -1,6 +1,6 @@
 // The VAT invoice QR text: tag, length in bytes and UTF-8 value for each of the five fields,
 // then Base64 with padding.
-#include "pos/vat_invoice_qr.h"
+#include "pos/core/vat_invoice_qr.h"
 
 #include <QTest>
 

@@ -1,15 +1,16 @@
 // Renders the printer list in English and in Arabic with two printers found and one saved,
 // and its paper dialog: printer_list_shots <folder>.
-#include "printing/global_printers.h"
+#include "printing/core/global_printers.h"
 #include "printing/printer_list.h"
 #include "shell/global/shared_preferences_helper.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/utils/language.h"
 #include "shell/utils/modal_overlay.h"
 #include "support/fake_printer_link.h"
 #include "support/fresh_store.h"
 #include "support/stack_window.h"
 #include "support/wait_for.h"
-#include "printing/global_thermal_print_service.h"
+#include "printing/core/global_thermal_print_service.h"
 #include "service/printer/stand_in_printer.h"
 
 #include <QApplication>
@@ -27,7 +28,7 @@ int main(int argc, char** argv)
     QDir().mkpath(folder);
     test::FreshStore store;
     for (const QLocale& locale : {QLocale(QLocale::English), QLocale(QLocale::Arabic)}) {
-        L10n::load(locale);
+        loadLanguage(locale);
         const QString lang = L10n::isArabic() ? QStringLiteral("ar") : QStringLiteral("en");
         for (const char* kind : {"usb", "network"}) {
             if (!store.open())
@@ -69,7 +70,7 @@ int main(int argc, char** argv)
         }
     }
     // The test page as the stand-in printer keeps it, through the real network link.
-    L10n::load(QLocale(QLocale::English));
+    loadLanguage(QLocale(QLocale::English));
     service::StandInPrinter printer(folder + QStringLiteral("/printer"));
     if (!printer.listen(0))
         return 1;

@@ -1,9 +1,9 @@
 #include "printing/receipt_case.h"
 
 #include "models/customer_list_model.h"
-#include "printing/global_printers.h"
-#include "printing/global_thermal_print_service.h"
-#include "printing/receipt_layout.h"
+#include "printing/core/global_printers.h"
+#include "printing/core/global_thermal_print_service.h"
+#include "printing/core/receipt_layout.h"
 #include "shell/global/app_data.h"
 #include "shell/global/program_settings.h"
 #include "support/wait_for.h"

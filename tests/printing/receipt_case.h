@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printing/receipt_sink.h"
+#include "printing/core/receipt_sink.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 // The printer list screen driven as a cashier would, with fake links (and the stand-in
 // printer where a real wait matters).
-#include "printing/global_printers.h"
+#include "printing/core/global_printers.h"
 #include "printing/printer_list.h"
 #include "shell/global/app_data.h"
 #include "shell/global/dialogs/show_toast.h"

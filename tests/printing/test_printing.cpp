@@ -1,6 +1,6 @@
 // The printer state of the run: the job sink, and the reconnection of the remembered printer
 // at start, with fake links and the stand-in printer.
-#include "printing/global_printers.h"
+#include "printing/core/global_printers.h"
 #include "printing/printer_start.h"
 #include "shell/global/dialogs/show_toast.h"
 #include "shell/global/shared_preferences_helper.h"
@@ -13,7 +13,10 @@
 #include "service/printer/stand_in_printer.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTest>
+
+#include <memory>
 
 using namespace nv;
 
@@ -168,13 +171,30 @@ private Q_SLOTS:
         auto* frame = new Page;
         window.nav->push(frame);
         int rebuilds = 0;
+        QElapsedTimer sinceStart;
+        sinceStart.start();
         initPrinterDevice(frame, [&rebuilds] { ++rebuilds; });
-        // Discovery 500 ms after start, the match 500 ms after the keys are read again.
-        QTest::qWait(scaledMs(400));
-        for (PrinterKind kind : {PrinterKind::Usb, PrinterKind::Network, PrinterKind::Bluetooth})
-            QVERIFY(links.of(kind).calls.isEmpty());
+        // Discovery 500 ms after start, the match 500 ms after the keys are read again: each
+        // step is waited for, and the discovery comes no sooner.
+        QFETCH(QStringList, calls);
+        if (!calls.isEmpty()) {
+            QTRY_VERIFY(!links.of(foundKind).calls.isEmpty());
+            QVERIFY(sinceStart.elapsed() >= scaledMs(500));
+        }
+        QTRY_COMPARE(links.of(foundKind).calls, calls);
+        QFETCH(bool, connected);
+        QTRY_COMPARE(rebuilds, connected ? 1 : 0);
+        QFETCH(int, warnings);
+        const auto notices = [&window] {
+            return int(ToastHost::of(&window.root) ? ToastHost::of(&window.root)->notices().size() : 0);
+        };
+        QTRY_COMPARE(notices(), warnings);
+        // Time for a wrong second step to show before what is left is checked (a notice
+        // closes by itself, so one that is due was checked above).
         QTest::qWait(scaledMs(1400));
-        QTEST(links.of(foundKind).calls, "calls");
+        QCOMPARE(links.of(foundKind).calls, calls);
+        if (warnings == 0)
+            QCOMPARE(notices(), 0);
         for (PrinterKind kind : {PrinterKind::Usb, PrinterKind::Network, PrinterKind::Bluetooth})
             if (kind != foundKind)
                 QVERIFY(links.of(kind).calls.isEmpty());
@@ -182,13 +202,11 @@ private Q_SLOTS:
         QCOMPARE(printers.globalSelectedPrinter ? printers.globalSelectedPrinter->deviceName : QString(), selected);
         if (selected == QLatin1String("POS-80"))  // the first one reported, not the later twin
             QVERIFY(!printers.globalSelectedPrinter->vendorId);
-        QTEST(printers.globalPrinterConnected, "connected");
-        QFETCH(bool, connected);
+        QCOMPARE(printers.globalPrinterConnected, connected);
         QCOMPARE(rebuilds, connected ? 1 : 0);
         QTEST(printers.globalPrinterType, "kindAfter");
         QTEST(printers.globalPrinterAddress.value_or(QStringLiteral("(none)")), "addressAfter");
         QTEST(printers.globalBtPrinterPaperSize, "paperAfter");
-        QTEST(int(ToastHost::of(&window.root) ? ToastHost::of(&window.root)->notices().size() : 0), "warnings");
         if (reportAfterMs > 0) {
             QTRY_COMPARE(printers.globalPrinterDevices.size(), devices.size());
             QTest::qWait(scaledMs(600));
@@ -203,13 +221,16 @@ private Q_SLOTS:
         QVERIFY(localStorage().setString("printer_name", "POS-80"));
         QVERIFY(localStorage().setString("printer_address", ""));
         QVERIFY(localStorage().setString("printer_printer_type", "usb"));
-        {
-            test::StackWindow window;
-            auto* frame = new Page;
-            window.nav->push(frame);
-            initPrinterDevice(frame, [] { QFAIL("rebuilt a frame that is gone"); });
-            QTest::qWait(scaledMs(700));
-        }
+        auto window = std::make_unique<test::StackWindow>();
+        auto* frame = new Page;
+        window->nav->push(frame);
+        // The frame goes once the discovery has begun: from the event loop, before any timer
+        // that the discovery's step started can fire.
+        QObject::connect(&links.usb(), &PrinterLink::discoveryFinished, &links.usb(), [&window] { window.reset(); },
+                         Qt::QueuedConnection);
+        initPrinterDevice(frame, [] { QFAIL("rebuilt a frame that is gone"); });
+        QTRY_VERIFY(!window);
+        // Time for the match, were it still to come.
         QTest::qWait(scaledMs(800));
         QCOMPARE(links.usb().calls, QStringList{"discover"});
         QVERIFY(!globalPrinters().globalSelectedPrinter);

@@ -3,11 +3,11 @@
 // block and its payment link, and the jobs that must not reach a printer.
 
 #include "platform/escpos/escpos_decoder.h"
-#include "printing/global_printers.h"
-#include "printing/global_thermal_print_service.h"
-#include "printing/payment_link.h"
+#include "printing/core/global_printers.h"
+#include "printing/core/global_thermal_print_service.h"
+#include "printing/core/payment_link.h"
 #include "printing/receipt_case.h"
-#include "printing/receipt_writer.h"
+#include "printing/core/receipt_writer.h"
 #include "shell/global/app_data.h"
 #include "support/wait_for.h"
 
@@ -328,33 +328,48 @@ private Q_SLOTS:
         QCOMPARE(lineStarting(QStringLiteral("ESTIMATE")), QStringLiteral("ESTIMATE"));
     }
 
-    // The bill total shows as paid for an exact payment; a stored payment with a balance shows
-    // as it was made when it squares with that balance and the bill.
+    // The payment line against the net the receipt prints: an exact payment paid the net,
+    // a UPI payment has no change, any other shows what was paid and the change or due
+    // against the net, its sign included.
     void settlementLine_data()
     {
         QTest::addColumn<bool>("rounding");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QString>("method");
         QTest::addColumn<double>("paid");
         QTest::addColumn<double>("bill");
         QTest::addColumn<double>("balance");
         QTest::addColumn<QString>("line");
-        // net sum 104.58, rounded 105.00 (+0.42)
-        QTest::newRow("exact, rounding on") << true << 104.58 << 104.58 << 0.0 << "PAID: 105.00 CHANGE 0.42";
-        QTest::newRow("rounded total paid") << true << 105.0 << 104.58 << 0.42 << "PAID: 105.00 CHANGE 0.00";
-        QTest::newRow("change, rounding on") << true << 200.0 << 104.58 << 95.42 << "PAID: 200.00 CHANGE 95.00";
-        QTest::newRow("credit, rounding on") << true << 0.0 << 104.58 << -104.58 << "PAID: 0.00 DUE: 105.00";
-        QTest::newRow("balance not squaring") << true << 0.0 << 0.0 << 95.42 << "PAID: 105.00 CHANGE 95.00";
-        QTest::newRow("change, rounding off") << false << 200.0 << 104.58 << 95.42 << "PAID: 200.00 CHANGE 95.42";
-        QTest::newRow("due, rounding off") << false << 100.0 << 104.58 << -4.58 << "PAID: 100.00 DUE: 4.58";
+        // 104.58 rounds up to 105.00, 500.14 down to 500.00
+        QTest::newRow("exact, rounding up") << true << 104.58 << "Cash" << 104.58 << 104.58 << 0.0 << "PAID: 105.00 CHANGE 0.00";
+        QTest::newRow("exact, rounding down") << true << 500.14 << "Cash" << 500.14 << 500.14 << 0.0 << "PAID: 500.00 CHANGE 0.00";
+        QTest::newRow("exact, rounding off") << false << 104.58 << "Cash" << 104.58 << 104.58 << 0.0 << "PAID: 104.58 CHANGE 0.00";
+        QTest::newRow("rounded total typed") << true << 104.58 << "Cash" << 105.0 << 104.58 << 0.42 << "PAID: 105.00 CHANGE 0.00";
+        QTest::newRow("over, rounding on") << true << 104.58 << "Cash" << 200.0 << 104.58 << 95.42 << "PAID: 200.00 CHANGE 95.00";
+        QTest::newRow("over, rounding off") << false << 104.58 << "Cash" << 200.0 << 104.58 << 95.42 << "PAID: 200.00 CHANGE 95.42";
+        QTest::newRow("under, rounding on") << true << 500.14 << "Cash" << 400.0 << 500.14 << -100.14 << "PAID: 400.00 DUE: 100.00";
+        QTest::newRow("under, rounding off") << false << 104.58 << "Cash" << 100.0 << 104.58 << -4.58 << "PAID: 100.00 DUE: 4.58";
+        QTest::newRow("above the bill, short of the rounded net") << true << 104.58 << "Cash" << 104.80 << 104.58 << 0.22
+                                                                  << "PAID: 104.80 DUE: 0.20";
+        QTest::newRow("credit") << true << 104.58 << "CREDIT" << 0.0 << 104.58 << -104.58 << "PAID: 0.00 DUE: 105.00";
+        QTest::newRow("excess not booked") << true << 500.14 << "Cash" << 600.0 << 500.14 << 0.0 << "PAID: 600.00 CHANGE 100.00";
+        QTest::newRow("UPI, exact") << true << 136.10 << "UPI" << 136.10 << 136.10 << 0.0 << "PAID: 136.00 CHANGE 0.00";
+        QTest::newRow("UPI, over") << true << 136.10 << "UPI" << 150.0 << 136.10 << 13.90 << "PAID: 136.00 CHANGE 0.00";
+        QTest::newRow("UPI, under") << false << 136.10 << "Upi" << 100.0 << 136.10 << -36.10 << "PAID: 100.00 DUE: 36.10";
+        QTest::newRow("nothing stored") << true << 104.58 << "" << 0.0 << 0.0 << 0.0 << "PAID: 105.00 CHANGE 0.00";
     }
     void settlementLine()
     {
         QFETCH(bool, rounding);
+        QFETCH(double, price);
+        QFETCH(QString, method);
         QFETCH(double, paid);
         QFETCH(double, bill);
         QFETCH(double, balance);
         QFETCH(QString, line);
         nv::appData().globalEnableRoundingOff = rounding;
-        ReceiptPrintModel l = saleLine(104.58);
+        ReceiptPrintModel l = saleLine(price);
+        l.paymentMethod = method;
         l.paidAmount = paid;
         l.billAmt = bill;
         l.balanceAmount = balance;

@@ -14,8 +14,10 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHostAddress>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -119,6 +121,7 @@ private Q_SLOTS:
     void cleanup()
     {
         service().clearFaults();
+        QVERIFY(m_local->settle());  // no request outlives its test function
         service().log().clear();
     }
 
@@ -212,6 +215,22 @@ private Q_SLOTS:
         QVERIFY(result);
         QCOMPARE(result->status, 200);
         QVERIFY(clock.elapsed() < 10000);
+    }
+
+    // A connection that has sent nothing yet, open when the service stops: the stop does not
+    // wait for it through the 10 s read time-out, and it counts as open until then.
+    void stopDoesNotWaitForASilentConnection()
+    {
+        auto local = test::startLocalService({.trustedByClient = false});
+        QTcpSocket silent;
+        silent.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(local->service().port()));
+        QVERIFY(silent.waitForConnected(5000));
+        QTRY_COMPARE(local->service().openConnections(), size_t(1));
+        QElapsedTimer clock;
+        clock.start();
+        local->service().stop();
+        QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(local->service().openConnections(), size_t(0));
     }
 
     void adminRouteNeedsTheToken_data()

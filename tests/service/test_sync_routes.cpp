@@ -93,6 +93,8 @@ class TestSyncRoutes : public QObject {
     size_t salesCount() { return service().db().records().count(service().config().demoMobile, kBusiness, "sales"); }
 
 private Q_SLOTS:
+    // No request outlives its test function.
+    void cleanup() { QVERIFY(m_local->settle()); }
     void initTestCase() { m_local = test::startLocalService(); }
 
     void suppliersOfTheBusiness_data()

@@ -1,8 +1,14 @@
 #include "local_service.h"
 
+#include "shell/api/call_api.h"
+#include "shell/api/http_request.h"
 #include "shell/api/my_http_overrides.h"
 #include "shell/global/program_settings.h"
+#include "platform/timing/time_scale.h"
 
+#include <QTest>
+
+#include <algorithm>
 #include <stdexcept>
 
 namespace nv::test {
@@ -23,7 +29,24 @@ LocalService::LocalService(LocalServiceOptions options)
 
 LocalService::~LocalService()
 {
+    // A service made for one test function goes with it: its requests must have ended.
+    if (QTest::currentTestFunction() && !settle())
+        QTest::qFail("requests to the local service outlive the test function", __FILE__, __LINE__);
     m_service->stop();
+}
+
+bool LocalService::settle()
+{
+    using namespace std::chrono_literals;
+    const std::chrono::milliseconds bound = std::clamp<std::chrono::milliseconds>(
+        nv::scaled(CallApi::kReportTimeout) + 5s, 5s, 30s);
+    const auto settled = [this] { return nv::openRequests() == 0 && m_service->openConnections() == 0; };
+    if (QTest::qWaitFor(settled, static_cast<int>(bound.count())))
+        return true;
+    qWarning("still open after %s: %d requests of the client, %zu connections to the local service",
+             QTest::currentTestFunction() ? QTest::currentTestFunction() : "the test", nv::openRequests(),
+             m_service->openConnections());
+    return false;
 }
 
 QString LocalService::baseUrl() const

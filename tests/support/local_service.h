@@ -36,6 +36,14 @@ public:
     // Makes the client trust this service and send to it (done at start unless asked not to).
     void makeClientUseIt();
 
+    // No request outlives its test function: at the end of each one (its cleanup(), or when a
+    // service made for the function goes) this waits, the event loop running, until no request
+    // of the client is under way and the service holds no connection open. A screen that went
+    // may have left requests running; each ends by its own time-out at the latest, so the wait
+    // is bounded by the longest of them (scaled), 5 s to 30 s. False, with a warning of what is
+    // still open, when some are.
+    bool settle();
+
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<nv::service::Service> m_service;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "business_screen/business_profile.h"
+#include "business_screen/core/business_profile.h"
 #include "shell/global/app_data.h"
 #include "shell/global/shared_preferences_helper.h"
-#include "user_screens/signed_in_user.h"
+#include "user_screens/core/signed_in_user.h"
 
 #include <QString>
 

@@ -7,6 +7,7 @@
 #include "service/lib/routes/routes.h"
 #include "shell/global/app_data.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/utils/language.h"
 #include "support/fresh_store.h"
 #include "support/local_service.h"
 #include "support/stack_window.h"
@@ -32,7 +33,7 @@ int main(int argc, char** argv)
     const test::QueueOwner owner{QString::fromStdString(svc.config().accessString), "9000000072", "b-shots"};
     test::FreshStore store;
     for (const QLocale& locale : {QLocale(QLocale::English), QLocale(QLocale::Arabic)}) {
-        L10n::load(locale);
+        loadLanguage(locale);
         const QString lang = L10n::isArabic() ? QStringLiteral("ar") : QStringLiteral("en");
         for (const char* state : {"waiting", "ready", "busy", "error"}) {
             if (!store.open())

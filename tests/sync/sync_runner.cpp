@@ -5,7 +5,7 @@
 #include "shell/global/app_data.h"
 #include "shell/global/program_settings.h"
 #include "shell/global/shared_preferences_helper.h"
-#include "sync/offline_sync.h"
+#include "sync/core/offline_sync.h"
 #include "support/wait_for.h"
 
 #include <QCoreApplication>

@@ -19,7 +19,7 @@
 #include "support/screen_fixture.h"
 #include "support/wait_for.h"
 #include "sync/offline_sales_screen.h"
-#include "sync/offline_sync.h"
+#include "sync/core/offline_sync.h"
 
 #include <QLabel>
 #include <QProcess>
@@ -150,6 +150,8 @@ private Q_SLOTS:
         SharedPreferencesHelper::close();
         m_service.reset();
     }
+    // No request outlives its test function.
+    void cleanup() { QVERIFY(m_service->settle()); }
     void init()
     {
         svc().clearFaults();

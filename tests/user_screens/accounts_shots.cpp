@@ -3,6 +3,7 @@
 #include "models/user_list_model.h"
 #include "shell/global/app_data.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/utils/language.h"
 #include "shell/my_app.h"
 #include "support/local_service.h"
 #include "support/stack_window.h"
@@ -35,7 +36,7 @@ int main(int argc, char** argv)
 
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     for (const QLocale& locale : {QLocale(QLocale::English), QLocale(QLocale::Arabic)}) {
-        L10n::load(locale);
+        loadLanguage(locale);
         const QString lang = L10n::isArabic() ? QStringLiteral("ar") : QStringLiteral("en");
         appData().reset();
         AppData& d = appData();

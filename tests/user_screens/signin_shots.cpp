@@ -6,10 +6,11 @@
 #include "shell/global/program_settings.h"
 #include "shell/home_screens/splash_screen.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/utils/language.h"
 #include "shell/my_app.h"
 #include "shell/utils/modal_overlay.h"
 #include "support/stack_window.h"
-#include "sync/main_screen_sync.h"
+#include "shell/home_screens/main_screen_sync.h"
 #include "user_screens/login_screen.h"
 
 #include <QApplication>
@@ -33,7 +34,7 @@ int main(int argc, char** argv)
                                          QStringLiteral("https://127.0.0.1:%1/").arg(silent.serverPort()));
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     for (const QLocale& locale : {QLocale(QLocale::English), QLocale(QLocale::Arabic)}) {
-        L10n::load(locale);
+        loadLanguage(locale);
         const QString lang = L10n::isArabic() ? QStringLiteral("ar") : QStringLiteral("en");
         for (const QSize size : {QSize(1024, 740), QSize(1600, 900)}) {
             appData().reset();

@@ -5,7 +5,7 @@
 #include "user_screens/register_form.h"
 #include "user_screens/reset_password_form.h"
 #include "user_screens/user_list.h"
-#include "user_screens/user_rights.h"
+#include "user_screens/core/user_rights.h"
 
 #include "business_screen/add_first_shop.h"
 #include "shell/api/call_api.h"
@@ -42,8 +42,9 @@ const char* const kOwner = "9000000001";   // the demo account of the local serv
 
 // The local service, a fresh store, and AppData holding the access string and gateway.
 struct Env {
-    std::unique_ptr<test::LocalService> local = test::startLocalService();
+    // The store goes after the service, whose requests end first.
     test::FreshStore store;
+    std::unique_ptr<test::LocalService> local = test::startLocalService();
 
     Env()
     {

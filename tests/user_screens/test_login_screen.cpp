@@ -86,7 +86,11 @@ private Q_SLOTS:
         svc().log().clear();
         QVERIFY(m_store.open());
     }
-    void cleanup() { WindowManager::instance().setPreventClose(false); }
+    void cleanup()
+    {
+        WindowManager::instance().setPreventClose(false);
+        QVERIFY(m_service->settle());  // no request outlives its test function
+    }
 
     void answers_data()
     {

@@ -1,5 +1,5 @@
-#include "user_screens/one_time_password.h"
-#include "user_screens/otp_entry.h"
+#include "user_screens/core/one_time_password.h"
+#include "user_screens/core/otp_entry.h"
 
 #include "shell/global/app_data.h"
 #include "support/local_service.h"

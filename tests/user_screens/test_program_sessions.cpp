@@ -3,8 +3,8 @@
 // secrets reaches the store's files and the service's request log.
 #include "models/product_catalog.h"
 #include "platform/decimal/number_format.h"
-#include "pos/basket.h"
-#include "pos/sale_saver.h"
+#include "pos/core/basket.h"
+#include "pos/core/sale_saver.h"
 #include "service/lib/routes/routes.h"
 #include "shell/api/call_api.h"
 #include "shell/api/sms_api.h"
@@ -17,9 +17,9 @@
 #include "support/local_service.h"
 #include "support/screen_fixture.h"
 #include "support/wait_for.h"
-#include "sync/offline_sync.h"
+#include "sync/core/offline_sync.h"
 #include "user_screens/login_screen.h"
-#include "user_screens/signed_in_user.h"
+#include "user_screens/core/signed_in_user.h"
 #include "user_screens/user_list.h"
 
 #include <QDir>

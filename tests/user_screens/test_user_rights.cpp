@@ -1,5 +1,5 @@
-#include "user_screens/signed_in_user.h"
-#include "user_screens/user_rights.h"
+#include "user_screens/core/signed_in_user.h"
+#include "user_screens/core/user_rights.h"
 
 #include "shell/global/app_data.h"
 #include "support/fresh_store.h"

@@ -1,6 +1,6 @@
 #include "business_screen/cess_screen/cess_form.h"
 
-#include "business_screen/cess_screen/cess_rules.h"
+#include "business_screen/core/cess_rules.h"
 #include "models/basket_list_model.h"
 #include "shell/api/action_call.h"
 #include "shell/global/app_data.h"

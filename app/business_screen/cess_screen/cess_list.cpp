@@ -1,7 +1,7 @@
 #include "business_screen/cess_screen/cess_list.h"
 
 #include "business_screen/cess_screen/cess_form.h"
-#include "business_screen/cess_screen/cess_rules.h"
+#include "business_screen/core/cess_rules.h"
 #include "models/basket_list_model.h"
 #include "models/record_table.h"
 #include "shell/api/action_call.h"

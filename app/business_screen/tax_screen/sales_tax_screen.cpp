@@ -1,7 +1,7 @@
 #include "business_screen/tax_screen/sales_tax_screen.h"
 
-#include "business_screen/business_form_rules.h"
-#include "business_screen/global_states.h"
+#include "business_screen/core/business_form_rules.h"
+#include "business_screen/core/global_states.h"
 #include "shell/api/action_call.h"
 #include "shell/global/app_data.h"
 #include "shell/global/controls/spinners.h"

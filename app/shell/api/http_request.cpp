@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <coroutine>
 #include <cstring>
 #include <memory>
@@ -104,11 +105,27 @@ private:
     std::shared_ptr<State> m_state;
 };
 
+std::atomic<int> openCount{0};
+
+// Counts a request from its start to its end, however it ends.
+struct OpenRequest {
+    OpenRequest() { ++openCount; }
+    ~OpenRequest() { --openCount; }
+    OpenRequest(const OpenRequest&) = delete;
+    OpenRequest& operator=(const OpenRequest&) = delete;
+};
+
 }  // namespace
+
+int openRequests()
+{
+    return openCount.load();
+}
 
 QCoro::Task<std::optional<ApiResponse>> sendRequest(QUrl url, std::optional<QByteArray> body,
                                                     std::chrono::milliseconds timeout, QByteArray authorization)
 {
+    const OpenRequest open;
     QNetworkRequest request(url);
     request.setRawHeader("Content-type", body ? "application/json; charset=utf-8" : "application/json");
     request.setRawHeader("Accept", "application/json");
@@ -125,7 +142,9 @@ QCoro::Task<std::optional<ApiResponse>> sendRequest(QUrl url, std::optional<QByt
     ReplyEnd end(reply.get(), scaled(timeout));
     if (!co_await end) {
         qDebug("request to %s timed out", qPrintable(url.toDisplayString()));
-        reply->abort();
+        // Dropping the reply (with its manager, below) ends the transfer quietly. An abort()
+        // reports a cancellation at once, and the network thread's own report of the
+        // transfer's end then comes as a second error of the same reply.
         co_return std::nullopt;
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -2,7 +2,7 @@
 
 #include "shell/api/app_exception.h"
 #include "platform/timing/time_scale.h"
-#include "shell/utils/resume_later.h"
+#include "platform/timing/resume_later.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

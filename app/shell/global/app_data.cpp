@@ -32,8 +32,6 @@
 #include "models/vendor_list_model.h"
 #include "models/vendor_payments_model.h"
 
-#include <QWidget>
-
 namespace nv {
 
 AppData::AppData() = default;
@@ -51,13 +49,9 @@ void AppData::reset()
 {
     const auto customer = globalCustomerController;
     const auto vendor = globalVendorController;
-    const auto bottomBar = globalBottomBarKey;
-    const auto posScaffold = globalPosScaffoldKey;
     *this = AppData();
     globalCustomerController = customer;
     globalVendorController = vendor;
-    globalBottomBarKey = bottomBar;
-    globalPosScaffoldKey = posScaffold;
     globalCustomerController->clear();
     globalVendorController->clear();
 }

@@ -4,7 +4,6 @@
 #include "shell/global/text_controller.h"
 
 #include <QList>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -12,8 +11,6 @@
 #include <chrono>
 #include <memory>
 #include <optional>
-
-class QWidget;
 
 namespace nv {
 
@@ -78,8 +75,6 @@ public:
 
     // The 21 rights in their fixed order.
     static const std::array<UserRight, 21>& userRights();
-
-    static constexpr const char* kBottomBarKeyName = "btm_app_bar";
 
     // The six keys of the chosen printer, which outlive a sign-out and a change of business.
     static const QStringList& printerKeys();
@@ -302,11 +297,6 @@ public:
     double globalPurchaseQuantity = 0.0;
     QString globalSalesId;
     QString globalPurchaseId;
-
-    // Views shared with other screens: the main frame's tab bar (named kBottomBarKeyName) and the
-    // counter screen's page frame; each screen sets its own when it is built
-    QPointer<QWidget> globalBottomBarKey;
-    QPointer<QWidget> globalPosScaffoldKey;
 
     // Progress and connection flags
     bool globalEstimateInBasket = false;

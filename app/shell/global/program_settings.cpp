@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTextStream>
 #include <QUrl>
 
@@ -140,5 +141,11 @@ QString ProgramSettings::ewayBillPortal() const
 }
 
 QString ProgramSettings::dataDir() const { return value(QStringLiteral("storage/data_dir")); }
+
+QString ProgramSettings::supportFolder() const
+{
+    const QString dir = dataDir();
+    return dir.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : dir;
+}
 
 }  // namespace nv

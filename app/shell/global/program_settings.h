@@ -39,6 +39,9 @@ public:
     QString downloadPage() const;     // default: website + "download.html"
     QString ewayBillPortal() const;
     QString dataDir() const;          // empty: the platform's application data folder
+    // The folder of the program's own files (the settings store, the print pictures):
+    // dataDir(), or the platform's application data folder when that is empty.
+    QString supportFolder() const;
 
     static QString defaultConfigPath();
 

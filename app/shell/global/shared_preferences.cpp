@@ -672,6 +672,11 @@ bool SharedPreferences::write(const QString& key, const Value& value)
 
 bool SharedPreferences::setAll(const QList<std::pair<QString, PreferenceValue>>& entries)
 {
+    return update(entries, {});
+}
+
+bool SharedPreferences::update(const QList<std::pair<QString, PreferenceValue>>& entries, const QStringList& removals)
+{
     if (!isOpen())
         return fail(QStringLiteral("the settings store is not open"));
     struct Prepared {
@@ -692,11 +697,13 @@ bool SharedPreferences::setAll(const QList<std::pair<QString, PreferenceValue>>&
                      rows[static_cast<size_t>(i)].stored))
             return false;
     }
-    const QString doing = entries.size() == 1 ? QStringLiteral("cannot write \"%1\"").arg(entries.front().first)
-                                              : QStringLiteral("cannot write keys");
+    const QString doing = entries.isEmpty()      ? QStringLiteral("cannot remove keys")
+                          : entries.size() == 1 && removals.isEmpty()
+                              ? QStringLiteral("cannot write \"%1\"").arg(entries.front().first)
+                              : QStringLiteral("cannot write keys");
     return change(doing, [&] {
         std::optional<sql::Transaction> transaction;
-        if (rows.size() > 1)
+        if (rows.size() + static_cast<size_t>(removals.size()) > 1)
             transaction.emplace(m_db);
         for (const Prepared& row : rows) {
             m_upsert.reset();
@@ -704,10 +711,18 @@ bool SharedPreferences::setAll(const QList<std::pair<QString, PreferenceValue>>&
             m_upsert.step();
         }
         m_upsert.reset();
+        for (const QString& key : removals) {
+            m_delete.reset();
+            m_delete.bind(1, utf8(key));
+            m_delete.step();
+        }
+        m_delete.reset();
         if (transaction)
             transaction->commit();
         for (qsizetype i = 0; i < entries.size(); ++i)
             m_values.insert(entries[i].first, rows[static_cast<size_t>(i)].entry);
+        for (const QString& key : removals)
+            m_values.remove(key);
     });
 }
 
@@ -723,21 +738,7 @@ bool SharedPreferences::remove(const QString& key)
 
 bool SharedPreferences::removeKeys(const QStringList& keys)
 {
-    return change(QStringLiteral("cannot remove keys"), [&] {
-        std::optional<sql::Transaction> transaction;
-        if (keys.size() > 1)
-            transaction.emplace(m_db);
-        for (const QString& key : keys) {
-            m_delete.reset();
-            m_delete.bind(1, utf8(key));
-            m_delete.step();
-        }
-        m_delete.reset();
-        if (transaction)
-            transaction->commit();
-        for (const QString& key : keys)
-            m_values.remove(key);
-    });
+    return update({}, keys);
 }
 
 bool SharedPreferences::clear()

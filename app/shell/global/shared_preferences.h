@@ -123,6 +123,9 @@ public:
     bool remove(const QString& key);
     // All the keys in one transaction: either all go or none.
     bool removeKeys(const QStringList& keys);
+    // The values written in their order, then the keys removed, all in one transaction:
+    // either all of it lands or none.
+    bool update(const QList<std::pair<QString, PreferenceValue>>& entries, const QStringList& removals);
     // Every key, the printer's too.
     bool clear();
 

@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QTimer>
 
 namespace nv {
@@ -19,10 +18,7 @@ SharedPreferences& localStorage()
 
 QString SharedPreferencesHelper::defaultFilePath()
 {
-    QString dir = ProgramSettings::instance().dataDir();
-    if (dir.isEmpty())
-        dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    return QDir(dir).filePath(QStringLiteral("settings.sqlite"));
+    return QDir(ProgramSettings::instance().supportFolder()).filePath(QStringLiteral("settings.sqlite"));
 }
 
 namespace {

@@ -18,6 +18,15 @@ inline std::optional<QString> storedText(const SharedPreferences& store, const Q
     }
 }
 
+inline std::optional<qint64> storedInteger(const SharedPreferences& store, const QString& key)
+{
+    try {
+        return store.getInt(key);
+    } catch (const PreferenceTypeError&) {
+        return std::nullopt;
+    }
+}
+
 inline bool storedFlag(const SharedPreferences& store, const QString& key, bool fallback)
 {
     try {

@@ -1,6 +1,6 @@
 #include "shell/home_screens/bottom_bar.h"
 
-#include "shell/global/app_data.h"
+#include "shell/home_screens/main_screen.h"
 #include "shell/utils/home_icons.h"
 #include "shell/utils/navigator.h"
 #include "platform/timing/time_scale.h"
@@ -85,7 +85,7 @@ void TabBlock::paintEvent(QPaintEvent*)
 BottomBar::BottomBar(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QLatin1String(AppData::kBottomBarKeyName));
+    setObjectName(QLatin1String(MainScreen::kBottomBarKeyName));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, home_colors::lightTab);
@@ -130,7 +130,7 @@ void BottomBar::onTap(int index)
 
 bool BottomBar::tapGlobal(int index)
 {
-    auto* bar = qobject_cast<BottomBar*>(appData().globalBottomBarKey.data());
+    BottomBar* bar = MainScreen::globalBottomBarKey;
     if (!bar || !Navigator::isMounted(bar) || index < 0 || index >= bar->count())
         return false;
     bar->onTap(index);

@@ -36,7 +36,7 @@ private:
 };
 
 // The bottom tab bar of the main frame. Other screens switch tabs through
-// AppData::globalBottomBarKey with tapGlobal.
+// MainScreen::globalBottomBarKey with tapGlobal.
 class BottomBar : public QWidget {
     Q_OBJECT
 public:
@@ -55,7 +55,7 @@ public:
     // The tap action of the tab at `index`, as a click on it.
     void onTap(int index);
 
-    // Taps the tab at `index` of the bar that AppData::globalBottomBarKey holds; does nothing
+    // Taps the tab at `index` of the bar that MainScreen::globalBottomBarKey holds; does nothing
     // when that bar is not on screen (or has no such tab). True when a tab was tapped.
     static bool tapGlobal(int index);
 

@@ -2,7 +2,7 @@
 
 #include "inventory_screen/stock_list.h"
 #include "pos/pos_screen.h"
-#include "printing/global_printers.h"
+#include "printing/core/global_printers.h"
 #include "printing/printer_list.h"
 #include "printing/printer_start.h"
 #include "purchases/purchase_screen.h"
@@ -15,8 +15,8 @@
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/mounted.h"
 #include "shell/utils/window_manager.h"
-#include "sync/connectivity_monitor.h"
-#include "sync/main_screen_sync.h"
+#include "sync/core/connectivity_monitor.h"
+#include "shell/home_screens/main_screen_sync.h"
 #include "platform/timing/time_scale.h"
 
 #include <QTimer>
@@ -43,6 +43,8 @@ BottomBar::Item itemOf(MainScreen::Tab tab)
 }
 
 }  // namespace
+
+QPointer<BottomBar> MainScreen::globalBottomBarKey;
 
 MainScreen::MainScreen(QWidget* parent)
     : Page(parent)
@@ -98,7 +100,7 @@ void MainScreen::initState()
     wm.setPreventClose(true);
 
     setObjectName(QStringLiteral("main_screen"));
-    appData().globalBottomBarKey = m_bar;
+    globalBottomBarKey = m_bar;
 
     m_sync->initConnectivity();
     m_connectivitySubscription = connect(&ConnectivityMonitor::instance(), &ConnectivityMonitor::connectivityChanged,
@@ -131,7 +133,7 @@ MainScreen::~MainScreen()
     QObject::disconnect(m_usbSubscription);
     QObject::disconnect(m_tcpSubscription);
     // A frame that replaced this one keeps the shared subscriptions it made.
-    if (appData().globalBottomBarKey == m_bar) {
+    if (globalBottomBarKey == m_bar) {
         GlobalPrinters& printers = GlobalPrinters::instance();
         QObject::disconnect(printers.globalDiscoverySubscription);
         printers.globalDiscoverySubscription = {};
@@ -206,7 +208,8 @@ void MainScreen::selectTab(int index)
 
 bool MainScreen::onBackPressed()
 {
-    auto* counter = qobject_cast<PosScreen*>(appData().globalPosScaffoldKey.data());
+    // The counter page this frame made is the one whose product drawer the back key closes.
+    PosScreen* counter = m_counterKey;
     if (counter && Navigator::isMounted(counter) && counter->isDrawerOpen())
         counter->closeDrawer();
     return false;

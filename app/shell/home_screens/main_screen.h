@@ -50,6 +50,11 @@ public:
 
     static constexpr std::chrono::milliseconds closeDelay{3000};
 
+    // The tab bar of the latest frame (its object name is kBottomBarKeyName), through which
+    // the home screens switch tabs; each frame sets it when it is built.
+    static QPointer<BottomBar> globalBottomBarKey;
+    static constexpr const char* kBottomBarKeyName = "btm_app_bar";
+
 private:
     void initState();
     void selectTab(int index);

@@ -4,7 +4,7 @@
 #include "business_screen/tax_screen/sales_tax_screen.h"
 #include "business_screen/shop_list.h"
 #include "customers_screen/loyalty_points.h"
-#include "printing/invoice_settings.h"
+#include "printing/invoice_settings/invoice_settings.h"
 #include "printing/printer_list.h"
 #include "shell/global/app_data.h"
 #include "shell/global/program_settings.h"
@@ -83,7 +83,7 @@ void SettingsScreen::buildTiles(TileBoard* board)
     board->addTile(QStringLiteral("Printer"), L10n::pick(QStringLiteral("Printer"), QStringLiteral("الطابعة")),
                    QStringLiteral("printer"), route(printer));
     if (admin) {
-        board->addTile(QStringLiteral("Set Invoice"), L10n::pick(QStringLiteral("Set Invoice"), QStringLiteral("إعداد الفاتورة")),
+        board->addTile(QStringLiteral("Set Invoice"), L10n::pick(QStringLiteral("Set Invoice"), QStringLiteral("تعيين الفاتورة")),
                        QStringLiteral("receipt"), route(5));
         board->addTile(QStringLiteral("Loyalty"), L10n::pick(QStringLiteral("Loyalty"), QStringLiteral("الولاء")),
                        QStringLiteral("loyalty"), route(6));

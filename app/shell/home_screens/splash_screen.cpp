@@ -1,9 +1,10 @@
 #include "shell/home_screens/splash_screen.h"
 
-#include "business_screen/business_lookup.h"
-#include "business_screen/select_business.h"
-#include "printing/global_printers.h"
-#include "printing/print_colors.h"
+#include "business_screen/core/business_lookup.h"
+#include "business_screen/core/select_business.h"
+#include "printing/core/global_printers.h"
+#include "printing/core/print_colors.h"
+#include "printing/core/print_settings.h"
 #include "shell/api/app_exception.h"
 #include "shell/api/with_timeout.h"
 #include "shell/global/app_data.h"
@@ -11,7 +12,6 @@
 #include "shell/global/dialogs/network_dialogs.h"
 #include "shell/global/program_settings.h"
 #include "shell/global/shared_preferences_helper.h"
-#include "shell/global/stored_value.h"
 #include "shell/home_screens/auth_configuration.h"
 #include "shell/home_screens/url_launcher.h"
 #include "shell/l10n/app_localizations.h"
@@ -20,7 +20,7 @@
 #include "shell/utils/my_navigator.h"
 #include "shell/utils/window_manager.h"
 #include "user_screens/login_screen.h"
-#include "user_screens/signed_in_user.h"
+#include "user_screens/core/signed_in_user.h"
 
 #include "platform/timing/time_scale.h"
 
@@ -34,29 +34,6 @@
 #include <QVBoxLayout>
 
 namespace nv {
-
-namespace {
-
-QString storedTextOr(const SharedPreferences& store, const char* key, const QString& fallback)
-{
-    return storedText(store, QLatin1String(key)).value_or(fallback);
-}
-
-qint64 storedInt(const SharedPreferences& store, const char* key, qint64 fallback)
-{
-    try {
-        return store.getInt(QLatin1String(key)).value_or(fallback);
-    } catch (const PreferenceTypeError&) {
-        return fallback;
-    }
-}
-
-QRgb storedColor(const SharedPreferences& store, const char* key, QRgb fallback)
-{
-    return static_cast<QRgb>(storedInt(store, key, fallback));
-}
-
-}  // namespace
 
 SplashScreen::SplashScreen(QWidget* parent)
     : Page(parent)
@@ -161,28 +138,7 @@ void SplashScreen::build()
 
 void SplashScreen::getInvoiceData()
 {
-    const auto& store = localStorage();
-    auto& data = appData();
-    data.globalHeaderLogoPath = storedTextOr(store, "header_logo_path", {});
-    data.globalHeaderPdfLogoPath = storedTextOr(store, "header_pdf_logo_path", {});
-    data.globalSealSignatureImagePath = storedTextOr(store, "seal_signature_image_path", {});
-    data.globalPdfLogoAlign = storedTextOr(store, "pdf_logo_align", QStringLiteral("center"));
-    data.globalPrintBusinessName = storedFlag(store, QStringLiteral("print_business_name"), true);
-    data.globalPrintBusinessDescription = storedFlag(store, QStringLiteral("print_business_description"), true);
-    PrintColors& colors = PrintColors::instance();
-    const PrintColors defaults;
-    colors.businessName = storedColor(store, "print_business_name_color", defaults.businessName);
-    colors.businessDescription = storedColor(store, "print_business_description_color", defaults.businessDescription);
-    colors.pdfTitle = storedColor(store, "print_pdf_title_color", defaults.pdfTitle);
-    colors.pdfNormal = storedColor(store, "print_pdf_normal_color", defaults.pdfNormal);
-    colors.pdfBorderLine = storedColor(store, "print_pdf_border_line_color", defaults.pdfBorderLine);
-    colors.pdfTableHeaderCell = storedColor(store, "print_pdf_table_header_cell_color", defaults.pdfTableHeaderCell);
-    data.globalTokenNumber = storedInt(store, "token_number", 0);
-    data.globalFooterText1 = storedTextOr(store, "footer_text1", QStringLiteral("We Value Your Business Again!"));
-    data.globalFooterText2 = storedTextOr(store, "footer_text2", QStringLiteral("POWERED BY NORVADO CLOUD"));
-    GlobalPrinters& printers = GlobalPrinters::instance();
-    printers.globalThermalPaperFeed = static_cast<int>(storedInt(store, "thermal_paper_feed", 3));
-    printers.globalThermalPrintCut = storedFlag(store, QStringLiteral("thermal_paper_cut"), false);
+    PrintSettings::readAtStart(localStorage(), {appData(), PrintColors::instance(), globalPrinters()});
 }
 
 QCoro::Task<> SplashScreen::start()

@@ -1,7 +1,5 @@
 #include "shell/l10n/app_localizations.h"
 
-#include <QGuiApplication>
-
 #include <array>
 #include <stdexcept>
 
@@ -108,8 +106,6 @@ QLocale L10n::resolve(const QLocale& system)
 void L10n::load(const QLocale& system)
 {
     current() = delegate.load(resolve(system));
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        QGuiApplication::setLayoutDirection(layoutDirection());
 }
 
 bool L10n::isArabic()

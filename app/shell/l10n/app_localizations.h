@@ -82,8 +82,8 @@ struct L10n {
     static bool isSupported(const QLocale& locale);
     // The supported locale for a system locale: Arabic for Arabic, English otherwise.
     static QLocale resolve(const QLocale& system);
-    // Loads the set for the locale (resolved first), makes it current and, when the
-    // application exists, lays it out right to left under Arabic.
+    // Loads the set for the locale (resolved first) and makes it current. The screens'
+    // direction follows with nv::loadLanguage.
     static void load(const QLocale& system);
     static bool isArabic();
     static Qt::LayoutDirection layoutDirection();

@@ -1,6 +1,6 @@
 #include "shell/utils/modal_overlay.h"
 
-#include "shell/utils/resume_later.h"
+#include "platform/timing/resume_later.h"
 
 #include <QApplication>
 #include <QKeyEvent>

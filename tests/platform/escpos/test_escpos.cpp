@@ -1,5 +1,6 @@
 // The ESC/POS layer: the bytes of each command, the style diffing, rule widths, text
-// encoding, QR store lengths, bit-image bands and the decoder that reads them back.
+// encoding, QR store lengths, bit-image bands, raster lines and the decoder that reads them
+// back.
 
 #include "platform/escpos/escpos_decoder.h"
 #include "platform/escpos/escpos_generator.h"
@@ -17,6 +18,29 @@ QByteArray bytes(std::initializer_list<int> values)
         out.append(static_cast<char>(v));
     return out;
 }
+
+// Draws every line as a block of ink from dot 8 to 15, and keeps what it was asked.
+class BlockRaster : public LineRaster {
+public:
+    mutable QStringList texts;
+    mutable QList<Style> styles;
+    bool blank = false;
+
+    DotImage draw(const QString& text, const Style& style, Paper paper) const override
+    {
+        texts << text;
+        styles << style;
+        if (blank)
+            return {};
+        DotImage dots;
+        dots.width = paperDots(paper);
+        dots.height = 2;
+        dots.dots.assign(static_cast<std::size_t>(dots.width * dots.height), false);
+        for (int x = 8; x < 16; ++x)
+            dots.dots[static_cast<std::size_t>(dots.width + x)] = true;  // second row
+        return dots;
+    }
+};
 
 }  // namespace
 
@@ -267,6 +291,73 @@ private Q_SLOTS:
         QCOMPARE(images, bands);
     }
 
+    void printableAsText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("printable");
+        QTest::newRow("ascii") << QStringLiteral("Tea 2") << true;
+        QTest::newRow("latin-1") << QStringLiteral("Café » ´") << true;
+        QTest::newRow("quote and bullet the printer takes") << QStringLiteral("it’s •") << true;
+        QTest::newRow("arabic") << QStringLiteral("متجر") << false;
+        QTest::newRow("emoji") << QString::fromUtf8("cake \xF0\x9F\x8E\x82") << false;
+        QTest::newRow("en dash") << QStringLiteral("a – b") << false;
+    }
+    void printableAsText()
+    {
+        QFETCH(QString, text);
+        QTEST(nv::escpos::printableAsText(text), "printable");
+    }
+
+    // GS v 0 m xL xH yL yH, rows from the top, the leftmost dot in the highest bit; a width
+    // that is not a multiple of 8 is filled out with blank dots.
+    void rasterImage()
+    {
+        DotImage image;
+        image.width = 10;
+        image.height = 2;
+        image.dots.assign(20, false);
+        image.dots[0] = true;       // x 0, y 0
+        image.dots[10 + 9] = true;  // x 9, y 1
+        Generator g(Paper::Mm58);
+        g.rasterImage(image);
+        QCOMPARE(g.bytes(), bytes({0x1D, 0x76, 0x30, 0x00, 0x02, 0x00, 0x02, 0x00, 0x80, 0x00, 0x00, 0x40}));
+        const std::vector<DecodedItem> items = decode(g.bytes());
+        QCOMPARE(items.size(), std::size_t(1));
+        QCOMPARE(items[0].kind, DecodedItem::Kind::Raster);
+        QCOMPARE(items[0].image.width, 16);
+        QVERIFY(items[0].image.dot(0, 0) && items[0].image.dot(9, 1) && !items[0].image.dot(1, 0));
+        QCOMPARE(decodeToText(g.bytes()), QStringLiteral("[raster 16x2 ink 0..9]\n"));
+    }
+
+    // A line Latin-1 cannot hold goes to the raster in the style in force, after the style
+    // commands it changes; every other line stays text. Without a raster, or when it draws
+    // nothing, the line prints with "?".
+    void textLinesTheRasterTakes()
+    {
+        BlockRaster raster;
+        Generator g(Paper::Mm80, &raster);
+        Style centred;
+        centred.align = Align::Center;
+        centred.bold = true;
+        g.text(QStringLiteral("Café"), centred);
+        g.text(QStringLiteral("مقهى"), centred);
+        g.text(QStringLiteral("after"), centred);
+        QCOMPARE(raster.texts, QStringList{QStringLiteral("مقهى")});
+        QCOMPARE(raster.styles.first(), centred);
+        QCOMPARE(decodeToText(g.bytes()), QStringLiteral("[align center] [bold on]\n"
+                                                         "  4|Caf\u00E9|\n"
+                                                         "[raster 576x2 ink 8..15]\n"
+                                                         "  5|after|\n"));
+
+        raster.blank = true;
+        Generator fallback(Paper::Mm58, &raster);
+        fallback.text(QStringLiteral("مقهى"));
+        QCOMPARE(fallback.bytes(), QByteArray("????\n"));
+        Generator none(Paper::Mm58);
+        none.text(QStringLiteral("مقهى"));
+        QCOMPARE(none.bytes(), QByteArray("????\n"));
+    }
+
     void decodesWhatItWasGiven()
     {
         Generator g(Paper::Mm80);
@@ -302,6 +393,8 @@ private Q_SLOTS:
         QTest::newRow("qr cut short") << bytes({0x1D, 0x28, 0x6B, 0x10, 0x00, 0x31}) << QStringLiteral("[bytes 1D 28 6B 10 00 31]\n");
         QTest::newRow("image cut short") << bytes({0x1B, 0x2A, 0x21, 0x05, 0x00, 0x01}) << QStringLiteral("[bytes 1B 2A 21 05 00 01]\n");
         QTest::newRow("control byte") << bytes({0x07}) << QStringLiteral("[bytes 07]\n");
+        QTest::newRow("raster cut short") << bytes({0x1D, 0x76, 0x30, 0x00, 0x02, 0x00, 0x02, 0x00, 0x80})
+                                          << QStringLiteral("[bytes 1D 76 30 00 02 00 02 00 80]\n");
     }
     void decoderNeverFails()
     {

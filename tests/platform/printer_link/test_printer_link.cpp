@@ -1,10 +1,15 @@
-// The network link against the stand-in receipt printer over loopback, and what the stand-in
-// keeps of a job.
+// The printer links against the stand-in receipt printer: the network link over loopback, the
+// USB link through a CUPS scheduler of the test's own with a raw queue to the stand-in, and the
+// Bluetooth link's line as a local socket to it. And what the stand-in keeps of a job.
 #include "platform/escpos/escpos_decoder.h"
+#include "platform/printer_link/bluetooth_link.h"
 #include "platform/printer_link/network_link.h"
 #include "platform/printer_link/printer_manager.h"
 #include "platform/timing/time_scale.h"
+#include "platform/printer_link/usb_link.h"
+#include "service/printer/paper_picture.h"
 #include "service/printer/stand_in_printer.h"
+#include "support/private_cups.h"
 #include "support/wait_for.h"
 
 #include <QCoroSignal>
@@ -36,28 +41,51 @@ QByteArray receipt()
 class TestPrinterLink : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
+    // One scheduler for the whole run: libcups keeps the server it first read.
+    test::PrivateCups m_cups;
+    bool m_cupsUp = false;
 
-private Q_SLOTS:
-    void receiptArrivesWhole()
+    QString localLine(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+
+    // Connects to `target` (the status stream says so once), then sends a receipt and a short
+    // job; the printer gets each whole, as a job of its own.
+    static void sendTwoJobs(PrinterLink& link, const QString& target, const Printer& printer)
     {
-        Printer printer(m_dir.path());
-        QVERIFY(printer.listen(0));
-        NetworkLink link;
         QSignalSpy status(&link, &PrinterLink::statusChanged);
-        const QString address = QStringLiteral("127.0.0.1:%1").arg(printer.port());
-        QVERIFY(test::waitFor(link.connectPrinter(address)));
+        QVERIFY(test::waitFor(link.connectPrinter(target)));
         QCOMPARE(status.count(), 1);
         QCOMPARE(status.at(0).at(0).value<LinkStatus>(), LinkStatus::Connected);
         const QByteArray bytes = receipt();
         QVERIFY(test::waitFor(link.send(bytes)));
         QTRY_VERIFY(printer.jobs().size() == 1);
         QCOMPARE(printer.jobs().first(), bytes);
-        // Each job on a line of its own: a second one is a second job, connected again.
         QVERIFY(test::waitFor(link.send(QByteArray("second\n"))));
         QTRY_VERIFY(printer.jobs().size() == 2);
         QCOMPARE(printer.jobs().at(1), QByteArray("second\n"));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_cupsUp = m_cups.start();
+        if (!m_cupsUp)
+            qWarning("No CUPS scheduler for the USB link: %s", qPrintable(m_cups.why()));
+    }
+
+    void receiptArrivesWhole()
+    {
+        Printer printer(m_dir.path());
+        QVERIFY(printer.listen(0));
+        NetworkLink link;
+        QSignalSpy status(&link, &PrinterLink::statusChanged);
+        // Each job on a line of its own: the second one is a second job, connected again.
+        sendTwoJobs(link, QStringLiteral("127.0.0.1:%1").arg(printer.port()), printer);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!link.isConnected());
         // Closing our own line is not a lost printer.
         QCOMPARE(status.count(), 1);
+        const QByteArray bytes = receipt();
 
         // Kept as bytes, text and picture.
         const QString base = m_dir.filePath("job-0001");
@@ -72,6 +100,30 @@ private Q_SLOTS:
         const QImage picture(base + ".png");
         QCOMPARE(picture.width(), 576 + 16);  // the item lines need 80 mm
         QVERIFY(picture.height() > 200 * 30);
+    }
+
+    // A raster line stands on the paper dot for dot, at the left margin, below the text before
+    // it.
+    void rasterLineOnThePicture()
+    {
+        escpos::DotImage block;
+        block.width = 384;
+        block.height = 32;
+        block.dots.assign(384 * 32, false);
+        for (int y = 4; y < 28; ++y)
+            for (int x = 100; x < 140; ++x)
+                block.dots[static_cast<std::size_t>(y * 384 + x)] = true;
+        escpos::Generator g(escpos::Paper::Mm58);
+        g.text(QStringLiteral("AB"));
+        g.rasterImage(block);
+        g.text(QStringLiteral("CD"));
+        const QImage picture = service::paperPicture(g.bytes());
+        QCOMPARE(picture.width(), 384 + 16);
+        const int top = 8 + 30;  // the margin and one line of font A
+        QCOMPARE(qGray(picture.pixel(8 + 120, top + 16)), 0);
+        QCOMPARE(qGray(picture.pixel(8 + 120, top + 2)), 255);
+        QCOMPARE(qGray(picture.pixel(8 + 60, top + 16)), 255);
+        QCOMPARE(picture.height(), 8 + 30 + 32 + 30 + 8);
     }
 
     void idlePauseEndsJob()
@@ -138,6 +190,108 @@ private Q_SLOTS:
         manager.takeLink(PrinterKind::Network);
         if (held)
             manager.replaceLink(std::move(held));
+    }
+
+    // The Bluetooth link's own way with a line: it stays open from job to job (the stand-in
+    // ends a job after a pause), a printer that drops it mid-job fails the job and tells the
+    // status stream, and the next job opens a new line.
+    void bluetoothLineKeepsJobsWhole()
+    {
+        Printer printer;
+        QVERIFY(printer.listenLocal(localLine("bt-whole")));
+        printer.setIdlePause(std::chrono::milliseconds(100));
+        BluetoothLink link;
+        link.useLocalLine(localLine("bt-whole"));
+        QSignalSpy status(&link, &PrinterLink::statusChanged);
+        sendTwoJobs(link, QStringLiteral("66:22:B3:01:02:03"), printer);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(link.isConnected());
+        QCOMPARE(status.count(), 1);
+
+        // More than the line's buffers hold, so the drop comes while the job is still going.
+        printer.setMode(Printer::Mode::DropMidJob);
+        QVERIFY(!test::waitFor(link.send(QByteArray(4 * 1024 * 1024, 'x'))));
+        QVERIFY(!link.lastError().isEmpty());
+        QTRY_COMPARE(status.last().at(0).value<LinkStatus>(), LinkStatus::None);
+        QCOMPARE(printer.dropped(), 1);
+        QVERIFY(!link.isConnected());
+
+        printer.setMode(Printer::Mode::Accept);
+        QVERIFY(test::waitFor(link.send(QByteArray("after\n"))));
+        QTRY_VERIFY(printer.jobs().size() == 3);
+        QCOMPARE(printer.jobs().at(2), QByteArray("after\n"));
+    }
+
+    void bluetoothConnectFails_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("listening");
+        QTest::newRow("nothing listens") << "66:22:B3:01:02:03" << false;
+        QTest::newRow("not an address") << "printer" << true;
+    }
+    void bluetoothConnectFails()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, listening);
+        Printer printer;
+        if (listening)
+            QVERIFY(printer.listenLocal(localLine("bt-fails")));
+        BluetoothLink link;
+        link.useLocalLine(localLine(listening ? "bt-fails" : "bt-nobody"));
+        QSignalSpy status(&link, &PrinterLink::statusChanged);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!test::waitFor(link.connectPrinter(address)));
+        // At once, not after the connection limit.
+        QVERIFY(clock.elapsed() < scaled(BluetoothLink::connectLimit).count());
+        QVERIFY(!link.lastError().isEmpty());
+        QCOMPARE(status.count(), 1);
+        QCOMPARE(status.at(0).at(0).value<LinkStatus>(), LinkStatus::None);
+        QVERIFY(!test::waitFor(link.send(receipt())));
+        QVERIFY(printer.jobs().isEmpty());
+    }
+
+    // Through cupsd and its socket backend, raw: the stand-in gets the very bytes sent, as it
+    // does from the network link.
+    void usbLinkPrintsThroughCups()
+    {
+        if (!m_cupsUp) {
+            if (qEnvironmentVariable("CI") == QLatin1String("true"))
+                QFAIL(qPrintable(QStringLiteral("cupsd must run in CI: ") + m_cups.why()));
+            QSKIP(qPrintable(QStringLiteral("cupsd cannot start here: ") + m_cups.why()));
+        }
+        Printer printer;
+        QVERIFY(printer.listen(0));
+        const QString uri = QStringLiteral("socket://127.0.0.1:%1").arg(printer.port());
+        QVERIFY2(m_cups.addRawQueue(QStringLiteral("Receipt58"), uri), qPrintable(m_cups.why()));
+        QVERIFY2(m_cups.addRawQueue(QStringLiteral("Stopped80"), uri), qPrintable(m_cups.why()));
+        QVERIFY2(m_cups.stopQueue(QStringLiteral("Stopped80")), qPrintable(m_cups.why()));
+
+        UsbLink link;
+        QSignalSpy found(&link, &PrinterLink::found);
+        QSignalSpy finished(&link, &PrinterLink::discoveryFinished);
+        link.startDiscovery({});
+        QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1, 20000);
+        QStringList names;
+        for (const QList<QVariant>& report : found)
+            names << report.at(0).value<FoundPrinter>().name;
+        QVERIFY2(names.contains(QStringLiteral("Receipt58")) && names.contains(QStringLiteral("Stopped80")),
+                 qPrintable(names.join(QLatin1Char(','))));
+
+        QSignalSpy status(&link, &PrinterLink::statusChanged);
+        QVERIFY(!test::waitFor(link.connectPrinter(QStringLiteral("NoSuchQueue"))));
+        QVERIFY(link.lastError().contains(QStringLiteral("NoSuchQueue")));
+        QVERIFY(!test::waitFor(link.connectPrinter(QStringLiteral("Stopped80"))));
+        QVERIFY(link.lastError().contains(QStringLiteral("stopped")));
+        QVERIFY(test::waitFor(link.connectPrinter(QStringLiteral("Receipt58"))));
+        QCOMPARE(status.last().at(0).value<LinkStatus>(), LinkStatus::Connected);
+
+        const QByteArray bytes = receipt();
+        QVERIFY2(test::waitFor(link.send(bytes)), qPrintable(link.lastError()));
+        // The socket backend may wait a few seconds before its connection holds.
+        QTRY_VERIFY_WITH_TIMEOUT(printer.jobs().size() == 1, 30000);
+        QCOMPARE(printer.jobs().first(), bytes);
     }
 
     void discoveryFindsWhatAnswers()

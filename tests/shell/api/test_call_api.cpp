@@ -122,6 +122,7 @@ private Q_SLOTS:
     void cleanup()
     {
         service().clearFaults();
+        QVERIFY(m_local->settle());  // no request outlives its test function
         service().log().clear();
         m_local->makeClientUseIt();
     }

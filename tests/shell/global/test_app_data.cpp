@@ -158,8 +158,6 @@ private Q_SLOTS:
         auto& d = appData();
         auto* customer = d.globalCustomerController.get();
         auto* vendor = d.globalVendorController.get();
-        QWidget tabBar;
-        d.globalBottomBarKey = &tabBar;
 
         d.globalAuth = QStringLiteral("secret");
         d.globalUserAddProduct = true;
@@ -194,7 +192,6 @@ private Q_SLOTS:
         QVERIFY(customer->text().isEmpty());
         QVERIFY(vendor->text().isEmpty());
         QCOMPARE(customerChanged.count(), 1);
-        QCOMPARE(d.globalBottomBarKey.data(), &tabBar);
     }
 };
 

@@ -400,6 +400,36 @@ private Q_SLOTS:
         QCOMPARE(store.getBool(QStringLiteral("auto_print")), std::optional<bool>(false));
     }
 
+    // Writes and removals land together, or, when the file refuses one removal, not at all.
+    void updateWritesAndRemovesAtOnce()
+    {
+        SharedPreferences store;
+        QVERIFY(store.open(m_file));
+        QVERIFY(store.setAll({{QStringLiteral("a"), QStringLiteral("1")}, {QStringLiteral("b"), qint64(2)},
+                              {QStringLiteral("c"), true}}));
+        QVERIFY(store.update({{QStringLiteral("a"), QStringLiteral("2")}, {QStringLiteral("d"), 4.5}},
+                             {QStringLiteral("b"), QStringLiteral("missing")}));
+        QCOMPARE(store.getKeys(), (QStringList{"a", "c", "d"}));
+
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(m_file).constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db,
+                              "CREATE TRIGGER refuse BEFORE DELETE ON preferences WHEN OLD.key = 'c' "
+                              "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(db);
+        QVERIFY(!store.update({{QStringLiteral("a"), QStringLiteral("3")}, {QStringLiteral("e"), QStringLiteral("5")}},
+                              {QStringLiteral("d"), QStringLiteral("c")}));
+        QVERIFY(store.errorString().contains(QStringLiteral("refused")));
+        QCOMPARE(store.getKeys(), (QStringList{"a", "c", "d"}));
+        QCOMPARE(store.getString(QStringLiteral("a")), std::optional<QString>(QStringLiteral("2")));
+        store.close();
+        QVERIFY(store.open(m_file));
+        QCOMPARE(store.getKeys(), (QStringList{"a", "c", "d"}));
+        QCOMPARE(store.getString(QStringLiteral("a")), std::optional<QString>(QStringLiteral("2")));
+    }
+
     void storeThatCannotBeOpened_data()
     {
         QTest::addColumn<QString>("setup");

@@ -4,6 +4,7 @@
 #include "shell/home_screens/bottom_bar.h"
 #include "shell/home_screens/main_screen.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/utils/language.h"
 #include "shell/my_app.h"
 #include "shell/utils/modal_overlay.h"
 #include "support/stack_window.h"
@@ -20,7 +21,7 @@ int main(int argc, char** argv)
     MyApp::applyTheme(app);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     for (const QLocale& locale : {QLocale(QLocale::English), QLocale(QLocale::Arabic)}) {
-        L10n::load(locale);
+        loadLanguage(locale);
         const QString lang = L10n::isArabic() ? QStringLiteral("ar") : QStringLiteral("en");
         for (const QSize size : {QSize(1024, 740), QSize(1600, 900)}) {
             AppData& data = appData();

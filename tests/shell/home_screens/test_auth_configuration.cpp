@@ -75,6 +75,8 @@ private Q_SLOTS:
     {
         m_service.reset();
     }
+    // No request outlives its test function.
+    void cleanup() { QVERIFY(m_service->settle()); }
     void init()
     {
         appData().reset();

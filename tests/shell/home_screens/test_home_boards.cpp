@@ -1,6 +1,7 @@
 #include "business_screen/tax_screen/sales_tax_screen.h"
 #include "business_screen/shop_list.h"
 #include "customers_screen/customer_receipts.h"
+#include "printing/invoice_settings/invoice_settings.h"
 #include "printing/printer_list.h"
 #include "purchases/vendor_list.h"
 #include "purchases/vendor_payments.h"
@@ -13,6 +14,7 @@
 #include "shell/home_screens/settings_screen.h"
 #include "shell/home_screens/url_launcher.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/utils/language.h"
 #include "shell/utils/modal_overlay.h"
 #include "support/stack_window.h"
 #include "user_screens/user_list.h"
@@ -56,7 +58,7 @@ private Q_SLOTS:
     void cleanup()
     {
         UrlLauncher::setCurrent(nullptr);
-        L10n::load(QLocale(QLocale::English));
+        loadLanguage(QLocale(QLocale::English));
     }
 
     void moreTiles_data()
@@ -106,7 +108,7 @@ private Q_SLOTS:
 
     void moreTilesInArabic()
     {
-        L10n::load(QLocale(QLocale::Arabic));
+        loadLanguage(QLocale(QLocale::Arabic));
         grant({});
         MoreScreen more;
         QCOMPARE(more.board()->labels(), (QStringList{"عروض الأسعار", "العملاء", "المقبوضات"}));
@@ -220,6 +222,9 @@ private Q_SLOTS:
         if (role == QLatin1String("Admin")) {
             QTest::mouseClick(settings->board()->button("Tax"), Qt::LeftButton);
             QVERIFY(qobject_cast<SalesTaxScreen*>(window.nav->currentPage()));
+            window.nav->pop();
+            QTest::mouseClick(settings->board()->button("Set Invoice"), Qt::LeftButton);
+            QVERIFY(qobject_cast<InvoiceSettings*>(window.nav->currentPage()));
         }
     }
 
@@ -265,7 +270,7 @@ private Q_SLOTS:
 
     void tilesRightToLeftUnderArabic()
     {
-        L10n::load(QLocale(QLocale::Arabic));
+        loadLanguage(QLocale(QLocale::Arabic));
         test::StackWindow window;
         auto* settings = new SettingsScreen(std::make_shared<PrinterListKey>());
         window.nav->push(settings);

@@ -2,7 +2,7 @@
 #include "models/customer_list_model.h"
 #include "models/inventory_list_model.h"
 #include "pos/pos_screen.h"
-#include "printing/global_printers.h"
+#include "printing/core/global_printers.h"
 #include "printing/printer_list.h"
 #include "sales_report/estimate_list.h"
 #include "shell/global/app_data.h"
@@ -14,11 +14,12 @@
 #include "shell/home_screens/more_screen.h"
 #include "shell/home_screens/settings_screen.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/utils/language.h"
 #include "shell/utils/modal_overlay.h"
 #include "shell/utils/window_manager.h"
 #include "support/fake_printer_link.h"
 #include "support/stack_window.h"
-#include "sync/connectivity_monitor.h"
+#include "sync/core/connectivity_monitor.h"
 #include "platform/timing/time_scale.h"
 #include "shell/global/dialogs/dialog_panel.h"
 
@@ -81,7 +82,7 @@ private Q_SLOTS:
     void cleanup()
     {
         WindowManager::instance().attach(nullptr);
-        L10n::load(QLocale(QLocale::English));
+        loadLanguage(QLocale(QLocale::English));
         flushDeletes();
     }
 
@@ -102,7 +103,7 @@ private Q_SLOTS:
         QFETCH(bool, purchase);
         QFETCH(QLocale, locale);
         QFETCH(QStringList, labels);
-        L10n::load(locale);
+        loadLanguage(locale);
         appData().globalUserEnablePurchase = purchase;
         test::StackWindow window;
         auto* frame = new MainScreen;
@@ -130,7 +131,7 @@ private Q_SLOTS:
         // The start steps.
         QCOMPARE(GlobalPrinters::instance().globalPrinterType, PrinterType::Usb);
         QVERIFY(WindowManager::instance().isPreventClose());
-        QCOMPARE(appData().globalBottomBarKey.data(), frame->bottomBar());
+        QCOMPARE(MainScreen::globalBottomBarKey.data(), frame->bottomBar());
         QCOMPARE(frame->bottomBar()->objectName(), QStringLiteral("btm_app_bar"));
         QCOMPARE(frame->objectName(), QStringLiteral("main_screen"));
         QTRY_COMPARE(frame->connectionStatus(), QStringLiteral("wifi"));
@@ -227,7 +228,7 @@ private Q_SLOTS:
         {
             test::StackWindow window;
             window.nav->push(new MainScreen, QStringLiteral("/home"));
-            QVERIFY(appData().globalBottomBarKey);
+            QVERIFY(MainScreen::globalBottomBarKey);
         }
         flushDeletes();
         QVERIFY(!BottomBar::tapGlobal(2));

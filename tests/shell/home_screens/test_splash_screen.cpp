@@ -71,6 +71,7 @@ private Q_SLOTS:
     {
         WindowManager::instance().setPreventClose(false);
         svc().updateConfig([](service::ServiceConfig& c) { c.windowsVersion = "1.8.1"; });
+        QVERIFY(m_service->settle());  // no request outlives its test function
     }
 
     // Nothing stored: the caption waits for the configuration, then the sign-in screen.

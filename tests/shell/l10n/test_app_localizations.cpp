@@ -1,4 +1,5 @@
 #include "shell/l10n/app_localizations.h"
+#include "shell/utils/language.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -40,7 +41,7 @@ bool hasArabicLetter(const QString& text)
 class TestAppLocalizations : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() { L10n::load(QLocale(QLocale::English)); }
+    void cleanup() { loadLanguage(QLocale(QLocale::English)); }
 
     void setFollowsSystemLanguage_data()
     {
@@ -57,7 +58,7 @@ private Q_SLOTS:
     {
         QFETCH(QLocale, system);
         QFETCH(bool, english);
-        L10n::load(system);
+        loadLanguage(system);
         QCOMPARE(AppLocalizations::of().isEnglish(), english);
         QCOMPARE(L10n::isArabic(), !english);
         QCOMPARE(QGuiApplication::layoutDirection(), english ? Qt::LeftToRight : Qt::RightToLeft);
@@ -85,7 +86,7 @@ private Q_SLOTS:
     void everyTextIsOfTheSetInForce()
     {
         QFETCH(QLocale, system);
-        L10n::load(system);
+        loadLanguage(system);
         const AppLocalizations& set = AppLocalizations::of();
         const AppLocalizationsEn en;
         QCOMPARE(AppLocalizations::keys().size(), 87);
@@ -188,10 +189,10 @@ private Q_SLOTS:
         const TextPair retry{"Retry", "حاول مجددا"};
         QCOMPARE(retry.text(), QStringLiteral("Retry"));
         QCOMPARE(L10n::pick(QStringLiteral("OK"), QStringLiteral("موافق")), QStringLiteral("OK"));
-        L10n::load(QLocale(QLocale::Arabic));
+        loadLanguage(QLocale(QLocale::Arabic));
         QCOMPARE(QString(retry), QStringLiteral("حاول مجددا"));
         QCOMPARE(L10n::pick(QStringLiteral("OK"), QStringLiteral("موافق")), QStringLiteral("موافق"));
-        L10n::load(QLocale(QLocale::Spanish));
+        loadLanguage(QLocale(QLocale::Spanish));
         QCOMPARE(retry.text(), QStringLiteral("Retry"));
     }
 };

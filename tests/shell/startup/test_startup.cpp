@@ -1,6 +1,7 @@
 #include "shell/global/program_settings.h"
 #include "shell/home_screens/splash_screen.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/utils/language.h"
 #include "shell/my_app.h"
 #include "shell/single_instance.h"
 #include "shell/utils/my_navigator.h"
@@ -24,7 +25,7 @@ class TestStartup : public QObject {
 private Q_SLOTS:
     void cleanup()
     {
-        L10n::load(QLocale(QLocale::English));
+        loadLanguage(QLocale(QLocale::English));
         MyApp::loadToolkitTexts();
     }
 
@@ -72,7 +73,7 @@ private Q_SLOTS:
     {
         QFETCH(QLocale, system);
         QFETCH(QString, title);
-        L10n::load(system);
+        loadLanguage(system);
         MyApp app;
         QCOMPARE(app.windowTitle(), title);
     }
@@ -102,7 +103,7 @@ private Q_SLOTS:
         QFETCH(QLocale, system);
         QFETCH(QString, cancel);
         QFETCH(QString, selectAll);
-        L10n::load(system);
+        loadLanguage(system);
         QVERIFY(MyApp::loadToolkitTexts());
 
         QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);

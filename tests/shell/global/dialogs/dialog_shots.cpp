@@ -11,6 +11,7 @@
 #include "shell/global/dialogs/network_dialogs.h"
 #include "shell/global/dialogs/show_toast.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/utils/language.h"
 #include "shell/utils/app_images.h"
 #include "shell/utils/date_picker.h"
 #include "shell/utils/modal_overlay.h"
@@ -65,7 +66,7 @@ QWidget* page(QWidget& window)
 
 void run(const QLocale& locale)
 {
-    L10n::load(locale);
+    loadLanguage(locale);
     const bool ar = L10n::isArabic();
     AppData& app = AppData::instance();
     app.globalNoInternetTitle = ar ? QStringLiteral("لا يوجد اتصال بالإنترنت") : QStringLiteral("NO INTERNET");

@@ -4,6 +4,7 @@
 #include "shell/global/dialogs/loading_state.h"
 #include "shell/global/dialogs/network_dialogs.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/utils/language.h"
 #include "shell/utils/modal_overlay.h"
 #include "shell/utils/navigator.h"
 #include "support/stack_window.h"
@@ -83,7 +84,7 @@ private Q_SLOTS:
     void cleanup()
     {
         AppData::instance().reset();
-        L10n::load(QLocale(QLocale::English));
+        loadLanguage(QLocale(QLocale::English));
     }
 
     void networkDialogsHoldTheUser_data()
@@ -330,7 +331,7 @@ private Q_SLOTS:
 
     void arabicTextsAndRightToLeft()
     {
-        L10n::load(QLocale(QLocale::Arabic, QLocale::SaudiArabia));
+        loadLanguage(QLocale(QLocale::Arabic, QLocale::SaudiArabia));
         Window w;
         QCOMPARE(w.root.layoutDirection(), Qt::RightToLeft);
         globalNoConnectivity(w.page, [] {});

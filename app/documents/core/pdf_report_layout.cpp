@@ -1,0 +1,171 @@
+#include "documents/core/pdf_report_layout.h"
+
+namespace nv {
+
+using namespace pdf;
+
+namespace {
+
+constexpr double kBase = PdfReportLayout::kBase;
+
+Paragraph text(const QString& t, double scale, Align align = Align::Start, bool bold = false, Color color = kBlack)
+{
+    return Paragraph(t, TextStyle(kBase * scale, bold, color), align);
+}
+
+// Two texts at the two ends of a line.
+Row ends(Paragraph start, Paragraph end)
+{
+    Row row;
+    row.columns.resize(2);
+    row.columns[0].blocks.push_back(std::move(start));
+    row.columns[1].blocks.push_back(std::move(end));
+    return row;
+}
+
+Blocks businessBlock(const ReportBusiness& b, PdfReport::Profile profile)
+{
+    const bool statement = profile == PdfReport::Profile::Statement;
+    Blocks out;
+    out.push_back(text(b.name, 2.0, Align::Start, true));
+    Row row;
+    row.columns.resize(2);
+    row.columns[0].share = statement ? 6 : 5;
+    row.columns[1].share = statement ? 4 : 5;
+    Blocks& left = row.columns[0].blocks;
+    left.push_back(text(b.description, 1.4));
+    left.push_back(text(PdfReportLayout::singleBlanks(b.address), 1.1));
+    left.push_back(text(PdfReportLayout::taxLine(b), 1.1, Align::Start, true));
+    Blocks& right = row.columns[1].blocks;
+    right.push_back(text(b.contactNumber, statement ? 1.4 : 1.5, Align::End));
+    right.push_back(text(b.email, statement ? 1.1 : 1.25, Align::End));
+    right.push_back(text(b.website, statement ? 1.1 : 1.25, Align::End));
+    out.push_back(std::move(row));
+    out.push_back(Spacer{statement ? 10.0 : 20.0});
+    return out;
+}
+
+}  // namespace
+
+QString PdfReportLayout::taxLine(const ReportBusiness& b)
+{
+    if (b.taxId.isEmpty())
+        return {};
+    if (b.taxSystem == QLatin1String("VAT"))
+        return QStringLiteral("TRN: ") + b.taxId;
+    if (b.taxSystem == QLatin1String("GST"))
+        return (b.countryCode == QLatin1String("91") ? QStringLiteral("GSTIN: ") : QStringLiteral("GSTNO: ")) + b.taxId;
+    return {};
+}
+
+QString PdfReportLayout::singleBlanks(QString t)
+{
+    return t.replace(QStringLiteral("  "), QStringLiteral(" "));
+}
+
+QString PdfReportLayout::range(const QString& startDate, const QString& endDate)
+{
+    return QStringLiteral("From ") + startDate + QStringLiteral(" To ") + endDate;
+}
+
+QString PdfReportLayout::poweredBy(const QString& appName)
+{
+    return QStringLiteral("Powered by ") + appName;
+}
+
+Blocks PdfReportLayout::pageFooter(const QString& footerText, const PageContext& page)
+{
+    const QString count = QStringLiteral("Page %1 of %2").arg(page.pageNumber).arg(page.pageCount);
+    return {ends(text(footerText, 1.0, Align::Start, false, kGrey), text(count, 1.0, Align::End, false, kGrey)),
+            Spacer{cm(1)}};
+}
+
+Table PdfReportLayout::table(const ReportTable& source)
+{
+    Table t;
+    const std::size_t n = std::max<std::size_t>(static_cast<std::size_t>(source.header.size()),
+                                                std::max(source.align.size(), source.widths.size()));
+    for (std::size_t i = 0; i < n; ++i) {
+        TableColumn c;
+        c.width = i < source.widths.size() ? source.widths[i] : 0.0;
+        c.align = i < source.align.size() ? source.align[i] : std::nullopt;
+        t.columns.push_back(c);
+    }
+    t.style.borderWidth = 1;
+    t.style.borderColor = kBlack;
+    t.style.padding = 5;
+    t.style.header = TextStyle(kBase * 0.8, true);
+    t.style.body = TextStyle(kBase * 0.8, false);
+    t.headerRows = 1;
+    t.rows.reserve(static_cast<std::size_t>(source.rows.size()) + 1);
+    auto row = [](const QStringList& cells) {
+        TableRow r;
+        r.cells.reserve(static_cast<std::size_t>(cells.size()));
+        for (const QString& c : cells)
+            r.cells.emplace_back(c);
+        return r;
+    };
+    t.rows.push_back(row(source.header));
+    for (const QStringList& cells : source.rows)
+        t.rows.push_back(row(cells));
+    return t;
+}
+
+Document PdfReportLayout::document(const PdfReport& report, const ReportBusiness& business)
+{
+    Document d;
+    d.title = report.fileName;
+    d.format.width = kA4Width;
+    d.format.height = kA4Height;
+    d.format.margins = Edges{cm(1), cm(2), cm(1), cm(1)};
+    d.format.landscape = report.landscape;
+    const bool statement = report.profile == PdfReport::Profile::Statement;
+    const QString range = PdfReportLayout::range(report.startDate, report.endDate);
+
+    if (report.profile != PdfReport::Profile::None)
+        d.body = businessBlock(business, report.profile);
+    if (report.titleBlock) {
+        d.body.insert(d.body.end(), report.titleBlock->begin(), report.titleBlock->end());
+    } else {
+        d.body.push_back(ends(text(report.title, report.titleScale), text(range, report.titleScale, Align::End)));
+        d.body.push_back(Spacer{5});
+    }
+    for (const ReportTable& t : report.tables)
+        d.body.push_back(table(t));
+    if (report.totals) {
+        d.body.push_back(Spacer{20});
+        d.body.push_back(table(*report.totals));
+    }
+    d.body.push_back(Spacer{statement ? 30.0 : 20.0});
+    if (!report.declaration.isEmpty()) {
+        Paragraph declaration(report.declaration, TextStyle(10), Align::Justify);
+        declaration.lineSpacing = 1;
+        d.body.push_back(std::move(declaration));
+        d.body.push_back(Spacer{cm(0.5)});
+    }
+    d.body.push_back(Spacer{mm(2)});
+    Paragraph closing = text(QStringLiteral("For ") + business.name, 1.3, Align::End);
+    closing.outlineLevel = 3;
+    d.body.push_back(std::move(closing));
+    d.body.push_back(Spacer{mm(4) + 20});
+    d.body.push_back(text(QStringLiteral("Authorised Signatory"), 1.1, Align::End));
+
+    const QString headerTitle = report.headerTitle;
+    const double headerScale = report.headerScale;
+    const QString headerRange = report.headerWithRange ? range : QString();
+    d.header = [headerTitle, headerScale, headerRange](const PageContext& page) -> Blocks {
+        if (page.pageNumber == 1)
+            return {};
+        Box box;
+        box.border = 0.5;
+        box.borderColor = kGrey;
+        box.blocks.push_back(ends(text(headerTitle, headerScale, Align::Start, false, kGrey),
+                                  text(headerRange, headerScale, Align::End, false, kGrey)));
+        return {box, Spacer{cm(1)}};
+    };
+    const QString footerText = report.footerText;
+    d.footer = [footerText](const PageContext& page) { return pageFooter(footerText, page); };
+    return d;
+}
+
+}  // namespace nv

@@ -1,0 +1,58 @@
+#include "documents/pdf_report_export.h"
+
+#include "documents/document_share.h"
+#include "platform/timing/time_scale.h"
+#include "shell/global/app_data.h"
+#include "shell/global/dialogs/show_toast.h"
+#include "shell/utils/mounted.h"
+
+#include <QCoroTimer>
+
+namespace nv {
+
+using namespace std::chrono_literals;
+
+ReportBusiness PdfReportExport::businessFromAppData()
+{
+    const AppData& d = appData();
+    return ReportBusiness{d.globalBusinessName,    d.globalBusinessDescription, d.globalBusinessAddress,
+                          d.globalTaxSystem,       d.globalTaxId,               d.globalBusinessCountryCode,
+                          d.globalContactNumber,   d.globalBusinessEmail,       d.globalBusinessWebsite};
+}
+
+QString PdfReportExport::standardFooter()
+{
+    return PdfReportLayout::poweredBy(appData().globalAppName);
+}
+
+void PdfReportExport::start(ReportHost host, std::function<PdfReport()> make)
+{
+    run(std::move(host), std::move(make));
+}
+
+QCoro::Task<bool> PdfReportExport::run(ReportHost host, std::function<PdfReport()> make)
+{
+    const Mounted mounted(host.screen);
+    if (mounted && host.setBusy)
+        host.setBusy(true);
+    auto wait = QCoro::sleepFor(scaled(250ms));
+    co_await wait;
+
+    const PdfReport report = make();
+    const pdf::RenderResult result = pdf::render(PdfReportLayout::document(report, businessFromAppData()));
+    DocumentFailure why;
+    bool shared = false;
+    if (result.ok())
+        shared = shareDocument(mounted ? host.screen.data() : nullptr, report.fileName, result.bytes, &why);
+    else
+        why = DocumentFailure::of(result);
+    if (mounted) {
+        if (host.setBusy)
+            host.setBusy(false);
+        if (!shared)
+            ShowToast::error(host.screen, pdfFailureText(why));
+    }
+    co_return shared;
+}
+
+}  // namespace nv

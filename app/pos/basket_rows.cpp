@@ -1,0 +1,231 @@
+#include "pos/basket_rows.h"
+
+#include "models/basket_list_model.h"
+#include "pos/core/basket.h"
+#include "pos/pos_look.h"
+#include "shell/global/app_data.h"
+#include "shell/global/controls/text_field.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace nv {
+
+using namespace pos_look;
+
+BasketRows::BasketRows(Actions actions, QWidget* parent)
+    : QScrollArea(parent)
+    , m_actions(std::move(actions))
+{
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_box = new QWidget;
+    m_box->setObjectName(QStringLiteral("rowsBox"));
+    m_box->setStyleSheet(QStringLiteral("#rowsBox { background: #F3F5F7; }"));
+    m_layout = new QVBoxLayout(m_box);
+    m_layout->setContentsMargins(10, 4, 10, 8);
+    m_layout->setSpacing(6);
+    m_emptyHint = new QLabel(m_box);
+    m_emptyHint->setObjectName(QStringLiteral("emptyHint"));
+    m_emptyHint->setAlignment(Qt::AlignCenter);
+    m_layout->addWidget(m_emptyHint, 1);
+    m_layout->addStretch(0);
+    setWidget(m_box);
+}
+
+QWidget* BasketRows::row(int index) const
+{
+    return index >= 0 && index < m_rows.size() ? m_rows[index] : nullptr;
+}
+
+void BasketRows::rebuild(const Basket& basket)
+{
+    AppData& d = appData();
+    for (QWidget* w : std::as_const(m_rows))
+        w->deleteLater();
+    for (QWidget* w : std::as_const(m_rows))
+        m_layout->removeWidget(w);
+    m_rows.clear();
+    m_emptyHint->setVisible(basket.isEmpty());
+    m_emptyHint->setText(d.globalCustomerId.isEmpty()
+                             ? t("Choose a customer to start a sale", "اختر عميلًا لبدء البيع")
+                             : t("Scan a barcode or search for an item", "امسح الباركود أو ابحث عن عنصر"));
+    for (int i = 0; i < basket.size(); ++i) {
+        QWidget* r = makeRow(basket, i);
+        m_layout->insertWidget(i, r);
+        m_rows << r;
+    }
+}
+
+QWidget* BasketRows::makeRow(const Basket& basket, int i)
+{
+    AppData& d = appData();
+    const BasketListModel& line = basket.lines()[i];
+    const TaxKind kind = basket.taxKind();
+    const bool selected = i == int(basket.selectedLineIndex());
+    const bool priceRight = d.globalUserChangePriceBasket;
+    const bool discountRight = d.globalUserAddDiscount && d.globalCustomerType == QLatin1String("retail");
+    const bool nameRight = d.globalUserChangeProductNameBasket;
+    const double cessRate = d.globalCessRate;
+
+    auto* r = new QFrame(m_box);
+    r->setObjectName(QStringLiteral("basketRow"));
+    r->setProperty("selected", selected);
+    r->setProperty("lineIndex", i);
+    auto* h = new QHBoxLayout(r);
+    h->setContentsMargins(8, 6, 8, 6);
+    h->setSpacing(8);
+
+    auto* image = new QLabel(r);
+    image->setFixedSize(46, 46);
+    image->setAlignment(Qt::AlignCenter);
+    const QColor col = colorOf(line.productImage);
+    const QColor fill = line.productImage.isEmpty() || !col.isValid() ? QColor(0xFF90CAF9u) : col;
+    image->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px; font-weight: bold;").arg(fill.name()));
+    image->setText(initials(line.item));
+    auto* number = new QLabel(QString::number(i + 1), image);
+    number->setObjectName(QStringLiteral("rowNumber"));
+    if (selected)
+        number->setStyleSheet(QStringLiteral("background: #263238;"));
+    number->adjustSize();
+    number->move(0, 0);
+    h->addWidget(image);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QString name = line.item + QStringLiteral(" ");
+    if (!line.hsnCode.isEmpty())
+        name += QStringLiteral("- ") + t("HSN/SAC", "رمز إتشإسإن/ ساك") + QStringLiteral(" ") + line.hsnCode;
+    auto* nameButton = new QPushButton(name, r);
+    nameButton->setObjectName(QStringLiteral("rowName"));
+    nameButton->setFlat(true);
+    nameButton->setFocusPolicy(Qt::NoFocus);
+    nameButton->setStyleSheet(QStringLiteral("QPushButton { text-align: %1; border: none; padding: 0; font-size: 15px; }")
+                                  .arg(layoutDirection() == Qt::RightToLeft ? QStringLiteral("right") : QStringLiteral("left")));
+    nameButton->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    nameButton->setMinimumWidth(80);
+    nameButton->setCursor(nameRight ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    connect(nameButton, &QPushButton::clicked, this, [this, i, nameRight] {
+        m_actions.select(i);
+        if (nameRight)
+            m_actions.editName(i);
+    });
+    texts->addWidget(nameButton);
+
+    QStringList info;
+    if (kind == TaxKind::Vat)
+        info << t("VAT", "القيمة المضافة") + QStringLiteral(": ") + money(line.vatRate) + QStringLiteral("%");
+    else if (kind == TaxKind::Igst)
+        info << t("IGST", "الضريبة الكلية") + QStringLiteral(": ") + money(line.iGstRate) + QStringLiteral("%");
+    else if (kind == TaxKind::Gst)
+        info << t("GST", "الضريبة") + QStringLiteral(": ") + money(line.gstRate) + QStringLiteral("%");
+    if (cessRate > 0)
+        info << t("CESS", "الضريبة") + QStringLiteral(": ") + money(cessRate) + QStringLiteral("%");
+    if (line.addlCessRate > 0)
+        info << QStringLiteral("⚠ ") + t("ADD'L CESS", "الضريبة الإضافية") + QStringLiteral(": ") + money(line.addlCessRate) + QStringLiteral("%");
+    if (line.priceDiscount > 0)
+        info << QStringLiteral("<span style='color:#2E7D32'>") + t("DISC", "الخصم") + QStringLiteral(" - ")
+                + money(line.unitPrice * line.priceDiscount / 100) + QStringLiteral("</span>");
+    info << QStringLiteral("<span style='color:%1'>").arg(line.onHandQty > 0 ? QStringLiteral("#546E7A") : QStringLiteral("#E53935"))
+            + t("Stock", "المخزون") + QStringLiteral(": ") + qty(line.onHandQty) + QStringLiteral("</span>");
+    if (!line.rackCode.isEmpty())
+        info << t("Rack", "رف") + QStringLiteral(": ") + line.rackCode.toHtmlEscaped();
+    info << t("Code", "الشفرة") + QStringLiteral(": ") + line.barcode.toHtmlEscaped();
+    auto* infoLabel = new QLabel(info.join(QStringLiteral(" &nbsp;·&nbsp; ")), r);
+    infoLabel->setObjectName(QStringLiteral("rowInfo"));
+    infoLabel->setTextFormat(Qt::RichText);
+    infoLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    infoLabel->setMinimumWidth(80);
+    infoLabel->setWordWrap(true);
+    texts->addWidget(infoLabel);
+    h->addLayout(texts, 1);
+
+    auto* price = new TextField(r);
+    price->setObjectName(QStringLiteral("rowField"));
+    price->setProperty("role", QStringLiteral("price"));
+    price->setFixedWidth(104);
+    price->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    price->setText(money(line.unitPrice));
+    price->setReadOnly(!priceRight);
+    price->setFocusPolicy(priceRight ? Qt::StrongFocus : Qt::NoFocus);
+    price->addInputFilter(moneyFilter());
+    const double builtPrice = line.unitPrice;
+    connect(price, &TextField::tapped, price, [price, priceRight] { if (priceRight) price->clear(); });
+    connect(price, &QLineEdit::editingFinished, this, [this, price, i, builtPrice, priceRight] {
+        if (!priceRight)
+            return;
+        const QString text = price->text();
+        if (text.isEmpty() || !m_actions.setPrice(i, text.toDouble()))
+            price->setText(money(builtPrice));
+    });
+    h->addWidget(price);
+
+    auto* disc = textButton(QStringLiteral("%"), t("DISC", "الخصم"), r);
+    disc->setProperty("role", QStringLiteral("discount"));
+    disc->setEnabled(discountRight);
+    connect(disc, &QToolButton::clicked, this, [this, i] {
+        m_actions.select(i);
+        m_actions.editDiscount(i);
+    });
+    h->addWidget(disc);
+
+    auto* minus = textButton(QStringLiteral("−"), QString(), r);
+    minus->setProperty("role", QStringLiteral("minus"));
+    const double q = line.itemQty;
+    connect(minus, &QToolButton::clicked, this, [this, i, q] { m_actions.setQuantity(i, qty(q - 1)); });
+    h->addWidget(minus);
+    auto* quantity = new TextField(r);
+    quantity->setObjectName(QStringLiteral("rowField"));
+    quantity->setProperty("role", QStringLiteral("quantity"));
+    quantity->setFixedWidth(76);
+    quantity->setAlignment(Qt::AlignCenter);
+    quantity->setText(qty(q));
+    quantity->addInputFilter(qtyFilter());
+    connect(quantity, &TextField::tapped, quantity, [quantity] { quantity->clear(); });
+    connect(quantity, &QLineEdit::editingFinished, this, [this, quantity, i, q] {
+        const QString text = quantity->text();
+        if (text.isEmpty() || !m_actions.setQuantity(i, text))
+            quantity->setText(qty(q));
+    });
+    h->addWidget(quantity);
+    auto* plus = textButton(QStringLiteral("+"), QString(), r);
+    plus->setProperty("role", QStringLiteral("plus"));
+    connect(plus, &QToolButton::clicked, this, [this, i, q] { m_actions.setQuantity(i, qty(q + 1)); });
+    h->addWidget(plus);
+    auto* qtyDialog = iconButton(QStringLiteral("calculator"), t("Edit Quantity", "تحرير الكمية"), kPrimary, 20, r);
+    qtyDialog->setProperty("role", QStringLiteral("quantityDialog"));
+    connect(qtyDialog, &QToolButton::clicked, this, [this, i] { m_actions.quantityDialog(i); });
+    h->addWidget(qtyDialog);
+    auto* remove = iconButton(QStringLiteral("clear"), t("DELETE ITEM", "حذف العنصر"), kRed, 20, r);
+    remove->setProperty("role", QStringLiteral("remove"));
+    connect(remove, &QToolButton::clicked, this, [this, i] { m_actions.remove(i); });
+    h->addWidget(remove);
+    return r;
+}
+
+void BasketRows::markSelected(int index)
+{
+    for (int i = 0; i < m_rows.size(); ++i) {
+        QWidget* r = m_rows[i];
+        r->setProperty("selected", i == index);
+        r->style()->unpolish(r);
+        r->style()->polish(r);
+    }
+}
+
+void BasketRows::scrollToLine(int index)
+{
+    if (QWidget* r = row(index))
+        QTimer::singleShot(0, r, [this, r] { ensureWidgetVisible(r, 0, 10); });
+}
+
+}  // namespace nv

@@ -1,0 +1,128 @@
+#include "pos/core/inventory_loader.h"
+
+#include "models/basket_list_model.h"
+#include "models/inventory_list_model.h"
+#include "models/product_catalog.h"
+#include "models/product_category_model.h"
+
+#include "shell/api/api_conventions.h"
+#include "shell/api/call_api.h"
+#include "shell/api/with_timeout.h"
+#include "shell/global/app_data.h"
+#include "shell/global/shared_preferences_helper.h"
+
+namespace nv::inventory_loader {
+
+namespace {
+
+std::optional<QString> storedText(const QString& key)
+{
+    try {
+        return localStorage().getString(key);
+    } catch (const PreferenceTypeError&) {
+        return std::nullopt;
+    }
+}
+
+// The basket's units come off fresh stock figures, and the products show them as picked.
+void takeBasketOff(AppData& data)
+{
+    for (const BasketListModel& line : std::as_const(data.globalBasket)) {
+        InventoryListModel* product = line.productId.isEmpty() ? data.globalProducts.byBarcode(line.barcode)
+                                                               : data.globalProducts.byProductId(line.productId);
+        if (!product)
+            continue;
+        product->pickedQty = line.itemQty;
+        product->itemQty -= line.itemQty;
+    }
+}
+
+// Whom a request was made for: an answer that comes after a sign-out or a change of business
+// belongs to nobody on this device any more.
+struct Asker {
+    QString auth, clientId, businessId;
+    static Asker now()
+    {
+        const AppData& d = appData();
+        return {d.globalAuth, d.globalClientId, d.globalBusinessId};
+    }
+    bool stillHere() const
+    {
+        const Asker n = now();
+        return !businessId.isEmpty() && n.auth == auth && n.clientId == clientId && n.businessId == businessId;
+    }
+};
+
+}  // namespace
+
+bool loadCached(AppData& data, QString* error)
+{
+    const std::optional<QString> text = storedText(QStringLiteral("inventory"));
+    if (!text || text->isEmpty()) {
+        if (error)
+            *error = QStringLiteral("no cached product list");
+        return false;
+    }
+    QList<InventoryListModel> list;
+    if (!models::tryReadList(*text, list, error))
+        return false;
+    data.globalProducts.replaceAll(std::move(list));
+    data.globalProducts.sortByItem();
+    return true;
+}
+
+void takeList(AppData& data, QList<InventoryListModel> list)
+{
+    data.globalProducts.replaceAll(std::move(list));
+    data.globalProducts.sortByItem();
+    takeBasketOff(data);
+    data.globalStockLoaded = true;
+}
+
+QCoro::Task<bool> fetch()
+{
+    AppData& data = appData();
+    const json::Json body = requestBody(data.globalAuth, "client_id", data.globalClientId, data.globalBusinessId);
+    const std::chrono::milliseconds bound = data.globalInventoryTimeout;
+    const Asker asker = Asker::now();
+    try {
+        // Named, not temporaries of the co_await: g++ 12 destroys those twice.
+        QCoro::Task<std::optional<ApiResponse>> request = withTimeout(CallApi().fetchInventory(body), bound);
+        const std::optional<ApiResponse> answer = co_await std::move(request);
+        if (!answer || answer->status != 200 || !asker.stillHere())
+            co_return false;
+        QList<InventoryListModel> list;
+        if (!models::tryReadList(answer->body, list))
+            co_return false;
+        takeList(appData(), std::move(list));
+        localStorage().setString(QStringLiteral("inventory"), QString::fromUtf8(answer->body));
+        co_return true;
+    } catch (const std::exception&) {
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> fetchCategories()
+{
+    AppData& data = appData();
+    const json::Json body = requestBody(data.globalAuth, "client_id", data.globalClientId, data.globalBusinessId);
+    const std::chrono::milliseconds bound = data.globalApiTimeout;
+    const Asker asker = Asker::now();
+    try {
+        const QString route = QStringLiteral("nv-get-product-category");
+        QCoro::Task<std::optional<ApiResponse>> request = withTimeout(CallApi().postData(body, route), bound);
+        const std::optional<ApiResponse> answer = co_await std::move(request);
+        if (!answer || answer->status != 200 || !asker.stillHere())
+            co_return false;
+        QList<ProductCategoryModel> list;
+        if (!models::tryReadList(answer->body, list))
+            co_return false;
+        appData().globalProductCategories = std::move(list);
+        localStorage().setString(QStringLiteral("product_categories"), QString::fromUtf8(answer->body));
+        co_return true;
+    } catch (const std::exception&) {
+        co_return false;
+    }
+}
+
+}  // namespace nv::inventory_loader

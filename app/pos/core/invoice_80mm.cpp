@@ -1,0 +1,442 @@
+#include "pos/core/invoice_80mm.h"
+
+#include "documents/core/pdf_report_layout.h"
+#include "platform/decimal/number_format.h"
+#include "pos/core/vat_invoice_qr.h"
+#include "printing/core/payment_line.h"
+#include "printing/core/receipt_line.h"
+#include "printing/core/receipt_writer.h"
+#include "shell/global/app_data.h"
+
+#include <QFile>
+
+namespace nv {
+
+using namespace pdf;
+
+namespace {
+
+constexpr Color kAccent = Color::rgb(0x429EF5);
+constexpr Color kRed = Color::rgb(0xF44336);
+constexpr Color kAmber = Color::rgb(0xFFC107);
+constexpr Color kGrey = Color::rgb(0x9E9E9E);
+// The page's default text size, and the size of the sale and item lines.
+constexpr double kDefault = 12;
+constexpr double kLines = 10;
+// The blank a scanner needs around a QR code.
+constexpr double kQuietZone = 8;
+
+Paragraph centred(const QString& text, double size = kDefault, bool bold = false, Color color = kBlack)
+{
+    return Paragraph(text, TextStyle(size, bold, color), Align::Center);
+}
+
+// A label at the start of the line and its value at the end.
+Row labelled(const QString& label, const QString& value, Color color = kBlack)
+{
+    Row row;
+    row.columns.resize(2);
+    row.columns[0].share = 0;
+    row.spacing = 4;
+    row.columns[0].blocks.push_back(Paragraph(label, TextStyle(kLines, false, color)));
+    row.columns[1].blocks.push_back(Paragraph(value, TextStyle(kLines, false, color), Align::End));
+    return row;
+}
+
+QString padded(double value) { return NumberFormat::money(value).rightJustified(8, QLatin1Char(' ')); }
+
+TableStyle accentTable(double padding)
+{
+    TableStyle s;
+    s.borderWidth = 0.5;
+    s.borderColor = kAccent;
+    s.padding = padding;
+    s.header = TextStyle(kDefault);
+    s.body = TextStyle(kDefault);
+    return s;
+}
+
+QStringList titleLines(const ReceiptPrintModel& first, const Invoice80mmSettings& s, bool estimate)
+{
+    const bool exempt = first.taxPreference == QLatin1String("exempt");
+    if (exempt)
+        return {estimate ? QStringLiteral("ESTIMATE") : QStringLiteral("BILL OF SUPPLY")};
+    if (s.taxSystem == QLatin1String("GST"))
+        return {estimate ? QStringLiteral("ESTIMATE") : QStringLiteral("TAX INVOICE")};
+    if (s.taxSystem == QLatin1String("VAT"))
+        return {estimate ? QStringLiteral("ESTIMATE") : QStringLiteral("SIMPLIFIED TAX INVOICE")};
+    return {estimate ? QStringLiteral("ESTIMATE") : QStringLiteral("INVOICE")};
+}
+
+Table itemHeader(bool withDiscount)
+{
+    Table t;
+    t.style = accentTable(3);
+    t.style.headerFill = kAccent;
+    t.style.header = TextStyle(kLines, true, kWhite);
+    TableRow row;
+    if (withDiscount) {
+        t.columns = {TableColumn::part(20), TableColumn::part(18), TableColumn::part(15), TableColumn::part(15)};
+        row.cells = {"PRICE", "DISC", "QTY", "AMT"};
+    } else {
+        t.columns = {TableColumn::part(20), TableColumn::part(18), TableColumn::part(15)};
+        row.cells = {"PRICE", "QTY", "AMT"};
+    }
+    t.rows.push_back(std::move(row));
+    return t;
+}
+
+// One line of the sale: its number and name, and under them price, discount, quantity and
+// amount in cells of 18, 15, 17 and 20 mm at the end of the row.
+TableRow itemRow(int number, const ReceiptPrintModel& line, const Invoice80mmSettings& s)
+{
+    const TextStyle style(kLines, false, kAccent);
+    QString name = QStringLiteral("%1. ").arg(number, 3, 10, QLatin1Char('0')) + line.item + QStringLiteral(" - ");
+    if (s.taxSystem == QLatin1String("GST"))
+        name += QStringLiteral("GST@") + NumberFormat::fixed(line.gstRate, 0) + QLatin1Char('%');
+    Box nameBox;
+    nameBox.padding = Edges{2, 2, 2, 1};
+    nameBox.blocks.push_back(Paragraph(name, style, s.rightToLeft ? Align::Right : Align::Left));
+
+    const double discount = line.unitPrice * line.priceDiscount / 100;
+    Table figures;
+    figures.style = accentTable(2);
+    figures.style.lines = TableLines{true, false, false, true, false, true};
+    figures.style.stretch = false;
+    figures.style.align = Align::End;
+    figures.style.body = style;
+    figures.headerRows = 0;
+    figures.columns = {TableColumn::fixed(mm(18), Align::Right), TableColumn::fixed(mm(15), Align::Right),
+                       TableColumn::fixed(mm(17), Align::Right), TableColumn::fixed(mm(20), Align::Right)};
+    figures.rows.push_back(TableRow({NumberFormat::money(line.unitPrice), NumberFormat::money(discount),
+                                     NumberFormat::quantity(line.itemQty),
+                                     NumberFormat::money((line.unitPrice - discount) * line.itemQty)}));
+    TableCell cell;
+    cell.blocks = {nameBox, figures};
+    return TableRow({cell});
+}
+
+Table totalsTable(const Invoice80mmFigures& f, const Invoice80mmSettings& s, double cessRate)
+{
+    Table t;
+    t.style = accentTable(3);
+    t.headerRows = 0;
+    t.columns = {TableColumn::content(Align::Start), TableColumn::content(Align::Right)};
+    const QString incl = f.inclusive ? QStringLiteral(" (INCL)") : QString();
+    auto add = [&](const QString& label, const QString& value) { t.rows.push_back(TableRow({label, value})); };
+    if (f.discountTotal > 0) {
+        add(QStringLiteral("PRICE TOTAL"), padded(f.grossTotal));
+        add(QStringLiteral("DISCOUNT"), padded(f.discountTotal));
+    }
+    add(QStringLiteral("SUB TOTAL"), NumberFormat::money(f.subTotal));
+    const bool gst = s.taxSystem == QLatin1String("GST");
+    if (gst) {
+        if (f.igst > 0)
+            add(QStringLiteral("IGST") + incl, padded(f.igst));
+        else if (f.gst > 0)
+            add(QStringLiteral("GST") + incl, padded(f.gst));
+        else
+            add(QString(), QString());
+    } else if (s.taxSystem == QLatin1String("VAT")) {
+        add(QStringLiteral("VAT") + incl, padded(f.vat));
+    } else {
+        add(QString(), QString());
+    }
+    if (gst) {
+        if (f.sgst > 0)
+            add(QStringLiteral("SGST") + incl, padded(f.sgst));
+        if (f.utgst > 0 && s.stateGst == QLatin1String("UTGST"))
+            add(QStringLiteral("UTGST") + incl, padded(f.utgst));
+        if (f.cgst > 0)
+            add(QStringLiteral("CGST") + incl, padded(f.cgst));
+    }
+    if (cessRate > 0)
+        add(QStringLiteral("CESS"), NumberFormat::money(f.cess));
+    if (f.additionalCess > 0)
+        add(QStringLiteral("ADDITIONAL CESS"), NumberFormat::money(f.additionalCess));
+    // A bill rounded down shows its (negative) rounding as well as one rounded up.
+    if (std::abs(f.roundingOff) >= 0.005)
+        add(QStringLiteral("ROUNDING OFF"), NumberFormat::money(f.roundingOff));
+    return t;
+}
+
+Table netTable(const Invoice80mmFigures& f, const Invoice80mmSettings& s)
+{
+    Table t;
+    t.style = accentTable(3);
+    t.headerRows = 0;
+    t.columns = {TableColumn::part(45, Align::Start), TableColumn::part(55, Align::Right)};
+    const bool taxed = s.taxSystem == QLatin1String("GST") || s.taxSystem == QLatin1String("VAT");
+    TableCell label(taxed ? QStringLiteral("NET AMT") : QString());
+    label.style = TextStyle(s.taxSystem == QLatin1String("VAT") ? 14 : 16);
+    TableCell value(NumberFormat::money(f.netAmount));
+    value.style = TextStyle(18, true);
+    TableRow row({label, value});
+    row.fill = kWhite;
+    t.rows.push_back(std::move(row));
+    return t;
+}
+
+}  // namespace
+
+Invoice80mmSettings Invoice80mmSettings::fromAppData(const QString& selectedPaymentMethod)
+{
+    const AppData& d = appData();
+    Invoice80mmSettings s;
+    s.taxSystem = d.globalTaxSystem;
+    s.countryCode = d.globalBusinessCountryCode;
+    s.stateGst = d.globalStateGst;
+    s.cessRate = d.globalCessRate;
+    s.roundOff = d.globalEnableRoundingOff;
+    s.rightToLeft = d.globalIsArabic;
+    s.businessName = d.globalBusinessName;
+    s.businessDescription = d.globalBusinessDescription;
+    s.businessAddress = d.globalBusinessAddress;
+    s.contactNumber = d.globalContactNumber;
+    s.taxId = d.globalTaxId;
+    s.email = d.globalBusinessEmail;
+    s.website = d.globalBusinessWebsite;
+    s.currency = d.globalCurrency;
+    s.printBusinessName = d.globalPrintBusinessName;
+    s.printBusinessDescription = d.globalPrintBusinessDescription;
+    s.headerLogoPath = d.globalHeaderLogoPath;
+    s.printBankDetails = d.globalPrintBankDetailsInInvoice;
+    s.bankName = d.globalBusinessBankName;
+    s.bankAccountHolder = d.globalBusinessBankAccountHolderName;
+    s.bankAccountNumber = d.globalBusinessBankAccountNumber;
+    s.bankBranch = d.globalBusinessBankBranch;
+    s.bankIfsc = d.globalBusinessBankIfsc;
+    s.printQrCode = d.globalPrintQrCodeInInvoice;
+    s.upiPayload = d.globalUpiPayload;
+    s.selectedPaymentMethod = selectedPaymentMethod;
+    s.tokenNumber = d.globalTokenNumber;
+    s.footerText1 = d.globalFooterText1;
+    s.footerText2 = d.globalFooterText2;
+    s.customers = d.globalCustomers;
+    return s;
+}
+
+Invoice80mmCustomer Invoice80mmCustomer::of(const QList<ReceiptPrintModel>& lines, const QList<CustomerListModel>& customers)
+{
+    Invoice80mmCustomer c;
+    if (lines.isEmpty())
+        return c;
+    for (const CustomerListModel& m : customers) {
+        if (m.customerId == lines.first().customerId) {
+            c.name = m.name;
+            c.address = m.address;
+            c.contactNo = m.contactNo;
+            c.dueAmount = m.dueAmount;
+            break;
+        }
+    }
+    return c;
+}
+
+Invoice80mmFigures Invoice80mmFigures::of(const QList<ReceiptPrintModel>& lines, const Invoice80mmSettings& s)
+{
+    Invoice80mmFigures f;
+    if (lines.isEmpty())
+        return f;
+    const ReceiptLine first = ReceiptLine::from(lines.first());
+    f.inclusive = first.taxInclusive == QLatin1String("true");
+    // Cess as the counter's receipt of the same sale takes it; VAT only under VAT.
+    const double R = ReceiptWriter::cessRate(ReceiptSource::Counter, first, s.cessRate);
+    const bool vat = s.taxSystem == QLatin1String("VAT");
+    f.lineCount = static_cast<int>(lines.size());
+    for (const ReceiptPrintModel& l : lines) {
+        const double P = l.unitPrice;
+        const double Q = l.itemQty;
+        const double d = P * l.priceDiscount / 100;
+        f.discountTotal += d * Q;
+        f.grossTotal += P * Q;
+        f.loyalty += l.loyaltyPoints * Q;
+        const double n = (P - d) * Q;
+        f.subTotal += n;
+        f.totalQuantity += Q;
+        const double V = vat ? l.vatRate : 0.0;
+        if (f.inclusive) {
+            const double g = n * l.gstRate / (100 + l.gstRate);
+            const double i = n * l.iGstRate / (100 + l.iGstRate);
+            const double v = n * V / (100 + V);
+            f.gst += g;
+            f.igst += i;
+            f.vat += v;
+            const double base = n - v - g - i;
+            f.cess += base * R / 100;
+            f.additionalCess += base * l.addlCessRate / 100;
+        } else {
+            f.gst += n * l.gstRate / 100;
+            f.igst += n * l.iGstRate / 100;
+            f.sgst += n * l.sgstRate / 100;
+            f.utgst += n * l.utgstRate / 100;
+            f.cgst += n * l.cgstRate / 100;
+            f.vat += n * V / 100;
+            f.cess = f.subTotal * R / 100;
+            f.additionalCess += n * l.addlCessRate / 100;
+        }
+    }
+    if (f.inclusive) {
+        // The GST in the prices is half the state's (SGST, or UTGST in a union territory) and
+        // half the centre's.
+        const bool territory = s.stateGst == QLatin1String("UTGST");
+        f.sgst = territory ? 0.0 : f.gst / 2;
+        f.utgst = territory ? f.gst / 2 : 0.0;
+        f.cgst = f.gst / 2;
+        f.netAmount = f.grossTotal - f.discountTotal + f.cess + f.additionalCess;
+    } else {
+        f.netAmount = f.grossTotal + f.cess + f.additionalCess + f.vat + f.gst + f.igst - f.discountTotal;
+    }
+    const RoundedTotal rounded = RoundedTotal::of(f.netAmount, s.roundOff);
+    f.netAmount = rounded.total;
+    f.roundingOff = rounded.difference;
+    return f;
+}
+
+QString Invoice80mm::fileName(const QString& invoiceNo)
+{
+    QString kept;
+    for (QChar c : invoiceNo)
+        if (c.isLetterOrNumber() || c == u'_')
+            kept.append(c);
+    return QStringLiteral("INVOICE_") + kept.left(120) + QStringLiteral(".pdf");
+}
+
+bool Invoice80mm::isEstimate(const QList<ReceiptPrintModel>& lines)
+{
+    return !lines.isEmpty() && lines.first().invoiceNo == QLatin1String("0000000");
+}
+
+QString Invoice80mm::vatQrText(const QList<ReceiptPrintModel>& lines, const Invoice80mmFigures& f,
+                               const Invoice80mmSettings& s)
+{
+    return encodeToB64(s.businessName, s.taxId, lines.isEmpty() ? QString() : lines.first().salesDate,
+                       NumberFormat::money(f.netAmount), NumberFormat::money(f.vat));
+}
+
+std::optional<Document> Invoice80mm::document(const QList<ReceiptPrintModel>& lines, const Invoice80mmFigures& f,
+                                              const Invoice80mmSettings& s, DocumentFailure* why)
+{
+    const ReceiptPrintModel& first = lines.first();
+    const bool estimate = isEstimate(lines);
+    const Invoice80mmCustomer customer = Invoice80mmCustomer::of(lines, s.customers);
+    Document d;
+    d.title = fileName(first.invoiceNo);
+    d.format.width = mm(80);
+    d.format.height = 0;
+    d.format.margins = Edges{mm(5), mm(10), mm(5), mm(10)};
+    d.direction = s.rightToLeft ? Direction::RightToLeft : Direction::LeftToRight;
+    Blocks& b = d.body;
+
+    if (!s.headerLogoPath.isEmpty()) {
+        QFile logo(s.headerLogoPath);
+        QByteArray bytes;
+        if (logo.open(QIODevice::ReadOnly))
+            bytes = logo.readAll();
+        if (bytes.isEmpty()) {
+            if (why)
+                *why = {QStringLiteral("the logo could not be read"), QStringLiteral("تعذرت قراءة الشعار")};
+            return std::nullopt;
+        }
+        b.push_back(pdf::Image(bytes, 210, 60));
+    }
+    if (!s.businessName.isEmpty() && s.printBusinessName) {
+        Paragraph name = centred(s.businessName, kDefault * 1.3, true, kAccent);
+        name.maxLines = 2;
+        b.push_back(name);
+    }
+    if (!s.businessDescription.isEmpty() && s.printBusinessDescription)
+        b.push_back(centred(s.businessDescription, kDefault, true, kAccent));
+    if (!s.businessAddress.isEmpty())
+        b.push_back(centred(PdfReportLayout::singleBlanks(s.businessAddress)));
+    if (!s.contactNumber.isEmpty())
+        b.push_back(centred(s.contactNumber));
+    if (!s.taxId.isEmpty())
+        b.push_back(centred((s.countryCode == QLatin1String("91") ? QStringLiteral("GSTIN: ") : QStringLiteral("TRN: ")) + s.taxId
+                                + QLatin1Char(' '),
+                            kDefault * 0.9));
+    for (const QString& title : titleLines(first, s, estimate))
+        b.push_back(centred(title, kDefault * 1.3, true, kRed));
+
+    const bool named = !customer.name.isEmpty();
+    if (named)
+        b.push_back(Rule(0.5, kAccent, 4));
+    b.push_back(labelled(QStringLiteral("Date: "), first.salesDate));
+    b.push_back(labelled(QStringLiteral("Bill ID: "), first.salesId));
+    b.push_back(labelled(QStringLiteral("Invoice No: "), first.invoiceNo));
+    if (named) {
+        b.push_back(Rule(0.5, kAccent, 4));
+        b.push_back(labelled(QStringLiteral("CUSTOMER:"), customer.name.toUpper()));
+    }
+    if (!customer.address.isEmpty()) {
+        Paragraph address(customer.address.toUpper(), TextStyle(kLines), Align::Justify);
+        address.maxLines = 3;
+        b.push_back(address);
+    }
+    if (!customer.contactNo.isEmpty() && customer.contactNo != QLatin1String("1001") && customer.contactNo != QLatin1String("1002"))
+        b.push_back(labelled(QStringLiteral("PHONE: "), customer.contactNo));
+    if (!first.paymentMethod.isEmpty())
+        b.push_back(labelled(QStringLiteral("PAYMENT MODE: "), first.paymentMethod.toUpper(), kRed));
+    if (customer.dueAmount > 0 && !estimate)
+        b.push_back(labelled(QStringLiteral("PREVIOUS DUE: "), NumberFormat::money(customer.dueAmount)));
+
+    b.push_back(itemHeader(f.discountTotal > 0));
+    Table items;
+    items.style = accentTable(0);
+    items.headerRows = 0;
+    for (int i = 0; i < lines.size(); ++i)
+        items.rows.push_back(itemRow(i + 1, lines[i], s));
+    b.push_back(std::move(items));
+    b.push_back(totalsTable(f, s, ReceiptWriter::cessRate(ReceiptSource::Counter, ReceiptLine::from(first), s.cessRate)));
+    b.push_back(netTable(f, s));
+
+    if (customer.dueAmount > 0 && !estimate)
+        b.push_back(centred(QStringLiteral("INCLUDING PREV DUE: ") + NumberFormat::money(f.netAmount + customer.dueAmount),
+                            kDefault, false, kRed));
+    const ReceiptLine paidLine = ReceiptLine::from(first);
+    const SalePayment payment{paidLine.paidAmount, paidLine.billAmount, paidLine.balanceAmount, paidLine.paymentMethod};
+    b.push_back(centred(PaymentLine::of(payment, f.netAmount).text()));
+    if (f.totalQuantity > 1)
+        b.push_back(centred(QStringLiteral("ITEMS: ") + QString::number(f.lineCount) + QStringLiteral("  QTY: ")
+                            + NumberFormat::quantity(f.totalQuantity)));
+    if (f.loyalty > 0)
+        b.push_back(centred(QStringLiteral("LOYALTY POINTS: ") + NumberFormat::money(f.loyalty), kDefault, false, kAmber));
+
+    b.push_back(Spacer{5});
+    if (s.printBankDetails) {
+        b.push_back(centred(QStringLiteral("BANK TRANSFER DETAILS"), kDefault, true));
+        const std::pair<const char*, const QString*> bank[] = {{"Bank: ", &s.bankName},
+                                                                {"Account Name: ", &s.bankAccountHolder},
+                                                                {"Account #: ", &s.bankAccountNumber},
+                                                                {"Branch: ", &s.bankBranch},
+                                                                {"IFSC: ", &s.bankIfsc}};
+        for (const auto& [label, value] : bank)
+            if (!value->isEmpty())
+                b.push_back(centred(QString::fromLatin1(label) + *value, kDefault * 0.8));
+    }
+    if (s.selectedPaymentMethod.toLower().contains(QLatin1String("upi")) && s.printQrCode && !s.upiPayload.isEmpty()) {
+        b.push_back(centred(QStringLiteral("SCAN TO PAY"), kDefault, true, kAccent));
+        b.push_back(Spacer{kQuietZone});
+        b.push_back(pdf::QrCode(s.upiPayload.toUtf8(), 80, kAccent));
+        b.push_back(Spacer{kQuietZone});
+    }
+    if (s.countryCode == QLatin1String("966") && s.taxSystem == QLatin1String("VAT")) {
+        b.push_back(Spacer{kQuietZone});
+        b.push_back(pdf::QrCode(vatQrText(lines, f, s).toLatin1(), 75, kAccent));
+        b.push_back(Spacer{kQuietZone});
+    }
+    b.push_back(Spacer{5});
+    if (s.tokenNumber > 0)
+        b.push_back(centred(QStringLiteral("TOKEN# ") + QString::number(first.tokenNumber), 18, false, kRed));
+    if (!s.footerText1.isEmpty())
+        b.push_back(centred(s.footerText1, kDefault * 0.9, false, kAccent));
+    if (!s.footerText2.isEmpty())
+        b.push_back(centred(s.footerText2, kDefault * 0.9, false, kGrey));
+    if (!s.email.isEmpty())
+        b.push_back(centred(s.email, kDefault, false, kAccent));
+    if (!s.website.isEmpty())
+        b.push_back(centred(s.website, kDefault, false, kAccent));
+    return d;
+}
+
+}  // namespace nv

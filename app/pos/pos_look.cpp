@@ -1,0 +1,59 @@
+#include "pos/pos_look.h"
+
+#include "shell/l10n/app_localizations.h"
+#include "shell/utils/home_icons.h"
+
+#include <QIcon>
+#include <QToolButton>
+
+namespace nv::pos_look {
+
+QString money(double v) { return QString::number(v, 'f', 2); }
+QString qty(double v) { return QString::number(v, 'f', 3); }
+QString t(const char* en, const char* ar) { return L10n::pick(QString::fromUtf8(en), QString::fromUtf8(ar)); }
+
+QToolButton* iconButton(const QString& icon, const QString& tip, const QColor& ink, int size, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setIcon(QIcon(homeIcon(icon, size, ink)));
+    b->setIconSize(QSize(size, size));
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QToolButton* textButton(const QString& text, const QString& tip, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setText(text);
+    b->setToolTip(tip);
+    b->setObjectName(QStringLiteral("rowButton"));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QColor colorOf(const QString& text)
+{
+    bool ok = false;
+    const qlonglong v = text.toLongLong(&ok);
+    if (!ok)
+        return {};
+    return QColor::fromRgba(static_cast<QRgb>(v & 0xFFFFFFFF));
+}
+
+QString initials(const QString& item)
+{
+    QString letters;
+    for (QChar c : item)
+        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))
+            letters += c;
+    return letters.left(2).toUpper();
+}
+
+PatternFilter moneyFilter() { return PatternFilter(PatternFilter::numberPattern(9, 2), PatternFilter::Mismatch::RefuseEdit); }
+PatternFilter qtyFilter() { return PatternFilter(PatternFilter::numberPattern(5, 3), PatternFilter::Mismatch::RefuseEdit); }
+
+}  // namespace nv::pos_look

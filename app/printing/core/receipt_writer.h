@@ -1,0 +1,114 @@
+#pragma once
+
+#include "platform/escpos/escpos_generator.h"
+#include "printing/core/receipt_line.h"
+#include "printing/core/receipt_settings.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace nv {
+
+struct RoundedTotal;
+
+// Where a receipt's lines come from: the sale just made at the counter, or a stored invoice.
+enum class ReceiptSource { Counter, Reprint };
+
+// The blocks every receipt layout prints the same way, on one generator. A layout calls them
+// in the receipt's order and fills the item table and the totals itself.
+class ReceiptWriter {
+public:
+    // `lines` holds at least one line (the layouts check).
+    ReceiptWriter(escpos::Paper paper, const ReceiptSettings& settings, const QList<ReceiptLine>& lines);
+
+    escpos::Generator& out() { return m_out; }
+    escpos::Paper paper() const { return m_out.paper(); }
+    const ReceiptLine& first() const { return m_lines.first(); }
+    const ReceiptSettings& settings() const { return m_settings; }
+    // Font B for the paper text "58mm", font A for any other.
+    escpos::Font itemFont() const { return m_itemFont; }
+
+    // `left`, then `right` padded on the left to the line width less the length of `left`;
+    // nothing is cut.
+    static QString leftRightText(const QString& left, const QString& right, escpos::Paper paper);
+    // "NET" and `value` padded on the left to 13 (58 mm) or 21 (80 mm) characters.
+    static QString leftRightTextS2(const QString& value, escpos::Paper paper);
+    // `text` padded on the left with blanks to `width`; a longer text stays whole.
+    static QString column(const QString& text, int width);
+    // "+" before a positive difference; a negative one keeps its "-".
+    static QString signedMoney(double value);
+    // The title of the first line's document: an estimate (invoice "0000000") or an invoice,
+    // and for a tax-exempt first line "ESTIMATE" or "BILL OF SUPPLY".
+    QString title(const QString& estimate, const QString& invoice) const;
+    bool isEstimate() const;
+    // The bill's cess percentage: a reprint's from its own lines; the counter's the business's,
+    // and none for a tax-exempt sale, as its basket had none.
+    double cessRate(ReceiptSource source) const { return cessRate(source, first(), m_settings.cessRate); }
+    static double cessRate(ReceiptSource source, const ReceiptLine& first, double businessRate);
+
+    void leftRight(const QString& left, const QString& right, const escpos::Style& style = {});
+    // The item name text: the line's number, "." and the name in 7-bit ASCII; a name with
+    // characters outside Latin-1 as it stands (it prints as a raster line).
+    void itemName(int number, const QString& item);
+    // The item table's heading (bold, right-aligned, item font), a rule and a reset. The
+    // discount column is shown when `withDiscount`, the rate column when `rateHeading` is set.
+    void itemTableHeading(bool withDiscount, const QString& rateHeading);
+    // One value line under that heading; `rate` only where the heading has a rate column.
+    void itemValues(bool withDiscount, const ReceiptLine& line, std::optional<double> rate);
+    // Two blanks, then `prefix` and the code; the blanks alone for an empty code.
+    void hsnLine(const QString& prefix, const QString& code);
+    // "TAXABLE" (prices with tax) or "TAXABLE:" (tax on top).
+    void taxableLine(bool inclusive, double amountTotal, double taxTotal);
+    // The cess line when the rate is above 0, and the additional cess when above 0.
+    void cessLines(double cessRate, double cess, double additionalCess);
+    // "ROUNDING OFF:" in font A.
+    void roundingLine(double difference);
+
+    // The business header; `taxLine` is left out when empty.
+    void header(const QString& taxLine);
+    void heading(const QString& title);
+    // The customer block; `placeOfSupply` (a left-right pair) is printed after the phone when set.
+    void customer(const QString& placeOfSupplyLeft = {}, const QString& placeOfSupplyRight = {});
+    // The net line and a reset.
+    void netLine(double billTotal);
+    // The rounding line when there is a difference, the net line, and the settlement.
+    void roundedNetAndSettlement(const RoundedTotal& bill);
+    // Previous-due total, "=" rule and the payment line against the (rounded) bill total.
+    void settlement(double billTotal);
+    void loyalty(double points);
+    // The UPI block: the counter's receipt prints the payment link of its checkout, a reprint
+    // the link of its own invoice and amount.
+    void upiBlock(const QString& paymentMode, ReceiptSource source, double billTotal);
+    void closing();
+
+    QByteArray takeBytes() { return m_out.takeBytes(); }
+
+private:
+    escpos::Style valueStyle() const;
+
+    escpos::Generator m_out;
+    const ReceiptSettings& m_settings;
+    const QList<ReceiptLine>& m_lines;
+    escpos::Font m_itemFont;
+    double m_dueAmount = 0.0;
+};
+
+// One line's unit discount and amount.
+struct LineAmount {
+    double unitDiscount = 0.0;
+    double amount = 0.0;
+    static LineAmount of(const ReceiptLine& line);
+};
+
+// The bill total rounded to whole units when `roundOff` is set, and the difference rounded
+// less unrounded (0 otherwise), kept to whole cents.
+struct RoundedTotal {
+    double total = 0.0;
+    double difference = 0.0;
+    static RoundedTotal of(double unrounded, bool roundOff);
+};
+
+}  // namespace nv

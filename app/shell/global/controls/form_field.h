@@ -1,0 +1,40 @@
+#pragma once
+
+#include "shell/global/controls/text_field.h"
+
+#include <QLabel>
+#include <QWidget>
+
+#include <optional>
+
+class QHBoxLayout;
+class QToolButton;
+
+namespace nv {
+
+// A labelled text field with its check message under it and, when asked, a clear icon that
+// empties it after the current frame. Controls that go with the field join its row.
+class FormField : public QWidget {
+    Q_OBJECT
+public:
+    FormField(const QString& label, int limit, bool clearIcon, QWidget* parent = nullptr);
+
+    TextField* edit() const { return m_edit; }
+    QString text() const;
+    void setText(const QString& text);
+    QLabel* label() const { return m_label; }
+    QLabel* errorLabel() const { return m_error; }
+    QToolButton* clearButton() const { return m_clear; }
+    QHBoxLayout* row() const { return m_row; }
+    // Shows the message under the field, or hides it; true when there is none.
+    bool check(const std::optional<QString>& problem);
+
+private:
+    QLabel* m_label = nullptr;
+    TextField* m_edit = nullptr;
+    QLabel* m_error = nullptr;
+    QToolButton* m_clear = nullptr;
+    QHBoxLayout* m_row = nullptr;
+};
+
+}  // namespace nv

@@ -1,0 +1,368 @@
+// PDF documents from data in memory to bytes:
+// - a 100-page A4 table report (seven columns, the header row on every page, the business
+//   block, "Page n of N"), against the same report made by TCPDF (tcpdf_report.php beside this
+//   file, run with Debian's php-cli and php-tcpdf). Targets: at least 2x faster, at most 1.5x
+//   the size of TCPDF's file.
+// - the counter's 80 mm invoice of 100 lines. Target: under 20 ms.
+// Peak memory (the largest resident size) beside each, each measured in a process of its own
+// that makes the document once.
+
+#include "documents/core/pdf_report_layout.h"
+#include "platform/pdf/pdf_render.h"
+#include "pos/core/invoice_80mm.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace nv;
+
+// Rows that fill 100 pages of the report.
+constexpr int kRows = 2690;
+
+ReportBusiness business()
+{
+    return ReportBusiness{QStringLiteral("Sri Lakshmi Traders"),
+                          QStringLiteral("Wholesale and retail"),
+                          QStringLiteral("Shop 4, Market Yard, Nagpur 440001"),
+                          QStringLiteral("GST"),
+                          QStringLiteral("27AAACS1234K1Z2"),
+                          QStringLiteral("91"),
+                          QStringLiteral("+91 9123456780"),
+                          QStringLiteral("accounts@srilakshmi.example"),
+                          QStringLiteral("www.srilakshmi.example")};
+}
+
+// The texts tcpdf_report.php writes.
+PdfReport report(int rows)
+{
+    PdfReport r;
+    r.fileName = QStringLiteral("Sales-Report.pdf");
+    r.title = QStringLiteral("SALES REPORT");
+    r.headerTitle = r.title;
+    r.startDate = QStringLiteral("2024/04/01");
+    r.endDate = QStringLiteral("2025/03/31");
+    r.footerText = PdfReportLayout::poweredBy(QStringLiteral("Norvado"));
+    r.declaration = QStringLiteral("DECLARATION: We declare that this report shows the actual sales of the period and "
+                                   "that all particulars are true and correct (E&OE).");
+    ReportTable t;
+    t.header = {QStringLiteral("SL#"), QStringLiteral("INVOICE#"), QStringLiteral("DATE"), QStringLiteral("CUSTOMER"),
+                QStringLiteral("PRICE"), QStringLiteral("TAX"), QStringLiteral("BILL")};
+    using pdf::Align;
+    t.align = {Align::Center, Align::Center, Align::Center, Align::Left, Align::Right, Align::Right, Align::Right};
+    char buf[64];
+    for (int i = 1; i <= rows; ++i) {
+        const double price = i * 12.5;
+        QStringList row;
+        row << QString::number(i);
+        std::snprintf(buf, sizeof buf, "%05d/ON/B2C/2024-25", i);
+        row << QString::fromLatin1(buf);
+        std::snprintf(buf, sizeof buf, "2024/05/%02d", 1 + i % 28);
+        row << QString::fromLatin1(buf);
+        row << QStringLiteral("Customer %1").arg(i % 97);
+        for (double v : {price, price * 0.18, price * 1.18}) {
+            std::snprintf(buf, sizeof buf, "%.2f", v);
+            row << QString::fromLatin1(buf);
+        }
+        t.rows.append(row);
+    }
+    r.tables.push_back(std::move(t));
+    return r;
+}
+
+struct Process {
+    int exitCode = -1;
+    std::string out;
+    double peakMb = 0;
+};
+
+// Runs a program to its end with its standard output read, and its own peak resident size.
+Process runProcess(const std::vector<std::string>& args)
+{
+    Process p;
+    int pipefd[2];
+    if (pipe(pipefd) != 0)
+        return p;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipefd[1], STDOUT_FILENO);
+        close(pipefd[0]);
+        close(pipefd[1]);
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(pipefd[1]);
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(pipefd[0], buf, sizeof buf)) > 0)
+        p.out.append(buf, static_cast<std::size_t>(n));
+    close(pipefd[0]);
+    int status = 0;
+    rusage usage{};
+    if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
+        p.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        p.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    }
+    return p;
+}
+
+double field(const std::string& out, const char* key)
+{
+    const std::size_t at = out.find(std::string(key) + "=");
+    return at == std::string::npos ? -1 : std::atof(out.c_str() + at + std::strlen(key) + 1);
+}
+
+// This program made to make one document and end, for its peak memory.
+double peakOfOneRun(const char* what)
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return -1;
+    self[n] = 0;
+    const Process p = runProcess({self, std::string("--render-once=") + what});
+    return p.exitCode == 0 ? p.peakMb : -1;
+}
+
+struct Figures {
+    double ms = 0;
+    double kb = 0;
+    int pages = 0;
+    double peakMb = 0;
+    bool measured = false;
+};
+Figures g_ours;
+Figures g_tcpdf;
+
+void BM_ReportHundredPages(benchmark::State& state)
+{
+    const PdfReport r = report(kRows);
+    const ReportBusiness b = business();
+    pdf::RenderResult result;
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        result = pdf::render(PdfReportLayout::document(r, b));
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize(result.bytes.constData());
+    }
+    if (!result.ok()) {
+        state.SkipWithError(qPrintable(result.message));
+        return;
+    }
+    g_ours = {total / static_cast<double>(state.iterations()), result.bytes.size() / 1024.0, result.pageCount,
+              peakOfOneRun("report"), true};
+    state.counters["pages"] = result.pageCount;
+    state.counters["KB"] = g_ours.kb;
+    state.counters["peak_rss_MB"] = g_ours.peakMb;
+}
+BENCHMARK(BM_ReportHundredPages)->Unit(benchmark::kMillisecond);
+
+// The faces of the report, as files TCPDF can convert.
+std::optional<QString> faceFiles(QTemporaryDir& dir)
+{
+    for (const char* name : {"NotoSans-Regular.ttf", "NotoSans-Bold.ttf"})
+        if (!QFile::copy(QStringLiteral(":/nv/pdf/fonts/") + QLatin1String(name), dir.filePath(QLatin1String(name))))
+            return std::nullopt;
+    return dir.path();
+}
+
+void BM_TcpdfHundredPages(benchmark::State& state)
+{
+    const QString script = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tcpdf_report.php"));
+    if (QStandardPaths::findExecutable(QStringLiteral("php")).isEmpty() || !QFileInfo::exists(QStringLiteral("/usr/share/php/tcpdf/tcpdf.php"))
+        || !QFileInfo::exists(script)) {
+        state.SkipWithError("TCPDF comparison skipped: php (php-cli) or /usr/share/php/tcpdf (php-tcpdf) is not installed");
+        return;
+    }
+    QTemporaryDir dir;
+    const std::optional<QString> faces = faceFiles(dir);
+    if (!faces) {
+        state.SkipWithError("the faces could not be copied for TCPDF");
+        return;
+    }
+    const std::vector<std::string> args{"php",
+                                        script.toStdString(),
+                                        std::to_string(kRows),
+                                        dir.filePath(QStringLiteral("tcpdf-fonts")).toStdString(),
+                                        dir.filePath(QStringLiteral("NotoSans-Regular.ttf")).toStdString(),
+                                        dir.filePath(QStringLiteral("NotoSans-Bold.ttf")).toStdString()};
+    // The first run converts the faces into TCPDF's form; it is not timed.
+    Process p = runProcess(args);
+    double total = 0;
+    double peak = 0;
+    for (auto _ : state) {
+        p = runProcess(args);
+        const double ms = field(p.out, "ms");
+        if (p.exitCode != 0 || ms < 0) {
+            state.SkipWithError(("TCPDF failed: " + p.out).c_str());
+            return;
+        }
+        state.SetIterationTime(ms / 1000.0);
+        total += ms;
+        peak = std::max(peak, p.peakMb);
+    }
+    g_tcpdf = {total / static_cast<double>(state.iterations()), field(p.out, "bytes") / 1024.0,
+               static_cast<int>(field(p.out, "pages")), peak, true};
+    state.counters["pages"] = g_tcpdf.pages;
+    state.counters["KB"] = g_tcpdf.kb;
+    state.counters["peak_rss_MB"] = peak;
+    state.counters["php_peak_MB"] = field(p.out, "peak_kb") / 1024.0;
+}
+BENCHMARK(BM_TcpdfHundredPages)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// One document made and, with NV_PDF_OUT set, written there to be looked at.
+// A sale of 100 lines, one name in ten in Arabic, GST on top of the prices, some lines with a
+// discount and additional cess.
+QList<ReceiptPrintModel> invoiceLines()
+{
+    QList<ReceiptPrintModel> lines;
+    ReceiptPrintModel l;
+    l.salesId = QStringLiteral("0190A1B2C3D4E5F6A1B2C3D4E5F60001");
+    l.invoiceNo = QStringLiteral("00123/ON//2024-25");
+    l.customerId = QStringLiteral("C7");
+    l.salesDate = QStringLiteral("2024/05/01 02:03:09 PM");
+    l.taxPreference = QStringLiteral("taxable");
+    l.taxInclusive = QStringLiteral("false");
+    l.paymentMethod = QStringLiteral("UPI");
+    l.tokenNumber = 12;
+    l.loyaltyPoints = 0.5;
+    l.paidAmount = 30000;
+    l.billAmt = 25000;
+    l.balanceAmount = 5000;
+    for (int i = 0; i < 100; ++i) {
+        l.item = i % 10 == 3 ? QStringLiteral("حليب طازج 1 لتر #%1").arg(i) : QStringLiteral("Grocery item %1, family pack").arg(i);
+        l.itemQty = 1 + i % 4;
+        l.unitPrice = 12.5 + i * 2.75;
+        l.priceDiscount = i % 4 == 0 ? 5 : 0;
+        l.gstRate = i % 2 ? 12 : 5;
+        l.cgstRate = l.gstRate / 2;
+        l.sgstRate = l.gstRate / 2;
+        l.addlCessRate = i % 9 == 0 ? 12 : 0;
+        lines.append(l);
+    }
+    return lines;
+}
+
+Invoice80mmSettings invoiceSettings()
+{
+    Invoice80mmSettings s;
+    const ReportBusiness b = business();
+    s.taxSystem = b.taxSystem;
+    s.countryCode = b.countryCode;
+    s.stateGst = QStringLiteral("SGST");
+    s.cessRate = 1.5;
+    s.businessName = b.name;
+    s.businessDescription = b.description;
+    s.businessAddress = b.address;
+    s.contactNumber = b.contactNumber;
+    s.taxId = b.taxId;
+    s.email = b.email;
+    s.website = b.website;
+    s.printQrCode = true;
+    s.upiPayload = QStringLiteral("upi://pay?pa=lakshmi@okbank&pn=Sri%20Lakshmi%20Traders&am=25000.00&tn=Invoice No. 00123/ON//2024-25&cu=INR");
+    s.selectedPaymentMethod = QStringLiteral("UPI");
+    s.tokenNumber = 12;
+    s.footerText1 = QStringLiteral("Thank you, visit again");
+    s.footerText2 = QStringLiteral("POWERED BY NORVADO CLOUD");
+    CustomerListModel c;
+    c.customerId = QStringLiteral("C7");
+    c.name = QStringLiteral("Ramesh Kumar");
+    c.contactNo = QStringLiteral("9988776655");
+    s.customers = {c};
+    return s;
+}
+
+// From the last print's lines to bytes: the figures, the layout and the file.
+pdf::RenderResult renderInvoice(const QList<ReceiptPrintModel>& lines, const Invoice80mmSettings& settings)
+{
+    const Invoice80mmFigures figures = Invoice80mmFigures::of(lines, settings);
+    std::optional<pdf::Document> document = Invoice80mm::document(lines, figures, settings, nullptr);
+    return document ? pdf::render(*document) : pdf::RenderResult{};
+}
+
+void BM_Invoice80mmHundredLines(benchmark::State& state)
+{
+    const QList<ReceiptPrintModel> lines = invoiceLines();
+    const Invoice80mmSettings settings = invoiceSettings();
+    pdf::RenderResult result;
+    for (auto _ : state) {
+        result = renderInvoice(lines, settings);
+        benchmark::DoNotOptimize(result.bytes.constData());
+    }
+    if (!result.ok()) {
+        state.SkipWithError(qPrintable(result.message));
+        return;
+    }
+    state.counters["KB"] = result.bytes.size() / 1024.0;
+    state.counters["peak_rss_MB"] = peakOfOneRun("invoice");
+}
+BENCHMARK(BM_Invoice80mmHundredLines)->Unit(benchmark::kMillisecond);
+
+int renderOnce(const QString& what)
+{
+    pdf::RenderResult r;
+    if (what == QLatin1String("report"))
+        r = pdf::render(PdfReportLayout::document(report(kRows), business()));
+    else if (what == QLatin1String("invoice"))
+        r = renderInvoice(invoiceLines(), invoiceSettings());
+    else
+        return 2;
+    const QString out = qEnvironmentVariable("NV_PDF_OUT");
+    if (r.ok() && !out.isEmpty()) {
+        QFile f(out);
+        if (!f.open(QIODevice::WriteOnly) || f.write(r.bytes) != r.bytes.size())
+            return 1;
+    }
+    return r.ok() ? 0 : 1;
+}
+
+void summary()
+{
+    if (!g_ours.measured || !g_tcpdf.measured)
+        return;
+    const double speed = g_tcpdf.ms / g_ours.ms;
+    const double size = g_ours.kb / g_tcpdf.kb;
+    std::printf("\nreport, %d pages: %.1f ms and %.0f KB (peak %.1f MB); TCPDF, %d pages: %.1f ms and %.0f KB (peak %.1f MB)\n",
+                g_ours.pages, g_ours.ms, g_ours.kb, g_ours.peakMb, g_tcpdf.pages, g_tcpdf.ms, g_tcpdf.kb, g_tcpdf.peakMb);
+    std::printf("  %.1fx faster (target at least 2x: %s), %.2fx the size (target at most 1.5x: %s)\n", speed,
+                speed >= 2 ? "met" : "NOT met", size, size <= 1.5 ? "met" : "NOT met");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 1 && std::strncmp(argv[1], "--render-once=", 14) == 0)
+        return renderOnce(QString::fromLatin1(argv[1] + 14));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    summary();
+    return 0;
+}
