@@ -400,6 +400,8 @@ QCoro::Task<> MainScreenSync::signInRefused(bool blocked)
     // could not go up.
     QCoro::Task<OfflineSync::Result> run = OfflineSync::clearStoreAfterRefusedSignIn();
     co_await std::move(run);
+    // The sign-in is gone, and its session with it.
+    CallApi::endSession();
     if (!self || !self->frameShown())
         co_return;
     m_refusedSignIn = false;
