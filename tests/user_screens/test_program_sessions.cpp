@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -54,6 +55,17 @@ QByteArray storeBytes()
     return bytes;
 }
 
+// Every debug and warning line of the program while a test runs.
+QStringList g_logLines;
+QtMessageHandler g_previousHandler = nullptr;
+
+void keepLine(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    g_logLines.append(text);
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+
 }  // namespace
 
 class TestProgramSessions : public QObject {
@@ -76,6 +88,9 @@ private Q_SLOTS:
     void signInSellUploadSignOut()
     {
         QFETCH(bool, sessions);
+        g_logLines.clear();
+        g_previousHandler = qInstallMessageHandler(keepLine);
+        const auto restoreHandler = qScopeGuard([] { qInstallMessageHandler(g_previousHandler); });
         test::LocalService local({.sessions = sessions});
         service::Service& svc = local.service();
         const auto config = svc.config();
@@ -164,6 +179,8 @@ private Q_SLOTS:
             secrets << token << renewed;
         for (const QString& secret : std::as_const(secrets)) {
             QVERIFY2(!files.contains(secret.toUtf8()), qPrintable(secret));
+            for (const QString& line : std::as_const(g_logLines))
+                QVERIFY2(!line.contains(secret), "a log line holds a secret");
             for (const auto& entry : svc.log().entries()) {
                 QVERIFY2(entry.body.find(secret.toStdString()) == std::string::npos, entry.route.c_str());
                 QVERIFY2(entry.target.find(secret.toStdString()) == std::string::npos, entry.route.c_str());
