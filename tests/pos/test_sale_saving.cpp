@@ -460,7 +460,9 @@ private Q_SLOTS:
             saving.kill();
         QVERIFY(saving.waitForFinished(10000));
         QCOMPARE(saving.exitStatus(), terminate ? QProcess::NormalExit : QProcess::CrashExit);
-        svc().clearFaults();   // the held request ends: stored, or dropped unheard
+        // The held request ends: stored, or dropped unheard. Released again until its connection
+        // is gone, as the handler may reach its wait only after a release.
+        QTRY_VERIFY_WITH_TIMEOUT((svc().clearFaults(), svc().openConnections() == 0), 20000);
         const auto posted = json::Json::parse(svc().log().last(route)->body);
         const QString salesId = QString::fromStdString(posted[0]["sales_id"].get<std::string>());
         QTRY_COMPARE(held(salesId), stored ? 1 : 0);
