@@ -219,6 +219,8 @@ QCoro::Task<> ShopList::_clearCurrentShop(QString businessId)
     Mounted mounted(this);
     m_loading.setLoading({&isBusy});
     co_await selectBusiness(businessId);
+    // The start over signs in anew.
+    CallApi::endSession();
     if (!mounted)
         co_return;
     _setLoadingFalse();
