@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <utility>
 
 namespace nv {
@@ -108,9 +109,11 @@ QWidget* BasketRows::makeRow(const Basket& basket, int i)
     auto* nameButton = new QPushButton(name, r);
     nameButton->setObjectName(QStringLiteral("rowName"));
     nameButton->setFlat(true);
-    nameButton->setFocusPolicy(Qt::NoFocus);
-    nameButton->setStyleSheet(QStringLiteral("QPushButton { text-align: %1; border: none; padding: 0; font-size: 15px; }")
-                                  .arg(layoutDirection() == Qt::RightToLeft ? QStringLiteral("right") : QStringLiteral("left")));
+    nameButton->setFocusPolicy(Qt::TabFocus);
+    // "left" is the reading side: the style mirrors it in a right-to-left row, whatever the
+    // direction of the name itself.
+    nameButton->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; padding: 0; font-size: 15px; }"
+                                             "QPushButton:focus { text-decoration: underline; }"));
     nameButton->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     nameButton->setMinimumWidth(80);
     nameButton->setCursor(nameRight ? Qt::PointingHandCursor : Qt::ArrowCursor);
@@ -159,11 +162,15 @@ QWidget* BasketRows::makeRow(const Basket& basket, int i)
     price->setFocusPolicy(priceRight ? Qt::StrongFocus : Qt::NoFocus);
     price->addInputFilter(moneyFilter());
     const double builtPrice = line.unitPrice;
+    // What the user typed since the row was built; a field passed through untouched (Tab in
+    // and out, a tap that emptied it) gives the built value back and changes nothing.
+    auto typedPrice = std::make_shared<QString>();
+    connect(price, &QLineEdit::textEdited, price, [typedPrice](const QString& text) { *typedPrice = text; });
     connect(price, &TextField::tapped, price, [price, priceRight] { if (priceRight) price->clear(); });
-    connect(price, &QLineEdit::editingFinished, this, [this, price, i, builtPrice, priceRight] {
+    connect(price, &QLineEdit::editingFinished, this, [this, price, i, builtPrice, priceRight, typedPrice] {
         if (!priceRight)
             return;
-        const QString text = price->text();
+        const QString text = std::exchange(*typedPrice, QString());
         if (text.isEmpty() || !m_actions.setPrice(i, text.toDouble()))
             price->setText(money(builtPrice));
     });
@@ -190,9 +197,11 @@ QWidget* BasketRows::makeRow(const Basket& basket, int i)
     quantity->setAlignment(Qt::AlignCenter);
     quantity->setText(qty(q));
     quantity->addInputFilter(qtyFilter());
+    auto typedQty = std::make_shared<QString>();
+    connect(quantity, &QLineEdit::textEdited, quantity, [typedQty](const QString& text) { *typedQty = text; });
     connect(quantity, &TextField::tapped, quantity, [quantity] { quantity->clear(); });
-    connect(quantity, &QLineEdit::editingFinished, this, [this, quantity, i, q] {
-        const QString text = quantity->text();
+    connect(quantity, &QLineEdit::editingFinished, this, [this, quantity, i, q, typedQty] {
+        const QString text = std::exchange(*typedQty, QString());
         if (text.isEmpty() || !m_actions.setQuantity(i, text))
             quantity->setText(qty(q));
     });
