@@ -351,6 +351,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&w.root));
         auto* resting = new QLineEdit(w.page);
         auto* other = new QPushButton(QStringLiteral("other"), w.page);
+        resting->show();
+        other->show();
         setRestingFocus(w.page, resting);
         auto press = [](int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), mods);
