@@ -473,6 +473,11 @@ bool PosScreen::focusNextPrevChild(bool next)
 {
     if (ModalOverlay::top(this))
         return Page::focusNextPrevChild(next);
+    // The control with the focus is going (its row is made afresh): the scan field takes it.
+    if (QWidget* f = QApplication::focusWidget(); f && isAncestorOf(f) && !f->isVisible() && m_scanField->isVisible()) {
+        m_scanField->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
     return focusInReadingOrder(isDrawerOpen() ? static_cast<QWidget*>(m_drawer) : this, next);
 }
 
@@ -542,8 +547,16 @@ void PosScreen::rebuild()
     m_rows->rebuild(m_basket);
     updateSummary();
     m_drawer->refresh();
-    if (focusGoes)
+    if (focusGoes) {
         focusScan();
+        // A change made while the focus was moving (Tab out of a row's field) may leave it on
+        // the control that goes: once that has settled, the scan field takes it.
+        QTimer::singleShot(0, this, [this] {
+            QWidget* f = QApplication::focusWidget();
+            if (!f || m_rows->isAncestorOf(f) || m_heldRow->isAncestorOf(f))
+                focusScan();
+        });
+    }
 }
 
 void PosScreen::openOfflineSales()

@@ -289,7 +289,7 @@ private Q_SLOTS:
         QTest::keyClick(price, Qt::Key_Tab);
         QCOMPARE(d.globalBasket[0].unitPrice, 99.0);
         QCOMPARE(d.globalBasket[0].priceDiscount, 0.0);
-        QVERIFY(s->scanField()->hasFocus());
+        QTRY_VERIFY(s->scanField()->hasFocus());
     }
 
     // Tab follows the reading order of the counter: left to right in English, right to left in
@@ -559,6 +559,7 @@ private Q_SLOTS:
                                  QList<OfflineSalesModel>{test::saleLine(owner, QStringLiteral("START-SALE"),
                                                                          QStringLiteral("p1"))}));
         const size_t posts = m_service->service().log().count("nv-add-offline-inventory");
+        const size_t salesPosts = m_service->service().log().count("nv-post-sales");
         // The later rows load the demo list as it was.
         const auto removeItem = qScopeGuard([this] {
             m_service->service().db().records().remove(
@@ -570,7 +571,7 @@ private Q_SLOTS:
         QTRY_COMPARE(localStorage().getString(QStringLiteral("new_offline_inventory")).value_or(QString()), QString());
         QTRY_VERIFY(!appData().globalHasNewOfflineInventory);
         // The counter shows its offline mark, and does not upload the sales itself.
-        QCOMPARE(m_service->service().log().count("nv-post-sales"), size_t(0));
+        QCOMPARE(m_service->service().log().count("nv-post-sales"), salesPosts);
         auto* mark = f.screen->findChild<QToolButton*>(QStringLiteral("offlineSalesButton"));
         QVERIFY(mark);
         QTRY_VERIFY(mark->isVisibleTo(f.screen));
