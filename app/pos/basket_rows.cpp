@@ -48,23 +48,54 @@ QWidget* BasketRows::row(int index) const
     return index >= 0 && index < m_rows.size() ? m_rows[index] : nullptr;
 }
 
-void BasketRows::rebuild(const Basket& basket)
+namespace {
+
+// What the rows show: rows made from the same are the same, and are kept (with the focus in
+// them) when the counter shows itself anew for another reason.
+QString shownSignature(const Basket& basket, const QString& emptyHint)
+{
+    const AppData& d = appData();
+    QStringList parts{emptyHint,
+                      QString::number(int(basket.taxKind())),
+                      QString::number(basket.selectedLineIndex()),
+                      QString::number(d.globalCessRate, 'g', 17),
+                      d.globalCustomerType,
+                      QString::number(int(d.globalUserChangePriceBasket) + 2 * int(d.globalUserAddDiscount)
+                                      + 4 * int(d.globalUserChangeProductNameBasket))};
+    for (const BasketListModel& l : basket.lines())
+        parts << l.item << l.hsnCode << l.barcode << l.rackCode << l.productImage
+              << QString::number(l.unitPrice, 'g', 17) << QString::number(l.itemQty, 'g', 17)
+              << QString::number(l.priceDiscount, 'g', 17) << QString::number(l.vatRate, 'g', 17)
+              << QString::number(l.gstRate, 'g', 17) << QString::number(l.iGstRate, 'g', 17)
+              << QString::number(l.addlCessRate, 'g', 17) << QString::number(l.onHandQty, 'g', 17);
+    return parts.join(QChar(0x1F));
+}
+
+}  // namespace
+
+bool BasketRows::rebuild(const Basket& basket)
 {
     AppData& d = appData();
+    const QString hint = d.globalCustomerId.isEmpty()
+                             ? t("Choose a customer to start a sale", "اختر عميلًا لبدء البيع")
+                             : t("Scan a barcode or search for an item", "امسح الباركود أو ابحث عن عنصر");
+    const QString signature = shownSignature(basket, hint);
+    if (signature == m_signature && m_rows.size() == basket.size())
+        return false;
+    m_signature = signature;
     for (QWidget* w : std::as_const(m_rows))
         w->deleteLater();
     for (QWidget* w : std::as_const(m_rows))
         m_layout->removeWidget(w);
     m_rows.clear();
     m_emptyHint->setVisible(basket.isEmpty());
-    m_emptyHint->setText(d.globalCustomerId.isEmpty()
-                             ? t("Choose a customer to start a sale", "اختر عميلًا لبدء البيع")
-                             : t("Scan a barcode or search for an item", "امسح الباركود أو ابحث عن عنصر"));
+    m_emptyHint->setText(hint);
     for (int i = 0; i < basket.size(); ++i) {
         QWidget* r = makeRow(basket, i);
         m_layout->insertWidget(i, r);
         m_rows << r;
     }
+    return true;
 }
 
 QWidget* BasketRows::makeRow(const Basket& basket, int i)

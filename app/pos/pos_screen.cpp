@@ -542,9 +542,11 @@ void PosScreen::rebuild()
     // The rows and held sales are made afresh: a control of theirs with the focus goes, and
     // the focus goes back to the scan field.
     QWidget* focus = QApplication::focusWidget();
-    const bool focusGoes = focus && (m_rows->isAncestorOf(focus) || m_heldRow->isAncestorOf(focus));
+    const bool inRows = focus && m_rows->isAncestorOf(focus);
+    const bool inHeld = focus && m_heldRow->isAncestorOf(focus);
     updateHeldRow();
-    m_rows->rebuild(m_basket);
+    const bool rowsAfresh = m_rows->rebuild(m_basket);
+    const bool focusGoes = (inRows && rowsAfresh) || inHeld;
     updateSummary();
     m_drawer->refresh();
     if (focusGoes) {
