@@ -7,6 +7,7 @@
 #include "service/lib/state_db.h"
 
 #include <algorithm>
+#include <map>
 
 namespace nv::service {
 
@@ -133,9 +134,14 @@ size_t RecordStore::putAllNewGroups(const std::string& account, const std::strin
         throw BadRequest("the records must be a JSON array, not " + kindOf(records));
     std::vector<std::pair<std::string, std::string>> rows;  // group, id
     rows.reserve(records.size());
+    std::map<std::string, size_t> positions;
     for (size_t i = 0; i < records.size(); ++i) {
         const std::string where = "record " + std::to_string(i + 1);
-        rows.emplace_back(recordId(records[i], {idKeys.front()}, where), recordId(records[i], idKeys, where));
+        const std::string group = recordId(records[i], {idKeys.front()}, where);
+        // Without further keys a record is named by its place in its group.
+        const std::string id = idKeys.size() > 1 ? recordId(records[i], idKeys, where)
+                                                 : group + '/' + std::to_string(positions[group]++);
+        rows.emplace_back(group, id);
     }
     return m_db.withDatabase([&](nv::sql::Database& db) {
         nv::sql::Transaction transaction(db);

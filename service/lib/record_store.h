@@ -48,6 +48,8 @@ public:
     // The same for records that come in groups (the lines of one sale share "sales_id"): a
     // group of which any record is kept already is left as it was, so the first stored copy
     // stays. Gives the number of new records.
+    // With the group's key alone, each record is named by its place in the group (two lines of
+    // one product stay two).
     size_t putAllNewGroups(const std::string& account, const std::string& businessId, const std::string& kind,
                            const std::vector<std::string>& idKeys, const nv::json::Json& records);
     // The records of an array route, for the caller and its business.

@@ -87,7 +87,7 @@ Reply keepSales(const RouteRequest& req)
     if (!records)
         return noSuchBusiness();
     const size_t added = req.db.records().putAllNewGroups(req.caller.account, *req.caller.businessId, "sales",
-                                                          {"sales_id", "product_id"}, withoutAuth(*records));
+                                                          {"sales_id"}, withoutAuth(*records));
     if (added == 0 && !records->empty())
         return Reply::action("exist", "These sales are saved already");
     return Reply::action("success", "Sales saved");
