@@ -520,14 +520,19 @@ QCoro::Task<> InvoiceList::_refundDialog()
 
 QCoro::Task<> InvoiceList::_postItemReturn()
 {
+    // The same lines on every Retry, refund_on_account and return_date included.
+    co_await postChange(SalesReturnListModel::encodeToJson(appData().globalSalesReturnList),
+                        QStringLiteral("nv-sales-item-return"));
+}
+
+QCoro::Task<> InvoiceList::postChange(json::Json body, QString route)
+{
     if (m_posting)
         co_return;
     const Mounted mounted(this);
     m_posting = true;
     m_loading.setLoading({&m_isTableLoading});
-    // The same lines on every Retry, refund_on_account and return_date included.
-    const json::Json body = SalesReturnListModel::encodeToJson(appData().globalSalesReturnList);
-    const ActionResult result = co_await postAction(body, QStringLiteral("nv-sales-item-return"));
+    const ActionResult result = co_await postAction(body, route);
     if (!mounted)
         co_return;
     m_posting = false;
@@ -536,10 +541,11 @@ QCoro::Task<> InvoiceList::_postItemReturn()
         finishChange();
         co_return;
     }
+    // A refusal is shown as a lost connection; Retry posts the same body.
     QPointer<InvoiceList> self = this;
-    globalNoConnectivity(this, [self] {
+    globalNoConnectivity(this, [self, body, route] {
         if (self)
-            self->_postItemReturn();
+            self->postChange(body, route);
     });
 }
 
@@ -561,26 +567,8 @@ QCoro::Task<> InvoiceList::_deleteDialog()
 
 QCoro::Task<> InvoiceList::_postInvoiceDelete()
 {
-    if (m_posting)
-        co_return;
-    const Mounted mounted(this);
-    m_posting = true;
-    m_loading.setLoading({&m_isTableLoading});
-    const json::Json body = SalesInvoiceListModel::encodeToJson(appData().globalSalesInvoice);
-    const ActionResult result = co_await postAction(body, QStringLiteral("nv-sales-invoice-delete"));
-    if (!mounted)
-        co_return;
-    m_posting = false;
-    _setLoadingFalse();
-    if (result.succeeded()) {
-        finishChange();
-        co_return;
-    }
-    QPointer<InvoiceList> self = this;
-    globalNoConnectivity(this, [self] {
-        if (self)
-            self->_postInvoiceDelete();
-    });
+    co_await postChange(SalesInvoiceListModel::encodeToJson(appData().globalSalesInvoice),
+                        QStringLiteral("nv-sales-invoice-delete"));
 }
 
 void InvoiceList::finishChange()

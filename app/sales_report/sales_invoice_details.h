@@ -98,6 +98,8 @@ private:
     void syncReturnList();
     QCoro::Task<> _returnDialog();
     QCoro::Task<> _refundDialog();
+    // Posts a return or the deletion; success closes the screen after the opener's refresh.
+    QCoro::Task<> postChange(json::Json body, QString route);
     void finishChange();
     void exportInvoice();
 

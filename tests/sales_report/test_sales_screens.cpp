@@ -1,5 +1,7 @@
 #include "business_screen/sample_shop.h"
 #include "printing/core/global_printers.h"
+#include "returned_sales/return_sales_invoice.h"
+#include "returned_sales/sales_returned_list.h"
 #include "printing/core/global_thermal_print_service.h"
 #include "printing/core/receipt_layout.h"
 #include "sales_report/date_range_filter.h"
@@ -10,6 +12,7 @@
 #include "shell/global/dialogs/dialog_panel.h"
 #include "shell/global/dialogs/network_dialogs.h"
 #include "shell/utils/modal_overlay.h"
+#include "platform/decimal/number_format.h"
 #include "support/fresh_store.h"
 #include "support/local_service.h"
 #include "support/screen_fixture.h"
@@ -384,6 +387,32 @@ private Q_SLOTS:
         QCOMPARE(posted.at(0), posted.at(1));
         QVERIFY(posted.at(0).find("\"refund_on_account\":\"yes\"") != std::string::npos);
         QCOMPARE(returnLines(), size_t(1));
+    }
+
+    // The returns list opens on the month; the lines of a return sum their refunds.
+    void returnsListAndLines()
+    {
+        json::Json lines = json::Json::array();
+        lines.push_back(saleLine("S1", "00001/INV", "p1", 3, 100));
+        seed(lines);
+        bookReturn("S1", "p1", 2, "first");
+        bookReturn("S1", "p1", 1, "second");
+        test::ScreenFixture<SalesReturnedList> f(new SalesReturnedList(QString(), QString()));
+        QTRY_COMPARE(appData().globalReturnedSales.size(), 2);
+        QTRY_VERIFY(!f.screen->isLoading());
+        QCOMPARE(f.screen->model()->headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("2"));
+        const json::Json body = json::Json::parse(bodies("nv-get-returned-sales").front());
+        QCOMPARE(body["invoice_id"].get<std::string>(), std::string());
+        QCOMPARE(body["start_date"].get<std::string>(), std::string("2026/03/01 00:00:00"));
+        QCOMPARE(body["end_date"].get<std::string>(), std::string("2026/03/15 23:59:59"));
+        QCOMPARE(body["customer_id"].get<std::string>(), std::string());
+        f.screen->openReturn(0);
+        auto* details = qobject_cast<ReturnSalesInvoiceDetails*>(f.nav->currentPage());
+        QVERIFY(details);
+        QTRY_COMPARE(appData().globalReturnSalesInvoice.size(), 2);  // both returns of the sale in the period
+        QTRY_VERIFY(!details->isLoading());
+        QCOMPARE(NumberFormat::money(details->totals().totalRefund), QStringLiteral("30.00"));
+        QCOMPARE(details->totals().totalQty, 3.0);
     }
 
     void deletionPutsStockBack()

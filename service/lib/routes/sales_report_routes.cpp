@@ -207,22 +207,29 @@ LineAmounts amountsOf(const Json& line)
     return a;
 }
 
-// The stored lines of the caller's business, grouped by sale in the order first stored.
-std::vector<std::pair<std::string, std::vector<Json>>> salesOf(StateDb& db, const std::string& account,
-                                                               const std::string& businessId)
+using Groups = std::vector<std::pair<std::string, std::vector<Json>>>;
+
+// Records grouped by a key, the groups in the order their first record came.
+void addToGroup(Groups& groups, std::map<std::string, size_t>& at, const std::string& key, Json record)
 {
-    std::vector<std::pair<std::string, std::vector<Json>>> sales;
+    const auto known = at.find(key);
+    if (known == at.end()) {
+        at.emplace(key, groups.size());
+        groups.push_back({key, {}});
+        groups.back().second.push_back(std::move(record));
+    } else {
+        groups[known->second].second.push_back(std::move(record));
+    }
+}
+
+// The stored lines of the caller's business, grouped by sale in the order first stored.
+Groups salesOf(StateDb& db, const std::string& account, const std::string& businessId)
+{
+    Groups sales;
     std::map<std::string, size_t> at;
     for (Json& line : parsed(db.records().list(account, businessId, kSales))) {
         const std::string id = textOf(line, "sales_id");
-        const auto known = at.find(id);
-        if (known == at.end()) {
-            at.emplace(id, sales.size());
-            sales.push_back({id, {}});
-            sales.back().second.push_back(std::move(line));
-        } else {
-            sales[known->second].second.push_back(std::move(line));
-        }
+        addToGroup(sales, at, id, std::move(line));
     }
     return sales;
 }
@@ -506,28 +513,18 @@ Reply returnItems(const RouteRequest& req)
 }
 
 // The returns grouped as booked, in the order booked.
-std::vector<std::pair<std::string, std::vector<Json>>> returnsOf(StateDb& db, const std::string& account,
-                                                                 const std::string& businessId)
+Groups returnsOf(StateDb& db, const std::string& account, const std::string& businessId)
 {
-    std::vector<std::pair<std::string, std::vector<Json>>> out;
+    Groups out;
     std::map<std::string, size_t> at;
     const auto rows = db.query("SELECT record_id, body FROM records WHERE account = ? AND business_id = ? AND kind = ?"
                                " ORDER BY seq",
                                {account, businessId, std::string(kReturns)});
     for (const auto& row : rows) {
         const std::string id = storedText(row.at(0));
-        const std::string group = id.substr(0, id.find('/'));
         Json line = Json::parse(storedText(row.at(1)), nullptr, false);
-        if (!line.is_object())
-            continue;
-        const auto known = at.find(group);
-        if (known == at.end()) {
-            at.emplace(group, out.size());
-            out.push_back({group, {}});
-            out.back().second.push_back(std::move(line));
-        } else {
-            out[known->second].second.push_back(std::move(line));
-        }
+        if (line.is_object())
+            addToGroup(out, at, id.substr(0, id.find('/')), std::move(line));
     }
     return out;
 }
