@@ -34,7 +34,7 @@ std::optional<double> quantityOf(const nv::json::Json& value)
 
 // Moves the product's on-hand quantity by `change`; a product the business does not list is
 // left alone (an item made offline and not uploaded yet).
-void moveStock(nv::sql::Database& db, const std::string& account, const std::string& businessId,
+void moveStockIn(nv::sql::Database& db, const std::string& account, const std::string& businessId,
                const std::string& productId, double change)
 {
     const RecordKey key{account, businessId, SalesBook::kProducts, productId};
@@ -95,7 +95,7 @@ void SalesBook::moveStock(const std::string& account, const std::string& busines
 {
     m_db.withDatabase([&](nv::sql::Database& db) {
         nv::sql::Transaction transaction(db);
-        nv::service::moveStock(db, account, businessId, productId, change);
+        moveStockIn(db, account, businessId, productId, change);
         transaction.commit();
         return 0;
     });
@@ -136,7 +136,7 @@ SalesBook::Posted SalesBook::post(const std::string& account, const std::string&
                 continue;
             if (RecordStore::putIn(db, {account, businessId, kSales, line.recordId}, nv::json::dump(lines[i]))) {
                 ++posted.added;
-                moveStock(db, account, businessId, line.productId, -line.quantity);
+                moveStockIn(db, account, businessId, line.productId, -line.quantity);
             }
         }
         transaction.commit();
@@ -176,7 +176,7 @@ bool SalesBook::remove(const std::string& account, const std::string& businessId
                     back[line["product_id"].get<std::string>()] -= quantityOf(line["rtnd_qty"]).value_or(0.0);
             }
             for (const auto& [productId, qty] : back)
-                moveStock(db, account, businessId, productId, qty);
+                moveStockIn(db, account, businessId, productId, qty);
             db.execute("DELETE FROM records WHERE account = ? AND business_id = ? AND kind = 'sales'"
                        " AND record_id >= ? AND record_id < ?",
                        {account, businessId, salesId + '/', salesId + '0'});
