@@ -12,7 +12,7 @@
 #include "platform/decimal/number_format.h"
 #include "sales_report/estimate_list.h"
 #include "sales_report/sales_list.h"
-#include "sales_report/sales_returned_list.h"
+#include "returned_sales/sales_returned_list.h"
 #include "shell/api/call_api.h"
 #include "shell/global/app_data.h"
 #include "shell/global/controls/spinners.h"

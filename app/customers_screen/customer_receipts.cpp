@@ -75,34 +75,6 @@ QVariant CustomerPaymentsTableModel::headerData(int section, Qt::Orientation ori
     return section >= 0 && section < receipt_rules::kColumns ? heads[section].text() : QString();
 }
 
-ReceiptDateRange::ReceiptDateRange(QWidget* parent)
-    : QWidget(parent)
-{
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 6, 12, 6);
-    const auto field = [this, row](const QString& label, const char* name) {
-        auto* col = new QVBoxLayout;
-        col->addWidget(new QLabel(label, this));
-        auto* f = new TextField(this);
-        f->setObjectName(QString::fromLatin1(name));
-        f->setReadOnly(true);
-        f->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QLineEdit::TrailingPosition);
-        col->addWidget(f);
-        row->addLayout(col, 1);
-        return f;
-    };
-    m_start = field(t("Start Date", "تاريخ البدء"), "startDate");
-    m_end = field(t("End Date", "تاريخ الانتهاء"), "endDate");
-    connect(m_start, &TextField::tapped, this, &ReceiptDateRange::startTapped);
-    connect(m_end, &TextField::tapped, this, &ReceiptDateRange::endTapped);
-}
-
-void ReceiptDateRange::setRange(const receipt_rules::Range& range)
-{
-    m_start->setText(range.start);
-    m_end->setText(range.end);
-}
-
 CustomerReceipts::CustomerReceipts(QMap<QString, QString> customer, QWidget* parent)
     : Page(parent)
     , m_customer(std::move(customer))
@@ -146,9 +118,8 @@ CustomerReceipts::CustomerReceipts(QMap<QString, QString> customer, QWidget* par
     }
     layout->addLayout(titleRow);
 
-    m_dates = new ReceiptDateRange(this);
-    connect(m_dates, &ReceiptDateRange::startTapped, this, [this] { pickRange(true); });
-    connect(m_dates, &ReceiptDateRange::endTapped, this, [this] { pickRange(false); });
+    const bool oneCustomer = !m_customer.value(QStringLiteral("customer_id")).isEmpty();
+    m_dates = new DateRangeFilter({receipt_rules::firstDate(oneCustomer), [this] { _receiptList(); }, nullptr}, this);
     layout->addWidget(m_dates);
 
     m_spinner = new Spinner(Spinner::Kind::FadingCircle, 50, this);
@@ -189,9 +160,8 @@ bool CustomerReceipts::onBackPressed()
 
 void CustomerReceipts::setDate()
 {
-    m_range = receipt_rules::defaultRange(!m_customer.value(QStringLiteral("customer_id")).isEmpty(), QDate::currentDate());
-    m_shownRange = m_range;
-    m_dates->setRange(m_range);
+    m_dates->setDate();
+    m_shownRange = m_dates->range();
 }
 
 void CustomerReceipts::_setLoadingFalse()
@@ -204,7 +174,7 @@ QCoro::Task<> CustomerReceipts::_receiptList()
 {
     Mounted mounted(this);
     m_loading.setLoading({&m_busy});
-    const receipt_rules::Range range = m_range;
+    const DateRange range = m_dates->range();
     const nv::json::Json body =
         receipt_rules::body(appData(), range, m_customer.value(QStringLiteral("customer_id")));
     std::optional<ApiResponse> answer;
@@ -233,29 +203,6 @@ QCoro::Task<> CustomerReceipts::_receiptList()
     rebuild();
 }
 
-QCoro::Task<> CustomerReceipts::pickRange(bool fromStart)
-{
-    QPointer<CustomerReceipts> self = this;
-    const Mounted mounted(this);
-    const QDate day = receipt_rules::dayOf(fromStart ? m_range.start : m_range.end);
-    const QList<QDate> initial{day, day};
-    QCoro::Task<std::optional<QList<QDate>>> picker = dateRangePicker(this, initial);
-    const std::optional<QList<QDate>> picked = co_await std::move(picker);
-    if (!self || !mounted || !picked)
-        co_return;
-    applyPick(fromStart, *picked);
-}
-
-void CustomerReceipts::applyPick(bool fromStart, const QList<QDate>& picked)
-{
-    if (picked.isEmpty())
-        return;
-    m_range = fromStart ? receipt_rules::pickedFromStart(m_range, picked) : receipt_rules::pickedFromEnd(m_range, picked);
-    m_dates->setRange(m_range);
-    if (!m_range.start.isEmpty())
-        _receiptList();
-}
-
 void CustomerReceipts::_exportPdfCustomerPayments()
 {
     exportStatement(true);
@@ -271,7 +218,7 @@ void CustomerReceipts::exportStatement(bool oneCustomer)
     if (m_busy || appData().globalCustomerPayments.isEmpty())
         return;
     const QList<CustomerPaymentsModel> payments = appData().globalCustomerPayments;
-    const receipt_rules::Range range = m_shownRange;
+    const DateRange range = m_shownRange;
     const receipt_rules::Totals totals = m_totals;
     std::optional<customer_documents::StatementCustomer> who;
     if (oneCustomer)
@@ -281,7 +228,7 @@ void CustomerReceipts::exportStatement(bool oneCustomer)
     const QString footer = PdfReportExport::standardFooter();
     const ReportHost host = customer_screen::busyHost(this, &m_loading, &m_busy);
     PdfReportExport::start(host, [payments, range, totals, who, footer] {
-        return customer_documents::statement(payments, range.start, range.end, totals.debit, totals.credit, who,
+        return customer_documents::statement(payments, range.ctrTxtStartDate, range.ctrTxtEndDate, totals.debit, totals.credit, who,
                                              QDateTime::currentDateTime(), footer);
     });
 }

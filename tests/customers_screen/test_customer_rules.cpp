@@ -281,18 +281,17 @@ private Q_SLOTS:
 
     void receiptRanges()
     {
-        using receipt_rules::Range;
-        QCOMPARE(receipt_rules::defaultRange(false, QDate(2024, 5, 17)), (Range{"2024/05/17", "2024/05/17"}));
-        QCOMPARE(receipt_rules::defaultRange(true, QDate(2024, 5, 17)), (Range{"2024/05/01", "2024/05/17"}));
-        QCOMPARE(receipt_rules::defaultRange(true, QDate(2024, 5, 1)), (Range{"2024/05/01", "2024/05/01"}));
-        const Range r{"2024/05/10", "2024/05/17"};
-        QCOMPARE(receipt_rules::pickedFromStart(r, {QDate(2024, 5, 3)}), (Range{"2024/05/03", "2024/05/03"}));
-        const Range inverted = receipt_rules::pickedFromEnd(r, {QDate(2024, 5, 3)});
-        QCOMPARE(inverted, (Range{"2024/05/10", "2024/05/03"}));
+        DateRange all;
+        all.setDate(receipt_rules::firstDate(false), QDate(2024, 5, 17));
+        QCOMPARE(all.ctrTxtStartDate, QStringLiteral("2024/05/17"));
+        DateRange inverted;
+        inverted.setDate(receipt_rules::firstDate(true), QDate(2024, 5, 17));
+        QCOMPARE(inverted.ctrTxtStartDate, QStringLiteral("2024/05/01"));
+        QVERIFY(inverted.pickFromStart(QList<QDate>{QDate(2024, 5, 10), QDate(2024, 5, 17)}));
+        QVERIFY(inverted.pickFromEnd(QList<QDate>{QDate(2024, 5, 3)}));
         const json::Json body = receipt_rules::body(appData(), inverted, "c1");
         QCOMPARE(QString::fromStdString(json::dump(body)),
                  QStringLiteral(R"({"auth":"A","user_id":"9000000001","business_id":"B1","payment_date":"2024/05/10 00:00:00","end_payment_date":"2024/05/03 23:59:59","customer_id":"c1"})"));
-        QCOMPARE(receipt_rules::dayOf("2024/05/03"), QDate(2024, 5, 3));
     }
     void receiptCells()
     {

@@ -342,7 +342,7 @@ private Q_SLOTS:
         {
             test::ScreenFixture<CustomerReceipts> f(new CustomerReceipts({{"customer_id", ""}, {"name", ""}}));
             QVERIFY(!f.screen->addReceiptButton());
-            QCOMPARE(f.screen->range().start, QDate::currentDate().toString("yyyy/MM/dd"));
+            QCOMPARE(f.screen->range().ctrTxtStartDate, QDate::currentDate().toString("yyyy/MM/dd"));
             f.leave(test::Leave::Pop);
         }
         QVERIFY(svc().log().waitForCount("nv-get-customer-payments", 1, std::chrono::seconds(5)));

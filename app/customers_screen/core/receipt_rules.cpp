@@ -9,52 +9,16 @@
 
 namespace nv::receipt_rules {
 
-namespace {
-
-const QString kFormat = QStringLiteral("yyyy/MM/dd");
-
-QString shown(QDate day)
+DefaultFirstDate firstDate(bool oneCustomer)
 {
-    return day.toString(kFormat);
+    return oneCustomer ? DefaultFirstDate::MonthStart : DefaultFirstDate::Today;
 }
 
-}  // namespace
-
-Range defaultRange(bool oneCustomer, QDate today)
-{
-    const QString end = shown(today);
-    return {oneCustomer ? today.toString(QStringLiteral("yyyy/MM/01")) : end, end};
-}
-
-QDate dayOf(const QString& text)
-{
-    const QStringList parts = text.split(QLatin1Char('/'));
-    if (parts.size() != 3)
-        return {};
-    return QDate(parts[0].toInt(), parts[1].toInt(), parts[2].toInt());
-}
-
-Range pickedFromStart(const Range& current, const QList<QDate>& picked)
-{
-    if (picked.isEmpty())
-        return current;
-    return {shown(picked.first()), shown(picked.last())};
-}
-
-Range pickedFromEnd(const Range& current, const QList<QDate>& picked)
-{
-    if (picked.isEmpty())
-        return current;
-    if (picked.size() == 1)
-        return {current.start, shown(picked.first())};
-    return {shown(picked.first()), shown(picked.last())};
-}
-
-nv::json::Json body(const AppData& data, const Range& range, const QString& customerId)
+nv::json::Json body(const AppData& data, const DateRange& range, const QString& customerId)
 {
     nv::json::Json b = requestBody(data.globalAuth, "user_id", data.globalClientId, data.globalBusinessId);
-    b["payment_date"] = (range.start + QStringLiteral(" 00:00:00")).toStdString();
-    b["end_payment_date"] = (range.end + QStringLiteral(" 23:59:59")).toStdString();
+    b["payment_date"] = range.startDate.toStdString();
+    b["end_payment_date"] = range.endDate.toStdString();
     b["customer_id"] = customerId.toStdString();
     return b;
 }

@@ -17,6 +17,7 @@ void registerRoutes(RouteTable& table)
     registerAccountRoutes(table);
     registerLoyaltyRoutes(table);
     registerPaymentRoutes(table);
+    registerSalesReportRoutes(table);
 }
 
 }  // namespace nv::service
