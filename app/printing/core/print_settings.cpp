@@ -36,7 +36,7 @@ const QString kOrderSlipAddress = QStringLiteral("selected_kot_printer_address")
 // The colour keys in the order they are saved, with their variables.
 struct ColorKey {
     const char* key;
-    QRgb PrintColors::*field;
+    quint32 PrintColors::*field;
 };
 constexpr std::array<ColorKey, 6> kColorKeys{{
     {"print_business_name_color", &PrintColors::globalBusinessNameColor},
@@ -70,7 +70,7 @@ void readShared(const SharedPreferences& store, PrintSettings::Memory memory)
     app.globalPrintBusinessDescription = storedFlag(store, kPrintDescription, true);
     const PrintColors defaults;
     for (const ColorKey& c : kColorKeys)
-        memory.colors.*c.field = static_cast<QRgb>(integer(store, QLatin1String(c.key), defaults.*c.field));
+        memory.colors.*c.field = static_cast<quint32>(integer(store, QLatin1String(c.key), defaults.*c.field));
     memory.printers.globalThermalPrintCut = storedFlag(store, kPaperCut, false);
 }
 
