@@ -11,17 +11,41 @@
 #include "shell/global/app_data.h"
 #include "shell/global/shared_preferences_helper.h"
 
+#include <QCoroSignal>
+#include <QObject>
+#include <QPointer>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace nv::inventory_loader {
 
 namespace {
 
-std::optional<QString> storedText(const QString& key)
+std::optional<QByteArray> storedBytes(const QString& key)
 {
     try {
-        return localStorage().getString(key);
+        return localStorage().getUtf8(key);
     } catch (const PreferenceTypeError&) {
         return std::nullopt;
     }
+}
+
+// From this many items on, the memory of a list that was replaced goes back to the system.
+constexpr qsizetype kLargeList = 10000;
+
+// The item list on its way; finished() tells those who wait for it how it went.
+class ListRequest : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void finished(bool loaded);
+};
+
+QPointer<ListRequest>& running()
+{
+    static QPointer<ListRequest> request;
+    return request;
 }
 
 // The basket's units come off fresh stock figures, and the products show them as picked.
@@ -57,7 +81,7 @@ struct Asker {
 
 bool loadCached(AppData& data, QString* error)
 {
-    const std::optional<QString> text = storedText(QStringLiteral("inventory"));
+    const std::optional<QByteArray> text = storedBytes(QStringLiteral("inventory"));
     if (!text || text->isEmpty()) {
         if (error)
             *error = QStringLiteral("no cached product list");
@@ -73,33 +97,65 @@ bool loadCached(AppData& data, QString* error)
 
 void takeList(AppData& data, QList<InventoryListModel> list)
 {
+    const bool large = list.size() >= kLargeList;
     data.globalProducts.replaceAll(std::move(list));
+#if defined(__GLIBC__)
+    // What the list it replaced held goes back to the system.
+    if (large)
+        malloc_trim(0);
+#endif
     data.globalProducts.sortByItem();
     takeBasketOff(data);
     data.globalStockLoaded = true;
 }
 
-QCoro::Task<bool> fetch()
+QCoro::Task<bool> fetchList(json::Json body)
 {
-    AppData& data = appData();
-    const json::Json body = requestBody(data.globalAuth, "client_id", data.globalClientId, data.globalBusinessId);
-    const std::chrono::milliseconds bound = data.globalInventoryTimeout;
+    if (QPointer<ListRequest> other = running()) {
+        auto ended = qCoro(other.data(), &ListRequest::finished);
+        const bool loaded = co_await std::move(ended);
+        co_return loaded;
+    }
+    auto* request = new ListRequest;
+    running() = request;
+    struct Done {
+        ListRequest* request;
+        bool loaded = false;
+        ~Done()
+        {
+            running() = nullptr;
+            Q_EMIT request->finished(loaded);
+            request->deleteLater();
+        }
+    } done{request};
+
+    const std::chrono::milliseconds bound = appData().globalInventoryTimeout;
     const Asker asker = Asker::now();
     try {
         // Named, not temporaries of the co_await: g++ 12 destroys those twice.
-        QCoro::Task<std::optional<ApiResponse>> request = withTimeout(CallApi().fetchInventory(body), bound);
-        const std::optional<ApiResponse> answer = co_await std::move(request);
+        QCoro::Task<std::optional<ApiResponse>> ask = withTimeout(CallApi().fetchInventory(body), bound);
+        std::optional<ApiResponse> answer = co_await std::move(ask);
         if (!answer || answer->status != 200 || !asker.stillHere())
             co_return false;
         QList<InventoryListModel> list;
         if (!models::tryReadList(answer->body, list))
             co_return false;
+        // The old list goes before the text is stored: the store's write needs room of its own.
         takeList(appData(), std::move(list));
-        localStorage().setString(QStringLiteral("inventory"), QString::fromUtf8(answer->body));
+        if (!localStorage().setUtf8(QStringLiteral("inventory"), answer->body))
+            qDebug("The item list was not stored: %s", qPrintable(localStorage().errorString()));
+        done.loaded = true;
         co_return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qDebug("Get inventory exception: %s", e.what());
         co_return false;
     }
+}
+
+QCoro::Task<bool> fetch()
+{
+    const AppData& data = appData();
+    return fetchList(requestBody(data.globalAuth, "client_id", data.globalClientId, data.globalBusinessId));
 }
 
 QCoro::Task<bool> fetchCategories()
@@ -118,7 +174,7 @@ QCoro::Task<bool> fetchCategories()
         if (!models::tryReadList(answer->body, list))
             co_return false;
         appData().globalProductCategories = std::move(list);
-        localStorage().setString(QStringLiteral("product_categories"), QString::fromUtf8(answer->body));
+        localStorage().setUtf8(QStringLiteral("product_categories"), answer->body);
         co_return true;
     } catch (const std::exception&) {
         co_return false;
@@ -126,3 +182,5 @@ QCoro::Task<bool> fetchCategories()
 }
 
 }  // namespace nv::inventory_loader
+
+#include "inventory_loader.moc"

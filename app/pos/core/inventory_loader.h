@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/json/json_writer.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QString>
@@ -20,11 +22,16 @@ bool loadCached(AppData& data, QString* error = nullptr);
 // taken off its stock figures, AppData::globalStockLoaded set.
 void takeList(AppData& data, QList<InventoryListModel> list);
 
-// "get-inventory" ("auth", "client_id", "business_id") within the item list's 25 s bound
+// "get-inventory" with this body within the item list's 25 s bound
 // (AppData::globalInventoryTimeout). On status 200 with a list that reads: the catalogue takes it
-// (sorted by item name), the answer is stored under "inventory", the basket's quantities are taken
-// off the fresh stock figures, AppData::globalStockLoaded is set and true is answered. Any failure
-// leaves the catalogue and the cache as they were and answers false.
+// (sorted by item name), the basket's quantities are taken off the fresh stock figures,
+// AppData::globalStockLoaded is set, the answer is stored under "inventory" and true is answered.
+// Any failure leaves the catalogue and the cache as they were and answers false.
+// One list is asked for at a time: a call while another is on its way waits for that one and
+// answers its outcome, so two lists of a large shop are never held side by side.
+QCoro::Task<bool> fetchList(json::Json body);
+
+// fetchList() with "auth", "client_id", "business_id".
 QCoro::Task<bool> fetch();
 
 // "nv-get-product-category" into AppData::globalProductCategories (stored under
