@@ -32,22 +32,6 @@ std::optional<QByteArray> storedBytes(const QString& key)
     }
 }
 
-// From this many items on, the memory of a list that was replaced goes back to the system.
-constexpr qsizetype kLargeList = 10000;
-
-// The item list on its way; finished() tells those who wait for it how it went.
-class ListRequest : public QObject {
-    Q_OBJECT
-Q_SIGNALS:
-    void finished(bool loaded);
-};
-
-QPointer<ListRequest>& running()
-{
-    static QPointer<ListRequest> request;
-    return request;
-}
-
 // The basket's units come off fresh stock figures, and the products show them as picked.
 void takeBasketOff(AppData& data)
 {
@@ -70,12 +54,28 @@ struct Asker {
         const AppData& d = appData();
         return {d.globalAuth, d.globalClientId, d.globalBusinessId};
     }
-    bool stillHere() const
-    {
-        const Asker n = now();
-        return !businessId.isEmpty() && n.auth == auth && n.clientId == clientId && n.businessId == businessId;
-    }
+    bool operator==(const Asker&) const = default;
+    bool stillHere() const { return !businessId.isEmpty() && now() == *this; }
 };
+
+// From this many items on, the memory of a list that was replaced goes back to the system.
+constexpr qsizetype kLargeList = 10000;
+
+// The item list on its way; finished() tells those who wait for it how it went.
+class ListRequest : public QObject {
+    Q_OBJECT
+public:
+    explicit ListRequest(Asker forWhom) : asker(std::move(forWhom)) {}
+    const Asker asker;
+Q_SIGNALS:
+    void finished(bool loaded);
+};
+
+QPointer<ListRequest>& running()
+{
+    static QPointer<ListRequest> request;
+    return request;
+}
 
 }  // namespace
 
@@ -111,12 +111,17 @@ void takeList(AppData& data, QList<InventoryListModel> list)
 
 QCoro::Task<bool> fetchList(json::Json body)
 {
-    if (QPointer<ListRequest> other = running()) {
+    const Asker asker = Asker::now();
+    // A list asked for someone else (before a sign-out or a change of business) is waited
+    // for, and then this one asked for.
+    while (QPointer<ListRequest> other = running()) {
+        const bool same = other->asker == asker;
         auto ended = qCoro(other.data(), &ListRequest::finished);
         const bool loaded = co_await std::move(ended);
-        co_return loaded;
+        if (same)
+            co_return loaded;
     }
-    auto* request = new ListRequest;
+    auto* request = new ListRequest(asker);
     running() = request;
     struct Done {
         ListRequest* request;
@@ -130,7 +135,6 @@ QCoro::Task<bool> fetchList(json::Json body)
     } done{request};
 
     const std::chrono::milliseconds bound = appData().globalInventoryTimeout;
-    const Asker asker = Asker::now();
     try {
         // Named, not temporaries of the co_await: g++ 12 destroys those twice.
         QCoro::Task<std::optional<ApiResponse>> ask = withTimeout(CallApi().fetchInventory(body), bound);
