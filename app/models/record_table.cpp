@@ -399,7 +399,7 @@ namespace {
 // Texts from this length on are read in batches (below), so the parser shared by the smaller
 // ones never grows past it.
 constexpr std::size_t kBatchedText = 4u << 20;
-constexpr std::size_t kBatchBytes = 1u << 20;
+constexpr std::size_t kBatchBytes = 256u << 10;
 
 struct Batch {
     std::string_view text;  // the items with the commas between them
