@@ -429,8 +429,8 @@ private Q_SLOTS:
         QVERIFY(!localStorage().getString(QStringLiteral("product_categories")));
     }
 
-    // Two loads of the item list at once (the counter's and the main frame's) ask the service
-    // once and never hold two lists: the second waits for the first and answers as it does.
+    // Two loads of the item list at once (the counter's and the main frame's) never read two
+    // lists: the second waits for the first and takes its list, or asks anew when none came.
     void oneItemListAtATime_data()
     {
         QTest::addColumn<int>("status");
@@ -447,11 +447,12 @@ private Q_SLOTS:
         QCoro::Task<bool> second = inventory_loader::fetch();
         QCOMPARE(test::waitFor(std::move(second)), status == 200);
         QCOMPARE(test::waitFor(std::move(first)), status == 200);
-        QCOMPARE(m_service->service().log().count("get-inventory"), asked + 1);
+        const size_t requests = status == 200 ? 1 : 2;
+        QCOMPARE(m_service->service().log().count("get-inventory"), asked + requests);
         // Once it has come, the next load asks anew.
         faults.clear("get-inventory");
         QVERIFY(test::waitFor(inventory_loader::fetch()));
-        QCOMPARE(m_service->service().log().count("get-inventory"), asked + 2);
+        QCOMPARE(m_service->service().log().count("get-inventory"), asked + requests + 1);
         QVERIFY(!appData().globalProducts.isEmpty());
     }
 

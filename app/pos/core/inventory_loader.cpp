@@ -112,14 +112,14 @@ void takeList(AppData& data, QList<InventoryListModel> list)
 QCoro::Task<bool> fetchList(json::Json body)
 {
     const Asker asker = Asker::now();
-    // A list asked for someone else (before a sign-out or a change of business) is waited
-    // for, and then this one asked for.
+    // A list asked for someone else (before a sign-out or a change of business), or one that
+    // did not come, is waited for, and then this one asked for.
     while (QPointer<ListRequest> other = running()) {
         const bool same = other->asker == asker;
         auto ended = qCoro(other.data(), &ListRequest::finished);
         const bool loaded = co_await std::move(ended);
-        if (same)
-            co_return loaded;
+        if (same && loaded)
+            co_return true;
     }
     auto* request = new ListRequest(asker);
     running() = request;

@@ -28,7 +28,8 @@ void takeList(AppData& data, QList<InventoryListModel> list);
 // AppData::globalStockLoaded is set, the answer is stored under "inventory" and true is answered.
 // Any failure leaves the catalogue and the cache as they were and answers false.
 // One list is asked for at a time: a call while another is on its way waits for that one and
-// answers its outcome, so two lists of a large shop are never held side by side.
+// takes it when it came for the same account and business, and asks anew when it did not; two
+// lists of a large shop are never read side by side.
 QCoro::Task<bool> fetchList(json::Json body);
 
 // fetchList() with "auth", "client_id", "business_id".
