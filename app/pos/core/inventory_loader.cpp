@@ -109,7 +109,7 @@ void takeList(AppData& data, QList<InventoryListModel> list)
     data.globalStockLoaded = true;
 }
 
-QCoro::Task<bool> fetchList(json::Json body)
+QCoro::Task<bool> fetchList(json::Json body, std::function<void(const json::ReadError&)> unreadable)
 {
     const Asker asker = Asker::now();
     // A list asked for someone else (before a sign-out or a change of business), or one that
@@ -141,15 +141,18 @@ QCoro::Task<bool> fetchList(json::Json body)
         std::optional<ApiResponse> answer = co_await std::move(ask);
         if (!answer || answer->status != 200 || !asker.stillHere())
             co_return false;
-        QList<InventoryListModel> list;
-        if (!models::tryReadList(answer->body, list))
-            co_return false;
+        QList<InventoryListModel> list = models::readList<InventoryListModel>(answer->body);
         // The old list goes before the text is stored: the store's write needs room of its own.
         takeList(appData(), std::move(list));
         if (!localStorage().setUtf8(QStringLiteral("inventory"), answer->body))
             qDebug("The item list was not stored: %s", qPrintable(localStorage().errorString()));
         done.loaded = true;
         co_return true;
+    } catch (const json::ReadError& e) {
+        qDebug("Get inventory exception: %s", e.what());
+        if (unreadable)
+            unreadable(e);
+        co_return false;
     } catch (const std::exception& e) {
         qDebug("Get inventory exception: %s", e.what());
         co_return false;

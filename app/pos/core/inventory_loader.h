@@ -1,6 +1,9 @@
 #pragma once
 
 #include "platform/json/json_writer.h"
+#include "platform/json/read_error.h"
+
+#include <functional>
 
 #include <QCoroTask>
 #include <QList>
@@ -30,7 +33,8 @@ void takeList(AppData& data, QList<InventoryListModel> list);
 // One list is asked for at a time: a call while another is on its way waits for that one and
 // takes it when it came for the same account and business, and asks anew when it did not; two
 // lists of a large shop are never read side by side.
-QCoro::Task<bool> fetchList(json::Json body);
+// A list that does not read is told to `unreadable`, with where it failed.
+QCoro::Task<bool> fetchList(json::Json body, std::function<void(const json::ReadError&)> unreadable = {});
 
 // fetchList() with "auth", "client_id", "business_id".
 QCoro::Task<bool> fetch();
