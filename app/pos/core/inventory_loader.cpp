@@ -13,7 +13,6 @@
 
 #include <QCoroSignal>
 #include <QObject>
-#include <QPointer>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -61,20 +60,25 @@ struct Asker {
 // From this many items on, the memory of a list that was replaced goes back to the system.
 constexpr qsizetype kLargeList = 10000;
 
-// The item list on its way; finished() tells those who wait for it how it went.
-class ListRequest : public QObject {
+// Tells those who wait that the item list on its way came or not. It lives as long as the
+// program: its signals resume the waiters later, from the event loop.
+class ListRequests : public QObject {
     Q_OBJECT
-public:
-    explicit ListRequest(Asker forWhom) : asker(std::move(forWhom)) {}
-    const Asker asker;
 Q_SIGNALS:
     void finished(bool loaded);
 };
 
-QPointer<ListRequest>& running()
+ListRequests& listRequests()
 {
-    static QPointer<ListRequest> request;
-    return request;
+    static auto* requests = new ListRequests;
+    return *requests;
+}
+
+// For whom the item list on its way was asked, while one is.
+std::optional<Asker>& running()
+{
+    static std::optional<Asker> asker;
+    return asker;
 }
 
 }  // namespace
@@ -114,25 +118,22 @@ QCoro::Task<bool> fetchList(json::Json body, std::function<void(const json::Read
     const Asker asker = Asker::now();
     // A list asked for someone else (before a sign-out or a change of business), or one that
     // did not come, is waited for, and then this one asked for.
-    while (QPointer<ListRequest> other = running()) {
-        const bool same = other->asker == asker;
-        auto ended = qCoro(other.data(), &ListRequest::finished);
+    while (running()) {
+        const bool same = *running() == asker;
+        auto ended = qCoro(&listRequests(), &ListRequests::finished);
         const bool loaded = co_await std::move(ended);
         if (same && loaded)
             co_return true;
     }
-    auto* request = new ListRequest(asker);
-    running() = request;
+    running() = asker;
     struct Done {
-        ListRequest* request;
         bool loaded = false;
         ~Done()
         {
-            running() = nullptr;
-            Q_EMIT request->finished(loaded);
-            request->deleteLater();
+            running().reset();
+            Q_EMIT listRequests().finished(loaded);
         }
-    } done{request};
+    } done;
 
     const std::chrono::milliseconds bound = appData().globalInventoryTimeout;
     try {
