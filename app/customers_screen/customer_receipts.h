@@ -1,19 +1,84 @@
 #pragma once
 
-#include "shell/l10n/app_localizations.h"
-#include "shell/utils/party_placeholder_page.h"
+#include "customers_screen/core/receipt_rules.h"
+#include "sales_report/date_range_filter.h"
+#include "shell/global/dialogs/loading_state.h"
+#include "shell/utils/navigator.h"
+
+#include <QAbstractTableModel>
+#include <QCoroTask>
+#include <QMap>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
 
 namespace nv {
 
-class CustomerReceipts : public PartyMapPlaceholderPage {
+class DataTable;
+class Spinner;
+class TextField;
+
+// The payments table: one row per entry of AppData::globalCustomerPayments.
+class CustomerPaymentsTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit CustomerReceipts(QMap<QString, QString> customer, QWidget* parent = nullptr)
-        : PartyMapPlaceholderPage(L10n::pick(QStringLiteral("Receipts"), QStringLiteral("المقبوضات")), std::move(customer), parent)
-    {
-    }
+    using QAbstractTableModel::QAbstractTableModel;
+    void reload();
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+};
 
-    const QMap<QString, QString>& customer() const { return party(); }
+// The payments received in a date range, of one customer (its map from the customer list) or
+// of every customer (an empty map, from the More screen), with the totals and the statements.
+class CustomerReceipts : public Page {
+    Q_OBJECT
+public:
+    explicit CustomerReceipts(QMap<QString, QString> customer, QWidget* parent = nullptr);
+    ~CustomerReceipts() override;
+
+    bool onBackPressed() override;
+
+    const QMap<QString, QString>& customer() const { return m_customer; }
+    const DateRange& range() const { return m_dates->range(); }
+    // The range of the payments on show: that of the last load that answered.
+    const DateRange& shownRange() const { return m_shownRange; }
+    receipt_rules::Totals totals() const { return m_totals; }
+    bool isBusy() const { return m_busy; }
+
+    void setDate();
+    QCoro::Task<> _receiptList();
+    void _exportPdfCustomerPayments();
+    void _exportPdfCustomerReceiptsForAll();
+    void _setLoadingFalse();
+
+    DateRangeFilter* dateRow() const { return m_dates; }
+    DataTable* table() const { return m_table; }
+    QPushButton* exportButton() const { return m_export; }
+    QPushButton* addReceiptButton() const { return m_addReceipt; }
+    QLabel* summary() const { return m_summary; }
+
+private:
+    void rebuild();
+    void exportStatement(bool oneCustomer);
+
+    QMap<QString, QString> m_customer;
+    DateRange m_shownRange;
+    receipt_rules::Totals m_totals;
+    bool m_firstLoad = true;
+    bool m_busy = false;
+    LoadingState m_loading{this, [this] { rebuild(); }};
+
+    QProgressBar* m_progress = nullptr;
+    DateRangeFilter* m_dates = nullptr;
+    Spinner* m_spinner = nullptr;
+    DataTable* m_table = nullptr;
+    CustomerPaymentsTableModel* m_model = nullptr;
+    QPushButton* m_export = nullptr;
+    QPushButton* m_addReceipt = nullptr;
+    QLabel* m_summary = nullptr;
 };
 
 }  // namespace nv

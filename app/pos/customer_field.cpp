@@ -67,6 +67,12 @@ CustomerField::CustomerField(QWidget* parent)
             Q_EMIT enterWithoutChoice();
     });
     cl->addWidget(m_field, 1);
+    if (appData().globalUserAddCustomer) {
+        m_add = iconButton(QStringLiteral("people"), t("Add a new customer", "إضافة عميل جديد"), kPrimary, 22, this);
+        m_add->setObjectName(QStringLiteral("addCustomer"));
+        connect(m_add, &QToolButton::clicked, this, &CustomerField::addCustomerClicked);
+        cl->addWidget(m_add);
+    }
     m_reload = iconButton(QStringLiteral("replay"), t("Reload customers", "تحديث العملاء"), kPrimary, 22, this);
     connect(m_reload, &QToolButton::clicked, this, &CustomerField::reloadClicked);
     cl->addWidget(m_reload);
@@ -84,6 +90,8 @@ CustomerField::CustomerField(QWidget* parent)
 void CustomerField::setReloading(bool reloading)
 {
     m_reload->setEnabled(!reloading);
+    if (m_add)
+        m_add->setEnabled(!reloading);
 }
 
 }  // namespace nv

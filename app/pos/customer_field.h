@@ -19,7 +19,9 @@ public:
 
     TypeAheadField* field() const { return m_field; }
     QToolButton* reloadButton() const { return m_reload; }
-    // The reload button is off while the customers reload.
+    // The add-customer icon; null without the right to add customers.
+    QToolButton* addButton() const { return m_add; }
+    // The reload and add buttons are off while the customers reload.
     void setReloading(bool reloading);
 
 Q_SIGNALS:
@@ -29,12 +31,14 @@ Q_SIGNALS:
     // Enter with no list shown.
     void enterWithoutChoice();
     void reloadClicked();
+    void addCustomerClicked();
     // The clear button emptied the field and the chosen customer's text.
     void cleared();
 
 private:
     TypeAheadField* m_field = nullptr;
     QToolButton* m_reload = nullptr;
+    QToolButton* m_add = nullptr;
 };
 
 }  // namespace nv

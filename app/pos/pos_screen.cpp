@@ -1,5 +1,6 @@
 #include "pos/pos_screen.h"
 
+#include "customers_screen/customer_forms.h"
 #include "models/product_catalog.h"
 #include "pos/basket_rows.h"
 #include "pos/core/customer_choice.h"
@@ -387,6 +388,16 @@ void PosScreen::wireCustomerField()
         }
     });
     connect(m_customer, &CustomerField::cleared, this, [this] { focusScan(); });
+    connect(m_customer, &CustomerField::addCustomerClicked, this, [this] {
+        m_customerField->clearFocus();
+        focusScan();
+        QPointer<PosScreen> self = this;
+        if (Navigator* nav = Navigator::of(this))
+            nav->push(EnterExitRoute(new AddCustomer([self] {
+                if (self)
+                    self->getCustomers();
+            })));
+    });
     m_customerField->installEventFilter(this);
 }
 

@@ -23,9 +23,9 @@ Row ends(Paragraph start, Paragraph end)
     return row;
 }
 
-Blocks businessBlock(const ReportBusiness& b, PdfReport::Profile profile)
+Blocks businessBlock(const ReportBusiness& b, const PdfReport& report)
 {
-    const bool statement = profile == PdfReport::Profile::Statement;
+    const bool statement = report.profile == PdfReport::Profile::Statement;
     Blocks out;
     out.push_back(text(b.name, 2.0, Align::Start, true));
     Row row;
@@ -37,9 +37,14 @@ Blocks businessBlock(const ReportBusiness& b, PdfReport::Profile profile)
     left.push_back(text(PdfReportLayout::singleBlanks(b.address), 1.1));
     left.push_back(text(PdfReportLayout::taxLine(b), 1.1, Align::Start, true));
     Blocks& right = row.columns[1].blocks;
-    right.push_back(text(b.contactNumber, statement ? 1.4 : 1.5, Align::End));
-    right.push_back(text(b.email, statement ? 1.1 : 1.25, Align::End));
-    right.push_back(text(b.website, statement ? 1.1 : 1.25, Align::End));
+    if (report.businessRight) {
+        for (const auto& [line, scale] : *report.businessRight)
+            right.push_back(text(line, scale, Align::End));
+    } else {
+        right.push_back(text(b.contactNumber, statement ? 1.4 : 1.5, Align::End));
+        right.push_back(text(b.email, statement ? 1.1 : 1.25, Align::End));
+        right.push_back(text(b.website, statement ? 1.1 : 1.25, Align::End));
+    }
     out.push_back(std::move(row));
     out.push_back(Spacer{statement ? 10.0 : 20.0});
     return out;
@@ -123,7 +128,7 @@ Document PdfReportLayout::document(const PdfReport& report, const ReportBusiness
     const QString range = PdfReportLayout::range(report.startDate, report.endDate);
 
     if (report.profile != PdfReport::Profile::None)
-        d.body = businessBlock(business, report.profile);
+        d.body = businessBlock(business, report);
     if (report.titleBlock) {
         d.body.insert(d.body.end(), report.titleBlock->begin(), report.titleBlock->end());
     } else {
@@ -153,14 +158,20 @@ Document PdfReportLayout::document(const PdfReport& report, const ReportBusiness
     const QString headerTitle = report.headerTitle;
     const double headerScale = report.headerScale;
     const QString headerRange = report.headerWithRange ? range : QString();
-    d.header = [headerTitle, headerScale, headerRange](const PageContext& page) -> Blocks {
+    const bool headerAtEnd = report.headerAtEnd;
+    const double border = report.headerBorder;
+    const Color borderColor = report.headerBorderColor;
+    d.header = [=](const PageContext& page) -> Blocks {
         if (page.pageNumber == 1)
             return {};
         Box box;
-        box.border = 0.5;
-        box.borderColor = kGrey;
-        box.blocks.push_back(ends(text(headerTitle, headerScale, Align::Start, false, kGrey),
-                                  text(headerRange, headerScale, Align::End, false, kGrey)));
+        box.border = border;
+        box.borderColor = borderColor;
+        if (headerAtEnd)
+            box.blocks.push_back(text(headerTitle, headerScale, Align::End, false, kGrey));
+        else
+            box.blocks.push_back(ends(text(headerTitle, headerScale, Align::Start, false, kGrey),
+                                      text(headerRange, headerScale, Align::End, false, kGrey)));
         return {box, Spacer{cm(1)}};
     };
     const QString footerText = report.footerText;

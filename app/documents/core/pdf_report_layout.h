@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace nv {
@@ -53,6 +54,13 @@ struct PdfReport {
     QString headerTitle;
     double headerScale = 1.1;
     bool headerWithRange = true;
+    // The title at the end of the header line (without the range).
+    bool headerAtEnd = false;
+    double headerBorder = 0.5;
+    pdf::Color headerBorderColor = pdf::Color::rgb(0x9E9E9E);
+    // In place of the business's contact lines at the right of the business block: each line
+    // with its text scale.
+    std::optional<std::vector<std::pair<QString, double>>> businessRight;
     // "Powered by " + the program's name, or the business's second footer text.
     QString footerText;
 };

@@ -140,6 +140,11 @@ QString ProgramSettings::ewayBillPortal() const
     return value(QStringLiteral("links/eway_bill_portal"), QStringLiteral("https://ewaybillgst.gov.in/login.aspx"));
 }
 
+QString ProgramSettings::chatLink() const
+{
+    return value(QStringLiteral("links/chat_link"), QStringLiteral("https://wa.me"));
+}
+
 QString ProgramSettings::dataDir() const { return value(QStringLiteral("storage/data_dir")); }
 
 QString ProgramSettings::supportFolder() const

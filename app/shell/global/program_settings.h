@@ -12,7 +12,7 @@ namespace nv {
 // The file is a plain INI text:
 //   [service]  base_url, image_store_url, ca_file
 //   [auth]     key, iv
-//   [links]    website, download_page, eway_bill_portal
+//   [links]    website, download_page, eway_bill_portal, chat_link
 //   [storage]  data_dir
 class ProgramSettings {
 public:
@@ -38,6 +38,7 @@ public:
     QString website() const;
     QString downloadPage() const;     // default: website + "download.html"
     QString ewayBillPortal() const;
+    QString chatLink() const;       // the click-to-chat base, without the ending "/"
     QString dataDir() const;          // empty: the platform's application data folder
     // The folder of the program's own files (the settings store, the print pictures):
     // dataDir(), or the platform's application data folder when that is empty.

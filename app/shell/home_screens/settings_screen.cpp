@@ -3,7 +3,7 @@
 #include "business_screen/cess_screen/cess_list.h"
 #include "business_screen/tax_screen/sales_tax_screen.h"
 #include "business_screen/shop_list.h"
-#include "customers_screen/loyalty_points.h"
+#include "customers_screen/loyalty_points/loyalty_points.h"
 #include "printing/invoice_settings/invoice_settings.h"
 #include "printing/printer_list.h"
 #include "shell/global/app_data.h"

@@ -1,10 +1,15 @@
 // The loyalty programme of a business: one record per business, kept in the record store
-// (tests seed it with the kind "loyalty_settings").
+// under the kind "loyalty_settings" with its amounts as decimal texts.
 #include "service/lib/routes/routes.h"
 #include "service/lib/service.h"
 
 #include "service/lib/body_fields.h"
 #include "service/lib/record_store.h"
+
+#include "platform/decimal/shortest_decimal.h"
+
+#include <cmath>
+#include <mutex>
 
 namespace nv::service {
 
@@ -28,33 +33,94 @@ std::string textOf(const nv::json::Json& record, const char* key, const char* ab
     return nv::json::dump(*it);
 }
 
-// "nv-get-loyalty-settings": {"auth", "client_id", "business_id"}.
-Reply loyaltySettings(const RouteRequest& req)
+// The stored programme of a business, or a null value.
+nv::json::Json storedProgramme(const RouteRequest& req, const std::string& businessId)
+{
+    const std::vector<std::string> records = req.db.records().list(req.caller.account, businessId, kKind);
+    return records.empty() ? nv::json::Json() : nv::json::Json::parse(records.front(), nullptr, false);
+}
+
+// The programme of the caller's business as the two load routes answer it: the amounts as
+// the stored decimal texts, or as numbers.
+Handler programmeAnswer(const char* message, bool amountsAsNumbers)
+{
+    return [message, amountsAsNumbers](const RouteRequest& req) {
+        const BodyFields body = req.fields();
+        const std::string businessId = body.text("business_id");
+        if (!ownsBusiness(req.db, req.caller.account, businessId))
+            return Reply::action("not exists", "No such business in this account");
+        const nv::json::Json record = storedProgramme(req, businessId);
+        if (!record.is_object())
+            return Reply::action("not exists", "No loyalty programme for this business");
+        nv::json::Json answer;
+        answer["response"] = "success";
+        answer["message"] = message;
+        for (const char* key : kTexts)
+            answer[key] = textOf(record, key, "");
+        for (const char* key : kNumbers) {
+            const std::string text = textOf(record, key, "0.00");
+            if (amountsAsNumbers)
+                answer[key] = parseDecimalText(text).value_or(0.0);
+            else
+                answer[key] = text;
+        }
+        return Reply::json(answer);
+    };
+}
+
+// The save's amount keys and the record's.
+struct SavedAmount {
+    const char* sent;
+    const char* stored;
+};
+const SavedAmount kSavedAmounts[] = {{"loyalty_threshold", "loyalty_points_threshold"},
+                                     {"loyalty_points_rate", "loyalty_points_reduction"},
+                                     {"maximum_loyalty", "maximum_points"},
+                                     {"loyalty_maximum_amount", "loyalty_maximum_amount"}};
+
+// "nv-add-loyalty-programme": {"auth", "client_id", "business_id", "loyalty_id", the three
+// texts, "loyalty_threshold", "loyalty_points_rate", "maximum_loyalty",
+// "loyalty_maximum_amount"}. The business keeps one programme: a save replaces the one before.
+Reply addLoyaltyProgramme(const RouteRequest& req)
 {
     const BodyFields body = req.fields();
     const std::string businessId = body.text("business_id");
     if (!ownsBusiness(req.db, req.caller.account, businessId))
         return Reply::action("not exists", "No such business in this account");
-    const std::vector<std::string> records = req.db.records().list(req.caller.account, businessId, kKind);
-    const nv::json::Json record =
-        records.empty() ? nv::json::Json() : nv::json::Json::parse(records.front(), nullptr, false);
-    if (!record.is_object())
-        return Reply::action("not exists", "No loyalty programme for this business");
-    nv::json::Json answer;
-    answer["response"] = "success";
-    answer["message"] = "Loyalty settings";
-    for (const char* key : kTexts)
-        answer[key] = textOf(record, key, "");
-    for (const char* key : kNumbers)
-        answer[key] = textOf(record, key, "0.00");
-    return Reply::json(answer);
+    const std::string loyaltyId = body.text("loyalty_id");
+    if (loyaltyId.empty())
+        return Reply::action("failed", "A loyalty programme needs an id");
+    nv::json::Json record;
+    record["loyalty_id"] = loyaltyId;
+    for (const char* key : {"loyalty_programme_name", "loyalty_start_date", "loyalty_expiry_date"})
+        record[key] = body.text(key);
+    for (const SavedAmount& a : kSavedAmounts) {
+        const double value = body.decimal(a.sent);
+        if (!std::isfinite(value) || value < 0)
+            return Reply::action("failed", std::string("\"") + a.sent + "\" must be a number of 0 or more");
+        record[a.stored] = decimal::fixed(value, 2);
+    }
+    static std::mutex m;
+    std::lock_guard lock(m);
+    RecordStore& records = req.db.records();
+    for (const std::string& text : records.list(req.caller.account, businessId, kKind)) {
+        const nv::json::Json old = nv::json::Json::parse(text, nullptr, false);
+        const std::string oldId = old.is_object() ? textOf(old, "loyalty_id", "") : "";
+        if (oldId != loyaltyId)
+            records.remove(RecordKey{req.caller.account, businessId, kKind, oldId});
+    }
+    records.put(RecordKey{req.caller.account, businessId, kKind, loyaltyId}, record);
+    return Reply::action("success", "Loyalty programme updated");
 }
 
 }  // namespace
 
 void registerLoyaltyRoutes(RouteTable& table)
 {
-    table.post("nv-get-loyalty-settings", Access::Account, loyaltySettings);
+    // "nv-get-loyalty-settings" and "nv-get-loyalty-programme": {"auth", "client_id", "business_id"}.
+    table.post("nv-get-loyalty-settings", Access::Account, programmeAnswer("Loyalty settings", false));
+    table.post("nv-get-loyalty-programme", Access::Account, programmeAnswer("Loyalty programme", true));
+    table.post("nv-add-loyalty-programme", Access::Account, addLoyaltyProgramme);
 }
 
 }  // namespace nv::service

@@ -16,6 +16,7 @@ void registerRoutes(RouteTable& table)
     registerCustomerRoutes(table);
     registerAccountRoutes(table);
     registerLoyaltyRoutes(table);
+    registerPaymentRoutes(table);
     registerSalesReportRoutes(table);
 }
 

@@ -3,14 +3,16 @@
 #include "platform/json/json_writer.h"
 
 #include <chrono>
-
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace nv::service {
 
 class RouteTable;
+struct RouteRequest;
 class StateDb;
 struct ServiceConfig;
 
@@ -30,6 +32,7 @@ void registerInventoryRoutes(RouteTable& table);
 void registerCustomerRoutes(RouteTable& table);
 void registerAccountRoutes(RouteTable& table);
 void registerLoyaltyRoutes(RouteTable& table);
+void registerPaymentRoutes(RouteTable& table);
 void registerSalesReportRoutes(RouteTable& table);
 
 // The businesses' table, with the demo account's business when it has none.
@@ -50,6 +53,12 @@ void prepareDemoSales(StateDb& db, const ServiceConfig& config);
 void putBusiness(StateDb& db, const nv::json::Json& record);
 // The business is one of the account's.
 bool ownsBusiness(StateDb& db, const std::string& clientId, const std::string& businessId);
+// The account whose records a user's request changes: an owner's own (or the id itself when no
+// user has it); for a further user of an account its owner's, while that user is active and
+// holds `right`. Nothing when the user may not. The body's "auth" must then be the access
+// string of that account, else Unauthorized is thrown.
+std::optional<std::string> accountOfUser(const RouteRequest& req, const std::string& userId, std::string_view right,
+                                         const std::string& auth);
 
 // The SMS gateway stand-in: the decoded query of each text it accepted, in the order they
 // came, each as (name, value) pairs sorted by name.

@@ -1,4 +1,4 @@
-#include "shell/home_screens/url_launcher.h"
+#include "shell/utils/url_launcher.h"
 
 #include <QDesktopServices>
 

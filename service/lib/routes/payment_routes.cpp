@@ -1,0 +1,189 @@
+// Payments on the accounts of customers and suppliers: one signed amount each (above 0 a
+// debit, below 0 a credit) that moves the party's balances, and the payments received.
+#include "service/lib/routes/routes.h"
+#include "service/lib/service.h"
+
+#include "service/lib/body_fields.h"
+#include "service/lib/record_store.h"
+#include "service/lib/state_db.h"
+
+#include "platform/decimal/shortest_decimal.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <cmath>
+#include <mutex>
+#include <string>
+#include <utility>
+
+namespace nv::service {
+
+namespace {
+
+// What differs between the two sides of a payment.
+struct PaymentSide {
+    const char* partyKind;     // "customers"
+    const char* paymentKind;   // "customer_payments"
+    const char* partyKey;      // "customer_id"
+    const char* userKey;       // "collected_user_id"
+    const char* right;         // the right a further user of the account needs
+};
+
+constexpr PaymentSide kCustomerSide{"customers", "customer_payments", "customer_id", "collected_user_id",
+                                    "user_record_customer_payments"};
+constexpr PaymentSide kVendorSide{"vendors", "vendor_payments", "vendor_id", "paid_user_id",
+                                  "user_record_supplier_payments"};
+
+std::mutex& paymentsMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+double storedAmount(const nv::json::Json& record, const char* key)
+{
+    const auto it = record.find(key);
+    if (it == record.end())
+        return 0.0;
+    if (it->is_number())
+        return it->get<double>();
+    if (it->is_string())
+        return parseDecimalText(it->get_ref<const std::string&>()).value_or(0.0);
+    return 0.0;
+}
+
+// A debit pays the dues first and what is left stands to the party's credit; a credit takes
+// from that credit first and what is left becomes due.
+std::pair<double, double> moved(double credit, double due, double amount)
+{
+    if (amount > 0) {
+        const double paid = std::min(due, amount);
+        due -= paid;
+        credit += amount - paid;
+    } else if (amount < 0) {
+        const double taken = std::min(credit, -amount);
+        credit -= taken;
+        due += -amount - taken;
+    }
+    return {decimal::round(credit, 2), decimal::round(due, 2)};
+}
+
+std::string now()
+{
+    return QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy/MM/dd hh:mm:ss AP")).toStdString();
+}
+
+Reply balances(const char* message, double credit, double due)
+{
+    nv::json::Json answer;
+    answer["response"] = "success";
+    answer["message"] = message;
+    answer["credit_balance"] = credit;
+    answer["due_amount"] = due;
+    return Reply::json(answer);
+}
+
+// {"auth", "client_id", "business_id", user key, party key, "name", "contact_number",
+//  "payment_id", "paid_amount", "description"}. A payment id already stored is answered with
+// the balances as they stand and moves nothing again.
+Handler addPayment(PaymentSide side)
+{
+    return [side](const RouteRequest& req) {
+        const BodyFields body = req.fields();
+        const std::string account = body.text("client_id");
+        const std::string userId = body.text(side.userKey);
+        const auto userAccount = accountOfUser(req, userId, side.right, body.text("auth"));
+        if (!userAccount || *userAccount != account)
+            return Reply::action("not allowed", "This user may not record payments of this account");
+        const std::string businessId = body.text("business_id");
+        if (!ownsBusiness(req.db, account, businessId))
+            return Reply::action("not exists", "No such business in this account");
+        const std::string partyId = body.text(side.partyKey);
+        const std::string paymentId = body.text("payment_id");
+        const double amount = body.decimal("paid_amount");
+        if (paymentId.empty() || !std::isfinite(amount))
+            return Reply::action("failed", "A payment needs an id and an amount");
+
+        std::lock_guard lock(paymentsMutex());
+        const RecordKey partyKey{account, businessId, side.partyKind, partyId};
+        const auto stored = req.db.records().get(partyKey);
+        nv::json::Json party = stored ? nv::json::Json::parse(*stored, nullptr, false) : nv::json::Json();
+        if (!party.is_object())
+            return Reply::action("not exists", "No such account");
+        const RecordKey paymentKey{account, businessId, side.paymentKind, paymentId};
+        if (req.db.records().get(paymentKey))
+            return balances("Payment recorded", storedAmount(party, "credit_balance"), storedAmount(party, "due_amount"));
+
+        const auto [credit, due] = moved(storedAmount(party, "credit_balance"), storedAmount(party, "due_amount"), amount);
+        party["credit_balance"] = decimal::fixed(credit, 2);
+        party["due_amount"] = decimal::fixed(due, 2);
+        nv::json::Json payment;
+        payment[side.partyKey] = partyId;
+        payment["name"] = body.text("name");
+        payment["contact_number"] = body.text("contact_number");
+        payment["payment_date"] = now();
+        payment[side.userKey] = userId;
+        payment["paid_amount"] = decimal::fixed(amount, 2);
+        payment["description"] = body.text("description");
+        payment["payment_id"] = paymentId;
+        req.db.records().put(paymentKey, payment);
+        req.db.records().put(partyKey, party);
+        return balances("Payment recorded", credit, due);
+    };
+}
+
+std::string textOf(const nv::json::Json& record, const char* key)
+{
+    const auto it = record.find(key);
+    if (it == record.end() || it->is_null())
+        return {};
+    return it->is_string() ? it->get<std::string>() : nv::json::dump(*it);
+}
+
+// "nv-get-customer-payments": {"auth", "user_id", "business_id", "payment_date",
+// "end_payment_date", "customer_id"}. The payments whose date text lies between the two
+// (both included, in either order), of one customer or, with an empty id, of all; every
+// field a text.
+Reply customerPayments(const RouteRequest& req)
+{
+    const BodyFields body = req.fields();
+    const std::string account = req.caller.account;
+    const std::string businessId = body.text("business_id");
+    if (!ownsBusiness(req.db, account, businessId))
+        return Reply::action("not exists", "No such business in this account");
+    std::string from = body.text("payment_date");
+    std::string to = body.text("end_payment_date");
+    if (to < from)
+        std::swap(from, to);
+    const std::string customerId = body.text("customer_id");
+    static const char* const keys[] = {"customer_id",       "name",        "contact_number", "payment_date",
+                                       "collected_user_id", "paid_amount", "description",    "payment_id"};
+    nv::json::Json list = nv::json::Json::array();
+    for (const std::string& text : req.db.records().list(account, businessId, kCustomerSide.paymentKind)) {
+        const nv::json::Json record = nv::json::Json::parse(text, nullptr, false);
+        if (!record.is_object())
+            continue;
+        const std::string date = textOf(record, "payment_date");
+        if (date < from || date > to)
+            continue;
+        if (!customerId.empty() && textOf(record, "customer_id") != customerId)
+            continue;
+        nv::json::Json out;
+        for (const char* key : keys)
+            out[key] = textOf(record, key);
+        list.push_back(std::move(out));
+    }
+    return Reply::json(list);
+}
+
+}  // namespace
+
+void registerPaymentRoutes(RouteTable& table)
+{
+    table.post("nv-add-customer-payment", Access::Account, addPayment(kCustomerSide));
+    table.post("nv-add-vendor-payment", Access::Account, addPayment(kVendorSide));
+    table.post("nv-get-customer-payments", Access::Account, customerPayments);
+}
+
+}  // namespace nv::service

@@ -1,0 +1,371 @@
+// The customer screens against the local service: the list, payments that change the tile's
+// balances and appear among the payments received, adds (a lost answer retried stays one
+// customer; a further user's customer is listed for the owner), the edit form's radios, the
+// loyalty programme's load and saves, and the payments received once the screen has gone.
+#include "customers_screen/account_payment_entry.h"
+#include "customers_screen/customer_forms.h"
+#include "customers_screen/customer_list.h"
+#include "customers_screen/customer_receipts.h"
+#include "customers_screen/loyalty_points/loyalty_points.h"
+#include "customers_screen/loyalty_redeemed.h"
+#include "customers_screen/tile_list.h"
+#include "models/basket_list_model.h"
+#include "models/customer_list_model.h"
+#include "models/customer_payments_model.h"
+#include "service/lib/record_store.h"
+#include "service/lib/routes/routes.h"
+#include "shell/global/app_data.h"
+#include "shell/global/controls/data_table.h"
+#include "shell/global/dialogs/network_dialogs.h"
+#include "shell/global/program_settings.h"
+#include "shell/global/shared_preferences_helper.h"
+#include "shell/l10n/app_localizations.h"
+#include "shell/utils/modal_overlay.h"
+#include "shell/utils/url_launcher.h"
+#include "support/fresh_store.h"
+#include "support/local_service.h"
+#include "support/screen_fixture.h"
+#include "support/window_texts.h"
+
+#include <QButtonGroup>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace nv;
+using nv::service::Fault;
+
+namespace {
+
+const std::string kBusiness = service::kDemoBusinessId;
+const QString kVikram = QStringLiteral("c0006123a4b5c6d7e8f900000000002");
+
+template<class T>
+T* topPanel(QWidget* w)
+{
+    ModalOverlay* o = ModalOverlay::top(w);
+    return o ? qobject_cast<T*>(o->panel()) : nullptr;
+}
+
+double dueOf(const QString& id);
+
+const CustomerListModel* customerById(const QString& id)
+{
+    for (const CustomerListModel& c : appData().globalCustomers)
+        if (c.customerId == id)
+            return &c;
+    return nullptr;
+}
+
+double dueOf(const QString& id)
+{
+    const CustomerListModel* c = customerById(id);
+    return c ? c->dueAmount : -1.0;
+}
+
+struct FakeLauncher : UrlLauncher {
+    QList<QUrl> opened;
+    bool launch(const QUrl& url) override
+    {
+        opened << url;
+        return true;
+    }
+};
+
+}  // namespace
+
+class TestCustomerScreens : public QObject {
+    Q_OBJECT
+    std::unique_ptr<test::LocalService> m_service;
+    test::FreshStore m_store;
+
+    service::Service& svc() { return m_service->service(); }
+    std::string owner() { return svc().config().demoMobile; }
+    size_t storedCustomers() { return svc().db().records().count(owner(), kBusiness, "customers"); }
+    json::Json lastBody(const std::string& route)
+    {
+        for (const auto& e : svc().log().entries())
+            if (e.route == route)
+                return json::Json::parse(e.body);
+        return {};
+    }
+    json::Json lastOf(const std::string& route)
+    {
+        json::Json last;
+        for (const auto& e : svc().log().entries())
+            if (e.route == route)
+                last = json::Json::parse(e.body);
+        return last;
+    }
+
+    // A loaded customer list over a first page.
+    std::unique_ptr<test::ScreenFixture<CustomerList>> openList()
+    {
+        auto f = std::make_unique<test::ScreenFixture<CustomerList>>(new CustomerList);
+        f->root.resize(1024, 740);
+        f->root.show();
+        [&] { QTRY_VERIFY(!f->screen->isListLoading() && !f->screen->isBusy()); }();
+        return f;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { m_service = test::startLocalService(); }
+    void cleanupTestCase() { m_service.reset(); }
+    void cleanup()
+    {
+        UrlLauncher::setCurrent(nullptr);
+        QVERIFY(m_service->settle());
+    }
+    void init()
+    {
+        svc().clearFaults();
+        QVERIFY(m_store.open());
+        appData().reset();
+        L10n::load(QLocale(QLocale::English));
+        AppData& d = appData();
+        d.globalAuth = QString::fromStdString(svc().config().accessString);
+        d.globalClientId = QString::fromStdString(owner());
+        d.globalUserId = d.globalClientId;
+        d.globalUserRole = "Admin";
+        d.globalBusinessId = QString::fromStdString(kBusiness);
+        d.globalBusinessCountryCode = "91";
+        d.globalTaxSystem = "GST";
+        d.globalUserRecordCustomerPayments = true;
+    }
+
+    void listShowsTheServiceCustomersWithoutTheCashParties()
+    {
+        CustomerListModel cash;
+        cash.customerId = "1001";
+        appData().globalCustomers = {cash};
+        auto f = openList();
+        QVERIFY(!customerById("1001"));
+        QCOMPARE(size_t(appData().globalCustomers.size()), storedCustomers());
+        QVERIFY(f->screen->totals().dues > 0);
+        QVERIFY(f->screen->totalsLabel()->text().contains(QString::number(appData().globalCustomers.size())));
+        QVERIFY(f->screen->exportButton()->isEnabled());
+        QVERIFY(!f->screen->tiles()->builtIndexes().isEmpty());
+        QVERIFY(f->screen->tiles()->builtIndexes().size() < appData().globalCustomers.size() + 5);
+        QVERIFY(!localStorage().getString("customers"));
+
+        FakeLauncher launcher;
+        UrlLauncher::setCurrent(&launcher);
+        ProgramSettings::instance().setValue("links/chat_link", "http://insecure.example");
+        QVERIFY(!f->screen->_sendWhatsAppWelcomeMessage(appData().globalCustomers[0]));
+        ProgramSettings::instance().setValue("links/chat_link", "https://chat.example");
+        QVERIFY(f->screen->_sendWhatsAppWelcomeMessage(appData().globalCustomers[0]));
+        QCOMPARE(launcher.opened.size(), 1);
+        QVERIFY(launcher.opened[0].toString(QUrl::FullyEncoded).startsWith("https://chat.example/919845012345?text=%60%60%60Hi+"));
+        ProgramSettings::instance().setValue("links/chat_link", "https://wa.me");
+    }
+
+    void debitAndCreditMoveTheBalancesAndAreReceived()
+    {
+        auto f = openList();
+        const int index = int(std::find_if(appData().globalCustomers.begin(), appData().globalCustomers.end(),
+                                           [](const CustomerListModel& c) { return c.customerId == kVikram; })
+                              - appData().globalCustomers.begin());
+        const double due = customerById(kVikram)->dueAmount;
+        AccountPaymentEntry* entry = f->screen->paymentEntry();
+
+        f->screen->openPayment(index);
+        QTRY_VERIFY(entry->dialog());
+        const QString firstId = entry->paymentId();
+        // A reload that reorders the list while the dialog is open: the payment stays Vikram's.
+        std::reverse(appData().globalCustomers.begin(), appData().globalCustomers.end());
+        entry->amountField()->setText("0");
+        entry->actionButton()->click();
+        QCOMPARE(entry->errorLabel()->text(), QStringLiteral("Please enter a valid amount"));
+        entry->amountField()->setText("100");
+        entry->actionButton()->click();
+        QTRY_VERIFY(!f->screen->isBusy() && dueOf(kVikram) == due - 100);
+        json::Json body = lastOf("nv-add-customer-payment");
+        QCOMPARE(QString::fromStdString(body.at("customer_id").get<std::string>()), kVikram);
+        QCOMPARE(body.at("paid_amount").get<double>(), 100.0);
+        QCOMPARE(QString::fromStdString(body.at("payment_id").get<std::string>()), firstId);
+        QVERIFY(entry->paymentId() != firstId);
+
+        f->screen->openPayment(index);
+        QTRY_VERIFY(entry->dialog());
+        entry->creditBox()->click();
+        QTRY_VERIFY(entry->amountField()->text().isEmpty());
+        QCOMPARE(entry->reasonField()->text(), QStringLiteral("Credit to customer account"));
+        entry->amountField()->setText("40");
+        entry->actionButton()->click();
+        QTRY_VERIFY(!f->screen->isBusy() && dueOf(kVikram) == due - 60);
+        body = lastOf("nv-add-customer-payment");
+        QCOMPARE(body.at("paid_amount").get<double>(), -40.0);
+
+        // Stored, but answered with another status: the alert over the list, which stays open.
+        svc().faults().set("nv-add-customer-payment", Fault::answering(500));
+        f->screen->openPayment(index);
+        QTRY_VERIFY(entry->dialog());
+        entry->amountField()->setText("5");
+        entry->actionButton()->click();
+        QTRY_VERIFY(topPanel<DialogPanel>(f->screen) && !f->screen->isBusy());
+        QCOMPARE(topPanel<DialogPanel>(f->screen)->titleLabel()->text(), QStringLiteral("NETWORK ISSUE"));
+        QCOMPARE(f->nav->currentPage(), f->screen.data());
+        topPanel<DialogPanel>(f->screen)->dismiss();
+        svc().clearFaults();
+
+        f->screen->openReceipts(index);
+        f->nav->finishTransition();
+        auto* receipts = qobject_cast<CustomerReceipts*>(f->nav->currentPage());
+        QVERIFY(receipts);
+        QTRY_VERIFY(!receipts->isBusy());
+        // The third was stored by the service though its answer was lost.
+        QCOMPARE(appData().globalCustomerPayments.size(), 3);
+        QCOMPARE(receipts->totals().debit, 105.0);
+        QCOMPARE(receipts->totals().credit, -40.0);
+        QCOMPARE(receipts->table()->model()->data(receipts->table()->model()->index(1, 5)).toString(), QStringLiteral("40.00"));
+        QCOMPARE(receipts->table()->model()->data(receipts->table()->model()->index(0, 0)).toString(), QStringLiteral("VIKRAM NAIR"));
+        QVERIFY(receipts->summary()->text().contains("40.00"));
+        QVERIFY(!receipts->summary()->text().contains("-40.00"));
+        f->nav->pop();
+        f->nav->finishTransition();
+        QTRY_VERIFY(appData().globalCustomerPayments.isEmpty());
+    }
+
+    void aRetriedAddStaysOneCustomer()
+    {
+        const size_t before = storedCustomers();
+        int refreshed = 0;
+        test::ScreenFixture<AddCustomer> f(new AddCustomer([&] { ++refreshed; }));
+        f.screen->field(customer_form::Name)->setText("Ravi Kumar");
+        f.screen->field(customer_form::Phone)->setText("70000 00011");
+        f.screen->field(customer_form::BillingAddress)->setText("2 Hill Road");
+        QVERIFY(!f.screen->bottomButton()->isEnabled());
+        f.screen->typeGroup()->button(0)->click();
+        f.screen->placeGroup()->button(0)->click();
+        QVERIFY(f.screen->bottomButton()->isEnabled());
+        svc().faults().set("nv-add-customer", Fault::answerLost());
+        f.screen->bottomButton()->click();
+        QTRY_VERIFY(topPanel<NetworkDialog>(f.screen));
+        const QString firstId = f.screen->lastCustomerId();
+        QCOMPARE(storedCustomers(), before + 1);
+        svc().clearFaults();
+        topPanel<NetworkDialog>(f.screen)->actionButton()->click();
+        QTRY_COMPARE(refreshed, 1);
+        QCOMPARE(storedCustomers(), before + 1);
+        const json::Json body = lastOf("nv-add-customer");
+        QCOMPARE(QString::fromStdString(body.at("customer_id").get<std::string>()), firstId);
+        QCOMPARE(body.at("contact_no").get<std::string>(), std::string("7000000011"));
+        QCOMPARE(body.at("tax_preference").get<std::string>(), std::string("taxable"));
+    }
+
+    void aFurtherUserAddsACustomerTheOwnerLists()
+    {
+        appData().globalUserId = "9000000123";
+        appData().globalUserRole = "User";
+        test::ScreenFixture<AddCustomer> f(new AddCustomer([] {}));
+        f.screen->field(customer_form::Name)->setText("Cashier Friend");
+        f.screen->field(customer_form::Phone)->setText("7000000022");
+        f.screen->field(customer_form::BillingAddress)->setText("3 Lane");
+        f.screen->typeGroup()->button(1)->click();
+        f.screen->placeGroup()->button(1)->click();
+        f.screen->bottomButton()->click();
+        QTRY_VERIFY(f.nav->currentPage() != f.screen.data());
+        QCOMPARE(lastOf("nv-add-customer").at("client_id").get<std::string>(), std::string("9000000123"));
+        auto list = openList();
+        bool found = false;
+        for (const CustomerListModel& c : appData().globalCustomers)
+            found = found || c.name == QLatin1String("Cashier Friend");
+        QVERIFY(found);
+    }
+
+    void unsavedRadiosLeaveTheSharedCustomer()
+    {
+        auto f = openList();
+        const CustomerListModel before = *customerById(kVikram);
+        const int index = int(std::find_if(appData().globalCustomers.begin(), appData().globalCustomers.end(),
+                                           [](const CustomerListModel& c) { return c.customerId == kVikram; })
+                              - appData().globalCustomers.begin());
+        f->screen->openEdit(index);
+        f->nav->finishTransition();
+        auto* edit = qobject_cast<EditCustomer*>(f->nav->currentPage());
+        QVERIFY(edit);
+        QVERIFY(edit->loyaltyButton());
+        edit->typeGroup()->button(0)->click();
+        edit->placeGroup()->button(1)->click();
+        QCOMPARE(customerById(kVikram)->customerType, before.customerType);
+        QCOMPARE(customerById(kVikram)->placeOfSupply, before.placeOfSupply);
+        // A line in the basket refuses the save.
+        edit->field(customer_form::BillingAddress)->setText("4 Lake View");
+        appData().globalBasket.append(BasketListModel{});
+        edit->bottomButton()->click();
+        QTRY_VERIFY(test::notices(edit).contains("Please clear item(s) from Basket or Purchase List."));
+        appData().globalBasket.clear();
+        f->nav->pop();
+        f->nav->finishTransition();
+        QCOMPARE(customerById(kVikram)->customerType, before.customerType);
+        QVERIFY(svc().log().count("nv-edit-customer") == 0);
+    }
+
+    void loyaltyProgrammeLoadsAndSaves()
+    {
+        svc().faults().set("nv-get-loyalty-programme", Fault::answering(500));
+        {
+            test::ScreenFixture<LoyaltyPoints> f(new LoyaltyPoints);
+            f.root.show();
+            QTRY_VERIFY(topPanel<NetworkDialog>(f.screen));
+            QVERIFY(!f.screen->updateButton()->isEnabled());
+            svc().clearFaults();
+            topPanel<NetworkDialog>(f.screen)->actionButton()->click();
+            QTRY_VERIFY(f.screen->updateButton()->isEnabled());
+            QCOMPARE(f.screen->field(0)->text(), QString());
+            f.screen->field(0)->setText("Stars");
+            f.screen->field(3)->setText("12.");
+            svc().faults().set("nv-add-loyalty-programme", Fault::answering(503));
+            f.screen->updateButton()->click();
+            QTRY_VERIFY(topPanel<NetworkDialog>(f.screen));
+            const std::string first = lastOf("nv-add-loyalty-programme").at("loyalty_id").get<std::string>();
+            svc().clearFaults();
+            topPanel<NetworkDialog>(f.screen)->actionButton()->click();
+            QTRY_VERIFY(f.nav->currentPage() != f.screen.data());
+            const json::Json saved = lastOf("nv-add-loyalty-programme");
+            QVERIFY(saved.at("loyalty_id").get<std::string>() != first);
+            QCOMPARE(saved.at("maximum_loyalty").get<double>(), 12.0);
+            QCOMPARE(appData().globalLoyaltyMaximumPoints, 12.0);
+            QCOMPARE(localStorage().getString("loyalty_programme_name"), std::optional<QString>("Stars"));
+        }
+        test::ScreenFixture<LoyaltyPoints> again(new LoyaltyPoints);
+        again.root.show();
+        QTRY_COMPARE(again.screen->field(3)->text(), QStringLiteral("12.00"));
+        QCOMPARE(again.screen->field(0)->text(), QStringLiteral("Stars"));
+    }
+
+    void receiptsOfAScreenThatWentStayEmpty()
+    {
+        svc().faults().set("nv-get-customer-payments", Fault::delayed(std::chrono::milliseconds(300)));
+        appData().globalUserRole = "User";
+        {
+            test::ScreenFixture<CustomerReceipts> f(new CustomerReceipts({{"customer_id", ""}, {"name", ""}}));
+            QVERIFY(!f.screen->addReceiptButton());
+            QCOMPARE(f.screen->range().ctrTxtStartDate, QDate::currentDate().toString("yyyy/MM/dd"));
+            f.leave(test::Leave::Pop);
+        }
+        QVERIFY(svc().log().waitForCount("nv-get-customer-payments", 1, std::chrono::seconds(5)));
+        QTest::qWait(600);
+        QVERIFY(appData().globalCustomerPayments.isEmpty());
+    }
+
+    void redeemedList()
+    {
+        CustomerListModel c;
+        c.loyaltyPoints = 42.5;
+        c.redeemedLoyaltyPoints.resize(2);
+        c.redeemedLoyaltyPoints[0].loyaltyPoints = "12.5";
+        c.redeemedLoyaltyPoints[1].loyaltyPoints = "20";
+        LoyaltyRedeemed screen(c.loyaltyPoints, "Asha", c);
+        QCOMPARE(screen.table()->model()->data(screen.table()->model()->index(0, 2)).toString(), QStringLiteral("12.50"));
+        QCOMPARE(screen.redeemedTotal(), 32.5);
+        QVERIFY(screen.summary()->text().contains("32.50"));
+        LoyaltyRedeemed none(0, "B", CustomerListModel{});
+        QVERIFY(none.summary()->text().contains("0.00"));
+        QCOMPARE(none.table()->model()->rowCount(), 0);
+    }
+};
+
+QTEST_MAIN(TestCustomerScreens)
+#include "test_customer_screens.moc"
