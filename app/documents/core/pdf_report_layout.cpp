@@ -13,16 +13,6 @@ Paragraph text(const QString& t, double scale, Align align = Align::Start, bool 
     return Paragraph(t, TextStyle(kBase * scale, bold, color), align);
 }
 
-// Two texts at the two ends of a line.
-Row ends(Paragraph start, Paragraph end)
-{
-    Row row;
-    row.columns.resize(2);
-    row.columns[0].blocks.push_back(std::move(start));
-    row.columns[1].blocks.push_back(std::move(end));
-    return row;
-}
-
 Blocks businessBlock(const ReportBusiness& b, PdfReport::Profile profile)
 {
     const bool statement = profile == PdfReport::Profile::Statement;
@@ -46,6 +36,15 @@ Blocks businessBlock(const ReportBusiness& b, PdfReport::Profile profile)
 }
 
 }  // namespace
+
+Row PdfReportLayout::ends(Paragraph start, Paragraph end)
+{
+    Row row;
+    row.columns.resize(2);
+    row.columns[0].blocks.push_back(std::move(start));
+    row.columns[1].blocks.push_back(std::move(end));
+    return row;
+}
 
 QString PdfReportLayout::taxLine(const ReportBusiness& b)
 {
