@@ -32,20 +32,30 @@ void PdfReportExport::start(ReportHost host, std::function<PdfReport()> make)
 
 QCoro::Task<bool> PdfReportExport::run(ReportHost host, std::function<PdfReport()> make)
 {
+    return runDocument(std::move(host), [make = std::move(make)] {
+        const PdfReport report = make();
+        return MadeDocument{report.fileName, PdfReportLayout::document(report, businessFromAppData()), {}};
+    });
+}
+
+QCoro::Task<bool> PdfReportExport::runDocument(ReportHost host, std::function<MadeDocument()> make)
+{
     const Mounted mounted(host.screen);
     if (mounted && host.setBusy)
         host.setBusy(true);
     auto wait = QCoro::sleepFor(scaled(250ms));
     co_await wait;
 
-    const PdfReport report = make();
-    const pdf::RenderResult result = pdf::render(PdfReportLayout::document(report, businessFromAppData()));
-    DocumentFailure why;
+    const MadeDocument made = make();
+    DocumentFailure why = made.failure;
     bool shared = false;
-    if (result.ok())
-        shared = shareDocument(mounted ? host.screen.data() : nullptr, report.fileName, result.bytes, &why);
-    else
-        why = DocumentFailure::of(result);
+    if (made.document) {
+        const pdf::RenderResult result = pdf::render(*made.document);
+        if (result.ok())
+            shared = shareDocument(mounted ? host.screen.data() : nullptr, made.fileName, result.bytes, &why);
+        else
+            why = DocumentFailure::of(result);
+    }
     if (mounted) {
         if (host.setBusy)
             host.setBusy(false);

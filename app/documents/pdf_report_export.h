@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/core/document_failure.h"
 #include "documents/core/pdf_report_layout.h"
 
 #include <QCoroTask>
@@ -7,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace nv {
 
@@ -16,6 +18,13 @@ struct ReportHost {
     // Sets or clears the screen's report-busy flag together with AppData.globalIsLoading and
     // rebuilds the screen; called only while it is shown.
     std::function<void(bool busy)> setBusy;
+};
+
+// A document an export has made: the file name and the layout, or why there is none.
+struct MadeDocument {
+    QString fileName;
+    std::optional<pdf::Document> document;
+    DocumentFailure failure;
 };
 
 // The export of an A4 list report: the host's busy flags on, 250 ms, the report made by
@@ -28,6 +37,8 @@ public:
     // Returns at once; the export goes on on the UI thread.
     static void start(ReportHost host, std::function<PdfReport()> make);
     static QCoro::Task<bool> run(ReportHost host, std::function<PdfReport()> make);
+    // The same for any document: `make` gives its layout or the reason it has none.
+    static QCoro::Task<bool> runDocument(ReportHost host, std::function<MadeDocument()> make);
 
     // The business block's values from AppData.
     static ReportBusiness businessFromAppData();

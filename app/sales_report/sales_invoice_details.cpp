@@ -1,5 +1,7 @@
 #include "sales_report/sales_invoice_details.h"
 
+#include "documents/core/invoice_document_input.h"
+#include "documents/pdf_report_export.h"
 #include "models/customer_list_model.h"
 #include "sales_report/core/date_range.h"
 #include "sales_report/core/list_request.h"
@@ -605,7 +607,26 @@ void InvoiceList::exportInvoice()
 {
     if (m_isLoading || appData().globalSalesInvoice.isEmpty() || !m_customerLoaded)
         return;
-    ShowToast::info(this, pick("The A4 invoice is not available in this version.", "فاتورة A4 غير متوفرة في هذا الإصدار."));
+    const InvoiceDocumentTotals totals{m_totals.totalPrice, m_totals.totalQty,  m_totals.totalDiscount, m_totals.totalGst,
+                                       m_totals.totaliGst,  m_totals.totalCgst, m_totals.totalSgst,     m_totals.totalVat,
+                                       m_totals.totalCess,  m_totals.totalAddlCess, m_totals.totalLoyaltyPoints};
+    // Taken now: the screen may close before the document is made.
+    const InvoiceDocumentInput input = InvoiceDocumentSource::saleInvoice(m_header, appData().globalSalesInvoice, totals);
+    QPointer<InvoiceList> self = this;
+    ReportHost host{this, [self](bool busy) {
+                        if (!self)
+                            return;
+                        if (busy)
+                            self->m_loading.setLoading({&self->m_isLoading});
+                        else
+                            self->_setLoadingFalse();
+                    }};
+    PdfReportExport::runDocument(std::move(host), [input] {
+        MadeDocument made;
+        made.fileName = PdfInvoiceDocument::fileName(input.kind);
+        made.document = PdfInvoiceDocument::document(input, &made.failure);
+        return made;
+    });
 }
 
 }  // namespace nv

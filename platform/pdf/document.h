@@ -240,6 +240,8 @@ struct TableStyle {
     std::optional<Color> headerFill;
     // Scaled by one factor to span the width; else as wide as the columns, placed by `align`.
     bool stretch = true;
+    // When stretching, fixed widths stay and only the other columns are scaled.
+    bool keepFixed = false;
     Align align = Align::Start;
 };
 

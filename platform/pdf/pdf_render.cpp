@@ -782,9 +782,16 @@ Engine::Columns Engine::tableColumns(const Table& t, double width, double x)
     for (double w : c.w)
         total += w;
     if (t.style.stretch && total > 0) {
-        const double scale = width / total;
-        for (double& w : c.w)
-            w *= scale;
+        double kept = 0;
+        if (t.style.keepFixed)
+            for (std::size_t i = 0; i < n; ++i)
+                if (i < t.columns.size() && t.columns[i].width > 0)
+                    kept += c.w[i];
+        const bool keep = kept > 0 && total - kept > 0 && kept < width;
+        const double scale = keep ? (width - kept) / (total - kept) : width / total;
+        for (std::size_t i = 0; i < n; ++i)
+            if (!keep || !(i < t.columns.size() && t.columns[i].width > 0))
+                c.w[i] *= scale;
         total = width;
     }
     c.total = total;

@@ -13,7 +13,10 @@
 #include "shell/global/dialogs/network_dialogs.h"
 #include "shell/utils/modal_overlay.h"
 #include "platform/decimal/number_format.h"
+#include "documents/document_share.h"
 #include "support/fresh_store.h"
+#include "support/pdf_tools.h"
+#include "support/window_texts.h"
 #include "support/local_service.h"
 #include "support/screen_fixture.h"
 #include "support/wait_for.h"
@@ -24,6 +27,9 @@
 #include "service/lib/state_db.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -445,6 +451,81 @@ private Q_SLOTS:
         QCOMPARE(svc().db().records().count(account(), kBusiness, "sales"), size_t(0));
         const auto stored = json::Json::parse(*svc().db().records().get({account(), kBusiness, "inventory", "p1"}));
         QCOMPARE(stored["item_qty"].get<std::string>(), std::string("12.00"));  // 3 sold, 1 back already
+    }
+
+    // Export waits for the sale's own customer, then shares "Sales-Invoice.pdf" with that
+    // customer on it; an unreadable logo or seal shares nothing and says so. Either way the
+    // screen is usable again.
+    void exportSharesTheInvoice_data()
+    {
+        QTest::addColumn<bool>("customerFails");
+        QTest::addColumn<QString>("logo");
+        QTest::addColumn<QString>("seal");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("shared") << false << "" << "" << "";
+        QTest::newRow("shared after a failed customer load") << true << "" << "" << "";
+        QTest::newRow("logo gone") << false << "gone.png" << "" << "The PDF could not be made: the logo could not be read";
+        QTest::newRow("seal gone") << false << "" << "gone.png" << "The PDF could not be made: the seal could not be read";
+    }
+    void exportSharesTheInvoice()
+    {
+        QFETCH(bool, customerFails);
+        QFETCH(QString, logo);
+        QFETCH(QString, seal);
+        QFETCH(QString, notice);
+        json::Json customer = json::Json::object();
+        customer["customer_id"] = "c-export";
+        customer["name"] = "Export Customer";
+        customer["due_amount"] = "0.00";
+        svc().db().records().put({account(), kBusiness, "customers", "c-export"}, customer);
+        json::Json line = saleLine("S8", "00008/INV", "p1", 2, 100);
+        line["customer_id"] = "c-export";
+        json::Json lines = json::Json::array();
+        lines.push_back(line);
+        seed(lines);
+        QTemporaryDir dir;
+        appData().globalHeaderPdfLogoPath = logo.isEmpty() ? QString() : dir.filePath(logo);
+        appData().globalSealSignatureImagePath = seal.isEmpty() ? QString() : dir.filePath(seal);
+        if (customerFails)
+            svc().faults().set("nv-get-customer-id", [] { Fault x = Fault::answering(500); x.times = 1; return x; }());
+        SalesListModel header;
+        header.salesId = QStringLiteral("S8");
+        header.customerId = QStringLiteral("c-export");
+        header.invoiceNo = QStringLiteral("00008/INV");
+        header.billAmt = 200;
+        test::ScreenFixture<InvoiceList> f(new InvoiceList(header, {}));
+        QVERIFY(!f.screen->exportButton()->isEnabled());
+        if (customerFails) {
+            // No customer yet: the document could show none, or another sale's.
+            QTRY_VERIFY(topPanel<NetworkDialog>(&f.root));
+            QTRY_VERIFY(!appData().globalSalesInvoice.isEmpty() && !f.screen->isLoading());
+            QVERIFY(!f.screen->exportButton()->isEnabled());
+            topPanel<NetworkDialog>(&f.root)->actionButton()->click();
+        }
+        // A wait that runs out on a busy machine is retried, as the cashier would.
+        auto ready = [&f] {
+            if (NetworkDialog* d = topPanel<NetworkDialog>(&f.root))
+                d->actionButton()->click();
+            return f.screen->exportButton()->isEnabled();
+        };
+        QTRY_VERIFY(ready());
+        f.screen->exportButton()->click();
+        QVERIFY(appData().globalIsLoading);
+        QVERIFY(!f.screen->exportButton()->isEnabled());
+        QTRY_VERIFY(!f.screen->isLoading());
+        QVERIFY(!appData().globalIsLoading);
+        QVERIFY(f.screen->exportButton()->isEnabled());
+        if (!notice.isEmpty()) {
+            QVERIFY(test::notices(f.screen).contains(notice));
+            QVERIFY(test::sharedFileName(f.screen).isEmpty());
+            return;
+        }
+        QCOMPARE(test::sharedFileName(f.screen), QStringLiteral("Sales-Invoice.pdf"));
+        QFile file(QDir(documentFolder()).filePath(QStringLiteral("Sales-Invoice.pdf")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = test::pdf::text(file.readAll());
+        QVERIFY(text.contains(QLatin1String("Name: Export Customer")));
+        QVERIFY(text.contains(QLatin1String("Invoice# 00008/INV")));
     }
 };
 

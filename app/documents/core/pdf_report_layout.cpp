@@ -13,16 +13,6 @@ Paragraph text(const QString& t, double scale, Align align = Align::Start, bool 
     return Paragraph(t, TextStyle(kBase * scale, bold, color), align);
 }
 
-// Two texts at the two ends of a line.
-Row ends(Paragraph start, Paragraph end)
-{
-    Row row;
-    row.columns.resize(2);
-    row.columns[0].blocks.push_back(std::move(start));
-    row.columns[1].blocks.push_back(std::move(end));
-    return row;
-}
-
 Blocks businessBlock(const ReportBusiness& b, const PdfReport& report)
 {
     const bool statement = report.profile == PdfReport::Profile::Statement;
@@ -51,6 +41,15 @@ Blocks businessBlock(const ReportBusiness& b, const PdfReport& report)
 }
 
 }  // namespace
+
+Row PdfReportLayout::ends(Paragraph start, Paragraph end)
+{
+    Row row;
+    row.columns.resize(2);
+    row.columns[0].blocks.push_back(std::move(start));
+    row.columns[1].blocks.push_back(std::move(end));
+    return row;
+}
 
 QString PdfReportLayout::taxLine(const ReportBusiness& b)
 {
@@ -170,7 +169,7 @@ Document PdfReportLayout::document(const PdfReport& report, const ReportBusiness
         if (headerAtEnd)
             box.blocks.push_back(text(headerTitle, headerScale, Align::End, false, kGrey));
         else
-            box.blocks.push_back(ends(text(headerTitle, headerScale, Align::Start, false, kGrey),
+            box.blocks.push_back(PdfReportLayout::ends(text(headerTitle, headerScale, Align::Start, false, kGrey),
                                       text(headerRange, headerScale, Align::End, false, kGrey)));
         return {box, Spacer{cm(1)}};
     };

@@ -80,6 +80,8 @@ public:
     static QString singleBlanks(QString text);
     static QString range(const QString& startDate, const QString& endDate);
     static QString poweredBy(const QString& appName);
+    // Two texts at the two ends of a line.
+    static pdf::Row ends(pdf::Paragraph start, pdf::Paragraph end);
     // The footer of every page: the text at the left, "Page n of N" at the right.
     static pdf::Blocks pageFooter(const QString& text, const pdf::PageContext& page);
     // A table in the report style: 1 pt black lines, 5 pt padding, the header row bold, all

@@ -28,9 +28,14 @@ QString paymentLink(const PaymentPayee& payee, double amount, const QString& inv
 {
     if (payee.upiId.isEmpty())
         return {};
+    return paymentLink(payee, amount, QStringLiteral("Invoice No. "), invoiceNo);
+}
+
+QString paymentLink(const PaymentPayee& payee, double amount, const QString& note, const QString& reference)
+{
     const double shown = payee.roundOff ? NumberFormat::round(amount, 0) : amount;
     return QStringLiteral("upi://pay?pa=") + encoded(payee.upiId) + QStringLiteral("&pn=") + encoded(payee.name)
-        + QStringLiteral("&am=") + NumberFormat::money(shown) + QStringLiteral("&tn=Invoice No. ") + encoded(invoiceNo)
+        + QStringLiteral("&am=") + NumberFormat::money(shown) + QStringLiteral("&tn=") + note + encoded(reference)
         + QStringLiteral("&cu=") + encoded(payee.currency);
 }
 

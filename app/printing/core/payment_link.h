@@ -20,6 +20,9 @@ struct PaymentPayee {
 // decimals, rounded to whole units first when the payee rounds bills. Empty when the payee has
 // no UPI id.
 QString paymentLink(const PaymentPayee& payee, double amount, const QString& invoiceNo);
+// The same with another note before the reference ("Invoice No. ", "Estimate ID. "), which is
+// the program's own text and stands as it is; made also without a UPI id ("pa=" then empty).
+QString paymentLink(const PaymentPayee& payee, double amount, const QString& note, const QString& reference);
 // The link of the business in AppData.
 QString paymentLink(double amount, const QString& invoiceNo);
 

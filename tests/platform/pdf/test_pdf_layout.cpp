@@ -189,14 +189,17 @@ void TestPdfLayout::onePageReport()
 }
 
 // Given widths and content widths scaled by one factor to the content width: where the
-// second column's text starts, and where the right-aligned third ends.
+// second column's text starts, and where the right-aligned third ends. Kept fixed widths stay
+// as given and the second column, as wide as its content, takes the rest.
 void TestPdfLayout::columnWidths_data()
 {
     QTest::addColumn<double>("first");
     QTest::addColumn<double>("second");
     QTest::addColumn<double>("third");
-    QTest::newRow("narrower than the page, widened") << 100.0 << 150.0 << 50.0;
-    QTest::newRow("wider than the page, narrowed") << 400.0 << 500.0 << 300.0;
+    QTest::addColumn<bool>("keepFixed");
+    QTest::newRow("narrower than the page, widened") << 100.0 << 150.0 << 50.0 << false;
+    QTest::newRow("wider than the page, narrowed") << 400.0 << 500.0 << 300.0 << false;
+    QTest::newRow("fixed widths kept, content widened") << 110.0 << 0.0 << 50.0 << true;
 }
 
 void TestPdfLayout::columnWidths()
@@ -204,10 +207,13 @@ void TestPdfLayout::columnWidths()
     QFETCH(double, first);
     QFETCH(double, second);
     QFETCH(double, third);
+    QFETCH(bool, keepFixed);
     Document d;
     d.format.margins = kReportMargins;
     Table t;
-    t.columns = {TableColumn::fixed(first), TableColumn::fixed(second), TableColumn::fixed(third, Align::Right)};
+    t.style.keepFixed = keepFixed;
+    t.columns = {TableColumn::fixed(first), second > 0 ? TableColumn::fixed(second) : TableColumn::content(),
+                 TableColumn::fixed(third, Align::Right)};
     t.rows.push_back(TableRow({"ONE", "TWO", "THREE"}));
     t.rows.push_back(TableRow({"a", "start", "end"}));
     d.body.push_back(t);
@@ -216,7 +222,7 @@ void TestPdfLayout::columnWidths()
     const QList<tools::Page> pages = tools::words(r.bytes);
     QCOMPARE(pages.size(), 1);
     const double width = kA4Width - 2 * cm(1);
-    const double scale = width / (first + second + third);
+    const double scale = keepFixed ? 1.0 : width / (first + second + third);
     const QList<tools::Word> start = pages[0].find(QStringLiteral("start"));
     const QList<tools::Word> end = pages[0].find(QStringLiteral("end"));
     QCOMPARE(start.size(), 1);

@@ -1,0 +1,569 @@
+#include "documents/core/pdf_invoice_document.h"
+
+#include "documents/core/pdf_report_layout.h"
+#include "platform/decimal/number_format.h"
+#include "platform/pdf/pdf_render.h"
+#include "platform/words/amount_in_words.h"
+#include "printing/core/payment_link.h"
+
+#include <QFile>
+
+#include <cmath>
+
+namespace nv {
+
+using namespace pdf;
+
+namespace {
+
+constexpr double kBase = 12.0;
+constexpr Color kRed = Color::rgb(0xF44336);
+constexpr Color kFrameGrey = Color::rgb(0x9E9E9E);
+
+// An ARGB colour as printed on white paper.
+Color onPaper(quint32 argb)
+{
+    const double a = double(argb >> 24 & 0xff) / 255.0;
+    auto channel = [a](quint32 v) { return static_cast<quint8>(std::lround(a * double(v & 0xff) + (1 - a) * 255.0)); };
+    return {channel(argb >> 16), channel(argb >> 8), channel(argb)};
+}
+
+struct Colors {
+    Color name;
+    Color description;
+    Color title;
+    Color normal;
+    Color border;
+    Color headerCell;
+
+    explicit Colors(const InvoiceDocumentPrint& p)
+        : name(onPaper(p.businessNameColor))
+        , description(onPaper(p.descriptionColor))
+        , title(onPaper(p.titleColor))
+        , normal(onPaper(p.normalColor))
+        , border(onPaper(p.borderColor))
+        , headerCell(onPaper(p.headerCellColor))
+    {
+    }
+};
+
+enum class Variant { VatCess, Vat, GstCess, Gst, Plain };
+
+bool exempt(const InvoiceDocumentInput& in) { return in.header.taxPreference == QLatin1String("exempt"); }
+
+Variant variantOf(const InvoiceDocumentInput& in)
+{
+    const QString& system = in.business.taxSystem;
+    const bool cess = in.header.firstTotalCess > 0;
+    if (exempt(in))
+        return Variant::Plain;
+    if (system == QLatin1String("VAT"))
+        return cess ? Variant::VatCess : Variant::Vat;
+    if (system == QLatin1String("GST"))
+        return cess ? Variant::GstCess : Variant::Gst;
+    return Variant::Plain;
+}
+
+Paragraph text(const QString& t, double size, Color color, Align align = Align::Start, bool bold = false, bool underline = false)
+{
+    Paragraph p(t, TextStyle(size, bold, color, underline), align);
+    return p;
+}
+
+Row ends(Paragraph start, Paragraph end) { return PdfReportLayout::ends(std::move(start), std::move(end)); }
+
+TableStyle tableStyle(const Colors& c, double headerSize = 11)
+{
+    TableStyle s;
+    s.borderWidth = 0.5;
+    s.borderColor = c.border;
+    s.padding = 5;
+    s.header = TextStyle(headerSize, false, c.title);
+    s.body = TextStyle(11, false, c.normal);
+    s.headerFill = c.headerCell;
+    s.keepFixed = true;
+    return s;
+}
+
+TableRow cells(const QStringList& texts)
+{
+    TableRow r;
+    r.cells.reserve(std::size_t(texts.size()));
+    for (const QString& t : texts)
+        r.cells.emplace_back(t);
+    return r;
+}
+
+QString money(double v) { return NumberFormat::money(v); }
+
+// The rounding figure of a bill: the nearest whole amount less the bill, "+" in front above 0.
+double roundingOf(double bill)
+{
+    const double r = NumberFormat::round(NumberFormat::round(bill, 0) - bill, 2);
+    return std::abs(r) < 0.005 ? 0.0 : r;
+}
+
+QString signedRounding(double r) { return r > 0 ? QStringLiteral("+") + money(r) : money(r); }
+
+double lineAmount(const InvoiceDocumentLine& l, bool plain)
+{
+    const double net = l.totalPrice - l.totalDiscount;
+    if (plain || l.taxInclusive)
+        return net;
+    return net + l.totalVat + l.totalGst + l.totalIgst;
+}
+
+std::optional<QByteArray> readImage(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = f.readAll();
+    if (bytes.isEmpty())
+        return std::nullopt;
+    return bytes;
+}
+
+QString joined(std::initializer_list<const QString*> parts)
+{
+    QStringList out;
+    for (const QString* p : parts)
+        out.append(*p);
+    return out.join(QLatin1Char(' '));
+}
+
+// One cell of the party table: its title, a rule and its lines.
+TableCell partyCell(const QString& title, const std::vector<Paragraph>& lines, const Colors& c)
+{
+    TableCell cell;
+    cell.blocks.push_back(text(title, kBase * 0.8, c.title, Align::Start, true));
+    cell.blocks.push_back(Rule(0.5, c.border, 5));
+    for (const Paragraph& p : lines)
+        cell.blocks.push_back(p);
+    return cell;
+}
+
+std::optional<Table> partyTable(const InvoiceDocumentInput& in, const Colors& c)
+{
+    if (!in.customer)
+        return std::nullopt;
+    const InvoiceDocumentCustomer& k = *in.customer;
+    const double size = kBase * 0.8;
+    auto line = [&](const QString& t, Color color) { return text(t, size, color); };
+    auto add = [&](std::vector<Paragraph>& out, const char* label, const QString& value) {
+        if (!value.isEmpty())
+            out.push_back(line(QString::fromLatin1(label) + value, c.normal));
+    };
+
+    std::vector<Paragraph> details;
+    if (k.name.isEmpty())
+        details.push_back(line(QStringLiteral("Customer: CASH"), kBlack));
+    else
+        details.push_back(line(QStringLiteral("Name: ") + k.name, c.normal));
+    add(details, "Company: ", k.companyName);
+    add(details, "Phone: ", k.contactNo);
+    add(details, "Email: ", k.email);
+    if (!k.placeOfSupply.isEmpty() && !k.shippingState.isEmpty())
+        add(details, "Place of supply: ", k.shippingState);
+    add(details, in.business.countryCode == QLatin1String("91") ? "GSTIN: " : "TRN: ", k.taxRegistrationNumber);
+    if (k.dueAmount > 0)
+        add(details, "PREVIOUS DUE: ", money(k.dueAmount));
+
+    std::vector<Paragraph> bill;
+    add(bill, "Recipient: ", k.billingRecipientName);
+    add(bill, "Address: ", k.address);
+    if (!(k.billingCity + k.billingState + k.billingCountry + k.billingPinCode).isEmpty())
+        bill.push_back(line(joined({&k.billingCity, &k.billingState, &k.billingCountry, &k.billingPinCode}), c.normal));
+    if (!k.billingPhone.isEmpty())
+        bill.push_back(line(joined({&k.billingPhone, &k.billingFax, &k.billingEmail}), c.normal));
+
+    Table t;
+    t.style = tableStyle(c);
+    t.headerRows = 0;
+    TableRow row;
+    row.cells.push_back(partyCell(QStringLiteral("Customer details:"), details, c));
+    row.cells.push_back(partyCell(QStringLiteral("Bill to:"), bill, c));
+    if (!(k.shippingAddress + k.shippingCity + k.shippingState + k.shippingCountry + k.shippingPinCode).isEmpty()) {
+        std::vector<Paragraph> ship;
+        add(ship, "Recipient: ", k.shippingRecipientName);
+        add(ship, "Address: ", k.shippingAddress);
+        if (!(k.shippingCity + k.shippingState + k.shippingCountry + k.shippingPinCode).isEmpty())
+            ship.push_back(line(joined({&k.shippingCity, &k.shippingState, &k.shippingCountry, &k.shippingPinCode}), c.normal));
+        if (!k.shippingPhone.isEmpty())
+            ship.push_back(line(joined({&k.shippingPhone, &k.shippingFax, &k.shippingEmail}), c.normal));
+        row.cells.push_back(partyCell(QStringLiteral("Ship to:"), ship, c));
+    }
+    for (std::size_t i = 0; i < row.cells.size(); ++i)
+        t.columns.push_back(TableColumn::part(1, Align::Start));
+    t.rows.push_back(std::move(row));
+    return t;
+}
+
+Table itemTable(const InvoiceDocumentInput& in, Variant v, const Colors& c)
+{
+    const bool plain = v == Variant::Plain;
+    const bool vat = v == Variant::Vat || v == Variant::VatCess;
+    const bool interState = !vat && !plain && in.lines.front().igstRate > 0;
+    Table t;
+    t.style = tableStyle(c, v == Variant::Gst ? 12 : 11);
+    const auto right = Align::Right;
+    if (plain) {
+        t.columns = {TableColumn::content(Align::Center), TableColumn::content(Align::Left), TableColumn::content(right),
+                     TableColumn::content(right), TableColumn::content(right), TableColumn::content(right)};
+        t.rows.push_back(cells({"SL#", "ITEM", "PRICE", "QTY", "DISC", "AMT"}));
+    } else {
+        t.columns = {TableColumn::content(Align::Center), TableColumn::fixed(110, Align::Left), TableColumn::fixed(50, Align::Center),
+                     TableColumn::content(right), TableColumn::content(right), TableColumn::content(right),
+                     TableColumn::content(right), TableColumn::content(right), TableColumn::content(right)};
+        const QString rate = vat ? QStringLiteral("VAT%") : interState ? QStringLiteral("IGST%") : QStringLiteral("GST%");
+        const QString tax = vat ? QStringLiteral("VAT") : interState ? QStringLiteral("IGST") : QStringLiteral("GST");
+        t.rows.push_back(cells({"SL#", "ITEM", "HSN", "PRICE", "QTY", "DISC", rate, tax, "AMT"}));
+    }
+    t.rows.reserve(in.lines.size() + 1);
+    int position = 0;
+    for (const InvoiceDocumentLine& l : in.lines) {
+        const QString sl = QString::number(++position);
+        const QString amt = money(lineAmount(l, plain));
+        if (plain) {
+            t.rows.push_back(cells({sl, l.item, money(l.unitPrice), NumberFormat::quantity(l.itemQty), money(l.totalDiscount), amt}));
+            continue;
+        }
+        const bool igst = l.igstRate > 0;
+        const double rate = vat ? l.vatRate : igst ? l.igstRate : l.gstRate;
+        const double tax = vat ? l.totalVat : igst ? l.totalIgst : l.totalGst;
+        t.rows.push_back(cells({sl, l.item, l.hsnCode, money(l.unitPrice), NumberFormat::quantity(l.itemQty),
+                                money(l.totalDiscount), money(rate), money(tax), amt}));
+    }
+    return t;
+}
+
+Table totalsTable(const InvoiceDocumentInput& in, Variant v, const Colors& c)
+{
+    const InvoiceDocumentTotals& s = in.totals;
+    QStringList head{QString(), QStringLiteral("ITEMS"), QStringLiteral("PRICE"), QStringLiteral("QTY"), QStringLiteral("DISC")};
+    QStringList row{QStringLiteral("TOTAL"), QString::number(in.lines.size()), money(s.totalPrice),
+                    NumberFormat::quantity(s.totalQty), money(s.totalDiscount)};
+    auto add = [&](const QString& h, double value) {
+        head.append(h);
+        row.append(money(value));
+    };
+    const bool interState = in.lines.front().igstRate > 0;
+    switch (v) {
+    case Variant::VatCess:
+    case Variant::Vat:
+        add(QStringLiteral("VAT"), s.totalVat);
+        if (v == Variant::VatCess)
+            add(QStringLiteral("CESS"), s.totalCess);
+        break;
+    case Variant::GstCess:
+        add(interState ? QStringLiteral("IGST") : QStringLiteral("GST"), s.totaliGst > 0 ? s.totaliGst : s.totalGst);
+        if (s.totalCgst > 0)
+            add(QStringLiteral("CGST"), s.totalCgst);
+        if (s.totalSgst > 0)
+            add(QStringLiteral("SGST"), s.totalSgst);
+        add(QStringLiteral("CESS"), s.totalCess);
+        break;
+    case Variant::Gst:
+        add(interState ? QStringLiteral("IGST") : QStringLiteral("GST"), interState ? s.totaliGst : s.totalGst);
+        add(QStringLiteral("CGST"), s.totalCgst);
+        add(QStringLiteral("SGST"), s.totalSgst);
+        break;
+    case Variant::Plain:
+        break;
+    }
+    if (v != Variant::Plain && s.totalAddlCess > 0)
+        add(QStringLiteral("ADD'L CESS"), s.totalAddlCess);
+    add(QStringLiteral("NET AMT"), in.header.firstBillAmount);
+
+    Table t;
+    t.style = tableStyle(c);
+    t.columns.push_back(TableColumn::content(Align::Center));
+    t.columns.push_back(TableColumn::content(Align::Left));
+    while (t.columns.size() < std::size_t(head.size()))
+        t.columns.push_back(TableColumn::content(Align::Right));
+    t.rows.push_back(cells(head));
+    t.rows.push_back(cells(row));
+    return t;
+}
+
+Table cessTable(const InvoiceDocumentInput& in, const Colors& c, double rounding)
+{
+    const bool round = in.print.roundOff;
+    Table t;
+    t.style = tableStyle(c);
+    t.columns = {TableColumn::content(Align::Center), TableColumn::content(Align::Center)};
+    TableRow head = cells({"CESS NAME", "RATE"});
+    if (round) {
+        t.columns.push_back(TableColumn::content(Align::Right));
+        head.cells.emplace_back("ROUNDING OFF");
+    }
+    t.rows.push_back(std::move(head));
+    for (const InvoiceDocumentCess& e : in.cess) {
+        TableRow r = cells({e.name, money(e.rate) + QLatin1Char('%')});
+        if (round)
+            r.cells.emplace_back(signedRounding(rounding));
+        t.rows.push_back(std::move(r));
+    }
+    return t;
+}
+
+Table oneColumn(const QString& header, const Colors& c)
+{
+    Table t;
+    t.style = tableStyle(c);
+    t.columns = {TableColumn::part(1, Align::Center)};
+    t.rows.push_back(cells({header}));
+    return t;
+}
+
+TableRow styledRow(const QString& value, TextStyle style)
+{
+    TableRow r = cells({value});
+    r.style = style;
+    return r;
+}
+
+Blocks pageOneHeader(const InvoiceDocumentInput& in, const std::optional<QByteArray>& logo, const Colors& c)
+{
+    Blocks out;
+    if (logo) {
+        const QString& a = in.print.logoAlign;
+        const Align align = a == QLatin1String("left") ? Align::Left : a == QLatin1String("center") ? Align::Center : Align::Right;
+        out.push_back(pdf::Image(*logo, 210, 60, align));
+    }
+    if (!in.business.name.isEmpty() && in.print.printBusinessName)
+        out.push_back(text(in.business.name, kBase * 1.4, c.name, Align::Left, true));
+    if (!in.business.description.isEmpty() && in.print.printBusinessDescription)
+        out.push_back(text(in.business.description, kBase * 1.2, c.description, Align::Left));
+    return out;
+}
+
+Blocks footer(const InvoiceDocumentBusiness& b, const QString& footerText, const Colors& c, const PageContext& page)
+{
+    Blocks out;
+    out.push_back(ends(text(footerText, kBase, c.border),
+                       text(QStringLiteral("Page %1 of %2").arg(page.pageNumber).arg(page.pageCount), kBase, c.border, Align::End)));
+    out.push_back(Rule(0.5, c.border, 0.5));
+    if (!b.address.isEmpty())
+        out.push_back(text(PdfReportLayout::singleBlanks(b.address), kBase, c.normal, Align::Center));
+    Paragraph contact;
+    contact.align = Align::Center;
+    if (!b.contactNumber.isEmpty())
+        contact.spans.push_back({QStringLiteral("Phone: ") + b.contactNumber + QStringLiteral(", "), TextStyle(kBase, false, c.normal)});
+    if (!b.email.isEmpty())
+        contact.spans.push_back({QStringLiteral("Email: ") + b.email + QStringLiteral(", "), TextStyle(kBase, false, c.normal)});
+    if (!b.website.isEmpty())
+        contact.spans.push_back({QStringLiteral("Website: ") + b.website, TextStyle(kBase * 0.9, false, c.normal)});
+    if (!contact.spans.empty())
+        out.push_back(std::move(contact));
+    out.push_back(Spacer{cm(1)});
+    return out;
+}
+
+}  // namespace
+
+QString PdfInvoiceDocument::fileName(InvoiceDocumentKind kind)
+{
+    return kind == InvoiceDocumentKind::Estimate ? QStringLiteral("Sales-Estimate.pdf") : QStringLiteral("Sales-Invoice.pdf");
+}
+
+QString PdfInvoiceDocument::title(const InvoiceDocumentInput& in)
+{
+    const bool estimate = in.kind == InvoiceDocumentKind::Estimate;
+    const QString& system = in.business.taxSystem;
+    if (system == QLatin1String("GST") && exempt(in))
+        return estimate ? QStringLiteral("ESTIMATE OF SUPPLY") : QStringLiteral("BILL OF SUPPLY");
+    if (system == QLatin1String("VAT") || system == QLatin1String("GST") || exempt(in)) {
+        const bool b2b = in.customer && !in.customer->taxRegistrationNumber.isEmpty();
+        if (estimate)
+            return b2b ? QStringLiteral("TAX ESTIMATE (B2B)") : QStringLiteral("TAX ESTIMATE");
+        return b2b ? QStringLiteral("TAX INVOICE (B2B)") : QStringLiteral("TAX INVOICE");
+    }
+    return estimate ? QStringLiteral("ESTIMATE") : QStringLiteral("INVOICE");
+}
+
+QString PdfInvoiceDocument::paymentText(const InvoiceDocumentInput& in)
+{
+    const PaymentPayee payee{in.business.upiId, in.business.name, in.business.currency, false};
+    if (in.kind == InvoiceDocumentKind::TaxInvoice)
+        return paymentLink(payee, in.header.billAmount, QStringLiteral("Invoice No. "), in.header.reference);
+    // The short number the estimate screens show; a shorter id as it is.
+    const QString& id = in.header.reference;
+    return paymentLink(payee, in.header.billAmount, QStringLiteral("Estimate ID. "), id.size() >= 15 ? id.mid(6, 9) : id);
+}
+
+std::optional<Document> PdfInvoiceDocument::document(const InvoiceDocumentInput& in, DocumentFailure* why)
+{
+    auto fail = [why](DocumentFailure f) -> std::optional<Document> {
+        if (why)
+            *why = std::move(f);
+        return std::nullopt;
+    };
+    if (in.lines.empty())
+        return fail({QStringLiteral("the document has no lines"), QStringLiteral("المستند بلا أسطر")});
+    std::optional<QByteArray> logo;
+    if (!in.print.logoPath.isEmpty() && !(logo = readImage(in.print.logoPath)))
+        return fail({QStringLiteral("the logo could not be read"), QStringLiteral("تعذرت قراءة الشعار")});
+    std::optional<QByteArray> seal;
+    if (!in.print.sealPath.isEmpty() && !(seal = readImage(in.print.sealPath)))
+        return fail({QStringLiteral("the seal could not be read"), QStringLiteral("تعذرت قراءة الختم")});
+
+    const bool estimate = in.kind == InvoiceDocumentKind::Estimate;
+    const Colors c(in.print);
+    const Variant variant = variantOf(in);
+    const InvoiceDocumentBusiness& b = in.business;
+    const QString numberLabel = estimate ? QStringLiteral("Estimate# ") : QStringLiteral("Invoice# ");
+    const double small = kBase * 0.8;
+
+    Document d;
+    d.title = fileName(in.kind);
+    d.format.width = kA4Width;
+    d.format.height = kA4Height;
+    d.format.margins = Edges{cm(1), cm(1.5), cm(1), cm(1)};
+    Blocks& body = d.body;
+
+    // 1. Heading row.
+    Row heading;
+    heading.columns.resize(2);
+    Blocks& left = heading.columns[0].blocks;
+    left.push_back(Spacer{5});
+    const QString taxLine = PdfReportLayout::taxLine(ReportBusiness{{}, {}, {}, b.taxSystem, b.taxId, b.countryCode, {}, {}, {}});
+    if (!taxLine.isEmpty())
+        left.push_back(text(taxLine, small, c.normal));
+    if (!estimate) {
+        left.push_back(text(QStringLiteral("Biller name: ") + in.header.billerName, small, c.normal));
+        left.push_back(text(QStringLiteral("Payment method: ") + in.header.paymentMethod, small, kRed));
+    }
+    Blocks& right = heading.columns[1].blocks;
+    right.push_back(text(title(in), kBase * 1.3, c.description, Align::End));
+    right.push_back(text(numberLabel + in.header.number, small, c.normal, Align::End));
+    right.push_back(text(QStringLiteral("Date: ") + in.header.date, small, c.normal, Align::End));
+    body.push_back(std::move(heading));
+    body.push_back(Spacer{5});
+
+    // 3. Parties.
+    if (std::optional<Table> parties = partyTable(in, c))
+        body.push_back(std::move(*parties));
+    body.push_back(Spacer{10});
+
+    // 5 to 8. Items, totals, cess.
+    body.push_back(itemTable(in, variant, c));
+    body.push_back(Spacer{10});
+    body.push_back(totalsTable(in, variant, c));
+    const double bill = in.header.firstBillAmount;
+    const double rounding = roundingOf(bill);
+    const bool withCess = estimate ? in.header.firstTotalCess > 0 : !in.cess.empty();
+    if (withCess) {
+        body.push_back(Spacer{10});
+        body.push_back(cessTable(in, c, rounding));
+    }
+    body.push_back(Spacer{10});
+
+    // 10. Amount row.
+    const double net = in.print.roundOff ? NumberFormat::round(bill, 0) : bill;
+    Table words = oneColumn(QStringLiteral("NET AMT (IN WORDS)"), c);
+    words.rows.push_back(styledRow(amountInWordsLine(net), TextStyle(11, false, c.normal)));
+    if (!estimate && in.totals.totalLoyaltyPoints > 0)
+        words.rows.push_back(
+            styledRow(QStringLiteral("LOYALTY POINTS: ") + money(in.totals.totalLoyaltyPoints), TextStyle(10, false, c.description)));
+    Table netTable = oneColumn(QStringLiteral("NET AMT"), c);
+    netTable.rows.push_back(styledRow(money(net), TextStyle(20, true, c.normal)));
+    if (in.print.roundOff && !withCess)
+        netTable.rows.push_back(styledRow((rounding > 0 ? QStringLiteral("ROUNDING OFF: +") : QStringLiteral("ROUNDING OFF: ")) + money(rounding),
+                                          TextStyle(10, false, c.normal)));
+    Row amounts;
+    amounts.columns.resize(3);
+    amounts.columns[0].width = 285;
+    amounts.columns[0].blocks.push_back(std::move(words));
+    amounts.columns[2].width = 175;
+    amounts.columns[2].blocks.push_back(std::move(netTable));
+    if (in.customer && in.customer->dueAmount > 0) {
+        amounts.columns[2].blocks.push_back(Spacer{5});
+        amounts.columns[2].blocks.push_back(text(QStringLiteral("INCLUDING PREV DUE: ") + money(bill + in.customer->dueAmount), small,
+                                                 estimate ? kBlack : kRed));
+    }
+    body.push_back(std::move(amounts));
+    body.push_back(Spacer{10});
+
+    // 12. Declaration.
+    Paragraph declaration(estimate ? QStringLiteral("DECLARATION: We declare that this estimate shows the actual price of the goods "
+                                                    "described and that all particulars are true and correct (E&OE).")
+                                   : QStringLiteral("DECLARATION: We declare that this invoice shows the actual price of the goods "
+                                                    "described and that all particulars are true and correct (E&OE)."),
+                          TextStyle(10, false, c.normal));
+    declaration.lineSpacing = 1;
+    body.push_back(std::move(declaration));
+
+    // 13. Closing row: bank details, the UPI code, the signature.
+    Row closing;
+    RowColumn bank;
+    if (in.print.printBankDetails)
+        bank.blocks.push_back(text(QStringLiteral("BANK TRANSFER DETAILS:"), small, c.title, Align::Start, true, true));
+    bank.blocks.push_back(Spacer{2});
+    if (in.print.printBankDetails) {
+        const std::pair<const char*, const QString*> rows[] = {{"Bank: ", &b.bankName},
+                                                                {"Account Name: ", &b.bankAccountHolder},
+                                                                {"Account #: ", &b.bankAccountNumber},
+                                                                {"Branch: ", &b.bankBranch},
+                                                                {"IFSC: ", &b.bankIfsc}};
+        for (const auto& [label, value] : rows)
+            if (!value->isEmpty())
+                bank.blocks.push_back(text(QString::fromLatin1(label) + *value, small, c.normal));
+    }
+    closing.columns.push_back(std::move(bank));
+    const bool upi = in.print.printQrCode
+        && (estimate || in.header.paymentMethod.toLower().contains(QLatin1String("upi")));
+    if (upi) {
+        RowColumn code;
+        code.blocks.push_back(text(QStringLiteral("UPI QRCODE"), small, estimate ? kBlack : c.title, Align::Center, true, true));
+        code.blocks.push_back(Spacer{5});
+        code.blocks.push_back(pdf::QrCode(paymentText(in).toUtf8(), 60, estimate ? kBlack : c.normal));
+        closing.columns.push_back(std::move(code));
+    }
+    RowColumn sign;
+    sign.blocks.push_back(text(QStringLiteral("For ") + b.name, kBase * 1.2, c.description, Align::End));
+    if (!seal || estimate)
+        sign.blocks.push_back(Spacer{20});
+    if (seal)
+        sign.blocks.push_back(pdf::Image(*seal, 200, 110, Align::End));
+    sign.blocks.push_back(text(QStringLiteral("Authorised Signatory"), kBase * 1.1, c.normal, Align::End));
+    closing.columns.push_back(std::move(sign));
+    body.push_back(std::move(closing));
+
+    const Blocks first = pageOneHeader(in, logo, c);
+    const QString number = numberLabel + in.header.number;
+    const QString date = QStringLiteral("Date: ") + in.header.date;
+    const Color border = c.border;
+    d.header = [first, number, date, border](const PageContext& page) -> Blocks {
+        if (page.pageNumber == 1)
+            return first;
+        Box box;
+        box.border = 0.5;
+        box.borderColor = kFrameGrey;
+        box.blocks.push_back(ends(text(number, kBase * 1.25, border), text(date, kBase * 1.25, border, Align::End)));
+        return {std::move(box), Spacer{cm(1)}};
+    };
+    d.footer = [b, footerText = in.print.footerText2, c](const PageContext& page) { return footer(b, footerText, c, page); };
+    return d;
+}
+
+InvoiceDocumentBytes PdfInvoiceDocument::make(const InvoiceDocumentInput& input)
+{
+    InvoiceDocumentBytes out;
+    DocumentFailure why;
+    const std::optional<Document> d = document(input, &why);
+    if (!d) {
+        out.failure = why;
+        return out;
+    }
+    RenderResult r = render(*d);
+    if (!r.ok()) {
+        out.failure = DocumentFailure::of(r);
+        return out;
+    }
+    out.bytes = std::move(r.bytes);
+    out.pageCount = r.pageCount;
+    return out;
+}
+
+}  // namespace nv
