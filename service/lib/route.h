@@ -86,10 +86,13 @@ public:
     // The request log keeps these members of the route's POST bodies as "***" too (the
     // secrets of every body always are); a body that is not JSON is kept as "***" whole.
     void hideInLog(const std::string& route, std::vector<std::string> keys);
+    // GETs of every path that starts with `prefix` (a file store), where no exact route is.
+    void getPrefix(const std::string& prefix, Access access, Handler handler);
     const RouteEntry* find(const std::string& method, const std::string& route) const;
 
 private:
     std::map<std::pair<std::string, std::string>, RouteEntry> m_routes;
+    std::vector<std::pair<std::string, RouteEntry>> m_getPrefixes;
 };
 
 }  // namespace nv::service
