@@ -43,6 +43,13 @@ struct RouteRequest {
     StateDb& db;
     Service& service;
     Caller caller;                                     // set for Account routes
+    // The parts of a multipart/form-data body (which then leaves `body` empty), by name.
+    struct FormPart {
+        std::string fileName;
+        std::string contentType;
+        std::string content;
+    };
+    std::multimap<std::string, FormPart> form;
 
     std::string param(const std::string& name) const;
     std::string header(const std::string& name) const;   // name compared without case

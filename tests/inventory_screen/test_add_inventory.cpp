@@ -8,7 +8,9 @@
 #include "models/inventory_list_model.h"
 #include "models/offline_new_inventory_list.h"
 #include "models/product_category_model.h"
+#include "models/basket_list_model.h"
 #include "models/product_catalog.h"
+#include "pos/core/basket.h"
 #include "service/lib/record_store.h"
 #include "service/lib/routes/routes.h"
 #include "shell/api/call_api.h"
@@ -35,6 +37,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using namespace nv;
 using nv::service::Fault;
@@ -169,8 +172,8 @@ private Q_SLOTS:
         QCOMPARE(body.size(), size_t(31));
         QCOMPARE(QString::fromStdString(sent->body).section(',', 3, 3), QStringLiteral("\"product_id\":\"%1\"").arg(firstId));
         const json::Json stored = storedProduct(firstId.toStdString());
-        QCOMPARE(stored["barcode"], json::Json("8901234567890"));
-        QCOMPARE(stored["unit_price"], json::Json("20.00"));
+        QCOMPARE(QString::fromStdString(stored["barcode"].dump()), QStringLiteral("\"8901234567890\""));
+        QCOMPARE(QString::fromStdString(stored["unit_price"].dump()), QStringLiteral("\"20.00\""));
         QVERIFY(!stored.contains("auth"));
         // The answer shows at the foot; the screen stays for the next product.
         QVERIFY(s.screen->resultBar()->isVisible());
@@ -202,6 +205,7 @@ private Q_SLOTS:
         s.add();
         QTRY_VERIFY(svc().log().count("nv-add-product-image") == 1);
         QTRY_VERIFY(!appData().globalIsLoading);
+        QVERIFY(!test::notices(s.screen).contains("NO INTERNET CONNECTION: UNABLE TO UPLOAD THE IMAGE"));
         QCOMPARE(bytesOf(picked), pickedBefore);
         const QString address = appData().globalProducts.inventoryList().at(0).productImage;
         QCOMPARE(address, m_service->baseUrl() + "product_images/" + kAccount + "/" + kBusiness + "/" + id + ".webp");
@@ -272,7 +276,7 @@ private Q_SLOTS:
         else if (how == "500")
             svc().faults().set("nv-add-inventory", Fault::answering(500));
         else
-            svc().faults().set("nv-add-inventory", Fault::rawBody(R"({"response":"failed","message":"No"})"));
+            svc().faults().set("nv-add-inventory", Fault::rawBody("{\"response\":\"failed\",\"message\":\"No\"}"));
         Screen s;
         s.fill("GT-0002");
         const QString id = s.screen->form().productId;
@@ -286,6 +290,10 @@ private Q_SLOTS:
         // At the head of the list: the counter sells it at once.
         QCOMPARE(d.globalProducts.inventoryList().at(0).productId, id);
         QCOMPARE(d.globalProducts.byBarcode("GT-0002")->unitPrice, 20.0);
+        Basket basket(d);
+        QVERIFY(basket.addProductId(id) >= 0);
+        QCOMPARE(d.globalBasket.size(), 1);
+        QCOMPARE(d.globalBasket[0].barcode, QStringLiteral("GT-0002"));
         QList<OfflineNewInventoryList> queued;
         QVERIFY(models::tryReadList(localStorage().getString("new_offline_inventory").value_or(QString()), queued));
         QCOMPARE(queued.size(), 1);
@@ -299,7 +307,7 @@ private Q_SLOTS:
         QVERIFY(result.done);
         QCOMPARE(storedProducts(id.toStdString()), size_t(1));
         QCOMPARE(svc().db().records().count(kAccount, kBusiness, "inventory"), size_t(1));
-        QCOMPARE(storedProduct(id.toStdString())["unit_price"], json::Json("20.00"));
+        QCOMPARE(QString::fromStdString(storedProduct(id.toStdString())["unit_price"].dump()), QStringLiteral("\"20.00\""));
     }
 
     // A queue that cannot be read stays, the product is not listed, the form stays filled.
@@ -348,6 +356,48 @@ private Q_SLOTS:
         svc().clearFaults();
     }
 
+    // The image upload: kept per account, business and file name; other names are refused.
+    void imageNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("status");
+        QTest::newRow("<hex>.webp") << "0a1b2c.webp" << 200;
+        QTest::newRow("<hex>-<hex>.webp") << "0a1b-2c3d.webp" << 200;
+        QTest::newRow("not hex") << "p1.webp" << 400;
+        QTest::newRow("a path") << "../0a1b.webp" << 400;
+        QTest::newRow("another kind") << "0a1b.png" << 400;
+    }
+    void imageNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, status);
+        const AppData& d = appData();
+        const QList<CallApi::FormPart> parts{{"auth", d.globalAuth.toUtf8(), {}},
+                                             {"client_id", kAccount, {}},
+                                             {"business_id", kBusiness, {}},
+                                             {"product_id", "0a1b", {}},
+                                             {"image_url", name.toUtf8(), {}},
+                                             {"barcode", "1234", {}},
+                                             {"image", "RIFF-bytes", name}};
+        const auto answer = test::waitFor(CallApi().postForm("nv-add-product-image", parts));
+        QVERIFY(answer);
+        QCOMPARE(answer->status, status);
+        const auto fetched = test::waitFor(
+            CallApi().getData(QStringLiteral("product_images/%1/%2/%3").arg(kAccount, kBusiness, name)));
+        QVERIFY(fetched);
+        QCOMPARE(fetched->status, status == 200 ? 200 : 404);
+        if (status == 200)
+            QCOMPARE(fetched->body, QByteArray("RIFF-bytes"));
+        // The access string is not in the log.
+        QCOMPARE(QString::fromStdString(svc().log().last("nv-add-product-image")->body).contains(d.globalAuth), false);
+        // Another account's access string is refused.
+        QList<CallApi::FormPart> stranger = parts;
+        stranger[0].value = "not-the-access";
+        const auto refused = test::waitFor(CallApi().postForm("nv-add-product-image", stranger));
+        QVERIFY(refused);
+        QCOMPARE(refused->status, 401);
+    }
+
     // Drags recall and clear; a click places the cursor only; the W. General tap fills it.
     void shortcuts()
     {
@@ -373,9 +423,14 @@ private Q_SLOTS:
         QTest::mouseClick(s.screen->field(F::WholesalePrice), Qt::LeftButton);
         QCOMPARE(s.screen->field(F::WholesalePrice)->text(), QStringLiteral("35.00"));
         // Enter goes on along the chain; under GST the VAT field is not there.
+        QApplication::setActiveWindow(&s.root);
+        QVERIFY(QTest::qWaitForWindowActive(&s.root));
         s.screen->field(F::UnitPrice)->setFocus();
         QTest::keyClick(s.screen->field(F::UnitPrice), Qt::Key_Return);
-        QVERIFY(s.screen->field(F::GstRate)->hasFocus());
+        QTRY_VERIFY(s.screen->field(F::GstRate)->hasFocus());
+        s.screen->field(F::StockLevel)->setFocus();
+        QTest::keyClick(s.screen->field(F::StockLevel), Qt::Key_Return);
+        QTRY_VERIFY(!QApplication::focusWidget() || !s.screen->isAncestorOf(QApplication::focusWidget()));
         QVERIFY(!s.screen->formField(F::VatRate)->isVisibleTo(s.screen));
         // The checks show under their fields; nothing is sent.
         s.type(F::Barcode, "123");

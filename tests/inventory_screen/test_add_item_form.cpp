@@ -7,6 +7,7 @@
 #include "models/offline_new_inventory_list.h"
 #include "models/product_catalog.h"
 #include "platform/json/json_reader.h"
+#include "shell/api/call_api.h"
 #include "shell/global/app_data.h"
 #include "shell/global/controls/text_field.h"
 #include "shell/global/program_settings.h"
@@ -78,12 +79,12 @@ AddItemForm baseForm()
 }
 
 const char* const kBaseRequest =
-    R"({"auth":"acc","client_id":"9000000001","business_id":"b-1","product_id":"p1","category_id":"gen_cat_id_1001",)"
-    R"("category_name":"General","product_image":"4278430196","barcode":"1234","item":"AB","hsn_code":"","rack_code":"",)"
-    R"("item_qty":5.0,"expiry_date":"","reorder_qty":0.0,"stock_level":0.0,"reorder_qty_rate":0.0,"unit_cost":10.0,)"
-    R"("unit_price":20.0,"price_discount":0.0,"wholesale_price":20.0,"wholesale_price_c1":20.0,"wholesale_price_c2":20.0,)"
-    R"("wholesale_price_c3":20.0,"vat_rate":0.0,"gst_rate":5.0,"cgst_rate":2.5,"sgst_rate":2.5,"utgst_rate":0.0,)"
-    R"("addl_cess_rate":0.0,"loyalty_points":0.0,"extra":{}})";
+    "{\"auth\":\"acc\",\"client_id\":\"9000000001\",\"business_id\":\"b-1\",\"product_id\":\"p1\",\"category_id\":\"gen_cat_id_1001\","
+    "\"category_name\":\"General\",\"product_image\":\"4278430196\",\"barcode\":\"1234\",\"item\":\"AB\",\"hsn_code\":\"\",\"rack_code\":\"\","
+    "\"item_qty\":5.0,\"expiry_date\":\"\",\"reorder_qty\":0.0,\"stock_level\":0.0,\"reorder_qty_rate\":0.0,\"unit_cost\":10.0,"
+    "\"unit_price\":20.0,\"price_discount\":0.0,\"wholesale_price\":20.0,\"wholesale_price_c1\":20.0,\"wholesale_price_c2\":20.0,"
+    "\"wholesale_price_c3\":20.0,\"vat_rate\":0.0,\"gst_rate\":5.0,\"cgst_rate\":2.5,\"sgst_rate\":2.5,\"utgst_rate\":0.0,"
+    "\"addl_cess_rate\":0.0,\"loyalty_points\":0.0,\"extra\":{}}";
 
 QString dumped(const json::Json& value)
 {
@@ -227,39 +228,39 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("replaced");  // pairs: what the base text has, what this row's has
         QTest::newRow("GST 5 SGST") << QStringList{} << QStringList{};
         QTest::newRow("GST 5 UTGST") << QStringList{"@state=UTGST"}
-                                     << QStringList{R"("sgst_rate":2.5,"utgst_rate":0.0)",
-                                                    R"("sgst_rate":0.0,"utgst_rate":2.5)"};
+                                     << QStringList{"\"sgst_rate\":2.5,\"utgst_rate\":0.0",
+                                                    "\"sgst_rate\":0.0,\"utgst_rate\":2.5"};
         QTest::newRow("GST 5 another kind") << QStringList{"@state=IGST"}
-                                            << QStringList{R"("sgst_rate":2.5)", R"("sgst_rate":0.0)"};
+                                            << QStringList{"\"sgst_rate\":2.5", "\"sgst_rate\":0.0"};
         QTest::newRow("GST 2.01") << QStringList{"gst=2.01"}
-                                  << QStringList{R"("gst_rate":5.0,"cgst_rate":2.5,"sgst_rate":2.5)",
-                                                 R"("gst_rate":2.01,"cgst_rate":1.01,"sgst_rate":1.01)"};
+                                  << QStringList{"\"gst_rate\":5.0,\"cgst_rate\":2.5,\"sgst_rate\":2.5",
+                                                 "\"gst_rate\":2.01,\"cgst_rate\":1.01,\"sgst_rate\":1.01"};
         QTest::newRow("wholesale given") << QStringList{"w=15", "w2=19.999"}
-                                         << QStringList{R"("wholesale_price":20.0,"wholesale_price_c1":20.0,"wholesale_price_c2":20.0)",
-                                                        R"("wholesale_price":15.0,"wholesale_price_c1":20.0,"wholesale_price_c2":20.0)"};
+                                         << QStringList{"\"wholesale_price\":20.0,\"wholesale_price_c1\":20.0,\"wholesale_price_c2\":20.0",
+                                                        "\"wholesale_price\":15.0,\"wholesale_price_c1\":20.0,\"wholesale_price_c2\":20.0"};
         QTest::newRow("optional numbers") << QStringList{"reorder=3", "stock=2.5", "cess=1.125", "loyalty=2.25",
                                                          "discount=1.005", "hsn=0401", "rack=R1", "expiry=2025-03-05"}
-                                          << QStringList{R"("hsn_code":"","rack_code":"","item_qty":5.0,"expiry_date":"","reorder_qty":0.0,"stock_level":0.0)",
-                                                         R"("hsn_code":"0401","rack_code":"R1","item_qty":5.0,"expiry_date":"2025-03-05","reorder_qty":3.0,"stock_level":2.5)",
-                                                         R"("price_discount":0.0)", R"("price_discount":1.01)",
-                                                         R"("addl_cess_rate":0.0,"loyalty_points":0.0)",
-                                                         R"("addl_cess_rate":1.125,"loyalty_points":2.25)"};
-        QTest::newRow("item a.b") << QStringList{"item=a.b"} << QStringList{R"("item":"AB")", R"("item":"A,B")"};
+                                          << QStringList{"\"hsn_code\":\"\",\"rack_code\":\"\",\"item_qty\":5.0,\"expiry_date\":\"\",\"reorder_qty\":0.0,\"stock_level\":0.0",
+                                                         "\"hsn_code\":\"0401\",\"rack_code\":\"R1\",\"item_qty\":5.0,\"expiry_date\":\"2025-03-05\",\"reorder_qty\":3.0,\"stock_level\":2.5",
+                                                         "\"price_discount\":0.0", "\"price_discount\":1.01",
+                                                         "\"addl_cess_rate\":0.0,\"loyalty_points\":0.0",
+                                                         "\"addl_cess_rate\":1.125,\"loyalty_points\":2.25"};
+        QTest::newRow("item a.b") << QStringList{"item=a.b"} << QStringList{"\"item\":\"AB\"", "\"item\":\"A,B\""};
         QTest::newRow("category typed") << QStringList{"category=Drinks"}
-                                        << QStringList{R"("category_name":"General")", R"("category_name":"Drinks")"};
+                                        << QStringList{"\"category_name\":\"General\"", "\"category_name\":\"Drinks\""};
         QTest::newRow("category chosen") << QStringList{"category=DRINKS", "@category_id=c-7"}
-                                         << QStringList{R"("category_id":"gen_cat_id_1001","category_name":"General")",
-                                                        R"("category_id":"c-7","category_name":"DRINKS")"};
+                                         << QStringList{"\"category_id\":\"gen_cat_id_1001\",\"category_name\":\"General\"",
+                                                        "\"category_id\":\"c-7\",\"category_name\":\"DRINKS\""};
         QTest::newRow("category chosen then emptied") << QStringList{"category=", "@category_id=c-7"} << QStringList{};
         QTest::newRow("colour") << QStringList{"@color=4294198070"}
-                                << QStringList{R"("product_image":"4278430196")", R"("product_image":"4294198070")"};
+                                << QStringList{"\"product_image\":\"4278430196\"", "\"product_image\":\"4294198070\""};
         QTest::newRow("image over colour")
             << QStringList{"@color=4294198070", "@image=/tmp/p1.webp"}
-            << QStringList{R"("product_image":"4278430196")",
-                           R"("product_image":"https://img.test/product_images/9000000001/b-1/p1.webp")"};
+            << QStringList{"\"product_image\":\"4278430196\"",
+                           "\"product_image\":\"https://img.test/product_images/9000000001/b-1/p1.webp\""};
         QTest::newRow("VAT, GST hidden") << QStringList{"@tax=VAT", "vat=5.00"}
-                                         << QStringList{R"("vat_rate":0.0,"gst_rate":5.0,"cgst_rate":2.5,"sgst_rate":2.5)",
-                                                        R"("vat_rate":5.0,"gst_rate":0.0,"cgst_rate":0.0,"sgst_rate":0.0)"};
+                                         << QStringList{"\"vat_rate\":0.0,\"gst_rate\":5.0,\"cgst_rate\":2.5,\"sgst_rate\":2.5",
+                                                        "\"vat_rate\":5.0,\"gst_rate\":0.0,\"cgst_rate\":0.0,\"sgst_rate\":0.0"};
     }
     void request()
     {
@@ -276,6 +277,20 @@ private Q_SLOTS:
             expected.replace(replaced[i], replaced[i + 1]);
         }
         QCOMPARE(dumped(form.request(d, d.globalTaxSystem)), expected);
+    }
+
+    // The image upload's form: its parts in their order, the file as octet bytes.
+    void uploadForm()
+    {
+        const auto [body, type] = CallApi::encodeForm({{"auth", "acc", {}}, {"client_id", "9000000001", {}},
+                                                       {"image", "WEBP", QStringLiteral("p1.webp")}});
+        QVERIFY(type.startsWith("multipart/form-data; boundary="));
+        const QByteArray b = "--" + type.mid(type.indexOf("boundary=") + 9);
+        QCOMPARE(body, b + "\r\nContent-Disposition: form-data; name=\"auth\"\r\n\r\nacc\r\n"
+                     + b + "\r\nContent-Disposition: form-data; name=\"client_id\"\r\n\r\n9000000001\r\n"
+                     + b + "\r\nContent-Disposition: form-data; name=\"image\"; filename=\"p1.webp\"\r\n"
+                           "Content-Type: application/octet-stream\r\n\r\nWEBP\r\n"
+                     + b + "--\r\n");
     }
 
     // The defaults are written into the form (visible after "exists").
@@ -319,8 +334,8 @@ private Q_SLOTS:
                                     "wholesale_price", "wholesale_price_c1", "wholesale_price_c2", "wholesale_price_c3",
                                     "vat_rate", "gst_rate", "cgst_rate", "sgst_rate", "utgst_rate", "addl_cess_rate",
                                     "loyalty_points", "listed_date", "expiry_date", "rack_code", "extra"}));
-        QCOMPARE(record["client_id"], json::Json("9000000002"));
-        QCOMPARE(record["item"], json::Json("A,B"));
+        QCOMPARE(QString::fromStdString(record["client_id"].dump()), QStringLiteral("\"9000000002\""));
+        QCOMPARE(QString::fromStdString(record["item"].dump()), QStringLiteral("\"A,B\""));
         QCOMPARE(record["cgst_rate"].dump(), std::string("1.01"));
     }
 
@@ -453,7 +468,7 @@ private Q_SLOTS:
         QCOMPARE(queueOne("first"), QString());
         QCOMPARE(storedIds(), QStringList{"first"});
         const QString text = localStorage().getString("new_offline_inventory").value_or(QString());
-        QVERIFY(text.startsWith(R"([{"auth":"acc","client_id":"9000000002","business_id":"b-1","product_id":"first",)"));
+        QVERIFY(text.startsWith("[{\"auth\":\"acc\",\"client_id\":\"9000000002\",\"business_id\":\"b-1\",\"product_id\":\"first\","));
         QCOMPARE(d.globalNewOfflineInventory.size(), 1);
 
         // A later run: the store is read back first.

@@ -11,8 +11,6 @@
 #include "service/lib/state_db.h"
 #include "service/lib/text.h"
 
-#include <algorithm>
-#include <cctype>
 #include <ctime>
 #include <filesystem>
 #include <regex>
@@ -26,11 +24,6 @@ constexpr const char* kProducts = "inventory";
 constexpr const char* kCategories = "product_categories";
 constexpr const char* kImagePrefix = "product_images/";
 
-std::string toLower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
 
 bool hasProductOfBarcode(StateDb& db, const std::string& account, const std::string& businessId,
                          const std::string& barcode)
@@ -116,61 +109,6 @@ Reply addCategory(const RouteRequest& req)
     return Reply::action("success", "Category added successfully");
 }
 
-// One part of a multipart form.
-struct FormPart {
-    std::string name;
-    std::string fileName;
-    std::string data;
-};
-
-std::string headerValue(const std::string& headers, const std::string& name)
-{
-    const std::string lower = toLower(headers);
-    const std::string key = toLower(name) + "=\"";
-    const size_t at = lower.find(key);
-    if (at == std::string::npos)
-        return {};
-    const size_t from = at + key.size();
-    const size_t to = headers.find('"', from);
-    return to == std::string::npos ? std::string() : headers.substr(from, to - from);
-}
-
-std::vector<FormPart> formParts(const RouteRequest& req)
-{
-    const std::string type = req.header("Content-Type");
-    const size_t b = toLower(type).find("boundary=");
-    if (toLower(type).rfind("multipart/form-data", 0) != 0 || b == std::string::npos)
-        throw BadRequest("a multipart/form-data body is needed");
-    std::string boundary = type.substr(b + 9);
-    if (const size_t end = boundary.find(';'); end != std::string::npos)
-        boundary.resize(end);
-    if (boundary.size() >= 2 && boundary.front() == '"' && boundary.back() == '"')
-        boundary = boundary.substr(1, boundary.size() - 2);
-    const std::string delimiter = "--" + boundary;
-    std::vector<FormPart> parts;
-    size_t at = req.body.find(delimiter);
-    while (at != std::string::npos) {
-        size_t start = at + delimiter.size();
-        if (req.body.compare(start, 2, "--") == 0)
-            break;
-        if (req.body.compare(start, 2, "\r\n") != 0)
-            throw BadRequest("the multipart body is cut short");
-        start += 2;
-        const size_t headersEnd = req.body.find("\r\n\r\n", start);
-        const size_t next = req.body.find("\r\n" + delimiter, start);
-        if (headersEnd == std::string::npos || next == std::string::npos || headersEnd > next)
-            throw BadRequest("the multipart body is cut short");
-        const std::string headers = req.body.substr(start, headersEnd - start);
-        FormPart part;
-        part.name = headerValue(headers, "name");
-        part.fileName = headerValue(headers, "filename");
-        part.data = req.body.substr(headersEnd + 4, next - headersEnd - 4);
-        parts.push_back(std::move(part));
-        at = next + 2;
-    }
-    return parts;
-}
-
 // "<hex>.webp" or "<hex>-<hex>.webp".
 bool isImageName(const std::string& name)
 {
@@ -196,14 +134,10 @@ std::filesystem::path imageFile(const Service& service, const std::string& clien
 Reply addProductImage(const RouteRequest& req)
 {
     nv::json::Json fields = nv::json::Json::object();
-    const FormPart* image = nullptr;
-    const std::vector<FormPart> parts = formParts(req);
-    for (const FormPart& part : parts) {
-        if (part.name == "image")
-            image = &part;
-        else if (!part.name.empty() && !fields.contains(part.name))
-            fields[part.name] = part.data;
-    }
+    for (const auto& [name, part] : req.form)
+        if (name != "image" && !fields.contains(name))
+            fields[name] = part.content;
+    const auto image = req.form.find("image");
     RouteRequest checked = req;
     checked.json = fields;
     checked.body = nv::json::dump(fields);
@@ -213,15 +147,15 @@ Reply addProductImage(const RouteRequest& req)
     const std::string businessId = body.text("business_id");
     if (!ownsBusiness(req.db, caller.account, businessId))
         return Reply::action("not exists", "No such business in this account");
-    if (!image)
+    if (image == req.form.end())
         throw BadRequest("form: the file \"image\" is missing");
-    if (!isImageName(image->fileName))
+    if (!isImageName(image->second.fileName))
         throw BadRequest("form: the file name must read <hex>.webp or <hex>-<hex>.webp");
     if (!isPlainId(caller.account) || !isPlainId(businessId))
         throw BadRequest("form: the client and business ids cannot name a folder");
-    const std::filesystem::path file = imageFile(req.service, caller.account, businessId, image->fileName);
+    const std::filesystem::path file = imageFile(req.service, caller.account, businessId, image->second.fileName);
     std::filesystem::create_directories(file.parent_path());
-    writePrivateFile(file, image->data);
+    writePrivateFile(file, image->second.content);
     return Reply::action("success", "Image uploaded");
 }
 
