@@ -109,7 +109,8 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     nv::service::Service service(
-        {.dataDir = args.dataDir, .port = args.port, .requireSessions = args.sessions, .seedItems = args.seedItems});
+        {.dataDir = args.dataDir, .port = args.port, .requireSessions = args.sessions, .seedItems = args.seedItems,
+         .seedSales = true});
     try {
         service.start();
         if (args.clientConfig) {

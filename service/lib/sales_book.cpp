@@ -34,7 +34,7 @@ std::optional<double> quantityOf(const nv::json::Json& value)
 
 // Moves the product's on-hand quantity by `change`; a product the business does not list is
 // left alone (an item made offline and not uploaded yet).
-void moveStock(nv::sql::Database& db, const std::string& account, const std::string& businessId,
+void moveStockIn(nv::sql::Database& db, const std::string& account, const std::string& businessId,
                const std::string& productId, double change)
 {
     const RecordKey key{account, businessId, SalesBook::kProducts, productId};
@@ -58,14 +58,15 @@ struct Line {
     double quantity = 0.0;
 };
 
-Line lineOf(const nv::json::Json& record, size_t index)
+// A line is named by its place in its sale: two lines of one product stay two.
+Line lineOf(const nv::json::Json& record, size_t index, std::map<std::string, size_t>& positions)
 {
     const std::string where = "record " + std::to_string(index + 1);
     const BodyFields fields(record, where);
     Line line;
     line.salesId = fields.text("sales_id");
     line.productId = fields.text("product_id");
-    line.recordId = line.salesId + '/' + line.productId;
+    line.recordId = line.salesId + '/' + std::to_string(positions[line.salesId]++);
     line.invoiceNo = fields.optionalText("invoice_no");
     line.quantity = fields.optionalDecimal("item_qty").value_or(0.0);
     return line;
@@ -89,14 +90,26 @@ bool numberTaken(nv::sql::Database& db, const std::string& account, const std::s
 
 }  // namespace
 
+void SalesBook::moveStock(const std::string& account, const std::string& businessId, const std::string& productId,
+                          double change)
+{
+    m_db.withDatabase([&](nv::sql::Database& db) {
+        nv::sql::Transaction transaction(db);
+        moveStockIn(db, account, businessId, productId, change);
+        transaction.commit();
+        return 0;
+    });
+}
+
 SalesBook::Posted SalesBook::post(const std::string& account, const std::string& businessId, const nv::json::Json& lines)
 {
     if (!lines.is_array())
         throw BadRequest("the records must be a JSON array, not " + kindOf(lines));
     std::vector<Line> parsed;
     parsed.reserve(lines.size());
+    std::map<std::string, size_t> positions;
     for (size_t i = 0; i < lines.size(); ++i)
-        parsed.push_back(lineOf(lines[i], i));
+        parsed.push_back(lineOf(lines[i], i, positions));
 
     return m_db.withDatabase([&](nv::sql::Database& db) {
         nv::sql::Transaction transaction(db);
@@ -123,7 +136,7 @@ SalesBook::Posted SalesBook::post(const std::string& account, const std::string&
                 continue;
             if (RecordStore::putIn(db, {account, businessId, kSales, line.recordId}, nv::json::dump(lines[i]))) {
                 ++posted.added;
-                moveStock(db, account, businessId, line.productId, -line.quantity);
+                moveStockIn(db, account, businessId, line.productId, -line.quantity);
             }
         }
         transaction.commit();
@@ -145,13 +158,25 @@ bool SalesBook::remove(const std::string& account, const std::string& businessId
                     return false;
                 continue;
             }
+            std::map<std::string, double> back;   // product -> quantity to put back
             for (const DbRow& row : rows) {
                 const nv::json::Json stored = nv::json::Json::parse(storedText(row[1]), nullptr, false);
                 if (stored.is_object() && stored.contains("product_id") && stored["product_id"].is_string()) {
                     const auto qty = stored.contains("item_qty") ? quantityOf(stored["item_qty"]) : std::nullopt;
-                    moveStock(db, account, businessId, stored["product_id"].get<std::string>(), qty.value_or(0.0));
+                    back[stored["product_id"].get<std::string>()] += qty.value_or(0.0);
                 }
             }
+            // What came back by returns is on the shelf already.
+            for (const DbRow& row : db.query("SELECT body FROM records WHERE account = ? AND business_id = ? AND kind = ?"
+                                             " AND json_extract(body, '$.sales_id') = ?",
+                                             {account, businessId, std::string(kReturns), salesId})) {
+                const nv::json::Json line = nv::json::Json::parse(storedText(row[0]), nullptr, false);
+                if (line.is_object() && line.contains("product_id") && line["product_id"].is_string()
+                    && line.contains("rtnd_qty"))
+                    back[line["product_id"].get<std::string>()] -= quantityOf(line["rtnd_qty"]).value_or(0.0);
+            }
+            for (const auto& [productId, qty] : back)
+                moveStockIn(db, account, businessId, productId, qty);
             db.execute("DELETE FROM records WHERE account = ? AND business_id = ? AND kind = 'sales'"
                        " AND record_id >= ? AND record_id < ?",
                        {account, businessId, salesId + '/', salesId + '0'});

@@ -13,7 +13,7 @@ class StateDb;
 // The sales of every business, as "nv-post-sales" and "nv-sales-invoice-delete" keep them:
 // the lines of a sale (its "sales_id") are kept once, as first stored, and a deleted sale stays
 // known as deleted; no two sales of a business share an invoice number; a sale stored takes
-// its quantities off the products' "item_qty", a sale deleted puts them back. Each call is
+// its quantities off the products' "item_qty", a sale deleted puts back what was not returned. Each call is
 // one transaction.
 class SalesBook {
 public:
@@ -31,7 +31,12 @@ public:
     // false when a sales id was never stored (nothing is deleted then).
     bool remove(const std::string& account, const std::string& businessId, const std::vector<std::string>& salesIds);
 
+    // Moves a product's on-hand quantity; a product the business does not list is left alone.
+    void moveStock(const std::string& account, const std::string& businessId, const std::string& productId,
+                   double change);
+
     static constexpr const char* kSales = "sales";
+    static constexpr const char* kReturns = "sales_returns";
     static constexpr const char* kDeleted = "deleted_sales";
     static constexpr const char* kProducts = "inventory";
 

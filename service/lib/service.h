@@ -30,6 +30,8 @@ struct ServiceOptions {
     AttemptLimits signInLimits{};
     // The demo business gets at least this many products (the first 320 are the usual ones).
     size_t seedItems = 0;
+    // The demo business starts with a few hundred sales of the last two months.
+    bool seedSales = false;
 };
 
 // The local stand-in for the back-end web service: HTTPS on 127.0.0.1 with a certificate

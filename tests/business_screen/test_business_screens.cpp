@@ -168,7 +168,7 @@ private Q_SLOTS:
         QCOMPARE(records.count(kAccount, "b-one", "sales"), size_t(3));
         QCOMPARE(records.count(kAccount, "b-one", "estimates"), size_t(1));
         QCOMPARE(records.count(kAccount, "b-one", "inventory"), size_t(1));
-        const auto line = json::Json::parse(*records.get({kAccount, "b-one", "sales", "SALE2/p2"}));
+        const auto line = json::Json::parse(*records.get({kAccount, "b-one", "sales", "SALE2/0"}));
         QCOMPARE(line["invoice_no"].get<std::string>().substr(0, 9), std::string("00002/ON/"));
 
         // Only the printer keys outlive the change; the new business's profile is written after it.

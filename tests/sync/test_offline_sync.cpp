@@ -227,7 +227,7 @@ private Q_SLOTS:
         QVERIFY(!data.globalOfflineSalesIsUploading && !data.globalOfflineInventoryIsUploading);
         QVERIFY(!OfflineSync::isRunning());
         // The service keeps no auth with the records.
-        QVERIFY(!storedRecord("sales", "SALE-A/p1").contains("auth"));
+        QVERIFY(!storedRecord("sales", "SALE-A/0").contains("auth"));
         QVERIFY(!storedRecord("inventory", "n1").contains("auth"));
 
         // The same sales again are answered "exist"; with one new sale, "success".
@@ -238,7 +238,7 @@ private Q_SLOTS:
         ActionResult fresh = test::waitFor(postAction(OfflineSalesModel::encodeToJson(again), "nv-post-sales"));
         QVERIFY(fresh.succeeded());
         QCOMPARE(stored("sales"), size_t(4));
-        QCOMPARE(storedRecord("sales", "SALE-A/p1")["invoice_no"].get<std::string>(), numbers.at("SALE-A"));
+        QCOMPARE(storedRecord("sales", "SALE-A/0")["invoice_no"].get<std::string>(), numbers.at("SALE-A"));
 
         // Empty queues: no request at all.
         svc().log().clear();

@@ -9,7 +9,7 @@
 #include "sales_report/dashboard.h"
 #include "sales_report/estimate_list.h"
 #include "sales_report/sales_list.h"
-#include "sales_report/sales_returned_list.h"
+#include "returned_sales/sales_returned_list.h"
 #include "shell/global/app_data.h"
 #include "shell/home_screens/bottom_bar.h"
 #include "shell/l10n/app_localizations.h"

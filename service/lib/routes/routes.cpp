@@ -17,6 +17,7 @@ void registerRoutes(RouteTable& table)
     registerCustomerRoutes(table);
     registerAccountRoutes(table);
     registerLoyaltyRoutes(table);
+    registerSalesReportRoutes(table);
 }
 
 }  // namespace nv::service

@@ -34,6 +34,7 @@ nv::json::Json asListedItems(const nv::json::Json& records);
 void registerCustomerRoutes(RouteTable& table);
 void registerAccountRoutes(RouteTable& table);
 void registerLoyaltyRoutes(RouteTable& table);
+void registerSalesReportRoutes(RouteTable& table);
 
 // The businesses' table, with the demo account's business when it has none.
 class Migrations;
@@ -46,6 +47,8 @@ inline constexpr const char* kDemoBusinessId = "0006123a4b5c6d7e8f90a1b2c3d40001
 // `atLeast` products for the demo business (its 320 usual ones first, then made-up ones).
 void prepareDemoInventory(StateDb& db, const ServiceConfig& config, size_t atLeast = 0);
 void prepareDemoCustomers(StateDb& db, const ServiceConfig& config);
+// The demo business's sales of the last two months, some returned, when it has none.
+void prepareDemoSales(StateDb& db, const ServiceConfig& config);
 // Adds or replaces a business; the record holds "business_id", "client_id" and the texts
 // that "select-business" answers with, in their order.
 void putBusiness(StateDb& db, const nv::json::Json& record);

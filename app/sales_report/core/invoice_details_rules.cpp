@@ -1,0 +1,242 @@
+#include "sales_report/core/invoice_details_rules.h"
+
+#include "sales_report/core/list_request.h"
+#include "shell/global/app_data.h"
+#include "shell/l10n/app_localizations.h"
+#include "platform/decimal/number_format.h"
+
+namespace nv {
+
+namespace {
+
+bool interState(const QList<SalesInvoiceListModel>& lines)
+{
+    return !lines.isEmpty() && lines.first().iGstRate > 0;
+}
+
+QString pick(const char* english, const char* arabic)
+{
+    return L10n::pick(QString::fromUtf8(english), QString::fromUtf8(arabic));
+}
+
+}  // namespace
+
+InvoiceTotals InvoiceTotals::of(const QList<SalesInvoiceListModel>& lines)
+{
+    InvoiceTotals t;
+    for (const SalesInvoiceListModel& l : lines) {
+        t.totalPrice += l.totalPrice;
+        t.totalCost += l.totalCost;
+        t.totalQty += l.itemQty;
+        t.totalDiscount += l.totalDiscount;
+        t.totalGst += l.totalGst;
+        t.totaliGst += l.totaliGst;
+        t.totalCgst += l.totalGst / 2;
+        t.totalSgst += l.totalGst / 2;
+        t.totalVat += l.totalVat;
+        t.totalCess += l.totalCess;
+        t.totalAddlCess += l.totalAddlCess;
+        t.totalLoyaltyPoints += l.totalLoyaltyPoints;
+        t.totalRoundingOff += l.totalRoundingOff;
+        t.totalProfit += l.totalProfit;
+    }
+    return t;
+}
+
+QList<LineColumn> InvoiceDetailsRules::lineColumns(const QList<SalesInvoiceListModel>& lines, const QString& role,
+                                                   const QString& taxSystem)
+{
+    const bool admin = role == QLatin1String("Admin");
+    QList<LineColumn> out{LineColumn::Item, LineColumn::Price};
+    if (admin)
+        out << LineColumn::Cost;
+    out << LineColumn::Qty << LineColumn::Disc;
+    if (taxSystem == QLatin1String("GST") && !lines.isEmpty())
+        out << LineColumn::Rate << LineColumn::Gst;
+    if (taxSystem == QLatin1String("VAT"))
+        out << LineColumn::VatRate << LineColumn::Vat;
+    if (!lines.isEmpty() && lines.first().totalAddlCess > 0)
+        out << LineColumn::AddlCess;
+    out << LineColumn::Amt;
+    if (admin)
+        out << LineColumn::Profit;
+    return out;
+}
+
+QString InvoiceDetailsRules::lineHeader(LineColumn column, const QList<SalesInvoiceListModel>& lines)
+{
+    switch (column) {
+    case LineColumn::Item: return pick("ITEM", "العنصر");
+    case LineColumn::Price: return pick("PRICE", "سعر");
+    case LineColumn::Cost: return pick("COST", "كلفة");
+    case LineColumn::Qty: return pick("QTY", "كمية");
+    case LineColumn::Disc: return pick("DISC", "الخصم");
+    case LineColumn::Rate:
+        return interState(lines) ? pick("IGST%", "نسبة الضريبة الكلية") : pick("GST%", "نسبة الضريبة");
+    case LineColumn::Gst: return pick("GST", "الضريبة");
+    case LineColumn::VatRate: return pick("VAT%", "نسبة القيمة المضافة");
+    case LineColumn::Vat: return pick("VAT", "القيمة المضافة");
+    case LineColumn::AddlCess: return pick("ADD'L CESS", "الضريبة الإضافية");
+    case LineColumn::Amt: return pick("AMT", "المبلغ");
+    case LineColumn::Profit: return pick("PROFIT", "ربح");
+    }
+    return {};
+}
+
+double InvoiceDetailsRules::amount(const SalesInvoiceListModel& l)
+{
+    if (l.taxInclusive == QLatin1String("true"))
+        return l.totalPrice - l.totalDiscount;
+    return l.totalPrice - l.totalDiscount + l.totalVat + l.totalGst + l.totaliGst;
+}
+
+QString InvoiceDetailsRules::lineCell(const SalesInvoiceListModel& l, LineColumn column)
+{
+    const auto money = [](double v) { return NumberFormat::money(v); };
+    switch (column) {
+    case LineColumn::Item: return l.item;
+    case LineColumn::Price: return money(l.unitPrice);
+    case LineColumn::Cost: return money(l.unitCost);
+    case LineColumn::Qty: return NumberFormat::quantity(l.itemQty);
+    case LineColumn::Disc: return money(l.totalDiscount);
+    case LineColumn::Rate: return NumberFormat::percent(l.iGstRate > 0 ? l.iGstRate : l.gstRate);
+    case LineColumn::Gst: return money(l.iGstRate > 0 ? l.totaliGst : l.totalGst);
+    case LineColumn::VatRate: return NumberFormat::percent(l.vatRate);
+    case LineColumn::Vat: return money(l.totalVat);
+    case LineColumn::AddlCess: return money(l.totalAddlCess);
+    case LineColumn::Amt: return money(amount(l));
+    case LineColumn::Profit: return money(l.totalProfit);
+    }
+    return {};
+}
+
+QList<SummaryCell> InvoiceDetailsRules::totalsRow(const QList<SalesInvoiceListModel>& lines, const InvoiceTotals& t,
+                                                  const QString& role, const QString& taxSystem)
+{
+    const bool admin = role == QLatin1String("Admin");
+    const bool has = !lines.isEmpty();
+    const auto money = [](double v) { return NumberFormat::money(v); };
+    QList<SummaryCell> out{{pick("ITEMS", "العناصر"), QString::number(lines.size())},
+                           {pick("PRICE", "سعر"), money(t.totalPrice)}};
+    if (admin)
+        out << SummaryCell{pick("COST", "كلفة"), money(t.totalCost)};
+    out << SummaryCell{pick("QTY", "كمية"), NumberFormat::quantity(t.totalQty)}
+        << SummaryCell{pick("DISC", "الخصم"), money(t.totalDiscount)}
+        << SummaryCell{pick("BILL", "الفاتورة"), money(has ? lines.first().billAmt : 0.0)};
+    if (taxSystem == QLatin1String("GST") && has)
+        out << (interState(lines) ? SummaryCell{pick("IGST", "الضريبة الكلية"), money(t.totaliGst)}
+                                  : SummaryCell{pick("GST", "الضريبة"), money(t.totalGst)});
+    if (taxSystem == QLatin1String("VAT"))
+        out << SummaryCell{pick("VAT", "القيمة المضافة"), money(t.totalVat)};
+    if (has && lines.first().totalCess > 0)
+        out << SummaryCell{pick("CESS%", "نسبة الضريبة"), NumberFormat::percent(lines.first().cessRate)}
+            << SummaryCell{pick("CESS", "الضريبة"), money(t.totalCess)};
+    if (has && t.totalAddlCess > 0)
+        out << SummaryCell{pick("ADD'L CESS", "الضريبة الإضافية"), money(t.totalAddlCess)};
+    out << SummaryCell{pick("PAID", "تم الدفع"), money(has ? lines.first().paidAmount : 0.0)};
+    // A negative balance keeps its sign.
+    out << SummaryCell{pick("CHANGE", "تغيير"), has ? money(lines.first().balanceAmount) : QString()};
+    if (has && t.totalRoundingOff > 0)
+        out << SummaryCell{pick("ROUNDED OFF", "مدور"), money(t.totalRoundingOff)};
+    if (admin)
+        out << SummaryCell{pick("PROFIT", "ربح"), has ? money(t.totalProfit) : QString()};
+    return out;
+}
+
+json::Json InvoiceDetailsRules::customerBody(const QString& customerId)
+{
+    json::Json body = businessRequest();
+    body["customer_id"] = customerId.toStdString();
+    return body;
+}
+
+json::Json InvoiceDetailsRules::returnedLinesBody(const QString& salesId, const QString& salesDate, QDate today)
+{
+    json::Json body = businessRequest();
+    body["invoice_id"] = salesId.toStdString();
+    body["start_date"] = (salesDate.left(10) + QStringLiteral(" 00:00:00")).toStdString();
+    body["end_date"] = (today.toString(QStringLiteral("yyyy/MM/dd")) + QStringLiteral(" 23:59:59")).toStdString();
+    return body;
+}
+
+QList<std::pair<QString, double>> InvoiceDetailsRules::returnedByProduct(const QList<ReturnSalesInvoiceModel>& lines)
+{
+    QList<std::pair<QString, double>> out;
+    for (const ReturnSalesInvoiceModel& l : lines) {
+        auto at = std::find_if(out.begin(), out.end(), [&](const auto& p) { return p.first == l.productId; });
+        if (at == out.end())
+            out.append({l.productId, l.rtndQty});
+        else
+            at->second += l.rtndQty;
+    }
+    return out;
+}
+
+ReturnableLine InvoiceDetailsRules::returnable(const SalesInvoiceListModel& l)
+{
+    return ReturnableLine{l.productId, l.itemQty,      l.unitPrice,    l.priceDiscount,
+                          l.vatRate,   l.gstRate,      l.iGstRate,     l.cessRate,
+                          l.addlCessRate, l.taxInclusive == QLatin1String("true"), l.billAmt};
+}
+
+QList<ReturnableLine> InvoiceDetailsRules::returnable(const QList<SalesInvoiceListModel>& lines)
+{
+    QList<ReturnableLine> out;
+    for (const SalesInvoiceListModel& l : lines)
+        out << returnable(l);
+    return out;
+}
+
+QList<SalesReturnListModel> InvoiceDetailsRules::returnLines(const QList<SalesInvoiceListModel>& lines,
+                                                             const QList<ReturnPick>& picks,
+                                                             const QString& refundOnAccount, const QString& auth,
+                                                             const QString& taxSystem)
+{
+    const bool taxed = taxSystem == QLatin1String("GST") || taxSystem == QLatin1String("VAT");
+    QList<SalesReturnListModel> out;
+    for (const ReturnPick& p : picks) {
+        if (p.line < 0 || p.line >= lines.size())
+            continue;
+        const SalesInvoiceListModel& l = lines.at(p.line);
+        SalesReturnListModel r;
+        r.auth = auth;
+        r.salesId = l.salesId;
+        r.clientId = l.clientId;
+        r.businessId = l.businessId;
+        r.invoiceNo = l.invoiceNo;
+        r.tokenNumber = l.tokenNumber;
+        r.customerId = l.customerId;
+        r.refundAmount = p.refund;
+        r.refundOnAccount = refundOnAccount;
+        r.productId = l.productId;
+        r.productImage = l.productImage;
+        r.barcode = l.barcode;
+        r.item = l.item;
+        r.hsnCode = l.hsnCode;
+        r.soldQty = l.itemQty;
+        r.rtndQty = p.qty;
+        r.unitCost = l.unitCost;
+        r.unitPrice = l.unitPrice;
+        r.priceDiscount = l.priceDiscount;
+        r.billAmt = l.billAmt;
+        if (taxed) {
+            r.vatRate = l.vatRate;
+            r.gstRate = l.gstRate;
+            r.iGstRate = l.iGstRate;
+            r.cgstRate = l.cgstRate;
+            r.sgstRate = l.sgstRate;
+            r.utgstRate = l.utgstRate;
+        }
+        r.cessRate = l.cessRate;
+        r.addlCessRate = l.addlCessRate;
+        r.loyaltyPoints = l.loyaltyPoints;
+        r.roundingOff = l.roundingOff;
+        r.returnDate = p.returnDate;
+        r.taxPreference = l.taxPreference;
+        r.taxInclusive = l.taxInclusive;
+        out << r;
+    }
+    return out;
+}
+
+}  // namespace nv

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "models/customer_list_model.h"
+#include "models/return_sales_invoice_model.h"
+#include "models/sales_invoice_list_model.h"
+#include "models/sales_return_list_model.h"
+#include "platform/json/json_writer.h"
+#include "sales_report/core/item_return_entry.h"
+#include "sales_report/core/sales_list_rules.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace nv {
+
+// The sums of one invoice's lines.
+struct InvoiceTotals {
+    double totalPrice = 0.0;
+    double totalCost = 0.0;
+    double totalQty = 0.0;
+    double totalDiscount = 0.0;
+    double totalGst = 0.0;
+    double totaliGst = 0.0;
+    double totalCgst = 0.0;
+    double totalSgst = 0.0;
+    double totalVat = 0.0;
+    double totalCess = 0.0;
+    double totalAddlCess = 0.0;
+    double totalLoyaltyPoints = 0.0;
+    double totalRoundingOff = 0.0;
+    double totalProfit = 0.0;
+
+    static InvoiceTotals of(const QList<SalesInvoiceListModel>& lines);
+};
+
+enum class LineColumn { Item, Price, Cost, Qty, Disc, Rate, Gst, VatRate, Vat, AddlCess, Amt, Profit };
+
+struct InvoiceDetailsRules {
+    // The line table's columns after the position.
+    static QList<LineColumn> lineColumns(const QList<SalesInvoiceListModel>& lines, const QString& role,
+                                         const QString& taxSystem);
+    static QString lineHeader(LineColumn column, const QList<SalesInvoiceListModel>& lines);
+    static QString lineCell(const SalesInvoiceListModel& line, LineColumn column);
+    // AMT: the price less the discount, plus the taxes unless the line is tax inclusive.
+    static double amount(const SalesInvoiceListModel& line);
+
+    // The totals row, header and value.
+    static QList<SummaryCell> totalsRow(const QList<SalesInvoiceListModel>& lines, const InvoiceTotals& totals,
+                                        const QString& role, const QString& taxSystem);
+
+    static json::Json customerBody(const QString& customerId);
+    // The returns of the sale from its day to today ("nv-get-return-sales-id").
+    static json::Json returnedLinesBody(const QString& salesId, const QString& salesDate, QDate today);
+    static QList<std::pair<QString, double>> returnedByProduct(const QList<ReturnSalesInvoiceModel>& lines);
+
+    static ReturnableLine returnable(const SalesInvoiceListModel& line);
+    static QList<ReturnableLine> returnable(const QList<SalesInvoiceListModel>& lines);
+    // The posted lines of the picks, in pick order.
+    static QList<SalesReturnListModel> returnLines(const QList<SalesInvoiceListModel>& lines,
+                                                   const QList<ReturnPick>& picks, const QString& refundOnAccount,
+                                                   const QString& auth, const QString& taxSystem);
+};
+
+}  // namespace nv

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace nv {
+
+// What the return entry needs of one line of a sale (or an estimate).
+struct ReturnableLine {
+    QString productId;
+    double itemQty = 0.0;
+    double unitPrice = 0.0;
+    double priceDiscount = 0.0;  // percent
+    double vatRate = 0.0;
+    double gstRate = 0.0;
+    double igstRate = 0.0;
+    double cessRate = 0.0;
+    double addlCessRate = 0.0;
+    bool taxInclusive = false;
+    double billAmt = 0.0;
+};
+
+// One line picked for return: which line, how much comes back and its refund.
+struct ReturnPick {
+    int line = -1;
+    double qty = 0.0;     // as posted: rounded to 3 places, select all unrounded
+    double refund = 0.0;  // as posted: rounded to 2 places, select all unrounded
+    QString returnDate;   // fixed when the line is picked
+};
+
+// The picking of lines to give back, their quantities and refunds, without widgets. Each
+// pick belongs to a line (two lines of one product are two picks). What a line may still
+// give back is its quantity less what earlier returns took of its product.
+class ItemReturnEntry {
+public:
+    // How a select all values its entries.
+    enum class SelectAllAmount {
+        Refunds,         // each entry its own refund; the total their sum
+        BillOnEachEntry  // each entry and the total the document's bill
+    };
+    struct Options {
+        SelectAllAmount selectAllAmount = SelectAllAmount::Refunds;
+    };
+
+    enum class Tap { Nothing, Picked, AskQuantity };
+    enum class QtyCheck { Ok, Invalid, Excess };
+
+    ItemReturnEntry() = default;
+    explicit ItemReturnEntry(Options options) : m_options(options) {}
+
+    void setLines(QList<ReturnableLine> lines);
+    // What earlier returns took back, per product id; shared out over the product's lines in order.
+    void setReturned(const QList<std::pair<QString, double>>& returnedByProduct);
+    const QList<ReturnableLine>& lines() const { return m_lines; }
+    double remaining(int line) const;
+
+    bool returnMode = false;
+    void toggleReturnMode() { returnMode = !returnMode; }
+
+    bool selectAll() const { return m_selectAll; }
+    double refundTotal() const { return m_refundTotal; }
+    double returnQty() const { return m_returnQty; }
+    double returnLineCount() const { return double(m_picks.size()); }
+    const QList<ReturnPick>& picks() const { return m_picks; }
+    bool anyPicked() const { return m_selectAll || !m_picks.isEmpty(); }
+    bool isPicked(int line) const;
+
+    // A tap on a row's tick box (or a cell) in return mode.
+    Tap tapRow(int line, const QDateTime& now);
+    QtyCheck checkQuantity(int line, double qty) const;
+    // The return line for the entered quantity.
+    void updateRtnQty(int line, double qty, const QDateTime& now);
+    // The header's tick box.
+    void toggleSelectAll(const QDateTime& now);
+    void clear();
+
+    // The refund of q of a line, unrounded.
+    static double refund(const ReturnableLine& line, double qty);
+    static QString returnDate(const QDateTime& now);
+
+private:
+    Options m_options;
+    QList<ReturnableLine> m_lines;
+    QList<double> m_remaining;
+    QList<ReturnPick> m_picks;
+    bool m_selectAll = false;
+    double m_refundTotal = 0.0;
+    double m_returnQty = 0.0;
+};
+
+}  // namespace nv

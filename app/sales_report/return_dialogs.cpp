@@ -1,0 +1,132 @@
+#include "sales_report/return_dialogs.h"
+
+#include "shell/global/dialogs/dialog_panel.h"
+#include "shell/l10n/app_localizations.h"
+#include "shell/utils/modal_overlay.h"
+#include "platform/decimal/number_format.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace nv {
+
+QCoro::Task<std::optional<int>> choiceDialog(QWidget* context, QString title, QString message, QStringList buttons,
+                                             QString objectName)
+{
+    auto* panel = new DialogPanel;
+    panel->setObjectName(objectName);
+    panel->setTitle(title);
+    panel->setMessage(message);
+    for (int i = 0; i < buttons.size(); ++i) {
+        QPushButton* button = panel->addButton(buttons.at(i), i + 1 == buttons.size() ? DialogPanel::ButtonStyle::Filled
+                                                                                      : DialogPanel::ButtonStyle::Outlined);
+        QObject::connect(button, &QPushButton::clicked, panel, [panel, i] { panel->done(i); });
+    }
+    const DialogResult result = co_await showDialog(context, panel, {false, false});
+    if (!result || !result->canConvert<int>())
+        co_return std::nullopt;
+    co_return result->toInt();
+}
+
+namespace {
+
+// Tapping the field clears the tick and empties the field once the dialog has redrawn.
+class FieldTap : public QObject {
+public:
+    FieldTap(QLineEdit* field, QCheckBox* all)
+        : QObject(field)
+        , m_field(field)
+        , m_all(all)
+    {
+        field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_field && event->type() == QEvent::MouseButtonPress) {
+            m_all->setChecked(false);
+            QTimer::singleShot(0, m_field, [field = m_field] { field->clear(); });
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* m_field;
+    QCheckBox* m_all;
+};
+
+}  // namespace
+
+QCoro::Task<std::optional<double>> quantityDialog(QWidget* context, QuantityDialogTexts texts, double quantity,
+                                                  std::function<std::optional<QString>(double)> check)
+{
+    auto* panel = new DialogPanel;
+    panel->setObjectName(QStringLiteral("QuantityDialog"));
+    panel->setTitle(texts.title);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* question = new QLabel(texts.question, body);
+    question->setWordWrap(true);
+    column->addWidget(question);
+    auto* all = new QCheckBox(texts.allQuantities, body);
+    all->setObjectName(QStringLiteral("allQuantities"));
+    column->addWidget(all);
+    auto* label = new QLabel(texts.fieldLabel, body);
+    column->addWidget(label);
+    auto* field = new QLineEdit(body);
+    field->setObjectName(QStringLiteral("quantityField"));
+    field->setText(NumberFormat::quantity(0.0));
+    column->addWidget(field);
+    auto* problem = new QLabel(body);
+    problem->setObjectName(QStringLiteral("quantityProblem"));
+    problem->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+    problem->hide();
+    column->addWidget(problem);
+    panel->addBody(body);
+    new FieldTap(field, all);
+    // Digits only, at most 7; "All quantities" writes the one fractional value.
+    auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9]{0,7}$")), field);
+    QObject::connect(field, &QLineEdit::textEdited, field, [field, digits] {
+        if (!field->validator())
+            field->setValidator(digits);
+    });
+    QObject::connect(all, &QCheckBox::clicked, field, [all, field, quantity] {
+        all->setChecked(true);
+        field->setValidator(nullptr);
+        field->setText(NumberFormat::quantity(quantity));
+    });
+    QPushButton* cancel = panel->addButton(L10n::pick(QStringLiteral("CANCEL"), QStringLiteral("إلغاء")),
+                                           DialogPanel::ButtonStyle::Outlined);
+    QPushButton* ok = panel->addButton(L10n::pick(QStringLiteral("OK"), QStringLiteral("موافق")),
+                                       DialogPanel::ButtonStyle::Filled);
+    QObject::connect(cancel, &QPushButton::clicked, panel, [panel] { panel->dismiss(); });
+    QObject::connect(ok, &QPushButton::clicked, panel, [panel, field, problem, check] {
+        const QString text = field->text().trimmed();
+        if (text.isEmpty())
+            return;
+        bool read = false;
+        const double value = text.toDouble(&read);
+        const std::optional<QString> refusal =
+            read ? check(value) : std::optional<QString>(QStringLiteral("Please enter a valid qty"));
+        if (refusal) {
+            problem->setText(*refusal);
+            problem->show();
+            return;
+        }
+        panel->done(value);
+    });
+    const DialogResult result = co_await showDialog(context, panel, {true, true});
+    if (!result || !result->canConvert<double>())
+        co_return std::nullopt;
+    co_return result->toDouble();
+}
+
+}  // namespace nv

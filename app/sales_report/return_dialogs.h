@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace nv {
+
+// A question that only its buttons close; gives the index of the button pressed.
+QCoro::Task<std::optional<int>> choiceDialog(QWidget* context, QString title, QString message, QStringList buttons,
+                                             QString objectName);
+
+// The texts of the quantity dialog of the return entry.
+struct QuantityDialogTexts {
+    QString title;     // "QTY RETURNED"
+    QString question;  // with the quantity in it
+    QString allQuantities;
+    QString fieldLabel;
+};
+
+// Asks how much of `quantity` comes back; whole numbers are typed, "All quantities" writes
+// the whole quantity. `check` gives the refusal text for a value, or nothing when it is good.
+// Closes without a value on CANCEL or a click outside.
+QCoro::Task<std::optional<double>> quantityDialog(QWidget* context, QuantityDialogTexts texts, double quantity,
+                                                  std::function<std::optional<QString>(double)> check);
+
+}  // namespace nv

@@ -1,0 +1,686 @@
+// The stored sales as the lists read them: headers of a period, the lines of one sale, its
+// customer, its deletion, and the returns with what each sale line has had back.
+#include "service/lib/routes/routes.h"
+#include "service/lib/service.h"
+
+#include "service/lib/body_fields.h"
+#include "service/lib/digest.h"
+#include "service/lib/record_store.h"
+#include "service/lib/sales_book.h"
+#include "service/lib/service_config.h"
+#include "service/lib/service_error.h"
+#include "service/lib/state_db.h"
+
+#include "platform/decimal/shortest_decimal.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nv::service {
+
+namespace {
+
+using Json = nv::json::Json;
+
+constexpr const char* kSales = "sales";
+constexpr const char* kReturns = SalesBook::kReturns;
+constexpr const char* kProducts = "inventory";
+constexpr const char* kCustomers = "customers";
+constexpr double kQtyEpsilon = 1e-6;
+
+// Returns and deletions check and change stock and history together.
+std::mutex& bookingMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::vector<Json> parsed(const std::vector<std::string>& texts)
+{
+    std::vector<Json> out;
+    out.reserve(texts.size());
+    for (const std::string& text : texts) {
+        Json record = Json::parse(text, nullptr, false);
+        if (record.is_object())
+            out.push_back(std::move(record));
+    }
+    return out;
+}
+
+std::string textOf(const Json& record, const char* key)
+{
+    const auto at = record.find(key);
+    if (at == record.end())
+        return {};
+    if (at->is_string())
+        return at->get<std::string>();
+    if (at->is_number())
+        return nv::json::dump(*at);
+    return {};
+}
+
+double numberOf(const Json& record, const char* key)
+{
+    const auto at = record.find(key);
+    if (at == record.end())
+        return 0.0;
+    if (at->is_number())
+        return at->get<double>();
+    if (at->is_string()) {
+        const std::string& s = at->get_ref<const std::string&>();
+        char* end = nullptr;
+        const double v = std::strtod(s.c_str(), &end);
+        return end && end != s.c_str() ? v : 0.0;
+    }
+    return 0.0;
+}
+
+std::string money(double value)
+{
+    return nv::decimal::fixed(value, 2);
+}
+
+// A decimal text that reads back to the number (quantities and rates keep their places).
+std::string exact(double value)
+{
+    if (value == 0.0 || !std::isfinite(value))
+        return "0.00";
+    std::string text = nv::decimal::fixed(value, 6);
+    while (!text.empty() && text.back() == '0')
+        text.pop_back();
+    if (!text.empty() && text.back() == '.')
+        text.pop_back();
+    if (text.find('.') == std::string::npos)
+        text += ".00";
+    else if (text.size() - text.find('.') == 2)
+        text += '0';
+    return text;
+}
+
+// A time stamp as yyyyMMddHHmmss, from "yyyy/MM/dd hh:mm:ss AM|PM", a 24-hour time or a date
+// alone ("yyyy-MM-dd" too); nothing for anything else.
+std::optional<long long> stampOf(const std::string& text)
+{
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    char sep1 = 0, sep2 = 0;
+    int read = 0;
+    if (std::sscanf(text.c_str(), "%4d%c%2d%c%2d%n", &y, &sep1, &mo, &sep2, &d, &read) < 5 || sep1 != sep2
+        || (sep1 != '/' && sep1 != '-') || mo < 1 || mo > 12 || d < 1 || d > 31)
+        return std::nullopt;
+    std::string rest = text.substr(static_cast<size_t>(read));
+    int timeRead = 0;
+    if (std::sscanf(rest.c_str(), " %2d:%2d:%2d%n", &h, &mi, &s, &timeRead) == 3) {
+        std::string marker = rest.substr(static_cast<size_t>(timeRead));
+        marker.erase(std::remove_if(marker.begin(), marker.end(), [](unsigned char c) { return std::isspace(c); }),
+                     marker.end());
+        for (char& c : marker)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        if (marker == "PM" && h < 12)
+            h += 12;
+        else if (marker == "AM" && h == 12)
+            h = 0;
+        else if (!marker.empty() && marker != "AM" && marker != "PM")
+            return std::nullopt;
+    }
+    return ((((y * 100LL + mo) * 100 + d) * 100 + h) * 100 + mi) * 100 + s;
+}
+
+struct Period {
+    std::optional<long long> from;
+    std::optional<long long> to;
+    bool holds(const std::string& stamp) const
+    {
+        const auto at = stampOf(stamp);
+        if (!at)
+            return false;
+        return (!from || *at >= *from) && (!to || *at <= *to);
+    }
+};
+
+Period periodOf(const BodyFields& body)
+{
+    Period p;
+    p.from = stampOf(body.optionalText("start_date").value_or(""));
+    p.to = stampOf(body.optionalText("end_date").value_or(""));
+    return p;
+}
+
+// The search matches the text itself, wildcards included, inside either field.
+bool matchesSearch(const Json& record, const std::string& search)
+{
+    if (search.empty())
+        return true;
+    const auto lower = [](std::string s) {
+        for (char& c : s)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    const std::string needle = lower(search);
+    return lower(textOf(record, "invoice_no")).find(needle) != std::string::npos
+           || lower(textOf(record, "sales_id")).find(needle) != std::string::npos;
+}
+
+// The amounts of one line: net of discount, its taxes and its profit.
+struct LineAmounts {
+    double price = 0, discount = 0, cost = 0, vat = 0, gst = 0, igst = 0, cess = 0, addlCess = 0, profit = 0,
+           loyalty = 0;
+};
+
+LineAmounts amountsOf(const Json& line)
+{
+    const double q = numberOf(line, "item_qty");
+    const double p = numberOf(line, "unit_price");
+    const double c = numberOf(line, "unit_cost");
+    const double unitDiscount = p * numberOf(line, "price_discount") / 100;
+    const double net = p - unitDiscount;
+    const double V = numberOf(line, "vat_rate"), G = numberOf(line, "gst_rate"), I = numberOf(line, "igst_rate"),
+                 S = numberOf(line, "cess_rate"), A = numberOf(line, "addl_cess_rate");
+    LineAmounts a;
+    a.price = p * q;
+    a.discount = unitDiscount * q;
+    a.cost = c * q;
+    a.loyalty = numberOf(line, "loyalty_points") * q;
+    if (textOf(line, "tax_inclusive") == "true") {
+        const double vat = net * V / (100 + V), gst = net * G / (100 + G), igst = net * I / (100 + I);
+        const double base = net - vat - gst - igst;
+        a.vat = vat * q;
+        a.gst = gst * q;
+        a.igst = igst * q;
+        a.cess = base * S / 100 * q;
+        a.addlCess = base * A / 100 * q;
+        a.profit = (base - c) * q;
+    } else {
+        a.vat = net * V / 100 * q;
+        a.gst = net * G / 100 * q;
+        a.igst = net * I / 100 * q;
+        a.cess = net * S / 100 * q;
+        a.addlCess = net * A / 100 * q;
+        a.profit = (net - c) * q;
+    }
+    return a;
+}
+
+using Groups = std::vector<std::pair<std::string, std::vector<Json>>>;
+
+// Records grouped by a key, the groups in the order their first record came.
+void addToGroup(Groups& groups, std::map<std::string, size_t>& at, const std::string& key, Json record)
+{
+    const auto known = at.find(key);
+    if (known == at.end()) {
+        at.emplace(key, groups.size());
+        groups.push_back({key, {}});
+        groups.back().second.push_back(std::move(record));
+    } else {
+        groups[known->second].second.push_back(std::move(record));
+    }
+}
+
+// The stored lines of the caller's business, grouped by sale in the order first stored.
+Groups salesOf(StateDb& db, const std::string& account, const std::string& businessId)
+{
+    Groups sales;
+    std::map<std::string, size_t> at;
+    for (Json& line : parsed(db.records().list(account, businessId, kSales))) {
+        const std::string id = textOf(line, "sales_id");
+        addToGroup(sales, at, id, std::move(line));
+    }
+    return sales;
+}
+
+std::vector<Json> linesOf(StateDb& db, const std::string& account, const std::string& businessId,
+                          const std::string& salesId)
+{
+    std::vector<Json> out;
+    for (Json& line : parsed(db.records().list(account, businessId, kSales)))
+        if (textOf(line, "sales_id") == salesId)
+            out.push_back(std::move(line));
+    return out;
+}
+
+std::optional<Json> customerOf(StateDb& db, const std::string& account, const std::string& businessId,
+                               const std::string& customerId)
+{
+    const auto text = db.records().get(RecordKey{account, businessId, kCustomers, customerId});
+    if (!text)
+        return std::nullopt;
+    Json record = Json::parse(*text, nullptr, false);
+    if (!record.is_object())
+        return std::nullopt;
+    return record;
+}
+
+const std::string& ownBusiness(const RouteRequest& req, const BodyFields& body, std::string& holder)
+{
+    holder = body.text("business_id");
+    if (!ownsBusiness(req.db, req.caller.account, holder))
+        throw BadRequest("no such business in this account");
+    return holder;
+}
+
+Json headerOf(StateDb& db, const std::string& account, const std::string& businessId, const std::vector<Json>& lines)
+{
+    const Json& first = lines.front();
+    LineAmounts sum;
+    for (const Json& line : lines) {
+        const LineAmounts a = amountsOf(line);
+        sum.price += a.price;
+        sum.discount += a.discount;
+        sum.cost += a.cost;
+        sum.vat += a.vat;
+        sum.gst += a.gst;
+        sum.igst += a.igst;
+        sum.cess += a.cess;
+        sum.addlCess += a.addlCess;
+        sum.profit += a.profit;
+        sum.loyalty += a.loyalty;
+    }
+    const std::string customerId = textOf(first, "customer_id");
+    const std::optional<Json> customer = customerOf(db, account, businessId, customerId);
+    Json h = Json::object();
+    h["sales_id"] = textOf(first, "sales_id");
+    h["client_id"] = textOf(first, "client_id");
+    h["business_id"] = businessId;
+    h["invoice_no"] = textOf(first, "invoice_no");
+    h["token_number"] = static_cast<std::int64_t>(numberOf(first, "token_number"));
+    h["biller_id"] = textOf(first, "user_id");
+    h["biller_name"] = textOf(first, "user_display_name");
+    h["payment_method"] = textOf(first, "payment_method");
+    h["customer_id"] = customerId;
+    h["customer_name"] = customer ? textOf(*customer, "name") : std::string();
+    h["customer_address"] = customer ? textOf(*customer, "address") : std::string();
+    h["customer_contact_no"] = customer ? textOf(*customer, "contact_no") : std::string();
+    h["sales_date"] = textOf(first, "sales_date");
+    h["tax_system"] = textOf(first, "tax_system");
+    h["tax_inclusive"] = textOf(first, "tax_inclusive");
+    h["bill_amount"] = money(numberOf(first, "bill_amount"));
+    h["paid_amount"] = money(numberOf(first, "paid_amount"));
+    h["balance_amount"] = money(numberOf(first, "balance_amount"));
+    h["total_price"] = money(sum.price);
+    h["total_discount"] = money(sum.discount);
+    h["total_cost"] = money(sum.cost);
+    h["total_gst"] = money(sum.gst);
+    h["total_igst"] = money(sum.igst);
+    h["total_vat"] = money(sum.vat);
+    h["total_cess"] = money(sum.cess);
+    h["total_addl_cess"] = money(sum.addlCess);
+    h["rounding_off"] = money(numberOf(first, "rounding_off"));
+    h["total_loyalty_points"] = money(sum.loyalty);
+    h["total_profit"] = money(sum.profit);
+    return h;
+}
+
+// {"auth", "user_id", "business_id", "invoice_id", "start_date", "end_date", "customer_id"}
+Reply getSales(const RouteRequest& req)
+{
+    const BodyFields body = req.fields();
+    std::string businessId;
+    ownBusiness(req, body, businessId);
+    const Period period = periodOf(body);
+    const std::string search = body.optionalText("invoice_id").value_or("");
+    const std::string customerId = body.optionalText("customer_id").value_or("");
+    Json list = Json::array();
+    for (const auto& [id, lines] : salesOf(req.db, req.caller.account, businessId)) {
+        const Json& first = lines.front();
+        if (!period.holds(textOf(first, "sales_date")) || !matchesSearch(first, search))
+            continue;
+        if (!customerId.empty() && textOf(first, "customer_id") != customerId)
+            continue;
+        list.push_back(headerOf(req.db, req.caller.account, businessId, lines));
+    }
+    return Reply::json(list);
+}
+
+// Numbers of a stored line as the lists send them: decimal texts, token_number a number.
+Json asListedLine(const Json& stored)
+{
+    static const char* const kNumbers[] = {
+        "item_qty", "on_hand_qty", "unit_cost", "unit_price", "price_discount", "vat_rate", "gst_rate", "igst_rate",
+        "cgst_rate", "sgst_rate", "utgst_rate", "cess_rate", "addl_cess_rate", "loyalty_points", "rounding_off",
+        "paid_amount", "bill_amount", "balance_amount", "sold_qty", "rtnd_qty", "refund_amount"};
+    Json line = stored;
+    line.erase("auth");
+    for (const char* key : kNumbers) {
+        const auto at = line.find(key);
+        if (at != line.end() && at->is_number())
+            *at = exact(at->get<double>());
+    }
+    if (line.contains("token_number") && line["token_number"].is_string())
+        line["token_number"] = static_cast<std::int64_t>(numberOf(line, "token_number"));
+    return line;
+}
+
+// {"auth", "user_id", "business_id", "invoice_id": the sales id}
+Reply getSalesById(const RouteRequest& req)
+{
+    const BodyFields body = req.fields();
+    std::string businessId;
+    ownBusiness(req, body, businessId);
+    Json list = Json::array();
+    for (const Json& stored : linesOf(req.db, req.caller.account, businessId, body.text("invoice_id"))) {
+        Json line = asListedLine(stored);
+        const LineAmounts a = amountsOf(stored);
+        line["total_cost"] = money(a.cost);
+        line["total_price"] = money(a.price);
+        line["total_discount"] = money(a.discount);
+        line["total_profit"] = money(a.profit);
+        line["total_vat"] = money(a.vat);
+        line["total_gst"] = money(a.gst);
+        line["total_igst"] = money(a.igst);
+        line["total_cess"] = money(a.cess);
+        line["total_addl_cess"] = money(a.addlCess);
+        line["total_loyalty_points"] = money(a.loyalty);
+        line["total_rounding_off"] = "0.00";
+        list.push_back(std::move(line));
+    }
+    return Reply::json(list);
+}
+
+// {"auth", "user_id", "business_id", "customer_id"}
+Reply getCustomerById(const RouteRequest& req)
+{
+    const BodyFields body = req.fields();
+    std::string businessId;
+    ownBusiness(req, body, businessId);
+    Json list = Json::array();
+    if (auto customer = customerOf(req.db, req.caller.account, businessId, body.text("customer_id")))
+        list.push_back(std::move(*customer));
+    return Reply::json(list);
+}
+
+// What has come back of each product of a sale.
+std::map<std::string, double> returnedOf(StateDb& db, const std::string& account, const std::string& businessId,
+                                         const std::string& salesId)
+{
+    std::map<std::string, double> out;
+    for (const Json& line : parsed(db.records().list(account, businessId, kReturns)))
+        if (textOf(line, "sales_id") == salesId)
+            out[textOf(line, "product_id")] += numberOf(line, "rtnd_qty");
+    return out;
+}
+
+std::map<std::string, double> soldOf(const std::vector<Json>& lines)
+{
+    std::map<std::string, double> out;
+    for (const Json& line : lines)
+        out[textOf(line, "product_id")] += numberOf(line, "item_qty");
+    return out;
+}
+
+// The return lines of one sale. An identical batch (a Retry) is booked once; a return beyond
+// what the sale has left of a product is refused and nothing is booked.
+Reply returnItems(const RouteRequest& req)
+{
+    const Json& body = req.parsedBody();
+    const std::vector<BodyFields> records = req.records();
+    const std::string businessId = req.caller.businessId.value_or("");
+    if (!ownsBusiness(req.db, req.caller.account, businessId))
+        return Reply::action("not exists", "No such business in this account");
+    const std::string salesId = records.front().text("sales_id");
+    Json lines = Json::array();
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (records[i].text("sales_id") != salesId)
+            throw BadRequest("record " + std::to_string(i + 1) + ": every line must be of one sale");
+        records[i].text("product_id");
+        records[i].text("return_date");
+        records[i].decimal("rtnd_qty");
+        Json line = body[i];
+        line.erase("auth");
+        lines.push_back(std::move(line));
+    }
+    const std::string returnId = sha256Hex(nv::json::dump(lines)).substr(0, 32);
+
+    std::lock_guard lock(bookingMutex());
+    if (req.db.records().get(RecordKey{req.caller.account, businessId, kReturns, returnId + "/0"}))
+        return Reply::action("success", "The items are returned");
+    const std::vector<Json> sold = linesOf(req.db, req.caller.account, businessId, salesId);
+    if (sold.empty())
+        return Reply::action("not exists", "No such sale");
+    const std::map<std::string, double> soldQty = soldOf(sold);
+    std::map<std::string, double> back = returnedOf(req.db, req.caller.account, businessId, salesId);
+    for (const Json& line : lines) {
+        const std::string productId = textOf(line, "product_id");
+        const double qty = numberOf(line, "rtnd_qty");
+        const auto at = soldQty.find(productId);
+        back[productId] += qty;
+        if (qty <= 0 || at == soldQty.end() || back[productId] > at->second + kQtyEpsilon)
+            return Reply::action("failed", "More than was sold cannot be returned");
+    }
+    double onAccount = 0.0;
+    std::string customerId;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Json& line = lines[i];
+        req.db.records().put(RecordKey{req.caller.account, businessId, kReturns, returnId + "/" + std::to_string(i)},
+                             line);
+        SalesBook(req.db).moveStock(req.caller.account, businessId, textOf(line, "product_id"), numberOf(line, "rtnd_qty"));
+        if (textOf(line, "refund_on_account") == "yes") {
+            onAccount += numberOf(line, "refund_amount");
+            customerId = textOf(line, "customer_id");
+        }
+    }
+    if (onAccount > 0)
+        if (auto customer = customerOf(req.db, req.caller.account, businessId, customerId)) {
+            (*customer)["credit_balance"] = money(numberOf(*customer, "credit_balance") + onAccount);
+            req.db.records().put(RecordKey{req.caller.account, businessId, kCustomers, customerId}, *customer);
+        }
+    return Reply::action("success", "The items are returned");
+}
+
+// The returns grouped as booked, in the order booked.
+Groups returnsOf(StateDb& db, const std::string& account, const std::string& businessId)
+{
+    Groups out;
+    std::map<std::string, size_t> at;
+    const auto rows = db.query("SELECT record_id, body FROM records WHERE account = ? AND business_id = ? AND kind = ?"
+                               " ORDER BY seq",
+                               {account, businessId, std::string(kReturns)});
+    for (const auto& row : rows) {
+        const std::string id = storedText(row.at(0));
+        Json line = Json::parse(storedText(row.at(1)), nullptr, false);
+        if (line.is_object())
+            addToGroup(out, at, id.substr(0, id.find('/')), std::move(line));
+    }
+    return out;
+}
+
+// {"auth", "user_id", "business_id", "invoice_id", "start_date", "end_date", "customer_id"}
+Reply getReturnedSales(const RouteRequest& req)
+{
+    const BodyFields body = req.fields();
+    std::string businessId;
+    ownBusiness(req, body, businessId);
+    const Period period = periodOf(body);
+    const std::string search = body.optionalText("invoice_id").value_or("");
+    const std::string customerId = body.optionalText("customer_id").value_or("");
+    Json list = Json::array();
+    for (const auto& [id, lines] : returnsOf(req.db, req.caller.account, businessId)) {
+        const Json& first = lines.front();
+        if (!period.holds(textOf(first, "return_date")) || !matchesSearch(first, search))
+            continue;
+        if (!customerId.empty() && textOf(first, "customer_id") != customerId)
+            continue;
+        double qty = 0.0, refund = 0.0;
+        for (const Json& line : lines) {
+            qty += numberOf(line, "rtnd_qty");
+            refund += numberOf(line, "refund_amount");
+        }
+        Json h = Json::object();
+        h["sales_id"] = textOf(first, "sales_id");
+        h["client_id"] = textOf(first, "client_id");
+        h["business_id"] = businessId;
+        h["invoice_no"] = textOf(first, "invoice_no");
+        h["customer_id"] = textOf(first, "customer_id");
+        h["return_date"] = textOf(first, "return_date");
+        h["rtnd_qty"] = exact(qty);
+        h["refund_amount"] = money(refund);
+        list.push_back(std::move(h));
+    }
+    return Reply::json(list);
+}
+
+// {"auth", "user_id", "business_id", "invoice_id": the sales id, "start_date", "end_date"}
+Reply getReturnSalesById(const RouteRequest& req)
+{
+    const BodyFields body = req.fields();
+    std::string businessId;
+    ownBusiness(req, body, businessId);
+    const Period period = periodOf(body);
+    const std::string salesId = body.text("invoice_id");
+    Json list = Json::array();
+    for (const auto& [id, lines] : returnsOf(req.db, req.caller.account, businessId))
+        for (const Json& line : lines)
+            if (textOf(line, "sales_id") == salesId && period.holds(textOf(line, "return_date")))
+                list.push_back(asListedLine(line));
+    return Reply::json(list);
+}
+
+}  // namespace
+
+// The demo business's sales of the last two months: several billers and customers, some of
+// them partly returned.
+void prepareDemoSales(StateDb& db, const ServiceConfig& config)
+{
+    const std::string account = config.demoMobile;
+    const std::string businessId = kDemoBusinessId;
+    RecordStore& records = db.records();
+    if (records.count(account, businessId, kSales) != 0)
+        return;
+    const std::vector<Json> products = parsed(records.list(account, businessId, kProducts));
+    if (products.empty())
+        return;
+    static const char* const kBillers[][2] = {{"9000000001", "Demo Owner"}, {"9000000002", "Ravi Kumar"},
+                                              {"9000000003", "Priya Shah"}};
+    static const char* const kCustomerIds[] = {"1001", "1001", "1001", "c0006123a4b5c6d7e8f900000000001",
+                                               "c0006123a4b5c6d7e8f900000000002", "c0006123a4b5c6d7e8f900000000004"};
+    const std::time_t now = std::time(nullptr);
+    std::uint32_t random = 20240401u;
+    const auto next = [&random](std::uint32_t below) {
+        random = random * 1664525u + 1013904223u;
+        return (random >> 8) % below;
+    };
+    Json sales = Json::array();
+    Json returns = Json::array();
+    const int kCount = 320;
+    for (int n = 0; n < kCount; ++n) {
+        const std::time_t at = now - std::time_t(kCount - 1 - n) * 60 * 60 * 24 * 60 / kCount - std::time_t(next(3600));
+        std::tm local{};
+        localtime_r(&at, &local);
+        char date[32];
+        std::strftime(date, sizeof date, "%Y/%m/%d %I:%M:%S %p", &local);
+        char salesId[40];
+        std::snprintf(salesId, sizeof salesId, "D%031d", n + 1);
+        char invoiceNo[40];
+        std::snprintf(invoiceNo, sizeof invoiceNo, "%05d/INV/B2C/2025-26", n + 1);
+        const auto* biller = kBillers[next(3)];
+        const std::string customerId = kCustomerIds[next(6)];
+        const int lineCount = 1 + int(next(4));
+        Json lines = Json::array();
+        double bill = 0.0;
+        for (int l = 0; l < lineCount; ++l) {
+            const Json& product = products[next(std::uint32_t(products.size()))];
+            const double qty = 1 + next(3);
+            Json line = Json::object();
+            line["sales_id"] = salesId;
+            line["client_id"] = account;
+            line["user_id"] = biller[0];
+            line["user_display_name"] = biller[1];
+            line["business_id"] = businessId;
+            line["invoice_no"] = invoiceNo;
+            line["token_number"] = n % 100 + 1;
+            line["payment_method"] = n % 4 == 0 ? "card" : "cash";
+            line["customer_id"] = customerId;
+            line["paid_amount"] = 0.0;
+            line["bill_amount"] = 0.0;
+            line["balance_amount"] = 0.0;
+            line["product_id"] = textOf(product, "product_id");
+            line["product_image"] = textOf(product, "product_image");
+            line["barcode"] = textOf(product, "barcode");
+            line["item"] = textOf(product, "item");
+            line["hsn_code"] = textOf(product, "hsn_code");
+            line["rack_code"] = textOf(product, "rack_code");
+            line["item_qty"] = qty;
+            line["on_hand_qty"] = numberOf(product, "item_qty");
+            line["unit_cost"] = numberOf(product, "unit_cost");
+            line["unit_price"] = numberOf(product, "unit_price");
+            line["price_discount"] = numberOf(product, "price_discount");
+            line["vat_rate"] = 0.0;
+            line["gst_rate"] = numberOf(product, "gst_rate");
+            line["igst_rate"] = 0.0;
+            line["cgst_rate"] = numberOf(product, "cgst_rate");
+            line["sgst_rate"] = numberOf(product, "sgst_rate");
+            line["utgst_rate"] = 0.0;
+            line["cess_rate"] = 0.0;
+            line["addl_cess_rate"] = numberOf(product, "addl_cess_rate");
+            line["loyalty_points"] = 0.0;
+            line["rounding_off"] = 0.0;
+            line["sales_date"] = date;
+            line["tax_system"] = "GST";
+            line["tax_preference"] = "taxable";
+            line["tax_inclusive"] = "false";
+            const LineAmounts a = amountsOf(line);
+            bill += a.price - a.discount + a.gst + a.igst + a.vat + a.cess + a.addlCess;
+            lines.push_back(std::move(line));
+        }
+        const double rounded = std::round(bill);
+        for (Json& line : lines) {
+            line["bill_amount"] = rounded;
+            line["paid_amount"] = rounded;
+            line["rounding_off"] = nv::decimal::round(rounded - bill, 2);
+        }
+        if (n % 12 == 5) {
+            const Json& line = lines.front();
+            Json back = Json::object();
+            back["sales_id"] = salesId;
+            back["client_id"] = account;
+            back["business_id"] = businessId;
+            back["invoice_no"] = invoiceNo;
+            back["token_number"] = line["token_number"];
+            back["customer_id"] = customerId;
+            const double net = numberOf(line, "unit_price") * (1 - numberOf(line, "price_discount") / 100);
+            back["refund_amount"] = nv::decimal::round(net * (1 + (numberOf(line, "gst_rate") + numberOf(line, "addl_cess_rate")) / 100), 2);
+            back["refund_on_account"] = "no";
+            for (const char* key : {"product_id", "product_image", "barcode", "item", "hsn_code"})
+                back[key] = line[key];
+            back["sold_qty"] = line["item_qty"];
+            back["rtnd_qty"] = 1.0;
+            for (const char* key : {"unit_cost", "unit_price", "price_discount", "bill_amount", "vat_rate", "gst_rate",
+                                    "igst_rate", "cgst_rate", "sgst_rate", "utgst_rate", "cess_rate", "addl_cess_rate",
+                                    "loyalty_points", "rounding_off"})
+                back[key] = line[key];
+            const std::time_t later = at + 60 * 60 * 3;
+            std::tm backLocal{};
+            localtime_r(&later, &backLocal);
+            char backDate[32];
+            std::strftime(backDate, sizeof backDate, "%Y/%m/%d %I:%M:%S %p", &backLocal);
+            back["return_date"] = backDate;
+            back["tax_preference"] = "taxable";
+            back["tax_inclusive"] = "false";
+            Json one = Json::array();
+            one.push_back(back);
+            const std::string returnId = sha256Hex(nv::json::dump(one)).substr(0, 32);
+            records.put(RecordKey{account, businessId, kReturns, returnId + "/0"}, back);
+        }
+        for (Json& line : lines)
+            sales.push_back(std::move(line));
+    }
+    SalesBook(db).post(account, businessId, sales);
+}
+
+void registerSalesReportRoutes(RouteTable& table)
+{
+    table.post("nv-get-sales", Access::Account, getSales);
+    table.post("nv-get-sales-id", Access::Account, getSalesById);
+    table.post("nv-get-customer-id", Access::Account, getCustomerById);
+    table.post("nv-sales-item-return", Access::Account, returnItems);
+    table.post("nv-get-returned-sales", Access::Account, getReturnedSales);
+    table.post("nv-get-return-sales-id", Access::Account, getReturnSalesById);
+}
+
+}  // namespace nv::service

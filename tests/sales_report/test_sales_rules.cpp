@@ -1,0 +1,376 @@
+#include "returned_sales/core/returned_sale_rules.h"
+#include "sales_report/core/invoice_details_rules.h"
+#include "sales_report/core/item_return_entry.h"
+#include "sales_report/core/sales_list_rules.h"
+#include "shell/global/app_data.h"
+#include "platform/decimal/number_format.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(nv::ReturnableLine)
+
+using namespace nv;
+
+namespace {
+
+using Columns = QList<SalesColumn>;
+
+QStringList headers(const QList<SummaryCell>& cells)
+{
+    QStringList out;
+    for (const SummaryCell& c : cells)
+        out << c.header;
+    return out;
+}
+
+ReturnableLine line(double price, double qty, double gst = 0, double cess = 0, bool inclusive = false)
+{
+    ReturnableLine l;
+    l.productId = QStringLiteral("p");
+    l.unitPrice = price;
+    l.itemQty = qty;
+    l.gstRate = gst;
+    l.cessRate = cess;
+    l.taxInclusive = inclusive;
+    return l;
+}
+
+const QDateTime kNow(QDate(2026, 3, 15), QTime(14, 5, 9));
+
+}  // namespace
+
+class TestSalesRules : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { appData().reset(); }
+
+    void columnsByRoleAndTax_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("tax");
+        QTest::addColumn<Columns>("tail");  // after INVOICE#, BILLER, CUSTOMER, DATE, BILL, PRICE
+        using C = SalesColumn;
+        QTest::newRow("admin GST") << "Admin" << "GST" << Columns{C::Cost, C::Gst, C::Igst, C::Cess, C::AddlCess, C::Profit};
+        QTest::newRow("user GST") << "User" << "GST" << Columns{C::Gst, C::Igst, C::Cess, C::AddlCess};
+        QTest::newRow("admin VAT") << "Admin" << "VAT" << Columns{C::Cost, C::AddlCess, C::Vat, C::Profit};
+        QTest::newRow("user VAT") << "User" << "VAT" << Columns{C::AddlCess, C::Vat};
+        QTest::newRow("admin no tax") << "Admin" << "" << Columns{C::Cost, C::Profit};
+        QTest::newRow("user no tax") << "User" << "" << Columns{};
+    }
+    void columnsByRoleAndTax()
+    {
+        QFETCH(QString, role);
+        QFETCH(QString, tax);
+        QFETCH(Columns, tail);
+        using C = SalesColumn;
+        QCOMPARE(SalesListRules::columns(role, tax), Columns({C::Invoice, C::Biller, C::Customer, C::Date, C::Bill, C::Price}) + tail);
+    }
+
+    void cellsAndSummary()
+    {
+        SalesListModel cash;
+        cash.totalPrice = 10.5;
+        cash.totalAddlCess = 1.25;
+        SalesListModel named = cash;
+        named.customerName = QStringLiteral("Asha Rao");
+        QCOMPARE(SalesListRules::cell(cash, SalesColumn::Customer), QStringLiteral("CASH"));
+        QCOMPARE(SalesListRules::cell(named, SalesColumn::Customer), QStringLiteral("ASHA RAO"));
+        QCOMPARE(SalesListRules::cell(cash, SalesColumn::Price), QStringLiteral("10.50"));
+        QCOMPARE(SalesListRules::cell(cash, SalesColumn::AddlCess), QStringLiteral("1.25"));
+        const SalesListTotals none = SalesListTotals::of({});
+        // an empty period: INVS 0, totals 0.00; CESS follows the business's rate
+        const QList<SummaryCell> empty = SalesListRules::summary(none, 0, QStringLiteral("User"), QStringLiteral("GST"), 0.0);
+        QCOMPARE(headers(empty), (QStringList{"INVS", "PRICE", "GST", "IGST", "BILL"}));
+        QCOMPARE(empty.first().value, QStringLiteral("0"));
+        QCOMPARE(empty.last().value, QStringLiteral("0.00"));
+        QVERIFY(headers(SalesListRules::summary(none, 0, QStringLiteral("Admin"), QString(), 1.0)).contains("CESS"));
+    }
+
+    void roundedOff_data()
+    {
+        QTest::addColumn<QList<double>>("offs");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("-0.40") << QList<double>{-0.25, -0.15} << false;
+        QTest::newRow("0.00") << QList<double>{0.2, -0.2} << false;
+        QTest::newRow("0.25") << QList<double>{0.5, -0.25} << true;
+    }
+    void roundedOff()
+    {
+        QFETCH(QList<double>, offs);
+        QFETCH(bool, shown);
+        QList<SalesListModel> sales;
+        for (double off : offs) {
+            SalesListModel s;
+            s.roundingOff = off;
+            sales << s;
+        }
+        const QList<SummaryCell> cells =
+            SalesListRules::summary(SalesListTotals::of(sales), int(sales.size()), QStringLiteral("User"), QString(), 0);
+        QCOMPARE(headers(cells).contains(QStringLiteral("ROUNDED OFF")), shown);
+        if (shown)
+            QCOMPARE(cells.at(headers(cells).indexOf("ROUNDED OFF")).value, QStringLiteral("0.25"));
+    }
+
+    void billerContainment()
+    {
+        QList<SalesListModel> sales(4);
+        sales[0].billerName = QStringLiteral("Ravi Kumar");
+        sales[1].billerName = QStringLiteral("RAVINDRA");
+        sales[2].billerName = QStringLiteral("Priya");
+        sales[3].billerName = QStringLiteral("ravi");
+        UserListModel ravi;
+        ravi.displayName = QStringLiteral("Ravi");
+        const QList<SalesListModel> kept = SalesListRules::byBiller(sales, ravi);
+        QCOMPARE(kept.size(), 3);
+        QCOMPARE(kept.at(1).billerName, QStringLiteral("RAVINDRA"));
+        QCOMPARE(SalesListRules::byBiller(sales, std::nullopt).size(), 4);
+        QVERIFY(!SalesListRules::searchSubmits(QStringLiteral("123")));
+        QVERIFY(SalesListRules::searchSubmits(QStringLiteral("1234")));
+    }
+
+    void paper()
+    {
+        QCOMPARE(SalesListRules::paper(QStringLiteral("58mm")), std::optional(escpos::Paper::Mm58));
+        QCOMPARE(SalesListRules::paper(QStringLiteral("80mm")), std::optional(escpos::Paper::Mm80));
+        QVERIFY(!SalesListRules::paper(QStringLiteral("110mm")));
+    }
+
+    // Refunds worked by hand.
+    void refunds_data()
+    {
+        QTest::addColumn<ReturnableLine>("line");
+        QTest::addColumn<double>("qty");
+        QTest::addColumn<QString>("refund");
+        ReturnableLine discounted = line(100, 2, 18);
+        discounted.priceDiscount = 10;
+        QTest::newRow("exclusive, 10 % off, GST 18, q 2") << discounted << 2.0 << "212.40";
+        QTest::newRow("inclusive 118 at GST 18") << line(118, 1, 18, 0, true) << 1.0 << "118.00";
+        QTest::newRow("inclusive with line cess 1") << line(118, 1, 18, 1, true) << 1.0 << "119.00";
+        // exempt: the line stored cess 0, whatever the business's cess now
+        QTest::newRow("inclusive exempt line") << line(118, 1, 18, 0, true) << 1.0 << "118.00";
+        ReturnableLine cessed = line(50, 3, 12, 2);
+        cessed.addlCessRate = 1;
+        QTest::newRow("exclusive 50, GST 12, cess 2, addl 1, q 3") << cessed << 3.0 << "172.50";
+        QTest::newRow("2.5 at 40") << line(40, 2.5) << 2.5 << "100.00";
+    }
+    void refunds()
+    {
+        QFETCH(ReturnableLine, line);
+        QFETCH(double, qty);
+        QFETCH(QString, refund);
+        appData().globalCessRate = 1.0;
+        QCOMPARE(NumberFormat::money(ItemReturnEntry::refund(line, qty)), refund);
+    }
+
+    void picksAndQuantities()
+    {
+        ItemReturnEntry entry;
+        ReturnableLine two = line(10, 2.5);
+        ReturnableLine same = two;  // a second line of the same product
+        entry.setLines({line(118, 1, 18, 0, true), two, same});
+        QCOMPARE(entry.tapRow(0, kNow), ItemReturnEntry::Tap::Nothing);  // not in return mode
+        entry.toggleReturnMode();
+        QCOMPARE(entry.tapRow(0, kNow), ItemReturnEntry::Tap::Picked);   // quantity 1: whole at once
+        QCOMPARE(entry.picks().first().qty, 1.0);
+        QCOMPARE(entry.picks().first().returnDate, QStringLiteral("2026/03/15 02:05:09 PM"));
+        QCOMPARE(entry.tapRow(0, kNow), ItemReturnEntry::Tap::Nothing);  // stays picked
+        QCOMPARE(entry.tapRow(1, kNow), ItemReturnEntry::Tap::AskQuantity);
+        QCOMPARE(entry.checkQuantity(1, 3), ItemReturnEntry::QtyCheck::Excess);
+        QCOMPARE(entry.checkQuantity(1, 0.5), ItemReturnEntry::QtyCheck::Invalid);
+        QCOMPARE(entry.checkQuantity(1, 2.5), ItemReturnEntry::QtyCheck::Ok);
+        entry.updateRtnQty(1, 2.5, kNow);
+        QVERIFY(entry.isPicked(1));
+        QVERIFY(!entry.isPicked(2));  // a pick belongs to its line
+        QCOMPARE(entry.returnLineCount(), 2.0);
+        QCOMPARE(NumberFormat::money(entry.refundTotal()), QStringLiteral("143.00"));
+        entry.returnMode = false;  // picks stay
+        QVERIFY(entry.anyPicked());
+        entry.clear();
+        QVERIFY(!entry.anyPicked());
+    }
+
+    // What earlier returns took is shared out over the product's lines in order.
+    void remainingAfterReturns()
+    {
+        ItemReturnEntry entry;
+        entry.setLines({line(10, 2), line(10, 3)});  // one product on two lines: 5 sold
+        entry.setReturned({{QStringLiteral("p"), 3.0}});
+        QCOMPARE(entry.remaining(0), 0.0);
+        QCOMPARE(entry.remaining(1), 2.0);
+        entry.toggleReturnMode();
+        QCOMPARE(entry.tapRow(0, kNow), ItemReturnEntry::Tap::Nothing);  // given back whole
+        QCOMPARE(entry.checkQuantity(1, 3), ItemReturnEntry::QtyCheck::Excess);
+        entry.toggleSelectAll(kNow);
+        QCOMPARE(entry.picks().size(), 1);  // the returned line is skipped
+        QCOMPARE(entry.picks().first().qty, 2.0);
+        QCOMPARE(NumberFormat::money(entry.refundTotal()), QStringLiteral("20.00"));
+        entry.toggleSelectAll(kNow);
+        QVERIFY(!entry.anyPicked());
+    }
+
+    // Select all names the refunds it posts; the bill differs by the rounding.
+    void selectAllSumsTheRefunds()
+    {
+        ItemReturnEntry entry;
+        ReturnableLine a = line(100, 2, 18), b = line(118, 1, 18, 0, true), c = line(10.1, 1);
+        for (ReturnableLine* l : {&a, &b, &c})
+            l->billAmt = 364.0;  // 364.10, rounded off
+        entry.setLines({a, b, c});
+        entry.returnMode = true;
+        entry.toggleSelectAll(kNow);
+        QCOMPARE(entry.returnLineCount(), 3.0);
+        QCOMPARE(entry.returnQty(), 4.0);
+        QCOMPARE(NumberFormat::money(entry.refundTotal()), QStringLiteral("364.10"));
+        ItemReturnEntry estimate({ItemReturnEntry::SelectAllAmount::BillOnEachEntry});
+        estimate.setLines({a, b, c});
+        estimate.toggleSelectAll(kNow);
+        QCOMPARE(estimate.refundTotal(), 364.0);
+        QCOMPARE(estimate.picks().at(1).refund, 364.0);
+    }
+
+    void returnLinesByTaxSystem()
+    {
+        SalesInvoiceListModel sold;
+        sold.salesId = QStringLiteral("S1");
+        sold.productId = QStringLiteral("p");
+        sold.itemQty = 3;
+        sold.gstRate = 18;
+        sold.cessRate = 1;
+        const QList<ReturnPick> picks{{0, 2.0, 236.0, QStringLiteral("2026/03/15 02:05:09 PM")}};
+        const auto taxed = InvoiceDetailsRules::returnLines({sold}, picks, QStringLiteral("yes"), QStringLiteral("a"), QStringLiteral("GST"));
+        const auto plain = InvoiceDetailsRules::returnLines({sold}, picks, QStringLiteral("no"), QStringLiteral("a"), QString());
+        QCOMPARE(taxed.first().gstRate, 18.0);
+        QCOMPARE(plain.first().gstRate, 0.0);
+        QCOMPARE(plain.first().cessRate, 1.0);
+        QCOMPARE(taxed.first().soldQty, 3.0);
+        QCOMPARE(taxed.first().rtndQty, 2.0);
+        QCOMPARE(taxed.first().refundOnAccount, QStringLiteral("yes"));
+        const json::Json body = SalesReturnListModel::encodeToJson(taxed);
+        std::vector<std::string> keys;
+        for (const auto& item : body[0].items())
+            keys.push_back(item.key());
+        QCOMPARE(keys.front(), std::string("auth"));
+        QCOMPARE(keys.at(7), std::string("refund_amount"));
+        QCOMPARE(keys.back(), std::string("tax_inclusive"));
+    }
+
+    void detailsTotalsRow()
+    {
+        SalesInvoiceListModel first;
+        first.iGstRate = 18;
+        first.totaliGst = 18;
+        first.balanceAmount = -12.5;
+        first.totalRoundingOff = -0.4;
+        SalesInvoiceListModel later;
+        later.totalAddlCess = 2;
+        const QList<SalesInvoiceListModel> lines{first, later};
+        const QList<SummaryCell> row = InvoiceDetailsRules::totalsRow(lines, InvoiceTotals::of(lines),
+                                                                       QStringLiteral("User"), QStringLiteral("GST"));
+        const QStringList h = headers(row);
+        QVERIFY(h.contains("IGST") && !h.contains("GST"));
+        QVERIFY(h.contains("ADD'L CESS"));                        // from later lines
+        QVERIFY(!h.contains("ROUNDED OFF"));                      // a negative sum
+        QCOMPARE(row.at(h.indexOf("CHANGE")).value, QStringLiteral("-12.50"));  // the sign kept
+        const QList<LineColumn> columns = InvoiceDetailsRules::lineColumns(lines, QStringLiteral("User"), QStringLiteral("GST"));
+        QVERIFY(!columns.contains(LineColumn::AddlCess));        // the first line has none
+        QCOMPARE(InvoiceDetailsRules::lineHeader(LineColumn::Rate, lines), QStringLiteral("IGST%"));
+        QCOMPARE(InvoiceDetailsRules::lineHeader(LineColumn::Gst, lines), QStringLiteral("GST"));
+        const QList<SummaryCell> none = InvoiceDetailsRules::totalsRow({}, {}, QStringLiteral("Admin"), QStringLiteral("GST"));
+        QCOMPARE(headers(none), (QStringList{"ITEMS", "PRICE", "COST", "QTY", "DISC", "BILL", "PAID", "CHANGE", "PROFIT"}));
+        QCOMPARE(none.at(3).value, QStringLiteral("0.000"));
+        QCOMPARE(none.at(7).value, QString());
+        QCOMPARE(none.at(8).value, QString());
+    }
+
+    void returnedSaleTotals_data()
+    {
+        QTest::addColumn<bool>("inclusive");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QStringList>("row");
+        QTest::addColumn<QStringList>("totals");
+        // GST% GST PROFIT of the row; PRICE COST GST PROFIT QTY of the totals
+        QTest::newRow("inclusive 118") << true << 118.0 << QStringList{"18.00", "18.00", "20.00"}
+                                       << QStringList{"236.00", "160.00", "36.00", "40.00", "2.000"};
+        QTest::newRow("exclusive 100") << false << 100.0 << QStringList{"18.00", "18.00", "20.00"}
+                                       << QStringList{"200.00", "160.00", "36.00", "40.00", "2.000"};
+    }
+    void returnedSaleTotals()
+    {
+        QFETCH(bool, inclusive);
+        QFETCH(double, price);
+        QFETCH(QStringList, row);
+        QFETCH(QStringList, totals);
+        ReturnSalesInvoiceModel l;
+        l.unitPrice = price;
+        l.unitCost = 80;
+        l.gstRate = 18;
+        l.rtndQty = 2;
+        l.taxInclusive = inclusive ? QStringLiteral("true") : QStringLiteral("false");
+        const ReturnedSaleTotals t = ReturnedSaleTotals::of({l});
+        QCOMPARE((QStringList{ReturnedSaleRules::cell(l, ReturnColumn::GstRate, false), ReturnedSaleRules::cell(l, ReturnColumn::Gst, false),
+                              ReturnedSaleRules::cell(l, ReturnColumn::Profit, false)}),
+                 row);
+        QCOMPARE((QStringList{NumberFormat::money(t.totalPrice), NumberFormat::money(t.totalCost), NumberFormat::money(t.totalGst),
+                              NumberFormat::money(t.totalProfit), NumberFormat::quantity(t.totalQty)}),
+                 totals);
+        const QList<ReturnColumn> admin = ReturnedSaleRules::columns({l}, t, QStringLiteral("Admin"), QStringLiteral("GST"));
+        QCOMPARE(admin, (QList<ReturnColumn>{ReturnColumn::Item, ReturnColumn::Refund, ReturnColumn::Profit, ReturnColumn::Price,
+                                             ReturnColumn::Cost, ReturnColumn::Qty, ReturnColumn::GstRate, ReturnColumn::Gst}));
+        QCOMPARE(ReturnedSaleRules::columns({l}, t, QStringLiteral("User"), QString()).size(), 4);
+    }
+
+    // Each returned line carries the refund of its whole quantity: the total is their sum.
+    void returnedRefundIsTheSum()
+    {
+        ReturnSalesInvoiceModel a, b;
+        a.refundAmount = 212.40;
+        a.rtndQty = 2;
+        a.loyaltyPoints = 3;
+        b.refundAmount = 118.00;
+        b.rtndQty = 1;
+        b.loyaltyPoints = 2;
+        b.iGstRate = 18;
+        const ReturnedSaleTotals t = ReturnedSaleTotals::of({a, b});
+        QCOMPARE(NumberFormat::money(t.totalRefund), QStringLiteral("330.40"));
+        QCOMPARE(t.totalLoyaltyPoints, 5.0);  // not multiplied by the quantity
+        // the first line decides the headings: a sale within the state reads GST
+        QVERIFY(!ReturnedSaleRules::interState({a, b}));
+        QCOMPARE(ReturnedSaleRules::header(ReturnColumn::GstRate, ReturnedSaleRules::interState({b, a})), QStringLiteral("IGST%"));
+        const QList<SummaryCell> empty = ReturnedSaleRules::totalsRow({}, {}, QStringLiteral("User"), QStringLiteral("GST"));
+        QCOMPARE(headers(empty), (QStringList{"ITEM", "REFUND", "PRICE", "QTY", "GST"}));
+        QCOMPARE(empty.first().value, QStringLiteral("0"));
+    }
+
+    void returnsListCells()
+    {
+        QCOMPARE(ReturnedSalesRules::dateCell(QStringLiteral("2024/03/05 04:07:09 PM")), QStringLiteral("2024/03/05\n04:07:09 PM"));
+        QCOMPARE(ReturnedSalesRules::dateCell(QStringLiteral("2024/03/05")), QStringLiteral("2024/03/05"));  // as received
+        ReturnedSalesListModel r;
+        r.rtndQty = 1.5;
+        r.refundAmount = 20;
+        QStringList values;
+        for (const SummaryCell& c : ReturnedSalesRules::totals({r, r}))
+            values << c.value;
+        QCOMPARE(values, (QStringList{"2", "3.000", "40.00"}));
+        values.clear();
+        for (const SummaryCell& c : ReturnedSalesRules::totals({}))
+            values << c.value;
+        QCOMPARE(values, (QStringList{"0", "0.000", "0.00"}));
+    }
+
+    void amountByInclusion()
+    {
+        SalesInvoiceListModel l;
+        l.totalPrice = 118;
+        l.totalDiscount = 0;
+        l.totalGst = 18;
+        l.taxInclusive = QStringLiteral("true");
+        QCOMPARE(InvoiceDetailsRules::amount(l), 118.0);
+        l.taxInclusive = QStringLiteral("false");
+        l.totalPrice = 100;
+        QCOMPARE(InvoiceDetailsRules::amount(l), 118.0);
+    }
+};
+
+QTEST_MAIN(TestSalesRules)
+#include "test_sales_rules.moc"
