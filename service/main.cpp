@@ -88,6 +88,7 @@ std::string clientConfig(const nv::service::Service& service, const Arguments& a
     std::string text = "# Written by norvado-service for its local service.\n";
     text += "[service]\nbase_url = " + service.baseUrl() + "\n";
     text += "ca_file = " + std::filesystem::absolute(service.caFile()).string() + "\n";
+    text += "image_store_url = " + service.baseUrl() + "\n";
     text += "[auth]\nkey = " + config.cipherKey + "\niv = " + config.cipherIv + "\n";
     if (args.clientDataDir)
         text += "[storage]\ndata_dir = " + std::filesystem::absolute(*args.clientDataDir).string() + "\n";

@@ -1,5 +1,7 @@
 #include "shell/my_app.h"
 
+#include "inventory_screen/core/item_saver.h"
+
 #include "business_screen/add_first_shop.h"
 #include "business_screen/shop_list.h"
 #include "pos/pos_screen.h"
@@ -95,6 +97,8 @@ MyApp::MyApp(QWidget* parent)
     QString problem;
     if (!SaleSaver::recoverInterruptedSale(&problem))
         qDebug("interrupted sale not recovered: %s", qPrintable(problem));
+    if (!ItemSaver::recoverInterruptedItem(&problem))
+        qDebug("interrupted item not recovered: %s", qPrintable(problem));
     CallApi::setSessionRenewal(&SignedInUser::renewSession);
 
     // Home page at "/": the splash screen.

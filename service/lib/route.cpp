@@ -78,10 +78,24 @@ void RouteTable::hideInLog(const std::string& route, std::vector<std::string> ke
     m_routes[{"POST", route}].hiddenInLog = std::move(keys);
 }
 
+void RouteTable::getPrefix(const std::string& prefix, Access access, Handler handler)
+{
+    RouteEntry entry;
+    entry.access = access;
+    entry.handler = std::move(handler);
+    m_getPrefixes.emplace_back(prefix, std::move(entry));
+}
+
 const RouteEntry* RouteTable::find(const std::string& method, const std::string& route) const
 {
     const auto it = m_routes.find({method, route});
-    return it == m_routes.end() ? nullptr : &it->second;
+    if (it != m_routes.end())
+        return &it->second;
+    if (method == "GET")
+        for (const auto& [prefix, entry] : m_getPrefixes)
+            if (route.size() > prefix.size() && route.starts_with(prefix))
+                return &entry;
+    return nullptr;
 }
 
 }  // namespace nv::service

@@ -43,6 +43,13 @@ struct RouteRequest {
     StateDb& db;
     Service& service;
     Caller caller;                                     // set for Account routes
+    // The parts of a multipart/form-data body (which then leaves `body` empty), by name.
+    struct FormPart {
+        std::string fileName;
+        std::string contentType;
+        std::string content;
+    };
+    std::multimap<std::string, FormPart> form;
 
     std::string param(const std::string& name) const;
     std::string header(const std::string& name) const;   // name compared without case
@@ -86,10 +93,13 @@ public:
     // The request log keeps these members of the route's POST bodies as "***" too (the
     // secrets of every body always are); a body that is not JSON is kept as "***" whole.
     void hideInLog(const std::string& route, std::vector<std::string> keys);
+    // GETs of every path that starts with `prefix` (a file store), where no exact route is.
+    void getPrefix(const std::string& prefix, Access access, Handler handler);
     const RouteEntry* find(const std::string& method, const std::string& route) const;
 
 private:
     std::map<std::pair<std::string, std::string>, RouteEntry> m_routes;
+    std::vector<std::pair<std::string, RouteEntry>> m_getPrefixes;
 };
 
 }  // namespace nv::service

@@ -421,11 +421,13 @@ void Service::Impl::dispatch(Service& service, const httplib::Request& req, http
     auto handle = [&] {
         if (!found)
             return;
-        RouteRequest request{req.method, route, {}, {}, req.body, std::nullopt, *db, service, {}};
+        RouteRequest request{req.method, route, {}, {}, req.body, std::nullopt, *db, service, {}, {}};
         for (const auto& [name, value] : req.params)
             request.params.emplace(name, value);
         for (const auto& [name, value] : req.headers)
             request.headers.emplace(name, value);
+        for (const auto& [name, part] : req.files)
+            request.form.emplace(name, RouteRequest::FormPart{part.filename, part.content_type, part.content});
         if (!req.body.empty()) {
             auto parsed = nv::json::Json::parse(req.body, nullptr, false);
             if (!parsed.is_discarded())

@@ -5,6 +5,7 @@
 #include "shell/global/program_settings.h"
 
 #include <QUrl>
+#include <QUuid>
 
 namespace nv {
 
@@ -54,10 +55,11 @@ void CallApi::endSession()
 }
 
 QCoro::Task<std::optional<ApiResponse>> CallApi::send(QString route, std::optional<QByteArray> body,
-                                                      std::chrono::milliseconds timeout)
+                                                      std::chrono::milliseconds timeout, QByteArray contentType)
 {
     const QString token = appData().globalSessionToken;
-    std::optional<ApiResponse> answer = co_await sendRequest(serviceUrl(route), body, timeout, bearer(token));
+    std::optional<ApiResponse> answer =
+        co_await sendRequest(serviceUrl(route), body, timeout, bearer(token), contentType);
     if (!answer || answer->status != 401 || token.isEmpty() || !renewal() || opensOrEndsSession(route))
         co_return answer;
     // A held session the service no longer takes: one quiet sign-in, one more try.
@@ -66,7 +68,31 @@ QCoro::Task<std::optional<ApiResponse>> CallApi::send(QString route, std::option
     const QString fresh = appData().globalSessionToken;
     if (!renewed || fresh.isEmpty() || fresh == token)
         co_return answer;
-    co_return co_await sendRequest(serviceUrl(route), std::move(body), timeout, bearer(fresh));
+    co_return co_await sendRequest(serviceUrl(route), std::move(body), timeout, bearer(fresh), contentType);
+}
+
+std::pair<QByteArray, QByteArray> CallApi::encodeForm(const QList<FormPart>& parts)
+{
+    const QByteArray boundary = "----norvado" + QUuid::createUuid().toRfc4122().toHex();
+    QByteArray body;
+    for (const FormPart& part : parts) {
+        body += "--" + boundary + "\r\n";
+        body += "Content-Disposition: form-data; name=\"" + part.name + "\"";
+        if (!part.fileName.isEmpty()) {
+            QByteArray file = part.fileName.toUtf8();
+            file.replace('"', "%22").replace('\r', "").replace('\n', "");
+            body += "; filename=\"" + file + "\"\r\nContent-Type: " + part.contentType;
+        }
+        body += "\r\n\r\n" + part.value + "\r\n";
+    }
+    body += "--" + boundary + "--\r\n";
+    return {body, "multipart/form-data; boundary=" + boundary};
+}
+
+QCoro::Task<std::optional<ApiResponse>> CallApi::postForm(const QString& route, const QList<FormPart>& parts) const
+{
+    auto [body, type] = encodeForm(parts);
+    return send(route, std::move(body), kPostTimeout, std::move(type));
 }
 
 std::optional<QByteArray> CallApi::encodeBody(const nv::json::Json& body)

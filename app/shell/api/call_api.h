@@ -5,11 +5,13 @@
 #include "platform/json/json_writer.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace nv {
 
@@ -37,6 +39,18 @@ public:
     QCoro::Task<std::optional<ApiResponse>> postDataToReport(const nv::json::Json& body, const QString& route) const;
     QCoro::Task<std::optional<ApiResponse>> fetchInventory(const nv::json::Json& body) const;
 
+    // One part of a multipart form: a field, or a file when `fileName` is not empty.
+    struct FormPart {
+        QByteArray name;
+        QByteArray value;
+        QString fileName;
+        QByteArray contentType = "application/octet-stream";
+    };
+    // A "multipart/form-data" post of the parts in their order, within the client's 15 s.
+    QCoro::Task<std::optional<ApiResponse>> postForm(const QString& route, const QList<FormPart>& parts) const;
+    // The form's body and its content type (with the boundary).
+    static std::pair<QByteArray, QByteArray> encodeForm(const QList<FormPart>& parts);
+
     // The body's JSON text, or nothing when it is neither an object nor an array or holds
     // a number that JSON cannot write.
     static std::optional<QByteArray> encodeBody(const nv::json::Json& body);
@@ -54,7 +68,8 @@ private:
     static QCoro::Task<std::optional<ApiResponse>> post(const nv::json::Json& body, const QString& route,
                                                         std::chrono::milliseconds timeout);
     static QCoro::Task<std::optional<ApiResponse>> send(QString route, std::optional<QByteArray> body,
-                                                        std::chrono::milliseconds timeout);
+                                                        std::chrono::milliseconds timeout,
+                                                        QByteArray contentType = {});
 };
 
 // Base address + "nv-add-product-image": where item images are uploaded.

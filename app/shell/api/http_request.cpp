@@ -123,11 +123,14 @@ int openRequests()
 }
 
 QCoro::Task<std::optional<ApiResponse>> sendRequest(QUrl url, std::optional<QByteArray> body,
-                                                    std::chrono::milliseconds timeout, QByteArray authorization)
+                                                    std::chrono::milliseconds timeout, QByteArray authorization,
+                                                    QByteArray contentType)
 {
     const OpenRequest open;
     QNetworkRequest request(url);
-    request.setRawHeader("Content-type", body ? "application/json; charset=utf-8" : "application/json");
+    if (contentType.isEmpty())
+        contentType = body ? "application/json; charset=utf-8" : "application/json";
+    request.setRawHeader("Content-type", contentType);
     request.setRawHeader("Accept", "application/json");
     if (!authorization.isEmpty())
         request.setRawHeader("Authorization", authorization);

@@ -270,7 +270,7 @@ const QStringList& SharedPreferences::offlineQueueKeys()
 {
     static const QStringList keys{QStringLiteral("last_offline_sales"), QStringLiteral("sales_outbox"),
                                   QStringLiteral("last_estimate"), QStringLiteral("new_offline_inventory"),
-                                  QStringLiteral("last_print")};
+                                  QStringLiteral("inventory_outbox"), QStringLiteral("last_print")};
     return keys;
 }
 

@@ -39,7 +39,7 @@ QString sealedKeyName(const QString& key)
         return L10n::pick(QStringLiteral("the waiting offline sales"), QStringLiteral("المبيعات المنتظرة دون اتصال"));
     if (key == QLatin1String("last_estimate"))
         return L10n::pick(QStringLiteral("the waiting estimates"), QStringLiteral("عروض الأسعار المنتظرة"));
-    if (key == QLatin1String("new_offline_inventory"))
+    if (key == QLatin1String("new_offline_inventory") || key == QLatin1String("inventory_outbox"))
         return L10n::pick(QStringLiteral("the items added offline"), QStringLiteral("الأصناف المضافة دون اتصال"));
     if (key == QLatin1String("last_print"))
         return L10n::pick(QStringLiteral("the last receipt"), QStringLiteral("آخر إيصال"));

@@ -13,6 +13,7 @@ void registerRoutes(RouteTable& table)
     registerCessRoutes(table);
     registerSalesRoutes(table);
     registerInventoryRoutes(table);
+    registerProductRoutes(table);
     registerCustomerRoutes(table);
     registerAccountRoutes(table);
     registerLoyaltyRoutes(table);

@@ -29,6 +29,10 @@ void registerUserRoutes(RouteTable& table);
 void registerCessRoutes(RouteTable& table);
 void registerSalesRoutes(RouteTable& table);
 void registerInventoryRoutes(RouteTable& table);
+void registerProductRoutes(RouteTable& table);
+// Products as the item list answers them: without "auth", amounts and rates as decimal texts
+// with two places, "extra" an object.
+nv::json::Json asListedItems(const nv::json::Json& records);
 void registerCustomerRoutes(RouteTable& table);
 void registerAccountRoutes(RouteTable& table);
 void registerLoyaltyRoutes(RouteTable& table);

@@ -32,28 +32,6 @@ nv::json::Json withoutAuth(const nv::json::Json& records)
     return kept;
 }
 
-// An item made offline as the item list answers it: its amounts and rates as decimal texts
-// with two places, as every other product of the list has them.
-nv::json::Json asListedItems(const nv::json::Json& records)
-{
-    static const char* const kAmounts[] = {
-        "item_qty", "reorder_qty", "stock_level", "reorder_qty_rate", "unit_cost", "unit_price", "price_discount",
-        "wholesale_price", "wholesale_price_c1", "wholesale_price_c2", "wholesale_price_c3", "vat_rate", "gst_rate",
-        "cgst_rate", "sgst_rate", "utgst_rate", "addl_cess_rate", "loyalty_points"};
-    nv::json::Json items = withoutAuth(records);
-    for (auto& item : items) {
-        if (!item.is_object())
-            continue;
-        for (const char* key : kAmounts) {
-            const auto at = item.find(key);
-            if (at != item.end() && at->is_number())
-                *at = nv::decimal::fixed(at->get<double>(), 2);
-        }
-        if (!item.contains("extra") || !item["extra"].is_object())
-            item["extra"] = nv::json::Json::object();
-    }
-    return items;
-}
 
 // The array body, when the caller names a business of its own (an array body names it in
 // every record); nullptr when it does not.
@@ -72,13 +50,12 @@ Reply noSuchBusiness()
     return Reply::action("not exists", "No such business in this account");
 }
 
-Reply keepAll(const RouteRequest& req, const char* kind, const std::vector<std::string>& idKeys, const char* message,
-              nv::json::Json (*asStored)(const nv::json::Json&) = withoutAuth)
+Reply keepAll(const RouteRequest& req, const char* kind, const std::vector<std::string>& idKeys, const char* message)
 {
     const nv::json::Json* records = ownBusinessRecords(req);
     if (!records)
         return noSuchBusiness();
-    req.db.records().putAll(req.caller, kind, idKeys, asStored(*records));
+    req.db.records().putAll(req.caller, kind, idKeys, withoutAuth(*records));
     return Reply::action("success", message);
 }
 
@@ -210,6 +187,27 @@ Reply setLastInvoiceNoRoute(const RouteRequest& req)
 
 }  // namespace
 
+nv::json::Json asListedItems(const nv::json::Json& records)
+{
+    static const char* const kAmounts[] = {
+        "item_qty", "reorder_qty", "stock_level", "reorder_qty_rate", "unit_cost", "unit_price", "price_discount",
+        "wholesale_price", "wholesale_price_c1", "wholesale_price_c2", "wholesale_price_c3", "vat_rate", "gst_rate",
+        "cgst_rate", "sgst_rate", "utgst_rate", "addl_cess_rate", "loyalty_points"};
+    nv::json::Json items = withoutAuth(records);
+    for (auto& item : items) {
+        if (!item.is_object())
+            continue;
+        for (const char* key : kAmounts) {
+            const auto at = item.find(key);
+            if (at != item.end() && at->is_number())
+                *at = nv::decimal::fixed(at->get<double>(), 2);
+        }
+        if (!item.contains("extra") || !item["extra"].is_object())
+            item["extra"] = nv::json::Json::object();
+    }
+    return items;
+}
+
 void addSalesMigrations(Migrations& all)
 {
     all.add("sales", {
@@ -233,9 +231,6 @@ void registerSalesRoutes(RouteTable& table)
     table.post("nv-sales-invoice-delete", Access::Account, deleteSales);
     table.post("nv-post-estimate", Access::Account, [](const RouteRequest& req) {
         return keepAll(req, "estimates", {"sales_id", "product_id"}, "Estimates saved");
-    });
-    table.post("nv-add-offline-inventory", Access::Account, [](const RouteRequest& req) {
-        return keepAll(req, "inventory", {"product_id"}, "Products saved", asListedItems);
     });
     table.post("get-last-sales-invoice-no", Access::Account, lastInvoiceNo);
     table.post("nv-admin/last-invoice-no", Access::Admin, setLastInvoiceNoRoute);

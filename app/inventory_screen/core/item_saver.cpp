@@ -1,0 +1,165 @@
+#include "inventory_screen/core/item_saver.h"
+
+#include "inventory_screen/core/add_item_form.h"
+#include "models/offline_new_inventory_list.h"
+#include "shell/api/api_conventions.h"
+#include "shell/api/call_api.h"
+#include "shell/global/app_data.h"
+#include "shell/global/shared_preferences.h"
+#include "shell/global/shared_preferences_helper.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+namespace nv {
+
+const QString ItemSaver::kQueueKey = QStringLiteral("new_offline_inventory");
+const QString ItemSaver::kOutboxKey = QStringLiteral("inventory_outbox");
+
+namespace {
+
+// The stored text of a key, "" when absent; none (with the reason) when it cannot be read.
+std::optional<QString> storedQueueText(const QString& key, QString* problem)
+{
+    try {
+        return localStorage().getString(key).value_or(QString());
+    } catch (const PreferenceTypeError& error) {
+        if (problem)
+            *problem = QString::fromUtf8(error.what());
+        return std::nullopt;
+    }
+}
+
+// The records of a stored queue text; none when it does not read.
+std::optional<QList<OfflineNewInventoryList>> readRecords(const QString& text, QString* problem)
+{
+    QList<OfflineNewInventoryList> records;
+    if (text.isEmpty())
+        return records;
+    if (!models::tryReadList(text, records, problem))
+        return std::nullopt;
+    return records;
+}
+
+QString encoded(const QList<OfflineNewInventoryList>& records)
+{
+    return QString::fromStdString(json::dump(OfflineNewInventoryList::encodeToJson(records)));
+}
+
+bool write(const QList<std::pair<QString, PreferenceValue>>& entries, QString* problem)
+{
+    if (localStorage().setAll(entries))
+        return true;
+    if (problem)
+        *problem = localStorage().errorString();
+    return false;
+}
+
+}  // namespace
+
+QCoro::Task<ItemSaver::Answer> ItemSaver::post(json::Json request, AppData& data)
+{
+    Answer answer;
+    if (!write({{kOutboxKey, encoded({AddItemForm::queuedRecord(request, data)})}}, nullptr)) {
+        answer.message = localStorage().errorString();
+        co_return answer;
+    }
+    std::optional<ApiResponse> reply;
+    try {
+        reply = co_await CallApi().postData(request, QStringLiteral("nv-add-inventory"));
+    } catch (const std::exception&) {
+        co_return answer;
+    }
+    if (!reply || reply->status != 200)
+        co_return answer;
+    try {
+        const ActionAnswer action = readActionAnswer(reply->body);
+        answer.message = action.message;
+        if (action.is(u"success"))
+            answer.kind = Answer::Kind::Success;
+        else if (action.is(u"exists"))
+            answer.kind = Answer::Kind::Exists;
+    } catch (const std::exception&) {
+        co_return answer;
+    }
+    if (answer.kind != Answer::Kind::Failed)
+        dropJournal();
+    co_return answer;
+}
+
+QCoro::Task<bool> ItemSaver::uploadImage(QString productId, QString imageFileName, QString barcode, QString imagePath)
+{
+    const AppData& d = appData();
+    QFile file(imagePath);
+    if (!file.open(QIODevice::ReadOnly))
+        co_return false;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const QList<CallApi::FormPart> parts{
+        {"auth", d.globalAuth.toUtf8(), {}},
+        {"client_id", d.globalClientId.toUtf8(), {}},
+        {"business_id", d.globalBusinessId.toUtf8(), {}},
+        {"product_id", productId.toUtf8(), {}},
+        {"image_url", imageFileName.toUtf8(), {}},
+        {"barcode", barcode.toUtf8(), {}},
+        {"image", bytes, QFileInfo(imagePath).fileName()},
+    };
+    try {
+        const std::optional<ApiResponse> reply =
+            co_await CallApi().postForm(QStringLiteral("nv-add-product-image"), parts);
+        co_return reply && reply->status == 200;
+    } catch (const std::exception&) {
+        co_return false;
+    }
+}
+
+bool ItemSaver::queue(const json::Json& request, AppData& data, QString* problem)
+{
+    const std::optional<QString> text = storedQueueText(kQueueKey, problem);
+    if (!text)
+        return false;
+    std::optional<QList<OfflineNewInventoryList>> records = readRecords(*text, problem);
+    if (!records)
+        return false;
+    records->append(AddItemForm::queuedRecord(request, data));
+    if (!write({{kQueueKey, encoded(*records)}, {kOutboxKey, QString()}}, problem))
+        return false;
+    data.globalNewOfflineInventory = *records;
+    return true;
+}
+
+void ItemSaver::dropJournal()
+{
+    write({{kOutboxKey, QString()}}, nullptr);
+}
+
+bool ItemSaver::recoverInterruptedItem(QString* problem)
+{
+    const std::optional<QString> outbox = storedQueueText(kOutboxKey, problem);
+    if (!outbox)
+        return false;
+    if (outbox->trimmed().isEmpty())
+        return true;
+    const std::optional<QList<OfflineNewInventoryList>> waiting = readRecords(*outbox, problem);
+    if (!waiting)
+        return false;
+    const std::optional<QString> text = storedQueueText(kQueueKey, problem);
+    if (!text)
+        return false;
+    std::optional<QList<OfflineNewInventoryList>> queued = readRecords(text->trimmed().isEmpty() ? QString() : *text, problem);
+    if (!queued)
+        return false;
+    QSet<QString> held;
+    for (const OfflineNewInventoryList& record : std::as_const(*queued))
+        held.insert(record.productId);
+    for (const OfflineNewInventoryList& record : *waiting)
+        if (!held.contains(record.productId))
+            queued->append(record);
+    if (!write({{kQueueKey, encoded(*queued)}, {kOutboxKey, QString()}}, problem))
+        return false;
+    appData().globalHasNewOfflineInventory = !queued->isEmpty();
+    return true;
+}
+
+}  // namespace nv
