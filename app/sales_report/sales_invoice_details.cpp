@@ -53,93 +53,11 @@ QString pick(const char* english, const char* arabic)
     return L10n::pick(QString::fromUtf8(english), QString::fromUtf8(arabic));
 }
 
-// Taps on the table's corner: the return mode's tick box for all rows.
-class CornerTap : public QObject {
-public:
-    CornerTap(QWidget* corner, std::function<void()> tapped)
-        : QObject(corner)
-        , m_tapped(std::move(tapped))
-    {
-        corner->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease && m_tapped)
-            m_tapped();
-        return false;
-    }
-
-private:
-    std::function<void()> m_tapped;
-};
-
 }  // namespace
 
 void InvoiceList::setClock(std::function<QDateTime()> clock)
 {
     clockHook() = std::move(clock);
-}
-
-InvoiceLinesModel::InvoiceLinesModel(const ItemReturnEntry& entry, QObject* parent)
-    : QAbstractTableModel(parent)
-    , m_entry(entry)
-{
-}
-
-void InvoiceLinesModel::reload()
-{
-    beginResetModel();
-    m_columns = InvoiceDetailsRules::lineColumns(appData().globalSalesInvoice, appData().globalUserRole,
-                                                 appData().globalTaxSystem);
-    endResetModel();
-}
-
-int InvoiceLinesModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(appData().globalSalesInvoice.size());
-}
-
-int InvoiceLinesModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_columns.size());
-}
-
-QVariant InvoiceLinesModel::data(const QModelIndex& index, int role) const
-{
-    const QList<SalesInvoiceListModel>& lines = appData().globalSalesInvoice;
-    if (!index.isValid() || index.row() >= lines.size() || index.column() >= m_columns.size())
-        return {};
-    const LineColumn column = m_columns.at(index.column());
-    const SalesInvoiceListModel& line = lines.at(index.row());
-    if (role == Qt::DisplayRole) {
-        QString text = InvoiceDetailsRules::lineCell(line, column);
-        if (column == LineColumn::Item && !showFullItemNames && text.size() > 16)
-            text = text.left(15) + QChar(0x2026);
-        return text;
-    }
-    if (role == Qt::ToolTipRole && column == LineColumn::Item)
-        return line.item;
-    if (role == Qt::ForegroundRole && column == LineColumn::Item)
-        return QColor(0x1E88E5);
-    if (role == Qt::BackgroundRole && m_entry.isPicked(index.row()))
-        return QColor(0xFFF3E0);
-    return {};
-}
-
-QVariant InvoiceLinesModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (role != Qt::DisplayRole)
-        return {};
-    if (orientation == Qt::Vertical) {
-        const QString number = QString::number(section + 1);
-        if (!m_entry.returnMode)
-            return number;
-        return (m_entry.isPicked(section) ? QStringLiteral("\u2611 ") : QStringLiteral("\u2610 ")) + number;
-    }
-    return section < m_columns.size() ? InvoiceDetailsRules::lineHeader(m_columns.at(section), appData().globalSalesInvoice)
-                                      : QVariant();
 }
 
 InvoiceList::InvoiceList(SalesListModel salesListModel, std::function<void()> refreshCallback, QWidget* parent)
@@ -196,7 +114,7 @@ InvoiceList::InvoiceList(SalesListModel salesListModel, std::function<void()> re
 
     m_spinner = new Spinner(Spinner::Kind::FadingCircle, 50, this);
     layout->addWidget(m_spinner, 1, Qt::AlignCenter);
-    m_model = new InvoiceLinesModel(m_entry, this);
+    m_model = new InvoiceLinesModel(m_entry, &AppData::globalSalesInvoice, this);
     m_table = new DataTable(this);
     m_table->setObjectName(QStringLiteral("linesTable"));
     m_table->setDefaultColumnWidth(100);
@@ -214,7 +132,7 @@ InvoiceList::InvoiceList(SalesListModel salesListModel, std::function<void()> re
         }
         tapRow(row);
     });
-    new CornerTap(m_table->corner(), [this] { tapSelectAll(); });
+    onTap(m_table->corner(), [this] { tapSelectAll(); });
 
     m_returnBlock = new QFrame(this);
     m_returnBlock->setObjectName(QStringLiteral("returnBlock"));

@@ -17,6 +17,7 @@ void registerRoutes(RouteTable& table)
     registerAccountRoutes(table);
     registerLoyaltyRoutes(table);
     registerSalesReportRoutes(table);
+    registerEstimateRoutes(table);
 }
 
 }  // namespace nv::service

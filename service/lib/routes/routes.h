@@ -29,6 +29,7 @@ void registerCustomerRoutes(RouteTable& table);
 void registerAccountRoutes(RouteTable& table);
 void registerLoyaltyRoutes(RouteTable& table);
 void registerSalesReportRoutes(RouteTable& table);
+void registerEstimateRoutes(RouteTable& table);
 
 // The businesses' table, with the demo account's business when it has none.
 class Migrations;

@@ -186,9 +186,6 @@ void setLastInvoiceNo(StateDb& db, const std::string& clientId, const std::strin
 void registerSalesRoutes(RouteTable& table)
 {
     table.post("nv-post-sales", Access::Account, keepSales);
-    table.post("nv-post-estimate", Access::Account, [](const RouteRequest& req) {
-        return keepAll(req, "estimates", {"sales_id", "product_id"}, "Estimates saved");
-    });
     table.post("nv-add-offline-inventory", Access::Account, [](const RouteRequest& req) {
         return keepAll(req, "inventory", {"product_id"}, "Products saved", asListedItems);
     });
