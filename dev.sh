@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Norvado developer commands.
 #   ./dev.sh run     install what is missing, build, start the local service and open Norvado
+#                    (NORVADO_SEED_ITEMS=100000 gives the demo business that many products)
 #   ./dev.sh test    install what is missing, build and run every test (offscreen)
 #   ./dev.sh test --sanitize   the same under the address and undefined-behaviour sanitizers
 #   ./dev.sh bench   build and run the benchmarks
@@ -34,6 +35,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-l10n-tools qt6-charts-dev qt6-svg-dev
   qt6-connectivity-dev qt6-image-formats-plugins libqt6opengl6-dev libqt6sql6-sqlite qcoro-qt6-dev
   qt6-pdf-dev libsimdjson-dev nlohmann-json3-dev libqrencode-dev libzint-dev libcpp-httplib-dev libssl-dev libsqlite3-dev
+  zlib1g-dev
   libcups2-dev libharfbuzz-dev cups cups-daemon cups-client libbenchmark-dev xvfb xauth fonts-noto-core fonts-noto-color-emoji fonts-dejavu-core
   fonts-roboto poppler-utils zbar-tools qpdf
   ninja-build cmake g++ openssl ccache pkg-config ca-certificates qt6-translations-l10n
@@ -141,6 +143,7 @@ cmd_bench() {
 
 start_service() {  # port
   "$BUILD/service/norvado-service" --data-dir "$RUN_DIR/service" --port "$1" \
+      --seed-items "${NORVADO_SEED_ITEMS:-0}" \
       --write-client-config "$RUN_DIR/norvado.conf" --client-data-dir "$RUN_DIR/client" >"$SERVICE_LOG" 2>&1 &
   SERVICE_PID=$!
   for _ in $(seq 1 100); do

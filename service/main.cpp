@@ -1,5 +1,6 @@
 // norvado-service: the local stand-in for the back-end web service.
 //   norvado-service --data-dir DIR [--port N] [--write-client-config FILE] [--client-data-dir DIR]
+//                   [--seed-items N] [--no-sessions]
 #include "service/lib/files.h"
 #include "service/lib/service.h"
 
@@ -19,11 +20,15 @@ struct Arguments {
     int port = 8443;
     std::optional<std::filesystem::path> clientConfig;
     std::optional<std::filesystem::path> clientDataDir;
+    size_t seedItems = 0;
+    bool sessions = true;
 };
 
 constexpr const char* kUsage =
     "usage: norvado-service --data-dir DIR [--port N (default 8443; 0 = any free)]\n"
-    "                       [--write-client-config FILE] [--client-data-dir DIR]\n";
+    "                       [--write-client-config FILE] [--client-data-dir DIR]\n"
+    "                       [--seed-items N (the demo business gets at least N products)]\n"
+    "                       [--no-sessions (account routes take the access string alone)]\n";
 
 [[noreturn]] void fail(const std::string& message, int code = 2)
 {
@@ -42,6 +47,10 @@ Arguments parse(int argc, char** argv)
             std::cout << kUsage;
             std::exit(0);
         }
+        if (name == "--no-sessions") {
+            args.sessions = false;
+            continue;
+        }
         if (i + 1 >= argc)
             fail(name + " needs a value");
         const std::string value = argv[++i];
@@ -53,6 +62,12 @@ Arguments parse(int argc, char** argv)
             if (value.empty() || *end != '\0' || port < 0 || port > 65535)
                 fail("--port takes a number from 0 to 65535, not \"" + value + "\"");
             args.port = static_cast<int>(port);
+        } else if (name == "--seed-items") {
+            char* end = nullptr;
+            const long count = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || count < 0 || count > 10'000'000)
+                fail("--seed-items takes a number from 0 to 10000000, not \"" + value + "\"");
+            args.seedItems = static_cast<size_t>(count);
         } else if (name == "--write-client-config") {
             args.clientConfig = value;
         } else if (name == "--client-data-dir") {
@@ -94,12 +109,16 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    nv::service::Service service({.dataDir = args.dataDir, .port = args.port});
+    nv::service::Service service(
+        {.dataDir = args.dataDir, .port = args.port, .requireSessions = args.sessions, .seedItems = args.seedItems,
+         .seedSales = true});
     try {
         service.start();
         if (args.clientConfig) {
-            if (args.clientDataDir)
+            if (args.clientDataDir) {
                 std::filesystem::create_directories(*args.clientDataDir);
+                std::filesystem::permissions(*args.clientDataDir, std::filesystem::perms::owner_all);
+            }
             nv::service::writePrivateFile(*args.clientConfig, clientConfig(service, args));
         }
     } catch (const std::exception& e) {

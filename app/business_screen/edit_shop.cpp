@@ -3,6 +3,7 @@
 #include "business_screen/core/business_form_rules.h"
 #include "models/basket_list_model.h"
 #include "models/purchase_model.h"
+#include "printing/core/global_printers.h"
 #include "shell/api/action_call.h"
 #include "shell/global/app_data.h"
 #include "shell/global/controls/spinners.h"
@@ -32,14 +33,12 @@ bool storedSwitch(const char* key)
     }
 }
 
-// A receipt printer is remembered (the discovery of the printing screens fills the rest).
-bool printerRemembered()
+// Automatic printing needs a printer found by discovery and a remembered printer address.
+bool printerReady()
 {
-    try {
-        return !localStorage().getString(QStringLiteral("printer_address")).value_or(QString()).isEmpty();
-    } catch (const PreferenceTypeError&) {
-        return false;
-    }
+    const GlobalPrinters& printers = globalPrinters();
+    return !printers.globalPrinterDevices.isEmpty() && printers.globalPrinterAddress
+        && !printers.globalPrinterAddress->isEmpty();
 }
 
 struct FieldSpec {
@@ -183,7 +182,7 @@ void EditShop::rebuild()
     m_printInvoiceQr->setChecked(printQrInvoice);
     const AppData& d = appData();
     m_smartCheckout->setChecked(d.globalSmartCheckout);
-    m_autoPrint->setEnabled(printerRemembered());
+    m_autoPrint->setEnabled(printerReady());
     m_autoPrint->setChecked(d.globalAutoPrint);
     m_rounding->setChecked(d.globalEnableRoundingOff);
 }

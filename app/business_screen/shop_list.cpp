@@ -162,13 +162,7 @@ QCoro::Task<> ShopList::onTap(int index)
     AppData& d = appData();
     d.globalDataConnected = false;
     if (d.globalBusinessId.isEmpty()) {
-        d.globalBusinessId = businessId;
-        m_loading.setLoading({&isBusy});
-        co_await selectBusiness(businessId);
-        if (!mounted)
-            co_return;
-        _setLoadingFalse();
-        MyNavigator::goToHomeScreen(this);
+        _selectShop(businessId, false);
         co_return;
     }
     if (businessId == d.globalBusinessId)
@@ -216,12 +210,49 @@ QCoro::Task<> ShopList::_clearCurrentShop(QString businessId)
         co_return;
     }
     _clearGlobalVariables();
+    if (ModalOverlay* dialog = ModalOverlay::top(this))
+        dialog->dismiss();
+    _selectShop(businessId, true);
+}
+
+QCoro::Task<> ShopList::_selectShop(QString businessId, bool change)
+{
     Mounted mounted(this);
+    if (!change)
+        appData().globalBusinessId = businessId;
     m_loading.setLoading({&isBusy});
-    co_await selectBusiness(businessId);
+    const SelectBusinessResult result = co_await selectBusiness(businessId);
     if (!mounted)
         co_return;
     _setLoadingFalse();
+    if (result.outcome == SelectBusinessOutcome::Failed) {
+        // Nothing was selected: the list stays, and Retry asks again for the same business.
+        if (!change)
+            appData().globalBusinessId.clear();
+        QPointer<ShopList> self = this;
+        NetworkDialogOptions options;
+        if (change)
+            options.onClose = [self] {
+                // The earlier business is already gone from this device: start again.
+                if (self)
+                    self->startAgain();
+            };
+        noConnectivity(this, [self, businessId, change] {
+            if (self)
+                self->_selectShop(businessId, change);
+        }, options);
+        co_return;
+    }
+    if (change)
+        startAgain();
+    else
+        MyNavigator::goToHomeScreen(this);
+}
+
+void ShopList::startAgain()
+{
+    // The start over signs in anew.
+    CallApi::endSession();
     if (Navigator* nav = Navigator::of(this))
         nav->pushAndRemoveAll(nav->buildRoute(QStringLiteral("/splash")), QStringLiteral("/splash"));
 }

@@ -26,6 +26,10 @@ public:
     QCoro::Task<> onTap(int index);
     QCoro::Task<> _conformChangeShop(QString businessId);
     QCoro::Task<> _clearCurrentShop(QString businessId);
+    // Selects the business; on success opens the main frame (a first selection) or starts
+    // again at the splash screen (a change). A lost connection shows the no-connection dialog,
+    // whose Retry selects it again.
+    QCoro::Task<> _selectShop(QString businessId, bool change);
     static void _clearGlobalVariables();
 
 protected:
@@ -36,6 +40,7 @@ private:
     QWidget* makeRow(int index, const ShopListModel& shop);
     // Tells why the queues are still waiting; the change does not go on.
     void reportUploadStop(const OfflineSync::Result& result);
+    void startAgain();
 
     bool m_started = false;
 };

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <utility>
 
 namespace nv {
@@ -47,23 +48,54 @@ QWidget* BasketRows::row(int index) const
     return index >= 0 && index < m_rows.size() ? m_rows[index] : nullptr;
 }
 
-void BasketRows::rebuild(const Basket& basket)
+namespace {
+
+// What the rows show: rows made from the same are the same, and are kept (with the focus in
+// them) when the counter shows itself anew for another reason.
+QString shownSignature(const Basket& basket, const QString& emptyHint)
+{
+    const AppData& d = appData();
+    QStringList parts{emptyHint,
+                      QString::number(int(basket.taxKind())),
+                      QString::number(basket.selectedLineIndex()),
+                      QString::number(d.globalCessRate, 'g', 17),
+                      d.globalCustomerType,
+                      QString::number(int(d.globalUserChangePriceBasket) + 2 * int(d.globalUserAddDiscount)
+                                      + 4 * int(d.globalUserChangeProductNameBasket))};
+    for (const BasketListModel& l : basket.lines())
+        parts << l.item << l.hsnCode << l.barcode << l.rackCode << l.productImage
+              << QString::number(l.unitPrice, 'g', 17) << QString::number(l.itemQty, 'g', 17)
+              << QString::number(l.priceDiscount, 'g', 17) << QString::number(l.vatRate, 'g', 17)
+              << QString::number(l.gstRate, 'g', 17) << QString::number(l.iGstRate, 'g', 17)
+              << QString::number(l.addlCessRate, 'g', 17) << QString::number(l.onHandQty, 'g', 17);
+    return parts.join(QChar(0x1F));
+}
+
+}  // namespace
+
+bool BasketRows::rebuild(const Basket& basket)
 {
     AppData& d = appData();
+    const QString hint = d.globalCustomerId.isEmpty()
+                             ? t("Choose a customer to start a sale", "اختر عميلًا لبدء البيع")
+                             : t("Scan a barcode or search for an item", "امسح الباركود أو ابحث عن عنصر");
+    const QString signature = shownSignature(basket, hint);
+    if (signature == m_signature && m_rows.size() == basket.size())
+        return false;
+    m_signature = signature;
     for (QWidget* w : std::as_const(m_rows))
         w->deleteLater();
     for (QWidget* w : std::as_const(m_rows))
         m_layout->removeWidget(w);
     m_rows.clear();
     m_emptyHint->setVisible(basket.isEmpty());
-    m_emptyHint->setText(d.globalCustomerId.isEmpty()
-                             ? t("Choose a customer to start a sale", "اختر عميلًا لبدء البيع")
-                             : t("Scan a barcode or search for an item", "امسح الباركود أو ابحث عن عنصر"));
+    m_emptyHint->setText(hint);
     for (int i = 0; i < basket.size(); ++i) {
         QWidget* r = makeRow(basket, i);
         m_layout->insertWidget(i, r);
         m_rows << r;
     }
+    return true;
 }
 
 QWidget* BasketRows::makeRow(const Basket& basket, int i)
@@ -108,9 +140,11 @@ QWidget* BasketRows::makeRow(const Basket& basket, int i)
     auto* nameButton = new QPushButton(name, r);
     nameButton->setObjectName(QStringLiteral("rowName"));
     nameButton->setFlat(true);
-    nameButton->setFocusPolicy(Qt::NoFocus);
-    nameButton->setStyleSheet(QStringLiteral("QPushButton { text-align: %1; border: none; padding: 0; font-size: 15px; }")
-                                  .arg(layoutDirection() == Qt::RightToLeft ? QStringLiteral("right") : QStringLiteral("left")));
+    nameButton->setFocusPolicy(Qt::TabFocus);
+    // "left" is the reading side: the style mirrors it in a right-to-left row, whatever the
+    // direction of the name itself.
+    nameButton->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; padding: 0; font-size: 15px; }"
+                                             "QPushButton:focus { text-decoration: underline; }"));
     nameButton->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     nameButton->setMinimumWidth(80);
     nameButton->setCursor(nameRight ? Qt::PointingHandCursor : Qt::ArrowCursor);
@@ -159,11 +193,15 @@ QWidget* BasketRows::makeRow(const Basket& basket, int i)
     price->setFocusPolicy(priceRight ? Qt::StrongFocus : Qt::NoFocus);
     price->addInputFilter(moneyFilter());
     const double builtPrice = line.unitPrice;
+    // What the user typed since the row was built; a field passed through untouched (Tab in
+    // and out, a tap that emptied it) gives the built value back and changes nothing.
+    auto typedPrice = std::make_shared<QString>();
+    connect(price, &QLineEdit::textEdited, price, [typedPrice](const QString& text) { *typedPrice = text; });
     connect(price, &TextField::tapped, price, [price, priceRight] { if (priceRight) price->clear(); });
-    connect(price, &QLineEdit::editingFinished, this, [this, price, i, builtPrice, priceRight] {
+    connect(price, &QLineEdit::editingFinished, this, [this, price, i, builtPrice, priceRight, typedPrice] {
         if (!priceRight)
             return;
-        const QString text = price->text();
+        const QString text = std::exchange(*typedPrice, QString());
         if (text.isEmpty() || !m_actions.setPrice(i, text.toDouble()))
             price->setText(money(builtPrice));
     });
@@ -190,9 +228,11 @@ QWidget* BasketRows::makeRow(const Basket& basket, int i)
     quantity->setAlignment(Qt::AlignCenter);
     quantity->setText(qty(q));
     quantity->addInputFilter(qtyFilter());
+    auto typedQty = std::make_shared<QString>();
+    connect(quantity, &QLineEdit::textEdited, quantity, [typedQty](const QString& text) { *typedQty = text; });
     connect(quantity, &TextField::tapped, quantity, [quantity] { quantity->clear(); });
-    connect(quantity, &QLineEdit::editingFinished, this, [this, quantity, i, q] {
-        const QString text = quantity->text();
+    connect(quantity, &QLineEdit::editingFinished, this, [this, quantity, i, q, typedQty] {
+        const QString text = std::exchange(*typedQty, QString());
         if (text.isEmpty() || !m_actions.setQuantity(i, text))
             quantity->setText(qty(q));
     });

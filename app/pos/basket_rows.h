@@ -35,8 +35,9 @@ public:
 
     explicit BasketRows(Actions actions, QWidget* parent = nullptr);
 
-    // The rows made afresh from the basket and the user's rights in AppData.
-    void rebuild(const Basket& basket);
+    // The rows made afresh from the basket and the user's rights in AppData; rows that would
+    // show the same are kept. True when they were made afresh.
+    bool rebuild(const Basket& basket);
     // Marks the row of the line as the selected one.
     void markSelected(int index);
     void scrollToLine(int index);
@@ -52,6 +53,7 @@ private:
     QVBoxLayout* m_layout = nullptr;
     QLabel* m_emptyHint = nullptr;
     QList<QWidget*> m_rows;
+    QString m_signature;
 };
 
 }  // namespace nv

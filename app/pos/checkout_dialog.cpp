@@ -7,6 +7,7 @@
 #include "shell/global/shared_preferences.h"
 #include "shell/global/shared_preferences_helper.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/utils/dialog_keys.h"
 #include "shell/utils/modal_overlay.h"
 
 #include <QCheckBox>
@@ -31,7 +32,8 @@ QString money(double v) { return NumberFormat::money(v); }
 
 const char* kProceedStyle = "QPushButton { background: #E53935; color: white; border: none; border-radius: 6px;"
                             " padding: 8px 18px; font-weight: bold; }"
-                            "QPushButton:disabled { background: #CFD8DC; color: #90A4AE; }";
+                            "QPushButton:disabled { background: #CFD8DC; color: #90A4AE; }"
+                            "QPushButton:focus { border: 2px solid #263238; }";
 
 TextField* amountField(QWidget* parent, int decimals, bool big)
 {
@@ -99,13 +101,18 @@ PaymentMethodDialog::PaymentMethodDialog(AppData& data, const QStringList& modes
         chip->setStyleSheet(QStringLiteral(
             "QPushButton { background: #ECEFF1; color: #263238; border: 1px solid #CFD8DC; border-radius: 16px;"
             " padding: 6px 12px; font-weight: bold; }"
-            "QPushButton:checked { background: #465866; color: white; border-color: #465866; }"));
+            "QPushButton:checked { background: #465866; color: white; border-color: #465866; }"
+            "QPushButton:focus { border: 2px solid #263238; }"));
         connect(chip, &QPushButton::clicked, this, [this, i] { choose(i); });
         rl->addWidget(chip);
         m_chips << chip;
     }
     rl->addStretch(1);
     scroll->setWidget(row);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    const int current = data.globalPaymentMethodIndex;
+    if (!m_chips.isEmpty())
+        setInitialFocus(m_chips[current >= 0 && current < m_chips.size() ? current : 0]);
     addBody(scroll);
 
     QPushButton* cancel = addButton(QStringLiteral(" ") + t("CANCEL", "إلغاء") + QStringLiteral(" "), ButtonStyle::Text);
@@ -215,6 +222,7 @@ CheckoutDialog::CheckoutDialog(AppData& data, std::shared_ptr<CheckoutValues> va
     m_bill->setObjectName(QStringLiteral("billAmount"));
     m_bill->setReadOnly(true);
     m_bill->setText(m_values->billText);
+    setInitialFocus(m_paid);
     grid->addWidget(m_paid, row, 0);
     grid->addWidget(m_bill, row, 1);
     ++row;
@@ -384,9 +392,12 @@ QCoro::Task<int> refundDialog(QWidget* context, double balance)
     for (const auto& [text, answer] : answers) {
         QPushButton* b = panel->addButton(text, answer == 1 ? DialogPanel::ButtonStyle::Filled : DialogPanel::ButtonStyle::Outlined);
         b->setProperty("answer", answer);
+        if (answer == 1)
+            setMainButton(b);
         QObject::connect(b, &QPushButton::clicked, panel, [panel, answer] { panel->done(answer); });
     }
-    const DialogResult result = co_await showDialog(context, panel, {false, false});
+    // The back key is CANCEL.
+    const DialogResult result = co_await showDialog(context, panel, {false, true});
     co_return result ? result->toInt() : 0;
 }
 

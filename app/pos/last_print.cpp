@@ -15,6 +15,7 @@
 #include "shell/global/shared_preferences_helper.h"
 #include "shell/global/stored_value.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/utils/dialog_keys.h"
 #include "shell/utils/modal_overlay.h"
 #include "shell/utils/mounted.h"
 #include "shell/utils/navigator.h"
@@ -146,7 +147,7 @@ DialogPanel* LastPrint::printReceiptDialog(double billAmount)
     column->setContentsMargins(0, 4, 0, 0);
     column->setSpacing(10);
     const QString css = QStringLiteral("QPushButton { padding: 10px; border-radius: 6px; font-weight: bold; color: white;"
-                                       " background: %1; }");
+                                       " background: %1; } QPushButton:focus { border: 2px solid #263238; }");
     auto add = [&](const char* role, const QString& text, const char* colour) {
         auto* b = new QPushButton(text, body);
         b->setObjectName(QString::fromLatin1(role));
@@ -157,6 +158,7 @@ DialogPanel* LastPrint::printReceiptDialog(double billAmount)
     };
     QPushButton* share = add("shareInvoice", t("SHARE", "مشاركة"), "#3FC6F3");
     QPushButton* print = add("printInvoice", t("PRINT", "طباعة"), "#465866");
+    setInitialFocus(print);
     if (globalPrinters().globalKotPrinterSelected) {
         QPushButton* slip = add("printOrderSlip", t("PRINT ORDER SLIP", "طباعة إيصال الطلب"), "#546E7A");
         QObject::connect(slip, &QPushButton::clicked, panel, [panel] { panel->done(kOrderSlip); });

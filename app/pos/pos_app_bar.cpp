@@ -3,6 +3,8 @@
 #include "pos/pos_look.h"
 #include "printing/core/global_printers.h"
 #include "shell/global/app_data.h"
+#include "shell/l10n/app_localizations.h"
+#include "shell/l10n/letter_joins.h"
 #include "shell/utils/home_icons.h"
 
 #include <QHBoxLayout>
@@ -25,7 +27,8 @@ PosAppBar::PosAppBar(QWidget* parent)
     connect(m_menuButton, &QToolButton::clicked, this, &PosAppBar::menuClicked);
     l->addWidget(m_menuButton);
     auto* title = new QLabel(appData().globalAppName.toLower(), this);
-    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; letter-spacing: 1px;"));
+    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;%1")
+                             .arg(joinsLetters(title->text()) ? QString() : QStringLiteral(" letter-spacing: 1px;")));
     l->addWidget(title);
     l->addStretch(1);
     m_offlineSalesButton = iconButton(QStringLiteral("upload"), t("Offline sales", "المبيعات غير المتصلة"), Qt::white, 26, this);

@@ -230,6 +230,7 @@ QCoro::Task<> PosScreen::saveSale(bool estimate)
     self->rebuild();
     if (!mounted)
         co_return;
+    self->focusScan();
     if (!stored)
         ShowToast::error(self, t("The receipt of this sale could not be kept: ", "تعذر حفظ إيصال هذا البيع: ") + problem);
     if (outcome.result == Result::SavedOffline)
@@ -272,7 +273,7 @@ void PosScreen::updateHeldRow()
         b->setObjectName(QStringLiteral("heldSale"));
         b->setProperty("salesId", buttons[i].salesId);
         b->setCursor(Qt::PointingHandCursor);
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::TabFocus);
         b->setEnabled(!m_isLoading);
         b->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #465866; border: 1px solid #465866;"
                                         " border-radius: 6px; padding: 6px 14px; font-weight: bold; }"

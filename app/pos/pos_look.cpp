@@ -20,7 +20,8 @@ QToolButton* iconButton(const QString& icon, const QString& tip, const QColor& i
     b->setToolTip(tip);
     b->setAutoRaise(true);
     b->setCursor(Qt::PointingHandCursor);
-    b->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it; a click leaves the focus where it was (the scan field).
+    b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
 
@@ -31,7 +32,7 @@ QToolButton* textButton(const QString& text, const QString& tip, QWidget* parent
     b->setToolTip(tip);
     b->setObjectName(QStringLiteral("rowButton"));
     b->setCursor(Qt::PointingHandCursor);
-    b->setFocusPolicy(Qt::NoFocus);
+    b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
 

@@ -25,13 +25,16 @@
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/app_images.h"
 #include "shell/utils/date_picker.h"
+#include "shell/utils/dialog_keys.h"
 #include "shell/utils/modal_overlay.h"
 #include "shell/utils/mounted.h"
+#include "shell/utils/reading_order.h"
 #include "sync/offline_sales_screen.h"
 #include "sync/core/offline_sync.h"
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -88,6 +91,7 @@ PosScreen::PosScreen(QWidget* parent)
     });
 
     buildLayout();
+    setRestingFocus(this, m_scanField);
 
     AppData& d = appData();
     m_lastPrint.checkLastPrint();
@@ -165,6 +169,8 @@ void PosScreen::buildLayout()
         " font-weight: bold; color: #465866; }"
         "#rowButton:hover { background: #CFD8DC; }"
         "#rowButton:disabled { color: #B0BEC5; background: #F5F7F8; }"
+        "#rowButton:focus, #heldSale:focus { border: 2px solid #3FC6F3; }"
+        "#checkout:focus { border: 3px solid #263238; }"
         "#rowNumber { background: #465866; color: white; border-radius: 4px; padding: 0 4px; font-size: 11px; }"
         "#summary { background: #E3E8EB; }"
         "#summary QLabel { color: #263238; font-weight: bold; }"
@@ -231,11 +237,13 @@ void PosScreen::buildLayout()
     bl->setSpacing(12);
     m_scanField = new TextField(bottom);
     m_scanField->setObjectName(QStringLiteral("posField"));
-    m_scanField->setPlaceholderText(t("SCAN BARCODE", "امسح الباركود"));
+    m_scanField->setPlaceholderText(t("Barcode Scan", "مسح الباركود"));
     m_scanField->setMinimumWidth(220);
     connect(m_scanField, &QLineEdit::returnPressed, this, [this] {
         const QString text = m_scanField->text();
-        m_scanField->clear();
+        // Without a customer the code stays in the field for after the choice.
+        if (!appData().globalCustomerId.isEmpty())
+            m_scanField->clear();
         submitScan(text);
     });
     bl->addWidget(m_scanField, 2);
@@ -246,7 +254,9 @@ void PosScreen::buildLayout()
     m_checkout = new QPushButton(t("Checkout", "الدفع"), bottom);
     m_checkout->setObjectName(QStringLiteral("checkout"));
     m_checkout->setCursor(Qt::PointingHandCursor);
-    m_checkout->setFocusPolicy(Qt::NoFocus);
+    m_checkout->setFocusPolicy(Qt::TabFocus);
+    // Enter presses it when Tab has brought the focus there.
+    m_checkout->setAutoDefault(true);
     wireCheckoutButton();
     bl->addWidget(m_checkout);
     column->addWidget(bottom);
@@ -419,6 +429,7 @@ void PosScreen::openDrawer()
 void PosScreen::closeDrawer()
 {
     m_drawer->hide();
+    focusScan();
 }
 
 void PosScreen::resizeEvent(QResizeEvent* event)
@@ -443,9 +454,19 @@ void PosScreen::showEvent(QShowEvent* event)
 
 bool PosScreen::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_customerField && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        // Taken here, before the window's back key and the list's own Escape.
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            restoreCustomer();
+        return true;
+    }
     if (event->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+        // Tab moves on to the next control on purpose; the scan field does not take it back.
+        const bool tabbed = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !tabbed) {
             if (watched == m_customerField)
                 focusScan();
             else if (watched == m_searchField)
@@ -455,8 +476,35 @@ bool PosScreen::eventFilter(QObject* watched, QEvent* event)
     return Page::eventFilter(watched, event);
 }
 
+bool PosScreen::focusNextPrevChild(bool next)
+{
+    if (ModalOverlay::top(this))
+        return Page::focusNextPrevChild(next);
+    // The control with the focus is going (its row is made afresh): the scan field takes it.
+    if (QWidget* f = QApplication::focusWidget(); f && isAncestorOf(f) && !f->isVisible() && m_scanField->isVisible()) {
+        m_scanField->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return focusInReadingOrder(isDrawerOpen() ? static_cast<QWidget*>(m_drawer) : this, next);
+}
+
+void PosScreen::restoreCustomer()
+{
+    AppData& d = appData();
+    if (m_beforeReopen && d.globalCustomerId.isEmpty())
+        customer_choice::restoreChosen(d, *m_beforeReopen);
+    m_beforeReopen.reset();
+    m_customerField->hideSuggestions();
+    m_customerField->setText(d.globalCustomerController->text());
+    rebuild();
+    focusScan();
+}
+
 void PosScreen::focusScan()
 {
+    // An open dialog keeps the focus; it comes back here when the dialog closes.
+    if (ModalOverlay::top(this))
+        return;
     if (m_scanField && !m_scanField->hasFocus() && isVisible())
         m_scanField->setFocus(Qt::OtherFocusReason);
 }
@@ -498,10 +546,26 @@ void PosScreen::rebuild()
     m_customer->setReloading(m_customersReloading);
     m_checkout->setEnabled(!m_isLoading);
     m_appBar->refresh(m_isLoading);
+    // The rows and held sales are made afresh: a control of theirs with the focus goes, and
+    // the focus goes back to the scan field.
+    QWidget* focus = QApplication::focusWidget();
+    const bool inRows = focus && m_rows->isAncestorOf(focus);
+    const bool inHeld = focus && m_heldRow->isAncestorOf(focus);
     updateHeldRow();
-    m_rows->rebuild(m_basket);
+    const bool rowsAfresh = m_rows->rebuild(m_basket);
+    const bool focusGoes = (inRows && rowsAfresh) || inHeld;
     updateSummary();
     m_drawer->refresh();
+    if (focusGoes) {
+        focusScan();
+        // A change made while the focus was moving (Tab out of a row's field) may leave it on
+        // the control that goes: once that has settled, the scan field takes it.
+        QTimer::singleShot(0, this, [this] {
+            QWidget* f = QApplication::focusWidget();
+            if (!f || m_rows->isAncestorOf(f) || m_heldRow->isAncestorOf(f))
+                focusScan();
+        });
+    }
 }
 
 void PosScreen::openOfflineSales()
@@ -540,7 +604,7 @@ void PosScreen::submitScan(const QString& text)
     if (refuseWhileSaving())
         return;
     if (appData().globalCustomerId.isEmpty()) {
-        ShowToast::info(this, t("SELECT CUSTOMER / CASH", "اختيار العميل / النقد"));
+        ShowToast::info(this, t("PLEASE SELECT THE CUSTOMER", "يرجى تحديد العميل"));
         return;
     }
     m_queue->push(text);
@@ -630,6 +694,8 @@ void PosScreen::chooseCustomer(const CustomerListModel& customer)
     if (refuseWhileSaving())
         return;
     const customer_choice::Refusal refusal = customer_choice::choose(appData(), customer);
+    if (refusal == customer_choice::Refusal::None)
+        m_beforeReopen.reset();
     if (refusal != customer_choice::Refusal::None) {
         ShowToast::info(this, customer_choice::refusalText(refusal));
         if (refusal == customer_choice::Refusal::TaxExemptItems)
@@ -645,6 +711,7 @@ void PosScreen::reopenCustomer()
 {
     if (refuseWhileSaving())
         return;
+    const customer_choice::ChosenCustomer before = customer_choice::chosenCustomer(appData());
     const customer_choice::Refusal refusal = customer_choice::reopen(appData());
     if (refusal != customer_choice::Refusal::None) {
         ShowToast::info(this, customer_choice::refusalText(refusal));
@@ -652,6 +719,8 @@ void PosScreen::reopenCustomer()
         QTimer::singleShot(0, this, [this] { focusScan(); });
         return;
     }
+    if (!before.customerId.isEmpty())
+        m_beforeReopen = before;
     m_customerField->setText(QString());
     rebuild();
 }
@@ -776,6 +845,7 @@ DialogPanel* PosScreen::displayQtyDialog(int index)
     });
     ModalOverlay::open(this, panel);
     quantity->setFocus();
+    quantity->selectAll();
     return panel;
 }
 
@@ -822,6 +892,7 @@ DialogPanel* PosScreen::displayPriceDiscountDialog(int index)
     connect(done, &QPushButton::clicked, panel, apply);
     ModalOverlay::open(this, panel);
     field->setFocus();
+    field->selectAll();
     return panel;
 }
 

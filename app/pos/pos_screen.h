@@ -3,6 +3,7 @@
 #include "models/customer_list_model.h"
 #include "pos/core/basket.h"
 #include "pos/core/checkout.h"
+#include "pos/core/customer_choice.h"
 #include "pos/last_print.h"
 #include "pos/core/scan_lookup.h"
 #include "shell/global/dialogs/loading_state.h"
@@ -13,6 +14,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -134,6 +136,9 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Tab goes through the counter's controls in reading order (through the drawer's while
+    // it is open).
+    bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -147,6 +152,9 @@ private:
     void onScanHandled(const ScanOutcome& outcome);
     void onSelected(int index);
     void focusScan();
+    // Escape in the customer field: the customer chosen before the field was reopened, and
+    // its text, come back.
+    void restoreCustomer();
     void toggleIgst();
     bool refuseWhileSaving();
     QCoro::Task<> confirmRemove(int index);
@@ -169,6 +177,7 @@ private:
     // one, so a counter opened meanwhile waits for it too.
     static inline bool s_saving = false;
     bool m_customersReloading = false;
+    std::optional<customer_choice::ChosenCustomer> m_beforeReopen;
     bool m_drawerRefreshPending = false;
     QString m_drawerFilterText;
     int m_rebuilds = 0;

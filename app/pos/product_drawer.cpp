@@ -11,6 +11,7 @@
 
 #include <QAbstractListModel>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
@@ -213,7 +214,8 @@ ProductDrawer::ProductDrawer(QWidget* counter)
     m_grid->setFrameShape(QFrame::NoFrame);
     m_grid->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     m_grid->setSelectionMode(QAbstractItemView::NoSelection);
-    m_grid->setFocusPolicy(Qt::NoFocus);
+    m_grid->setFocusPolicy(Qt::TabFocus);
+    m_grid->installEventFilter(this);
     m_grid->setModel(m_model);
     m_grid->setItemDelegate(new TileDelegate(m_grid));
     connect(m_grid, &QListView::clicked, this, [this](const QModelIndex& i) { Q_EMIT tileTapped(i.row()); });
@@ -232,7 +234,7 @@ void ProductDrawer::open()
     auto addCat = [this](const QString& label, const QString& filter, const QString& color) {
         auto* b = new QPushButton(label, m_categoryBar);
         b->setCursor(Qt::PointingHandCursor);
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::TabFocus);
         b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 14px;"
                                         " padding: 5px 14px; font-weight: bold; }").arg(color));
         connect(b, &QPushButton::clicked, this, [this, filter] { Q_EMIT categoryChosen(filter); });
@@ -282,6 +284,21 @@ void ProductDrawer::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), QColor(0, 0, 0, 80));
+}
+
+bool ProductDrawer::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter or Space on the tile the arrow keys went to taps it.
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            const QModelIndex current = m_grid->currentIndex();
+            if (current.isValid())
+                Q_EMIT tileTapped(current.row());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ProductDrawer::mousePressEvent(QMouseEvent* event)

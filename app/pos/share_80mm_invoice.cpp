@@ -3,7 +3,7 @@
 #include "documents/document_share.h"
 #include "platform/decimal/number_format.h"
 #include "platform/timing/time_scale.h"
-#include "pos/core/invoice_80mm.h"
+#include "documents/core/invoice_80mm.h"
 #include "pos/last_print.h"
 #include "printing/core/payment_link.h"
 #include "shell/global/app_data.h"

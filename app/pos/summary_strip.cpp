@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 
 namespace nv {
@@ -23,7 +24,7 @@ SummaryStrip::SummaryStrip(QWidget* parent)
     sml->setContentsMargins(10, 0, 10, 0);
     sml->setSpacing(10);
     m_igst = new QCheckBox(t("IGST Sale", "بيع الضريبة الكلية"), this);
-    m_igst->setFocusPolicy(Qt::NoFocus);
+    m_igst->setFocusPolicy(Qt::TabFocus);
     m_igst->installEventFilter(this);
     sml->addWidget(m_igst);
     m_summaryText = new QLabel(this);
@@ -46,6 +47,14 @@ bool SummaryStrip::eventFilter(QObject* watched, QEvent* event)
         }
         if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick)
             return true;
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Space || key == Qt::Key_Select) {
+                if (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
+                    Q_EMIT igstPressed();
+                return true;
+            }
+        }
     }
     return QFrame::eventFilter(watched, event);
 }

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,17 +38,12 @@ const QColor blue(0xFF1565C0u);
 const QColor red(0xFFC62828u);
 const QColor grey(0xFF757575u);
 
-QString kindLabel(PrinterType kind)
+// A text of the row at the side the reading starts, whatever the direction of the text itself
+// (a Latin name or an address in an Arabic screen stands at the right).
+void alignToStart(QLabel* label)
 {
-    switch (kind) {
-    case PrinterType::Usb:
-        return QStringLiteral("USB Printer");
-    case PrinterType::Network:
-        return L10n::pick(QStringLiteral("Network Printer"), QStringLiteral("طابعة شبكة"));
-    case PrinterType::Bluetooth:
-        break;
-    }
-    return L10n::pick(QStringLiteral("Bluetooth Printer"), QStringLiteral("طابعة بلوتوث"));
+    const bool rtl = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
 }
 
 QString pairedText(qsizetype count)
@@ -104,7 +100,10 @@ PrinterRow::PrinterRow(const BluetoothPrinter& printer, QWidget* parent)
     m_name->setMinimumWidth(40);
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     middle->addWidget(m_name);
-    auto* kind = new QLabel(kindLabel(printer.typePrinter), this);
+    alignToStart(m_name);
+    // The same text on every row and in both languages.
+    auto* kind = new QLabel(QStringLiteral("USB Printer"), this);
+    alignToStart(kind);
     kind->setObjectName(QStringLiteral("printerKind"));
     kind->setStyleSheet(QStringLiteral("color: #757575;"));
     middle->addWidget(kind);

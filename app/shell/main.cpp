@@ -9,20 +9,16 @@
 #include "shell/state_report.h"
 #include "shell/utils/language.h"
 #include "shell/utils/window_manager.h"
+#include "platform/signals/quit_signals.h"
 
 #include <QApplication>
 #include <QLocale>
 #include <QMessageBox>
-#include <QSocketNotifier>
 #include <QTimer>
 
-#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <memory>
-
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -32,34 +28,6 @@ void tellOnStderr(const QString& text)
 {
     std::fputs(qPrintable(text + QLatin1Char('\n')), stderr);
     std::fflush(stderr);
-}
-
-// SIGTERM, SIGINT and SIGHUP end the run as closing the window does. The handler only
-// writes a byte; the event loop does the rest.
-int g_signalPipe[2] = {-1, -1};
-
-void onQuitSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
-}
-
-void quitOnSignals(QObject* owner, std::function<void()> quit)
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
-        return;
-    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, owner);
-    QObject::connect(notifier, &QSocketNotifier::activated, owner, [quit = std::move(quit)] {
-        char byte = 0;
-        [[maybe_unused]] const ssize_t read = ::read(g_signalPipe[0], &byte, 1);
-        quit();
-    });
-    struct sigaction action {};
-    action.sa_handler = onQuitSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP})
-        ::sigaction(signal, &action, nullptr);
 }
 
 // Exit codes besides 0.
@@ -102,7 +70,7 @@ extern "C" Q_DECL_EXPORT int norvado_main(int argc, const char* const* argv)
     QApplication::setApplicationName(QStringLiteral("Norvado"));
     QApplication::setOrganizationName(QStringLiteral("Norvado"));
     auto& wm = nv::WindowManager::instance();
-    quitOnSignals(&app, [&wm] {
+    nv::process::quitOnSignals(&app, [&wm] {
         wm.close();
         QCoreApplication::quit();
     });

@@ -3,10 +3,13 @@
 #include "business_screen/add_first_shop.h"
 #include "business_screen/shop_list.h"
 #include "pos/pos_screen.h"
+#include "pos/core/sale_saver.h"
+#include "shell/api/call_api.h"
 #include "shell/home_screens/main_screen.h"
 #include "shell/home_screens/splash_screen.h"
 #include "shell/l10n/app_localizations.h"
 #include "user_screens/password_reset_form.h"
+#include "user_screens/core/signed_in_user.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -86,6 +89,13 @@ MyApp::MyApp(QWidget* parent)
     m_navigator->setObjectName(QStringLiteral("navigator"));
     m_navigator->setRoutes(routes());
     layout->addWidget(m_navigator);
+
+    // A sale whose save a program end cut off waits in the offline queue before the counter
+    // opens; a session the service no longer takes is renewed by a quiet sign-in.
+    QString problem;
+    if (!SaleSaver::recoverInterruptedSale(&problem))
+        qDebug("interrupted sale not recovered: %s", qPrintable(problem));
+    CallApi::setSessionRenewal(&SignedInUser::renewSession);
 
     // Home page at "/": the splash screen.
     m_navigator->push(new SplashScreen, QStringLiteral("/"));

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QFile>
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QThread>
@@ -51,11 +52,14 @@ QString SingleInstance::serverName() const
 
 SingleInstance::Claim SingleInstance::claim()
 {
-    QDir().mkpath(QFileInfo(m_storePath).absolutePath());
+    const QString folder = QFileInfo(m_storePath).absolutePath();
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_lock = std::make_unique<QLockFile>(lockPath());
     // Only a lock whose process is gone is stale, however old it is.
     m_lock->setStaleLockTime(0);
     if (m_lock->tryLock(0)) {
+        QFile::setPermissions(lockPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         listen();
         return Claim::First;
     }

@@ -507,6 +507,7 @@ void LoginScreen::resetForSignOut(AppData& d)
 
 void LoginScreen::_logout()
 {
+    CallApi::endSession();
     appData().clearSharedPreference();
     resetForSignOut(appData());
     auto* nav = Navigator::of(this);

@@ -288,7 +288,10 @@ QCoro::Task<> OtpScreen::_postRegister()
 {
     const Mounted mounted(this);
     setLoading();
-    const std::optional<ActionAnswer> answer = co_await postAction(m_map, QStringLiteral("nv-register-client"));
+    QString session;
+    const std::optional<ActionAnswer> answer = co_await postAction(
+        m_map, QStringLiteral("nv-register-client"),
+        [&session](const QByteArray& content) { session = SignedInUser::sessionTokenOf(content); });
     if (!mounted)
         co_return;
     _setLoadingFalse();
@@ -306,6 +309,7 @@ QCoro::Task<> OtpScreen::_postRegister()
     owner.email = mapText(m_map, "email");
     owner.referralCode = mapText(m_map, "referral_code");
     owner.rights = UserRights::signUp();
+    owner.sessionToken = session;
     const bool stored = owner.store(localStorage(), mapText(m_map, "password"));
     owner.applyTo(appData());
     if (!stored)

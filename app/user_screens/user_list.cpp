@@ -382,6 +382,7 @@ QCoro::Task<> UserList::_uploadThenLogout(OfflineSync::Step from)
 void UserList::_logout()
 {
     AppData& data = appData();
+    CallApi::endSession();
     data.clearSharedPreference();
     const QString displayName = data.globalDisplayName;
     data.reset();

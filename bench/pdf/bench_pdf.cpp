@@ -9,7 +9,7 @@
 
 #include "documents/core/pdf_report_layout.h"
 #include "platform/pdf/pdf_render.h"
-#include "pos/core/invoice_80mm.h"
+#include "documents/core/invoice_80mm.h"
 
 #include <QCoreApplication>
 #include <QDir>

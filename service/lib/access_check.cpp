@@ -7,12 +7,13 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 
 namespace nv::service {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> kAccountKeys{"client_id", "user_id", "parent_id"};
+constexpr std::array<std::string_view, 4> kAccountKeys{"client_id", "user_id", "parent_id", "parent"};
 
 Caller callerOf(const nv::json::Json& object, const std::string& where, StateDb& db, const std::string& serviceAccess)
 {
@@ -45,26 +46,82 @@ Caller callerOf(const nv::json::Json& object, const std::string& where, StateDb&
     return caller;
 }
 
+// What one object names, against the session: its account, its business and its user.
+class SessionScope {
+public:
+    SessionScope(const Session& session, StateDb& db) : m_session(session), m_db(db) {}
+
+    void check(const nv::json::Json& object, const Caller& caller, const std::string& where)
+    {
+        if (caller.account.empty())
+            throw Forbidden(where + " names no account");
+        if (caller.account != m_session.account)
+            throw Forbidden(where + ": \"" + caller.idKey + "\" is not the signed-in account");
+        if (caller.businessId && !caller.businessId->empty() && !m_businesses.contains(*caller.businessId)) {
+            const auto owner = m_db.scalar("SELECT client_id FROM businesses WHERE business_id = ?", {*caller.businessId});
+            if (owner && storedText(*owner) != m_session.account)
+                throw Forbidden(where + ": \"business_id\" is not a business of the signed-in account");
+            m_businesses.insert(*caller.businessId);
+        }
+        if (caller.idKey == "user_id")
+            return;
+        const auto user = object.find("user_id");
+        if (user == object.end() || !user->is_string() || m_users.contains(user->get<std::string>()))
+            return;
+        const auto known = m_db.users().find(user->get<std::string>());
+        if (!known || known->parent != m_session.account)
+            throw Forbidden(where + ": \"user_id\" is not a user of the signed-in account");
+        m_users.insert(known->mobile);
+    }
+
+private:
+    const Session& m_session;
+    StateDb& m_db;
+    std::set<std::string> m_businesses;   // checked already
+    std::set<std::string> m_users;
+};
+
 }  // namespace
 
-Caller checkAccount(const RouteRequest& request, const std::string& serviceAccess)
+Session requireSession(const RouteRequest& request)
+{
+    const std::string token = bearerToken(request.header("Authorization"));
+    if (token.empty())
+        throw Unauthorized("A session token is needed (\"Authorization: Bearer ...\"); please sign in");
+    auto session = request.db.sessions().find(token);
+    if (!session)
+        throw Unauthorized("The session has ended; please sign in again");
+    return *session;
+}
+
+Caller checkAccount(const RouteRequest& request, const std::string& serviceAccess, bool sessionsRequired)
 {
     const auto& body = request.parsedBody();
-    if (body.is_object())
-        return callerOf(body, "body", request.db, serviceAccess);
-    if (!body.is_array())
+    if (!body.is_object() && !body.is_array())
         throw BadRequest("the body must be a JSON object or an array of records, not " + kindOf(body));
-    if (body.empty())
+    if (body.is_array() && body.empty())
         throw BadRequest("the body holds no records");
-    const Caller caller = callerOf(body[0], "record 1", request.db, serviceAccess);
-    for (size_t i = 1; i < body.size(); ++i) {
+
+    const std::string first = body.is_object() ? "body" : "record 1";
+    Caller caller = callerOf(body.is_object() ? body : body[0], first, request.db, serviceAccess);
+    std::vector<Caller> others;
+    for (size_t i = 1; body.is_array() && i < body.size(); ++i) {
         const std::string where = "record " + std::to_string(i + 1);
-        const Caller other = callerOf(body[i], where, request.db, serviceAccess);
+        Caller other = callerOf(body[i], where, request.db, serviceAccess);
         if (other.account != caller.account)
             throw BadRequest(where + " is for another account than record 1");
         if (other.businessId != caller.businessId)
             throw BadRequest(where + " is for another business than record 1");
+        others.push_back(std::move(other));
     }
+    if (!sessionsRequired)
+        return caller;
+
+    caller.session = requireSession(request);
+    SessionScope scope(*caller.session, request.db);
+    scope.check(body.is_object() ? body : body[0], caller, first);
+    for (size_t i = 1; body.is_array() && i < body.size(); ++i)
+        scope.check(body[i], others[i - 1], "record " + std::to_string(i + 1));
     return caller;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace nv::service {
 
@@ -15,7 +16,50 @@ std::string quoted(std::string_view key)
     return "\"" + std::string(key) + "\"";
 }
 
+// The path of the first text longer than `maxBytes` within `value`, when there is one.
+constexpr int kMaxDepth = 64;
+
+std::optional<std::string> overlongText(const nv::json::Json& value, std::size_t maxBytes, int depth = 0)
+{
+    if (depth > kMaxDepth && (value.is_object() || value.is_array()))
+        throw BadRequest("the body is nested more than " + std::to_string(kMaxDepth) + " levels deep");
+    if (value.is_string())
+        return value.get_ref<const std::string&>().size() > maxBytes ? std::optional<std::string>("") : std::nullopt;
+    if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (it.key().size() > maxBytes)
+                return it.key().substr(0, 32) + "...";
+            if (auto inner = overlongText(*it, maxBytes, depth + 1))
+                return it.key() + (inner->empty() || inner->front() == '[' ? "" : ".") + *inner;
+        }
+    } else if (value.is_array()) {
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            if (auto inner = overlongText(value[i], maxBytes, depth + 1))
+                return "[" + std::to_string(i + 1) + "]" + (inner->empty() || inner->front() == '[' ? "" : ".") + *inner;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+void checkTextLengths(const nv::json::Json& body, std::size_t maxBytes)
+{
+    const std::string limit = std::to_string(maxBytes / 1024) + " KiB";
+    const auto check = [&](const nv::json::Json& value, const std::string& where) {
+        if (const auto path = overlongText(value, maxBytes)) {
+            if (path->empty())
+                throw BadRequest(where + " is a text longer than " + limit);
+            throw BadRequest(where + ": " + quoted(std::string_view(*path)) + " is longer than " + limit);
+        }
+    };
+    if (body.is_array()) {
+        for (std::size_t i = 0; i < body.size(); ++i)
+            check(body[i], "record " + std::to_string(i + 1));
+    } else {
+        check(body, "body");
+    }
+}
 
 std::string kindOf(const nv::json::Json& value)
 {

@@ -2,6 +2,7 @@
 
 #include "platform/json/json_writer.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -51,6 +52,13 @@ private:
 
 // The kind of a JSON value in words, for messages: "a text", "a whole number", ...
 std::string kindOf(const nv::json::Json& value);
+
+// The longest text value a request may carry, in bytes.
+inline constexpr std::size_t kMaxTextBytes = 64 * 1024;
+
+// Throws BadRequest naming the record ("body", "record 2") and the key of the first text
+// value (or key) longer than `maxBytes`, at any depth ("extra.note", "lines[3].item").
+void checkTextLengths(const nv::json::Json& body, std::size_t maxBytes = kMaxTextBytes);
 
 // Reads a plain decimal text: an optional "-", digits, and an optional "." with digits.
 std::optional<double> parseDecimalText(std::string_view text);

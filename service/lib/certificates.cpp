@@ -132,8 +132,8 @@ void Certificates::write(const std::filesystem::path& dir)
 {
     writePrivateFile(dir / "ca-key.pem", keyPem(caKey.get()));
     writePrivateFile(dir / "server-key.pem", keyPem(serverKey.get()));
-    writeFile(dir / "server.pem", toPem(serverCert.get()));
-    writeFile(dir / "ca.pem", toPem(caCert.get()));
+    writePrivateFile(dir / "server.pem", toPem(serverCert.get()));
+    writePrivateFile(dir / "ca.pem", toPem(caCert.get()));
     caFile = dir / "ca.pem";
 }
 

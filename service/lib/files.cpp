@@ -44,11 +44,6 @@ void writeWithMode(const std::filesystem::path& file, std::string_view text, mod
 
 }  // namespace
 
-void writeFile(const std::filesystem::path& file, std::string_view text)
-{
-    writeWithMode(file, text, 0644);
-}
-
 void writePrivateFile(const std::filesystem::path& file, std::string_view text)
 {
     writeWithMode(file, text, 0600);

@@ -7,9 +7,8 @@
 
 namespace nv::service {
 
-// Writes through a temporary file and a rename, so a reader never sees half a file.
-void writeFile(const std::filesystem::path& file, std::string_view text);
-// The same with mode 0600 from the start (the text holds a secret).
+// Writes through a temporary file and a rename, so a reader never sees half a file, with mode
+// 0600 from the start: the service's files are its user's alone.
 void writePrivateFile(const std::filesystem::path& file, std::string_view text);
 std::optional<std::string> readFile(const std::filesystem::path& file);
 

@@ -7,7 +7,6 @@
 #include "service/lib/state_db.h"
 
 #include <algorithm>
-#include <map>
 
 namespace nv::service {
 
@@ -53,6 +52,30 @@ std::string RecordStore::recordId(const nv::json::Json& record, const std::vecto
     return id;
 }
 
+bool RecordStore::putIn(nv::sql::Database& db, const RecordKey& key, const std::string& text)
+{
+    return putLocked(db, key, text);
+}
+
+std::optional<std::string> RecordStore::getIn(nv::sql::Database& db, const RecordKey& key)
+{
+    const auto value = db.scalar("SELECT body FROM records WHERE account = ? AND business_id = ? AND kind = ? AND record_id = ?",
+                                 {key.account, key.businessId, key.kind, key.recordId});
+    if (!value)
+        return std::nullopt;
+    return storedText(*value);
+}
+
+bool RecordStore::hasGroupIn(nv::sql::Database& db, const std::string& account, const std::string& businessId,
+                             const std::string& kind, const std::string& group)
+{
+    // The ids from "group/" up to "group0", '0' coming right after '/'.
+    return db.scalar("SELECT 1 FROM records WHERE account = ? AND business_id = ? AND kind = ?"
+                     " AND record_id >= ? AND record_id < ? LIMIT 1",
+                     {account, businessId, kind, group + '/', group + '0'})
+        .has_value();
+}
+
 bool RecordStore::put(const RecordKey& key, const nv::json::Json& record)
 {
     const std::string text = nv::json::dump(record);
@@ -61,11 +84,7 @@ bool RecordStore::put(const RecordKey& key, const nv::json::Json& record)
 
 std::optional<std::string> RecordStore::get(const RecordKey& key)
 {
-    const auto value = m_db.scalar("SELECT body FROM records WHERE account = ? AND business_id = ? AND kind = ? AND record_id = ?",
-                                   {key.account, key.businessId, key.kind, key.recordId});
-    if (!value)
-        return std::nullopt;
-    return storedText(*value);
+    return m_db.withDatabase([&](nv::sql::Database& db) { return getIn(db, key); });
 }
 
 std::vector<std::string> RecordStore::list(const std::string& account, const std::string& businessId,
@@ -79,16 +98,24 @@ std::vector<std::string> RecordStore::list(const std::string& account, const std
     return out;
 }
 
-std::string RecordStore::listJson(const std::string& account, const std::string& businessId, const std::string& kind)
+std::string RecordStore::listJson(const std::string& account, const std::string& businessId, const std::string& kind,
+                                  size_t from, std::optional<size_t> count)
 {
-    std::string out = "[";
-    for (const auto& text : list(account, businessId, kind)) {
-        if (out.size() > 1)
-            out += ',';
-        out += text;
-    }
-    out += ']';
-    return out;
+    // LIMIT -1: no limit.
+    const std::int64_t limit = count ? static_cast<std::int64_t>(*count) : -1;
+    return m_db.withDatabase([&](nv::sql::Database& db) {
+        nv::sql::Statement statement(db, "SELECT body FROM records WHERE account = ? AND business_id = ? AND kind = ?"
+                                         " ORDER BY seq LIMIT ? OFFSET ?");
+        statement.bindAll({account, businessId, kind, limit, static_cast<std::int64_t>(from)});
+        std::string out = "[";
+        while (statement.step()) {
+            if (out.size() > 1)
+                out += ',';
+            out += statement.text(0);
+        }
+        out += ']';
+        return out;
+    });
 }
 
 bool RecordStore::remove(const RecordKey& key)
@@ -122,45 +149,6 @@ size_t RecordStore::putAll(const std::string& account, const std::string& busine
         size_t added = 0;
         for (const auto& [key, text] : rows)
             added += putLocked(db, key, text) ? 1 : 0;
-        transaction.commit();
-        return added;
-    });
-}
-
-size_t RecordStore::putAllNewGroups(const std::string& account, const std::string& businessId, const std::string& kind,
-                                    const std::vector<std::string>& idKeys, const nv::json::Json& records)
-{
-    if (!records.is_array())
-        throw BadRequest("the records must be a JSON array, not " + kindOf(records));
-    std::vector<std::pair<std::string, std::string>> rows;  // group, id
-    rows.reserve(records.size());
-    std::map<std::string, size_t> positions;
-    for (size_t i = 0; i < records.size(); ++i) {
-        const std::string where = "record " + std::to_string(i + 1);
-        const std::string group = recordId(records[i], {idKeys.front()}, where);
-        // Without further keys a record is named by its place in its group.
-        const std::string id = idKeys.size() > 1 ? recordId(records[i], idKeys, where)
-                                                 : group + '/' + std::to_string(positions[group]++);
-        rows.emplace_back(group, id);
-    }
-    return m_db.withDatabase([&](nv::sql::Database& db) {
-        nv::sql::Transaction transaction(db);
-        std::vector<std::string> known;  // groups held before this batch
-        for (const auto& row : rows) {
-            const std::string prefix = row.first + '/';
-            if (std::find(known.begin(), known.end(), row.first) == known.end()
-                && db.scalar("SELECT 1 FROM records WHERE account = ? AND business_id = ? AND kind = ?"
-                             " AND substr(record_id, 1, length(?)) = ?",
-                             {account, businessId, kind, prefix, prefix})
-                       .has_value())
-                known.push_back(row.first);
-        }
-        size_t added = 0;
-        for (size_t i = 0; i < rows.size(); ++i) {
-            if (std::find(known.begin(), known.end(), rows[i].first) != known.end())
-                continue;
-            added += putLocked(db, RecordKey{account, businessId, kind, rows[i].second}, nv::json::dump(records[i])) ? 1 : 0;
-        }
         transaction.commit();
         return added;
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/json/json_writer.h"
+#include "platform/sqlite/sqlite_db.h"
 
 #include <cstddef>
 #include <optional>
@@ -36,7 +37,9 @@ public:
     // The texts of one kind of one account and business.
     std::vector<std::string> list(const std::string& account, const std::string& businessId, const std::string& kind);
     // The same as one JSON array text, the answer of a list route.
-    std::string listJson(const std::string& account, const std::string& businessId, const std::string& kind);
+    // From position `from`, at most `count` of them when a count is given.
+    std::string listJson(const std::string& account, const std::string& businessId, const std::string& kind,
+                         size_t from = 0, std::optional<size_t> count = std::nullopt);
     bool remove(const RecordKey& key);
     size_t count(const std::string& account, const std::string& businessId, const std::string& kind);
 
@@ -45,13 +48,6 @@ public:
     // Gives the number of new records. Throws BadRequest on a record without a text id.
     size_t putAll(const std::string& account, const std::string& businessId, const std::string& kind,
                   const std::vector<std::string>& idKeys, const nv::json::Json& records);
-    // The same for records that come in groups (the lines of one sale share "sales_id"): a
-    // group of which any record is kept already is left as it was, so the first stored copy
-    // stays. Gives the number of new records.
-    // With the group's key alone, each record is named by its place in the group (two lines of
-    // one product stay two).
-    size_t putAllNewGroups(const std::string& account, const std::string& businessId, const std::string& kind,
-                           const std::vector<std::string>& idKeys, const nv::json::Json& records);
     // The records of an array route, for the caller and its business.
     size_t putAll(const Caller& caller, const std::string& kind, const std::vector<std::string>& idKeys,
                   const nv::json::Json& records);
@@ -64,6 +60,14 @@ public:
                                 const std::string& where);
 
     static void addMigrations(Migrations& migrations);
+
+    // The same steps on a connection the caller holds alone (StateDb::withDatabase), for work
+    // of several steps in one transaction.
+    static bool putIn(nv::sql::Database& db, const RecordKey& key, const std::string& text);
+    static std::optional<std::string> getIn(nv::sql::Database& db, const RecordKey& key);
+    // Any record of the kind whose id starts with `group` and "/" (the lines of one sale).
+    static bool hasGroupIn(nv::sql::Database& db, const std::string& account, const std::string& businessId,
+                           const std::string& kind, const std::string& group);
 
 private:
     StateDb& m_db;

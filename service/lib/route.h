@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/lib/body_fields.h"
+#include "service/lib/sessions.h"
 
 #include "platform/json/json_writer.h"
 
@@ -28,6 +29,7 @@ struct Caller {
     std::string account;    // the client id; empty when the body names none
     std::string idKey;      // where it was found: "client_id", "user_id" or "parent_id"
     std::optional<std::string> businessId;
+    std::optional<Session> session;   // the signed-in user, while the service requires sessions
 };
 
 // What a handler sees of one request.
@@ -57,6 +59,7 @@ struct Reply {
     int status = 200;
     std::string body;
     std::string contentType = "application/json";
+    std::vector<std::pair<std::string, std::string>> headers{};   // besides the content headers
 
     static Reply json(const nv::json::Json& value, int status = 200);
     // {"response": ..., "message": ...}, the answer of an action route.
@@ -68,7 +71,8 @@ using Handler = std::function<Reply(const RouteRequest&)>;
 struct RouteEntry {
     Access access = Access::Open;
     Handler handler;
-    // Body members the request log keeps as "***" (passwords).
+    // Body members the request log keeps as "***" besides those of every route (passwords);
+    // such a route's body that is not JSON is kept as "***" whole.
     std::vector<std::string> hiddenInLog;
 };
 
@@ -79,8 +83,8 @@ class RouteTable {
 public:
     void get(const std::string& route, Access access, Handler handler);
     void post(const std::string& route, Access access, Handler handler);
-    // The request log keeps these members of the route's POST bodies as "***"; a body that
-    // is not JSON is kept as "***" whole.
+    // The request log keeps these members of the route's POST bodies as "***" too (the
+    // secrets of every body always are); a body that is not JSON is kept as "***" whole.
     void hideInLog(const std::string& route, std::vector<std::string> keys);
     const RouteEntry* find(const std::string& method, const std::string& route) const;
 

@@ -3,6 +3,8 @@
 #include "service/lib/access_check.h"
 #include "service/lib/certificates.h"
 #include "service/lib/elastic_pool.h"
+#include "service/lib/gzip.h"
+#include "service/lib/log_masking.h"
 #include "service/lib/routes/routes.h"
 #include "service/lib/text.h"
 
@@ -10,7 +12,9 @@
 
 #include <dirent.h>
 #include <netinet/in.h>
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -107,28 +111,51 @@ void prepareDemoUser(StateDb& db, const ServiceConfig& cfg)
     db.users().put(owner, cfg.demoPassword);
 }
 
-// The body as the log keeps it: the named members of an object (or of each object of an
-// array) as "***"; a body that is not JSON as "***" whole.
-std::string withHiddenMembers(const std::string& body, const std::vector<std::string>& keys)
+// The body as the log keeps it: the secrets of every body as "***", and for a route with
+// more to hide (a password) those too, or the whole body as "***" when it is not JSON.
+std::string loggedBody(const std::string& body, const RouteEntry* route)
 {
-    auto parsed = nv::json::Json::parse(body, nullptr, false);
-    if (parsed.is_discarded())
+    if (!route || route->hiddenInLog.empty())
+        return maskJsonMembers(body, secretKeys());
+    if (!nv::json::Json::accept(body))
         return "***";
-    const auto hide = [&](nv::json::Json& object) {
-        if (!object.is_object())
-            return;
-        for (const auto& key : keys) {
-            if (object.contains(key))
-                object[key] = "***";
-        }
-    };
-    if (parsed.is_array()) {
-        for (auto& item : parsed)
-            hide(item);
-    } else {
-        hide(parsed);
+    std::vector<std::string> keys = secretKeys();
+    keys.insert(keys.end(), route->hiddenInLog.begin(), route->hiddenInLog.end());
+    return maskJsonMembers(body, keys);
+}
+
+// Answers at least this long go gzip-compressed to a client that takes it.
+constexpr size_t kCompressFrom = 16 * 1024;
+constexpr size_t kMaxBody = 64u * 1024 * 1024;
+
+// The body through a provider of known length, so the server adds no encoding of its own
+// (it would pick brotli at its slowest for a large list); large ones gzipped here, fast.
+void sendBody(const httplib::Request& req, httplib::Response& res, std::string body, const std::string& contentType)
+{
+    if (body.empty()) {
+        res.set_content(body, contentType.c_str());
+        return;
     }
-    return nv::json::dump(parsed);
+    if (body.size() >= kCompressFrom && acceptsGzip(req.get_header_value("Accept-Encoding"))) {
+        body = gzipFast(body);
+        res.set_header("Content-Encoding", "gzip");
+        res.set_header("Vary", "Accept-Encoding");
+    }
+    auto bytes = std::make_shared<std::string>(std::move(body));
+    res.set_content_provider(bytes->size(), contentType.c_str(),
+                             [bytes](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 return sink.write(bytes->data() + offset, std::min(length, bytes->size() - offset));
+                             });
+}
+
+// A file the service keeps: only its user may read it.
+void makePrivate(const std::filesystem::path& file)
+{
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::fchmod(fd, 0600);
+        ::close(fd);
+    }
 }
 
 }  // namespace
@@ -143,6 +170,8 @@ struct Service::Impl {
     std::thread thread;
     std::atomic<int> port{0};
     RequestLog log;
+    AttemptLimiter signIns;
+    AttemptLimiter passwordChanges;
     FaultTable faults;
     RouteTable routes;
     std::mutex stopMutex;
@@ -159,6 +188,8 @@ Service::Service(ServiceOptions options) : d(std::make_unique<Impl>())
 {
     d->options = std::move(options);
     d->log.setLimits(d->options.log);
+    d->signIns.setLimits(d->options.signInLimits);
+    d->passwordChanges.setLimits(d->options.signInLimits);
     registerRoutes(d->routes);
 }
 
@@ -175,22 +206,37 @@ void Service::start()
     std::signal(SIGPIPE, SIG_IGN);
 
     std::error_code error;
-    if (std::filesystem::create_directories(d->options.dataDir, error))
+    std::filesystem::create_directories(d->options.dataDir, error);
+    if (!error)
         std::filesystem::permissions(d->options.dataDir, std::filesystem::perms::owner_all, error);
     if (error)
         throw ServiceError("cannot make the data folder " + d->options.dataDir.string() + ": " + error.message());
+    // Its state holds password hashes and its keys: nobody but its user reads any of it (files
+    // an older service wrote included).
+    for (const auto& item : std::filesystem::directory_iterator(d->options.dataDir, error)) {
+        std::error_code ignored;
+        if (item.is_directory(ignored))
+            std::filesystem::permissions(item.path(), std::filesystem::perms::owner_all, ignored);
+        else if (item.is_regular_file(ignored))
+            std::filesystem::permissions(item.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                         ignored);
+    }
     {
         std::lock_guard lock(d->configMutex);
         d->config = ServiceConfig::loadOrCreate(d->options.dataDir / "service.conf");
     }
     d->certificates = Certificates::loadOrCreate(d->options.dataDir);
+    // Made private before SQLite opens it: SQLite gives its WAL and shared-memory files the
+    // mode of the database file.
+    makePrivate(d->options.dataDir / "state.sqlite");
     d->db = std::make_unique<StateDb>(d->options.dataDir / "state.sqlite");
     const ServiceConfig cfg = config();
     prepareDemoUser(*d->db, cfg);
     prepareBusinesses(*d->db, cfg);
-    prepareDemoInventory(*d->db, cfg);
+    prepareDemoInventory(*d->db, cfg, d->options.seedItems);
     prepareDemoCustomers(*d->db, cfg);
-    prepareDemoSales(*d->db, cfg);
+    if (d->options.seedSales)
+        prepareDemoSales(*d->db, cfg);
 
     d->server = std::make_unique<httplib::SSLServer>(d->certificates.serverCert.get(), d->certificates.serverKey.get());
     if (!d->server->is_valid())
@@ -199,7 +245,8 @@ void Service::start()
     // One request per connection: the client never reuses one, and stop() never waits on an idle one.
     d->server->set_keep_alive_max_count(1);
     d->server->set_read_timeout(std::chrono::seconds(10));
-    d->server->set_payload_max_length(256u * 1024 * 1024);
+    // The upload engine posts a whole offline queue in one body.
+    d->server->set_payload_max_length(kMaxBody);
     d->server->new_task_queue = [max = d->options.maxWorkers] { return new ElasticPool(max); };
     const auto handler = [this](const httplib::Request& req, httplib::Response& res) { d->dispatch(*this, req, res); };
     d->server->Get(".*", handler);
@@ -294,6 +341,21 @@ void Service::updateConfig(const std::function<void(ServiceConfig&)>& change)
     change(d->config);
 }
 
+bool Service::sessionsRequired() const
+{
+    return d->options.requireSessions;
+}
+
+AttemptLimiter& Service::signInAttempts()
+{
+    return d->signIns;
+}
+
+AttemptLimiter& Service::passwordChangeAttempts()
+{
+    return d->passwordChanges;
+}
+
 RequestLog& Service::log()
 {
     return d->log;
@@ -342,14 +404,17 @@ void Service::Impl::dispatch(Service& service, const httplib::Request& req, http
     LoggedRequest entry;
     entry.method = req.method;
     entry.route = route;
-    entry.target = req.target;
-    for (const auto& [name, value] : req.headers)
-        entry.headers.emplace_back(name, equalsNoCase(name, kAdminTokenHeader) ? "<hidden>" : value);
+    entry.target = maskOneTimeCodes(req.target);
+    for (const auto& [name, value] : req.headers) {
+        if (equalsNoCase(name, kAdminTokenHeader))
+            entry.headers.emplace_back(name, "<hidden>");
+        else if (equalsNoCase(name, "Authorization"))
+            entry.headers.emplace_back(name, bearerToken(value).empty() ? "***" : "Bearer ***");
+        else
+            entry.headers.emplace_back(name, value);
+    }
     const RouteEntry* found = routes.find(req.method, route);
-    if (found && !found->hiddenInLog.empty())
-        log.add(std::move(entry), withHiddenMembers(req.body, found->hiddenInLog));
-    else
-        log.add(std::move(entry), req.body);
+    log.add(std::move(entry), loggedBody(req.body, found));
 
     const std::optional<Fault> fault = admin ? std::nullopt : faults.take(route);
     Reply reply{404, nv::json::dump(nv::json::Json{{"response", "not_found"}, {"message", "No such route"}})};
@@ -391,15 +456,21 @@ void Service::Impl::dispatch(Service& service, const httplib::Request& req, http
     if (fault && fault->status)
         reply.status = *fault->status;
     res.status = reply.status;
-    res.set_content(reply.body, reply.contentType.c_str());
+    for (const auto& [name, value] : reply.headers)
+        res.set_header(name, value);
+    sendBody(req, res, std::move(reply.body), reply.contentType);
 }
 
 Reply Service::Impl::answer(const RouteEntry& entry, RouteRequest& request, Service& service)
 {
     try {
+        if (request.json && entry.access != Access::Admin)
+            checkTextLengths(*request.json);
         switch (entry.access) {
         case Access::Open: break;
-        case Access::Account: request.caller = checkAccount(request, service.config().accessString); break;
+        case Access::Account:
+            request.caller = checkAccount(request, service.config().accessString, service.sessionsRequired());
+            break;
         case Access::Admin: checkAdmin(request, service.config().adminToken); break;
         }
         return entry.handler(request);

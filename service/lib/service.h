@@ -1,5 +1,6 @@
 #pragma once
 
+#include "service/lib/attempt_limiter.h"
 #include "service/lib/faults.h"
 #include "service/lib/request_log.h"
 #include "service/lib/route.h"
@@ -20,6 +21,17 @@ struct ServiceOptions {
     int port = 0;                    // 0: any free port
     RequestLogLimits log{};          // how much of the traffic the request log keeps
     size_t maxWorkers = 512;         // connections served at once, delayed ones included
+    // Account routes need the session token of a signed-in user (Authorization: Bearer),
+    // which sign-in and an owner's own registration hand out. Off: the access string alone
+    // lets in, and no token is handed out.
+    bool requireSessions = true;
+    // Wrong passwords per number before sign-in answers 429 for a while; the same for the
+    // openings of a password change.
+    AttemptLimits signInLimits{};
+    // The demo business gets at least this many products (the first 320 are the usual ones).
+    size_t seedItems = 0;
+    // The demo business starts with a few hundred sales of the last two months.
+    bool seedSales = false;
 };
 
 // The local stand-in for the back-end web service: HTTPS on 127.0.0.1 with a certificate
@@ -50,6 +62,11 @@ public:
     ServiceConfig config() const;
     // Changes the settings of this run (not the file), e.g. the served caption.
     void updateConfig(const std::function<void(ServiceConfig&)>& change);
+
+    bool sessionsRequired() const;
+    // Wrong passwords per mobile number, and openings of a password change per number.
+    AttemptLimiter& signInAttempts();
+    AttemptLimiter& passwordChangeAttempts();
 
     RequestLog& log();
     FaultTable& faults();

@@ -34,6 +34,8 @@ Migrations StateDb::migrations()
     addBusinessMigrations(all);
     addSmsMigrations(all);
     addAccountMigrations(all);
+    SessionStore::addMigrations(all);
+    addSalesMigrations(all);
     return all;
 }
 

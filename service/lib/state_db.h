@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/lib/record_store.h"
+#include "service/lib/sessions.h"
 #include "service/lib/user_store.h"
 
 #include "platform/sqlite/sqlite_db.h"
@@ -60,12 +61,14 @@ public:
 
     RecordStore& records() { return m_records; }
     UserStore& users() { return m_users; }
+    SessionStore& sessions() { return m_sessions; }
 
 private:
     nv::sql::Database m_db;
     std::mutex m_mutex;
     RecordStore m_records{*this};
     UserStore m_users{*this};
+    SessionStore m_sessions{*this};
 };
 
 // A stored value as text; decimals in their shortest form ("12.5", "5.0").

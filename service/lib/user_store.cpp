@@ -6,6 +6,8 @@
 
 #include <QDate>
 
+#include <algorithm>
+
 namespace nv::service {
 
 namespace {
@@ -76,6 +78,12 @@ const std::array<std::string_view, kRightCount>& rightKeys()
         "user_record_supplier_payments",
     };
     return keys;
+}
+
+std::size_t rightIndex(std::string_view key)
+{
+    const auto& keys = rightKeys();
+    return static_cast<std::size_t>(std::find(keys.begin(), keys.end(), key) - keys.begin());
 }
 
 Rights allRights(bool value)

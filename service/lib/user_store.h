@@ -18,6 +18,8 @@ class StateDb;
 inline constexpr std::size_t kRightCount = 21;
 const std::array<std::string_view, kRightCount>& rightKeys();
 using Rights = std::array<bool, kRightCount>;
+// The place of a right in that order; kRightCount for a key that is none.
+std::size_t rightIndex(std::string_view key);
 Rights allRights(bool value);
 
 // One user of an account. The account is named by its owner's mobile number: the owner's

@@ -53,8 +53,10 @@ bool StandInPrinter::listen(quint16 port)
     }
     m_port = m_server->serverPort();
     connect(m_server, &QTcpServer::newConnection, this, &StandInPrinter::accept);
-    if (!m_folder.isEmpty())
+    if (!m_folder.isEmpty()) {
         QDir().mkpath(m_folder);
+        QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
     return true;
 }
 
@@ -220,13 +222,17 @@ void StandInPrinter::keep(const QByteArray& bytes)
     m_jobs << bytes;
     if (!m_folder.isEmpty()) {
         const QString base = QDir(m_folder).filePath(QStringLiteral("job-%1").arg(nextNumber(), 4, 10, QLatin1Char('0')));
+        // Receipts name customers and amounts: the files are the user's alone.
+        const QFile::Permissions own = QFile::ReadOwner | QFile::WriteOwner;
         QFile raw(base + QStringLiteral(".bin"));
-        if (raw.open(QIODevice::WriteOnly))
+        if (raw.open(QIODevice::WriteOnly, own))
             raw.write(bytes);
         QFile text(base + QStringLiteral(".txt"));
-        if (text.open(QIODevice::WriteOnly))
+        if (text.open(QIODevice::WriteOnly, own))
             text.write(escpos::decodeToText(bytes).toUtf8());
-        paperPicture(bytes).save(base + QStringLiteral(".png"));
+        QFile picture(base + QStringLiteral(".png"));
+        if (picture.open(QIODevice::WriteOnly, own))
+            paperPicture(bytes).save(&picture, "PNG");
         m_lastPath = base;
     }
     Q_EMIT jobReceived(static_cast<int>(m_jobs.size()) - 1);

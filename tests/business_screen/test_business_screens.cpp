@@ -10,6 +10,7 @@
 #include "models/offline_new_inventory_list.h"
 #include "models/record_table.h"
 #include "models/saved_estimate_model.h"
+#include "printing/core/global_printers.h"
 #include "shell/global/app_data.h"
 #include "shell/global/dialogs/dialog_panel.h"
 #include "shell/global/dialogs/network_dialogs.h"
@@ -26,7 +27,9 @@
 #include "service/lib/record_store.h"
 #include "service/lib/routes/routes.h"
 
+#include <QCheckBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QTest>
 
@@ -222,6 +225,70 @@ private Q_SLOTS:
         w.screen->onTap(0);
         QTRY_COMPARE(w.nav->currentRouteName(), QStringLiteral("/home"));
         QCOMPARE(appData().globalBusinessName, QStringLiteral("First Shop"));
+    }
+
+    // A selection that gets no answer shows the no-connection dialog and stays on the list;
+    // its Retry asks again for the same business and goes on once it is selected.
+    void lostSelectionOffersRetry_data()
+    {
+        QTest::addColumn<bool>("change");
+        QTest::newRow("first selection") << false;
+        QTest::newRow("change of business") << true;
+    }
+    void lostSelectionOffersRetry()
+    {
+        QFETCH(bool, change);
+        if (change)
+            QCOMPARE(test::waitFor(selectBusiness("b-one")).outcome, SelectBusinessOutcome::Selected);
+        Window<ShopList> w(new ShopList);
+        QTRY_COMPARE(w.screen->rows().size(), 2);
+        Fault lost = Fault::answering(500);
+        lost.times = 1;
+        svc().faults().set("select-business", lost);
+        svc().log().clear();
+        w.screen->onTap(1);
+        if (change) {
+            QTRY_VERIFY(topPanel<DialogPanel>(&w.root));
+            topPanel<DialogPanel>(&w.root)->buttons().last()->click();   // YES
+        }
+        QTRY_VERIFY(topPanel<NetworkDialog>(&w.root));
+        QCOMPARE(svc().log().count("select-business"), size_t(1));
+        QCOMPARE(w.nav->currentPage(), static_cast<QWidget*>(w.screen.data()));
+        QCOMPARE(ModalOverlay::openDialogs(&w.root).size(), 1);
+        QVERIFY(!appData().globalIsLoading);
+        if (!change)
+            QVERIFY(appData().globalBusinessId.isEmpty());
+        topPanel<NetworkDialog>(&w.root)->actionButton()->click();
+        QTRY_COMPARE(w.nav->currentRouteName(), change ? QStringLiteral("/splash") : QStringLiteral("/home"));
+        QCOMPARE(svc().log().count("select-business"), size_t(2));
+        QCOMPARE(appData().globalBusinessId, QStringLiteral("b-two"));
+        QCOMPARE(localStorage().getString("business_id"), std::optional<QString>("b-two"));
+    }
+
+    // "Auto-Print Bill" can be changed only with a printer found and a printer address.
+    void autoPrintNeedsAFoundPrinter_data()
+    {
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("found, with an address") << true << "192.168.1.50" << true;
+        QTest::newRow("found, empty address") << true << "" << false;
+        QTest::newRow("none found, address stored") << false << "192.168.1.50" << false;
+    }
+    void autoPrintNeedsAFoundPrinter()
+    {
+        QFETCH(bool, found);
+        QFETCH(QString, address);
+        QFETCH(bool, enabled);
+        QCOMPARE(test::waitFor(selectBusiness("b-one")).outcome, SelectBusinessOutcome::Selected);
+        QVERIFY(localStorage().setString("printer_address", "192.168.1.50"));
+        GlobalPrinters& printers = globalPrinters();
+        const auto restore = qScopeGuard([&] { printers.reset(); });
+        if (found)
+            printers.globalPrinterDevices = {BluetoothPrinter{"Counter printer", address, {}, {}, false, PrinterType::Network}};
+        printers.globalPrinterAddress = address;
+        Window<EditShop> w(new EditShop(appData().globalShops.value(0), [] {}));
+        QCOMPARE(w.screen->autoPrintCheck()->isEnabled(), enabled);
     }
 
     // An answer lost after the service made the business: the retry sends the same id.

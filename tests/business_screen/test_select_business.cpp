@@ -141,8 +141,9 @@ private Q_SLOTS:
         svc().log().clear();
         QCOMPARE(select("b-noor").outcome, SelectBusinessOutcome::Selected);
         QCOMPARE(svc().log().count(kRoute), size_t(1));
-        QCOMPARE(svc().log().last(kRoute)->body, "{\"auth\":\"" + svc().config().accessString
-                                                     + "\",\"client_id\":\"9000000077\",\"business_id\":\"b-noor\"}");
+        // The access string the service took, kept as "***" in its log.
+        QCOMPARE(svc().log().last(kRoute)->body,
+                 std::string("{\"auth\":\"***\",\"client_id\":\"9000000077\",\"business_id\":\"b-noor\"}"));
     }
 
     void copiesTheProfileIntoTheRecordAndTheStore()

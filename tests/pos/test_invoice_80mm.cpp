@@ -6,7 +6,7 @@
 #include "models/customer_list_model.h"
 #include "models/record_table.h"
 #include "platform/json/json_writer.h"
-#include "pos/core/invoice_80mm.h"
+#include "documents/core/invoice_80mm.h"
 #include "pos/last_print.h"
 #include "pos/share_80mm_invoice.h"
 #include "printing/core/payment_link.h"

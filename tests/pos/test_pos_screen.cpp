@@ -5,6 +5,7 @@
 #include "models/product_catalog.h"
 #include "models/product_category_model.h"
 #include "pos/core/inventory_loader.h"
+#include "pos/checkout_dialog.h"
 #include "pos/pos_screen.h"
 #include "pos/product_drawer.h"
 #include "printing/core/global_printers.h"
@@ -16,6 +17,7 @@
 #include "shell/global/dialogs/dialog_panel.h"
 #include "shell/global/dialogs/show_toast.h"
 #include "shell/utils/modal_overlay.h"
+#include "shell/utils/reading_order.h"
 #include "support/fresh_store.h"
 #include "support/local_service.h"
 #include "support/screen_fixture.h"
@@ -25,6 +27,7 @@
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -248,6 +251,188 @@ private Q_SLOTS:
             o->dismiss();
     }
 
+    // Passing through a row's price field (Tab in and out, Enter on it untouched) keeps the
+    // line as it is, its discount too; a typed price is taken.
+    void passingThroughThePriceChangesNothing()
+    {
+        AppData& d = appData();
+        Counter f;
+        QVERIFY(f.loaded());
+        PosScreen* s = f.screen;
+        QVERIFY(QTest::qWaitForWindowActive(&f.root));
+        s->chooseCustomer(customer(QStringLiteral("1001")));
+        s->tapTile(0);
+        s->basket().setDiscount(0, 2.0);
+        s->refresh();
+        const BasketListModel before = d.globalBasket[0];
+        const double net = d.globalSalesNetAmount;
+        QVERIFY(before.priceDiscount > 0);
+        for (int key : {int(Qt::Key_Tab), int(Qt::Key_Return)}) {
+            auto* price = roleIn<TextField>(s->row(0), "price");
+            price->setFocus(Qt::TabFocusReason);
+            QVERIFY(price->hasFocus());
+            QTest::keyClick(price, Qt::Key(key));
+            QCOMPARE(d.globalBasket[0].priceDiscount, before.priceDiscount);
+            QCOMPARE(d.globalBasket[0].unitPrice, before.unitPrice);
+            QCOMPARE(d.globalSalesNetAmount, net);
+        }
+        // A tap empties the field; leaving it puts the price back.
+        auto* price = roleIn<TextField>(s->row(0), "price");
+        QTest::mouseClick(price, Qt::LeftButton);
+        QCOMPARE(price->text(), QString());
+        QTest::keyClick(price, Qt::Key_Tab);
+        QCOMPARE(price->text(), QString::number(before.unitPrice, 'f', 2));
+        QCOMPARE(d.globalBasket[0].priceDiscount, before.priceDiscount);
+        // Typed: the new price, without the old discount, and the focus back in the scan field.
+        price->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(price, QStringLiteral("99"));
+        QTest::keyClick(price, Qt::Key_Tab);
+        QCOMPARE(d.globalBasket[0].unitPrice, 99.0);
+        QCOMPARE(d.globalBasket[0].priceDiscount, 0.0);
+        QTRY_VERIFY(s->scanField()->hasFocus());
+    }
+
+    // Tab follows the reading order of the counter: left to right in English, right to left in
+    // Arabic, row by row, the Checkout button included.
+    void tabFollowsReadingOrder_data()
+    {
+        QTest::addColumn<bool>("rtl");
+        QTest::newRow("left to right") << false;
+        QTest::newRow("right to left") << true;
+    }
+    void tabFollowsReadingOrder()
+    {
+        QFETCH(bool, rtl);
+        QGuiApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        const auto back = qScopeGuard([] { QGuiApplication::setLayoutDirection(Qt::LeftToRight); });
+        Counter f;
+        f.root.resize(1280, 800);
+        QVERIFY(f.loaded());
+        PosScreen* s = f.screen;
+        QVERIFY(QTest::qWaitForWindowActive(&f.root));
+        s->chooseCustomer(customer(QStringLiteral("1001")));
+        s->tapTile(0);
+        s->tapTile(1);
+        QTest::qWait(50);
+        const QList<QWidget*> order = readingOrder(s);
+        QVERIFY(order.contains(s->checkoutButton()));
+        QVERIFY(order.indexOf(s->searchField()) < order.indexOf(s->customerField()));
+        QVERIFY(order.indexOf(s->customerField()) < order.indexOf(roleIn<TextField>(s->row(0), "price")));
+        QVERIFY(order.indexOf(roleIn<TextField>(s->row(1), "quantity")) < order.indexOf(s->scanField()));
+        QVERIFY(order.indexOf(s->scanField()) < order.indexOf(s->checkoutButton()));
+        // Side by side, each next control stands further along the line.
+        for (qsizetype i = 1; i < order.size(); ++i) {
+            const QRect a(order[i - 1]->mapTo(s, QPoint()), order[i - 1]->size());
+            const QRect b(order[i]->mapTo(s, QPoint()), order[i]->size());
+            if (a.top() >= b.bottom() || b.top() >= a.bottom())
+                continue;
+            QVERIFY2(rtl ? b.center().x() < a.center().x() : b.center().x() > a.center().x(),
+                     qPrintable(order[i - 1]->objectName() + QStringLiteral(" then ") + order[i]->objectName()));
+        }
+        // Tab itself walks that order, round.
+        s->scanField()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(s->scanField(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), s->checkoutButton());
+        QTest::keyClick(s->checkoutButton(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), order.first());
+    }
+
+    // A whole sale from the keyboard alone: the cash customer, three products scanned, a
+    // quantity changed, checkout and payment.
+    void keyboardAloneMakesASale()
+    {
+        AppData& d = appData();
+        d.globalSmartCheckout = false;
+        Counter f;
+        QVERIFY(f.loaded());
+        PosScreen* s = f.screen;
+        QVERIFY(QTest::qWaitForWindowActive(&f.root));
+        QTRY_VERIFY(s->scanField()->hasFocus());
+        auto focus = [] { return QApplication::focusWidget(); };
+        auto press = [&](int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+            QTest::keyClick(focus(), Qt::Key(key), mods);
+        };
+        auto type = [&](const QString& text) { QTest::keyClicks(focus(), text); };
+        // Back (Shift+Tab) to the first control that matches, within one round of the counter.
+        auto tabTo = [&](const std::function<bool(QWidget*)>& found, bool forward) {
+            for (int i = 0; i < 80 && !found(focus()); ++i)
+                press(Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+            return found(focus());
+        };
+
+        QVERIFY(tabTo([&](QWidget* w) { return w == s->customerField(); }, false));
+        type(QStringLiteral("cash"));
+        QTRY_VERIFY(s->customerField()->suggestionsVisible());
+        press(Qt::Key_Down);
+        press(Qt::Key_Return);
+        QCOMPARE(d.globalCustomerId, QStringLiteral("1001"));
+        QVERIFY(s->scanField()->hasFocus());
+
+        for (int n : {0, 7, 12}) {
+            type(product(n).barcode);
+            press(Qt::Key_Return);
+        }
+        QTRY_COMPARE(d.globalBasket.size(), qsizetype(3));
+        QTRY_COMPARE(s->scanQueue()->pending(), 0);
+        QVERIFY(s->scanField()->hasFocus());
+
+        QVERIFY(tabTo([](QWidget* w) { return w && w->property("role").toString() == QLatin1String("quantity"); }, false));
+        const int line = focus()->parentWidget()->property("lineIndex").toInt();
+        type(QStringLiteral("3"));
+        press(Qt::Key_Return);
+        QCOMPARE(d.globalBasket[line].itemQty, 3.0);
+        QVERIFY(s->scanField()->hasFocus());
+
+        QVERIFY(tabTo([&](QWidget* w) { return w == s->checkoutButton(); }, true));
+        const size_t posts = m_service->service().log().count("nv-post-sales");
+        press(Qt::Key_Return);
+        auto* payment = qobject_cast<PaymentMethodDialog*>(ModalOverlay::top(&f.root)->panel());
+        QVERIFY(payment);
+        QCOMPARE(focus(), payment->chips().first());   // CASH
+        press(Qt::Key_Space);
+        QCOMPARE(d.globalPaymentMethodIndex, 0);
+        press(Qt::Key_Return);                          // CONTINUE
+        QTRY_VERIFY(ModalOverlay::top(&f.root) && qobject_cast<CheckoutDialog*>(ModalOverlay::top(&f.root)->panel()));
+        auto* checkout = qobject_cast<CheckoutDialog*>(ModalOverlay::top(&f.root)->panel());
+        QCOMPARE(focus(), checkout->paidField());
+        type(checkout->billField()->text());
+        press(Qt::Key_Return);                          // CHECKOUT
+        QTRY_VERIFY(d.globalBasket.isEmpty());
+        QTRY_COMPARE(m_service->service().log().count("nv-post-sales"), posts + 1);
+        // The receipt's own dialog, if any, goes with the back key; the focus is back in the scan field.
+        while (ModalOverlay::top(&f.root))
+            press(Qt::Key_Escape);
+        QTRY_VERIFY(s->scanField()->hasFocus());
+    }
+
+    // Escape in a reopened customer field brings the chosen customer back.
+    void escapeRestoresTheCustomer()
+    {
+        AppData& d = appData();
+        Counter f;
+        QVERIFY(f.loaded());
+        PosScreen* s = f.screen;
+        QVERIFY(QTest::qWaitForWindowActive(&f.root));
+        s->chooseCustomer(customer(kOutOfState));
+        const QString text = s->customerField()->text();
+        QTest::mouseClick(s->customerField(), Qt::LeftButton);
+        QVERIFY(d.globalCustomerId.isEmpty());
+        QVERIFY(s->customerField()->hasFocus());
+        QTest::keyClicks(s->customerField(), QStringLiteral("gr"));
+        QTRY_VERIFY(s->customerField()->suggestionsVisible());
+        QTest::keyClick(s->customerField(), Qt::Key_Escape);
+        QCOMPARE(d.globalCustomerId, kOutOfState);
+        QCOMPARE(s->customerField()->text(), text);
+        QVERIFY(!s->customerField()->suggestionsVisible());
+        QVERIFY(s->scanField()->hasFocus());
+        // Typed over without a tap: Escape puts the text back.
+        s->customerField()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(s->customerField(), QStringLiteral("x"));
+        QTest::keyClick(s->customerField(), Qt::Key_Escape);
+        QCOMPARE(s->customerField()->text(), text);
+        QCOMPARE(d.globalCustomerId, kOutOfState);
+    }
+
     void customerDecidesLaterLines()
     {
         AppData& d = appData();
@@ -374,6 +559,7 @@ private Q_SLOTS:
                                  QList<OfflineSalesModel>{test::saleLine(owner, QStringLiteral("START-SALE"),
                                                                          QStringLiteral("p1"))}));
         const size_t posts = m_service->service().log().count("nv-add-offline-inventory");
+        const size_t salesPosts = m_service->service().log().count("nv-post-sales");
         // The later rows load the demo list as it was.
         const auto removeItem = qScopeGuard([this] {
             m_service->service().db().records().remove(
@@ -385,7 +571,7 @@ private Q_SLOTS:
         QTRY_COMPARE(localStorage().getString(QStringLiteral("new_offline_inventory")).value_or(QString()), QString());
         QTRY_VERIFY(!appData().globalHasNewOfflineInventory);
         // The counter shows its offline mark, and does not upload the sales itself.
-        QCOMPARE(m_service->service().log().count("nv-post-sales"), size_t(0));
+        QCOMPARE(m_service->service().log().count("nv-post-sales"), salesPosts);
         auto* mark = f.screen->findChild<QToolButton*>(QStringLiteral("offlineSalesButton"));
         QVERIFY(mark);
         QTRY_VERIFY(mark->isVisibleTo(f.screen));

@@ -20,6 +20,7 @@
 #include "support/wait_for.h"
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -33,6 +34,12 @@ using Result = SaleSaver::Outcome::Result;
 namespace {
 
 const QString kBusiness = QStringLiteral("0006123a4b5c6d7e8f90a1b2c3d40001");
+
+// A checkout started now and looked at later.
+QCoro::Task<> keepOutcome(QCoro::Task<SaleSaver::Outcome> task, std::shared_ptr<std::optional<SaleSaver::Outcome>> out)
+{
+    out->emplace(co_await std::move(task));
+}
 
 }  // namespace
 
@@ -212,6 +219,45 @@ private Q_SLOTS:
         QCOMPARE(withId, 2);
     }
 
+    // Two tills read the same last number: the one that posts second hears that the number is
+    // taken, reads the last number again and posts under the next one. Both sales are held once,
+    // under numbers of their own.
+    void twoTillsReadTheSameNumber()
+    {
+        service::Fault held = service::Fault::delayed(600ms);
+        held.afterHandling = true;   // answered with the number as it was, late
+        held.times = 1;
+        svc().faults().set("get-last-sales-invoice-no", held);
+        const size_t asked = svc().log().count("get-last-sales-invoice-no");
+        fillBasket();
+        auto outcome = std::make_shared<std::optional<SaleSaver::Outcome>>();
+        keepOutcome(SaleSaver::checkout(cash()), outcome);
+        QTRY_VERIFY_WITH_TIMEOUT(svc().log().count("get-last-sales-invoice-no") > asked, 10000);
+
+        // Meanwhile the other till stores its sale under the number this one makes.
+        const json::Json lastBody = requestBody(appData().globalAuth, "client_id", appData().globalClientId, kBusiness);
+        const ActionResult last = test::waitFor(postAction(lastBody, QStringLiteral("get-last-sales-invoice-no")), 20000ms);
+        const QString taken = *counterInvoiceNo(QString::fromStdString(json::Json::parse(last.body.toStdString())["invoice_no"].get<std::string>()));
+        json::Json other = BasketListModel::encodeToJson(appData().globalBasket);
+        const std::string otherId = ids::next128(ids::Case::Upper).toStdString();
+        for (json::Json& line : other) {
+            line["sales_id"] = otherId;
+            line["invoice_no"] = taken.toStdString();
+        }
+        QVERIFY(test::waitFor(postAction(other, QStringLiteral("nv-post-sales")), 20000ms).succeeded());
+
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->has_value(), 20000);
+        QCOMPARE((*outcome)->result, Result::SavedOnline);
+        const QString mine = appData().globalBasket[0].invoiceNo;
+        QVERIFY2(mine != taken, qPrintable(mine));
+        QCOMPARE(mine.section(QLatin1Char('/'), 0, 0).toInt(), taken.section(QLatin1Char('/'), 0, 0).toInt() + 1);
+        QCOMPARE(linesBySale().value(appData().globalBasket[0].salesId), 2);
+        QCOMPARE(linesBySale().value(QString::fromStdString(otherId)), 2);
+        // Nothing of it waits on the device.
+        QCOMPARE(queue().size(), size_t(0));
+        QCOMPARE(localStorage().getString(QStringLiteral("sales_outbox")).value_or(QString()), QString());
+    }
+
     // A queue that the service refuses does not stop the next sale: it joins the queue.
     void refusedQueueUploadStillSavesOffline()
     {
@@ -261,6 +307,7 @@ private Q_SLOTS:
         mixed[0]["invoice_no"] = "99999/ON//2099-00";
         json::Json other = lines[1];
         other["sales_id"] = ids::next128(ids::Case::Upper).toStdString();
+        other["invoice_no"] = "99998/ON//2099-00";   // a number of its own: no two sales share one
         mixed.push_back(other);
         QVERIFY(post(mixed).succeeded());
         for (const json::Json& line : serviceSales())
@@ -357,6 +404,77 @@ private Q_SLOTS:
         // Once saved, the counter takes the next sale.
         QVERIFY(appData().globalBasket.isEmpty());
         QVERIFY(!s->isSaving());
+    }
+
+    // A program ended while the post of a sale or an estimate waits, by kill -9 or by SIGTERM,
+    // with the service storing it and its answer lost or never getting it: at the next start
+    // it goes up, and the service holds it once; nothing stays queued.
+    void endedWhileThePostWaits_data()
+    {
+        QTest::addColumn<QString>("what");     // the helper's mode
+        QTest::addColumn<bool>("terminate");   // SIGTERM, else SIGKILL
+        QTest::addColumn<bool>("stored");      // the service stores it before the answer is lost
+        for (const char* what : {"sale", "estimate"})
+            for (const bool terminate : {false, true})
+                for (const bool stored : {true, false})
+                    QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3")
+                                                 .arg(what, terminate ? "SIGTERM" : "kill -9",
+                                                      stored ? "stored, answer lost" : "never arrives")))
+                        << QString::fromLatin1(what) << terminate << stored;
+    }
+    void endedWhileThePostWaits()
+    {
+        QFETCH(QString, what);
+        QFETCH(bool, terminate);
+        QFETCH(bool, stored);
+        const std::string route = what == QLatin1String("sale") ? "nv-post-sales" : "nv-post-estimate";
+        const char* kind = what == QLatin1String("sale") ? "sales" : "estimates";
+        const auto held = [&](const QString& salesId) {
+            int lines = 0;
+            for (const std::string& text : svc().db().records().list(svc().config().demoMobile, kBusiness.toStdString(), kind))
+                lines += json::Json::parse(text).value("sales_id", "") == salesId.toStdString() ? 1 : 0;
+            return lines;
+        };
+        service::Fault fault = service::Fault::delayed(60s);
+        fault.afterHandling = stored;   // else the connection is dropped after the wait, unhandled
+        fault.drop = !stored;
+        svc().faults().set(route, fault);
+
+        QTemporaryDir dir;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("NV_BASE_URL", m_service->baseUrl());
+        env.insert("NV_CA_FILE", m_service->caFile());
+        env.insert("NV_AUTH", QString::fromStdString(svc().config().accessString));
+        env.insert("NV_CLIENT", QString::fromStdString(svc().config().demoMobile));
+        env.insert("NV_BUSINESS", kBusiness);
+        const size_t before = svc().log().count(route);
+        QProcess saving;
+        saving.setProcessEnvironment(env);
+        saving.start(QStringLiteral(NV_OFFLINE_SALE_HELPER), {dir.path(), what});
+        QVERIFY(saving.waitForStarted(10000));
+        QVERIFY(svc().log().waitForCount(route, before + 1, 30s));
+        QByteArray out = saving.readAllStandardOutput();
+        if (terminate)
+            saving.terminate();
+        else
+            saving.kill();
+        QVERIFY(saving.waitForFinished(10000));
+        QCOMPARE(saving.exitStatus(), terminate ? QProcess::NormalExit : QProcess::CrashExit);
+        // The held request ends: stored, or dropped unheard. Released again until its connection
+        // is gone, as the handler may reach its wait only after a release.
+        QTRY_VERIFY_WITH_TIMEOUT((svc().clearFaults(), svc().openConnections() == 0), 20000);
+        const auto posted = json::Json::parse(svc().log().last(route)->body);
+        const QString salesId = QString::fromStdString(posted[0]["sales_id"].get<std::string>());
+        QTRY_COMPARE(held(salesId), stored ? 1 : 0);
+        Q_UNUSED(out);
+
+        QProcess restarted;
+        restarted.setProcessEnvironment(env);
+        restarted.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        restarted.start(QStringLiteral(NV_OFFLINE_SALE_HELPER), {dir.path(), QStringLiteral("restart")});
+        QVERIFY(restarted.waitForFinished(60000));
+        QVERIFY2(restarted.exitCode() == 0, restarted.readAllStandardOutput().constData());
+        QCOMPARE(held(salesId), 1);
     }
 
     // Killed right after the offline save: the sale is in the queue at the next start.

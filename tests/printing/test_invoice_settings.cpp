@@ -162,7 +162,7 @@ private Q_SLOTS:
         const std::string body = svc().log().last("get-last-sales-invoice-no")->body;
         QCOMPARE(
             QByteArray::fromStdString(body),
-            QByteArray("{\"auth\":\"") + appData().globalAuth.toUtf8() + "\",\"client_id\":\""
+            QByteArray("{\"auth\":\"***\",\"client_id\":\"")
                 + appData().globalClientId.toUtf8() + "\",\"business_id\":\"" + kBusiness.toUtf8() + "\"}");
     }
 

@@ -16,9 +16,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -94,6 +96,33 @@ private Q_SLOTS:
         globalPrinters().reset();
         globalPrinters().globalPrinterType = PrinterKind::Usb;
         appData().reset();
+    }
+
+    // A row reads from the side the screen reads from, also for a Latin name or an address
+    // in an Arabic screen; its second line is "USB Printer" for every kind.
+    void rowsStartAtTheReadingSide_data()
+    {
+        QTest::addColumn<bool>("rtl");
+        QTest::newRow("left to right") << false;
+        QTest::newRow("right to left") << true;
+    }
+    void rowsStartAtTheReadingSide()
+    {
+        QFETCH(bool, rtl);
+        QGuiApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        const auto back = qScopeGuard([] { QGuiApplication::setLayoutDirection(Qt::LeftToRight); });
+        test::FakePrinterLinks links;
+        links.usb().devices = {{"pos-58", QStringLiteral("192.168.1.50"), {}, {}}};
+        Fixture f;
+        f.root.resize(1024, 740);
+        QTRY_COMPARE(f.screen->rows().size(), 1);
+        PrinterRow* row = f.row(0);
+        QLabel* kind = row->findChild<QLabel*>(QStringLiteral("printerKind"));
+        QCOMPARE(kind->text(), QStringLiteral("USB Printer"));
+        for (QLabel* label : {row->nameLabel(), kind}) {
+            QVERIFY(label->alignment() & Qt::AlignAbsolute);
+            QCOMPARE(bool(label->alignment() & Qt::AlignRight), rtl);
+        }
     }
 
     void opensAndListsWhatIsFound()

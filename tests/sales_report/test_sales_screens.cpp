@@ -19,6 +19,7 @@
 #include "support/wait_for.h"
 
 #include "service/lib/record_store.h"
+#include "service/lib/sales_book.h"
 #include "service/lib/routes/routes.h"
 #include "service/lib/state_db.h"
 
@@ -106,7 +107,7 @@ class TestSalesScreens : public QObject {
     std::string account() { return svc().config().demoMobile; }
     void seed(const json::Json& lines)
     {
-        svc().db().records().putAllNewGroups(account(), kBusiness, "sales", {"sales_id"}, lines);
+        service::SalesBook(svc().db()).post(account(), kBusiness, lines);
     }
     size_t returnLines() { return svc().db().records().count(account(), kBusiness, "sales_returns"); }
     std::vector<std::string> bodies(const std::string& route)
@@ -420,10 +421,10 @@ private Q_SLOTS:
         json::Json product = json::Json::object();
         product["product_id"] = "p1";
         product["item_qty"] = "10.00";
-        svc().db().records().put({account(), kBusiness, "inventory", "p1"}, product);
         json::Json lines = json::Json::array();
         lines.push_back(saleLine("S1", "00001/INV", "p1", 3, 100));
         seed(lines);
+        svc().db().records().put({account(), kBusiness, "inventory", "p1"}, product);  // after the sale
         bookReturn("S1", "p1", 1, "earlier");
         svc().faults().set("nv-sales-invoice-delete", [] { Fault x = Fault::answering(503); x.times = 1; return x; }());
         SalesListModel header;

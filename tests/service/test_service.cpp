@@ -157,7 +157,9 @@ private Q_SLOTS:
         const std::string sms = link.substr(service().baseUrl().size() - 1) + "norvado&senderid=NRVDO&to=9000000001"
             "&msg=OTP%3A1234&port=TA&dltid=1&tempid=2";
         QCOMPARE(clientOf(service())->Get(sms)->status, 200);
-        QCOMPARE(service().log().last("nv-sms-gateway")->target, sms);
+        // The one-time code stays out of the log.
+        QCOMPARE(service().log().last("nv-sms-gateway")->target,
+                 sms.substr(0, sms.find("1234")) + "***" + sms.substr(sms.find("1234") + 4));
 
         QCOMPARE(clientOf(service())->Get("/nv-get-user-auth/com.other.app")->status, 404);
     }

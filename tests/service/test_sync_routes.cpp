@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+#include <future>
+
 using namespace nv;
 
 namespace {
@@ -63,6 +65,32 @@ class TestSyncRoutes : public QObject {
         const json::Json answer = post("get-last-sales-invoice-no", "client_id", json::Json::object(), businessId);
         return answer.value("response", "") == "success" ? answer.value("invoice_no", "<none>") : "<refused>";
     }
+
+    // The lines of one sale of the demo business, each product with its quantity.
+    json::Json sale(const std::string& salesId, const std::string& invoiceNo,
+                    const std::vector<std::pair<std::string, double>>& products)
+    {
+        json::Json lines = json::Json::array();
+        for (const auto& [productId, qty] : products)
+            lines.push_back({{"auth", service().config().accessString}, {"sales_id", salesId},
+                             {"client_id", service().config().demoMobile}, {"user_id", service().config().demoMobile},
+                             {"business_id", kBusiness}, {"invoice_no", invoiceNo}, {"token_number", 1},
+                             {"product_id", productId}, {"item_qty", qty}});
+        return lines;
+    }
+
+    json::Json postSales(const json::Json& lines, const std::string& route = "nv-post-sales")
+    {
+        return send("/" + route, json::dump(lines), {});
+    }
+
+    std::string stockOf(const std::string& productId)
+    {
+        const auto text = service().db().records().get({service().config().demoMobile, kBusiness, "inventory", productId});
+        return text ? json::Json::parse(*text).value("item_qty", "<none>") : "<no product>";
+    }
+
+    size_t salesCount() { return service().db().records().count(service().config().demoMobile, kBusiness, "sales"); }
 
 private Q_SLOTS:
     // No request outlives its test function.
@@ -153,6 +181,103 @@ private Q_SLOTS:
         QCOMPARE(lastNo(fresh), std::string());
         QCOMPARE(setLastNo(fresh, "7").value("response", ""), std::string("success"));
         QCOMPARE(lastNo(fresh), std::string("7"));
+    }
+
+    // One invoice number per sale of a business; the sales id is looked at first, so a sale sent
+    // again is "exist" whatever its number is now.
+    void oneSaleForEachInvoiceNumber()
+    {
+        const std::string p1 = "0006123a4b5c6d7e8f90000000000001";
+        QCOMPARE(postSales(sale("INV-A", "00101/ON//2024-25", {{p1, 1.0}})).value("response", ""), std::string("success"));
+        const json::Json taken = postSales(sale("INV-B", "00101/ON//2024-25", {{p1, 1.0}}));
+        QCOMPARE(taken.value("response", ""), std::string("invoice_exists"));
+        QCOMPARE(taken.value("invoice_no", ""), std::string("00101/ON//2024-25"));
+        QCOMPARE(postSales(sale("INV-A", "00102/ON//2024-25", {{p1, 1.0}})).value("response", ""), std::string("exist"));
+        // A batch whose new sales share a number is refused whole; the known one in it is no obstacle.
+        json::Json batch = sale("INV-A", "00101/ON//2024-25", {{p1, 1.0}});
+        for (const char* id : {"INV-C", "INV-D"})
+            for (auto& line : sale(id, "00103/ON//2024-25", {{p1, 1.0}}))
+                batch.push_back(line);
+        const size_t before = salesCount();
+        QCOMPARE(postSales(batch).value("response", ""), std::string("invoice_exists"));
+        QCOMPARE(salesCount(), before);
+        QCOMPARE(postSales(sale("INV-B", "00102/ON//2024-25", {{p1, 1.0}})).value("response", ""), std::string("success"));
+        // Another business may use the same number.
+        service().db().records().seed(service().config().demoMobile, "other-business", "sales", {"sales_id", "product_id"},
+                                      json::Json::array({{{"sales_id", "X"}, {"product_id", p1}, {"invoice_no", "00104/ON//2024-25"}}}));
+        QCOMPARE(postSales(sale("INV-E", "00104/ON//2024-25", {{p1, 1.0}})).value("response", ""), std::string("success"));
+    }
+
+    // Two tills post the same number at once: one sale is stored, the other hears whose it is.
+    void twoTillsOneNumber()
+    {
+        std::vector<std::future<std::string>> tills;
+        for (int till = 0; till < 8; ++till)
+            tills.push_back(std::async(std::launch::async, [this, till] {
+                return postSales(sale("TILL-" + std::to_string(till), "00500/ON//2024-25",
+                                      {{"0006123a4b5c6d7e8f90000000000002", 1.0}}))
+                    .value("response", "");
+            }));
+        std::map<std::string, int> answers;
+        for (auto& till : tills)
+            ++answers[till.get()];
+        QCOMPARE(answers["success"], 1);
+        QCOMPARE(answers["invoice_exists"], 7);
+    }
+
+    // A stored sale takes its quantities off the stock, a deleted one puts them back, and
+    // neither happens twice.
+    void stockMovesWithSales()
+    {
+        const std::string milk = "0006123a4b5c6d7e8f90000000000010";
+        const std::string curd = "0006123a4b5c6d7e8f90000000000011";
+        const std::string milkBefore = stockOf(milk);
+        const std::string curdBefore = stockOf(curd);
+        const double milkQty = std::stod(milkBefore);
+        const auto lines = sale("STOCK-1", "00600/ON//2024-25", {{milk, 2.5}, {curd, 0.125}, {"not-a-product", 1.0}});
+        QCOMPARE(postSales(lines).value("response", ""), std::string("success"));
+        QCOMPARE(std::stod(stockOf(milk)), milkQty - 2.5);
+        QCOMPARE(stockOf(curd), QString::number(std::stod(curdBefore) - 0.125, 'f', 3).toStdString());
+        QCOMPARE(postSales(lines).value("response", ""), std::string("exist"));
+        QCOMPARE(std::stod(stockOf(milk)), milkQty - 2.5);
+
+        QCOMPARE(postSales(lines, "nv-sales-invoice-delete").value("response", ""), std::string("success"));
+        QCOMPARE(stockOf(milk), milkBefore);
+        QCOMPARE(stockOf(curd), curdBefore);
+        // A delete sent again after a lost answer; a deleted sale sent again by an old queue.
+        QCOMPARE(postSales(lines, "nv-sales-invoice-delete").value("response", ""), std::string("success"));
+        QCOMPARE(postSales(lines).value("response", ""), std::string("exist"));
+        QCOMPARE(stockOf(milk), milkBefore);
+        QCOMPARE(postSales(sale("NEVER-SOLD", "x", {{milk, 1.0}}), "nv-sales-invoice-delete").value("response", ""),
+                 std::string("not exists"));
+        QCOMPARE(stockOf(milk), milkBefore);
+    }
+
+    // The item list from position "current_count" up to "end_count".
+    void itemListPositions_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("first");   // its place among all products
+        QTest::newRow("all") << 0 << 100000 << 320 << 0;
+        QTest::newRow("a page") << 10 << 20 << 10 << 10;
+        QTest::newRow("past the end") << 315 << 400 << 5 << 315;
+        QTest::newRow("end before start") << 30 << 20 << 0 << -1;
+        QTest::newRow("negative start") << -5 << 3 << 3 << 0;
+    }
+    void itemListPositions()
+    {
+        QFETCH(int, from);
+        QFETCH(int, end);
+        QFETCH(int, count);
+        QFETCH(int, first);
+        const json::Json all = post("get-inventory", "user_id");
+        const json::Json page = post("get-inventory", "user_id", {{"current_count", from}, {"end_count", end}});
+        QVERIFY(page.is_array());
+        QCOMPARE(int(page.size()), count);
+        if (count > 0)
+            QVERIFY(page[0] == all[size_t(first)]);
     }
 };
 

@@ -18,7 +18,10 @@ LocalService::LocalService(LocalServiceOptions options)
     if (!m_dir.isValid())
         throw std::runtime_error("cannot make a temporary folder for the local service");
     m_service = std::make_unique<nv::service::Service>(
-        nv::service::ServiceOptions{.dataDir = m_dir.filePath(QStringLiteral("service")).toStdString(), .port = 0});
+        nv::service::ServiceOptions{.dataDir = m_dir.filePath(QStringLiteral("service")).toStdString(),
+                                    .port = 0,
+                                    .requireSessions = options.sessions,
+                                    .seedItems = options.seedItems});
     m_service->start();
     if (options.trustedByClient)
         makeClientUseIt();

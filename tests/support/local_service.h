@@ -13,6 +13,10 @@ struct LocalServiceOptions {
     // Point ProgramSettings (base address, authority file, cipher key and vector) and the
     // program-wide HTTPS trust at this service.
     bool trustedByClient = true;
+    // Account routes need a session token (see nv::service::ServiceOptions).
+    bool sessions = false;
+    // The demo business gets at least this many products.
+    size_t seedItems = 0;
 };
 
 // The local service running in-process over HTTPS on a free loopback port, with its own

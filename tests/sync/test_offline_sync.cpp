@@ -100,15 +100,31 @@ class TestOfflineSync : public QObject {
         QCOMPARE(stored("inventory"), size_t(2));
         QCOMPARE(stored("sales"), size_t(3));
         QCOMPARE(stored("estimates"), size_t(1));
+        verifyOneNumberEach(2);
+        QVERIFY(!OfflineSync::hasQueued());
+    }
+    // The service holds `sales` sales, each under one number, no two under the same.
+    void verifyOneNumberEach(size_t sales)
+    {
         const auto numbers = storedNumbers();
-        QCOMPARE(numbers.size(), size_t(2));
+        QCOMPARE(numbers.size(), sales);
         std::set<std::string> all;
         for (const auto& [sale, set] : numbers) {
             QCOMPARE(set.size(), size_t(1));
             all.insert(*set.begin());
         }
-        QCOMPARE(all.size(), size_t(2));
-        QVERIFY(!OfflineSync::hasQueued());
+        QCOMPARE(all.size(), sales);
+    }
+    // The environment of sync_runner: this service and the account's sign-in.
+    QProcessEnvironment runnerEnvironment()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("NV_BASE_URL", m_service->baseUrl());
+        env.insert("NV_CA_FILE", m_service->caFile());
+        env.insert("NV_AUTH", owner().auth);
+        env.insert("NV_CLIENT", kAccount);
+        env.insert("NV_BUSINESS", kBusiness);
+        return env;
     }
     // The lines of the sales in the last post to "nv-post-sales", with their numbers.
     std::map<std::string, std::string> postedNumbers()
@@ -361,6 +377,43 @@ private Q_SLOTS:
         }
     }
 
+    // Two devices upload their queues at once, both numbering after the same last number: the
+    // second to post hears that its numbers are taken, numbers again and posts again. Every sale
+    // is held once, and no two share a number.
+    void twoDevicesUploadAtOnce()
+    {
+        QStringList stores;
+        for (int device = 1; device <= 2; ++device) {
+            stores << m_dirs.filePath(QStringLiteral("device-%1-%2").arg(device).arg(m_stores));
+            openStore(stores.last());
+            QList<OfflineSalesModel> sales;
+            for (const char* sale : {"A", "B", "C"})
+                sales << test::saleLine(owner(), QStringLiteral("DEVICE%1-%2").arg(device).arg(sale), QStringLiteral("p1"));
+            QVERIFY(test::storeQueue(QStringLiteral("last_offline_sales"), sales));
+        }
+        SharedPreferencesHelper::close();
+        // Both ask for the last number before either posts.
+        Fault late = Fault::delayed(std::chrono::milliseconds(800));
+        late.afterHandling = true;
+        svc().faults().set("get-last-sales-invoice-no", late);
+
+        const QProcessEnvironment env = runnerEnvironment();
+        std::vector<std::unique_ptr<QProcess>> devices;
+        for (const QString& store : stores) {
+            devices.push_back(std::make_unique<QProcess>());
+            devices.back()->setProcessEnvironment(env);
+            devices.back()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            devices.back()->start(QCoreApplication::applicationDirPath() + "/sync_runner", {store});
+        }
+        for (auto& device : devices) {
+            QVERIFY(device->waitForFinished(60000));
+            QCOMPARE(device->exitCode(), 0);
+        }
+        QVERIFY(svc().log().count("get-last-sales-invoice-no") >= 3);   // one device asked again
+        verifyOneNumberEach(6);
+        openStore(m_storeDir);
+    }
+
     // Killed while a step waits, started again: everything once, nothing left queued.
     void killedWhileStepWaits_data()
     {
@@ -378,12 +431,7 @@ private Q_SLOTS:
         QVERIFY(test::storeSampleQueues(owner()));
         SharedPreferencesHelper::close();
 
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("NV_BASE_URL", m_service->baseUrl());
-        env.insert("NV_CA_FILE", m_service->caFile());
-        env.insert("NV_AUTH", owner().auth);
-        env.insert("NV_CLIENT", kAccount);
-        env.insert("NV_BUSINESS", kBusiness);
+        const QProcessEnvironment env = runnerEnvironment();
         const QString runner = QCoreApplication::applicationDirPath() + "/sync_runner";
         const auto start = [&](QProcess& p) {
             p.setProcessEnvironment(env);
@@ -525,7 +573,7 @@ private Q_SLOTS:
         QVERIFY(!screen->updateButton()->isEnabled());
         QCOMPARE(svc().log().count("ping-test-10001"), size_t(0));
         QTRY_VERIFY_WITH_TIMEOUT(screen->uploadPermitted(), 10000);
-        QCOMPARE(svc().log().last("ping-test-10001")->body, std::string(R"({"auth":"b-sync"})"));
+        QCOMPARE(svc().log().last("ping-test-10001")->body, std::string(R"({"auth":"***"})"));
         QCOMPARE(screen->updateButton()->text(), QStringLiteral("UPDATE"));
         QVERIFY(screen->updateButton()->isEnabled());
         svc().faults().set("nv-post-sales", Fault::delayed(std::chrono::milliseconds(300)));

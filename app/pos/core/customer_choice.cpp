@@ -124,6 +124,20 @@ Refusal choose(AppData& data, const CustomerListModel& customer)
     return Refusal::None;
 }
 
+ChosenCustomer chosenCustomer(const AppData& data)
+{
+    return {data.globalCustomerController->text(), data.globalCustomerId, data.globalCustomerContactNo,
+            data.globalCustomerTaxPreference};
+}
+
+void restoreChosen(AppData& data, const ChosenCustomer& chosen)
+{
+    data.globalCustomerController->setText(chosen.text);
+    data.globalCustomerId = chosen.customerId;
+    data.globalCustomerContactNo = chosen.contactNo;
+    data.globalCustomerTaxPreference = chosen.taxPreference;
+}
+
 Refusal reopen(AppData& data)
 {
     const bool lines = !data.globalBasket.isEmpty();

@@ -53,6 +53,17 @@ QString fieldText(const CustomerListModel& customer);
 // Choosing a customer from the list. On None the choice is stored; otherwise nothing changes.
 Refusal choose(AppData& data, const CustomerListModel& customer);
 
+// The choice as the customer field shows it, kept while the field is reopened so that
+// Escape can put it back.
+struct ChosenCustomer {
+    QString text;
+    QString customerId;
+    QString contactNo;
+    QString taxPreference;
+};
+ChosenCustomer chosenCustomer(const AppData& data);
+void restoreChosen(AppData& data, const ChosenCustomer& chosen);
+
 // Tapping the customer field to choose anew. On None the field's text, the customer id, contact
 // number and tax preference are emptied and the walk-in parties put back; the type, category and
 // IGST flag stay until the next choice.

@@ -16,6 +16,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QSet>
 
 #include <functional>
 
@@ -25,6 +26,8 @@ namespace {
 
 const QString kSalesQueue = QStringLiteral("last_offline_sales");
 const QString kEstimateQueue = QStringLiteral("last_estimate");
+// The sale being saved; "" while none is.
+const QString kOutbox = QStringLiteral("sales_outbox");
 
 QString now()
 {
@@ -43,9 +46,20 @@ std::optional<QString> storedText(const QString& key, QString* problem)
     }
 }
 
+bool store(const QList<std::pair<QString, PreferenceValue>>& entries, QString* problem)
+{
+    if (localStorage().setAll(entries))
+        return true;
+    if (problem)
+        *problem = localStorage().errorString();
+    return false;
+}
+
+// `also` is written in the same transaction.
 template <class Record>
 bool appendTo(const QString& key, const QList<BasketListModel>& lines,
-              const std::function<Record(const BasketListModel&)>& make, QString* problem)
+              const std::function<Record(const BasketListModel&)>& make, QString* problem,
+              QList<std::pair<QString, PreferenceValue>> also = {})
 {
     const std::optional<QString> text = storedText(key, problem);
     if (!text)
@@ -61,12 +75,18 @@ bool appendTo(const QString& key, const QList<BasketListModel>& lines,
             records.append(make(line));
         stored = Record::encodeToJson(records);
     }
-    if (!localStorage().setString(key, QString::fromStdString(json::dump(stored)))) {
-        if (problem)
-            *problem = localStorage().errorString();
-        return false;
-    }
-    return true;
+    also.prepend({key, QString::fromStdString(json::dump(stored))});
+    return store(also, problem);
+}
+
+bool writeOutbox(const QList<BasketListModel>& lines, QString* problem)
+{
+    return store({{kOutbox, QString::fromStdString(json::dump(BasketListModel::encodeToJson(lines)))}}, problem);
+}
+
+bool clearOutbox()
+{
+    return store({{kOutbox, QString()}}, nullptr);
 }
 
 // One request of the save: no answer (none in time, no connection), another status, or the body.
@@ -131,8 +151,14 @@ void SaleSaver::generateSalesId(AppData& data)
 
 void SaleSaver::stamp(Kind kind, const CheckoutValues& values, const QString& invoiceNo)
 {
+    stampLines(m_data.globalBasket, kind, values, invoiceNo, m_stampedPercent);
+}
+
+void SaleSaver::stampLines(QList<BasketListModel>& lines, Kind kind, const CheckoutValues& values,
+                           const QString& invoiceNo, double& stampedPercent)
+{
     AppData& d = m_data;
-    if (d.globalBasket.isEmpty())
+    if (lines.isEmpty())
         return;
     if (d.globalSalesDate.isEmpty())
         d.globalSalesDate = now();
@@ -141,7 +167,7 @@ void SaleSaver::stamp(Kind kind, const CheckoutValues& values, const QString& in
         salesId = ids::next128(ids::Case::Upper);
     } else {
         // The lines keep the id they have; a sale never goes to a queue without one.
-        salesId = d.globalBasket.first().salesId;
+        salesId = lines.first().salesId;
         if (salesId.isEmpty())
             salesId = d.globalSalesId;
         if (salesId.isEmpty())
@@ -149,7 +175,7 @@ void SaleSaver::stamp(Kind kind, const CheckoutValues& values, const QString& in
     }
     const double bill = values.bill();
     const double rounding = Checkout::roundingOff(bill, d.globalEnableRoundingOff);
-    for (BasketListModel& line : d.globalBasket) {
+    for (BasketListModel& line : lines) {
         line.salesId = salesId;
         line.tokenNumber = d.globalTokenNumber + 1;
         line.taxSystem = d.globalTaxSystem;
@@ -164,10 +190,10 @@ void SaleSaver::stamp(Kind kind, const CheckoutValues& values, const QString& in
         line.billAmt = bill;
         line.roundingOff = rounding;
         line.taxInclusive = d.globalTaxInclusivePrice ? QStringLiteral("true") : QStringLiteral("false");
-        line.priceDiscount = line.priceDiscount - m_stampedPercent + values.billDiscountPercent;
+        line.priceDiscount = line.priceDiscount - stampedPercent + values.billDiscountPercent;
         line.balanceAmount = values.balance;
     }
-    m_stampedPercent = values.billDiscountPercent;
+    stampedPercent = values.billDiscountPercent;
 }
 
 void SaleSaver::unstampDiscount()
@@ -220,19 +246,59 @@ Record queuedLine(const BasketListModel& line, const AppData& d)
 
 }  // namespace
 
+namespace {
+
+OfflineSalesModel queuedSale(const BasketListModel& line, const AppData& d)
+{
+    OfflineSalesModel r = queuedLine<OfflineSalesModel>(line, d);
+    r.userDisplayName = d.globalDisplayName;
+    r.customerId = d.globalCustomerId;
+    r.invoiceNo = QStringLiteral("0000000");
+    r.paymentMethod = line.paymentMethod;
+    r.loyaltyPoints = line.loyaltyPoints;
+    r.roundingOff = line.roundingOff;
+    return r;
+}
+
+}  // namespace
+
 bool SaleSaver::appendToOfflineQueue(QString* problem)
 {
     const AppData& d = m_data;
-    return appendTo<OfflineSalesModel>(kSalesQueue, d.globalBasket, [&d](const BasketListModel& line) {
-        OfflineSalesModel r = queuedLine<OfflineSalesModel>(line, d);
-        r.userDisplayName = d.globalDisplayName;
-        r.customerId = d.globalCustomerId;
-        r.invoiceNo = QStringLiteral("0000000");
-        r.paymentMethod = line.paymentMethod;
-        r.loyaltyPoints = line.loyaltyPoints;
-        r.roundingOff = line.roundingOff;
-        return r;
-    }, problem);
+    return appendTo<OfflineSalesModel>(
+        kSalesQueue, d.globalBasket, [&d](const BasketListModel& line) { return queuedSale(line, d); }, problem,
+        {{kOutbox, QString()}});
+}
+
+bool SaleSaver::recoverInterruptedSale(QString* problem)
+{
+    const std::optional<QString> outbox = storedText(kOutbox, problem);
+    if (!outbox)
+        return false;
+    if (outbox->trimmed().isEmpty())
+        return true;
+    // The outbox holds the lines in the first batch's form, which the queue's record reads.
+    QList<OfflineSalesModel> lines;
+    if (!models::tryReadList(*outbox, lines, problem))
+        return false;
+    const std::optional<QString> queue = storedText(kSalesQueue, problem);
+    if (!queue)
+        return false;
+    QList<OfflineSalesModel> queued;
+    if (!queue->trimmed().isEmpty() && !models::tryReadList(*queue, queued, problem))
+        return false;
+    QSet<QString> held;
+    for (const OfflineSalesModel& line : std::as_const(queued))
+        held.insert(line.salesId);
+    for (const OfflineSalesModel& line : std::as_const(lines))
+        if (!held.contains(line.salesId))
+            queued.append(line);
+    if (!store({{kSalesQueue, QString::fromStdString(json::dump(OfflineSalesModel::encodeToJson(queued)))},
+                {kOutbox, QString()}},
+               problem))
+        return false;
+    appData().globalHasOfflineSales = !queued.isEmpty();
+    return true;
 }
 
 bool SaleSaver::appendToEstimateQueue(QString* problem)
@@ -250,39 +316,62 @@ QCoro::Task<SaleSaver::Outcome> SaleSaver::checkout(CheckoutValues values)
     AppData& d = appData();
     SaleSaver saver(d);
     using Result = Outcome::Result;
-    // A queue that went up is followed by one more look at the last number; a queue that keeps
-    // growing under it does not hold the sale for ever.
-    for (int round = 0; round < 3; ++round) {
+    if (d.globalBasket.isEmpty())
+        co_return Outcome{};
+    // On disk before the first request, as the offline sale it becomes should the program end.
+    {
+        QList<BasketListModel> draft = d.globalBasket;
+        double noPercent = 0.0;
+        saver.stampLines(draft, Kind::Offline, values, QString(), noPercent);
+        QString problem;
+        if (!writeOutbox(draft, &problem))
+            co_return Outcome{Result::NotSaved, {}, problem};
+    }
+    // Ended without a sale saved: nothing stays in the outbox.
+    const auto unsaved = [&saver](Outcome outcome) {
+        saver.unstampDiscount();
+        clearOutbox();
+        return outcome;
+    };
+    // A queue that went up is followed by one more look at the last number, and so is a number
+    // that another till took meanwhile; neither holds the sale for ever.
+    for (int round = 0; round < OfflineSync::kNumberTries; ++round) {
         if (d.globalBasket.isEmpty())
-            co_return Outcome{};
+            co_return unsaved(Outcome{});
         const Reply last = co_await ask(requestBody(d.globalAuth, "client_id", d.globalClientId, d.globalBusinessId),
                                         QStringLiteral("get-last-sales-invoice-no"));
         if (last.kind == Reply::Kind::OtherStatus)
-            co_return Outcome{Result::NetworkIssue, {}, {}};
+            co_return unsaved(Outcome{Result::NetworkIssue, {}, {}});
         const std::optional<ActionAnswer> answer = actionOf(last);
         if (!answer)
             break;
         if (!answer->isSuccess())
-            co_return Outcome{Result::InvoiceRefused, answer->response, answer->message};
+            co_return unsaved(Outcome{Result::InvoiceRefused, answer->response, answer->message});
         const std::optional<QString> lastNo = invoiceNoOf(last.body);
         const std::optional<QString> next = lastNo ? counterInvoiceNo(*lastNo) : std::nullopt;
         if (!next)
             break;
         if (d.globalBasket.isEmpty())
-            co_return Outcome{};
+            co_return unsaved(Outcome{});
 
         QString problem;
         const std::optional<QString> waiting = storedText(kSalesQueue, &problem);
         if (waiting && waiting->isEmpty()) {
             saver.stamp(Kind::Online, values, *next);
+            // The lines as posted, so that a sale the service stores keeps its id on the device.
+            if (!writeOutbox(d.globalBasket, &problem))
+                break;
             const Reply posted = co_await ask(BasketListModel::encodeToJson(d.globalBasket), QStringLiteral("nv-post-sales"));
             const std::optional<ActionAnswer> result = actionOf(posted);
             if (!result)
                 break;   // it may have been stored: the queue keeps its sales id
-            if (result->isSuccess())
+            if (result->isSuccess()) {
+                clearOutbox();
                 co_return Outcome{Result::SavedOnline, {}, {}};
-            saver.unstampDiscount();
-            co_return Outcome{Result::Refused, result->response, result->message};
+            }
+            if (result->is(u"invoice_exists"))
+                continue;   // another till took the number: a fresh look at the last one
+            co_return unsaved(Outcome{Result::Refused, result->response, result->message});
         }
         if (!waiting)
             break;
@@ -295,10 +384,8 @@ QCoro::Task<SaleSaver::Outcome> SaleSaver::checkout(CheckoutValues values)
 
     saver.stamp(Kind::Offline, values);
     QString problem;
-    if (!saver.appendToOfflineQueue(&problem)) {
-        saver.unstampDiscount();
-        co_return Outcome{Result::NotSaved, {}, problem};
-    }
+    if (!saver.appendToOfflineQueue(&problem))
+        co_return unsaved(Outcome{Result::NotSaved, {}, problem});
     d.globalHasOfflineSales = true;
     co_return Outcome{Result::SavedOffline, {}, {}};
 }

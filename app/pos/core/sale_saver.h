@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/basket_list_model.h"
 #include "pos/core/checkout.h"
 
 #include <QCoroTask>
@@ -21,6 +22,13 @@ std::optional<QString> counterInvoiceNo(const QString& lastInvoiceNo);
 // offline queue "last_offline_sales", an estimate in "last_estimate", and the last sale
 // "last_print". What it writes reaches the settings store before it returns, and a save goes
 // on to its end when the screen that started it has gone.
+//
+// A sale is on disk before the first request of its save: its stamped lines stand in
+// "sales_outbox" (as the first batch of the offline queue holds them; the lines of the post
+// itself before the post) until the service confirmed it, the service refused it, or it
+// joined the offline queue, in one write with the queue. A program that ended meanwhile
+// finds it there at its next start (recoverInterruptedSale) and it joins the queue: the
+// service keeps a sale once by its sales id, so one that did arrive is not doubled.
 class SaleSaver {
 public:
     enum class Kind { Online, Offline, Estimate };
@@ -56,7 +64,8 @@ public:
 
     // Appends the stamped basket to its queue: the basket-line form when the queue is empty,
     // else the queue's records with the new ones after them. False (the stored text unchanged)
-    // when the queue cannot be read or the store cannot be written.
+    // when the queue cannot be read or the store cannot be written. The offline queue's write
+    // also empties the outbox.
     bool appendToOfflineQueue(QString* problem);
     bool appendToEstimateQueue(QString* problem);
 
@@ -74,7 +83,15 @@ public:
     // AppData::globalSalesId, a new one.
     static void generateSalesId(AppData& data);
 
+    // A sale that a program which ended during its save left in the outbox goes into the
+    // offline queue (a sale already queued stays as it is). False, with the reason, when the
+    // outbox or the queue cannot be read or written: the outbox then stays as it is.
+    static bool recoverInterruptedSale(QString* problem = nullptr);
+
 private:
+    void stampLines(QList<BasketListModel>& lines, Kind kind, const CheckoutValues& values, const QString& invoiceNo,
+                    double& stampedPercent);
+
     AppData& m_data;
     double m_stampedPercent = 0.0;
 };

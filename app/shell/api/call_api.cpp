@@ -1,6 +1,7 @@
 #include "shell/api/call_api.h"
 
 #include "shell/api/http_request.h"
+#include "shell/global/app_data.h"
 #include "shell/global/program_settings.h"
 
 #include <QUrl>
@@ -14,7 +15,59 @@ QUrl serviceUrl(const QString& route)
     return QUrl(ProgramSettings::instance().baseUrl() + route);
 }
 
+CallApi::SessionRenewal& renewal()
+{
+    static CallApi::SessionRenewal renew;
+    return renew;
+}
+
+QByteArray bearer(const QString& token)
+{
+    return token.isEmpty() ? QByteArray() : "Bearer " + token.toUtf8();
+}
+
+// Routes that make or end a session are never retried under a new one.
+bool opensOrEndsSession(const QString& route)
+{
+    return route == QLatin1String("nv-client-login") || route == QLatin1String("nv-client-logout");
+}
+
 }  // namespace
+
+void CallApi::setSessionRenewal(SessionRenewal renew)
+{
+    renewal() = std::move(renew);
+}
+
+void CallApi::endSession()
+{
+    AppData& data = appData();
+    if (data.globalSessionToken.isEmpty())
+        return;
+    json::Json body;
+    body["auth"] = data.globalAuth.toStdString();
+    body["mobile"] = data.globalUserId.toStdString();
+    // Goes out now, with the token held; the task ends by itself when the answer comes.
+    [[maybe_unused]] QCoro::Task<std::optional<ApiResponse>> request =
+        CallApi().postData(body, QStringLiteral("nv-client-logout"));
+    data.globalSessionToken.clear();
+}
+
+QCoro::Task<std::optional<ApiResponse>> CallApi::send(QString route, std::optional<QByteArray> body,
+                                                      std::chrono::milliseconds timeout)
+{
+    const QString token = appData().globalSessionToken;
+    std::optional<ApiResponse> answer = co_await sendRequest(serviceUrl(route), body, timeout, bearer(token));
+    if (!answer || answer->status != 401 || token.isEmpty() || !renewal() || opensOrEndsSession(route))
+        co_return answer;
+    // A held session the service no longer takes: one quiet sign-in, one more try.
+    const CallApi::SessionRenewal renew = renewal();
+    const bool renewed = co_await renew();
+    const QString fresh = appData().globalSessionToken;
+    if (!renewed || fresh.isEmpty() || fresh == token)
+        co_return answer;
+    co_return co_await sendRequest(serviceUrl(route), std::move(body), timeout, bearer(fresh));
+}
 
 std::optional<QByteArray> CallApi::encodeBody(const nv::json::Json& body)
 {
@@ -36,7 +89,7 @@ QCoro::Task<std::optional<ApiResponse>> CallApi::post(const nv::json::Json& body
     auto encoded = encodeBody(body);
     if (!encoded)
         return noAnswer();
-    return sendRequest(serviceUrl(route), std::move(encoded), timeout);
+    return send(route, std::move(encoded), timeout);
 }
 
 QCoro::Task<std::optional<ApiResponse>> CallApi::postData(const nv::json::Json& body, const QString& route) const
@@ -46,7 +99,7 @@ QCoro::Task<std::optional<ApiResponse>> CallApi::postData(const nv::json::Json& 
 
 QCoro::Task<std::optional<ApiResponse>> CallApi::getData(const QString& route) const
 {
-    return sendRequest(serviceUrl(route), std::nullopt, kGetTimeout);
+    return send(route, std::nullopt, kGetTimeout);
 }
 
 QCoro::Task<std::optional<ApiResponse>> CallApi::postDataToReport(const nv::json::Json& body,

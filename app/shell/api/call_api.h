@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace nv {
@@ -18,6 +19,11 @@ namespace nv {
 // body that cannot be encoded; any other failure is thrown (NetworkException). Each call
 // reaches the service at most once.
 // The base address is ProgramSettings::baseUrl().
+//
+// While the signed-in user holds a session token (AppData::globalSessionToken) every request
+// carries it as "Authorization: Bearer ..."; without one a request is exactly as before. A
+// 401 to a request that carried one starts the session renewal (setSessionRenewal), once, and
+// the request goes once more with the new token; its answer is the answer.
 class CallApi {
 public:
     static constexpr std::chrono::milliseconds kPostTimeout{15000};
@@ -35,8 +41,19 @@ public:
     // a number that JSON cannot write.
     static std::optional<QByteArray> encodeBody(const nv::json::Json& body);
 
+    // What gets a new session when the service refuses the one held (true: a new token is in
+    // AppData). None by default: a 401 is then an answer like any other.
+    using SessionRenewal = std::function<QCoro::Task<bool>()>;
+    static void setSessionRenewal(SessionRenewal renew);
+    // Tells the service that the session held ends ("nv-client-logout", sent with its token;
+    // the answer is not waited for) and forgets it in AppData. Nothing is sent when none is
+    // held. Sign-out, the sign-out of a blocked user and the change of business end theirs.
+    static void endSession();
+
 private:
     static QCoro::Task<std::optional<ApiResponse>> post(const nv::json::Json& body, const QString& route,
+                                                        std::chrono::milliseconds timeout);
+    static QCoro::Task<std::optional<ApiResponse>> send(QString route, std::optional<QByteArray> body,
                                                         std::chrono::milliseconds timeout);
 };
 

@@ -123,12 +123,14 @@ int openRequests()
 }
 
 QCoro::Task<std::optional<ApiResponse>> sendRequest(QUrl url, std::optional<QByteArray> body,
-                                                    std::chrono::milliseconds timeout)
+                                                    std::chrono::milliseconds timeout, QByteArray authorization)
 {
     const OpenRequest open;
     QNetworkRequest request(url);
     request.setRawHeader("Content-type", body ? "application/json; charset=utf-8" : "application/json");
     request.setRawHeader("Accept", "application/json");
+    if (!authorization.isEmpty())
+        request.setRawHeader("Authorization", authorization);
 
     // Declared first so that it goes last: the reply reads it until it ends.
     const std::unique_ptr<OneShotBody, DeleteLater> upload(new OneShotBody(body.value_or(QByteArray())));

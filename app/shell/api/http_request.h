@@ -17,9 +17,10 @@ namespace nv {
 // - the time-out (passed through nv::scaled here) passes first: nothing, the request is ended;
 // - no HTTP answer (network, TLS, protocol failure): NetworkException. The request goes
 //   out once: one whose connection ends before any answer is not sent again.
-// A body goes out as "application/json; charset=utf-8".
+// A body goes out as "application/json; charset=utf-8". `authorization`, when not empty, is
+// sent as the Authorization header (the web service's session; never to another host).
 QCoro::Task<std::optional<ApiResponse>> sendRequest(QUrl url, std::optional<QByteArray> body,
-                                                    std::chrono::milliseconds timeout);
+                                                    std::chrono::milliseconds timeout, QByteArray authorization = {});
 
 // A finished task holding nothing: the answer of a programming fault.
 QCoro::Task<std::optional<ApiResponse>> noAnswer();

@@ -70,7 +70,11 @@ bool AppData::clearSharedPreference()
 {
     auto& store = localStorage();
     QStringList doomed = store.getKeys();
-    doomed.removeIf([](const QString& key) { return printerKeys().contains(key); });
+    // A queue that cannot be opened holds sales or items of this device only: it stays.
+    const QStringList unreadable = store.unreadableKeys();
+    doomed.removeIf([&unreadable](const QString& key) {
+        return printerKeys().contains(key) || (unreadable.contains(key) && SharedPreferences::isKeptWhenUnreadable(key));
+    });
     if (doomed.isEmpty())
         return store.isOpen();
     return store.removeKeys(doomed);

@@ -79,8 +79,8 @@ public:
     // The six keys of the chosen printer, which outlive a sign-out and a change of business.
     static const QStringList& printerKeys();
 
-    // Removes every key of the settings store (localStorage()) but the printer keys, in
-    // one transaction. Touches nothing in the record: callers reset its fields themselves.
+    // Removes every key of the settings store (localStorage()) but the printer keys (and a
+    // queue whose sealed value cannot be opened), in one transaction. Touches nothing in the record: callers reset its fields themselves.
     // False when the store is not open or the removal failed; then nothing is removed and
     // localStorage().errorString() says why.
     bool clearSharedPreference();
@@ -160,6 +160,10 @@ public:
     QString globalUserEmail;
     QString globalReferralCode;
     QString globalAuth;
+    // The session token of the signed-in user, when the service handed one out at sign-in
+    // (settings key "session_token", kept sealed); sent as "Authorization: Bearer" to the
+    // web service only.
+    QString globalSessionToken;
     QString globalCaption{QStringLiteral("SYNCING DATA FROM THE CLOUD")};
     QString globalDevice;
 

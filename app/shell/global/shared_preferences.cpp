@@ -180,17 +180,44 @@ PreferenceTypeError::PreferenceTypeError(const QString& key, PreferenceKind stor
 {
 }
 
+PreferenceTypeError::PreferenceTypeError(const QString& key, const QString& what)
+    : std::runtime_error(what.toStdString()), m_key(key), m_stored(PreferenceKind::Text), m_asked(PreferenceKind::Text)
+{
+}
+
+PreferenceUnreadableError::PreferenceUnreadableError(const QString& key)
+    : PreferenceTypeError(key, QStringLiteral("the sealed value of settings key \"%1\" cannot be opened").arg(key))
+{
+}
+
 SharedPreferences::~SharedPreferences() { close(); }
 
 bool SharedPreferences::isProtectedKey(const QString& key)
 {
-    return key == QLatin1String("password") || key == QLatin1String("auth");
+    return key == QLatin1String("password") || key == QLatin1String("auth") || key == QLatin1String("session_token")
+        || offlineQueueKeys().contains(key);
+}
+
+bool SharedPreferences::isKeptWhenUnreadable(const QString& key)
+{
+    return offlineQueueKeys().contains(key) && key != QLatin1String("last_print");
 }
 
 const QStringList& SharedPreferences::offlineQueueKeys()
 {
-    static const QStringList keys{QStringLiteral("last_offline_sales"), QStringLiteral("last_estimate"),
-                                  QStringLiteral("new_offline_inventory"), QStringLiteral("last_print")};
+    static const QStringList keys{QStringLiteral("last_offline_sales"), QStringLiteral("sales_outbox"),
+                                  QStringLiteral("last_estimate"), QStringLiteral("new_offline_inventory"),
+                                  QStringLiteral("last_print")};
+    return keys;
+}
+
+QStringList SharedPreferences::unreadableKeys() const
+{
+    QStringList keys;
+    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
+        if (it->unreadable && it->storedKind == kProtectedText)
+            keys.append(it.key());
+    std::sort(keys.begin(), keys.end());
     return keys;
 }
 
@@ -214,6 +241,8 @@ bool SharedPreferences::open(const QString& filePath)
     const QFileInfo info(filePath);
     if (!QDir().mkpath(info.absolutePath()))
         return fail(QStringLiteral("cannot create the folder %1").arg(info.absolutePath()));
+    // The program's data folder: its user's alone.
+    QFile::setPermissions(info.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (info.exists() && !info.isFile()) {
         StoreRecovery recovery;
         recovery.complete = true;  // there was nothing to read
@@ -256,6 +285,29 @@ void SharedPreferences::attach()
     m_upsert = sql::Statement(m_db, kUpsertSql, true);
     m_delete = sql::Statement(m_db, "DELETE FROM preferences WHERE key = ?1", true);
     load();
+    sealClearSecrets();
+}
+
+// Secrets an earlier version kept in the clear are sealed, and the file is rebuilt so that no
+// freed page and no journal frame still holds them.
+void SharedPreferences::sealClearSecrets()
+{
+    QList<std::pair<QString, PreferenceValue>> clear;
+    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
+        if (isProtectedKey(it.key()) && !it->unreadable && it->storedKind == kText)
+            clear.append({it.key(), it->value});
+    if (clear.isEmpty() || !setAll(clear))
+        return;
+    try {
+        m_upsert = sql::Statement();
+        m_delete = sql::Statement();
+        m_db.exec("VACUUM");
+        m_db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    } catch (const sql::Error& e) {
+        qDebug("settings store not rebuilt after sealing: %s", e.what());
+    }
+    m_upsert = sql::Statement(m_db, kUpsertSql, true);
+    m_delete = sql::Statement(m_db, "DELETE FROM preferences WHERE key = ?1", true);
 }
 
 void SharedPreferences::load()
@@ -546,6 +598,8 @@ bool SharedPreferences::change(const QString& doing, Op op)
 const SharedPreferences::Value* SharedPreferences::find(const QString& key, PreferenceKind asked) const
 {
     const auto it = m_values.constFind(key);
+    if (it != m_values.constEnd() && it->unreadable && it->storedKind == kProtectedText)
+        throw PreferenceUnreadableError(key);
     if (it == m_values.constEnd() || it->unreadable)
         return nullptr;
     const PreferenceKind stored = kindOfValue(it->value);
@@ -577,7 +631,7 @@ std::optional<PreferenceKind> SharedPreferences::kindOf(const QString& key) cons
 bool SharedPreferences::containsKey(const QString& key) const
 {
     const auto it = m_values.constFind(key);
-    return it != m_values.constEnd() && !it->unreadable;
+    return it != m_values.constEnd() && (!it->unreadable || it->storedKind == kProtectedText);
 }
 
 QStringList SharedPreferences::getKeys() const
@@ -631,6 +685,12 @@ bool SharedPreferences::update(const QList<std::pair<QString, PreferenceValue>>&
         sql::Value stored;
     };
     std::vector<Prepared> rows(static_cast<size_t>(entries.size()));
+    for (const auto& [key, value] : entries) {
+        const auto held = m_values.constFind(key);
+        if (held != m_values.constEnd() && held->unreadable && held->storedKind == kProtectedText
+            && isKeptWhenUnreadable(key))
+            return fail(QStringLiteral("the stored \"%1\" cannot be opened; it is kept as it is").arg(key));
+    }
     for (qsizetype i = 0; i < entries.size(); ++i) {
         rows[static_cast<size_t>(i)].key = utf8(entries[i].first);
         if (!prepare(entries[i].first, entries[i].second, rows[static_cast<size_t>(i)].entry,

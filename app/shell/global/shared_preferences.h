@@ -26,6 +26,7 @@ using PreferenceValue = std::variant<QString, bool, qint64, double>;
 class PreferenceTypeError : public std::runtime_error {
 public:
     PreferenceTypeError(const QString& key, PreferenceKind stored, PreferenceKind asked);
+    PreferenceTypeError(const QString& key, const QString& what);
     const QString& key() const { return m_key; }
     PreferenceKind stored() const { return m_stored; }
     PreferenceKind asked() const { return m_asked; }
@@ -34,6 +35,14 @@ private:
     QString m_key;
     PreferenceKind m_stored;
     PreferenceKind m_asked;
+};
+
+// Thrown by a read of a key whose sealed value cannot be opened (sealed for another user, or
+// under a key that is gone): it is there, but cannot be read. A PreferenceTypeError, so every
+// reader that stops on an unreadable value stops on this one too.
+class PreferenceUnreadableError : public PreferenceTypeError {
+public:
+    explicit PreferenceUnreadableError(const QString& key);
 };
 
 // What a recovery from a damaged file kept.
@@ -60,10 +69,14 @@ struct StoreRecovery {
 // While the store is not open (never opened, or the file could not be opened) every read
 // gives none and every write returns false.
 //
-// The values of "password" and "auth" are kept protected for the user on disk
-// (nv::protect) and given back in the clear; a clear value stored by an earlier version is
-// still read. A protected value that cannot be unprotected (another user's, or the user's
-// key is gone) reads as none but stays listed in getKeys(), so it can still be removed.
+// The values that hold a secret (the password, the access string, the session token, and the
+// queues and the last sale, whose lines carry the access string) are kept sealed for the
+// user on disk (nv::protect) and given back in the clear. A clear value stored by an earlier
+// version is still read, and sealed when the store is opened (its old pages cleared). A
+// sealed value that cannot be opened (another user's, or the user's key is gone) is
+// unreadable, not absent: reads throw PreferenceUnreadableError, containsKey() and getKeys()
+// still list it, unreadableKeys() names it, and a queue's is never written over (the write
+// fails); it can still be removed.
 //
 // A damaged file (SQLite reports corruption when it is opened, checked, read or written,
 // or a folder stands in its place) is moved aside with its -wal and -shm under a dated
@@ -121,8 +134,14 @@ public:
     // Called after each recovery, once the fresh file is in place.
     void setRecoveryListener(std::function<void(const StoreRecovery&)> listener) { m_onRecovery = std::move(listener); }
 
+    // Keys whose sealed values cannot be opened, sorted.
+    QStringList unreadableKeys() const;
+
     // Keys whose values are kept protected on disk.
     static bool isProtectedKey(const QString& key);
+    // Keys whose unreadable value no write replaces: the queues, whose sales and items are
+    // on this device only.
+    static bool isKeptWhenUnreadable(const QString& key);
     // The offline queues, in the order a recovery saves them.
     static const QStringList& offlineQueueKeys();
 
@@ -147,6 +166,7 @@ private:
     void attach();
     void detach(bool keepWal = false);
     void load();
+    void sealClearSecrets();
     static Entry decode(int kind, const sql::Value& value);
     QList<Row> rowsInMemory() const;
     static QList<Row> salvage(const QString& path, StoreRecovery& recovery);

@@ -32,7 +32,35 @@ QString settingsCount(int n)
                       QString::number(n));
 }
 
+// What the user calls the data under a sealed key.
+QString sealedKeyName(const QString& key)
+{
+    if (key == QLatin1String("last_offline_sales") || key == QLatin1String("sales_outbox"))
+        return L10n::pick(QStringLiteral("the waiting offline sales"), QStringLiteral("المبيعات المنتظرة دون اتصال"));
+    if (key == QLatin1String("last_estimate"))
+        return L10n::pick(QStringLiteral("the waiting estimates"), QStringLiteral("عروض الأسعار المنتظرة"));
+    if (key == QLatin1String("new_offline_inventory"))
+        return L10n::pick(QStringLiteral("the items added offline"), QStringLiteral("الأصناف المضافة دون اتصال"));
+    if (key == QLatin1String("last_print"))
+        return L10n::pick(QStringLiteral("the last receipt"), QStringLiteral("آخر إيصال"));
+    return L10n::pick(QStringLiteral("the saved sign-in"), QStringLiteral("تسجيل الدخول المحفوظ"));
+}
+
 }  // namespace
+
+QString SharedPreferencesHelper::unreadableText(const QStringList& keys)
+{
+    QStringList names;
+    for (const QString& key : keys)
+        if (const QString name = sealedKeyName(key); !names.contains(name))
+            names.append(name);
+    return L10n::pick(QStringLiteral("Some saved data could not be opened (%1): it was sealed for another user of this "
+                                     "computer, or its key is gone. Norvado keeps it as it is and does not write over "
+                                     "the waiting sales and items."),
+                      QStringLiteral("تعذر فتح بعض البيانات المحفوظة (%1): فقد خُتمت لمستخدم آخر لهذا الحاسوب أو "
+                                     "فُقد مفتاحها. يحتفظ نورفادو بها كما هي ولا يكتب فوق المبيعات والأصناف المنتظرة."))
+        .arg(names.join(L10n::pick(QStringLiteral(", "), QStringLiteral("، "))));
+}
 
 QString SharedPreferencesHelper::recoveryText(const StoreRecovery& recovery)
 {
@@ -99,8 +127,11 @@ bool SharedPreferencesHelper::initialize()
                     g_problemListener(text);
             });
     });
-    if (store.open(defaultFilePath()))
+    if (store.open(defaultFilePath())) {
+        if (const QStringList unreadable = store.unreadableKeys(); !unreadable.isEmpty())
+            g_problem = (g_problem.isEmpty() ? QString() : g_problem + QLatin1Char(' ')) + unreadableText(unreadable);
         return true;
+    }
     g_problem = L10n::pick(
         QStringLiteral("Norvado cannot save its settings (%1). Sign-in, print settings and offline sales "
                        "will not be kept until this is fixed.").arg(store.errorString()),

@@ -15,7 +15,8 @@ public:
     // store stays closed (reads give none, writes return false) and a later call tries again.
     // A damaged file (or a folder in its place) is moved aside under a dated name and what
     // could still be read of it is carried into a fresh store (SharedPreferences::open);
-    // problem() then tells the user what was kept and where the old file went.
+    // problem() then tells the user what was kept and where the old file went, and of sealed
+    // values that cannot be opened.
     static bool initialize();
     // What went wrong at the last initialize() or the last recovery of the open store,
     // for the user; empty when all went well.
@@ -25,6 +26,8 @@ public:
     static void setProblemListener(std::function<void(const QString&)> listener);
     // What the user is told of a recovery, in the current language.
     static QString recoveryText(const StoreRecovery& recovery);
+    // What the user is told of sealed values that cannot be opened (the keys).
+    static QString unreadableText(const QStringList& keys);
     // settings.sqlite in ProgramSettings' data folder when one is set, else in the
     // platform's application data folder.
     static QString defaultFilePath();

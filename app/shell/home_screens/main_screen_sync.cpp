@@ -12,6 +12,7 @@
 #include "shell/api/call_api.h"
 #include "shell/api/with_timeout.h"
 #include "shell/global/app_data.h"
+#include "shell/global/dialogs/alert_dialog.h"
 #include "shell/global/dialogs/network_dialogs.h"
 #include "shell/global/dialogs/show_toast.h"
 #include "shell/global/shared_preferences.h"
@@ -23,10 +24,12 @@
 #include "user_screens/login_screen.h"
 #include "user_screens/core/signed_in_user.h"
 #include "platform/json/json_reader.h"
+#include "platform/json/read_error.h"
 #include "platform/timing/time_scale.h"
 
 #include <simdjson.h>
 
+#include <QRegularExpression>
 #include <QTimer>
 #include <QWidget>
 
@@ -35,6 +38,36 @@
 
 namespace nv {
 namespace {
+
+// Where a list that does not read first goes wrong, for the user: "record 4, key "unit_price"".
+QString placeOf(const json::ReadError& error)
+{
+    const QString where = QString::fromStdString(error.where());
+    static const QRegularExpression place(QStringLiteral("^\\[(\\d+)\\]\\.?(.*)$"));
+    const QRegularExpressionMatch match = place.match(where);
+    if (!match.hasMatch())
+        return where.isEmpty() ? QString::fromStdString(error.problem()) : where;
+    const QString record = QString::number(match.captured(1).toLongLong() + 1);
+    const QString key = match.captured(2);
+    if (key.isEmpty())
+        return L10n::pick(QStringLiteral("record %1"), QStringLiteral("السجل %1")).arg(record);
+    return L10n::pick(QStringLiteral("record %1, key \"%2\""), QStringLiteral("السجل %1، المفتاح \"%2\""))
+        .arg(record, key);
+}
+
+// An item or category list from the service that does not read: the stored one stays, and the
+// user hears of it once for this load.
+void tellUnreadable(QWidget* frame, bool items, const json::ReadError& error)
+{
+    const QString what = items ? L10n::pick(QStringLiteral("item list"), QStringLiteral("قائمة الأصناف"))
+                               : L10n::pick(QStringLiteral("category list"), QStringLiteral("قائمة الفئات"));
+    globalAlertDialog(frame, L10n::pick(QStringLiteral("LIST NOT READ"), QStringLiteral("تعذرت قراءة القائمة")),
+                      L10n::pick(QStringLiteral("The %1 from the service could not be read (%2). The list saved on this "
+                                                "device stays in use."),
+                                 QStringLiteral("تعذرت قراءة %1 الواردة من الخدمة (%2). تبقى القائمة المحفوظة على هذا "
+                                                "الجهاز قيد الاستخدام."))
+                          .arg(what, placeOf(error)));
+}
 
 std::optional<QString> storedText(const QString& key)
 {
@@ -308,6 +341,7 @@ QCoro::Task<> MainScreenSync::userLogin()
             const SignedInUser user = SignedInUser::fromLoginAnswer(answer, mobile.value_or(QString()));
             AppData& d = appData();
             UserRights::setIn(d, user.rights);
+            d.globalSessionToken = user.sessionToken;   // before the reloads that use it
             getInventory();
             getProductCategories();
             d.globalUserRole = user.role;
@@ -321,6 +355,7 @@ QCoro::Task<> MainScreenSync::userLogin()
                 {QStringLiteral("referral_code"), user.referralCode},
             };
             entries.append(UserRights::storeEntries(user.rights));
+            entries.append({QStringLiteral("session_token"), user.sessionToken});
             localStorage().setAll(entries);
             next = Next::SignedIn;
         } else {
@@ -365,6 +400,8 @@ QCoro::Task<> MainScreenSync::signInRefused(bool blocked)
     // could not go up.
     QCoro::Task<OfflineSync::Result> run = OfflineSync::clearStoreAfterRefusedSignIn();
     co_await std::move(run);
+    // The sign-in is gone, and its session with it.
+    CallApi::endSession();
     if (!self || !self->frameShown())
         co_return;
     m_refusedSignIn = false;
@@ -420,6 +457,9 @@ QCoro::Task<> MainScreenSync::getInventory()
         localStorage().setString(QStringLiteral("inventory"), QString::fromUtf8(text));
         inventory_loader::takeList(appData(), std::move(list));
         Q_EMIT productsReloaded();
+    } catch (const json::ReadError& e) {
+        qDebug("Get inventory exception: %s", e.what());
+        tellUnreadable(m_frame, true, e);
     } catch (const std::exception& e) {
         qDebug("Get inventory exception: %s", e.what());
     }
@@ -439,6 +479,9 @@ QCoro::Task<> MainScreenSync::getProductCategories()
         AppData& data = appData();
         data.globalCategoryList = list;
         data.globalProductCategories = std::move(list);
+    } catch (const json::ReadError& e) {
+        qDebug("exception: %s", e.what());
+        tellUnreadable(m_frame, false, e);
     } catch (const std::exception& e) {
         qDebug("exception: %s", e.what());
     }

@@ -15,6 +15,7 @@
 #include "shell/home_screens/auth_configuration.h"
 #include "shell/home_screens/url_launcher.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/l10n/letter_joins.h"
 #include "shell/utils/modal_overlay.h"
 #include "shell/utils/mounted.h"
 #include "shell/utils/my_navigator.h"
@@ -70,7 +71,6 @@ SplashScreen::SplashScreen(QWidget* parent)
     m_copyright = new QLabel(this);
     m_copyright->setObjectName(QStringLiteral("splashCopyright"));
     m_version->setStyleSheet(QStringLiteral("color: #B0BEC5; font-size: 14px;"));
-    m_caption->setStyleSheet(QStringLiteral("color: white; font-size: 17px; font-weight: bold; letter-spacing: 1px;"));
     m_copyright->setStyleSheet(QStringLiteral("color: #B0BEC5; font-size: 13px;"));
     for (QLabel* l : {m_version, m_caption}) {
         l->setAlignment(Qt::AlignCenter);
@@ -127,12 +127,15 @@ void SplashScreen::build()
     data.globalNetworkIssueTitle = L10n::pick(QStringLiteral("NETWORK ISSUE"), QStringLiteral("مشكلة في الشبكة"));
     const QString networkMessage =
         L10n::pick(QStringLiteral("We faced a network issue. Please check your internet connection or try again later."),
-                   QStringLiteral("واجهنا مشكلة في الشبكة. يرجى التحقق من اتصالك بالإنترنت أو المحاولة لاحقًا."));
+                   QStringLiteral("واجهنا مشكلة في الاتصال، يرجى التحقق من اتصال الإنترنت الخاص بك أو المحاولة مرة أخرى لاحقًا"));
     data.globalNoInternetMessage = networkMessage;
     data.globalNetworkIssueMessage = networkMessage;
 
-    m_version->setText(L10n::pick(QStringLiteral("Version %1"), QStringLiteral("الإصدار %1")).arg(data.globalAppVersion));
+    m_version->setText(QStringLiteral("v") + data.globalAppVersion);
     m_caption->setText(data.globalCaption);
+    // Spacing between letters would break the joins of an Arabic caption.
+    m_caption->setStyleSheet(QStringLiteral("color: white; font-size: 17px; font-weight: bold;%1")
+                                 .arg(joinsLetters(data.globalCaption) ? QString() : QStringLiteral(" letter-spacing: 1px;")));
     m_copyright->setText(QStringLiteral("\u00A9 %1 %2").arg(m_year).arg(data.globalAppName));
 }
 

@@ -1,5 +1,7 @@
 #include "shell/utils/app_bar_parts.h"
 
+#include "shell/l10n/app_localizations.h"
+#include "shell/l10n/letter_joins.h"
 #include "shell/utils/app_images.h"
 #include "shell/utils/home_icons.h"
 #include "shell/utils/navigator.h"
@@ -34,7 +36,9 @@ QVBoxLayout* brandColumn(QWidget* bar, const QString& name, QLabel** nameLabel)
     auto* label = new QLabel(name, bar);
     QFont small = label->font();
     small.setPixelSize(11);
-    small.setLetterSpacing(QFont::AbsoluteSpacing, 2.0);
+    // The name may be set later (in the language in force): Arabic letters keep their joins.
+    if (!L10n::isArabic() && !joinsLetters(name))
+        small.setLetterSpacing(QFont::AbsoluteSpacing, 2.0);
     label->setFont(small);
     column->addWidget(label, 0, Qt::AlignLeading);
     column->addStretch();

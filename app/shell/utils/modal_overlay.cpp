@@ -1,8 +1,13 @@
 #include "shell/utils/modal_overlay.h"
 
 #include "platform/timing/resume_later.h"
+#include "shell/utils/dialog_keys.h"
+#include "shell/utils/reading_order.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QHash>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -35,37 +40,87 @@ bool holds(const QWidget* outer, const QWidget* inner)
     return inner && (outer == inner || outer->isAncestorOf(inner));
 }
 
-// Moves the focus to the next (or previous) focusable widget inside the panel.
-void cycleFocus(QWidget* panel, bool forward)
+const char* const kInitialFocus = "nvInitialFocus";
+const char* const kMainButton = "nvMainButton";
+const char* const kActionButton = "nvActionButton";
+
+// The button that Enter presses: the one named main, else the last of the action row.
+QAbstractButton* mainButton(QWidget* panel)
 {
-    QList<QWidget*> chain;
-    QWidget* w = panel;
-    for (int guard = 0; guard < 10000; ++guard) {
-        w = w->nextInFocusChain();
-        if (!w || w == panel)
-            break;
-        if (panel->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(panel) && w->isEnabled())
-            chain << w;
+    QAbstractButton* last = nullptr;
+    for (QAbstractButton* b : panel->findChildren<QAbstractButton*>()) {
+        if (b->property(kMainButton).toBool())
+            return b;
+        if (b->property(kActionButton).toBool())
+            last = b;
     }
-    if (chain.isEmpty())
-        return;
-    const qsizetype at = chain.indexOf(QApplication::focusWidget());
-    qsizetype next = at < 0 ? 0 : (forward ? at + 1 : at - 1);
-    next = (next + chain.size()) % chain.size();
-    chain[next]->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return last;
 }
 
+// Where the focus goes when a dialog opens: the widget the dialog names, else its first field
+// that takes text, else its main button, else its first control in reading order.
 void focusInto(QWidget* panel)
 {
-    for (QWidget* w : panel->findChildren<QWidget*>()) {
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(panel) && w->isEnabled()) {
-            w->setFocus(Qt::PopupFocusReason);
-            return;
+    const QList<QWidget*> chain = readingOrder(panel);
+    QWidget* target = nullptr;
+    for (QWidget* w : chain)
+        if (w->property(kInitialFocus).toBool()) {
+            target = w;
+            break;
         }
+    for (qsizetype i = 0; !target && i < chain.size(); ++i)
+        if (auto* edit = qobject_cast<QLineEdit*>(chain[i]); edit && !edit->isReadOnly())
+            target = edit;
+    if (QAbstractButton* main = mainButton(panel); !target && main && chain.contains(main))
+        target = main;
+    if (!target && !chain.isEmpty())
+        target = chain.first();
+    if (!target) {
+        if (panel->focusPolicy() == Qt::NoFocus)
+            panel->setFocusPolicy(Qt::StrongFocus);
+        target = panel;
     }
-    if (panel->focusPolicy() == Qt::NoFocus)
-        panel->setFocusPolicy(Qt::StrongFocus);
-    panel->setFocus(Qt::PopupFocusReason);
+    target->setFocus(Qt::PopupFocusReason);
+    // Typing replaces what the field holds, as after Tab.
+    if (auto* edit = qobject_cast<QLineEdit*>(target))
+        edit->selectAll();
+}
+
+QHash<const QWidget*, QPointer<QWidget>>& restingFields()
+{
+    static QHash<const QWidget*, QPointer<QWidget>> fields;
+    return fields;
+}
+
+// The field a screen names for the focus to go back to once its dialogs have closed.
+QWidget* restingFocusFor(const QWidget* context)
+{
+    const auto& fields = restingFields();
+    for (const QWidget* w = context; w; w = w->parentWidget())
+        if (auto it = fields.find(w); it != fields.end())
+            return it->data();
+    return nullptr;
+}
+
+// Enter that no control of the panel took (a field passes it on to its parents).
+void pressMainButton(QWidget* panel)
+{
+    QWidget* focus = QApplication::focusWidget();
+    // A field with an Enter of its own has had it.
+    bool ownEnter = false;
+    if (focus && focus->metaObject()->indexOfMethod("hasSubmitAction()") >= 0)
+        QMetaObject::invokeMethod(focus, "hasSubmitAction", Qt::DirectConnection, Q_RETURN_ARG(bool, ownEnter));
+    if (ownEnter)
+        return;
+    if (QAbstractButton* main = mainButton(panel)) {
+        if (main->isVisible() && main->isEnabled())
+            main->click();
+        return;
+    }
+    // A dialog of buttons only: Enter presses the one with the focus.
+    if (auto* button = qobject_cast<QAbstractButton*>(focus); button && panel->isAncestorOf(button)
+        && !button->isCheckable() && button->isEnabled())
+        button->click();
 }
 
 // While a dialog is open its window's keys and shortcuts reach only that dialog.
@@ -124,7 +179,7 @@ protected:
             && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
             if (top->panel())
-                cycleFocus(top->panel(), forward);
+                focusInReadingOrder(top->panel(), forward);
             return true;
         }
         return false;
@@ -173,6 +228,8 @@ ModalOverlay::ModalOverlay(QWidget* window, QWidget* context, QWidget* panel, Di
         panel->setProperty(kPreferredSize, preferred);
     }
     window->installEventFilter(this);
+    // Enter that the panel's controls pass on reaches the panel.
+    panel->installEventFilter(this);
     if (context)
         connect(context, &QObject::destroyed, this, [this] {
             m_contextGone = true;
@@ -220,8 +277,11 @@ void ModalOverlay::finish(DialogResult result, bool destroying)
         hide();
         // A widget of a screen being destroyed is still there while its screen goes: focus
         // given to it would leave the window pointing at a deleted widget.
+        QWidget* resting = m_contextGone ? nullptr : restingFocusFor(m_context);
         if (ModalOverlay* below = top(window); below && below->panel())
             focusInto(below->panel());
+        else if (resting && resting->isVisible() && resting->isEnabled())
+            resting->setFocus(Qt::PopupFocusReason);
         else if (m_previousFocus && !m_contextGone)
             m_previousFocus->setFocus(Qt::PopupFocusReason);
     }
@@ -286,6 +346,31 @@ bool ModalOverlay::handleBack(const QWidget* widget)
     return true;
 }
 
+void setRestingFocus(QWidget* screen, QWidget* field)
+{
+    if (!screen)
+        return;
+    auto& fields = restingFields();
+    if (!fields.contains(screen))
+        QObject::connect(screen, &QObject::destroyed, [screen] { restingFields().remove(screen); });
+    fields.insert(screen, field);
+}
+
+void setInitialFocus(QWidget* widget)
+{
+    widget->setProperty(kInitialFocus, true);
+}
+
+void setMainButton(QAbstractButton* button)
+{
+    button->setProperty(kMainButton, true);
+}
+
+void setActionButton(QAbstractButton* button)
+{
+    button->setProperty(kActionButton, true);
+}
+
 void ModalOverlay::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -311,6 +396,13 @@ bool ModalOverlay::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         place();
+    if (watched == m_panel && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            pressMainButton(m_panel);
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

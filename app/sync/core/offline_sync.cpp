@@ -27,16 +27,26 @@ const QString kCustomers = QStringLiteral("customers");
 using Step = OfflineSync::Step;
 using Result = OfflineSync::Result;
 
-// The stored text of a queue; "" for none, and for a list without records.
-QString queued(const QString& key)
+// The stored text of a queue; "" for none, and for a list without records; none when it
+// cannot be read (a value of another kind, or sealed and not to be opened): it is left alone.
+std::optional<QString> queuedText(const QString& key, QString* problem = nullptr)
 {
     try {
         const QString text = localStorage().getString(key).value_or(QString());
         const QString bare = text.trimmed();
         return bare.isEmpty() || bare == QLatin1String("[]") ? QString() : text;
-    } catch (const PreferenceTypeError&) {
-        return {};
+    } catch (const PreferenceTypeError& error) {
+        if (problem)
+            *problem = QString::fromUtf8(error.what());
+        return std::nullopt;
     }
+}
+
+// Something waits in the queue, or may: one that cannot be read counts.
+bool holdsRecords(const QString& key)
+{
+    const std::optional<QString> text = queuedText(key);
+    return !text || !text->isEmpty();
 }
 
 template <class T>
@@ -63,8 +73,8 @@ bool clearConfirmed(const QString& key, const QList<T>& posted, qsizetype& remai
     for (const T& record : posted)
         sent.insert(idOf(record));
     QList<T> kept;
-    const QString now = queued(key);
-    if (!now.isEmpty() && !models::tryReadList(now, kept, &problem))
+    const std::optional<QString> now = queuedText(key, &problem);
+    if (!now || (!now->isEmpty() && !models::tryReadList(*now, kept, &problem)))
         return false;  // unreadable now: left as it is, for the next run to report
     kept.removeIf([&](const T& record) { return sent.contains(idOf(record)); });
     remaining = kept.size();
@@ -80,8 +90,8 @@ template <class T>
 bool readQueue(const QString& key, QList<T>& records, QString& problem)
 {
     records.clear();
-    const QString text = queued(key);
-    return text.isEmpty() || models::tryReadList(text, records, &problem);
+    const std::optional<QString> text = queuedText(key, &problem);
+    return text && (text->isEmpty() || models::tryReadList(*text, records, &problem));
 }
 
 // "invoice_no" of the answer, when it is a text.
@@ -228,7 +238,7 @@ QCoro::Task<bool> SyncRun::products()
     if (!action.succeeded()) {
         // Refused items stay queued and the user hears of them once; sales go on.
         OfflineSyncEngine& engine = OfflineSync::engine();
-        const QString text = queued(kProducts);
+        const QString text = queuedText(kProducts).value_or(QString());
         m_result.productsRefused = action.answer;
         m_result.tellProductsRefused = engine.m_toldRefusedProducts != text;
         engine.m_toldRefusedProducts = text;
@@ -250,7 +260,14 @@ QCoro::Task<bool> SyncRun::sales()
     AppData& data = appData();
     if (covers(Step::CheckSales))
         enter(Step::CheckSales);
-    if (queued(kSales).isEmpty()) {
+    QString unreadable;
+    const std::optional<QString> waiting = queuedText(kSales, &unreadable);
+    if (!waiting) {
+        data.globalHasOfflineSales = true;
+        stop(Step::CheckSales, {}, unreadable);
+        co_return false;
+    }
+    if (waiting->isEmpty()) {
         if (covers(Step::CheckSales))
             data.globalHasOfflineSales = false;
         co_return true;  // nothing to number or post
@@ -261,69 +278,78 @@ QCoro::Task<bool> SyncRun::sales()
     if (!covers(Step::InvoiceNumber))
         co_return true;
 
-    enter(Step::InvoiceNumber);
-    const ActionResult last = co_await postAction(
-        requestBody(data.globalAuth, "client_id", data.globalClientId, data.globalBusinessId),
-        QStringLiteral("get-last-sales-invoice-no"), m_options.bound);
-    if (!last.succeeded()) {
-        qDebug("Get last invoice# exception: %s", qPrintable(last.problem));
-        stop(Step::InvoiceNumber, last);
-        co_return false;
-    }
-    const std::optional<QString> lastNo = invoiceNoOf(last.body);
-    if (!lastNo) {
-        stop(Step::InvoiceNumber, last, QStringLiteral("the answer has no invoice_no text"));
-        co_return false;
-    }
-    qDebug("last invoice#: %s", qPrintable(*lastNo));
-    if (!covers(Step::Renumber))
-        co_return true;
+    // A number that another device took meanwhile: the last one asked for again, the queue
+    // numbered after it and posted again, a few times at most.
+    for (int attempt = 1;; ++attempt) {
+        enter(Step::InvoiceNumber);
+        const ActionResult last = co_await postAction(
+            requestBody(data.globalAuth, "client_id", data.globalClientId, data.globalBusinessId),
+            QStringLiteral("get-last-sales-invoice-no"), m_options.bound);
+        if (!last.succeeded()) {
+            qDebug("Get last invoice# exception: %s", qPrintable(last.problem));
+            stop(Step::InvoiceNumber, last);
+            co_return false;
+        }
+        const std::optional<QString> lastNo = invoiceNoOf(last.body);
+        if (!lastNo) {
+            stop(Step::InvoiceNumber, last, QStringLiteral("the answer has no invoice_no text"));
+            co_return false;
+        }
+        qDebug("last invoice#: %s", qPrintable(*lastNo));
+        if (!covers(Step::Renumber))
+            co_return true;
 
-    // The queue as it is now (it may have grown while the number was asked for); from here to
-    // the write nothing else runs.
-    enter(Step::Renumber);
-    AppData& d = appData();
-    QString problem;
-    QList<OfflineSalesModel> sales;
-    if (!readQueue(kSales, sales, problem)) {
-        stop(Step::Renumber, {}, problem);
-        co_return false;
-    }
-    if (sales.isEmpty())
-        co_return true;  // uploaded meanwhile
-    if (d.globalCustomers.isEmpty())
-        OfflineSync::parseLocalCustomerJson();
-    OfflineSync::renumber(sales, *lastNo, d.globalCustomers);
-    OfflineSync::fetchLocalCustomers();
-    d.globalOfflineSales = sales;
-    const json::Json lines = OfflineSalesModel::encodeToJson(sales);
-    if (!localStorage().setString(kSales, QString::fromStdString(json::dump(lines)))) {
-        stop(Step::Renumber, {}, localStorage().errorString());
-        co_return false;
-    }
-    if (!covers(Step::Sales))
-        co_return true;
+        // The queue as it is now (it may have grown while the number was asked for); from here
+        // to the write nothing else runs.
+        enter(Step::Renumber);
+        AppData& d = appData();
+        QString problem;
+        QList<OfflineSalesModel> sales;
+        if (!readQueue(kSales, sales, problem)) {
+            stop(Step::Renumber, {}, problem);
+            co_return false;
+        }
+        if (sales.isEmpty())
+            co_return true;  // uploaded meanwhile
+        if (d.globalCustomers.isEmpty())
+            OfflineSync::parseLocalCustomerJson();
+        OfflineSync::renumber(sales, *lastNo, d.globalCustomers);
+        OfflineSync::fetchLocalCustomers();
+        d.globalOfflineSales = sales;
+        const json::Json lines = OfflineSalesModel::encodeToJson(sales);
+        if (!localStorage().setString(kSales, QString::fromStdString(json::dump(lines)))) {
+            stop(Step::Renumber, {}, localStorage().errorString());
+            co_return false;
+        }
+        if (!covers(Step::Sales))
+            co_return true;
 
-    enter(Step::Sales);
-    const ActionResult posted = co_await postAction(lines, QStringLiteral("nv-post-sales"), m_options.bound);
-    AppData& after = appData();
-    // "exist": the service holds every sale of the batch already; they are done as well.
-    if (!posted.succeeded() && !(posted.outcome == ActionResult::Outcome::Refused && posted.answer.is(u"exist"))) {
-        qDebug("Offline sales exception: %s", qPrintable(posted.problem));
-        stop(Step::Sales, posted);
-        co_return false;
+        enter(Step::Sales);
+        const ActionResult posted = co_await postAction(lines, QStringLiteral("nv-post-sales"), m_options.bound);
+        AppData& after = appData();
+        const bool refused = posted.outcome == ActionResult::Outcome::Refused;
+        if (refused && posted.answer.is(u"invoice_exists") && attempt < OfflineSync::kNumberTries) {
+            qDebug("Offline sales: invoice number %d taken, numbering again", attempt);
+            continue;
+        }
+        // "exist": the service holds every sale of the batch already; they are done as well.
+        if (!posted.succeeded() && !(refused && posted.answer.is(u"exist"))) {
+            qDebug("Offline sales exception: %s", qPrintable(posted.problem));
+            stop(Step::Sales, posted);
+            co_return false;
+        }
+        after.globalOfflineSales.clear();
+        qsizetype remaining = 0;
+        if (!clearConfirmed(kSales, sales, remaining, problem)) {
+            stop(Step::Sales, posted, problem);
+            co_return false;
+        }
+        after.globalHasOfflineSales = remaining > 0;
+        m_result.salesUploaded = true;
+        Q_EMIT OfflineSync::engine().salesUploaded();
+        qDebug("Trigger send to child");
+        co_return true;
     }
-    after.globalOfflineSales.clear();
-    qsizetype remaining = 0;
-    if (!clearConfirmed(kSales, sales, remaining, problem)) {
-        stop(Step::Sales, posted, problem);
-        co_return false;
-    }
-    after.globalHasOfflineSales = remaining > 0;
-    m_result.salesUploaded = true;
-    Q_EMIT OfflineSync::engine().salesUploaded();
-    qDebug("Trigger send to child");
-    co_return true;
 }
 
 QCoro::Task<bool> SyncRun::estimates()
@@ -415,10 +441,10 @@ QCoro::Task<Result> OfflineSync::clearStoreAfterRefusedSignIn()
         store.clear();
         co_return result;
     }
-    // Only the queues that still hold records outlive the refusal.
+    // Only the queues that still hold records (or cannot be read) outlive the refusal.
     QStringList doomed = store.getKeys();
     for (const QString& key : {kProducts, kSales, kEstimates})
-        if (!queued(key).isEmpty())
+        if (holdsRecords(key))
             doomed.removeAll(key);
     store.removeKeys(doomed);
     co_return result;
@@ -426,12 +452,12 @@ QCoro::Task<Result> OfflineSync::clearStoreAfterRefusedSignIn()
 
 bool OfflineSync::hasQueued()
 {
-    return !queued(kProducts).isEmpty() || !queued(kSales).isEmpty() || !queued(kEstimates).isEmpty();
+    return holdsRecords(kProducts) || holdsRecords(kSales) || holdsRecords(kEstimates);
 }
 
 bool OfflineSync::hasQueuedSales()
 {
-    return !queued(kSales).isEmpty();
+    return holdsRecords(kSales);
 }
 
 QString OfflineSync::nextInvoiceNo(const QString& previous, bool b2b)
@@ -471,7 +497,7 @@ void OfflineSync::renumber(QList<OfflineSalesModel>& sales, const QString& lastI
 
 bool OfflineSync::parseLocalCustomerJson()
 {
-    const QString text = queued(kCustomers);
+    const QString text = queuedText(kCustomers).value_or(QString());
     if (text.isEmpty())
         return true;
     QList<CustomerListModel> customers;

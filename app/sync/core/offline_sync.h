@@ -50,6 +50,10 @@ public:
 
     enum class WhenRunning { Wait, Refuse };
 
+    // How often the queue is numbered and posted again when the service answers that another
+    // sale holds one of its invoice numbers ("invoice_exists").
+    static constexpr int kNumberTries = 5;
+
     struct Result {
         bool done = true;            // every queue the run covered is uploaded (or was empty)
         Step step = Step::Products;  // the step that ended the run, or the refused item step

@@ -2,6 +2,7 @@
 #include "service/lib/routes/routes.h"
 #include "service/lib/service.h"
 
+#include "service/lib/access_check.h"
 #include "service/lib/digest.h"
 #include "service/lib/migrations.h"
 #include "service/lib/service_error.h"
@@ -75,7 +76,21 @@ Reply userValidate(const RouteRequest& req)
     return Reply::action("success", "You can register with this number");
 }
 
+// While sessions are required, a further user is added only under a session of that account
+// whose user is an "Admin" (the role that may add users).
+void requireAddUserRight(const RouteRequest& req, const std::string& parent)
+{
+    if (!req.service.sessionsRequired())
+        return;
+    const Session session = requireSession(req);
+    if (session.account != parent)
+        throw Forbidden("body: \"parent\" is not the signed-in account");
+    if (session.role != "Admin")
+        throw Forbidden("Only an Admin of the account may add users");
+}
+
 // A new owner ("parent" equals "mobile"), or a further user of the account named by "parent".
+// A new owner's answer carries the session of the new account.
 Reply registerClient(const RouteRequest& req)
 {
     const BodyFields body = req.fields();
@@ -87,6 +102,7 @@ Reply registerClient(const RouteRequest& req)
     } else {
         if (!req.db.accessMatches(parent, body.text("auth"), req.service.config().accessString))
             throw Unauthorized("body: \"auth\" is not the access string of account " + parent);
+        requireAddUserRight(req, parent);
         const auto account = req.db.users().find(parent);
         if (!account || !account->isOwner())
             return Reply::action("not_registered", "No account has this parent number");
@@ -118,7 +134,14 @@ Reply registerClient(const RouteRequest& req)
     if (emailTaken(req.db, user.email, mobile))
         return Reply::action("exists", "This email address is already registered");
     req.db.users().put(user, password);
-    return Reply::action("success", owner ? "Your account has been created" : "The user has been added");
+    if (!owner)
+        return Reply::action("success", "The user has been added");
+    nv::json::Json answer;
+    answer["response"] = "success";
+    answer["message"] = "Your account has been created";
+    if (req.service.sessionsRequired())
+        answer[kSessionTokenKey] = req.db.sessions().open(mobile, mobile);
+    return Reply::json(answer);
 }
 
 // {"auth", "token", "mobile"}: opens a password change under the client's token.
@@ -128,6 +151,10 @@ Reply initPasswordChange(const RouteRequest& req)
     requireServiceAccess(req, body);
     const std::string token = body.text("token");
     const std::string mobile = body.text("mobile");
+    AttemptLimiter& attempts = req.service.passwordChangeAttempts();
+    if (const auto wait = attempts.waitFor(mobile); wait.count() > 0)
+        return tooManyAttempts(wait, "Too many password changes for this number");
+    attempts.count(mobile);
     static const QRegularExpression tokenForm(QStringLiteral("^[0-9a-f]{32}$"));
     if (!tokenForm.match(QString::fromStdString(token)).hasMatch())
         return Reply::action("invalid", "The request token is not valid");
@@ -179,7 +206,20 @@ Reply getUsers(const RouteRequest& req)
     return Reply::json(users);
 }
 
+// Under a session, the account owner signed in as "Admin" may change any user of the account;
+// every other user only their own name, display name, address and e-mail.
+void requireEditRight(const Session& session, const UserRecord& before, const UserRecord& after)
+{
+    if (session.isOwner() && session.role == "Admin")
+        return;
+    if (before.mobile != session.user)
+        throw Forbidden("Only the account owner signed in as Admin may change other users");
+    if (after.role != before.role || after.status != before.status || after.rights != before.rights)
+        throw Forbidden("Only the account owner signed in as Admin may change roles, status and rights");
+}
+
 // {"auth", "parent", "mobile", "name", ..., rights}: changes one user of the account "parent".
+// A user blocked here is signed out everywhere.
 Reply userEdit(const RouteRequest& req)
 {
     const BodyFields body = req.fields();
@@ -202,9 +242,13 @@ Reply userEdit(const RouteRequest& req)
         return Reply::action("invalid", "Please choose the role and the status");
     if (user.isOwner() && user.status != "active")
         return Reply::action("invalid", "The account owner cannot be blocked");
+    if (req.caller.session)
+        requireEditRight(*req.caller.session, *known, user);
     if (emailTaken(req.db, user.email, user.mobile))
         return Reply::action("exists", "This email address is already registered");
     req.db.users().update(user);
+    if (user.status == "blocked")
+        req.db.sessions().endAllOf(user.mobile);
     return Reply::action("success", "The user has been updated");
 }
 

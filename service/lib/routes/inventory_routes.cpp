@@ -7,6 +7,7 @@
 #include "service/lib/service_config.h"
 #include "service/lib/state_db.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -66,59 +67,71 @@ std::string ean13(const std::string& twelve)
     return twelve + char('0' + (10 - sum % 10) % 10);
 }
 
-nv::json::Json demoProducts(const std::string& clientId, const std::string& businessId)
+// Product n of the demo business. The first 320 are eight categories with eight kinds each,
+// sold in five sizes; further ones (a large shop, --seed-items) repeat them under numbered names.
+nv::json::Json demoProduct(const std::string& clientId, const std::string& businessId, int n)
 {
-    nv::json::Json list = nv::json::Json::array();
-    int n = 0;
-    int c = 0;
-    for (const DemoCategory& cat : kDemoCategories) {
-        for (int k = 0; k < 8; ++k) {
-            for (int s = 0; s < 5; ++s, ++n) {
-                char id[40];
-                std::snprintf(id, sizeof id, "0006123a4b5c6d7e8f90%012d", n + 1);
-                char digits[32];
-                std::snprintf(digits, sizeof digits, "8901234%05d", n);
-                const int price = 2000 + ((c * 8 + k) * 37 % 40) * 500 + s * 1500;  // cents
-                const int discount = (n % 7 == 0) ? price / 10 : 0;
-                const int half = cat.gstRate * 50;  // half the rate, in hundredths
-                nv::json::Json p;
-                p["client_id"] = clientId;
-                p["business_id"] = businessId;
-                p["product_id"] = id;
-                p["product_image"] = cat.color;
-                p["category_id"] = cat.id;
-                p["category_name"] = cat.name;
-                p["barcode"] = ean13(digits);
-                p["item"] = std::string(cat.names[k]) + " " + kSizes[s];
-                p["hsn_code"] = cat.hsn;
-                p["expiry_date"] = "";
-                p["rack_code"] = "R-" + std::to_string(c + 1) + std::to_string(k + 1);
-                p["extra"] = nv::json::Json::object();
-                p["listed_date"] = "2024/04/01";
-                p["item_qty"] = money(((n * 53) % 120 + 5) * 100);
-                p["reorder_qty"] = "10.00";
-                p["reorder_qty_rate"] = "0.00";
-                p["stock_level"] = "5.00";
-                p["unit_cost"] = money(price * 4 / 5);
-                p["unit_price"] = money(price);
-                p["price_discount"] = money(discount);
-                p["wholesale_price"] = money(price * 92 / 100);
-                p["wholesale_price_c1"] = money(price * 90 / 100);
-                p["wholesale_price_c2"] = s % 2 ? money(price * 88 / 100) : "0.00";
-                p["wholesale_price_c3"] = "0.00";
-                p["vat_rate"] = "0.00";
-                p["gst_rate"] = money(cat.gstRate * 100);
-                p["cgst_rate"] = money(half);
-                p["sgst_rate"] = money(half);
-                p["utgst_rate"] = "0.00";
-                p["addl_cess_rate"] = money(cat.addlCess * 100);
-                p["loyalty_points"] = money(price / 100);
-                list.push_back(std::move(p));
-            }
-        }
-        ++c;
+    constexpr int kUsual = 320;
+    const bool usual = n < kUsual;
+    const int c = usual ? n / 40 : n % 8;
+    const int k = usual ? n / 5 % 8 : n / 8 % 8;
+    const int s = usual ? n % 5 : n / 64 % 5;
+    const DemoCategory& cat = kDemoCategories[c];
+    char id[40];
+    std::snprintf(id, sizeof id, "0006123a4b5c6d7e8f90%012d", n + 1);
+    char digits[32];
+    if (usual)
+        std::snprintf(digits, sizeof digits, "8901234%05d", n);
+    else
+        std::snprintf(digits, sizeof digits, "891%09d", n);
+    const int price = 2000 + ((c * 8 + k) * 37 % 40) * 500 + s * 1500;  // cents
+    const int discount = (n % 7 == 0) ? price / 10 : 0;
+    const int half = cat.gstRate * 50;  // half the rate, in hundredths
+    nv::json::Json p;
+    p["client_id"] = clientId;
+    p["business_id"] = businessId;
+    p["product_id"] = id;
+    p["product_image"] = cat.color;
+    p["category_id"] = cat.id;
+    p["category_name"] = cat.name;
+    p["barcode"] = ean13(digits);
+    p["item"] = std::string(cat.names[k]) + " " + kSizes[s] + (usual ? "" : " No. " + std::to_string(n));
+    p["hsn_code"] = cat.hsn;
+    p["expiry_date"] = "";
+    p["rack_code"] = "R-" + std::to_string(c + 1) + std::to_string(k + 1);
+    p["extra"] = nv::json::Json::object();
+    p["listed_date"] = "2024/04/01";
+    p["item_qty"] = money(((n * 53) % 120 + 5) * 100);
+    p["reorder_qty"] = "10.00";
+    p["reorder_qty_rate"] = "0.00";
+    p["stock_level"] = "5.00";
+    p["unit_cost"] = money(price * 4 / 5);
+    p["unit_price"] = money(price);
+    p["price_discount"] = money(discount);
+    p["wholesale_price"] = money(price * 92 / 100);
+    p["wholesale_price_c1"] = money(price * 90 / 100);
+    p["wholesale_price_c2"] = s % 2 ? money(price * 88 / 100) : "0.00";
+    p["wholesale_price_c3"] = "0.00";
+    p["vat_rate"] = "0.00";
+    p["gst_rate"] = money(cat.gstRate * 100);
+    p["cgst_rate"] = money(half);
+    p["sgst_rate"] = money(half);
+    p["utgst_rate"] = "0.00";
+    p["addl_cess_rate"] = money(cat.addlCess * 100);
+    p["loyalty_points"] = money(price / 100);
+    return p;
+}
+
+// Products `from` up to `to` (not included), seeded in batches.
+void seedDemoProducts(RecordStore& records, const std::string& clientId, const std::string& businessId, int from, int to)
+{
+    constexpr int kBatch = 5000;
+    for (int start = from; start < to; start += kBatch) {
+        nv::json::Json list = nv::json::Json::array();
+        for (int n = start; n < std::min(to, start + kBatch); ++n)
+            list.push_back(demoProduct(clientId, businessId, n));
+        records.seed(clientId, businessId, kProducts, {"product_id"}, list);
     }
-    return list;
 }
 
 nv::json::Json demoCategories()
@@ -149,6 +162,24 @@ Handler listOf(const char* kind)
     };
 }
 
+// {"auth", "user_id", "business_id", "current_count", "end_count", ...}: the products from
+// position "current_count" up to "end_count" (not included), in the order they were listed;
+// every product when the two are left out.
+Reply inventoryList(const RouteRequest& req)
+{
+    const BodyFields body = req.fields();
+    const std::string businessId = body.text("business_id");
+    if (!ownsBusiness(req.db, req.caller.account, businessId))
+        return Reply::action("not exists", "No such business in this account");
+    const std::int64_t from = std::max<std::int64_t>(0, body.optionalInteger("current_count").value_or(0));
+    const std::optional<std::int64_t> end = body.optionalInteger("end_count");
+    Reply reply;
+    reply.body = req.db.records().listJson(req.caller.account, businessId, kProducts, static_cast<size_t>(from),
+                                           end ? std::optional<size_t>(static_cast<size_t>(std::max(from, *end) - from))
+                                               : std::nullopt);
+    return reply;
+}
+
 // {"auth", "client_id", "business_id"}: {"response": "success", "count": number of products}.
 Reply inventoryCount(const RouteRequest& req)
 {
@@ -163,19 +194,21 @@ Reply inventoryCount(const RouteRequest& req)
 
 }  // namespace
 
-void prepareDemoInventory(StateDb& db, const ServiceConfig& config)
+void prepareDemoInventory(StateDb& db, const ServiceConfig& config, size_t atLeast)
 {
     RecordStore& records = db.records();
-    if (records.count(config.demoMobile, kDemoBusinessId, kProducts) == 0)
-        records.seed(config.demoMobile, kDemoBusinessId, kProducts, {"product_id"},
-                     demoProducts(config.demoMobile, kDemoBusinessId));
+    // Products held keep their stock: only the missing ones are made.
+    const size_t held = records.count(config.demoMobile, kDemoBusinessId, kProducts);
+    const size_t wanted = std::max<size_t>(held == 0 ? 320 : 0, atLeast);
+    if (wanted > held)
+        seedDemoProducts(records, config.demoMobile, kDemoBusinessId, static_cast<int>(held), static_cast<int>(wanted));
     if (records.count(config.demoMobile, kDemoBusinessId, kCategories) == 0)
         records.seed(config.demoMobile, kDemoBusinessId, kCategories, {"category_id"}, demoCategories());
 }
 
 void registerInventoryRoutes(RouteTable& table)
 {
-    table.post("get-inventory", Access::Account, listOf(kProducts));
+    table.post("get-inventory", Access::Account, inventoryList);
     table.post("get-inventory-count", Access::Account, inventoryCount);
     table.post("nv-get-product-category", Access::Account, listOf(kCategories));
 }

@@ -2,6 +2,8 @@
 
 #include "platform/json/json_writer.h"
 
+#include <chrono>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,7 +41,8 @@ void prepareBusinesses(StateDb& db, const ServiceConfig& config);
 // The demo account's one business.
 inline constexpr const char* kDemoBusinessId = "0006123a4b5c6d7e8f90a1b2c3d40001";
 // The demo business's products, categories, customers and suppliers, when it has none.
-void prepareDemoInventory(StateDb& db, const ServiceConfig& config);
+// `atLeast` products for the demo business (its 320 usual ones first, then made-up ones).
+void prepareDemoInventory(StateDb& db, const ServiceConfig& config, size_t atLeast = 0);
 void prepareDemoCustomers(StateDb& db, const ServiceConfig& config);
 // The demo business's sales of the last two months, some returned, when it has none.
 void prepareDemoSales(StateDb& db, const ServiceConfig& config);
@@ -67,6 +70,17 @@ void setLastInvoiceNo(StateDb& db, const std::string& clientId, const std::strin
 
 // The auth configuration in the clear, keys in the order the client reads them.
 nv::json::Json authConfiguration(const ServiceConfig& config, const std::string& baseUrl);
+
+// The member of the sign-in answer, and of an owner's own registration answer, that carries
+// the session token.
+inline constexpr const char* kSessionTokenKey = "session_token";
+
+struct Reply;
+// 429 with Retry-After: the number must wait before it tries again.
+Reply tooManyAttempts(std::chrono::seconds wait, const std::string& what);
+
+// The sales kept per business: tombstones of deleted sales, the index of invoice numbers.
+void addSalesMigrations(Migrations& all);
 
 // The header that carries the admin token.
 inline constexpr const char* kAdminTokenHeader = "X-Admin-Token";

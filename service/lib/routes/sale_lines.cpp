@@ -170,20 +170,6 @@ Json asListedLine(const Json& stored)
     return line;
 }
 
-void moveStock(StateDb& db, const std::string& account, const std::string& businessId, const std::string& productId,
-               double by)
-{
-    const RecordKey key{account, businessId, kProducts, productId};
-    const auto text = db.records().get(key);
-    if (!text)
-        return;
-    Json product = Json::parse(*text, nullptr, false);
-    if (!product.is_object())
-        return;
-    product["item_qty"] = exact(numberOf(product, "item_qty") + by);
-    db.records().put(key, product);
-}
-
 LineAmounts sumOf(const std::vector<Json>& lines)
 {
     LineAmounts sum;

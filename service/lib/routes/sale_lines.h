@@ -62,7 +62,4 @@ std::optional<Json> customerOf(StateDb& db, const std::string& account, const st
 // Numbers of a stored line as the lists send them: decimal texts, token_number a number.
 Json asListedLine(const Json& stored);
 
-void moveStock(StateDb& db, const std::string& account, const std::string& businessId, const std::string& productId,
-               double by);
-
 }  // namespace nv::service::sale_lines

@@ -6,6 +6,7 @@
 #include "service/lib/body_fields.h"
 #include "service/lib/digest.h"
 #include "service/lib/record_store.h"
+#include "service/lib/sales_book.h"
 #include "service/lib/service_config.h"
 #include "service/lib/service_error.h"
 #include "service/lib/state_db.h"
@@ -32,9 +33,7 @@ using Json = nv::json::Json;
 using namespace sale_lines;
 
 constexpr const char* kSales = "sales";
-constexpr const char* kReturns = "sales_returns";
-
-
+constexpr const char* kReturns = SalesBook::kReturns;
 constexpr double kQtyEpsilon = 1e-6;
 
 // Returns and deletions check and change stock and history together.
@@ -221,32 +220,6 @@ std::map<std::string, double> soldOf(const std::vector<Json>& lines)
     return out;
 }
 
-// The lines of the sale to delete (its lines as read, each with "auth").
-Reply deleteSale(const RouteRequest& req)
-{
-    const std::vector<BodyFields> records = req.records();
-    const std::string businessId = req.caller.businessId.value_or("");
-    if (!ownsBusiness(req.db, req.caller.account, businessId))
-        return Reply::action("not exists", "No such business in this account");
-    const std::string salesId = records.front().text("sales_id");
-    std::lock_guard lock(bookingMutex());
-    const std::vector<Json> lines = linesOf(req.db, req.caller.account, businessId, salesId);
-    if (lines.empty())
-        return Reply::action("success", "The invoice is deleted");  // deleted already
-    const std::map<std::string, double> returned = returnedOf(req.db, req.caller.account, businessId, salesId);
-    for (const auto& [productId, sold] : soldOf(lines)) {
-        const auto back = returned.find(productId);
-        moveStock(req.db, req.caller.account, businessId, productId, sold - (back == returned.end() ? 0.0 : back->second));
-    }
-    req.db.withDatabase([&](nv::sql::Database& db) {
-        db.execute("DELETE FROM records WHERE account = ? AND business_id = ? AND kind = ?"
-                   " AND substr(record_id, 1, length(?)) = ?",
-                   {req.caller.account, businessId, std::string(kSales), salesId + "/", salesId + "/"});
-        return 0;
-    });
-    return Reply::action("success", "The invoice is deleted");
-}
-
 // The return lines of one sale. An identical batch (a Retry) is booked once; a return beyond
 // what the sale has left of a product is refused and nothing is booked.
 Reply returnItems(const RouteRequest& req)
@@ -292,7 +265,7 @@ Reply returnItems(const RouteRequest& req)
         const Json& line = lines[i];
         req.db.records().put(RecordKey{req.caller.account, businessId, kReturns, returnId + "/" + std::to_string(i)},
                              line);
-        moveStock(req.db, req.caller.account, businessId, textOf(line, "product_id"), numberOf(line, "rtnd_qty"));
+        SalesBook(req.db).moveStock(req.caller.account, businessId, textOf(line, "product_id"), numberOf(line, "rtnd_qty"));
         if (textOf(line, "refund_on_account") == "yes") {
             onAccount += numberOf(line, "refund_amount");
             customerId = textOf(line, "customer_id");
@@ -516,7 +489,7 @@ void prepareDemoSales(StateDb& db, const ServiceConfig& config)
         for (Json& line : lines)
             sales.push_back(std::move(line));
     }
-    records.putAllNewGroups(account, businessId, kSales, {"sales_id"}, sales);
+    SalesBook(db).post(account, businessId, sales);
 }
 
 void registerSalesReportRoutes(RouteTable& table)
@@ -524,7 +497,6 @@ void registerSalesReportRoutes(RouteTable& table)
     table.post("nv-get-sales", Access::Account, getSales);
     table.post("nv-get-sales-id", Access::Account, getSalesById);
     table.post("nv-get-customer-id", Access::Account, getCustomerById);
-    table.post("nv-sales-invoice-delete", Access::Account, deleteSale);
     table.post("nv-sales-item-return", Access::Account, returnItems);
     table.post("nv-get-returned-sales", Access::Account, getReturnedSales);
     table.post("nv-get-return-sales-id", Access::Account, getReturnSalesById);

@@ -4,7 +4,10 @@
 #include "service/lib/service.h"
 
 #include "service/lib/body_fields.h"
+#include "service/lib/migrations.h"
 #include "service/lib/record_store.h"
+#include "service/lib/sales_book.h"
+#include "service/lib/service_error.h"
 #include "service/lib/state_db.h"
 
 #include "platform/decimal/shortest_decimal.h"
@@ -80,17 +83,49 @@ Reply keepAll(const RouteRequest& req, const char* kind, const std::vector<std::
 }
 
 // A sale is kept as it was first stored (a sale posted again, renumbered, keeps its first
-// number); a batch of sales that are all stored already is answered "exist".
+// number); a batch of sales that are all stored already is answered "exist", before any look
+// at their numbers. A new sale whose invoice number another sale of the business holds is
+// refused with "invoice_exists", and nothing of the batch is kept.
 Reply keepSales(const RouteRequest& req)
 {
     const nv::json::Json* records = ownBusinessRecords(req);
     if (!records)
         return noSuchBusiness();
-    const size_t added = req.db.records().putAllNewGroups(req.caller.account, *req.caller.businessId, "sales",
-                                                          {"sales_id"}, withoutAuth(*records));
-    if (added == 0 && !records->empty())
-        return Reply::action("exist", "These sales are saved already");
+    const SalesBook::Posted posted =
+        SalesBook(req.db).post(req.caller.account, *req.caller.businessId, withoutAuth(*records));
+    switch (posted.kind) {
+    case SalesBook::Posted::Kind::AllKnown: return Reply::action("exist", "These sales are saved already");
+    case SalesBook::Posted::Kind::InvoiceTaken: {
+        nv::json::Json answer;
+        answer["response"] = "invoice_exists";
+        answer["message"] = "Invoice number " + posted.invoiceNo + " belongs to another sale of this business";
+        answer["invoice_no"] = posted.invoiceNo;
+        return Reply::json(answer);
+    }
+    case SalesBook::Posted::Kind::Stored: break;
+    }
     return Reply::action("success", "Sales saved");
+}
+
+// The lines of one invoice as the invoice screen read them: the sale goes and its quantities
+// come back to stock. A sale deleted before is deleted already (a retry after a lost answer).
+// Under a session the user needs the right to delete sales invoices.
+Reply deleteSales(const RouteRequest& req)
+{
+    const nv::json::Json* records = ownBusinessRecords(req);
+    if (!records)
+        return noSuchBusiness();
+    if (req.caller.session) {
+        const auto user = req.db.users().find(req.caller.session->user);
+        if (!user || !user->rights[rightIndex("user_delete_sales_invoice")])
+            throw Forbidden("This user may not delete sales invoices");
+    }
+    std::vector<std::string> ids;
+    for (const BodyFields& line : req.records())
+        ids.push_back(line.text("sales_id"));
+    if (!SalesBook(req.db).remove(req.caller.account, *req.caller.businessId, ids))
+        return Reply::action("not exists", "No such sale in this business");
+    return Reply::action("success", "The invoice has been deleted");
 }
 
 // "yyyy-yy" of the fiscal year (April to March) that holds today.
@@ -175,6 +210,15 @@ Reply setLastInvoiceNoRoute(const RouteRequest& req)
 
 }  // namespace
 
+void addSalesMigrations(Migrations& all)
+{
+    all.add("sales", {
+        // The check that an invoice number is free looks a sale up by its number.
+        sqlStep("CREATE INDEX records_sales_invoice ON records"
+                " (account, business_id, json_extract(body, '$.invoice_no')) WHERE kind = 'sales'"),
+    });
+}
+
 void setLastInvoiceNo(StateDb& db, const std::string& clientId, const std::string& businessId,
                       const std::string& invoiceNo)
 {
@@ -186,6 +230,7 @@ void setLastInvoiceNo(StateDb& db, const std::string& clientId, const std::strin
 void registerSalesRoutes(RouteTable& table)
 {
     table.post("nv-post-sales", Access::Account, keepSales);
+    table.post("nv-sales-invoice-delete", Access::Account, deleteSales);
     table.post("nv-add-offline-inventory", Access::Account, [](const RouteRequest& req) {
         return keepAll(req, "inventory", {"product_id"}, "Products saved", asListedItems);
     });

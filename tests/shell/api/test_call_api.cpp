@@ -173,9 +173,12 @@ private Q_SLOTS:
     {
         const auto answer = test::waitFor(CallApi().postData(sampleBody(), "nv-echo"));
         QVERIFY(answer);
+        // The echo answers the bytes it got; its log keeps them but for the access string.
+        QCOMPARE(QString::fromUtf8(answer->body), QString::fromUtf8(kSampleText));
         const auto logged = service().log().last("nv-echo");
         QVERIFY(logged);
-        QCOMPARE(QString::fromStdString(logged->body), QString::fromUtf8(kSampleText));
+        QCOMPARE(QString::fromStdString(logged->body),
+                 QString::fromUtf8(kSampleText).replace(QStringLiteral("\"auth\":\"access\""), QStringLiteral("\"auth\":\"***\"")));
 
         json::Json records = json::Json::array();
         records.push_back({{"id", "S1"}, {"total", 10.0}});
@@ -205,7 +208,7 @@ private Q_SLOTS:
         const auto logged = service().log().last("nv-sms-gateway");
         QVERIFY(logged);
         QCOMPARE(QString::fromStdString(logged->target),
-                 QStringLiteral("/nv-sms-gateway?userid=norvado&senderid=NRVDO&to=9000000001&msg=Dear%20Ali,%20OTP:1234"
+                 QStringLiteral("/nv-sms-gateway?userid=norvado&senderid=NRVDO&to=9000000001&msg=Dear%20Ali,%20OTP:***"
                                 "%20for%20%D9%86%D9%88%D8%B1%D9%81%D8%A7%D8%AF%D9%88&port=TA&dltid=11&tempid=22"));
     }
 

@@ -274,14 +274,22 @@ private Q_SLOTS:
         const QString auth = QStringLiteral("Unique-Access-String-5529");
         SharedPreferences store;
         QVERIFY(store.open(m_file));
+        const QString token = QStringLiteral("Unique-Session-Token-6610");
+        // The queues and the last sale carry the access string in every line.
+        const QString queue = QStringLiteral(R"([{"auth":"%1","sales_id":"S1"}])").arg(auth);
         QVERIFY(store.setString(QStringLiteral("password"), password));
         QVERIFY(store.setString(QStringLiteral("auth"), auth));
+        QVERIFY(store.setString(QStringLiteral("session_token"), token));
+        for (const QString& key : SharedPreferences::offlineQueueKeys())
+            QVERIFY(store.setString(key, queue));
         QVERIFY(store.setString(QStringLiteral("username"), QStringLiteral("Unique-User-1188")));
         QVERIFY(QFile::exists(m_file + QStringLiteral("-wal")));
         const QByteArray onDisk = fileBytes(m_file) + fileBytes(m_file + QStringLiteral("-wal"));
         QVERIFY(onDisk.contains("Unique-User-1188"));  // the clear values are where we look
         QVERIFY(!onDisk.contains(password.toUtf8()));
         QVERIFY(!onDisk.contains(auth.toUtf8()));
+        QVERIFY(!onDisk.contains(token.toUtf8()));
+        QCOMPARE(store.getString(QStringLiteral("last_offline_sales")), std::optional<QString>(queue));
         QCOMPARE(store.getString(QStringLiteral("password")), std::optional<QString>(password));
         store.close();
         QVERIFY(store.open(m_file));
@@ -291,30 +299,63 @@ private Q_SLOTS:
     void clearValueOfAnEarlierVersionIsRead()
     {
         QDir().mkpath(QFileInfo(m_file).absolutePath());
+        const QString queue = QStringLiteral(R"([{"auth":"old-clear-auth","sales_id":"S1"}])");
         writeLegacyRows(m_file, {{QStringLiteral("password"), QStringLiteral("old-clear-pw")},
-                                 {QStringLiteral("auth"), QStringLiteral("old-clear-auth")}});
+                                 {QStringLiteral("auth"), QStringLiteral("old-clear-auth")},
+                                 {QStringLiteral("last_offline_sales"), queue},
+                                 {QStringLiteral("username"), QStringLiteral("old-user")}});
         SharedPreferences store;
         QVERIFY2(store.open(m_file), qPrintable(store.errorString()));
         QCOMPARE(store.getString(QStringLiteral("password")), std::optional<QString>(QStringLiteral("old-clear-pw")));
         QCOMPARE(store.getString(QStringLiteral("auth")), std::optional<QString>(QStringLiteral("old-clear-auth")));
-        // The next write keeps it protected.
+        QCOMPARE(store.getString(QStringLiteral("last_offline_sales")), std::optional<QString>(queue));
+        // Sealed when opened, with no page or journal frame left that holds them in the clear.
+        const QByteArray onDisk = fileBytes(m_file) + fileBytes(m_file + QStringLiteral("-wal"));
+        QVERIFY(onDisk.contains("old-user"));
+        QVERIFY(!onDisk.contains("old-clear"));
         QVERIFY(store.setString(QStringLiteral("password"), QStringLiteral("new-pw-9942")));
         store.close();
         QVERIFY(!(fileBytes(m_file) + fileBytes(m_file + QStringLiteral("-wal"))).contains("new-pw-9942"));
+        QVERIFY(store.open(m_file));
+        QCOMPARE(store.getString(QStringLiteral("last_offline_sales")), std::optional<QString>(queue));
     }
 
-    void valueOfAnotherKeyReadsAsNoneAndCanBeRemoved()
+    // A value sealed under another key (another user's, or a key that is gone) is there but
+    // cannot be read: reading it says so; a queue's is never written over; all can be removed.
+    void valueOfAnotherKeyIsUnreadableNotAbsent_data()
     {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("replaceable");   // a fresh value may take its place
+        QTest::newRow("the password") << "password" << true;
+        QTest::newRow("the session") << "session_token" << true;
+        QTest::newRow("the last receipt") << "last_print" << true;
+        QTest::newRow("the offline sales") << "last_offline_sales" << false;
+        QTest::newRow("the sale being saved") << "sales_outbox" << false;
+        QTest::newRow("the estimates") << "last_estimate" << false;
+        QTest::newRow("the new items") << "new_offline_inventory" << false;
+    }
+    void valueOfAnotherKeyIsUnreadableNotAbsent()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, replaceable);
         SharedPreferences store;
         QVERIFY(store.open(m_file));
-        QVERIFY(store.setString(QStringLiteral("password"), QStringLiteral("pw")));
+        QVERIFY(store.setString(key, QStringLiteral("sealed-value")));
         store.close();
         nv::protect::setKeyFilePath(m_dir.filePath(QStringLiteral("other-user/protect.key")));
         QVERIFY(store.open(m_file));
-        QVERIFY(!store.getString(QStringLiteral("password")));
-        QVERIFY(!store.containsKey(QStringLiteral("password")));
-        QCOMPARE(store.getKeys(), QStringList{QStringLiteral("password")});
-        QVERIFY(store.remove(QStringLiteral("password")));
+        QVERIFY_THROWS_EXCEPTION(nv::PreferenceUnreadableError, store.getString(key));
+        QVERIFY(store.containsKey(key));
+        QCOMPARE(store.getKeys(), QStringList{key});
+        QCOMPARE(store.unreadableKeys(), QStringList{key});
+        QCOMPARE(store.setString(key, QStringLiteral("new")), replaceable);
+        if (!replaceable) {
+            QVERIFY(store.errorString().contains(key));
+            QCOMPARE(store.unreadableKeys(), QStringList{key});
+            QVERIFY(!store.setAll({{QStringLiteral("username"), QStringLiteral("u")}, {key, QStringLiteral("new")}}));
+            QVERIFY(!store.containsKey(QStringLiteral("username")));   // the whole batch stays out
+        }
+        QVERIFY(store.remove(key));
         store.close();
         QVERIFY(store.open(m_file));
         QVERIFY(store.getKeys().isEmpty());
@@ -474,6 +515,24 @@ private Q_SLOTS:
         QCOMPARE(&nv::localStorage(), first);
         QCOMPARE(nv::localStorage().filePath(), m_file);
         QCOMPARE(nv::localStorage().getString(QStringLiteral("business_id")), std::optional<QString>("b1"));
+        nv::SharedPreferencesHelper::close();
+        settings.reset();
+    }
+
+    // Waiting sales sealed under a key that is gone: the start says so, and keeps them.
+    void helperTellsOfValuesItCannotOpen()
+    {
+        SharedPreferences store;
+        QVERIFY(store.open(m_file));
+        QVERIFY(store.setString(QStringLiteral("last_offline_sales"), QStringLiteral(R"([{"sales_id":"S1"}])")));
+        store.close();
+        nv::protect::setKeyFilePath(m_dir.filePath(QStringLiteral("lost-key/protect.key")));
+        auto& settings = nv::ProgramSettings::instance();
+        settings.setValue(QStringLiteral("storage/data_dir"), QFileInfo(m_file).absolutePath());
+        QVERIFY(nv::SharedPreferencesHelper::initialize());
+        QVERIFY2(nv::SharedPreferencesHelper::problem().contains(QStringLiteral("the waiting offline sales")),
+                 qPrintable(nv::SharedPreferencesHelper::problem()));
+        QCOMPARE(nv::localStorage().unreadableKeys(), QStringList{QStringLiteral("last_offline_sales")});
         nv::SharedPreferencesHelper::close();
         settings.reset();
     }

@@ -21,6 +21,8 @@
 #include "support/signed_in_store.h"
 #include "sync/core/connectivity_monitor.h"
 #include "shell/home_screens/main_screen_sync.h"
+#include "shell/api/call_api.h"
+#include "support/wait_for.h"
 #include "user_screens/login_screen.h"
 
 #include <QLabel>
@@ -398,6 +400,59 @@ private Q_SLOTS:
         retry->click();
         QTRY_COMPARE(count("get-inventory-count"), size_t(1));
         QTRY_COMPARE(count("nv-client-login"), size_t(2));
+    }
+
+    // After five wrong passwords for the number the service makes it wait: the background
+    // sign-in with the right one hears 429, which is no connection. Nothing of the store goes.
+    void waitingSignInLeavesTheStore()
+    {
+        service::UserRecord clerk;
+        clerk.mobile = "9300000042";
+        clerk.parent = demoMobile();
+        clerk.name = clerk.displayName = "Waiting Clerk";
+        clerk.rights = service::allRights(true);
+        m_service->service().db().users().put(clerk, "right-pass");
+        json::Json wrong{{"auth", m_service->service().config().accessString}, {"mobile", clerk.mobile}, {"password", "wrong"}};
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(test::waitFor(CallApi().postData(wrong, QStringLiteral("nv-client-login"))));
+        QVERIFY(test::storeSignIn(QString::fromStdString(clerk.mobile), QStringLiteral("right-pass")));
+        QVERIFY(test::storeBusiness(kBusiness));
+        const QStringList keys = localStorage().getKeys();
+        test::ScreenFixture<Page> f;
+        MainScreenSync sync(f.screen);
+        sync.userLogin();
+        QTRY_VERIFY(ModalOverlay::top(&f.root));   // the no-connection dialog
+        QCOMPARE(localStorage().getKeys(), keys);
+        QCOMPARE(localStorage().getString("username"), std::optional<QString>(QString::fromStdString(clerk.mobile)));
+        QVERIFY(!qobject_cast<LoginScreen*>(f.nav->currentPage()));
+    }
+
+    // An item list from the service that does not read: the stored one stays, and the user is
+    // told once, where the first bad record is and which key.
+    void unreadableItemListIsSaid()
+    {
+        signIn(demoPassword());
+        const std::vector<std::string> products =
+            m_service->service().db().records().list(demoMobile(), kBusiness.toStdString(), "inventory");
+        json::Json list = json::Json::array({json::Json::parse(products[0]), json::Json::parse(products[1])});
+        list[1]["unit_price"] = 12.5;   // a number where the list carries decimal texts
+        m_service->service().faults().set("get-inventory", service::Fault::rawBody(json::dump(list)));
+        QVERIFY(localStorage().setString("inventory", QStringLiteral("[]")));
+        test::ScreenFixture<Page> f;
+        auto* sync = new MainScreenSync(f.screen);
+        sync->getInventoryCount();
+        QTRY_COMPARE(count("get-inventory"), size_t(1));
+        QTRY_VERIFY(ModalOverlay::top(&f.root));
+        QStringList texts;
+        for (const QLabel* label : ModalOverlay::top(&f.root)->panel()->findChildren<QLabel*>())
+            texts << label->text();
+        const QString said = texts.join(QLatin1Char(' '));
+        QVERIFY2(said.contains(QStringLiteral("item list")) && said.contains(QStringLiteral("record 2"))
+                     && said.contains(QStringLiteral("\"unit_price\"")),
+                 qPrintable(said));
+        QCOMPARE(localStorage().getString("inventory"), std::optional<QString>(QStringLiteral("[]")));
+        QTest::qWait(300);
+        QCOMPARE(ModalOverlay::openDialogs(&f.root).size(), qsizetype(1));
     }
 
     // A frame that goes while the refresh waits takes nothing of the answer.

@@ -122,9 +122,8 @@ private Q_SLOTS:
         QCOMPARE(w.nav->depth(), 1);
         const auto posted = svc().log().last("get-business-id");
         QVERIFY(posted);
-        QCOMPARE(QString::fromStdString(posted->body),
-                 QStringLiteral(R"({"auth":"%1","parent_id":"%2"})")
-                     .arg(QString::fromStdString(svc().config().accessString), demoMobile()));
+        // The service took the access string (it refuses any other); its log keeps it as "***".
+        QCOMPARE(QString::fromStdString(posted->body), QStringLiteral(R"({"auth":"***","parent_id":"%1"})").arg(demoMobile()));
         if (route == "/home") {
             QCOMPARE(localStorage().getString("business_id"), demoBusiness());
             QCOMPARE(appData().globalEwayBillThresholdLimit, 50000.0);
@@ -144,7 +143,7 @@ private Q_SLOTS:
         QCOMPARE(appData().globalAuth, QStringLiteral("stored-access"));
         QCOMPARE(appData().globalBusinessName, QStringLiteral("Kept Shop"));
         const auto posted = svc().log().last("select-business");
-        QVERIFY(posted && posted->body.find("\"auth\":\"stored-access\"") != std::string::npos);
+        QVERIFY(posted && posted->body.find("\"auth\":\"***\"") != std::string::npos);
         QVERIFY(!w.splash || !w.splash->noConnectionDialog());
     }
 

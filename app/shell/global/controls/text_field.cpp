@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QTextBoundaryFinder>
 #include <QValidator>
 
@@ -201,6 +202,11 @@ bool TextField::event(QEvent* event)
     default:
         return QLineEdit::event(event);
     }
+}
+
+bool TextField::hasSubmitAction() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&QLineEdit::returnPressed));
 }
 
 void TextField::mousePressEvent(QMouseEvent* event)

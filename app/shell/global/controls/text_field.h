@@ -80,6 +80,9 @@ public:
     // What the filters make of a user edit that would leave `after`; nullopt when refused.
     std::optional<InputEdit> filtered(InputEdit after, const QString& before) const;
     bool isUserInput() const { return m_userInput > 0; }
+    // Enter in the field does something of its own (its returnPressed is connected), so a
+    // dialog's main button does not take it too.
+    Q_INVOKABLE bool hasSubmitAction() const;
 
 Q_SIGNALS:
     // A click into the field (screens clear some fields on a tap).

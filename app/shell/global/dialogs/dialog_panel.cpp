@@ -1,5 +1,6 @@
 #include "shell/global/dialogs/dialog_panel.h"
 
+#include "shell/utils/dialog_keys.h"
 #include "shell/utils/modal_overlay.h"
 
 #include <QHBoxLayout>
@@ -141,7 +142,10 @@ QPushButton* DialogPanel::addButton(const QString& text, ButtonStyle style, int 
         css += QStringLiteral("QPushButton { padding-left: 2px; padding-right: 2px; }");
         b->setFixedWidth(width);
     }
+    // The keyboard's place shows on every kind of button.
+    css += QStringLiteral("QPushButton:focus { border: 2px solid #263238; }");
     b->setStyleSheet(css.arg(QLatin1String(kAccent)));
+    setActionButton(b);
     m_actions->addWidget(b);
     m_buttons << b;
     return b;

@@ -5,13 +5,17 @@
 #include "shell/global/dialogs/network_dialogs.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/language.h"
+#include "shell/utils/dialog_keys.h"
 #include "shell/utils/modal_overlay.h"
 #include "shell/utils/navigator.h"
+#include "shell/utils/reading_order.h"
+#include "shell/global/controls/text_field.h"
 #include "support/stack_window.h"
 #include "support/wait_for.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -327,6 +331,96 @@ private Q_SLOTS:
         QTest::mouseClick(w.panel()->buttons()[1], Qt::LeftButton);
         QCOMPARE(started, 1);
         test::waitFor(std::move(lateTask));
+    }
+
+    // The keyboard alone: Enter presses the main button unless a field has an Enter of its
+    // own, Tab goes round the dialog in reading order (mirrored in Arabic), Escape is the back
+    // key, and the focus goes back to the field the screen names.
+    void keysInDialogs_data()
+    {
+        QTest::addColumn<bool>("arabic");
+        QTest::newRow("English") << false;
+        QTest::newRow("Arabic") << true;
+    }
+    void keysInDialogs()
+    {
+        QFETCH(bool, arabic);
+        if (arabic)
+            loadLanguage(QLocale(QLocale::Arabic, QLocale::SaudiArabia));
+        Window w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.root));
+        auto* resting = new QLineEdit(w.page);
+        auto* other = new QPushButton(QStringLiteral("other"), w.page);
+        resting->show();
+        other->show();
+        setRestingFocus(w.page, resting);
+        auto press = [](int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), mods);
+        };
+
+        // A confirmation opens on its main button; Enter is YES.
+        other->setFocus();
+        auto yes = confirmDialog(w.page, {QStringLiteral("Clear Basket"), QStringLiteral("Remove all items?")});
+        QCOMPARE(QApplication::focusWidget(), w.panel()->buttons()[1]);
+        // Tab goes round: NO then YES, in reading order.
+        const QList<QWidget*> order = readingOrder(w.panel());
+        QCOMPARE(order, (QList<QWidget*>{w.panel()->buttons()[0], w.panel()->buttons()[1]}));
+        QVERIFY(arabic ? order[0]->x() > order[1]->x() : order[0]->x() < order[1]->x());
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w.panel()->buttons()[0]);
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w.panel()->buttons()[1]);
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), w.panel()->buttons()[0]);
+        // Enter is YES even from NO; Space presses the button that has the focus.
+        press(Qt::Key_Return);
+        QCOMPARE(test::waitFor(std::move(yes)), std::optional<ConfirmAction>(ConfirmAction::YES));
+        QCOMPARE(QApplication::focusWidget(), resting);
+        auto no = confirmDialog(w.page, {QStringLiteral("Clear Basket"), QString()});
+        press(Qt::Key_Tab);
+        press(Qt::Key_Space);
+        QCOMPARE(test::waitFor(std::move(no)), std::optional<ConfirmAction>(ConfirmAction::NO));
+
+        // The alert's OK.
+        auto alert = globalAlertDialog(w.page, QStringLiteral("failed"), QStringLiteral("Invoice number exists"));
+        press(Qt::Key_Enter);
+        QVERIFY(!w.dialog());
+        test::waitFor(std::move(alert));
+
+        // A network dialog refuses Escape; Enter is Retry.
+        int retries = 0;
+        auto network = globalNoConnectivity(w.page, [&] { ++retries; });
+        press(Qt::Key_Escape);
+        QVERIFY(w.dialog());
+        press(Qt::Key_Return);
+        QVERIFY(!w.dialog());
+        test::waitFor(std::move(network));
+        QCOMPARE(retries, 1);
+
+        // A field whose Enter is its own keeps it; a plain field hands it to the main button.
+        for (bool own : {true, false}) {
+            auto* panel = new DialogPanel;
+            auto* field = new TextField;
+            panel->addBody(field);
+            int submits = 0;
+            if (own)
+                QObject::connect(field, &QLineEdit::returnPressed, panel, [&] { ++submits; });
+            QPushButton* done = panel->addButton(QStringLiteral("DONE"), DialogPanel::ButtonStyle::Filled);
+            QObject::connect(done, &QPushButton::clicked, panel, [panel] { panel->done(true); });
+            auto result = showDialog(w.page, panel);
+            QCOMPARE(QApplication::focusWidget(), field);
+            QTest::keyClicks(field, QStringLiteral("12"));
+            press(Qt::Key_Return);
+            QCOMPARE(bool(w.dialog()), own);
+            QCOMPARE(submits, own ? 1 : 0);
+            if (own) {
+                press(Qt::Key_Escape);
+                QVERIFY(!w.dialog());
+            }
+            const DialogResult r = test::waitFor(std::move(result));
+            QCOMPARE(r.has_value(), !own);
+            QCOMPARE(QApplication::focusWidget(), resting);
+        }
     }
 
     void arabicTextsAndRightToLeft()

@@ -1,4 +1,4 @@
-#include "pos/core/invoice_80mm.h"
+#include "documents/core/invoice_80mm.h"
 
 #include "documents/core/pdf_report_layout.h"
 #include "platform/decimal/number_format.h"

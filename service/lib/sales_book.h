@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/json/json_writer.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace nv::service {
+
+class StateDb;
+
+// The sales of every business, as "nv-post-sales" and "nv-sales-invoice-delete" keep them:
+// the lines of a sale (its "sales_id") are kept once, as first stored, and a deleted sale stays
+// known as deleted; no two sales of a business share an invoice number; a sale stored takes
+// its quantities off the products' "item_qty", a sale deleted puts back what was not returned. Each call is
+// one transaction.
+class SalesBook {
+public:
+    explicit SalesBook(StateDb& db) : m_db(db) {}
+
+    struct Posted {
+        enum class Kind { Stored, AllKnown, InvoiceTaken } kind = Kind::Stored;
+        size_t added = 0;        // lines stored
+        std::string invoiceNo;   // the number taken, for InvoiceTaken
+    };
+    // The lines of one or more sales (a sale's lines next to each other or not). A batch in
+    // which a new sale carries a number another sale holds is refused whole.
+    Posted post(const std::string& account, const std::string& businessId, const nv::json::Json& lines);
+
+    // false when a sales id was never stored (nothing is deleted then).
+    bool remove(const std::string& account, const std::string& businessId, const std::vector<std::string>& salesIds);
+
+    // Moves a product's on-hand quantity; a product the business does not list is left alone.
+    void moveStock(const std::string& account, const std::string& businessId, const std::string& productId,
+                   double change);
+
+    static constexpr const char* kSales = "sales";
+    static constexpr const char* kReturns = "sales_returns";
+    static constexpr const char* kDeleted = "deleted_sales";
+    static constexpr const char* kProducts = "inventory";
+
+private:
+    StateDb& m_db;
+};
+
+}  // namespace nv::service

@@ -1,0 +1,236 @@
+// What the local service refuses however it is asked: overlong texts, oversized bodies, password
+// guessing; and what it keeps out of reach: its files, and the secrets in its request log.
+#include "service/lib/gzip.h"
+#include "service/lib/log_masking.h"
+#include "service/lib/routes/routes.h"
+#include "service/lib/service.h"
+#include "service_client.h"
+#include "support/local_service.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace nv;
+using namespace std::chrono_literals;
+
+namespace {
+
+int modeOf(const std::filesystem::path& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+}
+
+}  // namespace
+
+class TestServiceLimits : public QObject {
+    Q_OBJECT
+    std::unique_ptr<test::LocalService> m_local;
+
+    service::Service& service() { return m_local->service(); }
+    std::string access() { return service().config().accessString; }
+
+    test::ServiceAnswer signIn(service::Service& on, const std::string& password)
+    {
+        return test::postTo(on, "nv-client-login",
+                            json::Json{{"auth", on.config().accessString}, {"mobile", on.config().demoMobile},
+                                       {"password", password}});
+    }
+
+private Q_SLOTS:
+    void initTestCase() { m_local = test::startLocalService({.trustedByClient = false}); }
+
+    void textValueLimit_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("where");   // "" when it is taken
+        QTest::newRow("64 KiB") << 64 * 1024 << "";
+        QTest::newRow("64 KiB + 1 in a line") << 64 * 1024 + 1 << R"(record 2: "item" is longer than 64 KiB)";
+        QTest::newRow("64 KiB + 1 deeper") << -(64 * 1024 + 1) << R"(record 2: "extra.note" is longer than 64 KiB)";
+    }
+    void textValueLimit()
+    {
+        QFETCH(int, length);
+        QFETCH(QString, where);
+        const std::string text(size_t(std::abs(length)), 'x');
+        json::Json lines = json::Json::array();
+        for (int i = 0; i < 2; ++i) {
+            json::Json line{{"auth", access()}, {"sales_id", "LIMIT-" + std::to_string(length)},
+                            {"client_id", service().config().demoMobile}, {"business_id", service::kDemoBusinessId},
+                            {"invoice_no", "L/" + std::to_string(length)}, {"product_id", "p" + std::to_string(i)},
+                            {"item", "Tea"}, {"item_qty", 1.0}, {"extra", json::Json::object()}};
+            if (i == 1 && length > 0)
+                line["item"] = text;
+            if (i == 1 && length < 0)
+                line["extra"]["note"] = text;
+            lines.push_back(line);
+        }
+        const size_t before = service().db().records().count(service().config().demoMobile, service::kDemoBusinessId, "sales");
+        const auto answer = test::postTo(service(), "nv-post-sales", lines);
+        if (where.isEmpty()) {
+            QCOMPARE(answer.status, 200);
+            QCOMPARE(answer.response(), std::string("success"));
+            return;
+        }
+        QCOMPARE(answer.status, 400);
+        QCOMPARE(answer.json.value("message", ""), where.toStdString());
+        QCOMPARE(service().db().records().count(service().config().demoMobile, service::kDemoBusinessId, "sales"), before);
+    }
+
+    void bodyLimit()
+    {
+        // The server answers from the headers and closes: stream the body so the client reads that answer.
+        constexpr size_t kLimit = 64u * 1024 * 1024;
+        for (const size_t size : {kLimit, kLimit + 1}) {
+            auto client = test::serviceClient(service());
+            auto result = client->Post("/nv-echo", size,
+                                       [](size_t offset, size_t length, httplib::DataSink& sink) {
+                                           static const std::string chunk(1024 * 1024, ' ');
+                                           (void)offset;
+                                           return sink.write(chunk.data(), std::min(length, chunk.size()));
+                                       },
+                                       "application/json");
+            if (size > kLimit) {
+                // 413 as a rule; a client still writing when the server closes may see the connection go.
+                if (result)
+                    QCOMPARE(result->status, 413);
+                // Either way nothing reached a route.
+                QVERIFY(service().log().count("nv-echo") == 1);
+            } else {
+                QVERIFY(result);
+                QCOMPARE(result->status, 200);
+                QCOMPARE(service().log().count("nv-echo"), size_t(1));
+            }
+        }
+    }
+
+    void wrongPasswordsWait()
+    {
+        QTemporaryDir dir;
+        service::Service limited({.dataDir = dir.filePath("data").toStdString(),
+                                  .signInLimits = {.attempts = 5, .window = std::chrono::seconds(3)}});
+        limited.start();
+        const std::string password = limited.config().demoPassword;
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(signIn(limited, password + "x").response(), std::string("login failed"));
+        for (const std::string& tried : {password + "x", password}) {
+            const auto waiting = signIn(limited, tried);
+            QCOMPARE(waiting.status, 429);
+            QCOMPARE(waiting.response(), std::string("too_many_attempts"));
+            const int retry = std::stoi(waiting.header("Retry-After"));
+            QVERIFY2(retry >= 1 && retry <= 3, waiting.header("Retry-After").c_str());
+        }
+        // Another number is not held up; the number itself may sign in once the wait is over.
+        QCOMPARE(test::postTo(limited, "nv-client-login",
+                              json::Json{{"auth", limited.config().accessString}, {"mobile", "9555555555"}, {"password", "x"}})
+                     .response(),
+                 std::string("not_registered"));
+        QTRY_COMPARE_WITH_TIMEOUT(signIn(limited, password).response(), std::string("success"), 8000);
+
+        // The openings of a password change are counted the same way.
+        for (int i = 0; i < 6; ++i) {
+            const auto answer = test::postTo(limited, "nv-client-init-password-change",
+                                             json::Json{{"auth", limited.config().accessString},
+                                                        {"token", std::string(31, 'a') + char('0' + i)},
+                                                        {"mobile", limited.config().demoMobile}});
+            QCOMPARE(answer.status, i < 5 ? 200 : 429);
+        }
+    }
+
+    // Files 0600 and folders 0700, also those an older service left open.
+    void filesAreTheServicesAlone()
+    {
+        QTemporaryDir dir;
+        const std::filesystem::path data = dir.filePath("data").toStdString();
+        std::filesystem::create_directories(data);
+        std::filesystem::permissions(data, std::filesystem::perms(0755));
+        { std::ofstream(data / "ca.pem") << "old"; }
+        std::filesystem::permissions(data / "ca.pem", std::filesystem::perms(0644));
+        service::Service fresh({.dataDir = data});
+        fresh.start();
+        signIn(fresh, fresh.config().demoPassword);   // the WAL has something in it
+        QCOMPARE(modeOf(data), 0700);
+        int files = 0;
+        for (const auto& item : std::filesystem::directory_iterator(data)) {
+            QVERIFY2(item.is_regular_file(), item.path().c_str());
+            QCOMPARE(modeOf(item.path()), 0600);
+            ++files;
+        }
+        QVERIFY(std::filesystem::exists(data / "state.sqlite-wal"));
+        QVERIFY(files >= 7);   // settings, 4 certificate files, the state with its WAL
+    }
+
+    void secretsAreMaskedInTheLog_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("auth and numbers") << R"({"auth":"s3cr3t","count":5.0,"n":1e-7})" << R"({"auth":"***","count":5.0,"n":1e-7})";
+        QTest::newRow("every record") << R"([{"auth":"a","x":1},{ "auth" : "b" }])" << R"([{"auth":"***","x":1},{ "auth" : "***" }])";
+        // An escaped quote inside a value (written without a raw string: moc misreads one).
+        QTest::newRow("token, password, code") << "{\"token\":\"t\",\"password\":\"p\\\"q\",\"otp\":1234,\"token_number\":3}"
+                                               << R"({"token":"t","password":"***","otp":"***","token_number":3})";
+        QTest::newRow("a value that only looks like a key") << R"({"note":"auth","auth":null})" << R"({"note":"auth","auth":"***"})";
+        QTest::newRow("nested") << R"({"a":{"session_token":"x"}})" << R"({"a":{"session_token":"***"}})";
+        QTest::newRow("not JSON") << "auth=xyz" << "auth=xyz";
+    }
+    void secretsAreMaskedInTheLog()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, logged);
+        QCOMPARE(QString::fromStdString(service::maskJsonMembers(body.toStdString(), service::secretKeys())), logged);
+    }
+
+    void oneTimeCodesAreMasked()
+    {
+        QCOMPARE(service::maskOneTimeCodes("/nv-sms-gateway?to=9&msg=Dear%20Ali,%20OTP:4821%20for"),
+                 std::string("/nv-sms-gateway?to=9&msg=Dear%20Ali,%20OTP:***%20for"));
+        QCOMPARE(service::maskOneTimeCodes("msg=OTP%3A1234&x"), std::string("msg=OTP%3A***&x"));
+        QCOMPARE(service::maskOneTimeCodes("OTP VERIFICATION"), std::string("OTP VERIFICATION"));
+        // Through the service: the gateway stand-in still keeps the text it was asked to send.
+        auto client = test::serviceClient(service());
+        QCOMPARE(client->Get("/nv-sms-gateway?userid=n&to=9000000001&msg=Dear%20user,%20OTP:4821")->status, 200);
+        const QString target = QString::fromStdString(service().log().last("nv-sms-gateway")->target);
+        QVERIFY2(target.endsWith("OTP:***") || target.endsWith("OTP%3A***"), qPrintable(target));
+        QCOMPARE(service::smsValue(service::sentSms(service().db()).back(), "msg"), std::string("Dear user, OTP:4821"));
+    }
+
+    void largeAnswersAreGzippedFast()
+    {
+        QVERIFY(service::acceptsGzip("zstd, br, gzip, deflate"));
+        QVERIFY(service::acceptsGzip("GZIP;q=0.5"));
+        QVERIFY(!service::acceptsGzip("gzip;q=0, br"));
+        QVERIFY(!service::acceptsGzip("br, deflate"));
+        QVERIFY(!service::acceptsGzip("x-gzip"));
+
+        const json::Json body{{"auth", access()}, {"user_id", service().config().demoMobile},
+                              {"business_id", service::kDemoBusinessId}, {"current_count", 0}, {"end_count", 100000}};
+        auto raw = test::serviceClient(service());
+        raw->set_decompress(false);
+        const httplib::Headers accept{{"Accept-Encoding", "zstd, br, gzip, deflate"}};
+        auto packed = raw->Post("/get-inventory", accept, json::dump(body), "application/json");
+        QVERIFY(packed);
+        QCOMPARE(packed->get_header_value("Content-Encoding"), std::string("gzip"));
+        QCOMPARE(packed->get_header_value("Content-Length"), std::to_string(packed->body.size()));
+        auto plain = raw->Post("/get-inventory", json::dump(body), "application/json");
+        QVERIFY(plain && !plain->has_header("Content-Encoding"));
+        QVERIFY(packed->body.size() * 4 < plain->body.size());
+        // A small answer is sent as it is.
+        auto small = raw->Post("/get-inventory-count", accept, json::dump(body), "application/json");
+        QVERIFY(small && !small->has_header("Content-Encoding"));
+        QCOMPARE(json::Json::parse(small->body).value("response", ""), std::string("success"));
+        // What the gzip holds is the list.
+        auto client = test::serviceClient(service());
+        auto unpacked = client->Post("/get-inventory", accept, json::dump(body), "application/json");
+        QVERIFY(unpacked);
+        QCOMPARE(unpacked->body, plain->body);
+        QCOMPARE(service::gzipFast(plain->body).substr(0, 2), std::string("\x1f\x8b"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServiceLimits)
+#include "test_service_limits.moc"
