@@ -4,6 +4,7 @@
 #include "models/customer_list_model.h"
 #include "pos/core/basket.h"
 #include "sales_report/core/list_request.h"
+#include "sales_report/core/screen_clock.h"
 #include "sales_report/return_dialogs.h"
 #include "shell/api/action_call.h"
 #include "shell/global/app_data.h"
@@ -34,15 +35,15 @@ namespace nv {
 
 namespace {
 
-std::function<QDateTime()>& clockHook()
+ScreenClock& screenClock()
 {
-    static std::function<QDateTime()> hook;
-    return hook;
+    static ScreenClock clock;
+    return clock;
 }
 
 QDateTime now()
 {
-    return clockHook() ? clockHook()() : QDateTime::currentDateTime();
+    return screenClock().now();
 }
 
 QString pick(const char* english, const char* arabic)
@@ -54,7 +55,7 @@ QString pick(const char* english, const char* arabic)
 
 void EstimateDetails::setClock(std::function<QDateTime()> clock)
 {
-    clockHook() = std::move(clock);
+    screenClock().fixed = std::move(clock);
 }
 
 EstimateDetails::EstimateDetails(EstimateListModel estimateListModel, std::function<void()> refreshCallback,

@@ -1,6 +1,7 @@
 #include "sales_report/sales_dashboard.h"
 
 #include "sales_report/core/list_request.h"
+#include "sales_report/core/screen_clock.h"
 #include "sales_report/sales_list.h"
 #include "shell/global/app_data.h"
 #include "shell/global/controls/spinners.h"
@@ -33,15 +34,15 @@ namespace nv {
 
 namespace {
 
-std::function<QDateTime()>& clockHook()
+ScreenClock& screenClock()
 {
-    static std::function<QDateTime()> hook;
-    return hook;
+    static ScreenClock clock;
+    return clock;
 }
 
 QDateTime now()
 {
-    return clockHook() ? clockHook()() : QDateTime::currentDateTime();
+    return screenClock().now();
 }
 
 QString pick(const char* english, const char* arabic)
@@ -96,7 +97,7 @@ private:
 
 void Dashboard::setClock(std::function<QDateTime()> clock)
 {
-    clockHook() = std::move(clock);
+    screenClock().fixed = std::move(clock);
 }
 
 Dashboard::Dashboard(QWidget* parent)
@@ -263,6 +264,8 @@ void Dashboard::rebuildChart()
                      : m_term == DashboardTerm::Monthly ? QStringLiteral("MMM yy")
                                                         : QStringLiteral("yyyy"));
     xAxis->setRange(DashboardRules::stepStart(m_term, start), end);
+    if (m_term == DashboardTerm::Yearly)
+        xAxis->setTickCount(std::clamp(end.date().year() - start.date().year() + 1, 2, 12));  // a label a year
     auto* yAxis = new QValueAxis;
     const double step = DashboardRules::labelStep(m_term);
     double low = 0.0, high = 0.0;

@@ -3,6 +3,7 @@
 #include "models/customer_list_model.h"
 #include "sales_report/core/date_range.h"
 #include "sales_report/core/list_request.h"
+#include "sales_report/core/screen_clock.h"
 #include "sales_report/date_range_filter.h"
 #include "sales_report/eway_bill/generate_sms_eway_bill.h"
 #include "sales_report/return_dialogs.h"
@@ -37,15 +38,15 @@ namespace nv {
 
 namespace {
 
-std::function<QDateTime()>& clockHook()
+ScreenClock& screenClock()
 {
-    static std::function<QDateTime()> hook;
-    return hook;
+    static ScreenClock clock;
+    return clock;
 }
 
 QDateTime now()
 {
-    return clockHook() ? clockHook()() : QDateTime::currentDateTime();
+    return screenClock().now();
 }
 
 QString pick(const char* english, const char* arabic)
@@ -57,7 +58,7 @@ QString pick(const char* english, const char* arabic)
 
 void InvoiceList::setClock(std::function<QDateTime()> clock)
 {
-    clockHook() = std::move(clock);
+    screenClock().fixed = std::move(clock);
 }
 
 InvoiceList::InvoiceList(SalesListModel salesListModel, std::function<void()> refreshCallback, QWidget* parent)

@@ -28,6 +28,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <map>
+
 using namespace nv;
 using nv::service::Fault;
 
@@ -122,7 +124,11 @@ class TestEstimateScreens : public QObject {
         json::Json records = SavedEstimateModel::encodeToJson(lines);
         for (auto& r : records)
             r.erase("auth");
-        svc().db().records().putAllNewGroups(account(), kBusiness, "estimates", {"sales_id"}, records);
+        std::map<std::string, int> places;
+        for (const auto& r : records) {
+            const std::string id = r["sales_id"].get<std::string>();
+            svc().db().records().put({account(), kBusiness, "estimates", id + "/" + std::to_string(places[id]++)}, r);
+        }
     }
     EstimateListModel header()
     {

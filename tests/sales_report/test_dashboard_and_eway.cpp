@@ -15,6 +15,7 @@
 #include "support/window_texts.h"
 
 #include "service/lib/record_store.h"
+#include "service/lib/sales_book.h"
 #include "service/lib/routes/routes.h"
 #include "service/lib/state_db.h"
 
@@ -98,7 +99,7 @@ class TestDashboardAndEway : public QObject {
         int n = 0;
         for (const auto& [date, price] : sales)
             lines.push_back(storedSale("S" + std::to_string(++n), date, price));
-        svc().db().records().putAllNewGroups(account(), kBusiness, "sales", {"sales_id"}, lines);
+        service::SalesBook(svc().db()).post(account(), kBusiness, lines);
     }
 
 private Q_SLOTS:

@@ -75,6 +75,29 @@ void removeEstimate(StateDb& db, const std::string& account, const std::string& 
     });
 }
 
+// Keeps the lines of every estimate not held yet, each named by its estimate and its place
+// in it (two lines of one product stay two); an estimate held already keeps its first copy.
+void putNewEstimates(StateDb& db, const std::string& account, const std::string& businessId, const Json& lines)
+{
+    db.withDatabase([&](nv::sql::Database& sql) {
+        nv::sql::Transaction transaction(sql);
+        std::map<std::string, bool> held;  // as before this batch
+        std::map<std::string, size_t> places;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const std::string id = RecordStore::recordId(lines[i], {"sales_id"}, "record " + std::to_string(i + 1));
+            auto known = held.find(id);
+            if (known == held.end())
+                known = held.emplace(id, RecordStore::hasGroupIn(sql, account, businessId, kEstimates, id)).first;
+            if (known->second)
+                continue;
+            RecordStore::putIn(sql, RecordKey{account, businessId, kEstimates, id + "/" + std::to_string(places[id]++)},
+                               nv::json::dump(lines[i]));
+        }
+        transaction.commit();
+        return 0;
+    });
+}
+
 std::string ownBusiness(const RouteRequest& req, const BodyFields& body)
 {
     std::string businessId = body.text("business_id");
@@ -120,7 +143,7 @@ Reply postEstimates(const RouteRequest& req)
     for (auto& record : kept)
         if (record.is_object())
             record.erase("auth");
-    req.db.records().putAllNewGroups(req.caller.account, *req.caller.businessId, kEstimates, {"sales_id"}, kept);
+    putNewEstimates(req.db, req.caller.account, *req.caller.businessId, kept);
     return Reply::action("success", "Estimates saved");
 }
 
@@ -253,7 +276,7 @@ Reply strikeLines(const RouteRequest& req)
     }
     removeEstimate(req.db, req.caller.account, businessId, estimateId);
     if (!rest.empty())
-        req.db.records().putAllNewGroups(req.caller.account, businessId, kEstimates, {"sales_id"}, rest);
+        putNewEstimates(req.db, req.caller.account, businessId, rest);
     req.db.records().put(booked, entries);
     return Reply::action("success", "The items are deleted");
 }
