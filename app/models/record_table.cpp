@@ -2,12 +2,23 @@
 
 #include "platform/json/json_reader.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <exception>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 #include <cstring>
 #include <stdexcept>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace nv::models {
 
@@ -313,6 +324,39 @@ void readRecords(const ReadTableBase& table, const element& list, void* records,
     readList(table, list, records, ops);
 }
 
+namespace {
+
+// Reads item i into its place; false, with the error (and the item's index in it), when it fails.
+bool readItem(const ReadTableBase& table, const element& item, void* records, const ListOps& ops, std::size_t i,
+              Cursor& cursor, std::exception_ptr& error)
+{
+    try {
+        readObject(table, item, ops.at(records, static_cast<qsizetype>(i)), cursor);
+        return true;
+    } catch (json::ReadError& e) {
+        e.insideItem(i);
+        error = std::current_exception();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    return false;
+}
+
+// Runs part 0 here and the others on threads of their own, until all have ended.
+template <class Part>
+void onThreads(std::size_t parts, const Part& part)
+{
+    std::vector<std::thread> workers;
+    workers.reserve(parts - 1);
+    for (std::size_t p = 1; p < parts; ++p)
+        workers.emplace_back(part, p);
+    part(0);
+    for (std::thread& worker : workers)
+        worker.join();
+}
+
+}  // namespace
+
 // A long list is read in parts on several threads: the parsed document is only read, and each
 // part has its own cursor. The error reported is that of the first bad item, as in one pass.
 void readLongList(const ReadTableBase& table, const element& value, void* records, const ListOps& ops)
@@ -335,30 +379,14 @@ void readLongList(const ReadTableBase& table, const element& value, void* record
     ops.resize(records, static_cast<qsizetype>(count));
     const std::size_t parts = std::min(threads, count / kPartItems);
     std::vector<std::exception_ptr> errors(parts);
-    const auto readPart = [&](std::size_t part) {
+    onThreads(parts, [&](std::size_t part) {
         const std::size_t begin = count * part / parts;
         const std::size_t end = count * (part + 1) / parts;
         Cursor cursor(table);
-        for (std::size_t i = begin; i < end; ++i) {
-            try {
-                readObject(table, items[i], ops.at(records, static_cast<qsizetype>(i)), cursor);
-            } catch (json::ReadError& e) {
-                e.insideItem(i);
-                errors[part] = std::current_exception();
+        for (std::size_t i = begin; i < end; ++i)
+            if (!readItem(table, items[i], records, ops, i, cursor, errors[part]))
                 return;
-            } catch (...) {
-                errors[part] = std::current_exception();
-                return;
-            }
-        }
-    };
-    std::vector<std::thread> workers;
-    workers.reserve(parts - 1);
-    for (std::size_t part = 1; part < parts; ++part)
-        workers.emplace_back(readPart, part);
-    readPart(0);
-    for (std::thread& worker : workers)
-        worker.join();
+    });
     for (const std::exception_ptr& error : errors)
         if (error) {
             ops.clear(records);
@@ -366,11 +394,213 @@ void readLongList(const ReadTableBase& table, const element& value, void* record
         }
 }
 
+namespace {
+
+// Texts from this length on are read in batches (below), so the parser shared by the smaller
+// ones never grows past it.
+constexpr std::size_t kBatchedText = 4u << 20;
+constexpr std::size_t kBatchBytes = 256u << 10;
+
+struct Batch {
+    std::string_view text;  // the items with the commas between them
+    std::size_t first = 0;  // the index of its first item
+    std::size_t count = 0;
+};
+
+bool blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+const char* skipBlanks(const char* p, const char* end)
+{
+    while (p < end && blank(*p))
+        ++p;
+    return p;
+}
+
+// Past the closing quote of the text whose opening quote stands before p; null when it has none.
+const char* skipString(const char* p, const char* end)
+{
+    for (;;) {
+#if defined(__SSE2__)
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        for (; end - p >= 16; p += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
+            if (hits) {
+                p += __builtin_ctz(static_cast<unsigned>(hits));
+                break;
+            }
+        }
+#endif
+        while (p < end && *p != '"' && *p != '\\')
+            ++p;
+        if (p == end)
+            return nullptr;
+        if (*p == '"')
+            return p + 1;
+        if (end - p < 2)
+            return nullptr;
+        p += 2;  // an escape and the byte it escapes
+    }
+}
+
+// Past the bracket that closes the one at p; null when the text ends first. Brackets are only
+// counted: the parse of each batch checks the rest.
+const char* skipValue(const char* p, const char* end)
+{
+    int depth = 0;
+    while (p < end) {
+        const char c = *p;
+        if (c == '"') {
+            p = skipString(p + 1, end);
+            if (!p)
+                return nullptr;
+            continue;
+        }
+        if (c == '{' || c == '[')
+            ++depth;
+        else if ((c == '}' || c == ']') && --depth == 0)
+            return p + 1;
+        ++p;
+    }
+    return nullptr;
+}
+
+// Where the items of a list of objects stand, in batches of about kBatchBytes, found without
+// parsing them; none when the text is not a list of objects and blanks (the parse of the whole
+// text then says what is wrong). Between the items only blanks and one comma are allowed, so a
+// text whose every batch parses is the list of those items.
+std::optional<std::vector<Batch>> findBatches(const char* data, std::size_t size)
+{
+    const char* const end = data + size;
+    const char* p = skipBlanks(data, end);
+    if (p == end || *p++ != '[')
+        return std::nullopt;
+    p = skipBlanks(p, end);
+    std::vector<Batch> batches;
+    if (p < end && *p == ']')
+        return skipBlanks(p + 1, end) == end ? std::optional(batches) : std::nullopt;
+    Batch batch;
+    const char* start = nullptr;
+    const char* last = nullptr;
+    std::size_t index = 0;
+    for (;;) {
+        if (p == end || *p != '{')
+            return std::nullopt;
+        const char* item = p;
+        p = skipValue(p, end);
+        if (!p)
+            return std::nullopt;
+        if (batch.count == 0)
+            start = item;
+        last = p;
+        ++batch.count;
+        ++index;
+        if (std::size_t(last - start) >= kBatchBytes) {
+            batch.text = std::string_view(start, std::size_t(last - start));
+            batches.push_back(batch);
+            batch = Batch{{}, index, 0};
+        }
+        p = skipBlanks(p, end);
+        if (p < end && *p == ',') {
+            p = skipBlanks(p + 1, end);
+            continue;
+        }
+        if (p < end && *p == ']')
+            break;
+        return std::nullopt;
+    }
+    if (skipBlanks(p + 1, end) != end)
+        return std::nullopt;
+    if (batch.count) {
+        batch.text = std::string_view(start, std::size_t(last - start));
+        batches.push_back(batch);
+    }
+    return batches;
+}
+
+// A long list text read in batches on several threads, each with a parser of its own sized for
+// one batch: no parser ever holds the whole list. False when the text is not a plain list of
+// objects; ReadError for the first item that does not read, as in one pass.
+bool readBatched(const ReadTableBase& table, const char* data, std::size_t size, void* records, const ListOps& ops)
+{
+    const std::optional<std::vector<Batch>> found = findBatches(data, size);
+    if (!found || !ops.resize || !ops.at)
+        return false;
+    const std::vector<Batch>& batches = *found;
+    const std::size_t count = batches.empty() ? 0 : batches.back().first + batches.back().count;
+    const std::size_t threads =
+        std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, std::max<std::size_t>(batches.size(), 1)});
+    ops.clear(records);
+    ops.resize(records, static_cast<qsizetype>(count));
+    std::vector<std::exception_ptr> errors(threads);
+    std::vector<char> malformed(threads, 0);
+    onThreads(threads, [&](std::size_t part) {
+        simdjson::dom::parser parser;
+        std::string text;
+        for (std::size_t b = batches.size() * part / threads; b < batches.size() * (part + 1) / threads; ++b) {
+            const Batch& batch = batches[b];
+            // A cursor remembers texts of the parse it has seen: one per batch.
+            Cursor cursor(table);
+            text.clear();
+            text.reserve(batch.text.size() + 2 + simdjson::SIMDJSON_PADDING);
+            text += '[';
+            text += batch.text;
+            text += ']';
+            simdjson::dom::array items;
+            if (parser.parse(text.data(), text.size(), false).get_array().get(items) || items.size() != batch.count) {
+                malformed[part] = 1;
+                return;
+            }
+            // After a failed item the rest is only parsed: a text that is not JSON is told as such.
+            std::size_t i = batch.first;
+            for (element item : items)
+                if (errors[part] || !readItem(table, item, records, ops, i++, cursor, errors[part]))
+                    break;
+        }
+    });
+    if (std::find(malformed.cbegin(), malformed.cend(), 1) != malformed.cend()) {
+        ops.clear(records);
+        return false;
+    }
+    for (const std::exception_ptr& error : errors)
+        if (error) {
+            ops.clear(records);
+            std::rethrow_exception(error);
+        }
+    return true;
+}
+
+// What the batches and the parsers freed goes back to the system.
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+}  // namespace
+
 void readRecordsText(const ReadTableBase& table, const char* data, qsizetype size, qsizetype capacity,
                      void* records, const ListOps& ops)
 {
-    const element root = json::Reader::shared().parse(data, static_cast<std::size_t>(size),
-                                                       static_cast<std::size_t>(std::max<qsizetype>(capacity, 0)));
+    const auto length = static_cast<std::size_t>(size);
+    const auto room = static_cast<std::size_t>(std::max<qsizetype>(capacity, 0));
+    if (length < kBatchedText) {
+        const element root = json::Reader::shared().parse(data, length, room);
+        readLongList(table, root, records, ops);
+        return;
+    }
+    const auto release = qScopeGuard(returnFreedMemory);
+    if (readBatched(table, data, length, records, ops))
+        return;
+    // Not a plain list of objects: one parse of the whole text tells what is wrong, with a
+    // parser that goes when it has.
+    json::Reader reader;
+    const element root = reader.parse(data, length, room);
     readLongList(table, root, records, ops);
 }
 

@@ -1,10 +1,18 @@
-// The start-up of the main frame from a stored item list of 100 000 products ("inventory" as
-// the service answers it) to the item list, the stock list and the drawer in AppData; and the
-// renumbering of a queue of 1 000 offline sales of 10 lines with its rewrite into the store.
-// Targets: under 300 ms for the items, under 200 ms for the queue (the mean of at least 3 s of
-// runs; the items' first, cold load is shown as first_ms). Peak memory is shown beside them: run
-// one benchmark per process (--benchmark_filter) to read each one's own peak; the items' figure
-// holds the sample answer and its copy in the store besides the lists.
+// The start-up of the main frame from a stored item list ("inventory" as the service answers
+// it) to the item list, the stock list and the drawer in AppData, at 10 000, 100 000 and 200 000
+// products; and the renumbering of a queue of 1 000 offline sales of 10 lines with its rewrite
+// into the store.
+//
+// Time: the mean of at least 3 s of loads (the first, cold one as first_ms); under 300 ms for
+// 100 000 items, under 200 ms for the queue.
+//
+// Memory: each size runs once more in a process of its own (--memory-probe N), as the program
+// does it: the store opened (open_ms), the stored list loaded (steady and peak resident memory
+// after and during the load), then a fresh answer of the same size taken as a refresh does
+// (peak while the old list is still held, steady after). The figures are the excess over the
+// same run with 300 items, in MB and as multiples of the list's text (_x). Targets: steady at
+// most 2.5x, peak at most 4x at start-up and 6x during a refresh; the store's open no more
+// than 50 ms behind the 300-item one.
 
 #include "bench/common/bench_samples.h"
 #include "models/customer_list_model.h"
@@ -20,36 +28,137 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
+#include <cstdio>
+#include <cstring>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
-constexpr int kProducts = 100000;
 constexpr int kSales = 1000;
 constexpr int kLinesPerSale = 10;
+constexpr int kBaseProducts = 300;
 const QString kSalesKey = QStringLiteral("last_offline_sales");
 
-double peakRssMb()
+// A line of /proc/self/status, in kB.
+double statusKb(const char* name)
 {
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(name) + ':';
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble();
+    return -1;
+}
+
+// The peak resident memory starts again from the present one.
+void resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+void giveBack()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+bool openStore(const QString& dir)
+{
+    nv::ProgramSettings::instance().setValue(QStringLiteral("storage/data_dir"), dir);
+    return nv::SharedPreferencesHelper::initialize();
+}
+
+// One start-up and one refresh with `products` items, as "key=value" lines on stdout.
+int memoryProbe(int products)
+{
+    QTemporaryDir dir;
+    {
+        if (!openStore(dir.path()))
+            return 1;
+        const QByteArray answer = nv::bench::inventoryAnswer(products);
+        if (!nv::localStorage().setUtf8(QStringLiteral("inventory"), answer))
+            return 1;
+        std::printf("text_bytes=%lld\n", static_cast<long long>(answer.size()));
+        nv::SharedPreferencesHelper::close();
+    }
+    giveBack();
+    const double before = statusKb("VmRSS");
+    resetPeak();
+    QElapsedTimer clock;
+    clock.start();
+    if (!openStore(dir.path()))
+        return 1;
+    std::printf("open_ms=%.3f\n", double(clock.nsecsElapsed()) / 1e6);
+    clock.restart();
+    nv::AppData& data = nv::appData();
+    if (!nv::inventory_loader::loadCached(data) || data.globalProducts.inventoryList().size() != products)
+        return 1;
+    std::printf("load_ms=%.3f\n", double(clock.nsecsElapsed()) / 1e6);
+    std::printf("start_steady_kb=%.0f\nstart_peak_kb=%.0f\n", statusKb("VmRSS") - before, statusKb("VmHWM") - before);
+
+    // The answer of a refresh, as it comes from the network.
+    QByteArray fresh = nv::bench::inventoryAnswer(products);
+    giveBack();
+    const double withAnswer = statusKb("VmRSS");
+    resetPeak();
+    {
+        QList<nv::InventoryListModel> list;
+        if (!nv::models::tryReadList(fresh, list))
+            return 1;
+        nv::inventory_loader::takeList(data, std::move(list));
+        if (!nv::localStorage().setUtf8(QStringLiteral("inventory"), fresh))
+            return 1;
+    }
+    const double peak = statusKb("VmHWM");
+    fresh = QByteArray();
+    std::printf("refresh_peak_kb=%.0f\nrefresh_steady_kb=%.0f\n", peak - before, statusKb("VmRSS") - before);
+    std::printf("refresh_answer_kb=%.0f\n", withAnswer - before);
+    nv::SharedPreferencesHelper::close();
+    return 0;
+}
+
+QMap<QString, double> runProbe(int products)
+{
+    QProcess probe;
+    probe.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory-probe"), QString::number(products)});
+    QMap<QString, double> out;
+    if (!probe.waitForFinished(600000) || probe.exitCode() != 0)
+        return out;
+    for (const QByteArray& line : probe.readAllStandardOutput().split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0)
+            out.insert(QString::fromLatin1(line.left(eq)), line.mid(eq + 1).toDouble());
+    }
+    return out;
 }
 
 void BM_StoredInventoryToLists(benchmark::State& state)
 {
-    const QByteArray answer = nv::bench::inventoryAnswer(kProducts);
-    if (!nv::localStorage().setString(QStringLiteral("inventory"), QString::fromUtf8(answer))) {
-        state.SkipWithError("the store did not take the item list");
-        return;
+    const int products = static_cast<int>(state.range(0));
+    {
+        const QByteArray answer = nv::bench::inventoryAnswer(products);
+        if (!nv::localStorage().setUtf8(QStringLiteral("inventory"), answer)) {
+            state.SkipWithError("the store did not take the item list");
+            return;
+        }
     }
     nv::AppData& data = nv::appData();
     double firstMs = -1;
-    double firstPeakMb = 0;
     for (auto _ : state) {
         state.PauseTiming();
         data.globalProducts.clear();
@@ -61,20 +170,36 @@ void BM_StoredInventoryToLists(benchmark::State& state)
             return;
         }
         benchmark::DoNotOptimize(data.globalProducts.drawerProducts().size());
-        if (firstMs < 0) {
+        if (firstMs < 0)
             firstMs = double(clock.nsecsElapsed()) / 1e6;
-            firstPeakMb = peakRssMb();
-        }
     }
-    if (data.globalProducts.inventoryList().size() != kProducts || data.globalProducts.stockList().size() != kProducts)
+    if (data.globalProducts.inventoryList().size() != products || data.globalProducts.stockList().size() != products) {
         state.SkipWithError("the lists are not complete");
+        return;
+    }
+    data.globalProducts.clear();
     // The first load meets memory the process has not touched yet, as the program's start does.
     state.counters["first_ms"] = firstMs;
-    state.counters["first_peak_rss_MB"] = firstPeakMb;
-    state.counters["text_MB"] = double(answer.size()) / (1024.0 * 1024.0);
-    state.counters["peak_rss_MB"] = peakRssMb();
+
+    static const QMap<QString, double> base = runProbe(kBaseProducts);
+    const QMap<QString, double> run = runProbe(products);
+    if (base.isEmpty() || run.isEmpty()) {
+        state.SkipWithError("the memory probe failed");
+        return;
+    }
+    const double textMb = run.value(QStringLiteral("text_bytes")) / (1024.0 * 1024.0);
+    const auto excessMb = [&](const char* key) {
+        return (run.value(QLatin1String(key)) - base.value(QLatin1String(key))) / 1024.0;
+    };
+    state.counters["text_MB"] = textMb;
+    state.counters["open_excess_ms"] = run.value(QStringLiteral("open_ms")) - base.value(QStringLiteral("open_ms"));
+    for (const char* figure : {"start_steady", "start_peak", "refresh_peak", "refresh_steady"}) {
+        const double mb = excessMb((std::string(figure) + "_kb").c_str());
+        state.counters[std::string(figure) + "_MB"] = mb;
+        state.counters[std::string(figure) + "_x"] = mb / textMb;
+    }
 }
-BENCHMARK(BM_StoredInventoryToLists)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_StoredInventoryToLists)->Arg(10000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 void BM_RenumberAndRewriteQueue(benchmark::State& state)
 {
@@ -110,7 +235,6 @@ void BM_RenumberAndRewriteQueue(benchmark::State& state)
     if (first != QLatin1String("00042/ON/B2C/R"))
         state.SkipWithError("the first sale was not numbered after the last number");
     state.counters["text_MB"] = double(stored.size()) / (1024.0 * 1024.0);
-    state.counters["peak_rss_MB"] = peakRssMb();
 }
 BENCHMARK(BM_RenumberAndRewriteQueue)->Unit(benchmark::kMillisecond)->MinTime(3);
 
@@ -119,6 +243,8 @@ BENCHMARK(BM_RenumberAndRewriteQueue)->Unit(benchmark::kMillisecond)->MinTime(3)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--memory-probe") == 0)
+        return memoryProbe(std::atoi(argv[2]));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

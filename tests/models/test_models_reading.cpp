@@ -193,12 +193,43 @@ private Q_SLOTS:
             << longList(40000, {{39000, bad}, {5, bad}}) << "[5].redeemed_loyalty_points";
         QTest::newRow("long list: no object in the last part") << "CustomerListModel"
             << longList(40000, {{39999, "7"}}) << "[39999]";
+
+        // texts of several MB are read in batches, each parsed on its own: the same answers
+        constexpr int kMany = 250000;
+        QTest::newRow("batched list: a bad item late") << "CustomerListModel"
+            << longList(kMany, {{240001, bad}}) << "[240001].redeemed_loyalty_points";
+        QTest::newRow("batched list: bad items in two batches") << "CustomerListModel"
+            << longList(kMany, {{200000, bad}, {7, bad}}) << "[7].redeemed_loyalty_points";
+        QTest::newRow("batched list: no object late") << "CustomerListModel"
+            << longList(kMany, {{kMany - 1, "7"}}) << "[249999]";
+        QTest::newRow("batched list: broken inside an item") << "CustomerListModel"
+            << longList(kMany, {{123456, "{\"customer_id\":tru}"}}) << "";
+        QTest::newRow("batched list: a comma missing") << "CustomerListModel"
+            << longList(kMany, {{200000, "{} {}"}}) << "";
+        QTest::newRow("batched list: text after it") << "CustomerListModel" << longList(kMany, {}) + " x" << "";
+        QTest::newRow("batched list: a second list after it") << "CustomerListModel" << longList(kMany, {}) + "[]" << "";
+        QTest::newRow("batched list: cut short") << "CustomerListModel" << longList(kMany, {}).chopped(3) << "";
+        QTest::newRow("batched list: a bad item, and text that is not JSON later") << "CustomerListModel"
+            << longList(kMany, {{10, bad}, {240000, "{\"customer_id\":}"}}) << "";
+        QTest::newRow("batched list: not UTF-8 inside a name") << "CustomerListModel"
+            << longList(kMany, {{99999, "{\"customer_name\":\"\xc3\x28\"}"}}) << "";
     }
 
+    void longListsKeepTheirOrder_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QByteArray>("around");
+        QTest::newRow("in parts") << 40000 << QByteArray();
+        QTest::newRow("in batches") << 250000 << QByteArray();
+        QTest::newRow("in batches, blanks around") << 250000 << QByteArray(" \n\t");
+    }
     void longListsKeepTheirOrder()
     {
-        const QList<nv::CustomerListModel> read = nv::models::readList<nv::CustomerListModel>(longList(40000, {}));
-        QCOMPARE(read.size(), 40000);
+        QFETCH(int, count);
+        QFETCH(QByteArray, around);
+        const QList<nv::CustomerListModel> read =
+            nv::models::readList<nv::CustomerListModel>(around + longList(count, {}) + around);
+        QCOMPARE(read.size(), count);
         for (qsizetype i = 0; i < read.size(); ++i)
             if (read[i].customerId != QStringLiteral("c%1").arg(i))
                 QFAIL(qPrintable(QStringLiteral("item %1 holds %2").arg(i).arg(read[i].customerId)));

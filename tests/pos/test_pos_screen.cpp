@@ -615,6 +615,33 @@ private Q_SLOTS:
         QVERIFY(!localStorage().getString(QStringLiteral("product_categories")));
     }
 
+    // Two loads of the item list at once (the counter's and the main frame's) never read two
+    // lists: the second waits for the first and takes its list, or asks anew when none came.
+    void oneItemListAtATime_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("answered") << 200;
+        QTest::newRow("refused") << 500;
+    }
+    void oneItemListAtATime()
+    {
+        QFETCH(int, status);
+        service::FaultTable& faults = m_service->service().faults();
+        faults.set("get-inventory", status == 200 ? service::Fault::delayed(300ms) : service::Fault::answering(status));
+        const size_t asked = m_service->service().log().count("get-inventory");
+        QCoro::Task<bool> first = inventory_loader::fetch();
+        QCoro::Task<bool> second = inventory_loader::fetch();
+        QCOMPARE(test::waitFor(std::move(second)), status == 200);
+        QCOMPARE(test::waitFor(std::move(first)), status == 200);
+        const size_t requests = status == 200 ? 1 : 2;
+        QCOMPARE(m_service->service().log().count("get-inventory"), asked + requests);
+        // Once it has come, the next load asks anew.
+        faults.clear("get-inventory");
+        QVERIFY(test::waitFor(inventory_loader::fetch()));
+        QCOMPARE(m_service->service().log().count("get-inventory"), asked + requests + 1);
+        QVERIFY(!appData().globalProducts.isEmpty());
+    }
+
     void goneWhileLoading_data() { test::addLeaveRows(); }
     void goneWhileLoading()
     {

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "platform/json/json_writer.h"
+#include "platform/json/read_error.h"
+
+#include <functional>
+
 #include <QCoroTask>
 #include <QList>
 #include <QString>
@@ -20,11 +25,18 @@ bool loadCached(AppData& data, QString* error = nullptr);
 // taken off its stock figures, AppData::globalStockLoaded set.
 void takeList(AppData& data, QList<InventoryListModel> list);
 
-// "get-inventory" ("auth", "client_id", "business_id") within the item list's 25 s bound
+// "get-inventory" with this body within the item list's 25 s bound
 // (AppData::globalInventoryTimeout). On status 200 with a list that reads: the catalogue takes it
-// (sorted by item name), the answer is stored under "inventory", the basket's quantities are taken
-// off the fresh stock figures, AppData::globalStockLoaded is set and true is answered. Any failure
-// leaves the catalogue and the cache as they were and answers false.
+// (sorted by item name), the basket's quantities are taken off the fresh stock figures,
+// AppData::globalStockLoaded is set, the answer is stored under "inventory" and true is answered.
+// Any failure leaves the catalogue and the cache as they were and answers false.
+// One list is asked for at a time: a call while another is on its way waits for that one and
+// takes it when it came for the same account and business, and asks anew when it did not; two
+// lists of a large shop are never read side by side.
+// A list that does not read is told to `unreadable`, with where it failed.
+QCoro::Task<bool> fetchList(json::Json body, std::function<void(const json::ReadError&)> unreadable = {});
+
+// fetchList() with "auth", "client_id", "business_id".
 QCoro::Task<bool> fetch();
 
 // "nv-get-product-category" into AppData::globalProductCategories (stored under

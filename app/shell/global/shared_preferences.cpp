@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QScopeGuard>
 #include <QSet>
 
+#include <simdjson.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -170,6 +172,67 @@ int queueRank(const QString& key)
     return i < 0 ? std::numeric_limits<int>::max() : static_cast<int>(i);
 }
 
+bool isQueue(const QString& key)
+{
+    return queueRank(key) != std::numeric_limits<int>::max();
+}
+
+[[noreturn]] void raise(sqlite3* db, int rc, const char* doing)
+{
+    throw sql::Error(rc, std::string(doing) + ": " + sqlite3_errmsg(db));
+}
+
+// A copy with room after it for simdjson to parse in place.
+QByteArray withRoom(const char* data, qsizetype size)
+{
+    QByteArray out;
+    out.reserve(size + qsizetype(simdjson::SIMDJSON_PADDING));
+    out.append(data, size);
+    return out;
+}
+
+// Reads the values of rows by rowid without going through a statement's copy of them.
+class RowText {
+public:
+    explicit RowText(sqlite3* db) : m_db(db) {}
+    ~RowText() { sqlite3_blob_close(m_blob); }
+    RowText(const RowText&) = delete;
+    RowText& operator=(const RowText&) = delete;
+
+    // The length in bytes, from the row's header alone.
+    qint64 size(std::int64_t rowid)
+    {
+        seek(rowid);
+        return sqlite3_blob_bytes(m_blob);
+    }
+    // The bytes, with room after them for simdjson to parse in place.
+    QByteArray bytes(std::int64_t rowid)
+    {
+        const int size = static_cast<int>(this->size(rowid));
+        QByteArray out;
+        out.reserve(qsizetype(size) + qsizetype(simdjson::SIMDJSON_PADDING));
+        out.resize(size);
+        if (const int rc = sqlite3_blob_read(m_blob, out.data(), size, 0); rc != SQLITE_OK)
+            raise(m_db, rc, "cannot read a value");
+        return out;
+    }
+
+private:
+    void seek(std::int64_t rowid)
+    {
+        const int rc = m_blob ? sqlite3_blob_reopen(m_blob, rowid)
+                              : sqlite3_blob_open(m_db, "main", "preferences", "value", rowid, 0, &m_blob);
+        if (rc != SQLITE_OK) {
+            sqlite3_blob_close(m_blob);
+            m_blob = nullptr;
+            raise(m_db, rc, "cannot read a value");
+        }
+    }
+
+    sqlite3* m_db;
+    sqlite3_blob* m_blob = nullptr;
+};
+
 }  // namespace
 
 PreferenceTypeError::PreferenceTypeError(const QString& key, PreferenceKind stored, PreferenceKind asked)
@@ -313,10 +376,40 @@ void SharedPreferences::sealClearSecrets()
 void SharedPreferences::load()
 {
     QHash<QString, Entry> values;
-    sql::Statement stmt(m_db, "SELECT key, kind, value FROM preferences");
-    while (stmt.step())
-        values.insert(fromUtf8(stmt.text(0)), decode(static_cast<int>(stmt.integer(1)), stmt.value(2)));
+    // typeof() alone does not read a value: long texts stay in the file.
+    sql::Statement keys(m_db, "SELECT rowid, key, kind, typeof(value) = 'text' FROM preferences");
+    sql::Statement one(m_db, "SELECT value FROM preferences WHERE rowid = ?1");
+    RowText text(m_db.handle());
+    while (keys.step()) {
+        const std::int64_t rowid = keys.integer(0);
+        const QString key = fromUtf8(keys.text(1));
+        const int kind = static_cast<int>(keys.integer(2));
+        if (kind == kText && keys.integer(3) != 0 && text.size(rowid) >= kLongText) {
+            values.insert(key, Entry{QString(), kText, {}, false, true, isQueue(key) ? text.bytes(rowid) : QByteArray()});
+            continue;
+        }
+        one.reset();
+        one.bind(1, rowid);
+        one.step();
+        values.insert(key, decode(kind, one.value(0)));
+    }
     m_values = std::move(values);
+}
+
+std::optional<QByteArray> SharedPreferences::readLong(const Entry& entry, const QString& key) const
+{
+    if (!entry.held.isNull())
+        return entry.held;
+    try {
+        sql::Statement find(const_cast<sql::Database&>(m_db), "SELECT rowid FROM preferences WHERE key = ?1");
+        find.bind(1, utf8(key));
+        if (!find.step())
+            return std::nullopt;
+        return RowText(m_db.handle()).bytes(find.integer(0));
+    } catch (const sql::Error& e) {
+        qWarning("The settings key \"%s\" cannot be read: %s", qPrintable(key), e.what());
+        return std::nullopt;
+    }
 }
 
 SharedPreferences::Entry SharedPreferences::decode(int kind, const sql::Value& value)
@@ -334,7 +427,7 @@ SharedPreferences::Entry SharedPreferences::decode(int kind, const sql::Value& v
         if (const auto plain = protect::unprotect(QByteArray::fromStdString(sql::textOf(value))))
             entry.value = QString::fromUtf8(*plain);
         else
-            entry = {QString(), kind, {}, true};
+            entry = {QString(), kind, {}, true, false, {}};
         break;
     case kFlag:
         entry.value = integer && *integer != 0;
@@ -355,7 +448,7 @@ SharedPreferences::Entry SharedPreferences::decode(int kind, const sql::Value& v
         entry.unreadable = !isNull && !integer && !std::holds_alternative<double>(value);
         break;
     default:
-        entry = {QString(), kind, {}, true};
+        entry = {QString(), kind, {}, true, false, {}};
         break;
     }
     if (kind == kProtectedText || entry.unreadable)
@@ -378,13 +471,21 @@ void SharedPreferences::close()
     m_values.clear();
 }
 
-QList<SharedPreferences::Row> SharedPreferences::rowsInMemory() const
+QList<SharedPreferences::Row> SharedPreferences::rowsInMemory(StoreRecovery& recovery) const
 {
     QList<Row> rows;
     rows.reserve(m_values.size());
     for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
         Row row{it.key(), it->storedKind, {}};
-        if (it->stored)
+        if (it->large) {
+            const std::optional<QByteArray> text = readLong(*it, it.key());
+            if (!text) {
+                ++recovery.lostKeys;
+                recovery.complete = false;
+                continue;
+            }
+            row.value = text->toStdString();
+        } else if (it->stored)
             row.value = *it->stored;
         else
             row.value = std::visit(
@@ -589,13 +690,14 @@ bool SharedPreferences::change(const QString& doing, Op op)
             StoreRecovery recovery;
             recovery.whileOpen = true;
             recovery.complete = true;
-            if (!recover(QString::fromUtf8(e.what()), rowsInMemory(), std::move(recovery)))
+            QList<Row> rows = rowsInMemory(recovery);
+            if (!recover(QString::fromUtf8(e.what()), std::move(rows), std::move(recovery)))
                 return false;
         }
     }
 }
 
-const SharedPreferences::Value* SharedPreferences::find(const QString& key, PreferenceKind asked) const
+const SharedPreferences::Entry* SharedPreferences::find(const QString& key, PreferenceKind asked) const
 {
     const auto it = m_values.constFind(key);
     if (it != m_values.constEnd() && it->unreadable && it->storedKind == kProtectedText)
@@ -605,17 +707,37 @@ const SharedPreferences::Value* SharedPreferences::find(const QString& key, Pref
     const PreferenceKind stored = kindOfValue(it->value);
     if (stored != asked)
         throw PreferenceTypeError(key, stored, asked);
-    return &it->value;
+    return &*it;
 }
 
 template <typename T>
 std::optional<T> SharedPreferences::get(const QString& key) const
 {
-    const Value* v = find(key, kindOfType<T>());
-    return v ? std::optional<T>(std::get<T>(*v)) : std::nullopt;
+    const Entry* e = find(key, kindOfType<T>());
+    return e ? std::optional<T>(std::get<T>(e->value)) : std::nullopt;
 }
 
-std::optional<QString> SharedPreferences::getString(const QString& key) const { return get<QString>(key); }
+std::optional<QString> SharedPreferences::getString(const QString& key) const
+{
+    const Entry* e = find(key, PreferenceKind::Text);
+    if (!e)
+        return std::nullopt;
+    if (!e->large)
+        return std::get<QString>(e->value);
+    const std::optional<QByteArray> text = readLong(*e, key);
+    return text ? std::optional<QString>(QString::fromUtf8(*text)) : std::nullopt;
+}
+
+std::optional<QByteArray> SharedPreferences::getUtf8(const QString& key) const
+{
+    const Entry* e = find(key, PreferenceKind::Text);
+    if (!e)
+        return std::nullopt;
+    if (e->large)
+        return readLong(*e, key);
+    const QByteArray bytes = std::get<QString>(e->value).toUtf8();
+    return withRoom(bytes.constData(), bytes.size());
+}
 std::optional<bool> SharedPreferences::getBool(const QString& key) const { return get<bool>(key); }
 std::optional<qint64> SharedPreferences::getInt(const QString& key) const { return get<qint64>(key); }
 std::optional<double> SharedPreferences::getDouble(const QString& key) const { return get<double>(key); }
@@ -643,7 +765,7 @@ QStringList SharedPreferences::getKeys() const
 
 bool SharedPreferences::prepare(const QString& key, const Value& value, Entry& entry, sql::Value& stored)
 {
-    entry = Entry{value, storedKindOf(kindOfValue(value)), {}, false};
+    entry = Entry{value, storedKindOf(kindOfValue(value)), {}, false, false, {}};
     if (const auto* text = std::get_if<QString>(&value)) {
         if (isProtectedKey(key)) {
             const auto sealed = protect::protect(text->toUtf8());
@@ -654,6 +776,12 @@ bool SharedPreferences::prepare(const QString& key, const Value& value, Entry& e
             stored = *entry.stored;
         } else {
             stored = utf8(*text);
+            if (const auto& bytes = std::get<std::string>(stored); bytes.size() >= size_t(kLongText)) {
+                entry.value = QString();
+                entry.large = true;
+                if (isQueue(key))
+                    entry.held = withRoom(bytes.data(), qsizetype(bytes.size()));
+            }
         }
     } else if (const auto* flag = std::get_if<bool>(&value)) {
         stored = std::int64_t(*flag ? 1 : 0);
@@ -727,6 +855,38 @@ bool SharedPreferences::update(const QList<std::pair<QString, PreferenceValue>>&
 }
 
 bool SharedPreferences::setString(const QString& key, const QString& value) { return write(key, value); }
+
+bool SharedPreferences::setUtf8(const QString& key, const QByteArray& value)
+{
+    if (!simdjson::validate_utf8(value.constData(), static_cast<size_t>(value.size())))
+        return fail(QStringLiteral("cannot write \"%1\": the value is not UTF-8 text").arg(key));
+    if (value.size() < kLongText || isProtectedKey(key))
+        return write(key, QString::fromUtf8(value));
+    QByteArray held;
+    if (isQueue(key))
+        held = value.capacity() - value.size() >= qsizetype(simdjson::SIMDJSON_PADDING) ? value
+                                                                                      : withRoom(value.constData(), value.size());
+    const Entry entry{QString(), kText, {}, false, true, held};
+    const std::string name = utf8(key);
+    return change(QStringLiteral("cannot write \"%1\"").arg(key), [&] {
+        // The text is bound where it is, not copied first.
+        sqlite3* db = m_db.handle();
+        sqlite3_stmt* upsert = nullptr;
+        const auto done = qScopeGuard([&] { sqlite3_finalize(upsert); });
+        int rc = sqlite3_prepare_v2(db, kUpsertSql.data(), int(kUpsertSql.size()), &upsert, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_text(upsert, 1, name.data(), int(name.size()), SQLITE_STATIC);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_int(upsert, 2, kText);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_text64(upsert, 3, value.constData(), sqlite3_uint64(value.size()), SQLITE_STATIC, SQLITE_UTF8);
+        if (rc == SQLITE_OK && (rc = sqlite3_step(upsert)) == SQLITE_DONE)
+            rc = SQLITE_OK;
+        if (rc != SQLITE_OK)
+            raise(db, rc, "cannot write a value");
+        m_values.insert(key, entry);
+    });
+}
 bool SharedPreferences::setBool(const QString& key, bool value) { return write(key, value); }
 bool SharedPreferences::setInt(const QString& key, qint64 value) { return write(key, value); }
 bool SharedPreferences::setDouble(const QString& key, double value) { return write(key, value); }

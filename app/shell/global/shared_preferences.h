@@ -2,6 +2,7 @@
 
 #include "platform/sqlite/sqlite_db.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -66,6 +67,11 @@ struct StoreRecovery {
 // its transaction committed and synced, before the call returns; a failed write returns
 // false, sets errorString() and leaves the working copy as it was.
 //
+// Long texts (the item, customer and vendor lists) are not in the working copy: they are
+// read from the file when asked for, as UTF-8 bytes by getUtf8(). The offline queues stay
+// in memory whatever their length (as UTF-8), so a recovery never depends on reading them
+// back from a damaged file.
+//
 // While the store is not open (never opened, or the file could not be opened) every read
 // gives none and every write returns false.
 //
@@ -105,6 +111,9 @@ public:
 
     // None when the key is missing; PreferenceTypeError when it holds another kind.
     std::optional<QString> getString(const QString& key) const;
+    // A text as UTF-8, with room after it for a JSON parser to read it in place; none, as
+    // getString(), also when a long text cannot be read back from the file.
+    std::optional<QByteArray> getUtf8(const QString& key) const;
     std::optional<bool> getBool(const QString& key) const;
     std::optional<qint64> getInt(const QString& key) const;
     std::optional<double> getDouble(const QString& key) const;
@@ -114,6 +123,8 @@ public:
     QStringList getKeys() const;
 
     bool setString(const QString& key, const QString& value);
+    // A text given as UTF-8, written as setString() writes it; false when it is not UTF-8.
+    bool setUtf8(const QString& key, const QByteArray& value);
     bool setBool(const QString& key, bool value);
     bool setInt(const QString& key, qint64 value);
     bool setDouble(const QString& key, double value);
@@ -144,6 +155,8 @@ public:
     static bool isKeptWhenUnreadable(const QString& key);
     // The offline queues, in the order a recovery saves them.
     static const QStringList& offlineQueueKeys();
+    // Texts of at least this many UTF-8 bytes are long (above).
+    static constexpr qsizetype kLongText = 256 * 1024;
 
 private:
     using Value = PreferenceValue;
@@ -154,6 +167,9 @@ private:
         // or unreadable ones).
         std::optional<sql::Value> stored;
         bool unreadable = false;  // could not be read as its kind (or unprotected)
+        // A long text: value is empty, the text is in the file (and in held for a queue).
+        bool large = false;
+        QByteArray held;
     };
     struct Row {
         QString key;
@@ -168,14 +184,15 @@ private:
     void load();
     void sealClearSecrets();
     static Entry decode(int kind, const sql::Value& value);
-    QList<Row> rowsInMemory() const;
+    QList<Row> rowsInMemory(StoreRecovery& recovery) const;
+    std::optional<QByteArray> readLong(const Entry& entry, const QString& key) const;
     static QList<Row> salvage(const QString& path, StoreRecovery& recovery);
     bool recover(const QString& reason, QList<Row> rows, StoreRecovery recovery);
     template <typename Op>
     bool change(const QString& doing, Op op);
     bool write(const QString& key, const Value& value);
     bool prepare(const QString& key, const Value& value, Entry& entry, sql::Value& stored);
-    const Value* find(const QString& key, PreferenceKind asked) const;
+    const Entry* find(const QString& key, PreferenceKind asked) const;
     template <typename T>
     std::optional<T> get(const QString& key) const;
 

@@ -78,6 +78,15 @@ std::optional<QString> storedText(const QString& key)
     }
 }
 
+std::optional<QByteArray> storedBytes(const QString& key)
+{
+    try {
+        return localStorage().getUtf8(key);
+    } catch (const PreferenceTypeError&) {
+        return std::nullopt;
+    }
+}
+
 std::optional<double> storedDecimal(const QString& key)
 {
     try {
@@ -129,7 +138,7 @@ void readCachedLater(MainScreenSync* owner, std::function<bool()> shown, int del
     QTimer::singleShot(scaledMs(delayMs), owner, [shown = std::move(shown), key, apply = std::move(apply)] {
         if (!shown())
             return;
-        const std::optional<QString> text = storedText(key);
+        const std::optional<QByteArray> text = storedBytes(key);
         if (!text || text->isEmpty())
             return;
         QList<T> list;
@@ -276,7 +285,7 @@ QCoro::Task<> MainScreenSync::getCess()
         if (!self || !self->frameShown())
             co_return;
         takeCess(models::readList<CessListModel>(body));
-        localStorage().setString(QStringLiteral("cesses"), QString::fromUtf8(body));
+        localStorage().setUtf8(QStringLiteral("cesses"), body);
         qDebug("Server cess total: %.2f", appData().globalCessRate);
     } catch (const std::exception& e) {
         qDebug("Get cess exception: %s", e.what());
@@ -314,7 +323,7 @@ QCoro::Task<> MainScreenSync::getParties(const char* route, const char* storeKey
         if (!self || !self->frameShown())
             co_return;
         take(body);
-        localStorage().setString(QLatin1String(storeKey), QString::fromUtf8(body));
+        localStorage().setUtf8(QLatin1String(storeKey), body);
     } catch (const std::exception& e) {
         qDebug("Get %s exception: %s", what, e.what());
     }
@@ -434,7 +443,6 @@ QString MainScreenSync::signInAgainMessage(bool dataWaits)
 
 QCoro::Task<> MainScreenSync::getInventory()
 {
-    AppData& data = appData();
     if (!m_inventoryCountOk) {
         OfflineSync::updateLocalAddedInventoryToStockList();
         co_return;
@@ -446,26 +454,19 @@ QCoro::Task<> MainScreenSync::getInventory()
     body["item_name"] = "";
     body["barcode"] = "";
     qDebug("Posted Params get-inventory");
-    try {
-        QCoro::Task<std::optional<ApiResponse>> request =
-            withTimeout(CallApi().fetchInventory(body), data.globalInventoryTimeout);
-        const std::optional<ApiResponse> answer = co_await std::move(request);
-        if (!self || !self->frameShown())
-            co_return;
-        appData().globalIsLoading = false;
-        Q_EMIT statusChanged();
-        const QByteArray text = requireStatusOk(answer);
-        // A list that does not read leaves the cache and the lists as they were.
-        QList<InventoryListModel> list = models::readList<InventoryListModel>(text);
-        localStorage().setString(QStringLiteral("inventory"), QString::fromUtf8(text));
-        inventory_loader::takeList(appData(), std::move(list));
+    // A list that does not read leaves the cache and the lists as they were.
+    std::optional<json::ReadError> unreadable;
+    QCoro::Task<bool> request =
+        inventory_loader::fetchList(std::move(body), [&unreadable](const json::ReadError& e) { unreadable = e; });
+    const bool loaded = co_await std::move(request);
+    if (!self || !self->frameShown())
+        co_return;
+    appData().globalIsLoading = false;
+    Q_EMIT statusChanged();
+    if (loaded)
         Q_EMIT productsReloaded();
-    } catch (const json::ReadError& e) {
-        qDebug("Get inventory exception: %s", e.what());
-        tellUnreadable(m_frame, true, e);
-    } catch (const std::exception& e) {
-        qDebug("Get inventory exception: %s", e.what());
-    }
+    else if (unreadable)
+        tellUnreadable(m_frame, true, *unreadable);
 }
 
 QCoro::Task<> MainScreenSync::getProductCategories()
@@ -478,7 +479,7 @@ QCoro::Task<> MainScreenSync::getProductCategories()
         if (!self || !self->frameShown())
             co_return;
         QList<ProductCategoryModel> list = models::readList<ProductCategoryModel>(body);
-        localStorage().setString(QStringLiteral("product_categories"), QString::fromUtf8(body));
+        localStorage().setUtf8(QStringLiteral("product_categories"), body);
         AppData& data = appData();
         data.globalCategoryList = list;
         data.globalProductCategories = std::move(list);

@@ -215,6 +215,87 @@ private Q_SLOTS:
         QVERIFY(!read(store, QStringLiteral("missing"), asked).isValid());
     }
 
+    // Long texts as UTF-8 bytes, each written one way and read both ways, before and after a
+    // reopen; a short text among them, and one rewritten from long to short and back.
+    void textsAsUtf8_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray longList = kBigText.toUtf8();
+        QTest::newRow("long cached list") << "inventory" << longList;
+        QTest::newRow("long queue") << "last_offline_sales" << longList;
+        QTest::newRow("short text") << "business_name" << QStringLiteral("متجر النور").toUtf8();
+        QTest::newRow("just long, ending in Arabic")
+            << "customers" << (QByteArray(SharedPreferences::kLongText - 4, 'x') + QStringLiteral("نه").toUtf8());
+        QTest::newRow("one byte short of long")
+            << "vendors" << QByteArray(SharedPreferences::kLongText - 1, 'y');
+    }
+    void textsAsUtf8()
+    {
+        QFETCH(QString, key);
+        QFETCH(QByteArray, bytes);
+        const QString text = QString::fromUtf8(bytes);
+        const auto check = [&](const SharedPreferences& store) {
+            const std::optional<QByteArray> read = store.getUtf8(key);
+            QVERIFY(read);
+            QCOMPARE(*read, bytes);
+            // Room for the JSON parser to read it where it is.
+            QVERIFY(read->capacity() - read->size() >= 64);
+            QCOMPARE(store.getString(key), std::optional<QString>(text));
+            QCOMPARE(store.kindOf(key), std::optional<PreferenceKind>(PreferenceKind::Text));
+            QVERIFY_THROWS_EXCEPTION(PreferenceTypeError, store.getInt(key));
+            QVERIFY_THROWS_EXCEPTION(PreferenceTypeError, store.getUtf8(QStringLiteral("token_number")));
+        };
+        for (const bool asBytes : {true, false}) {
+            const QString file = m_file + (asBytes ? QStringLiteral(".bytes") : QStringLiteral(".text"));
+            {
+                SharedPreferences store;
+                QVERIFY(store.open(file));
+                QVERIFY(store.setInt(QStringLiteral("token_number"), 7));
+                QVERIFY(asBytes ? store.setUtf8(key, bytes) : store.setString(key, text));
+                check(store);
+                if (QTest::currentTestFailed())
+                    return;
+                QVERIFY(store.setString(key, QStringLiteral("[]")));
+                QCOMPARE(store.getUtf8(key), std::optional<QByteArray>("[]"));
+                QVERIFY(store.setUtf8(key, bytes));
+            }
+            SharedPreferences reopened;
+            QVERIFY(reopened.open(file));
+            check(reopened);
+            if (QTest::currentTestFailed())
+                return;
+            QStringList keys{key, QStringLiteral("token_number")};
+            keys.sort();
+            QCOMPARE(reopened.getKeys(), keys);
+            QVERIFY(reopened.remove(key));
+            QVERIFY(!reopened.getUtf8(key));
+            QVERIFY(!reopened.getString(key));
+        }
+    }
+
+    // Bytes that are not UTF-8 are refused, short or long, and what was stored stays.
+    void bytesThatAreNotUtf8AreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("short") << QByteArray("[\"\xff\"]");
+        QTest::newRow("long, broken at the end") << (kBigText.toUtf8() + "\xd9");
+        QTest::newRow("long, a surrogate inside") << (kBigText.toUtf8() + "\xed\xa0\x80]");
+    }
+    void bytesThatAreNotUtf8AreRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        SharedPreferences store;
+        QVERIFY(store.open(m_file));
+        QVERIFY(store.setUtf8(QStringLiteral("inventory"), "[1]"));
+        QVERIFY(!store.setUtf8(QStringLiteral("inventory"), bytes));
+        QVERIFY(store.errorString().contains(QStringLiteral("UTF-8")));
+        QCOMPARE(store.getUtf8(QStringLiteral("inventory")), std::optional<QByteArray>("[1]"));
+        store.close();
+        QVERIFY(store.open(m_file));
+        QCOMPARE(store.getString(QStringLiteral("inventory")), std::optional<QString>(QStringLiteral("[1]")));
+    }
+
     void rewriteUnderAnotherKindReplaces()
     {
         SharedPreferences store;
