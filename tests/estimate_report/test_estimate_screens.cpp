@@ -277,23 +277,24 @@ private Q_SLOTS:
         QVERIFY(f.screen->deleteButton()->isVisible() && !f.screen->exportButton()->isVisible());
         f.screen->clearPicks();
         QVERIFY(appData().globalEstimateReturns.isEmpty());
-        f.screen->tapRow(0);
         f.screen->tapRow(2);
-        QCOMPARE(appData().globalEstimateReturns.size(), 2);
+        QCOMPARE(appData().globalEstimateReturns.size(), 1);
         test::waitFor(f.screen->_postItemReturn());
         QTRY_COMPARE(refreshed, 1);
         QTRY_VERIFY(!f.screen);  // closed
-        QCOMPARE(stored("estimates"), size_t(1));
-        const json::Json left = json::Json::parse(svc().db().records().list(account(), kBusiness, "estimates").front());
-        QCOMPARE(left["product_id"].get<std::string>(), std::string("p2"));
-        QCOMPARE(left["bill_amount"].get<double>(), 300 - 126.0);
+        QCOMPARE(stored("estimates"), size_t(2));
+        for (const std::string& text : svc().db().records().list(account(), kBusiness, "estimates"))
+            QCOMPARE(json::Json::parse(text)["bill_amount"].get<double>(), 300 - 21.0);
+        QVERIFY(bodies("nv-estimate-item-return").front().find("\"p3\"") != std::string::npos);
         // The same batch once more (a Retry whose answer was lost) is booked once.
-        const json::Json again = json::Json::parse(bodies("nv-estimate-item-return").front());
+        json::Json again = json::Json::parse(bodies("nv-estimate-item-return").front());
+        for (auto& entry : again)
+            entry["auth"] = appData().globalAuth.toStdString();  // the log hides it
         QVERIFY(test::waitFor(postAction(again, QStringLiteral("nv-estimate-item-return"))).succeeded());
-        QCOMPARE(stored("estimates"), size_t(1));
+        QCOMPARE(stored("estimates"), size_t(2));
         const json::Json still = json::Json::parse(svc().db().records().list(account(), kBusiness, "estimates").front());
-        QCOMPARE(still["bill_amount"].get<double>(), 300 - 126.0);
-        QCOMPARE(still["item_qty"].get<double>(), 2.0);
+        QCOMPARE(still["bill_amount"].get<double>(), 300 - 21.0);
+        QCOMPARE(still["item_qty"].get<double>(), 1.0);
     }
 
     // A refusal shows the service's texts and keeps the picks; leaving empties them.

@@ -264,11 +264,11 @@ Reply strikeLines(const RouteRequest& req)
         if (left > kQtyEpsilon)
             return Reply::action("failed", "More than the estimate holds cannot be deleted");
     }
+    const double bill = std::max(0.0, numberOf(lines.front(), "bill_amount") - less);
     std::vector<Json> kept;
     for (Json& line : lines)
         if (numberOf(line, "item_qty") > kQtyEpsilon)
             kept.push_back(std::move(line));
-    const double bill = std::max(0.0, numberOf(lines.front(), "bill_amount") - less);
     Json rest = Json::array();
     for (Json& line : kept) {
         line["bill_amount"] = bill;
