@@ -90,6 +90,8 @@ std::string clientConfig(const nv::service::Service& service, const Arguments& a
     text += "ca_file = " + std::filesystem::absolute(service.caFile()).string() + "\n";
     text += "image_store_url = " + service.baseUrl() + "\n";
     text += "[auth]\nkey = " + config.cipherKey + "\niv = " + config.cipherIv + "\n";
+    // The government e-way bill system's SMS number, a setting of the program.
+    text += "[eway_bill]\nsms_number = 7738299899\n";
     if (args.clientDataDir)
         text += "[storage]\ndata_dir = " + std::filesystem::absolute(*args.clientDataDir).string() + "\n";
     return text;

@@ -10,7 +10,7 @@
 #include "documents/pdf_report_export.h"
 #include "models/record_table.h"
 #include "platform/decimal/number_format.h"
-#include "sales_report/estimate_list.h"
+#include "estimate_report/estimate_list.h"
 #include "sales_report/sales_list.h"
 #include "returned_sales/sales_returned_list.h"
 #include "shell/api/call_api.h"

@@ -453,6 +453,13 @@ void PosScreen::resizeEvent(QResizeEvent* event)
 void PosScreen::showEvent(QShowEvent* event)
 {
     Page::showEvent(event);
+    // A basket filled elsewhere (an estimate taken over) is shown as it stands.
+    m_basket.reindex();
+    if (appData().globalEstimateInBasket) {
+        if (!m_basket.isEmpty())
+            m_basket.select(m_basket.size() - 1);
+        rebuild();
+    }
     QTimer::singleShot(0, this, [this] { focusScan(); });
 }
 

@@ -16,6 +16,36 @@
 
 namespace nv {
 
+namespace {
+
+class TapFilter : public QObject {
+public:
+    TapFilter(QWidget* widget, std::function<void()> tapped)
+        : QObject(widget)
+        , m_tapped(std::move(tapped))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && m_tapped)
+            m_tapped();
+        return false;
+    }
+
+private:
+    std::function<void()> m_tapped;
+};
+
+}  // namespace
+
+void onTap(QWidget* widget, std::function<void()> tapped)
+{
+    new TapFilter(widget, std::move(tapped));
+}
+
 QCoro::Task<std::optional<int>> choiceDialog(QWidget* context, QString title, QString message, QStringList buttons,
                                              QString objectName)
 {

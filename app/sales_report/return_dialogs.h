@@ -11,6 +11,9 @@ class QWidget;
 
 namespace nv {
 
+// Runs `tapped` on every click released on `widget` (a table's corner: the select-all tick).
+void onTap(QWidget* widget, std::function<void()> tapped);
+
 // A question that only its buttons close; gives the index of the button pressed.
 QCoro::Task<std::optional<int>> choiceDialog(QWidget* context, QString title, QString message, QStringList buttons,
                                              QString objectName);

@@ -5,6 +5,7 @@
 #include "models/customer_list_model.h"
 #include "sales_report/core/date_range.h"
 #include "sales_report/core/list_request.h"
+#include "sales_report/core/screen_clock.h"
 #include "sales_report/date_range_filter.h"
 #include "sales_report/eway_bill/generate_sms_eway_bill.h"
 #include "sales_report/return_dialogs.h"
@@ -39,15 +40,15 @@ namespace nv {
 
 namespace {
 
-std::function<QDateTime()>& clockHook()
+ScreenClock& screenClock()
 {
-    static std::function<QDateTime()> hook;
-    return hook;
+    static ScreenClock clock;
+    return clock;
 }
 
 QDateTime now()
 {
-    return clockHook() ? clockHook()() : QDateTime::currentDateTime();
+    return screenClock().now();
 }
 
 QString pick(const char* english, const char* arabic)
@@ -55,93 +56,11 @@ QString pick(const char* english, const char* arabic)
     return L10n::pick(QString::fromUtf8(english), QString::fromUtf8(arabic));
 }
 
-// Taps on the table's corner: the return mode's tick box for all rows.
-class CornerTap : public QObject {
-public:
-    CornerTap(QWidget* corner, std::function<void()> tapped)
-        : QObject(corner)
-        , m_tapped(std::move(tapped))
-    {
-        corner->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease && m_tapped)
-            m_tapped();
-        return false;
-    }
-
-private:
-    std::function<void()> m_tapped;
-};
-
 }  // namespace
 
 void InvoiceList::setClock(std::function<QDateTime()> clock)
 {
-    clockHook() = std::move(clock);
-}
-
-InvoiceLinesModel::InvoiceLinesModel(const ItemReturnEntry& entry, QObject* parent)
-    : QAbstractTableModel(parent)
-    , m_entry(entry)
-{
-}
-
-void InvoiceLinesModel::reload()
-{
-    beginResetModel();
-    m_columns = InvoiceDetailsRules::lineColumns(appData().globalSalesInvoice, appData().globalUserRole,
-                                                 appData().globalTaxSystem);
-    endResetModel();
-}
-
-int InvoiceLinesModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(appData().globalSalesInvoice.size());
-}
-
-int InvoiceLinesModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_columns.size());
-}
-
-QVariant InvoiceLinesModel::data(const QModelIndex& index, int role) const
-{
-    const QList<SalesInvoiceListModel>& lines = appData().globalSalesInvoice;
-    if (!index.isValid() || index.row() >= lines.size() || index.column() >= m_columns.size())
-        return {};
-    const LineColumn column = m_columns.at(index.column());
-    const SalesInvoiceListModel& line = lines.at(index.row());
-    if (role == Qt::DisplayRole) {
-        QString text = InvoiceDetailsRules::lineCell(line, column);
-        if (column == LineColumn::Item && !showFullItemNames && text.size() > 16)
-            text = text.left(15) + QChar(0x2026);
-        return text;
-    }
-    if (role == Qt::ToolTipRole && column == LineColumn::Item)
-        return line.item;
-    if (role == Qt::ForegroundRole && column == LineColumn::Item)
-        return QColor(0x1E88E5);
-    if (role == Qt::BackgroundRole && m_entry.isPicked(index.row()))
-        return QColor(0xFFF3E0);
-    return {};
-}
-
-QVariant InvoiceLinesModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (role != Qt::DisplayRole)
-        return {};
-    if (orientation == Qt::Vertical) {
-        const QString number = QString::number(section + 1);
-        if (!m_entry.returnMode)
-            return number;
-        return (m_entry.isPicked(section) ? QStringLiteral("\u2611 ") : QStringLiteral("\u2610 ")) + number;
-    }
-    return section < m_columns.size() ? InvoiceDetailsRules::lineHeader(m_columns.at(section), appData().globalSalesInvoice)
-                                      : QVariant();
+    screenClock().fixed = std::move(clock);
 }
 
 InvoiceList::InvoiceList(SalesListModel salesListModel, std::function<void()> refreshCallback, QWidget* parent)
@@ -198,7 +117,7 @@ InvoiceList::InvoiceList(SalesListModel salesListModel, std::function<void()> re
 
     m_spinner = new Spinner(Spinner::Kind::FadingCircle, 50, this);
     layout->addWidget(m_spinner, 1, Qt::AlignCenter);
-    m_model = new InvoiceLinesModel(m_entry, this);
+    m_model = new InvoiceLinesModel(m_entry, &AppData::globalSalesInvoice, this);
     m_table = new DataTable(this);
     m_table->setObjectName(QStringLiteral("linesTable"));
     m_table->setDefaultColumnWidth(100);
@@ -216,7 +135,7 @@ InvoiceList::InvoiceList(SalesListModel salesListModel, std::function<void()> re
         }
         tapRow(row);
     });
-    new CornerTap(m_table->corner(), [this] { tapSelectAll(); });
+    onTap(m_table->corner(), [this] { tapSelectAll(); });
 
     m_returnBlock = new QFrame(this);
     m_returnBlock->setObjectName(QStringLiteral("returnBlock"));
@@ -603,30 +522,38 @@ QCoro::Task<> InvoiceList::_eWayBillConfirmDialog()
         nav->push(EnterExitRoute(new GenerateSmsEwayBill(entries)));
 }
 
-void InvoiceList::exportInvoice()
+InvoiceDocumentTotals documentTotals(const InvoiceTotals& t)
 {
-    if (m_isLoading || appData().globalSalesInvoice.isEmpty() || !m_customerLoaded)
-        return;
-    const InvoiceDocumentTotals totals{m_totals.totalPrice, m_totals.totalQty,  m_totals.totalDiscount, m_totals.totalGst,
-                                       m_totals.totaliGst,  m_totals.totalCgst, m_totals.totalSgst,     m_totals.totalVat,
-                                       m_totals.totalCess,  m_totals.totalAddlCess, m_totals.totalLoyaltyPoints};
-    // Taken now: the screen may close before the document is made.
-    const InvoiceDocumentInput input = InvoiceDocumentSource::saleInvoice(m_header, appData().globalSalesInvoice, totals);
-    QPointer<InvoiceList> self = this;
-    ReportHost host{this, [self](bool busy) {
-                        if (!self)
-                            return;
-                        if (busy)
-                            self->m_loading.setLoading({&self->m_isLoading});
-                        else
-                            self->_setLoadingFalse();
-                    }};
-    PdfReportExport::runDocument(std::move(host), [input] {
+    return {t.totalPrice, t.totalQty,  t.totalDiscount, t.totalGst,     t.totaliGst,         t.totalCgst,
+            t.totalSgst,  t.totalVat,  t.totalCess,     t.totalAddlCess, t.totalLoyaltyPoints};
+}
+
+void shareInvoiceDocument(QWidget* page, std::function<void(bool)> busy, InvoiceDocumentInput input)
+{
+    PdfReportExport::runDocument(ReportHost{page, std::move(busy)}, [input = std::move(input)] {
         MadeDocument made;
         made.fileName = PdfInvoiceDocument::fileName(input.kind);
         made.document = PdfInvoiceDocument::document(input, &made.failure);
         return made;
     });
+}
+
+void InvoiceList::exportInvoice()
+{
+    if (m_isLoading || appData().globalSalesInvoice.isEmpty() || !m_customerLoaded)
+        return;
+    // Taken now: the screen may close before the document is made.
+    InvoiceDocumentInput input =
+        InvoiceDocumentSource::saleInvoice(m_header, appData().globalSalesInvoice, documentTotals(m_totals));
+    QPointer<InvoiceList> self = this;
+    shareInvoiceDocument(this, [self](bool busy) {
+        if (!self)
+            return;
+        if (busy)
+            self->m_loading.setLoading({&self->m_isLoading});
+        else
+            self->_setLoadingFalse();
+    }, std::move(input));
 }
 
 }  // namespace nv

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "documents/core/pdf_invoice_document.h"
 #include "models/sales_list_model.h"
 #include "sales_report/core/invoice_details_rules.h"
+#include "sales_report/document_lines_model.h"
 #include "sales_report/core/item_return_entry.h"
 #include "shell/global/dialogs/loading_state.h"
 #include "shell/utils/navigator.h"
@@ -23,28 +25,16 @@ class DataTable;
 class Spinner;
 
 // The line table of one invoice, from AppData::globalSalesInvoice.
-class InvoiceLinesModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    InvoiceLinesModel(const ItemReturnEntry& entry, QObject* parent = nullptr);
-    void reload();
-    const QList<LineColumn>& columns() const { return m_columns; }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-    bool showFullItemNames = false;
-
-private:
-    const ItemReturnEntry& m_entry;
-    QList<LineColumn> m_columns;
-};
+using InvoiceLinesModel = DocumentLinesModel<SalesInvoiceListModel>;
 
 // One sale line by line with its totals; exports it, gives lines back (the return entry)
 // and deletes it, as the user's rights allow. After a return or a deletion the opener's
 // refresh runs and the screen closes.
+// A sale's or an estimate's A4 document from its totals, made and shared from `page`;
+// `busy` sets and clears the page's busy state while the page is shown.
+InvoiceDocumentTotals documentTotals(const InvoiceTotals& totals);
+void shareInvoiceDocument(QWidget* page, std::function<void(bool)> busy, InvoiceDocumentInput input);
+
 class InvoiceList : public Page {
     Q_OBJECT
 public:

@@ -362,7 +362,11 @@ QCoro::Task<> SalesList::doReceiptPrint()
     const bool fetched = co_await _salesListById(_selectedSalesId);
     if (!mounted || !fetched)
         co_return;
-    const QList<SalesInvoiceListModel> lines = appData().globalSalesInvoice;
+    co_await reprintSaleLines(appData().globalSalesInvoice);
+}
+
+QCoro::Task<> reprintSaleLines(QList<SalesInvoiceListModel> lines)
+{
     if (lines.isEmpty())
         co_return;
     const std::optional<escpos::Paper> paper = SalesListRules::paper(globalPrinters().globalBtPrinterPaperSize);

@@ -22,6 +22,10 @@ class DataTable;
 class DateRangeFilter;
 class Spinner;
 
+// Prints the lines of one sale on the connected receipt printer, in the layout of its tax
+// system and the paper the printer settings name; nothing without lines or a known paper.
+QCoro::Task<> reprintSaleLines(QList<SalesInvoiceListModel> lines);
+
 // The sales table: one row per sale of AppData::globalSalesList, in list order.
 class SalesTableModel : public QAbstractTableModel {
     Q_OBJECT

@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -391,7 +392,7 @@ private Q_SLOTS:
         QCOMPARE(e[3].second.typeId(), int(QMetaType::Double));
         QCOMPARE(e[3].second.toDouble(), 62500.5);
         QCOMPARE(e[4], (std::pair<QString, QVariant>{"hsn_code", QStringLiteral("0902")}));
-        QCOMPARE(page->findChild<QLabel*>(QStringLiteral("bill_amt"))->text(), QStringLiteral("62500.50"));
+        QCOMPARE(page->field(EwayBillForm::InvoiceValue)->text(), QStringLiteral("62500.50"));
     }
 
     // After a restart the payment mode is "Cash" again: a UPI sale's receipt has no QR code

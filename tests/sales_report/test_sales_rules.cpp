@@ -275,7 +275,7 @@ private Q_SLOTS:
         QVERIFY(!columns.contains(LineColumn::AddlCess));        // the first line has none
         QCOMPARE(InvoiceDetailsRules::lineHeader(LineColumn::Rate, lines), QStringLiteral("IGST%"));
         QCOMPARE(InvoiceDetailsRules::lineHeader(LineColumn::Gst, lines), QStringLiteral("GST"));
-        const QList<SummaryCell> none = InvoiceDetailsRules::totalsRow({}, {}, QStringLiteral("Admin"), QStringLiteral("GST"));
+        const QList<SummaryCell> none = InvoiceDetailsRules::totalsRow(QList<SalesInvoiceListModel>{}, {}, QStringLiteral("Admin"), QStringLiteral("GST"));
         QCOMPARE(headers(none), (QStringList{"ITEMS", "PRICE", "COST", "QTY", "DISC", "BILL", "PAID", "CHANGE", "PROFIT"}));
         QCOMPARE(none.at(3).value, QStringLiteral("0.000"));
         QCOMPARE(none.at(7).value, QString());

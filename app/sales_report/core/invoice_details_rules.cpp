@@ -9,7 +9,8 @@ namespace nv {
 
 namespace {
 
-bool interState(const QList<SalesInvoiceListModel>& lines)
+template<class Line>
+bool interState(const QList<Line>& lines)
 {
     return !lines.isEmpty() && lines.first().iGstRate > 0;
 }
@@ -21,10 +22,13 @@ QString pick(const char* english, const char* arabic)
 
 }  // namespace
 
-InvoiceTotals InvoiceTotals::of(const QList<SalesInvoiceListModel>& lines)
+namespace {
+
+template<class Line>
+InvoiceTotals totalsOf(const QList<Line>& lines)
 {
     InvoiceTotals t;
-    for (const SalesInvoiceListModel& l : lines) {
+    for (const Line& l : lines) {
         t.totalPrice += l.totalPrice;
         t.totalCost += l.totalCost;
         t.totalQty += l.itemQty;
@@ -36,15 +40,17 @@ InvoiceTotals InvoiceTotals::of(const QList<SalesInvoiceListModel>& lines)
         t.totalVat += l.totalVat;
         t.totalCess += l.totalCess;
         t.totalAddlCess += l.totalAddlCess;
-        t.totalLoyaltyPoints += l.totalLoyaltyPoints;
-        t.totalRoundingOff += l.totalRoundingOff;
+        if constexpr (requires { l.totalLoyaltyPoints; l.totalRoundingOff; }) {
+            t.totalLoyaltyPoints += l.totalLoyaltyPoints;
+            t.totalRoundingOff += l.totalRoundingOff;
+        }
         t.totalProfit += l.totalProfit;
     }
     return t;
 }
 
-QList<LineColumn> InvoiceDetailsRules::lineColumns(const QList<SalesInvoiceListModel>& lines, const QString& role,
-                                                   const QString& taxSystem)
+template<class Line>
+QList<LineColumn> columnsOf(const QList<Line>& lines, const QString& role, const QString& taxSystem)
 {
     const bool admin = role == QLatin1String("Admin");
     QList<LineColumn> out{LineColumn::Item, LineColumn::Price};
@@ -63,7 +69,9 @@ QList<LineColumn> InvoiceDetailsRules::lineColumns(const QList<SalesInvoiceListM
     return out;
 }
 
-QString InvoiceDetailsRules::lineHeader(LineColumn column, const QList<SalesInvoiceListModel>& lines)
+// `igstNamed`: the tax column is headed "IGST" on an inter-state document.
+template<class Line>
+QString headerOf(LineColumn column, const QList<Line>& lines, bool igstNamed)
 {
     switch (column) {
     case LineColumn::Item: return pick("ITEM", "العنصر");
@@ -73,7 +81,8 @@ QString InvoiceDetailsRules::lineHeader(LineColumn column, const QList<SalesInvo
     case LineColumn::Disc: return pick("DISC", "الخصم");
     case LineColumn::Rate:
         return interState(lines) ? pick("IGST%", "نسبة الضريبة الكلية") : pick("GST%", "نسبة الضريبة");
-    case LineColumn::Gst: return pick("GST", "الضريبة");
+    case LineColumn::Gst:
+        return igstNamed && interState(lines) ? pick("IGST", "الضريبة الكلية") : pick("GST", "الضريبة");
     case LineColumn::VatRate: return pick("VAT%", "نسبة القيمة المضافة");
     case LineColumn::Vat: return pick("VAT", "القيمة المضافة");
     case LineColumn::AddlCess: return pick("ADD'L CESS", "الضريبة الإضافية");
@@ -83,14 +92,16 @@ QString InvoiceDetailsRules::lineHeader(LineColumn column, const QList<SalesInvo
     return {};
 }
 
-double InvoiceDetailsRules::amount(const SalesInvoiceListModel& l)
+template<class Line>
+double amountOf(const Line& l)
 {
     if (l.taxInclusive == QLatin1String("true"))
         return l.totalPrice - l.totalDiscount;
     return l.totalPrice - l.totalDiscount + l.totalVat + l.totalGst + l.totaliGst;
 }
 
-QString InvoiceDetailsRules::lineCell(const SalesInvoiceListModel& l, LineColumn column)
+template<class Line>
+QString cellOf(const Line& l, LineColumn column)
 {
     const auto money = [](double v) { return NumberFormat::money(v); };
     switch (column) {
@@ -104,14 +115,16 @@ QString InvoiceDetailsRules::lineCell(const SalesInvoiceListModel& l, LineColumn
     case LineColumn::VatRate: return NumberFormat::percent(l.vatRate);
     case LineColumn::Vat: return money(l.totalVat);
     case LineColumn::AddlCess: return money(l.totalAddlCess);
-    case LineColumn::Amt: return money(amount(l));
+    case LineColumn::Amt: return money(amountOf(l));
     case LineColumn::Profit: return money(l.totalProfit);
     }
     return {};
 }
 
-QList<SummaryCell> InvoiceDetailsRules::totalsRow(const QList<SalesInvoiceListModel>& lines, const InvoiceTotals& t,
-                                                  const QString& role, const QString& taxSystem)
+// `unsignedChange`: the change is shown without its minus.
+template<class Line>
+QList<SummaryCell> totalsRowOf(const QList<Line>& lines, const InvoiceTotals& t, const QString& role,
+                               const QString& taxSystem, bool unsignedChange)
 {
     const bool admin = role == QLatin1String("Admin");
     const bool has = !lines.isEmpty();
@@ -134,13 +147,100 @@ QList<SummaryCell> InvoiceDetailsRules::totalsRow(const QList<SalesInvoiceListMo
     if (has && t.totalAddlCess > 0)
         out << SummaryCell{pick("ADD'L CESS", "الضريبة الإضافية"), money(t.totalAddlCess)};
     out << SummaryCell{pick("PAID", "تم الدفع"), money(has ? lines.first().paidAmount : 0.0)};
-    // A negative balance keeps its sign.
-    out << SummaryCell{pick("CHANGE", "تغيير"), has ? money(lines.first().balanceAmount) : QString()};
+    QString change = has ? money(lines.first().balanceAmount) : QString();
+    if (unsignedChange)
+        change.remove(QLatin1Char('-'));
+    out << SummaryCell{pick("CHANGE", "تغيير"), change};
     if (has && t.totalRoundingOff > 0)
         out << SummaryCell{pick("ROUNDED OFF", "مدور"), money(t.totalRoundingOff)};
     if (admin)
         out << SummaryCell{pick("PROFIT", "ربح"), has ? money(t.totalProfit) : QString()};
     return out;
+}
+
+template<class Line>
+ReturnableLine returnableOf(const Line& l)
+{
+    return ReturnableLine{l.productId, l.itemQty,      l.unitPrice,    l.priceDiscount,
+                          l.vatRate,   l.gstRate,      l.iGstRate,     l.cessRate,
+                          l.addlCessRate, l.taxInclusive == QLatin1String("true"), l.billAmt};
+}
+
+template<class Line>
+QList<ReturnableLine> returnableOf(const QList<Line>& lines)
+{
+    QList<ReturnableLine> out;
+    out.reserve(lines.size());
+    for (const Line& l : lines)
+        out << returnableOf(l);
+    return out;
+}
+
+}  // namespace
+
+InvoiceTotals InvoiceTotals::of(const QList<SalesInvoiceListModel>& lines)
+{
+    return totalsOf(lines);
+}
+
+InvoiceTotals InvoiceTotals::of(const QList<EstimateDetailsListModel>& lines)
+{
+    return totalsOf(lines);
+}
+
+QList<LineColumn> InvoiceDetailsRules::lineColumns(const QList<SalesInvoiceListModel>& lines, const QString& role,
+                                                   const QString& taxSystem)
+{
+    return columnsOf(lines, role, taxSystem);
+}
+
+QList<LineColumn> InvoiceDetailsRules::lineColumns(const QList<EstimateDetailsListModel>& lines, const QString& role,
+                                                   const QString& taxSystem)
+{
+    return columnsOf(lines, role, taxSystem);
+}
+
+QString InvoiceDetailsRules::lineHeader(LineColumn column, const QList<SalesInvoiceListModel>& lines)
+{
+    return headerOf(column, lines, false);
+}
+
+QString InvoiceDetailsRules::lineHeader(LineColumn column, const QList<EstimateDetailsListModel>& lines)
+{
+    return headerOf(column, lines, true);
+}
+
+double InvoiceDetailsRules::amount(const SalesInvoiceListModel& line)
+{
+    return amountOf(line);
+}
+
+double InvoiceDetailsRules::amount(const EstimateDetailsListModel& line)
+{
+    return amountOf(line);
+}
+
+QString InvoiceDetailsRules::lineCell(const SalesInvoiceListModel& line, LineColumn column)
+{
+    return cellOf(line, column);
+}
+
+QString InvoiceDetailsRules::lineCell(const EstimateDetailsListModel& line, LineColumn column)
+{
+    return cellOf(line, column);
+}
+
+QList<SummaryCell> InvoiceDetailsRules::totalsRow(const QList<SalesInvoiceListModel>& lines, const InvoiceTotals& t,
+                                                  const QString& role, const QString& taxSystem)
+{
+    // A negative balance keeps its sign.
+    return totalsRowOf(lines, t, role, taxSystem, false);
+}
+
+QList<SummaryCell> InvoiceDetailsRules::totalsRow(const QList<EstimateDetailsListModel>& lines, const InvoiceTotals& t,
+                                                  const QString& role, const QString& taxSystem)
+{
+    return totalsRowOf(lines, t, role, taxSystem, true);
 }
 
 json::Json InvoiceDetailsRules::customerBody(const QString& customerId)
@@ -174,17 +274,17 @@ QList<std::pair<QString, double>> InvoiceDetailsRules::returnedByProduct(const Q
 
 ReturnableLine InvoiceDetailsRules::returnable(const SalesInvoiceListModel& l)
 {
-    return ReturnableLine{l.productId, l.itemQty,      l.unitPrice,    l.priceDiscount,
-                          l.vatRate,   l.gstRate,      l.iGstRate,     l.cessRate,
-                          l.addlCessRate, l.taxInclusive == QLatin1String("true"), l.billAmt};
+    return returnableOf(l);
 }
 
 QList<ReturnableLine> InvoiceDetailsRules::returnable(const QList<SalesInvoiceListModel>& lines)
 {
-    QList<ReturnableLine> out;
-    for (const SalesInvoiceListModel& l : lines)
-        out << returnable(l);
-    return out;
+    return returnableOf(lines);
+}
+
+QList<ReturnableLine> InvoiceDetailsRules::returnable(const QList<EstimateDetailsListModel>& lines)
+{
+    return returnableOf(lines);
 }
 
 QList<SalesReturnListModel> InvoiceDetailsRules::returnLines(const QList<SalesInvoiceListModel>& lines,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/customer_list_model.h"
+#include "models/estimate_details_list_model.h"
 #include "models/return_sales_invoice_model.h"
 #include "models/sales_invoice_list_model.h"
 #include "models/sales_return_list_model.h"
@@ -14,7 +15,7 @@
 
 namespace nv {
 
-// The sums of one invoice's lines.
+// The sums of one invoice's (or estimate's) lines.
 struct InvoiceTotals {
     double totalPrice = 0.0;
     double totalCost = 0.0;
@@ -32,21 +33,31 @@ struct InvoiceTotals {
     double totalProfit = 0.0;
 
     static InvoiceTotals of(const QList<SalesInvoiceListModel>& lines);
+    static InvoiceTotals of(const QList<EstimateDetailsListModel>& lines);
 };
 
 enum class LineColumn { Item, Price, Cost, Qty, Disc, Rate, Gst, VatRate, Vat, AddlCess, Amt, Profit };
 
+// The line tables of an invoice and of an estimate share their columns, cells and totals; an
+// estimate heads its tax column "IGST" when it is inter-state and shows its change unsigned.
 struct InvoiceDetailsRules {
     // The line table's columns after the position.
     static QList<LineColumn> lineColumns(const QList<SalesInvoiceListModel>& lines, const QString& role,
                                          const QString& taxSystem);
+    static QList<LineColumn> lineColumns(const QList<EstimateDetailsListModel>& lines, const QString& role,
+                                         const QString& taxSystem);
     static QString lineHeader(LineColumn column, const QList<SalesInvoiceListModel>& lines);
+    static QString lineHeader(LineColumn column, const QList<EstimateDetailsListModel>& lines);
     static QString lineCell(const SalesInvoiceListModel& line, LineColumn column);
+    static QString lineCell(const EstimateDetailsListModel& line, LineColumn column);
     // AMT: the price less the discount, plus the taxes unless the line is tax inclusive.
     static double amount(const SalesInvoiceListModel& line);
+    static double amount(const EstimateDetailsListModel& line);
 
     // The totals row, header and value.
     static QList<SummaryCell> totalsRow(const QList<SalesInvoiceListModel>& lines, const InvoiceTotals& totals,
+                                        const QString& role, const QString& taxSystem);
+    static QList<SummaryCell> totalsRow(const QList<EstimateDetailsListModel>& lines, const InvoiceTotals& totals,
                                         const QString& role, const QString& taxSystem);
 
     static json::Json customerBody(const QString& customerId);
@@ -56,6 +67,7 @@ struct InvoiceDetailsRules {
 
     static ReturnableLine returnable(const SalesInvoiceListModel& line);
     static QList<ReturnableLine> returnable(const QList<SalesInvoiceListModel>& lines);
+    static QList<ReturnableLine> returnable(const QList<EstimateDetailsListModel>& lines);
     // The posted lines of the picks, in pick order.
     static QList<SalesReturnListModel> returnLines(const QList<SalesInvoiceListModel>& lines,
                                                    const QList<ReturnPick>& picks, const QString& refundOnAccount,

@@ -236,13 +236,16 @@ QCoro::Task<> MainScreenSync::getInventoryCount()
         if (textOf(answer, "response").toLower() != QLatin1String("success"))
             co_return;
         m_inventoryCountOk = true;
+        // Read before the upload starts: its queues are parsed with the same parser, which
+        // leaves `answer` pointing at freed text.
+        int64_t count = 0;
+        const bool countRead = answer["count"].get_int64().get(count) == simdjson::SUCCESS;
         const AppData& data = appData();
         // "none" clears the sales flag while a run may still wait: the engine's own guard counts too.
         if (!data.globalOfflineSalesIsUploading && !data.globalOfflineInventoryIsUploading && !OfflineSync::isRunning())
             uploadQueues();
         // The upload runs on its own; a count that is not a whole number stops only the rest.
-        int64_t count = 0;
-        if (answer["count"].get_int64().get(count) != simdjson::SUCCESS)
+        if (!countRead)
             throw json::ReadError("\"count\" is not a JSON integer");
         appData().globalInventoryCount = count;
         getCustomers();

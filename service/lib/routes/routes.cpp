@@ -19,6 +19,7 @@ void registerRoutes(RouteTable& table)
     registerLoyaltyRoutes(table);
     registerPaymentRoutes(table);
     registerSalesReportRoutes(table);
+    registerEstimateRoutes(table);
 }
 
 }  // namespace nv::service

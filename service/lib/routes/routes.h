@@ -38,6 +38,7 @@ void registerAccountRoutes(RouteTable& table);
 void registerLoyaltyRoutes(RouteTable& table);
 void registerPaymentRoutes(RouteTable& table);
 void registerSalesReportRoutes(RouteTable& table);
+void registerEstimateRoutes(RouteTable& table);
 
 // The businesses' table, with the demo account's business when it has none.
 class Migrations;

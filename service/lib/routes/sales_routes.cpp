@@ -50,15 +50,6 @@ Reply noSuchBusiness()
     return Reply::action("not exists", "No such business in this account");
 }
 
-Reply keepAll(const RouteRequest& req, const char* kind, const std::vector<std::string>& idKeys, const char* message)
-{
-    const nv::json::Json* records = ownBusinessRecords(req);
-    if (!records)
-        return noSuchBusiness();
-    req.db.records().putAll(req.caller, kind, idKeys, withoutAuth(*records));
-    return Reply::action("success", message);
-}
-
 // A sale is kept as it was first stored (a sale posted again, renumbered, keeps its first
 // number); a batch of sales that are all stored already is answered "exist", before any look
 // at their numbers. A new sale whose invoice number another sale of the business holds is
@@ -229,9 +220,6 @@ void registerSalesRoutes(RouteTable& table)
 {
     table.post("nv-post-sales", Access::Account, keepSales);
     table.post("nv-sales-invoice-delete", Access::Account, deleteSales);
-    table.post("nv-post-estimate", Access::Account, [](const RouteRequest& req) {
-        return keepAll(req, "estimates", {"sales_id", "product_id"}, "Estimates saved");
-    });
     table.post("get-last-sales-invoice-no", Access::Account, lastInvoiceNo);
     table.post("nv-admin/last-invoice-no", Access::Admin, setLastInvoiceNoRoute);
     // Reachability of the offline sales screen: {"auth": the business id}.

@@ -5,7 +5,7 @@
 #include "printing/printer_list.h"
 #include "purchases/vendor_list.h"
 #include "purchases/vendor_payments.h"
-#include "sales_report/dashboard.h"
+#include "sales_report/sales_dashboard.h"
 #include "sales_report/sales_list.h"
 #include "shell/global/app_data.h"
 #include "shell/global/program_settings.h"

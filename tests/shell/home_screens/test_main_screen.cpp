@@ -4,7 +4,7 @@
 #include "pos/pos_screen.h"
 #include "printing/core/global_printers.h"
 #include "printing/printer_list.h"
-#include "sales_report/estimate_list.h"
+#include "estimate_report/estimate_list.h"
 #include "shell/global/app_data.h"
 #include "shell/global/dialogs/show_toast.h"
 #include "shell/global/shared_preferences.h"

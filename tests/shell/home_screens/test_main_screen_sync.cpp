@@ -367,6 +367,21 @@ private Q_SLOTS:
         QCOMPARE(count("get-last-sales-invoice-no"), size_t(1));
     }
 
+    // Queues waiting when the connection comes up: the item count is still read whole while
+    // the upload that starts beside it parses them.
+    void countReadBesideTheUpload()
+    {
+        signIn(demoPassword());
+        QVERIFY(localStorage().setString("last_offline_sales", queuedSales(QStringLiteral("SALE-COUNT"))));
+        test::StackWindow window;
+        auto* frame = new MainScreen;
+        window.nav->push(frame, QStringLiteral("/home"));
+        m_monitor.setState(ConnectivityResult::Wifi);
+        QTRY_COMPARE_WITH_TIMEOUT(count("nv-post-sales"), size_t(1), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(count("nv-client-login"), size_t(1), 15000);
+        QCOMPARE(appData().globalInventoryCount, qint64(320));
+    }
+
     // A background sign-in that cannot be read or reached shows the no-connection dialog and
     // changes nothing; its Retry starts the refresh again.
     void backgroundSignInFailure_data()

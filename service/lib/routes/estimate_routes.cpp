@@ -1,0 +1,295 @@
+// Estimates: kept as the program uploads them (once per estimate, its lines by their place),
+// listed with their sums, read line by line, struck line by line and deleted.
+#include "service/lib/routes/routes.h"
+#include "service/lib/service.h"
+
+#include "service/lib/body_fields.h"
+#include "service/lib/digest.h"
+#include "service/lib/record_store.h"
+#include "service/lib/routes/sale_lines.h"
+#include "service/lib/service_error.h"
+#include "service/lib/state_db.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace nv::service {
+
+namespace {
+
+using namespace sale_lines;
+
+constexpr const char* kEstimates = "estimates";
+constexpr const char* kStrikes = "estimate_strikes";
+constexpr double kQtyEpsilon = 1e-6;
+
+std::mutex& strikeMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+using Estimate = std::pair<std::string, std::vector<Json>>;
+
+// The stored estimates of a business, each with its lines in their order, in the order stored.
+std::vector<Estimate> estimatesOf(StateDb& db, const std::string& account, const std::string& businessId)
+{
+    std::vector<Estimate> out;
+    std::map<std::string, size_t> at;
+    for (Json& line : parsed(db.records().list(account, businessId, kEstimates))) {
+        const std::string id = textOf(line, "sales_id");
+        const auto known = at.find(id);
+        if (known == at.end()) {
+            at.emplace(id, out.size());
+            out.push_back({id, {}});
+            out.back().second.push_back(std::move(line));
+        } else {
+            out[known->second].second.push_back(std::move(line));
+        }
+    }
+    return out;
+}
+
+std::vector<Json> linesOf(StateDb& db, const std::string& account, const std::string& businessId,
+                          const std::string& estimateId)
+{
+    std::vector<Json> out;
+    for (Json& line : parsed(db.records().list(account, businessId, kEstimates)))
+        if (textOf(line, "sales_id") == estimateId)
+            out.push_back(std::move(line));
+    return out;
+}
+
+void removeEstimate(StateDb& db, const std::string& account, const std::string& businessId,
+                    const std::string& estimateId)
+{
+    db.withDatabase([&](nv::sql::Database& sql) {
+        sql.execute("DELETE FROM records WHERE account = ? AND business_id = ? AND kind = ?"
+                    " AND substr(record_id, 1, length(?)) = ?",
+                    {account, businessId, std::string(kEstimates), estimateId + "/", estimateId + "/"});
+        return 0;
+    });
+}
+
+// Keeps the lines of every estimate not held yet, each named by its estimate and its place
+// in it (two lines of one product stay two); an estimate held already keeps its first copy.
+void putNewEstimates(StateDb& db, const std::string& account, const std::string& businessId, const Json& lines)
+{
+    db.withDatabase([&](nv::sql::Database& sql) {
+        nv::sql::Transaction transaction(sql);
+        std::map<std::string, bool> held;  // as before this batch
+        std::map<std::string, size_t> places;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const std::string id = RecordStore::recordId(lines[i], {"sales_id"}, "record " + std::to_string(i + 1));
+            auto known = held.find(id);
+            if (known == held.end())
+                known = held.emplace(id, RecordStore::hasGroupIn(sql, account, businessId, kEstimates, id)).first;
+            if (known->second)
+                continue;
+            RecordStore::putIn(sql, RecordKey{account, businessId, kEstimates, id + "/" + std::to_string(places[id]++)},
+                               nv::json::dump(lines[i]));
+        }
+        transaction.commit();
+        return 0;
+    });
+}
+
+std::string ownBusiness(const RouteRequest& req, const BodyFields& body)
+{
+    std::string businessId = body.text("business_id");
+    if (!ownsBusiness(req.db, req.caller.account, businessId))
+        throw BadRequest("no such business in this account");
+    return businessId;
+}
+
+void putTotals(Json& out, const LineAmounts& a)
+{
+    out["total_cost"] = money(a.cost);
+    out["total_price"] = money(a.price);
+    out["total_discount"] = money(a.discount);
+    out["total_profit"] = money(a.profit);
+    out["total_vat"] = money(a.vat);
+    out["total_gst"] = money(a.gst);
+    out["total_igst"] = money(a.igst);
+    out["total_cess"] = money(a.cess);
+    out["total_addl_cess"] = money(a.addlCess);
+}
+
+bool matches(const std::string& id, const std::string& search)
+{
+    if (search.empty())
+        return true;
+    std::string a = id, b = search;
+    for (char& c : a)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : b)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return a.find(b) != std::string::npos;
+}
+
+// The array body of the program's queue; an estimate held already keeps its first copy.
+Reply postEstimates(const RouteRequest& req)
+{
+    const Json& records = req.parsedBody();
+    if (!records.is_array())
+        throw BadRequest("the body is not a list of records");
+    if (!req.caller.businessId || !ownsBusiness(req.db, req.caller.account, *req.caller.businessId))
+        return Reply::action("not exists", "No such business in this account");
+    Json kept = records;
+    for (auto& record : kept)
+        if (record.is_object())
+            record.erase("auth");
+    putNewEstimates(req.db, req.caller.account, *req.caller.businessId, kept);
+    return Reply::action("success", "Estimates saved");
+}
+
+// {"auth", "user_id", "business_id", "invoice_id", "start_date", "end_date", "customer_id"}
+Reply getEstimates(const RouteRequest& req)
+{
+    const BodyFields body = req.fields();
+    const std::string businessId = ownBusiness(req, body);
+    const Period period = periodOf(body);
+    const std::string search = body.optionalText("invoice_id").value_or("");
+    const std::string customerId = body.optionalText("customer_id").value_or("");
+    Json list = Json::array();
+    for (const auto& [id, lines] : estimatesOf(req.db, req.caller.account, businessId)) {
+        const Json& first = lines.front();
+        if (!period.holds(textOf(first, "sales_date")) || !matches(id, search))
+            continue;
+        if (!customerId.empty() && textOf(first, "customer_id") != customerId)
+            continue;
+        const std::optional<Json> customer = customerOf(req.db, req.caller.account, businessId,
+                                                        textOf(first, "customer_id"));
+        Json h = Json::object();
+        h["estimate_id"] = id;
+        h["client_id"] = textOf(first, "client_id");
+        h["business_id"] = businessId;
+        h["customer_id"] = textOf(first, "customer_id");
+        h["customer_name"] = customer ? textOf(*customer, "name") : std::string();
+        h["customer_address"] = customer ? textOf(*customer, "address") : std::string();
+        h["customer_contact_no"] = customer ? textOf(*customer, "contact_no") : std::string();
+        h["estimate_date"] = textOf(first, "sales_date");
+        h["tax_system"] = textOf(first, "tax_system");
+        h["tax_preference"] = textOf(first, "tax_preference");
+        h["tax_inclusive"] = textOf(first, "tax_inclusive");
+        putTotals(h, sumOf(lines));
+        h["paid_amount"] = money(numberOf(first, "paid_amount"));
+        h["bill_amount"] = money(numberOf(first, "bill_amount"));
+        h["balance_amount"] = money(numberOf(first, "balance_amount"));
+        list.push_back(std::move(h));
+    }
+    return Reply::json(list);
+}
+
+// {"auth", "user_id", "business_id", "estimate_id"}
+Reply getEstimateById(const RouteRequest& req)
+{
+    const BodyFields body = req.fields();
+    const std::string businessId = ownBusiness(req, body);
+    Json list = Json::array();
+    for (const Json& stored : linesOf(req.db, req.caller.account, businessId, body.text("estimate_id"))) {
+        Json line = asListedLine(stored);
+        line["estimate_id"] = textOf(stored, "sales_id");
+        line.erase("sales_id");
+        line["estimate_date"] = textOf(stored, "sales_date");
+        putTotals(line, amountsOf(stored));
+        list.push_back(std::move(line));
+    }
+    return Reply::json(list);
+}
+
+// {"auth", "client_id", "business_id", "estimate_id"}
+Reply deleteEstimate(const RouteRequest& req)
+{
+    const BodyFields body = req.fields();
+    const std::string businessId = ownBusiness(req, body);
+    std::lock_guard lock(strikeMutex());
+    removeEstimate(req.db, req.caller.account, businessId, body.text("estimate_id"));
+    return Reply::action("success", "The estimate is deleted");
+}
+
+// The entries of one estimate to strike: each takes its quantity off the estimate's lines of
+// its product, in their order, and its refund_amount off the estimate's bill; a line left
+// without quantity goes. An identical batch (a Retry) is booked once; more than the estimate
+// holds of a product is refused and nothing changes.
+Reply strikeLines(const RouteRequest& req)
+{
+    const Json& body = req.parsedBody();
+    const std::vector<BodyFields> records = req.records();
+    const std::string businessId = req.caller.businessId.value_or("");
+    if (!ownsBusiness(req.db, req.caller.account, businessId))
+        return Reply::action("not exists", "No such business in this account");
+    const std::string estimateId = records.front().text("estimate_id");
+    Json entries = Json::array();
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (records[i].text("estimate_id") != estimateId)
+            throw BadRequest("record " + std::to_string(i + 1) + ": every entry must be of one estimate");
+        records[i].text("product_id");
+        records[i].decimal("rtnd_qty");
+        records[i].decimal("refund_amount");
+        Json entry = body[i];
+        entry.erase("auth");
+        entries.push_back(std::move(entry));
+    }
+    const std::string strikeId = sha256Hex(nv::json::dump(entries)).substr(0, 32);
+
+    std::lock_guard lock(strikeMutex());
+    const RecordKey booked{req.caller.account, businessId, kStrikes, strikeId};
+    if (req.db.records().get(booked))
+        return Reply::action("success", "The items are deleted");
+    std::vector<Json> lines = linesOf(req.db, req.caller.account, businessId, estimateId);
+    if (lines.empty())
+        return Reply::action("not exists", "No such estimate");
+    double less = 0.0;
+    for (const Json& entry : entries) {
+        const std::string productId = textOf(entry, "product_id");
+        double left = numberOf(entry, "rtnd_qty");
+        if (left <= 0)
+            return Reply::action("failed", "A quantity to delete must be above 0");
+        less += numberOf(entry, "refund_amount");
+        for (Json& line : lines) {
+            if (left <= kQtyEpsilon)
+                break;
+            if (textOf(line, "product_id") != productId)
+                continue;
+            const double qty = numberOf(line, "item_qty");
+            const double taken = std::min(qty, left);
+            line["item_qty"] = qty - taken;
+            left -= taken;
+        }
+        if (left > kQtyEpsilon)
+            return Reply::action("failed", "More than the estimate holds cannot be deleted");
+    }
+    const double bill = std::max(0.0, numberOf(lines.front(), "bill_amount") - less);
+    std::vector<Json> kept;
+    for (Json& line : lines)
+        if (numberOf(line, "item_qty") > kQtyEpsilon)
+            kept.push_back(std::move(line));
+    Json rest = Json::array();
+    for (Json& line : kept) {
+        line["bill_amount"] = bill;
+        rest.push_back(std::move(line));
+    }
+    removeEstimate(req.db, req.caller.account, businessId, estimateId);
+    if (!rest.empty())
+        putNewEstimates(req.db, req.caller.account, businessId, rest);
+    req.db.records().put(booked, entries);
+    return Reply::action("success", "The items are deleted");
+}
+
+}  // namespace
+
+void registerEstimateRoutes(RouteTable& table)
+{
+    table.post("nv-post-estimate", Access::Account, postEstimates);
+    table.post("nv-get-estimate", Access::Account, getEstimates);
+    table.post("nv-get-estimate-id", Access::Account, getEstimateById);
+    table.post("nv-delete-estimate", Access::Account, deleteEstimate);
+    table.post("nv-estimate-item-return", Access::Account, strikeLines);
+}
+
+}  // namespace nv::service

@@ -1,0 +1,192 @@
+#include "service/lib/routes/sale_lines.h"
+
+#include "service/lib/record_store.h"
+
+#include "platform/decimal/shortest_decimal.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+namespace nv::service::sale_lines {
+
+std::vector<Json> parsed(const std::vector<std::string>& texts)
+{
+    std::vector<Json> out;
+    out.reserve(texts.size());
+    for (const std::string& text : texts) {
+        Json record = Json::parse(text, nullptr, false);
+        if (record.is_object())
+            out.push_back(std::move(record));
+    }
+    return out;
+}
+
+std::string textOf(const Json& record, const char* key)
+{
+    const auto at = record.find(key);
+    if (at == record.end())
+        return {};
+    if (at->is_string())
+        return at->get<std::string>();
+    if (at->is_number())
+        return nv::json::dump(*at);
+    return {};
+}
+
+double numberOf(const Json& record, const char* key)
+{
+    const auto at = record.find(key);
+    if (at == record.end())
+        return 0.0;
+    if (at->is_number())
+        return at->get<double>();
+    if (at->is_string()) {
+        const std::string& s = at->get_ref<const std::string&>();
+        char* end = nullptr;
+        const double v = std::strtod(s.c_str(), &end);
+        return end && end != s.c_str() ? v : 0.0;
+    }
+    return 0.0;
+}
+
+std::string money(double value)
+{
+    return nv::decimal::fixed(value, 2);
+}
+
+std::string exact(double value)
+{
+    if (value == 0.0 || !std::isfinite(value))
+        return "0.00";
+    std::string text = nv::decimal::fixed(value, 6);
+    while (!text.empty() && text.back() == '0')
+        text.pop_back();
+    if (!text.empty() && text.back() == '.')
+        text.pop_back();
+    if (text.find('.') == std::string::npos)
+        text += ".00";
+    else if (text.size() - text.find('.') == 2)
+        text += '0';
+    return text;
+}
+
+std::optional<long long> stampOf(const std::string& text)
+{
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    char sep1 = 0, sep2 = 0;
+    int read = 0;
+    if (std::sscanf(text.c_str(), "%4d%c%2d%c%2d%n", &y, &sep1, &mo, &sep2, &d, &read) < 5 || sep1 != sep2
+        || (sep1 != '/' && sep1 != '-') || mo < 1 || mo > 12 || d < 1 || d > 31)
+        return std::nullopt;
+    std::string rest = text.substr(static_cast<size_t>(read));
+    int timeRead = 0;
+    if (std::sscanf(rest.c_str(), " %2d:%2d:%2d%n", &h, &mi, &s, &timeRead) == 3) {
+        std::string marker = rest.substr(static_cast<size_t>(timeRead));
+        marker.erase(std::remove_if(marker.begin(), marker.end(), [](unsigned char c) { return std::isspace(c); }),
+                     marker.end());
+        for (char& c : marker)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        if (marker == "PM" && h < 12)
+            h += 12;
+        else if (marker == "AM" && h == 12)
+            h = 0;
+        else if (!marker.empty() && marker != "AM" && marker != "PM")
+            return std::nullopt;
+    }
+    return ((((y * 100LL + mo) * 100 + d) * 100 + h) * 100 + mi) * 100 + s;
+}
+
+Period periodOf(const BodyFields& body)
+{
+    Period p;
+    p.from = stampOf(body.optionalText("start_date").value_or(""));
+    p.to = stampOf(body.optionalText("end_date").value_or(""));
+    return p;
+}
+
+LineAmounts amountsOf(const Json& line)
+{
+    const double q = numberOf(line, "item_qty");
+    const double p = numberOf(line, "unit_price");
+    const double c = numberOf(line, "unit_cost");
+    const double unitDiscount = p * numberOf(line, "price_discount") / 100;
+    const double net = p - unitDiscount;
+    const double V = numberOf(line, "vat_rate"), G = numberOf(line, "gst_rate"), I = numberOf(line, "igst_rate"),
+                 S = numberOf(line, "cess_rate"), A = numberOf(line, "addl_cess_rate");
+    LineAmounts a;
+    a.price = p * q;
+    a.discount = unitDiscount * q;
+    a.cost = c * q;
+    a.loyalty = numberOf(line, "loyalty_points") * q;
+    if (textOf(line, "tax_inclusive") == "true") {
+        const double vat = net * V / (100 + V), gst = net * G / (100 + G), igst = net * I / (100 + I);
+        const double base = net - vat - gst - igst;
+        a.vat = vat * q;
+        a.gst = gst * q;
+        a.igst = igst * q;
+        a.cess = base * S / 100 * q;
+        a.addlCess = base * A / 100 * q;
+        a.profit = (base - c) * q;
+    } else {
+        a.vat = net * V / 100 * q;
+        a.gst = net * G / 100 * q;
+        a.igst = net * I / 100 * q;
+        a.cess = net * S / 100 * q;
+        a.addlCess = net * A / 100 * q;
+        a.profit = (net - c) * q;
+    }
+    return a;
+}
+
+std::optional<Json> customerOf(StateDb& db, const std::string& account, const std::string& businessId,
+                               const std::string& customerId)
+{
+    const auto text = db.records().get(RecordKey{account, businessId, kCustomers, customerId});
+    if (!text)
+        return std::nullopt;
+    Json record = Json::parse(*text, nullptr, false);
+    if (!record.is_object())
+        return std::nullopt;
+    return record;
+}
+
+Json asListedLine(const Json& stored)
+{
+    static const char* const kNumbers[] = {
+        "item_qty", "on_hand_qty", "unit_cost", "unit_price", "price_discount", "vat_rate", "gst_rate", "igst_rate",
+        "cgst_rate", "sgst_rate", "utgst_rate", "cess_rate", "addl_cess_rate", "loyalty_points", "rounding_off",
+        "paid_amount", "bill_amount", "balance_amount", "sold_qty", "rtnd_qty", "refund_amount"};
+    Json line = stored;
+    line.erase("auth");
+    for (const char* key : kNumbers) {
+        const auto at = line.find(key);
+        if (at != line.end() && at->is_number())
+            *at = exact(at->get<double>());
+    }
+    if (line.contains("token_number") && line["token_number"].is_string())
+        line["token_number"] = static_cast<std::int64_t>(numberOf(line, "token_number"));
+    return line;
+}
+
+LineAmounts sumOf(const std::vector<Json>& lines)
+{
+    LineAmounts sum;
+    for (const Json& line : lines) {
+        const LineAmounts a = amountsOf(line);
+        sum.price += a.price;
+        sum.discount += a.discount;
+        sum.cost += a.cost;
+        sum.vat += a.vat;
+        sum.gst += a.gst;
+        sum.igst += a.igst;
+        sum.cess += a.cess;
+        sum.addlCess += a.addlCess;
+        sum.profit += a.profit;
+        sum.loyalty += a.loyalty;
+    }
+    return sum;
+}
+
+}  // namespace nv::service::sale_lines

@@ -1,0 +1,65 @@
+#pragma once
+// The stored lines of sales and estimates as the list routes read them: texts and numbers of
+// a record, the amounts of a line, periods and stamps, and the customer and stock they touch.
+#include "service/lib/body_fields.h"
+#include "service/lib/state_db.h"
+
+#include "platform/json/json_writer.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nv::service::sale_lines {
+
+using Json = nv::json::Json;
+
+inline constexpr const char* kProducts = "inventory";
+inline constexpr const char* kCustomers = "customers";
+
+// A time stamp as yyyyMMddHHmmss, from "yyyy/MM/dd hh:mm:ss AM|PM", a 24-hour time or a date
+// alone ("yyyy-MM-dd" too); nothing for anything else.
+std::optional<long long> stampOf(const std::string& text);
+
+struct Period {
+    std::optional<long long> from;
+    std::optional<long long> to;
+    bool holds(const std::string& stamp) const
+    {
+        const auto at = stampOf(stamp);
+        if (!at)
+            return false;
+        return (!from || *at >= *from) && (!to || *at <= *to);
+    }
+};
+
+// The amounts of one line: net of discount, its taxes and its profit.
+struct LineAmounts {
+    double price = 0, discount = 0, cost = 0, vat = 0, gst = 0, igst = 0, cess = 0, addlCess = 0, profit = 0,
+           loyalty = 0;
+};
+
+std::vector<Json> parsed(const std::vector<std::string>& texts);
+
+std::string textOf(const Json& record, const char* key);
+
+double numberOf(const Json& record, const char* key);
+
+std::string money(double value);
+
+// A decimal text that reads back to the number (quantities and rates keep their places).
+std::string exact(double value);
+
+Period periodOf(const BodyFields& body);
+
+LineAmounts amountsOf(const Json& line);
+// The amounts of the lines added up.
+LineAmounts sumOf(const std::vector<Json>& lines);
+
+std::optional<Json> customerOf(StateDb& db, const std::string& account, const std::string& businessId,
+                               const std::string& customerId);
+
+// Numbers of a stored line as the lists send them: decimal texts, token_number a number.
+Json asListedLine(const Json& stored);
+
+}  // namespace nv::service::sale_lines
