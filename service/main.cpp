@@ -112,7 +112,8 @@ int main(int argc, char** argv)
 
     nv::service::Service service(
         {.dataDir = args.dataDir, .port = args.port, .requireSessions = args.sessions, .seedItems = args.seedItems,
-         .seedSales = true});
+         .seedSales = true,
+         .seedCashier = true});
     try {
         service.start();
         if (args.clientConfig) {

@@ -234,7 +234,7 @@ void Service::start()
     prepareDemoUser(*d->db, cfg);
     prepareBusinesses(*d->db, cfg);
     prepareDemoInventory(*d->db, cfg, d->options.seedItems);
-    prepareDemoCustomers(*d->db, cfg);
+    prepareDemoCustomers(*d->db, cfg, d->options.seedCashier);
     if (d->options.seedSales)
         prepareDemoSales(*d->db, cfg);
 

@@ -32,6 +32,8 @@ struct ServiceOptions {
     size_t seedItems = 0;
     // The demo business starts with a few hundred sales of the last two months.
     bool seedSales = false;
+    // The demo account has a cashier, 9000000123, with the demo password.
+    bool seedCashier = false;
 };
 
 // The local stand-in for the back-end web service: HTTPS on 127.0.0.1 with a certificate

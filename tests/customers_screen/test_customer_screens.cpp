@@ -110,7 +110,7 @@ class TestCustomerScreens : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { m_service = test::startLocalService(); }
+    void initTestCase() { m_service = test::startLocalService({.seedCashier = true}); }
     void cleanupTestCase() { m_service.reset(); }
     void cleanup()
     {

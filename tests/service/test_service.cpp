@@ -694,7 +694,7 @@ private Q_SLOTS:
     {
         const auto config = service().config();
         service::prepareDemoInventory(service().db(), config);
-        service::prepareDemoCustomers(service().db(), config);
+        service::prepareDemoCustomers(service().db(), config, false);
         const std::string body = "{\"auth\":\"" + config.accessString + "\",\"client_id\":\"" + config.demoMobile
             + "\",\"business_id\":\"" + service::kDemoBusinessId + "\"}";
         auto client = clientOf(service());

@@ -21,7 +21,8 @@ LocalService::LocalService(LocalServiceOptions options)
         nv::service::ServiceOptions{.dataDir = m_dir.filePath(QStringLiteral("service")).toStdString(),
                                     .port = 0,
                                     .requireSessions = options.sessions,
-                                    .seedItems = options.seedItems});
+                                    .seedItems = options.seedItems,
+                                    .seedCashier = options.seedCashier});
     m_service->start();
     if (options.trustedByClient)
         makeClientUseIt();

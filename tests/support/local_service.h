@@ -17,6 +17,8 @@ struct LocalServiceOptions {
     bool sessions = false;
     // The demo business gets at least this many products.
     size_t seedItems = 0;
+    // The demo account's cashier 9000000123 (nv::service::ServiceOptions).
+    bool seedCashier = false;
 };
 
 // The local service running in-process over HTTPS on a free loopback port, with its own

@@ -345,11 +345,11 @@ std::optional<std::string> accountOfUser(const RouteRequest& req, const std::str
     return account;
 }
 
-void prepareDemoCustomers(StateDb& db, const ServiceConfig& config)
+void prepareDemoCustomers(StateDb& db, const ServiceConfig& config, bool withCashier)
 {
     // A cashier of the demo account, who adds customers and takes payments for it.
     const std::string clerkMobile = "9000000123";
-    if (!db.users().find(clerkMobile)) {
+    if (withCashier && !db.users().find(clerkMobile)) {
         UserRecord clerk;
         clerk.mobile = clerkMobile;
         clerk.parent = config.demoMobile;

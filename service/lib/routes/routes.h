@@ -50,7 +50,7 @@ inline constexpr const char* kDemoBusinessId = "0006123a4b5c6d7e8f90a1b2c3d40001
 // The demo business's products, categories, customers and suppliers, when it has none.
 // `atLeast` products for the demo business (its 320 usual ones first, then made-up ones).
 void prepareDemoInventory(StateDb& db, const ServiceConfig& config, size_t atLeast = 0);
-void prepareDemoCustomers(StateDb& db, const ServiceConfig& config);
+void prepareDemoCustomers(StateDb& db, const ServiceConfig& config, bool withCashier);
 // The demo business's sales of the last two months, some returned, when it has none.
 void prepareDemoSales(StateDb& db, const ServiceConfig& config);
 // Adds or replaces a business; the record holds "business_id", "client_id" and the texts
