@@ -325,6 +325,9 @@ void AddInventory::buildForm(QWidget* body)
     connect(m_addCategory, &QToolButton::clicked, this, &AddInventory::openAddCategory);
     categoryRow->addWidget(m_addCategory);
     layout->addLayout(categoryRow);
+    // Made after the other fields, shown above them: Tab reaches it where it stands.
+    QWidget::setTabOrder(m_pictureButtons[SelectColor], m_category);
+    QWidget::setTabOrder(m_category, m_addCategory);
 
     auto row = [&](std::initializer_list<ItemField> fields) {
         auto* h = new QHBoxLayout;
@@ -351,7 +354,8 @@ void AddInventory::buildForm(QWidget* body)
     m_addItem->setObjectName(QStringLiteral("addItemButton"));
     m_addItem->setMinimumHeight(44);
     m_addItem->setStyleSheet(
-        QStringLiteral("QPushButton { background: #465866; color: white; font-weight: bold; border-radius: 4px; }"));
+        QStringLiteral("QPushButton { background: #465866; color: white; font-weight: bold; border-radius: 4px; }"
+                       "QPushButton:focus { border: 2px solid #81D4FA; }"));
     connect(m_addItem, &QPushButton::clicked, this, &AddInventory::addItem);
     layout->addSpacing(8);
     layout->addWidget(m_addItem);

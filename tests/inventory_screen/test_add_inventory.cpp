@@ -439,6 +439,24 @@ private Q_SLOTS:
         QCOMPARE(svc().log().count("nv-add-inventory"), size_t(0));
     }
 
+    // Tab goes down the form as it is laid out: the category row before the barcode.
+    void tabFollowsTheLayout()
+    {
+        Screen s;
+        QApplication::setActiveWindow(&s.root);
+        QVERIFY(QTest::qWaitForWindowActive(&s.root));
+        s.screen->pictureButton(AddInventory::SelectColor)->setFocus(Qt::TabFocusReason);
+        const QList<QWidget*> order{s.screen->field(F::Category), s.screen->addCategoryButton(),
+                                    s.screen->field(F::Barcode), s.screen->field(F::Item)};
+        for (QWidget* next : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTRY_COMPARE(QApplication::focusWidget(), next);
+        }
+        s.screen->field(F::StockLevel)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), s.screen->addItemButton());
+    }
+
     // The picture buttons and the preview's precedence.
     void pictureButtons()
     {

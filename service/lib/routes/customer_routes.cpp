@@ -50,7 +50,7 @@ const DemoCustomer kDemoCustomers[] = {
      "out_of_state", "27AAACS4321L1Z4", "Maharashtra", "0.00", "480.75", "0.00"},
     {"c0006123a4b5c6d7e8f900000000005", "Green Valley School", "Green Valley School", "9845056789", "retail", "na",
      "exempt", "state", "", "Karnataka", "0.00", "0.00", "0.00"},
-    {"c0006123a4b5c6d7e8f900000000006", "Ø³Ø§Ø±Ø© Ø§ÙÙØ¬Ø§Ø±", "", "9845067801", "retail", "na", "taxable", "state", "", "Karnataka",
+    {"c0006123a4b5c6d7e8f900000000006", "سارة النجار", "", "9845067801", "retail", "na", "taxable", "state", "", "Karnataka",
      "0.00", "95.00", "15.00"},
 };
 

@@ -1,6 +1,7 @@
 #include "shell/global/controls/text_field.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QTextBoundaryFinder>
@@ -213,6 +214,16 @@ void TextField::mousePressEvent(QMouseEvent* event)
 {
     QLineEdit::mousePressEvent(event);
     Q_EMIT tapped();
+}
+
+void TextField::keyPressEvent(QKeyEvent* event)
+{
+    if (isReadOnly() && event->key() == Qt::Key_Space && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        event->accept();
+        Q_EMIT tapped();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 }  // namespace nv

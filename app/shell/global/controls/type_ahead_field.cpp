@@ -100,10 +100,8 @@ public:
     {
         doc.setDefaultFont(font);
         doc.setDocumentMargin(0);
-        if (Qt::mightBeRichText(text))
-            doc.setHtml(text);
-        else
-            doc.setPlainText(text);
+        // Rows are rich text, escaped where they hold plain values (a lone "&amp;" has no tag).
+        doc.setHtml(text);
         doc.setTextWidth(width);
     }
 

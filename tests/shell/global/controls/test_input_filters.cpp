@@ -179,6 +179,14 @@ private Q_SLOTS:
         QSignalSpy taps(&field, &TextField::tapped);
         QTest::mouseClick(&field, Qt::LeftButton);
         QCOMPARE(taps.count(), 1);
+        // Space types a blank into an open field; a read-only one (a date) takes it as a tap.
+        QTest::keyClick(&field, Qt::Key_Space);
+        QCOMPARE(taps.count(), 1);
+        QCOMPARE(field.text(), QStringLiteral(" "));
+        field.setReadOnly(true);
+        QTest::keyClick(&field, Qt::Key_Space);
+        QCOMPARE(taps.count(), 2);
+        QCOMPARE(field.text(), QStringLiteral(" "));
     }
 };
 
