@@ -55,7 +55,8 @@ public:
     {
         if (caller.account.empty())
             throw Forbidden(where + " names no account");
-        if (caller.account != m_session.account)
+        // A user's own forms name the user as "client_id"; the route files it under the account.
+        if (caller.account != m_session.account && caller.account != m_session.user)
             throw Forbidden(where + ": \"" + caller.idKey + "\" is not the signed-in account");
         if (caller.businessId && !caller.businessId->empty() && !m_businesses.contains(*caller.businessId)) {
             const auto owner = m_db.scalar("SELECT client_id FROM businesses WHERE business_id = ?", {*caller.businessId});

@@ -162,6 +162,10 @@ private Q_SLOTS:
         QTest::newRow("staff edits another user") << "clerk" << "nv-user-edit" << "$EDIT_LEAVER" << 403;
         QTest::newRow("staff makes itself Admin") << "clerk" << "nv-user-edit" << "$CLERK_ADMIN" << 403;
         QTest::newRow("staff deletes a sale without the right") << "clerk" << "nv-sales-invoice-delete" << "[$SALE_A]" << 403;
+        const QString customerOfC =
+            R"({"auth":"$AUTH","client_id":"$C","business_id":"$BA","customer_id":"c-clerk-1","name":"Clerk Friend","contact_no":"7000000099"})";
+        QTest::newRow("staff adds a customer under its own id") << "clerk" << "nv-add-customer" << customerOfC << 200;
+        QTest::newRow("another owner names the staff of the account") << "other" << "nv-add-customer" << customerOfC << 403;
         QTest::newRow("another owner takes the numbering")
             << "other" << "get-last-sales-invoice-no" << R"({"auth":"$AUTH","client_id":"$A","business_id":"$BA"})" << 403;
     }
@@ -181,7 +185,7 @@ private Q_SLOTS:
         body.replace("$CLERK_ADMIN",
                      QString::fromStdString(json::dump(userEdit(kClerk, "Admin", "active",
                                                                 rightsOf(true, {{"user_delete_sales_invoice", false}})))));
-        body.replace("$AUTH", QString::fromStdString(access()))
+        body.replace("$AUTH", QString::fromStdString(access())).replace("$C", kClerk)
             .replace("$A", QString::fromStdString(a))
             .replace("$BA", QString::fromStdString(biz));
         body.replace("$BB", kBusinessB).replace("$B", kOwnerB);
