@@ -176,6 +176,15 @@ std::optional<InputEdit> TextField::filtered(InputEdit after, const QString& bef
 
 bool TextField::event(QEvent* event)
 {
+    // Space in a read-only field (a date) is its tap, so the picker behind it opens from the keyboard.
+    if (event->type() == QEvent::KeyPress && isReadOnly()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            event->accept();
+            Q_EMIT tapped();
+            return true;
+        }
+    }
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
@@ -214,16 +223,6 @@ void TextField::mousePressEvent(QMouseEvent* event)
 {
     QLineEdit::mousePressEvent(event);
     Q_EMIT tapped();
-}
-
-void TextField::keyPressEvent(QKeyEvent* event)
-{
-    if (isReadOnly() && event->key() == Qt::Key_Space && !(event->modifiers() & ~Qt::KeypadModifier)) {
-        event->accept();
-        Q_EMIT tapped();
-        return;
-    }
-    QLineEdit::keyPressEvent(event);
 }
 
 }  // namespace nv

@@ -85,14 +85,12 @@ public:
     Q_INVOKABLE bool hasSubmitAction() const;
 
 Q_SIGNALS:
-    // A click into the field (screens clear some fields on a tap); Space in a read-only one,
-    // so a picker behind it opens from the keyboard too.
+    // A click into the field (screens clear some fields on a tap).
     void tapped();
 
 protected:
     bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     class Validator;
