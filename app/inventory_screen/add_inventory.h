@@ -1,14 +1,13 @@
 #pragma once
 
 #include "inventory_screen/core/add_item_form.h"
+#include "inventory_screen/item_form_view.h"
 #include "shell/utils/navigator.h"
 
 #include <QColor>
 #include <QCoroTask>
-#include <QPoint>
 #include <QPointer>
 
-#include <array>
 #include <functional>
 
 class QFrame;
@@ -22,7 +21,6 @@ namespace nv {
 
 class FormField;
 class TextField;
-class TypeAheadField;
 
 // The add-product screen: opened with a barcode to fill in (the counter's last unknown code)
 // and the opener's refresh, called after each product saved online or queued offline.
@@ -42,15 +40,16 @@ public:
     AddItemForm& form() { return m_form; }
 
     // The field of the form (the category field too), for its screen order.
-    TextField* field(ItemField field) const;
-    FormField* formField(ItemField field) const { return m_fields[static_cast<size_t>(field)]; }
-    QPushButton* addItemButton() const { return m_addItem; }
-    QToolButton* pictureButton(int index) const { return m_pictureButtons[static_cast<size_t>(index)]; }
-    QLabel* preview() const { return m_preview; }
+    ItemFormView* view() const { return m_view; }
+    TextField* field(ItemField field) const { return m_view->field(field); }
+    FormField* formField(ItemField field) const { return m_view->formField(field); }
+    QPushButton* addItemButton() const { return m_view->saveButton(); }
+    QToolButton* pictureButton(int index) const { return m_view->pictureButton(index); }
+    QLabel* preview() const { return m_view->preview(); }
     QProgressBar* progressBar() const { return m_progress; }
     QFrame* resultBar() const { return m_resultBar; }
     QLabel* resultText() const { return m_resultText; }
-    QToolButton* addCategoryButton() const { return m_addCategory; }
+    QToolButton* addCategoryButton() const { return m_view->addCategoryButton(); }
 
     // The screen's rebuild (the add-category screen's callback).
     void refresh();
@@ -63,19 +62,18 @@ public:
     void removePicture();
     void changeColor(const QColor& color);
 
-    // Picture buttons, in their order: restore image, restore colour, remove, camera, gallery, colour.
-    enum PictureButton { RestoreImage, RestoreColor, Remove, Camera, Gallery, SelectColor };
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    using PictureButton = ItemFormView::PictureButton;
+    static constexpr PictureButton RestoreImage = ItemFormView::RestoreImage;
+    static constexpr PictureButton RestoreColor = ItemFormView::RestoreColor;
+    static constexpr PictureButton Remove = ItemFormView::Remove;
+    static constexpr PictureButton Camera = ItemFormView::Camera;
+    static constexpr PictureButton Gallery = ItemFormView::Gallery;
+    static constexpr PictureButton SelectColor = ItemFormView::SelectColor;
 
 private:
-    void buildForm(QWidget* body);
     void rebuild();
-    void collect();
-    void showTexts();
     void showPreview();
-    bool validate();
+    void onPictureButton(int button);
     QCoro::Task<> _postItem();
     QCoro::Task<> _uploadImage(QString productId, QString imageFileName);
     void _saveNewOfflineInventory(const json::Json& request);
@@ -83,30 +81,18 @@ private:
     void _setLoadingFalse();
     void _showSnackBar(const QString& text, const QColor& colour);
     void _generateProductId();
-    void openAddCategory();
-    void pickExpiryDate();
     QCoro::Task<> pickImage();
     QCoro::Task<> openColorDialog();
-    void recallOrClear(ItemField field, bool recall);
-    std::optional<ItemField> fieldOf(QObject* object) const;
 
     QString m_barcode;
     std::function<void()> m_refresh;
     AddItemForm m_form;
     QString m_preparedImage;  // the file this screen made for the current product
-    std::array<FormField*, kItemFieldCount> m_fields{};
-    TypeAheadField* m_category = nullptr;
-    QToolButton* m_addCategory = nullptr;
-    std::array<QToolButton*, 6> m_pictureButtons{};
-    QLabel* m_preview = nullptr;
-    QPushButton* m_addItem = nullptr;
+    ItemFormView* m_view = nullptr;
     QProgressBar* m_progress = nullptr;
     QFrame* m_resultBar = nullptr;
     QLabel* m_resultText = nullptr;
     QTimer* m_resultTimer = nullptr;
-    QPoint m_dragFrom;
-    bool m_dragging = false;
-    bool m_dragged = false;
 };
 
 }  // namespace nv

@@ -63,8 +63,10 @@ bool AddItemForm::shown(ItemField field, const QString& taxSystem)
     }
 }
 
-QString AddItemForm::label(ItemField field)
+QString AddItemForm::label(ItemField field, ItemFormKind kind)
 {
+    if (field == F::ExpiryDate && kind == ItemFormKind::Edit)
+        return t("Expiry Date", "تاريخ الانتهاء");
     switch (field) {
     case F::Category: return t("Select category", "اختر الفئة");
     case F::Barcode: return t("Barcode or Item Code", "الباركود أو رمز العنصر");
@@ -111,13 +113,14 @@ QString AddItemForm::pattern(ItemField field)
     }
 }
 
-int AddItemForm::inputLimit(ItemField field)
+int AddItemForm::inputLimit(ItemField field, ItemFormKind kind)
 {
+    const bool edit = kind == ItemFormKind::Edit;
     switch (field) {
-    case F::Barcode: return 10;
-    case F::Item: return 256;
+    case F::Barcode: return edit ? 20 : 10;
+    case F::Item: return edit ? 512 : 256;
     case F::HsnCode:
-    case F::RackCode: return 6;
+    case F::RackCode: return edit ? 12 : 6;
     default: return -1;
     }
 }
@@ -127,7 +130,7 @@ QString AddItemForm::namePattern()
     return QStringLiteral("^\\s|[\\s]{2}|[#@!$^&,.?:|<>]");
 }
 
-std::optional<QString> AddItemForm::problem(ItemField field, const QString& text)
+std::optional<QString> AddItemForm::problem(ItemField field, const QString& text, ItemFormKind kind)
 {
     switch (field) {
     case F::Barcode:
@@ -145,8 +148,10 @@ std::optional<QString> AddItemForm::problem(ItemField field, const QString& text
             return t("Quantity is empty", "الكمية فارغة");
         return std::nullopt;
     case F::UnitCost:
-        if (text.isEmpty() || text.toDouble() < 1)
+        if (text.isEmpty() || (kind == ItemFormKind::Add && text.toDouble() < 1))
             return t("Unit cost is empty", "تكلفة الوحدة فارغة");
+        if (text.toDouble() < 1)
+            return t("Please enter a valid cost", "الرجاء إدخال تكلفة صحيحة");
         return std::nullopt;
     case F::UnitPrice:
         if (text.isEmpty())

@@ -40,6 +40,10 @@ enum class ItemField {
 };
 inline constexpr int kItemFieldCount = 20;
 
+// The two item forms share their fields; these differ: the expiry label, the input limits,
+// the unit cost's message and the right-drag recall (the add form only).
+enum class ItemFormKind { Add, Edit };
+
 // The add item form without widgets: the field texts and the picture, the checks, the
 // shortcuts, the request of "nv-add-inventory" and the records made from it.
 class AddItemForm {
@@ -60,15 +64,15 @@ public:
     // Whether the field is on the form under the tax system ("GST", "VAT" or "").
     static bool shown(ItemField field, const QString& taxSystem);
     // English and Arabic label.
-    static QString label(ItemField field);
+    static QString label(ItemField field, ItemFormKind kind = ItemFormKind::Add);
     // The whole-text pattern of a number field; empty for the others.
     static QString pattern(ItemField field);
     // Most characters typing may enter; -1 for none.
-    static int inputLimit(ItemField field);
+    static int inputLimit(ItemField field, ItemFormKind kind = ItemFormKind::Add);
     // The item name's filter: a leading blank, two blanks in a row, # @ ! $ ^ & , . ? : | < >.
     static QString namePattern();
     // The check of a shown field at ADD ITEM: its message, or none.
-    static std::optional<QString> problem(ItemField field, const QString& text);
+    static std::optional<QString> problem(ItemField field, const QString& text, ItemFormKind kind = ItemFormKind::Add);
     // The text a field takes when it loses the focus (number fields written with fixed places).
     static QString formatOnFocusLoss(ItemField field, const QString& text);
     // The field Enter moves to; none at the end of the chain.
@@ -107,7 +111,7 @@ public:
     // A new 32-digit lower-case time-ordered id.
     static QString newProductId();
 
-private:
+protected:
     double number(ItemField field, const QString& taxSystem) const;
     double wholesale(ItemField field) const;
     std::array<QString, kItemFieldCount> m_texts;

@@ -1,5 +1,5 @@
-// New products and their images, and new product categories: what the add item and category
-// forms send, kept by the ids the program made, so a request delivered twice is kept once.
+// Products and their images, and product categories: what the item and category forms send,
+// kept by the ids the program made, so a request delivered twice is kept once.
 #include "service/lib/routes/routes.h"
 #include "service/lib/service.h"
 
@@ -22,15 +22,17 @@ namespace {
 
 constexpr const char* kProducts = "inventory";
 constexpr const char* kCategories = "product_categories";
+constexpr const char* kDeletedProducts = "deleted_products";
 constexpr const char* kImagePrefix = "product_images/";
 
 
+// A product of the business other than `except` has the barcode, in any letter case.
 bool hasProductOfBarcode(StateDb& db, const std::string& account, const std::string& businessId,
-                         const std::string& barcode)
+                         const std::string& barcode, const std::string& except = {})
 {
     return db.scalar("SELECT 1 FROM records WHERE account = ? AND business_id = ? AND kind = ?"
-                     " AND lower(json_extract(body, '$.barcode')) = lower(?) LIMIT 1",
-                     {account, businessId, std::string(kProducts), barcode})
+                     " AND lower(json_extract(body, '$.barcode')) = lower(?) AND record_id <> ? LIMIT 1",
+                     {account, businessId, std::string(kProducts), barcode, except})
         .has_value();
 }
 
@@ -90,23 +92,94 @@ Reply addOfflineInventory(const RouteRequest& req)
     return Reply::action("success", "Products saved");
 }
 
-// {"auth", "client_id", "business_id", "category_id", "category_code", "category_name", "category_color"}.
-Reply addCategory(const RouteRequest& req)
+// Another category of the business has this code.
+bool codeTaken(StateDb& db, const std::string& account, const std::string& businessId, std::int64_t code,
+               const std::string& categoryId)
+{
+    return db.scalar("SELECT 1 FROM records WHERE account = ? AND business_id = ? AND kind = ?"
+                     " AND json_extract(body, '$.category_code') = ? AND record_id <> ? LIMIT 1",
+                     {account, businessId, std::string(kCategories), code, categoryId})
+        .has_value();
+}
+
+nv::json::Json categoryRecord(const BodyFields& body, const std::string& id)
+{
+    nv::json::Json record;
+    record["category_code"] = body.integer("category_code");
+    record["category_id"] = id;
+    record["category_name"] = body.text("category_name");
+    record["category_color"] = body.text("category_color");
+    return record;
+}
+
+// {"auth", "client_id", "business_id", "category_id", "category_code", "category_name",
+// "category_color"}. Adding: a category id held already is "success" (a repeated request) and
+// changes nothing. Editing: the category with that id takes the code, name and colour sent.
+// Either way a code another category has is "exists".
+Reply keepCategory(const RouteRequest& req, bool adding)
 {
     const BodyFields body = req.fields();
     const std::string businessId = body.text("business_id");
     if (!ownsBusiness(req.db, req.caller.account, businessId))
         return Reply::action("not exists", "No such business in this account");
     const std::string id = body.text("category_id");
-    if (id.empty())
+    if (adding && id.empty())
         throw BadRequest("body: \"category_id\" is empty");
-    nv::json::Json record;
-    record["category_code"] = body.integer("category_code");
-    record["category_id"] = id;
-    record["category_name"] = body.text("category_name");
-    record["category_color"] = body.text("category_color");
-    req.db.records().put(RecordKey{req.caller.account, businessId, kCategories, id}, record);
-    return Reply::action("success", "Category added successfully");
+    const RecordKey key{req.caller.account, businessId, kCategories, id};
+    const bool held = !id.empty() && req.db.records().get(key);
+    if (adding && held)
+        return Reply::action("success", "Category added successfully");
+    if (!adding && !held)
+        return Reply::action("not exists", "No such category");
+    const std::int64_t code = body.integer("category_code");
+    if (codeTaken(req.db, req.caller.account, businessId, code, id))
+        return Reply::action("exists", "Category code " + std::to_string(code) + " exists already");
+    req.db.records().put(key, categoryRecord(body, id));
+    return Reply::action("success", adding ? "Category added successfully" : "Category updated successfully");
+}
+
+// {"auth", "client_id", "business_id", "product_id", ...}: the product with that id takes the
+// values sent, its stock ("item_qty") too. A barcode another product of the business has, in
+// any letter case, is "exists" and changes nothing.
+Reply updateInventory(const RouteRequest& req)
+{
+    const BodyFields body = req.fields();
+    const std::string businessId = body.text("business_id");
+    if (!ownsBusiness(req.db, req.caller.account, businessId))
+        return Reply::action("not exists", "No such business in this account");
+    const std::string productId = body.text("product_id");
+    const std::string barcode = body.text("barcode");
+    const RecordKey key{req.caller.account, businessId, kProducts, productId};
+    const std::optional<std::string> held = productId.empty() ? std::nullopt : req.db.records().get(key);
+    if (!held)
+        return Reply::action("not exists", "No such product");
+    if (hasProductOfBarcode(req.db, req.caller.account, businessId, barcode, productId))
+        return Reply::action("exists", "A product with barcode " + barcode + " exists already");
+    nv::json::Json stored = asListedItems(nv::json::Json::array({body.json()}))[0];
+    const nv::json::Json before = nv::json::Json::parse(*held, nullptr, false);
+    stored["listed_date"] = before.is_object() && before.contains("listed_date") ? before["listed_date"] : nv::json::Json(today());
+    req.db.records().put(key, stored);
+    return Reply::action("success", "Product updated successfully");
+}
+
+// {"auth", "user_id", "business_id", "product_id", "barcode", "item"}: the product and its
+// stock go. A product deleted before is "success" again (a repeated request).
+Reply deleteProduct(const RouteRequest& req)
+{
+    const BodyFields body = req.fields();
+    const std::string businessId = body.text("business_id");
+    if (!ownsBusiness(req.db, req.caller.account, businessId))
+        return Reply::action("not exists", "No such business in this account");
+    const std::string productId = body.text("product_id");
+    const RecordKey key{req.caller.account, businessId, kProducts, productId};
+    const RecordKey gone{req.caller.account, businessId, kDeletedProducts, productId};
+    if (!productId.empty() && req.db.records().get(gone))
+        return Reply::action("success", "Product deleted successfully");
+    if (productId.empty() || !req.db.records().get(key))
+        return Reply::action("not exists", "No such product");
+    req.db.records().remove(key);
+    req.db.records().put(gone, nv::json::Json{{"product_id", productId}});
+    return Reply::action("success", "Product deleted successfully");
 }
 
 // "<hex>.webp" or "<hex>-<hex>.webp".
@@ -187,7 +260,10 @@ void registerProductRoutes(RouteTable& table)
 {
     table.post("nv-add-inventory", Access::Account, addInventory);
     table.post("nv-add-offline-inventory", Access::Account, addOfflineInventory);
-    table.post("nv-add-product-category", Access::Account, addCategory);
+    table.post("nv-update-inventory", Access::Account, updateInventory);
+    table.post("nv-delete-product", Access::Account, deleteProduct);
+    table.post("nv-add-product-category", Access::Account, [](const RouteRequest& req) { return keepCategory(req, true); });
+    table.post("nv-edit-product-category", Access::Account, [](const RouteRequest& req) { return keepCategory(req, false); });
     table.post("nv-add-product-image", Access::Open, addProductImage);
     // The form holds the access string: the log keeps it as "***" whole.
     table.hideInLog("nv-add-product-image", {"auth"});
