@@ -123,6 +123,7 @@ InvoiceList::InvoiceList(SalesListModel salesListModel, std::function<void()> re
     m_table->setDefaultColumnWidth(100);
     m_table->setRowHeaderWidth(64);
     m_table->setModel(m_model);
+    m_table->setKeyboardTaps(true);
     m_table->setColumnWidths({135});
     layout->addWidget(m_table, 1);
     connect(m_table, &DataTable::rowHeaderTapped, this, [this](int row) { tapRow(row); });
@@ -136,6 +137,7 @@ InvoiceList::InvoiceList(SalesListModel salesListModel, std::function<void()> re
         tapRow(row);
     });
     onTap(m_table->corner(), [this] { tapSelectAll(); });
+    connect(m_table, &DataTable::cornerKeyed, this, [this] { tapSelectAll(); });
 
     m_returnBlock = new QFrame(this);
     m_returnBlock->setObjectName(QStringLiteral("returnBlock"));
