@@ -86,7 +86,7 @@ EstimateDetails::EstimateDetails(EstimateListModel estimateListModel, std::funct
     title->setFont(heading);
     m_numberLine = new QLabel(this);
     m_numberLine->setObjectName(QStringLiteral("numberLine"));
-    auto* dateLine = new QLabel(pick("Date: ", "التاريخ: ") + QLatin1Char(' ') + m_header.estimateDate, this);
+    auto* dateLine = new QLabel(pick("Date: ", "التاريخ: ") + QStringLiteral(" \u2066%1\u2069").arg(m_header.estimateDate), this);
     for (QLabel* l : {title, m_numberLine, dateLine})
         titleBox->addWidget(l);
     titleRow->addLayout(titleBox, 1);

@@ -108,7 +108,8 @@ InvoiceList::InvoiceList(SalesListModel salesListModel, std::function<void()> re
     title->setFont(heading);
     m_invoiceLine = new QLabel(this);
     m_invoiceLine->setObjectName(QStringLiteral("invoiceLine"));
-    auto* dateLine = new QLabel(pick("Date", "تاريخ") + QStringLiteral(": ") + m_header.salesDate, this);
+    // Left to right in Arabic too.
+    auto* dateLine = new QLabel(pick("Date", "تاريخ") + QStringLiteral(": \u2066%1\u2069").arg(m_header.salesDate), this);
     for (QLabel* l : {title, m_invoiceLine, dateLine}) {
         l->setAlignment(Qt::AlignCenter);
         titleBox->addWidget(l);
@@ -204,7 +205,7 @@ void InvoiceList::rebuild()
     m_progress->setVisible(busy);
     m_spinner->setVisible(m_isTableLoading);
     m_table->setVisible(!m_isTableLoading);
-    QString invoice = pick("Invoice#", "رقم الفاتورة#") + QLatin1Char(' ') + m_header.invoiceNo;
+    QString invoice = pick("Invoice#", "رقم الفاتورة#") + QStringLiteral(" \u2066%1\u2069").arg(m_header.invoiceNo);
     const bool inclusive = !lines.isEmpty() && lines.first().taxInclusive == QLatin1String("true");
     if (inclusive)
         invoice += L10n::pick(QStringLiteral("  (Tax inclusive)"), QStringLiteral(" (شامل الضريبة)"));

@@ -1,5 +1,6 @@
 #include "shell/utils/date_picker.h"
 
+#include "shell/utils/dialog_keys.h"
 #include "shell/utils/modal_overlay.h"
 
 #include <QHBoxLayout>
@@ -402,6 +403,7 @@ DatePickerDialog::DatePickerDialog(Mode mode, const QList<QDate>& initial, QWidg
 
     m_cancel = boxButton(QStringLiteral("CANCEL"), this);
     m_select = boxButton(QStringLiteral("SELECT"), this);
+    setMainButton(m_select);  // Enter
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addStretch();

@@ -52,6 +52,8 @@ void paintStacked(QPainter* p, const QRect& rect, const QVariant& decoration, co
         p->setPen(colour);
         const QString shown = fm.elidedText(text, Qt::ElideRight, box.width());
         const int w = fm.horizontalAdvance(shown);
+        // A number, date or invoice number keeps its own order in a right-to-left table.
+        p->setLayoutDirection(shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
         p->drawText(QRect(xFor(w), top, w + 1, textHeight), Qt::AlignVCenter | Qt::AlignAbsolute | Qt::AlignLeft, shown);
     }
 }
