@@ -78,6 +78,10 @@ InvoiceList::InvoiceList(SalesListModel salesListModel, std::function<void()> re
         m_menu->setObjectName(QStringLiteral("detailsMenu"));
         m_menu->setIcon(QIcon(homeIcon(QStringLiteral("dots"), 22, Qt::white)));
         m_menu->setAutoRaise(true);
+        // White dots on the bar, framed when the keyboard is on them.
+        m_menu->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 4px; }"
+                                             " QToolButton:focus { border: 2px solid white; border-radius: 4px; }"
+                                             " QToolButton::menu-indicator { image: none; }"));
         m_menu->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(m_menu);
         if (data.globalActiveSmsEwayBill) {
