@@ -86,7 +86,7 @@ EstimateDetails::EstimateDetails(EstimateListModel estimateListModel, std::funct
     title->setFont(heading);
     m_numberLine = new QLabel(this);
     m_numberLine->setObjectName(QStringLiteral("numberLine"));
-    auto* dateLine = new QLabel(pick("Date: ", "التاريخ: ") + QLatin1Char(' ') + m_header.estimateDate, this);
+    auto* dateLine = new QLabel(pick("Date: ", "التاريخ: ") + QStringLiteral(" \u2066%1\u2069").arg(m_header.estimateDate), this);
     for (QLabel* l : {title, m_numberLine, dateLine})
         titleBox->addWidget(l);
     titleRow->addLayout(titleBox, 1);
@@ -110,6 +110,7 @@ EstimateDetails::EstimateDetails(EstimateListModel estimateListModel, std::funct
     m_table->setDefaultColumnWidth(100);
     m_table->setRowHeaderWidth(64);
     m_table->setModel(m_model);
+    m_table->setKeyboardTaps(true);
     m_table->setColumnWidths({135});
     layout->addWidget(m_table, 1);
     connect(m_table, &DataTable::rowHeaderTapped, this, [this](int row) { tapRow(row); });
@@ -124,6 +125,7 @@ EstimateDetails::EstimateDetails(EstimateListModel estimateListModel, std::funct
         tapRow(row);
     });
     onTap(m_table->corner(), [this] { tapSelectAll(); });
+    connect(m_table, &DataTable::cornerKeyed, this, [this] { tapSelectAll(); });
 
     m_deleteBlock = new QFrame(this);
     m_deleteBlock->setObjectName(QStringLiteral("deleteBlock"));

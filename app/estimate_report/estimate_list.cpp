@@ -183,6 +183,7 @@ EstimateList::EstimateList(const QString& customerId, const QString& customerNam
     m_table->setRowHeaderWidth(80);
     m_table->setRowHeight(40);
     m_table->setModel(m_model);
+    m_table->setKeyboardTaps(true);
     m_table->setColumnWidths({120, 120, 110});
     layout->addWidget(m_table, 1);
     m_table->verticalHeader()->viewport()->installEventFilter(this);

@@ -105,6 +105,7 @@ ReturnSalesInvoiceDetails::ReturnSalesInvoiceDetails(QString salesId, QString in
     m_table->setCornerText(pick("SL#", "رقم متسلسل"));
     m_table->setDefaultColumnWidth(100);
     m_table->setModel(m_model);
+    m_table->setKeyboardTaps(true);
     m_table->setColumnWidths({135});
     layout->addWidget(m_table, 1);
     connect(m_table, &DataTable::cellTapped, this, [this](int, int column) {

@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -39,9 +40,10 @@ QLineEdit* dateField(QWidget* parent, const QString& label, QVBoxLayout* column)
     auto* field = new QLineEdit(parent);
     field->setReadOnly(true);
     field->setCursor(Qt::PointingHandCursor);
-    field->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it; Enter, Space or F4 opens the picker.
+    field->setFocusPolicy(Qt::TabFocus);
     field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #B0BEC5; border-radius: 6px; padding: 6px;"
-                                        " background: white; }"));
+                                        " background: white; } QLineEdit:focus { border: 2px solid #1E88E5; }"));
     field->addAction(QIcon(homeIcon(QStringLiteral("calendar"), 18, home_colors::primary)), QLineEdit::LeadingPosition);
     column->addWidget(field);
     return field;
@@ -82,6 +84,9 @@ DateRangeFilter::DateRangeFilter(DateRangeHost host, QWidget* parent)
     row->addLayout(right, 1);
     m_start->installEventFilter(this);
     m_end->installEventFilter(this);
+    // The search field below the dates comes after them in the Tab order.
+    if (m_host.search && m_host.search->window() == window())
+        QWidget::setTabOrder(m_end, m_host.search);
 }
 
 void DateRangeFilter::setDate()
@@ -102,6 +107,13 @@ bool DateRangeFilter::eventFilter(QObject* watched, QEvent* event)
         && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         pick(watched == m_start);
         return true;
+    }
+    if ((watched == m_start || watched == m_end) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_F4) {
+            pick(watched == m_start);
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

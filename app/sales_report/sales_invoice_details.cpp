@@ -78,6 +78,10 @@ InvoiceList::InvoiceList(SalesListModel salesListModel, std::function<void()> re
         m_menu->setObjectName(QStringLiteral("detailsMenu"));
         m_menu->setIcon(QIcon(homeIcon(QStringLiteral("dots"), 22, Qt::white)));
         m_menu->setAutoRaise(true);
+        // White dots on the bar, framed when the keyboard is on them.
+        m_menu->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 4px; }"
+                                             " QToolButton:focus { border: 2px solid white; border-radius: 4px; }"
+                                             " QToolButton::menu-indicator { image: none; }"));
         m_menu->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(m_menu);
         if (data.globalActiveSmsEwayBill) {
@@ -108,7 +112,8 @@ InvoiceList::InvoiceList(SalesListModel salesListModel, std::function<void()> re
     title->setFont(heading);
     m_invoiceLine = new QLabel(this);
     m_invoiceLine->setObjectName(QStringLiteral("invoiceLine"));
-    auto* dateLine = new QLabel(pick("Date", "تاريخ") + QStringLiteral(": ") + m_header.salesDate, this);
+    // Left to right in Arabic too.
+    auto* dateLine = new QLabel(pick("Date", "تاريخ") + QStringLiteral(": \u2066%1\u2069").arg(m_header.salesDate), this);
     for (QLabel* l : {title, m_invoiceLine, dateLine}) {
         l->setAlignment(Qt::AlignCenter);
         titleBox->addWidget(l);
@@ -123,6 +128,7 @@ InvoiceList::InvoiceList(SalesListModel salesListModel, std::function<void()> re
     m_table->setDefaultColumnWidth(100);
     m_table->setRowHeaderWidth(64);
     m_table->setModel(m_model);
+    m_table->setKeyboardTaps(true);
     m_table->setColumnWidths({135});
     layout->addWidget(m_table, 1);
     connect(m_table, &DataTable::rowHeaderTapped, this, [this](int row) { tapRow(row); });
@@ -136,6 +142,7 @@ InvoiceList::InvoiceList(SalesListModel salesListModel, std::function<void()> re
         tapRow(row);
     });
     onTap(m_table->corner(), [this] { tapSelectAll(); });
+    connect(m_table, &DataTable::cornerKeyed, this, [this] { tapSelectAll(); });
 
     m_returnBlock = new QFrame(this);
     m_returnBlock->setObjectName(QStringLiteral("returnBlock"));
@@ -202,7 +209,7 @@ void InvoiceList::rebuild()
     m_progress->setVisible(busy);
     m_spinner->setVisible(m_isTableLoading);
     m_table->setVisible(!m_isTableLoading);
-    QString invoice = pick("Invoice#", "رقم الفاتورة#") + QLatin1Char(' ') + m_header.invoiceNo;
+    QString invoice = pick("Invoice#", "رقم الفاتورة#") + QStringLiteral(" \u2066%1\u2069").arg(m_header.invoiceNo);
     const bool inclusive = !lines.isEmpty() && lines.first().taxInclusive == QLatin1String("true");
     if (inclusive)
         invoice += L10n::pick(QStringLiteral("  (Tax inclusive)"), QStringLiteral(" (شامل الضريبة)"));

@@ -163,7 +163,8 @@ SalesList::SalesList(const QString& customerId, const QString& customerName, QWi
     m_table->setRowHeaderWidth(60);
     m_table->setRowHeight(52);
     m_table->setModel(m_model);
-    m_table->setColumnWidths({170, 130, 170, 170});
+    m_table->setKeyboardTaps(true);
+    m_table->setColumnWidths({200, 130, 170, 200});
     layout->addWidget(m_table, 1);
     connect(m_table, &DataTable::rowHeaderTapped, this, [this](int row) { _printReceiptDialog(row); });
     connect(m_table, &DataTable::cellTapped, this, [this](int row, int column) {

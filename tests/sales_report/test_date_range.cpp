@@ -127,6 +127,42 @@ private Q_SLOTS:
         QCOMPARE(host.filter->endField()->text(), QStringLiteral("2026/03/04"));
         QCOMPARE(host.filter->startField()->text(), QStringLiteral("2026/03/15"));
     }
+
+    void keysOpenThePicker_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("reloads");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << 1;
+        QTest::newRow("Space") << int(Qt::Key_Space) << 1;
+        QTest::newRow("F4") << int(Qt::Key_F4) << 1;
+        QTest::newRow("a letter") << int(Qt::Key_X) << 0;
+    }
+    void keysOpenThePicker()
+    {
+        QFETCH(int, key);
+        QFETCH(int, reloads);
+        Host host(DefaultFirstDate::Today);
+        answerPicker(Picked({QDate(2026, 3, 4)}));
+        host.screen.show();
+        QTest::keyClick(host.filter->startField(), Qt::Key(key));
+        QTRY_COMPARE_WITH_TIMEOUT(host.reloads.size(), reloads, 2000);
+        QCOMPARE(host.filter->startField()->text(),
+                 reloads ? QStringLiteral("2026/03/04") : QStringLiteral("2026/03/15"));
+    }
+
+    void tabGoesThroughTheDatesThenTheSearch()
+    {
+        Host host(DefaultFirstDate::Today);
+        QCOMPARE(host.filter->startField()->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+        const auto nextStop = [](QWidget* from) {
+            QWidget* next = from->nextInFocusChain();
+            while (next && next != from && !(next->focusPolicy() & Qt::TabFocus))
+                next = next->nextInFocusChain();
+            return next;
+        };
+        QCOMPARE(nextStop(host.filter->startField()), static_cast<QWidget*>(host.filter->endField()));
+        QCOMPARE(nextStop(host.filter->endField()), static_cast<QWidget*>(host.search));
+    }
 };
 
 QTEST_MAIN(TestDateRange)

@@ -60,6 +60,9 @@ GenerateSmsEwayBill::GenerateSmsEwayBill(EwayBillEntries entries, QWidget* paren
     for (int i = 0; i < EwayBillForm::FieldCount; ++i) {
         const auto f = EwayBillForm::Field(i);
         auto* label = new QLabel(EwayBillForm::label(f), formWidget);
+        // "GSTIN ..." under Arabic still starts at the reading side.
+        label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter
+                            | (L10n::isArabic() ? Qt::AlignRight : Qt::AlignLeft));
         auto* edit = new QLineEdit(formWidget);
         edit->setObjectName(QStringLiteral("ewayField%1").arg(i));
         edit->setMaxLength(EwayBillForm::maxLength(f));

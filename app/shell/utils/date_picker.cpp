@@ -1,15 +1,19 @@
 #include "shell/utils/date_picker.h"
 
+#include "shell/utils/dialog_keys.h"
 #include "shell/utils/modal_overlay.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace nv {
 namespace {
@@ -144,6 +148,7 @@ MonthCalendar::MonthCalendar(QWidget* parent)
     connect(m_previous, &QToolButton::clicked, this, [this] { setMonth(m_month.addMonths(-1)); });
     connect(m_next, &QToolButton::clicked, this, [this] { setMonth(m_month.addMonths(1)); });
     setMinimumSize(7 * 36, kHeaderHeight + kWeekdayHeight + 6 * 34);
+    setFocusPolicy(Qt::StrongFocus);
     setMonth(QDate::currentDate());
 }
 
@@ -163,6 +168,8 @@ void MonthCalendar::setMonth(QDate day)
     if (day > m_maximum)
         day = m_maximum;
     m_month = QDate(day.year(), day.month(), 1);
+    if (!m_cursor.isValid() || m_cursor.year() != day.year() || m_cursor.month() != day.month())
+        m_cursor = day;
     updateHeader();
     update();
 }
@@ -301,6 +308,11 @@ void MonthCalendar::paintEvent(QPaintEvent*)
             p.setPen(enabled ? (day == m_today ? accent : ink) : greyed);
         }
         p.drawText(cell, Qt::AlignCenter, QString::number(d));
+        if (day == m_cursor && hasFocus()) {
+            p.setPen(QPen(ink, 1.5, Qt::DotLine));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(circle.adjusted(-1.5, -1.5, 1.5, 1.5));
+        }
     }
 }
 
@@ -318,6 +330,51 @@ void MonthCalendar::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
     if (day.isValid() && day == pressed && day >= m_minimum && day <= m_maximum)
         Q_EMIT dayTapped(day);
+}
+
+void MonthCalendar::moveCursor(QDate day)
+{
+    if (!day.isValid())
+        return;
+    day = std::clamp(day, m_minimum, m_maximum);
+    m_cursor = day;
+    if (day.year() != m_month.year() || day.month() != m_month.month())
+        setMonth(day);
+    else
+        update();
+}
+
+void MonthCalendar::keyPressEvent(QKeyEvent* event)
+{
+    const int ahead = layoutDirection() == Qt::RightToLeft ? -1 : 1;
+    switch (event->key()) {
+    case Qt::Key_Left: moveCursor(m_cursor.addDays(-ahead)); break;
+    case Qt::Key_Right: moveCursor(m_cursor.addDays(ahead)); break;
+    case Qt::Key_Up: moveCursor(m_cursor.addDays(-7)); break;
+    case Qt::Key_Down: moveCursor(m_cursor.addDays(7)); break;
+    case Qt::Key_PageUp: moveCursor(m_cursor.addMonths(-1)); break;
+    case Qt::Key_PageDown: moveCursor(m_cursor.addMonths(1)); break;
+    case Qt::Key_Home: moveCursor(QDate(m_month.year(), m_month.month(), 1)); break;
+    case Qt::Key_End: moveCursor(QDate(m_month.year(), m_month.month(), m_month.daysInMonth())); break;
+    case Qt::Key_Space:
+        if (m_cursor >= m_minimum && m_cursor <= m_maximum)
+            Q_EMIT dayTapped(m_cursor);
+        break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    event->accept();
+}
+
+void MonthCalendar::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void MonthCalendar::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 // ---- DatePickerDialog ----
@@ -346,6 +403,7 @@ DatePickerDialog::DatePickerDialog(Mode mode, const QList<QDate>& initial, QWidg
 
     m_cancel = boxButton(QStringLiteral("CANCEL"), this);
     m_select = boxButton(QStringLiteral("SELECT"), this);
+    setMainButton(m_select);  // Enter
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addStretch();

@@ -77,8 +77,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Arrows, Page Up/Down, Home and End move the day in focus; Space taps it.
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void moveCursor(QDate day);
     QRect gridRect() const;
     QDate dayAt(QPoint pos) const;
     int columnOf(QDate day) const;
@@ -94,6 +99,7 @@ private:
     QList<QDate> m_selection;
     bool m_range = false;
     QDate m_pressed;
+    QDate m_cursor;
 };
 
 // The panel of both calendar dialogs: a month calendar and the buttons "CANCEL" and

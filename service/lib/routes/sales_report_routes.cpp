@@ -361,8 +361,9 @@ void prepareDemoSales(StateDb& db, const ServiceConfig& config)
     const std::vector<Json> products = parsed(records.list(account, businessId, kProducts));
     if (products.empty())
         return;
-    static const char* const kBillers[][2] = {{"9000000001", "Demo Owner"}, {"9000000002", "Ravi Kumar"},
-                                              {"9000000003", "Priya Shah"}};
+    // The account's own users, so the sales list's biller filter finds their sales.
+    static const char* const kBillers[][2] = {{"9000000001", "Demo Owner"}, {"9000000123", "Demo Cashier"},
+                                              {"9000000123", "Demo Cashier"}};
     static const char* const kCustomerIds[] = {"1001", "1001", "1001", "c0006123a4b5c6d7e8f900000000001",
                                                "c0006123a4b5c6d7e8f900000000002", "c0006123a4b5c6d7e8f900000000004"};
     const std::time_t now = std::time(nullptr);

@@ -246,6 +246,36 @@ private Q_SLOTS:
         close(&window, picker, Close::Select);
         QCOMPARE(test::waitFor(std::move(task))->first(), march(2));
     }
+
+    void keyboardPicksARange_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+    void keyboardPicksARange()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QWidget window;
+        window.setLayoutDirection(direction);
+        window.resize(1024, 740);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto task = dateRangePicker(&window, {march(10), march(10)});
+        DatePickerDialog* picker = openPicker(&window);
+        MonthCalendar* calendar = picker->calendar();
+        calendar->setFocus();
+        // The arrow towards the reading direction's end goes to the next day.
+        const Qt::Key ahead = direction == Qt::RightToLeft ? Qt::Key_Left : Qt::Key_Right;
+        QTest::keyClick(calendar, Qt::Key_Up);  // 3 March
+        QTest::keyClick(calendar, Qt::Key_Space);
+        QTest::keyClick(calendar, Qt::Key_Down);  // 10 March
+        QTest::keyClick(calendar, ahead);  // 11 March
+        QTest::keyClick(calendar, Qt::Key_Space);
+        QCOMPARE(picker->dayCount()->text(), QStringLiteral("  9 Days"));
+        QTest::keyClick(calendar, Qt::Key_Return);  // SELECT
+        QCOMPARE(test::waitFor(std::move(task)), std::optional<QList<QDate>>(QList<QDate>{march(3), march(11)}));
+    }
 };
 
 QTEST_MAIN(TestDatePickers)

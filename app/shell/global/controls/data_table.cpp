@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -51,6 +52,8 @@ void paintStacked(QPainter* p, const QRect& rect, const QVariant& decoration, co
         p->setPen(colour);
         const QString shown = fm.elidedText(text, Qt::ElideRight, box.width());
         const int w = fm.horizontalAdvance(shown);
+        // A number, date or invoice number keeps its own order in a right-to-left table.
+        p->setLayoutDirection(shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
         p->drawText(QRect(xFor(w), top, w + 1, textHeight), Qt::AlignVCenter | Qt::AlignAbsolute | Qt::AlignLeft, shown);
     }
 }
@@ -109,6 +112,11 @@ public:
         paintStacked(p, option.rect, index.data(Qt::DecorationRole), index.data(Qt::DisplayRole).toString(), f,
                      fg.isValid() ? fg.value<QBrush>().color() : option.palette.color(QPalette::Text),
                      alignmentOf(index.data(Qt::TextAlignmentRole)), option.direction);
+        if (option.state & QStyle::State_HasFocus) {
+            p->setPen(QPen(option.palette.color(QPalette::Highlight), 2));
+            p->setBrush(Qt::NoBrush);
+            p->drawRect(option.rect.adjusted(1, 1, -1, -1));
+        }
         p->restore();
     }
 };
@@ -226,6 +234,44 @@ void DataTable::setModel(QAbstractItemModel* model)
                            << connect(model, &QAbstractItemModel::layoutChanged, this, &DataTable::applyColumnWidths);
     }
     applyColumnWidths();
+}
+
+void DataTable::setKeyboardTaps(bool on)
+{
+    m_keyboardTaps = on;
+    setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
+    setTabKeyNavigation(!on);
+}
+
+void DataTable::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_keyboardTaps || !model()) {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    const int key = event->key();
+    if (key == Qt::Key_A && (event->modifiers() & Qt::ControlModifier)) {
+        Q_EMIT cornerKeyed();
+        event->accept();
+        return;
+    }
+    QModelIndex current = currentIndex();
+    if (!current.isValid() && model()->rowCount() > 0 && model()->columnCount() > 0
+        && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        current = model()->index(0, 0);
+        setCurrentIndex(current);
+    }
+    if (current.isValid() && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        Q_EMIT cellTapped(current.row(), current.column());
+        event->accept();
+        return;
+    }
+    if (current.isValid() && key == Qt::Key_Space) {
+        Q_EMIT rowHeaderTapped(current.row());
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void DataTable::updateGeometries()

@@ -33,12 +33,18 @@ public:
 
     void setModel(QAbstractItemModel* model) override;
 
+    // The keyboard reaches the table: arrows move the cell in focus, Enter taps it, Space taps
+    // its row header and Ctrl+A the corner.
+    void setKeyboardTaps(bool on);
+
 Q_SIGNALS:
     void cellTapped(int row, int column);
     void rowHeaderTapped(int row);
+    void cornerKeyed();
 
 protected:
     void updateGeometries() override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void applyColumnWidths();
@@ -46,6 +52,7 @@ private:
     FitText* m_corner = nullptr;
     QList<int> m_columnWidths;
     QList<QMetaObject::Connection> m_modelConnections;
+    bool m_keyboardTaps = false;
 };
 
 }  // namespace nv

@@ -141,6 +141,41 @@ private Q_SLOTS:
         QCOMPARE(rowHeads.at(0).at(0).toInt(), 5);
     }
 
+    void keysTapWhereTheFocusIs()
+    {
+        CountingModel model(10, 4);
+        DataTable table;
+        table.setModel(&model);
+        table.setKeyboardTaps(true);
+        table.resize(600, 400);
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        table.setFocus();
+        QSignalSpy cells(&table, &DataTable::cellTapped);
+        QSignalSpy rowHeads(&table, &DataTable::rowHeaderTapped);
+        QSignalSpy corner(&table, &DataTable::cornerKeyed);
+        // Enter with no cell in focus taps the first one.
+        QTest::keyClick(&table, Qt::Key_Return);
+        QCOMPARE(cells.count(), 1);
+        QCOMPARE(cells.at(0).at(0).toInt(), 0);
+        QCOMPARE(cells.at(0).at(1).toInt(), 0);
+        QTest::keyClick(&table, Qt::Key_Down);
+        QTest::keyClick(&table, Qt::Key_Down);
+        QTest::keyClick(&table, Qt::Key_Right);
+        QTest::keyClick(&table, Qt::Key_Enter);
+        QCOMPARE(cells.count(), 2);
+        QCOMPARE(cells.at(1).at(0).toInt(), 2);
+        QCOMPARE(cells.at(1).at(1).toInt(), 1);
+        QTest::keyClick(&table, Qt::Key_Space);
+        QCOMPARE(rowHeads.count(), 1);
+        QCOMPARE(rowHeads.at(0).at(0).toInt(), 2);
+        QTest::keyClick(&table, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(corner.count(), 1);
+        // Tab leaves the table instead of walking its cells.
+        QVERIFY(!table.tabKeyNavigation());
+        QCOMPARE(table.focusPolicy(), Qt::StrongFocus);
+    }
+
     void columnWidthsSurviveAModelReset()
     {
         CountingModel model(3, 3);
