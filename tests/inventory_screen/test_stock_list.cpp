@@ -43,9 +43,10 @@ json::Json serviceProduct(const std::string& id, const std::string& item, const 
             {"unit_price", price}};
 }
 
-QString queuedProduct(const QString& id)
+QString queuedProduct(const QString& id, const std::string& auth)
 {
     OfflineNewInventoryList p;
+    p.auth = QString::fromStdString(auth);
     p.clientId = kAccount;
     p.businessId = kBusiness;
     p.productId = id;
@@ -185,7 +186,7 @@ private Q_SLOTS:
     // Queued products go up first, then the list is loaded; the badge goes.
     void queueUploadedThenLoaded()
     {
-        QVERIFY(localStorage().setString(QStringLiteral("new_offline_inventory"), queuedProduct("q1")));
+        QVERIFY(localStorage().setString(QStringLiteral("new_offline_inventory"), queuedProduct("q1", svc().config().accessString)));
         test::ScreenFixture<StockList> f;
         QTRY_VERIFY(appData().globalStockLoaded);
         QTRY_VERIFY(!f.screen->isLoading);
@@ -202,7 +203,7 @@ private Q_SLOTS:
     void offlineLoadsAndKeepsTheBadge()
     {
         appData().globalDataConnected = false;
-        QVERIFY(localStorage().setString(QStringLiteral("new_offline_inventory"), queuedProduct("q1")));
+        QVERIFY(localStorage().setString(QStringLiteral("new_offline_inventory"), queuedProduct("q1", svc().config().accessString)));
         test::ScreenFixture<StockList> f;
         QTRY_VERIFY(appData().globalStockLoaded && !f.screen->isLoading);
         QCOMPARE(svc().log().count("nv-add-offline-inventory"), size_t(0));
@@ -218,7 +219,7 @@ private Q_SLOTS:
     {
         svc().faults().set("nv-add-offline-inventory",
                            Fault::rawBody(R"({"response":"failed","message":"The barcode QQ1 is taken"})"));
-        QVERIFY(localStorage().setString(QStringLiteral("new_offline_inventory"), queuedProduct("q7")));
+        QVERIFY(localStorage().setString(QStringLiteral("new_offline_inventory"), queuedProduct("q7", svc().config().accessString)));
         {
             test::ScreenFixture<StockList> f;
             QTRY_VERIFY(appData().globalStockLoaded && !f.screen->isLoading);

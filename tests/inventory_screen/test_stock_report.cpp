@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <algorithm>
@@ -30,15 +31,39 @@ QString text(const json::Json& o, const char* key)
     return QString::fromStdString(o.value(key, std::string()));
 }
 
-// Each word as written or, for a right-to-left word, in the order pdftotext gives it.
+// The page's lines as laid out: the report is drawn a quarter turn clockwise on the sheet,
+// so a line is a column of words down the sheet, the first line at its right edge.
+QString lines(const tools::Page& page)
+{
+    QList<tools::Word> words = page.words;
+    std::sort(words.begin(), words.end(),
+              [](const tools::Word& a, const tools::Word& b) { return a.box.center().x() > b.box.center().x(); });
+    QList<QList<tools::Word>> grouped;
+    for (const tools::Word& w : words) {
+        if (grouped.isEmpty() || grouped.last().first().box.center().x() - w.box.center().x() > 2.5)
+            grouped.append(QList<tools::Word>());
+        grouped.last().append(w);
+    }
+    QStringList out;
+    for (QList<tools::Word>& line : grouped) {
+        std::sort(line.begin(), line.end(), [](const tools::Word& a, const tools::Word& b) { return a.box.top() < b.box.top(); });
+        QStringList texts;
+        for (const tools::Word& w : line)
+            texts << w.text;
+        out << texts.join(QLatin1Char(' '));
+    }
+    return tools::normalised(out.join(QLatin1Char('\n')));
+}
+
+// The phrase within one line or, for a single right-to-left word, in the order pdftotext
+// gives its letters.
 bool holds(const QString& page, const QString& phrase)
 {
     if (page.contains(phrase))
         return true;
-    const QStringList words = phrase.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (words.size() != 1)
+    if (phrase.contains(QLatin1Char(' ')))
         return false;
-    QString drawn = words.first();
+    QString drawn = phrase;
     std::reverse(drawn.begin(), drawn.end());
     return page.contains(drawn);
 }
@@ -88,10 +113,13 @@ private Q_SLOTS:
         QVERIFY2(r.ok(), qPrintable(r.message));
         const QList<tools::Page> pages = tools::words(r.bytes);
         QCOMPARE(pages.size(), c.at("pages").get<int>());
-        // Landscape: wider than high.
-        QVERIFY(pages.first().width > pages.first().height);
+        if (qEnvironmentVariableIsSet("NV_KEEP_PDF")) {
+            QFile out(QFileInfo(path).completeBaseName() + QStringLiteral(".pdf"));
+            if (out.open(QIODevice::WriteOnly))
+                out.write(r.bytes);
+        }
         for (std::size_t p = 0; p < c.at("expect").size(); ++p) {
-            const QString page = tools::normalised(pages[int(p)].joined());
+            const QString page = lines(pages[int(p)]);
             for (const auto& phrase : c.at("expect")[p]) {
                 const QString w = tools::normalised(QString::fromStdString(phrase.get<std::string>()));
                 QVERIFY2(holds(page, w), qPrintable(QStringLiteral("page %1 lacks \"%2\": %3").arg(p + 1).arg(w, page.left(600))));
@@ -99,7 +127,7 @@ private Q_SLOTS:
         }
         const json::Json absent = c.value("absent", json::Json::array());
         for (std::size_t p = 0; p < absent.size(); ++p) {
-            const QString page = tools::normalised(pages[int(p)].joined());
+            const QString page = lines(pages[int(p)]);
             for (const auto& word : absent[p]) {
                 const QString w = QString::fromStdString(word.get<std::string>());
                 QVERIFY2(!page.contains(w), qPrintable(QStringLiteral("page %1 holds \"%2\"").arg(p + 1).arg(w)));

@@ -97,9 +97,9 @@ Table PdfReportLayout::table(const ReportTable& source)
     }
     t.style.borderWidth = 1;
     t.style.borderColor = kBlack;
-    t.style.padding = 5;
-    t.style.header = TextStyle(kBase * 0.8, true);
-    t.style.body = TextStyle(kBase * 0.8, false);
+    t.style.padding = source.padding.value_or(5);
+    t.style.header = TextStyle(source.textSize.value_or(kBase * 0.8), true);
+    t.style.body = TextStyle(source.textSize.value_or(kBase * 0.8), false);
     t.headerRows = 1;
     t.rows.reserve(static_cast<std::size_t>(source.rows.size()) + 1);
     auto row = [](const QStringList& cells) {

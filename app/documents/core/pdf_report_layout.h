@@ -32,6 +32,9 @@ struct ReportTable {
     QList<QStringList> rows;
     std::vector<std::optional<pdf::Align>> align;
     std::vector<double> widths;
+    // In place of the report style's 9.6 pt text and 5 pt padding.
+    std::optional<double> textSize;
+    std::optional<double> padding;
 };
 
 // One A4 list report or statement: what each report chooses; the frame does the rest.

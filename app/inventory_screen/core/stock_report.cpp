@@ -13,6 +13,8 @@ using namespace pdf;
 namespace {
 
 const QString kTitle = QStringLiteral("PRODUCT REPORTS");
+constexpr double kTableText = 7.5;
+constexpr double kTablePadding = 3;
 
 Paragraph line(const QString& t, double scale, Align align = Align::Start, bool bold = false)
 {
@@ -61,6 +63,9 @@ PdfReport report(const ProductView& shown, const stock_rules::Totals& totals, co
     t.align = {Align::Center, Align::Left,  Align::Left,  Align::Center, Align::Center, Align::Center, Align::Right,
                Align::Right,  Align::Right, Align::Right, Align::Right,  Align::Right,  Align::Right};
     t.widths = {350, 600, 1000, 550, 550, 550, 550, 550, 550, 550, 550, 550, 550};
+    // Thirteen columns across the page: a 13-digit code stays on one line.
+    t.textSize = kTableText;
+    t.padding = kTablePadding;
     t.rows.reserve(shown.size());
     int n = 0;
     for (const InventoryListModel& p : shown) {
@@ -75,6 +80,8 @@ PdfReport report(const ProductView& shown, const stock_rules::Totals& totals, co
     ReportTable sums;
     sums.header = {QString(), QStringLiteral("ITEMS"), QStringLiteral("COST"), QStringLiteral("PRICE"),
                    QStringLiteral("PROFIT")};
+    sums.textSize = kTableText;
+    sums.padding = kTablePadding;
     sums.align = {Align::Center, Align::Center, Align::Right, Align::Right, Align::Right};
     sums.rows.append({QStringLiteral("TOTAL"), QString::number(totals.items), money(totals.cost), money(totals.price),
                       money(totals.price - totals.cost)});
