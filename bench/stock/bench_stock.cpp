@@ -5,6 +5,7 @@
 // takes at its peak (peak_MB, over what the process held before).
 
 #include "bench/common/bench_samples.h"
+#include "bench/common/process_memory.h"
 #include "documents/core/pdf_report_layout.h"
 #include "inventory_screen/core/stock_report.h"
 #include "inventory_screen/core/stock_rules.h"
@@ -25,25 +26,8 @@ namespace {
 
 constexpr int kProducts = 100000;
 
-// A line of /proc/self/status, in kB.
-double statusKb(const char* name)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(name) + ':';
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble();
-    return -1;
-}
-
-void resetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
+using nv::bench::resetPeak;
+using nv::bench::statusKb;
 
 // The catalogue of AppData holding `count` products in the service's order.
 nv::ProductCatalog& loaded(int count)
