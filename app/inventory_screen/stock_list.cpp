@@ -116,7 +116,7 @@ QVariant StockTableModel::headerData(int section, Qt::Orientation orientation, i
         if (role == Qt::DisplayRole)
             return stock_rules::rowNumber(section, catalog().stockList().size());
         if (role == Qt::DecorationRole && m_canEdit)
-            return QIcon(homeIcon(QStringLiteral("text_color"), 18, kAccent));
+            return QIcon(homeIcon(QStringLiteral("edit"), 18, kAccent));
         return {};
     }
     if (section < 0 || section >= m_columns.size())

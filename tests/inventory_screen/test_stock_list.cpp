@@ -21,6 +21,7 @@
 #include "support/screen_fixture.h"
 #include "support/window_texts.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -181,6 +182,39 @@ private Q_SLOTS:
         // Without a search a sort reorders the drawer as well.
         f.screen->sort(ProductCatalog::StockSort::ItemAscending);
         QCOMPARE(appData().globalProducts.drawerProducts().at(0).item, QStringLiteral("BLACK TEA"));
+    }
+
+    // What the rights and the role show: the menu, the edit icon, Export and the totals.
+    void rightsAndRole()
+    {
+        AppData& d = appData();
+        d.globalUserRole = "User";
+        d.globalUserEditProduct = false;
+        test::ScreenFixture<StockList> f;
+        QStringList entries;
+        for (QAction* a : f.screen->menu()->actions())
+            entries << a->data().toString();
+        QCOMPARE(entries, (QStringList{"sort_a-z", "sort_z-a", "sort_expiry", "sort_category"}));
+        QVERIFY(!f.screen->exportButton());
+        QVERIFY(!f.screen->totalsStrip());
+        QTRY_VERIFY(appData().globalStockLoaded && !f.screen->isLoading);
+        QVERIFY(!f.screen->model()->headerData(0, Qt::Vertical, Qt::DecorationRole).isValid());
+        QCOMPARE(f.screen->model()->columnCount(), 12);
+        d.globalUserRole = "Admin";
+        d.globalUserEditProduct = true;
+        d.globalUserAddProduct = true;
+        test::ScreenFixture<StockList> admin;
+        QCOMPARE(admin.screen->menu()->actions().size(), 6);
+        // Disabled while the list loads; enabled with products even when a search shows none.
+        QVERIFY(admin.screen->isLoading);
+        QVERIFY(!admin.screen->exportButton()->isEnabled());
+        QTRY_VERIFY(!admin.screen->isLoading);
+        admin.screen->search("no such product");
+        QCOMPARE(admin.screen->model()->rowCount(), 0);
+        QVERIFY(admin.screen->exportButton()->isEnabled());
+        admin.screen->search(QString());
+        QVERIFY(admin.screen->model()->headerData(0, Qt::Vertical, Qt::DecorationRole).isValid());
+        QCOMPARE(admin.screen->model()->columnCount(), 13);
     }
 
     // Queued products go up first, then the list is loaded; the badge goes.
