@@ -6,6 +6,7 @@
 
 #include "models/product_catalog.h"
 #include "models/inventory_list_model.h"
+#include "platform/memory/large_pages.h"
 #include "pos/core/basket.h"
 #include "shell/global/app_data.h"
 
@@ -192,6 +193,7 @@ BENCHMARK(BM_LoadThreeLists100k)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    nv::memory::restartWithLargePages(argv);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -6,6 +6,7 @@
 #include "customers_screen/core/customer_rules.h"
 #include "models/customer_list_model.h"
 #include "models/record_table.h"
+#include "platform/memory/large_pages.h"
 #include "platform/pdf/pdf_render.h"
 
 #include <benchmark/benchmark.h>
@@ -91,6 +92,7 @@ BENCHMARK(BM_CustomerListDocument)->Arg(5000)->Unit(benchmark::kMillisecond)->It
 
 int main(int argc, char** argv)
 {
+    nv::memory::restartWithLargePages(argv);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -6,6 +6,7 @@
 #include "models/offline_sales_model.h"
 #include "platform/json/json_reader.h"
 #include "bench/common/bench_samples.h"
+#include "platform/memory/large_pages.h"
 
 #include <benchmark/benchmark.h>
 
@@ -132,6 +133,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    nv::memory::restartWithLargePages(argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

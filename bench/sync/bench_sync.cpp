@@ -20,6 +20,7 @@
 #include "models/inventory_list_model.h"
 #include "models/offline_sales_model.h"
 #include "models/record_table.h"
+#include "platform/memory/large_pages.h"
 #include "pos/core/inventory_loader.h"
 #include "shell/global/app_data.h"
 #include "shell/global/program_settings.h"
@@ -225,6 +226,7 @@ BENCHMARK(BM_RenumberAndRewriteQueue)->Unit(benchmark::kMillisecond)->MinTime(3)
 
 int main(int argc, char** argv)
 {
+    nv::memory::restartWithLargePages(argv);
     QCoreApplication app(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--memory-probe") == 0)
         return memoryProbe(std::atoi(argv[2]));

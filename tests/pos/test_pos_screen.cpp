@@ -376,7 +376,8 @@ private Q_SLOTS:
         QTRY_COMPARE(s->scanQueue()->pending(), 0);
         QVERIFY(s->scanField()->hasFocus());
 
-        QVERIFY(tabTo([](QWidget* w) { return w && w->property("role").toString() == QLatin1String("quantity"); }, false));
+        // Focus moves the scans deferred may still be pending: tab again until a quantity has it.
+        QTRY_VERIFY(tabTo([](QWidget* w) { return w && w->property("role").toString() == QLatin1String("quantity"); }, false));
         const int line = focus()->parentWidget()->property("lineIndex").toInt();
         type(QStringLiteral("3"));
         press(Qt::Key_Return);

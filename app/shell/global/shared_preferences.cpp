@@ -33,6 +33,9 @@ constexpr std::string_view kUpsertSql =
 // Reads every page and matches the key's index against the table: some 12 ms for a 32 MB
 // store, no more than the quicker check that skips the matching.
 constexpr std::string_view kCheckSql = "PRAGMA integrity_check";
+// A large item list spans a sixteenth of the pages it would at SQLite's default of 4 KiB, so
+// the check at open and every read of it make far fewer page visits.
+constexpr std::int64_t kPageSize = 64 * 1024;
 // Rows probed one by one between the two ends a damaged table could be read from.
 constexpr qint64 kMaxProbes = 100'000;
 // ... and past the front when the back cannot be read at all.
@@ -339,8 +342,10 @@ void SharedPreferences::attach()
             throw sql::Error(SQLITE_CORRUPT, "the check of " + fileName(m_path) + " found: " + check.text(0));
     }
     // A database of another kind is left as it is.
-    if (m_db.scalar("SELECT 1 FROM sqlite_master WHERE name = 'preferences'"))
-        sql::Statement ours(m_db, "SELECT key, kind, value FROM preferences");
+    const bool ours = m_db.scalar("SELECT 1 FROM sqlite_master WHERE name = 'preferences'").has_value();
+    if (ours)
+        sql::Statement columns(m_db, "SELECT key, kind, value FROM preferences");
+    usePageSize(ours);
     // Each commit is synced, so a sale written just before a crash or a power cut stays.
     m_db.exec("PRAGMA journal_mode=WAL");
     m_db.exec("PRAGMA synchronous=FULL");
@@ -349,6 +354,28 @@ void SharedPreferences::attach()
     m_delete = sql::Statement(m_db, "DELETE FROM preferences WHERE key = ?1", true);
     load();
     sealClearSecrets();
+}
+
+// A fresh file takes the page size before anything is written; a store of ours written with
+// smaller pages is rebuilt once (the page size of a WAL file cannot change).
+void SharedPreferences::usePageSize(bool ours)
+{
+    const auto size = m_db.scalar("PRAGMA page_size");
+    if (size && std::get<std::int64_t>(*size) >= kPageSize)
+        return;
+    const bool empty = !m_db.scalar("SELECT 1 FROM sqlite_master");
+    if (!empty && !ours)
+        return;
+    try {
+        if (!empty)
+            m_db.exec("PRAGMA journal_mode=DELETE");
+        m_db.exec("PRAGMA page_size=" + std::to_string(kPageSize));
+        if (!empty)
+            m_db.exec("VACUUM");
+    } catch (const sql::Error& e) {
+        // Another process holding the file, say: the store works as it is.
+        qDebug("settings store kept at its page size: %s", e.what());
+    }
 }
 
 // Secrets an earlier version kept in the clear are sealed, and the file is rebuilt so that no
@@ -623,6 +650,7 @@ bool SharedPreferences::recover(const QString& reason, QList<Row> rows, StoreRec
         // A rollback journal, so that all is in the file itself when it takes the name;
         // attach() turns it to WAL there.
         sql::Database db(fileName(fresh));
+        db.exec("PRAGMA page_size=" + std::to_string(kPageSize));
         db.exec("PRAGMA synchronous=FULL");
         db.exec(kSchemaSql);
         sql::Statement insert(db, "INSERT OR IGNORE INTO preferences(key, kind, value) VALUES(?1, ?2, ?3)");

@@ -182,6 +182,7 @@ private:
     void attach();
     void detach(bool keepWal = false);
     void load();
+    void usePageSize(bool ours);
     void sealClearSecrets();
     static Entry decode(int kind, const sql::Value& value);
     QList<Row> rowsInMemory(StoreRecovery& recovery) const;

@@ -1,4 +1,5 @@
 #include "platform/protect/data_protection.h"
+#include "platform/sqlite/sqlite_db.h"
 #include "shell/global/program_settings.h"
 #include "shell/global/shared_preferences.h"
 #include "shell/global/shared_preferences_helper.h"
@@ -399,6 +400,29 @@ private Q_SLOTS:
         QVERIFY(!(fileBytes(m_file) + fileBytes(m_file + QStringLiteral("-wal"))).contains("new-pw-9942"));
         QVERIFY(store.open(m_file));
         QCOMPARE(store.getString(QStringLiteral("last_offline_sales")), std::optional<QString>(queue));
+    }
+
+    // A store written with SQLite's small default pages is rebuilt once with large ones and
+    // keeps every value, the long item list among them.
+    void storeOfSmallPagesIsRebuiltWithLargeOnes()
+    {
+        QDir().mkpath(QFileInfo(m_file).absolutePath());
+        const QString list = QStringLiteral("[") + QStringLiteral(R"({"item_name":"تفاح","barcode":"1"},)").repeated(20000)
+                             + QStringLiteral(R"({"item_name":"end"}])");
+        writeLegacyRows(m_file, {{QStringLiteral("inventory"), list}, {QStringLiteral("username"), QStringLiteral("u1")}});
+        const auto pageSize = [&] {
+            nv::sql::Database db(QFile::encodeName(m_file).toStdString(), nv::sql::Database::Mode::ReadOnly);
+            return std::get<std::int64_t>(*db.scalar("PRAGMA page_size"));
+        };
+        QCOMPARE(pageSize(), std::int64_t(4096));
+        for (int open = 0; open < 2; ++open) {
+            SharedPreferences store;
+            QVERIFY2(store.open(m_file), qPrintable(store.errorString()));
+            QCOMPARE(store.getUtf8(QStringLiteral("inventory")).value_or(QByteArray()), list.toUtf8());
+            QCOMPARE(store.getString(QStringLiteral("username")), std::optional<QString>(QStringLiteral("u1")));
+            store.close();
+            QCOMPARE(pageSize(), std::int64_t(65536));
+        }
     }
 
     // A value sealed under another key (another user's, or a key that is gone) is there but

@@ -99,11 +99,14 @@ void overwrite(const QString& path, qint64 at, qint64 length)
 const QString kSales = QStringLiteral("last_offline_sales");
 const QString kEstimate = QStringLiteral("last_estimate");
 
-constexpr int kSmallKeys = 300;
+// Enough rows for the table and its key index to span several of the store's 64 KiB pages.
+constexpr int kSmallKeys = 2400;
 constexpr int kStoreKeys = kSmallKeys + 4;
 
-// Long enough names for the key's index to span several pages.
-QString smallKey(int i) { return QStringLiteral("setting_number_%1").arg(i, 3, 10, QLatin1Char('0')); }
+QString smallKey(int i)
+{
+    return QStringLiteral("setting_number_%1_kept_for_the_counter").arg(i, 4, 10, QLatin1Char('0'));
+}
 QString smallValue(int i) { return QStringLiteral("value %1 ").arg(i).repeated(20); }
 
 }  // namespace
@@ -124,10 +127,13 @@ private:
         if (!store.open(m_file))
             return {};
         QSet<QString> keys;
+        QList<std::pair<QString, PreferenceValue>> small;
         for (int i = 0; i < kSmallKeys; ++i) {
-            store.setString(smallKey(i), smallValue(i));
+            small.append({smallKey(i), smallValue(i)});
             keys.insert(smallKey(i));
         }
+        if (!store.setAll(small))
+            return {};
         store.setString(QStringLiteral("password"), QStringLiteral("secret-pw"));
         store.setInt(QStringLiteral("token_number"), 42);
         store.setString(kEstimate, QStringLiteral("[{\"estimate\":1}]"));
