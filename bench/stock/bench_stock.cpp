@@ -13,6 +13,7 @@
 #include "models/inventory_list_model.h"
 #include "models/product_catalog.h"
 #include "models/record_table.h"
+#include "platform/memory/large_pages.h"
 #include "platform/pdf/pdf_render.h"
 #include "shell/global/app_data.h"
 #include "shell/global/controls/data_table.h"
@@ -134,6 +135,7 @@ BENCHMARK(BM_Report)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char** argv)
 {
+    nv::memory::restartWithLargePages(argv);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
