@@ -88,8 +88,7 @@ void removeCached(const QString& productId)
     if (catalog.isEmpty())
         return;
     catalog.removeProduct(productId);
-    catalog.showAllInStockList();
-    catalog.showAllInDrawer();
+    catalog.dropFilters();
 }
 
 }  // namespace

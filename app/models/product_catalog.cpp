@@ -65,8 +65,10 @@ ProductCatalog::ProductCatalog(const ProductCatalog& other)
     : m_records(other.m_records), m_alive(other.m_alive), m_order(other.m_order), m_revision(other.m_revision)
 {
     m_stock.m_all = other.m_stock.m_all;
+    m_stock.m_ownOrder = other.m_stock.m_ownOrder;
     m_stock.m_slots = other.m_stock.m_slots;
     m_drawer.m_all = other.m_drawer.m_all;
+    m_drawer.m_ownOrder = other.m_drawer.m_ownOrder;
     m_drawer.m_slots = other.m_drawer.m_slots;
 }
 
@@ -86,8 +88,10 @@ ProductCatalog::ProductCatalog(ProductCatalog&& other) noexcept
       m_revision(other.m_revision)
 {
     m_stock.m_all = other.m_stock.m_all;
+    m_stock.m_ownOrder = other.m_stock.m_ownOrder;
     m_stock.m_slots = std::move(other.m_stock.m_slots);
     m_drawer.m_all = other.m_drawer.m_all;
+    m_drawer.m_ownOrder = other.m_drawer.m_ownOrder;
     m_drawer.m_slots = std::move(other.m_drawer.m_slots);
     other.clear();
 }
@@ -99,8 +103,10 @@ ProductCatalog& ProductCatalog::operator=(ProductCatalog&& other) noexcept
         m_alive = std::move(other.m_alive);
         m_order = std::move(other.m_order);
         m_stock.m_all = other.m_stock.m_all;
+        m_stock.m_ownOrder = other.m_stock.m_ownOrder;
         m_stock.m_slots = std::move(other.m_stock.m_slots);
         m_drawer.m_all = other.m_drawer.m_all;
+        m_drawer.m_ownOrder = other.m_drawer.m_ownOrder;
         m_drawer.m_slots = std::move(other.m_drawer.m_slots);
         m_revision = other.m_revision + 1;
         invalidateIndexes();
@@ -130,10 +136,11 @@ void ProductCatalog::replaceAll(QList<InventoryListModel> records)
     m_alive.assign(n, 1);
     m_order.resize(n);
     std::iota(m_order.begin(), m_order.end(), ProductSlot(0));
-    m_stock.m_all = true;
-    m_stock.m_slots.clear();
-    m_drawer.m_all = true;
-    m_drawer.m_slots.clear();
+    for (ProductView* v : {&m_stock, &m_drawer}) {
+        v->m_all = true;
+        v->m_ownOrder = false;
+        v->m_slots.clear();
+    }
     invalidateIndexes();
     ++m_revision;
 }
@@ -327,41 +334,85 @@ bool ProductCatalog::removeProduct(const QString& productId)
         if (it != v->m_slots.end())
             v->m_slots.erase(it);
     }
-    // The record stays in the store (members are stable) but is emptied.
+    // The record stays in the store (slots are stable) but is emptied.
     m_records[slot] = InventoryListModel();
     invalidateIndexes();
     ++m_revision;
     return true;
 }
 
-void ProductCatalog::sortByItem()
+namespace {
+
+// Sorts members by a text of their records in code-unit order, stable. The first eight code
+// units of each text, packed so that integer order is code-unit order, settle most
+// comparisons without reaching the texts themselves.
+template <class Key>
+void sortByText(std::vector<ProductSlot>& members, const QList<InventoryListModel>& records, Key key, bool descending)
 {
-    // The first eight code units of each name, packed so that integer order is code-unit
-    // order, settle most comparisons without reaching the names themselves.
     struct Entry {
         quint64 head0;
         quint64 head1;
         ProductSlot slot;
     };
     std::vector<Entry> entries;
-    entries.reserve(m_order.size());
-    for (ProductSlot slot : m_order) {
-        const QString& item = m_records[slot].item;
+    entries.reserve(members.size());
+    for (ProductSlot slot : members) {
+        const QString& text = key(records[slot]);
         quint64 head[2] = {0, 0};
-        const qsizetype n = std::min<qsizetype>(item.size(), 8);
+        const qsizetype n = std::min<qsizetype>(text.size(), 8);
         for (qsizetype i = 0; i < n; ++i)
-            head[i / 4] |= quint64(item.at(i).unicode()) << (48 - 16 * (i % 4));
+            head[i / 4] |= quint64(text.at(i).unicode()) << (48 - 16 * (i % 4));
         entries.push_back({head[0], head[1], slot});
     }
-    std::stable_sort(entries.begin(), entries.end(), [this](const Entry& a, const Entry& b) {
+    const auto less = [&](const Entry& a, const Entry& b) {
         if (a.head0 != b.head0)
             return a.head0 < b.head0;
         if (a.head1 != b.head1)
             return a.head1 < b.head1;
-        return m_records[a.slot].item < m_records[b.slot].item;
-    });
+        return key(records[a.slot]) < key(records[b.slot]);
+    };
+    if (descending)
+        std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) { return less(b, a); });
+    else
+        std::stable_sort(entries.begin(), entries.end(), less);
     for (std::size_t i = 0; i < entries.size(); ++i)
-        m_order[i] = entries[i].slot;
+        members[i] = entries[i].slot;
+}
+
+}  // namespace
+
+void ProductCatalog::sortByItem()
+{
+    sortByText(m_order, m_records, [](const InventoryListModel& r) -> const QString& { return r.item; }, false);
+    afterOrderChanged();
+}
+
+void ProductCatalog::sortStockList(StockSort sort)
+{
+    std::vector<ProductSlot>& members = m_stock.m_all ? m_order : m_stock.m_slots;
+    switch (sort) {
+    case StockSort::ItemAscending:
+    case StockSort::ItemDescending:
+        sortByText(members, m_records, [](const InventoryListModel& r) -> const QString& { return r.item; },
+                   sort == StockSort::ItemDescending);
+        break;
+    case StockSort::ExpiryDescending:
+        sortByText(members, m_records, [](const InventoryListModel& r) -> const QString& { return r.expiryDate; }, true);
+        break;
+    case StockSort::CategoryDescending:
+        sortByText(members, m_records, [](const InventoryListModel& r) -> const QString& { return r.categoryName; }, true);
+        break;
+    }
+    if (m_stock.m_all) {
+        afterOrderChanged();
+        return;
+    }
+    m_stock.m_ownOrder = true;
+    ++m_revision;
+}
+
+void ProductCatalog::afterOrderChanged()
+{
     m_positioned = false;
     ensurePositions();
     restrictViews();
@@ -372,7 +423,7 @@ void ProductCatalog::restrictViews()
 {
     // Filtered views keep the catalogue's relative order.
     for (ProductView* v : {&m_stock, &m_drawer}) {
-        if (v->m_all)
+        if (v->m_all || v->m_ownOrder)
             continue;
         std::stable_sort(v->m_slots.begin(), v->m_slots.end(), [this](ProductSlot a, ProductSlot b) {
             return m_position[std::size_t(a)] < m_position[std::size_t(b)];
@@ -383,6 +434,7 @@ void ProductCatalog::restrictViews()
 void ProductCatalog::showIn(ProductView& view, const std::vector<ProductSlot>* members)
 {
     view.m_all = members == nullptr;
+    view.m_ownOrder = false;
     view.m_slots = members ? *members : std::vector<ProductSlot>();
     ++m_revision;
 }
@@ -405,6 +457,12 @@ void ProductCatalog::showAllInDrawer()
 void ProductCatalog::setDrawerProducts(const std::vector<ProductSlot>& members)
 {
     showIn(m_drawer, &members);
+}
+
+void ProductCatalog::dropFilters()
+{
+    showIn(m_stock, nullptr);
+    showIn(m_drawer, nullptr);
 }
 
 template <class Pred>
@@ -457,6 +515,15 @@ std::vector<ProductSlot> ProductCatalog::categoryMatches(QStringView text) const
     return matching([&](ProductSlot s) {
         return m_foldedItem[std::size_t(s)].contains(folded)
             || m_records[s].categoryName.toLower().contains(folded);
+    });
+}
+
+std::vector<ProductSlot> ProductCatalog::cellMatches(QStringView text) const
+{
+    const QString folded = text.toString().toLower();
+    return matching([&](ProductSlot s) {
+        const InventoryListModel& r = m_records[s];
+        return r.categoryName.contains(folded, Qt::CaseInsensitive) || r.expiryDate.contains(text);
     });
 }
 

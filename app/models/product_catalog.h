@@ -42,6 +42,9 @@ public:
 
     // True when the view is the catalogue's own list (every product, in list order).
     bool followsCatalog() const { return m_all; }
+    // True when a filtered view was sorted on its own: it keeps that order when the
+    // catalogue is sorted, until its members are set again.
+    bool hasOwnOrder() const { return m_ownOrder; }
 
     // A copy of the records in view order (for writing them out).
     QList<InventoryListModel> toList() const;
@@ -73,7 +76,8 @@ private:
     explicit ProductView(ProductCatalog* catalog) : m_catalog(catalog) {}
     ProductCatalog* m_catalog = nullptr;
     bool m_all = true;
-    std::vector<ProductSlot> m_slots;  // only when !m_all, in catalogue order
+    bool m_ownOrder = false;
+    std::vector<ProductSlot> m_slots;  // only when !m_all; in catalogue order unless m_ownOrder
 };
 
 // The one product list of the program: every product record held once, found by its product id or
@@ -132,6 +136,14 @@ public:
     // stable. Every view is reordered with it.
     void sortByItem();
 
+    // The stock list's sorts, in plain code-unit order, stable: item A-Z, item Z-A, expiry date
+    // latest first (an empty date last), category Z-A.
+    enum class StockSort { ItemAscending, ItemDescending, ExpiryDescending, CategoryDescending };
+    // While the stock list follows the catalogue the catalogue itself is sorted (the item list
+    // and the drawer with it); with a search in force only the stock list's hits are, and they
+    // keep that order until the stock list is set again.
+    void sortStockList(StockSort sort);
+
     // --- The views ---------------------------------------------------------------------------
 
     // The item list: every product in list order.
@@ -148,6 +160,8 @@ public:
     void setStockList(const std::vector<ProductSlot>& members);
     void showAllInDrawer();
     void setDrawerProducts(const std::vector<ProductSlot>& members);
+    // The stock list and the drawer show every product again (after a deletion).
+    void dropFilters();
 
     // --- Searching (results in list order) ---------------------------------------------------
 
@@ -162,6 +176,9 @@ public:
     std::vector<ProductSlot> drawerMatches(QStringView text) const;
     // A category button: item or category name, lower-cased, contains the text lower-cased.
     std::vector<ProductSlot> categoryMatches(QStringView text) const;
+    // A tap on a stock list's category or expiry cell: the category name (any case) or the
+    // expiry date (as typed) contains the text.
+    std::vector<ProductSlot> cellMatches(QStringView text) const;
 
     // The distinct category names of the products, in the order first met in the list.
     QStringList categoryNames() const;
@@ -183,6 +200,8 @@ private:
     void ensureFolded() const;
     void ensurePositions() const;
     void restrictViews();
+    // After m_order changed: positions again, filtered views in the new order.
+    void afterOrderChanged();
     // Every product (members null) or these, in catalogue order.
     void showIn(ProductView& view, const std::vector<ProductSlot>* members);
     template <class Pred>

@@ -15,6 +15,7 @@
 // than 50 ms behind the 300-item one.
 
 #include "bench/common/bench_samples.h"
+#include "bench/common/process_memory.h"
 #include "models/customer_list_model.h"
 #include "models/inventory_list_model.h"
 #include "models/offline_sales_model.h"
@@ -50,26 +51,8 @@ constexpr int kLinesPerSale = 10;
 constexpr int kBaseProducts = 300;
 const QString kSalesKey = QStringLiteral("last_offline_sales");
 
-// A line of /proc/self/status, in kB.
-double statusKb(const char* name)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(name) + ':';
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble();
-    return -1;
-}
-
-// The peak resident memory starts again from the present one.
-void resetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
+using nv::bench::resetPeak;
+using nv::bench::statusKb;
 
 void giveBack()
 {

@@ -97,9 +97,9 @@ Table PdfReportLayout::table(const ReportTable& source)
     }
     t.style.borderWidth = 1;
     t.style.borderColor = kBlack;
-    t.style.padding = 5;
-    t.style.header = TextStyle(kBase * 0.8, true);
-    t.style.body = TextStyle(kBase * 0.8, false);
+    t.style.padding = source.padding.value_or(5);
+    t.style.header = TextStyle(source.textSize.value_or(kBase * 0.8), true);
+    t.style.body = TextStyle(source.textSize.value_or(kBase * 0.8), false);
     t.headerRows = 1;
     t.rows.reserve(static_cast<std::size_t>(source.rows.size()) + 1);
     auto row = [](const QStringList& cells) {
@@ -121,7 +121,7 @@ Document PdfReportLayout::document(const PdfReport& report, const ReportBusiness
     d.title = report.fileName;
     d.format.width = kA4Width;
     d.format.height = kA4Height;
-    d.format.margins = Edges{cm(1), cm(2), cm(1), cm(1)};
+    d.format.margins = report.margins.value_or(Edges{cm(1), cm(2), cm(1), cm(1)});
     d.format.landscape = report.landscape;
     const bool statement = report.profile == PdfReport::Profile::Statement;
     const QString range = PdfReportLayout::range(report.startDate, report.endDate);
@@ -142,7 +142,7 @@ Document PdfReportLayout::document(const PdfReport& report, const ReportBusiness
     }
     d.body.push_back(Spacer{statement ? 30.0 : 20.0});
     if (!report.declaration.isEmpty()) {
-        Paragraph declaration(report.declaration, TextStyle(10), Align::Justify);
+        Paragraph declaration(report.declaration, TextStyle(report.declarationSize), report.declarationAlign);
         declaration.lineSpacing = 1;
         d.body.push_back(std::move(declaration));
         d.body.push_back(Spacer{cm(0.5)});
@@ -156,7 +156,7 @@ Document PdfReportLayout::document(const PdfReport& report, const ReportBusiness
 
     const QString headerTitle = report.headerTitle;
     const double headerScale = report.headerScale;
-    const QString headerRange = report.headerWithRange ? range : QString();
+    const QString headerRange = !report.headerEnd.isEmpty() ? report.headerEnd : report.headerWithRange ? range : QString();
     const bool headerAtEnd = report.headerAtEnd;
     const double border = report.headerBorder;
     const Color borderColor = report.headerBorderColor;

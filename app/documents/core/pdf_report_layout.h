@@ -32,6 +32,9 @@ struct ReportTable {
     QList<QStringList> rows;
     std::vector<std::optional<pdf::Align>> align;
     std::vector<double> widths;
+    // In place of the report style's 9.6 pt text and 5 pt padding.
+    std::optional<double> textSize;
+    std::optional<double> padding;
 };
 
 // One A4 list report or statement: what each report chooses; the frame does the rest.
@@ -50,8 +53,15 @@ struct PdfReport {
     std::vector<ReportTable> tables;
     std::optional<ReportTable> totals;
     QString declaration;
+    // The declaration's text size and alignment.
+    double declarationSize = 10;
+    pdf::Align declarationAlign = pdf::Align::Justify;
+    // In place of the frame's margins (1 cm, 2 cm at the top).
+    std::optional<pdf::Edges> margins;
     // The header of page 2 and later.
     QString headerTitle;
+    // At the end of the header line in place of the range, when not empty.
+    QString headerEnd;
     double headerScale = 1.1;
     bool headerWithRange = true;
     // The title at the end of the header line (without the range).

@@ -99,7 +99,7 @@ bool loadCached(AppData& data, QString* error)
     return true;
 }
 
-void takeList(AppData& data, QList<InventoryListModel> list)
+void takeList(AppData& data, QList<InventoryListModel> list, ListOrder order)
 {
     const bool large = list.size() >= kLargeList;
     data.globalProducts.replaceAll(std::move(list));
@@ -108,12 +108,13 @@ void takeList(AppData& data, QList<InventoryListModel> list)
     if (large)
         malloc_trim(0);
 #endif
-    data.globalProducts.sortByItem();
+    if (order == ListOrder::ByItem)
+        data.globalProducts.sortByItem();
     takeBasketOff(data);
     data.globalStockLoaded = true;
 }
 
-QCoro::Task<bool> fetchList(json::Json body, std::function<void(const json::ReadError&)> unreadable)
+QCoro::Task<bool> fetchList(json::Json body, std::function<void(const json::ReadError&)> unreadable, ListOrder order)
 {
     const Asker asker = Asker::now();
     // A list asked for someone else (before a sign-out or a change of business), or one that
@@ -144,7 +145,7 @@ QCoro::Task<bool> fetchList(json::Json body, std::function<void(const json::Read
             co_return false;
         QList<InventoryListModel> list = models::readList<InventoryListModel>(answer->body);
         // The old list goes before the text is stored: the store's write needs room of its own.
-        takeList(appData(), std::move(list));
+        takeList(appData(), std::move(list), order);
         if (!localStorage().setUtf8(QStringLiteral("inventory"), answer->body))
             qDebug("The item list was not stored: %s", qPrintable(localStorage().errorString()));
         done.loaded = true;

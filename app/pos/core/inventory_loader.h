@@ -21,9 +21,13 @@ namespace inventory_loader {
 // missing, empty or does not read (the catalogue then keeps what it held; `error` says why).
 bool loadCached(AppData& data, QString* error = nullptr);
 
-// A fresh list from the service into the catalogue: sorted by item name, the basket's quantities
-// taken off its stock figures, AppData::globalStockLoaded set.
-void takeList(AppData& data, QList<InventoryListModel> list);
+// How a fresh list is put into the catalogue: sorted by item name (the main frame's refresh)
+// or in the order the service answered (the stock list's load).
+enum class ListOrder { ByItem, AsAnswered };
+
+// A fresh list from the service into the catalogue: sorted by item name (unless kept as
+// answered), the basket's quantities taken off its stock figures, AppData::globalStockLoaded set.
+void takeList(AppData& data, QList<InventoryListModel> list, ListOrder order = ListOrder::ByItem);
 
 // "get-inventory" with this body within the item list's 25 s bound
 // (AppData::globalInventoryTimeout). On status 200 with a list that reads: the catalogue takes it
@@ -34,7 +38,8 @@ void takeList(AppData& data, QList<InventoryListModel> list);
 // takes it when it came for the same account and business, and asks anew when it did not; two
 // lists of a large shop are never read side by side.
 // A list that does not read is told to `unreadable`, with where it failed.
-QCoro::Task<bool> fetchList(json::Json body, std::function<void(const json::ReadError&)> unreadable = {});
+QCoro::Task<bool> fetchList(json::Json body, std::function<void(const json::ReadError&)> unreadable = {},
+                            ListOrder order = ListOrder::ByItem);
 
 // fetchList() with "auth", "client_id", "business_id".
 QCoro::Task<bool> fetch();

@@ -413,6 +413,14 @@ OfflineSync::Options OfflineSync::Options::signOut()
     return options;
 }
 
+OfflineSync::Options OfflineSync::Options::stockList()
+{
+    Options options;
+    options.to = Step::Products;
+    options.whenRunning = WhenRunning::Refuse;
+    return options;
+}
+
 OfflineSync::Options OfflineSync::Options::startingAt(Step step) const
 {
     Options options = *this;

@@ -41,6 +41,7 @@ class OfflineSyncEngine;
 //   refused background sign-in     clearStoreAfterRefusedSignIn()     waits
 //   offline sales screen, UPDATE   run(Options::offlineSalesScreen()) waits
 //   sign-out                       run(Options::signOut())            refused while running
+//   stock list, start-up or badge  run(Options::stockList())          refused while running
 //   before an online sale          OfflineSync().uploadOfflineSales() waits
 // OfflineSync::engine() tells when runs start and end, and when sales went up (the counter
 // rebuilds then).
@@ -78,6 +79,7 @@ public:
         static Options refusedSignIn();       // 1 to 6 within AppData::globalApiTimeout
         static Options offlineSalesScreen();  // 3 to 5 within AppData::globalApiTimeout
         static Options signOut();             // 1 to 6, the client's time-out only
+        static Options stockList();           // 1 alone, the client's time-out only
         // The same run taken up again at `step` (a Retry); a sale is posted only right after
         // it was numbered, so a start at Renumber or Sales begins at InvoiceNumber.
         Options startingAt(Step step) const;
