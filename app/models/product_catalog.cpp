@@ -9,6 +9,38 @@
 
 namespace nv {
 
+namespace {
+
+char16_t lowerUnit(char16_t c)
+{
+    if (c < 0x80)
+        return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    const char32_t lower = QChar::toLower(char32_t(c));
+    return lower <= 0xFFFF ? char16_t(lower) : c;
+}
+
+// Whether `text` in lower case holds `folded` (lower case already): the searches' "contains in
+// any case" without making a lower-case copy of every text they look at.
+bool holdsFolded(QStringView text, QStringView folded)
+{
+    const qsizetype n = folded.size();
+    if (n == 0)
+        return true;
+    const char16_t first = folded[0].unicode();
+    for (qsizetype i = 0, last = text.size() - n; i <= last; ++i) {
+        if (lowerUnit(text[i].unicode()) != first)
+            continue;
+        qsizetype j = 1;
+        while (j < n && lowerUnit(text[i + j].unicode()) == folded[j].unicode())
+            ++j;
+        if (j == n)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 // --- ProductView ---------------------------------------------------------------------------
 
 qsizetype ProductView::size() const
@@ -503,8 +535,7 @@ std::vector<ProductSlot> ProductCatalog::drawerMatches(QStringView text) const
     return matching([&](ProductSlot s) {
         const InventoryListModel& r = m_records[s];
         return m_foldedItem[std::size_t(s)].contains(folded) || r.barcode.contains(text)
-            || r.rackCode.contains(folded, Qt::CaseInsensitive) || r.categoryName.contains(folded, Qt::CaseInsensitive)
-            || r.expiryDate.contains(folded, Qt::CaseInsensitive);
+            || holdsFolded(r.rackCode, folded) || holdsFolded(r.categoryName, folded) || holdsFolded(r.expiryDate, folded);
     });
 }
 
@@ -523,7 +554,7 @@ std::vector<ProductSlot> ProductCatalog::cellMatches(QStringView text) const
     const QString folded = text.toString().toLower();
     return matching([&](ProductSlot s) {
         const InventoryListModel& r = m_records[s];
-        return r.categoryName.contains(folded, Qt::CaseInsensitive) || r.expiryDate.contains(text);
+        return holdsFolded(r.categoryName, folded) || r.expiryDate.contains(text);
     });
 }
 
