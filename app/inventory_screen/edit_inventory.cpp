@@ -81,6 +81,17 @@ QString cannotNameFile()
              "لا يصلح معرف هذا المنتج اسمًا لملف صورة: لا يمكن إضافة صورة");
 }
 
+// The saved product replaces its cached record, found by its id.
+void updateCached(const EditItemForm& form, const json::Json& request)
+{
+    ProductCatalog& catalog = appData().globalProducts;
+    if (catalog.isEmpty())
+        return;
+    const QString id = QString::fromStdString(request["product_id"].get<std::string>());
+    if (const InventoryListModel* cached = catalog.byProductId(id))
+        catalog.updateProduct(form.updatedRecord(*cached, request));
+}
+
 // The product goes from the cached lists, and every filter with it.
 void removeCached(const QString& productId)
 {
@@ -258,12 +269,14 @@ QCoro::Task<> EditInventory::_postItem()
     d.globalIsLoading = true;
     rebuild();
 
+    // What the cache needs once the answer is in, whatever the screen does meanwhile.
+    const EditItemForm sent = m_form;
     Mounted mounted(this);
     const ActionResult result = co_await postAction(request, QStringLiteral("nv-update-inventory"));
     const bool saved = result.succeeded()
         || (result.outcome == ActionResult::Outcome::Refused && result.answer.is(u"partial"));
     if (saved) {
-        _updateLocalInventory(request);
+        updateCached(sent, request);
         if (refreshOpener)
             refreshOpener();
     }
@@ -293,16 +306,6 @@ QCoro::Task<> EditInventory::_postItem()
         if (self)
             self->_postItem();
     });
-}
-
-void EditInventory::_updateLocalInventory(const json::Json& request)
-{
-    ProductCatalog& catalog = appData().globalProducts;
-    if (catalog.isEmpty())
-        return;
-    const QString id = QString::fromStdString(request["product_id"].get<std::string>());
-    if (const InventoryListModel* cached = catalog.byProductId(id))
-        catalog.updateProduct(m_form.updatedRecord(*cached, request));
 }
 
 QCoro::Task<> EditInventory::_uploadImage(QString productId, QString imageFileName)

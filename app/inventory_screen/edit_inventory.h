@@ -65,7 +65,6 @@ private:
     void onPictureButton(int button);
     QCoro::Task<> _postItem();
     QCoro::Task<> _uploadImage(QString productId, QString imageFileName);
-    void _updateLocalInventory(const json::Json& request);
     void _deleteProductFromLocalInventory();
     void _setLoadingFalse();
     void _generateProductId();
