@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -321,7 +322,8 @@ private Q_SLOTS:
         QTRY_COMPARE(stored(), (QStringList{"127.0.0.1", "127.0.0.1", "", "", "network", "58mm"}));
         QCOMPARE(refreshes, 1);
         QTRY_COMPARE(f.screen->statusText(), QStringLiteral("Printer Selected"));
-        QCOMPARE(links.network().calls.filter("connect"), QStringList{"connect 127.0.0.1"});
+        // (The disconnect 4 s after the save may come before this.)
+        QCOMPARE(links.network().calls.filter(QRegularExpression("^connect ")), QStringList{"connect 127.0.0.1"});
     }
 
     // A printer that does not answer: a warning, no "Printer Selected", nothing saved.
