@@ -377,7 +377,7 @@ private Q_SLOTS:
                                       {"hsn_code", QStringLiteral("0902")}};
         test::ScreenFixture<GenerateSmsEwayBill> f(new GenerateSmsEwayBill(entries));
         f.screen->typeBox()->setCurrentIndex(1);  // Outward Export
-        f.screen->submitButton()->click();
+        QTest::keyClick(f.screen->field(EwayBillForm::Distance), Qt::Key_Return);  // Enter presses the button
         QTest::qWait(20);
         QVERIFY(f.screen->message(EwayBillForm::Distance)->isVisible());
         QVERIFY(!f.screen->message(EwayBillForm::Gstin)->isVisible());
