@@ -45,19 +45,23 @@ bool isAdmin()
     return appData().globalUserRole == QLatin1String("Admin");
 }
 
-// The row header's icons: print, and for Admin delete beside it.
-QIcon rowIcons()
+// The row header's icons: print, and for Admin delete beside it, on the side a tap on the
+// header takes for delete (the right half, the left one right to left).
+QPixmap rowIcons()
 {
-    const QPixmap print = homeIcon(QStringLiteral("printer"), 16, home_colors::primary);
+    const QPixmap print = homeIcon(QStringLiteral("printer"), 18, home_colors::primary);
     if (!isAdmin())
-        return QIcon(print);
-    QPixmap both(40, 16);
+        return print;
+    const QPixmap remove = homeIcon(QStringLiteral("delete"), 18, QColor(0xE53935));
+    const bool rtl = L10n::layoutDirection() == Qt::RightToLeft;
+    QPixmap both(QSize(46, 18) * print.devicePixelRatio());
+    both.setDevicePixelRatio(print.devicePixelRatio());
     both.fill(Qt::transparent);
     QPainter painter(&both);
-    painter.drawPixmap(0, 0, print);
-    painter.drawPixmap(24, 0, homeIcon(QStringLiteral("delete"), 16, QColor(0xE53935)));
+    painter.drawPixmap(0, 0, rtl ? remove : print);
+    painter.drawPixmap(28, 0, rtl ? print : remove);
     painter.end();
-    return QIcon(both);
+    return both;
 }
 
 }  // namespace
