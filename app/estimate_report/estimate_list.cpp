@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -191,6 +192,9 @@ EstimateList::EstimateList(const QString& customerId, const QString& customerNam
     m_table->setColumnWidths({120, 120, 110});
     layout->addWidget(m_table, 1);
     m_table->verticalHeader()->viewport()->installEventFilter(this);
+    // From the keyboard: Space on a row asks to print it, Delete (Admin) to delete it.
+    connect(m_table, &DataTable::rowHeaderTapped, this, [this](int row) { _printReceiptDialog(row); });
+    m_table->installEventFilter(this);
     connect(m_table, &DataTable::cellTapped, this, [this](int row, int column) {
         if (column >= 0 && column < m_model->columns().size() && m_model->columns().at(column) == EstimateColumn::Estimate)
             openEstimateAt(row);
@@ -239,6 +243,11 @@ bool EstimateList::eventFilter(QObject* watched, QEvent* event)
             else
                 _printReceiptDialog(row);
         }
+        return true;
+    }
+    if (watched == m_table && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete && isAdmin() && m_table->currentIndex().isValid()) {
+        _deleteEstimateDialog(m_table->currentIndex().row());
         return true;
     }
     return Page::eventFilter(watched, event);
