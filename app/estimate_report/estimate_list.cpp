@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -45,19 +46,23 @@ bool isAdmin()
     return appData().globalUserRole == QLatin1String("Admin");
 }
 
-// The row header's icons: print, and for Admin delete beside it.
-QIcon rowIcons()
+// The row header's icons: print, and for Admin delete beside it, on the side a tap on the
+// header takes for delete (the right half, the left one right to left).
+QPixmap rowIcons()
 {
-    const QPixmap print = homeIcon(QStringLiteral("printer"), 16, home_colors::primary);
+    const QPixmap print = homeIcon(QStringLiteral("printer"), 18, home_colors::primary);
     if (!isAdmin())
-        return QIcon(print);
-    QPixmap both(40, 16);
+        return print;
+    const QPixmap remove = homeIcon(QStringLiteral("delete"), 18, QColor(0xE53935));
+    const bool rtl = L10n::layoutDirection() == Qt::RightToLeft;
+    QPixmap both(QSize(46, 18) * print.devicePixelRatio());
+    both.setDevicePixelRatio(print.devicePixelRatio());
     both.fill(Qt::transparent);
     QPainter painter(&both);
-    painter.drawPixmap(0, 0, print);
-    painter.drawPixmap(24, 0, homeIcon(QStringLiteral("delete"), 16, QColor(0xE53935)));
+    painter.drawPixmap(0, 0, rtl ? remove : print);
+    painter.drawPixmap(28, 0, rtl ? print : remove);
     painter.end();
-    return QIcon(both);
+    return both;
 }
 
 }  // namespace
@@ -187,6 +192,9 @@ EstimateList::EstimateList(const QString& customerId, const QString& customerNam
     m_table->setColumnWidths({120, 120, 110});
     layout->addWidget(m_table, 1);
     m_table->verticalHeader()->viewport()->installEventFilter(this);
+    // From the keyboard: Space on a row asks to print it, Delete (Admin) to delete it.
+    connect(m_table, &DataTable::rowHeaderTapped, this, [this](int row) { _printReceiptDialog(row); });
+    m_table->installEventFilter(this);
     connect(m_table, &DataTable::cellTapped, this, [this](int row, int column) {
         if (column >= 0 && column < m_model->columns().size() && m_model->columns().at(column) == EstimateColumn::Estimate)
             openEstimateAt(row);
@@ -235,6 +243,11 @@ bool EstimateList::eventFilter(QObject* watched, QEvent* event)
             else
                 _printReceiptDialog(row);
         }
+        return true;
+    }
+    if (watched == m_table && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete && isAdmin() && m_table->currentIndex().isValid()) {
+        _deleteEstimateDialog(m_table->currentIndex().row());
         return true;
     }
     return Page::eventFilter(watched, event);

@@ -10,9 +10,9 @@
 #include "shell/utils/app_bar_parts.h"
 #include "shell/utils/mounted.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
-#include <QDateTimeAxis>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
@@ -259,13 +259,14 @@ void Dashboard::rebuildChart()
     chart->legend()->setAlignment(Qt::AlignBottom);
     const QDateTime end = now();
     const QDateTime start = DashboardRules::chartStart(m_term, end);
-    auto* xAxis = new QDateTimeAxis;
-    xAxis->setFormat(m_term == DashboardTerm::Weekly ? QStringLiteral("dd MMM")
-                     : m_term == DashboardTerm::Monthly ? QStringLiteral("MMM yy")
-                                                        : QStringLiteral("yyyy"));
-    xAxis->setRange(DashboardRules::stepStart(m_term, start), end);
-    if (m_term == DashboardTerm::Yearly)
-        xAxis->setTickCount(std::clamp(end.date().year() - start.date().year() + 1, 2, 12));  // a label a year
+    // Labels of our own: Qt's date axis writes the locale's digits, the rest of the screen Latin ones.
+    auto* xAxis = new QCategoryAxis;
+    xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    const double axisStart = double(DashboardRules::stepStart(m_term, start).toMSecsSinceEpoch());
+    xAxis->setStartValue(axisStart);
+    xAxis->setRange(axisStart, double(end.toMSecsSinceEpoch()));
+    for (const auto& [at, label] : DashboardRules::axisLabels(m_term, start, end, L10n::displayLocale()))
+        xAxis->append(label, double(at.toMSecsSinceEpoch()));
     auto* yAxis = new QValueAxis;
     const double step = DashboardRules::labelStep(m_term);
     double low = 0.0, high = 0.0;

@@ -258,6 +258,30 @@ private Q_SLOTS:
         QCOMPARE(body["client_id"].get<std::string>(), account());
     }
 
+    // The keyboard reaches a row's print question (Space) and Admin's delete question (Delete).
+    void keyboardOnTheRows()
+    {
+        seedEstimate(threeLines());
+        test::ScreenFixture<EstimateList> f(new EstimateList(QString(), QString(), {}));
+        QTRY_VERIFY(!f.screen->isLoading() && !f.screen->isInitialLoad());
+        QCOMPARE(appData().globalEstimates.size(), 1);
+        DataTable* table = f.screen->table();
+        table->setCurrentIndex(table->model()->index(0, 0));
+        for (const auto& [key, title] : std::vector<std::pair<Qt::Key, QString>>{
+                 {Qt::Key_Space, QStringLiteral("PRINT ESTIMATE")},
+                 {Qt::Key_Delete, QStringLiteral("DELETE ESTIMATE")}}) {
+            QTest::keyClick(table, key);
+            QTRY_VERIFY(topPanel<DialogPanel>(&f.root));
+            QStringList texts;
+            for (QLabel* l : topPanel<DialogPanel>(&f.root)->findChildren<QLabel*>())
+                texts << l->text();
+            QVERIFY2(texts.contains(title), qPrintable(texts.join(QLatin1String(" | "))));
+            topPanel<DialogPanel>(&f.root)->buttons().first()->click();  // NO
+            QTRY_VERIFY(!topPanel<DialogPanel>(&f.root));
+        }
+        QCOMPARE(svc().log().count("nv-delete-estimate"), size_t(0));
+    }
+
     // Select all on three lines: each entry its own amount and LESS their sum; the service
     // books the struck quantities off the lines and the entries' amounts off the bill.
     void selectAllAndStrikes()

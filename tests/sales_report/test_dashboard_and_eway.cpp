@@ -191,6 +191,40 @@ private Q_SLOTS:
         QVERIFY(broken.sales.isEmpty());
     }
 
+    // The date axis's labels: one form of digits (Latin, as the tiles) under both languages.
+    void axisLabels_data()
+    {
+        QTest::addColumn<int>("term");
+        QTest::addColumn<bool>("arabic");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("weekly en") << int(DashboardTerm::Weekly) << false
+                                   << QStringList{"12 Feb", "19 Feb", "26 Feb", "05 Mar", "12 Mar"};
+        QTest::newRow("weekly ar") << int(DashboardTerm::Weekly) << true
+                                   << QStringList{"12 فبراير", "19 فبراير", "26 فبراير", "05 مارس", "12 مارس"};
+        QTest::newRow("monthly ar")
+            << int(DashboardTerm::Monthly) << true
+            << QStringList{"نوفمبر 20", "نوفمبر 21", "نوفمبر 22", "نوفمبر 23", "نوفمبر 24", "نوفمبر 25"};
+        QTest::newRow("yearly ar") << int(DashboardTerm::Yearly) << true
+                                   << QStringList{"2020", "2021", "2022", "2023", "2024", "2025", "2026"};
+    }
+    void axisLabels()
+    {
+        QFETCH(int, term);
+        QFETCH(bool, arabic);
+        QFETCH(QStringList, labels);
+        const QLocale names = arabic ? QLocale(QLocale::Arabic, QLocale::SaudiArabia) : QLocale(QLocale::English);
+        const auto t = DashboardTerm(term);
+        QStringList got;
+        QDateTime previous;
+        for (const auto& [at, label] :
+             DashboardRules::axisLabels(t, DashboardRules::chartStart(t, kNow), kNow, names)) {
+            QVERIFY(at > previous && at <= kNow);
+            previous = at;
+            got << label;
+        }
+        QCOMPARE(got, labels);
+    }
+
     void termsAndTheirRequests()
     {
         seedSales({{"2026/03/15 09:00:00 AM", 100}, {"2026/03/01 10:00:00 AM", 50}, {"2021/05/04 10:00:00 AM", 1000}});
@@ -343,7 +377,7 @@ private Q_SLOTS:
                                       {"hsn_code", QStringLiteral("0902")}};
         test::ScreenFixture<GenerateSmsEwayBill> f(new GenerateSmsEwayBill(entries));
         f.screen->typeBox()->setCurrentIndex(1);  // Outward Export
-        f.screen->submitButton()->click();
+        QTest::keyClick(f.screen->field(EwayBillForm::Distance), Qt::Key_Return);  // Enter presses the button
         QTest::qWait(20);
         QVERIFY(f.screen->message(EwayBillForm::Distance)->isVisible());
         QVERIFY(!f.screen->message(EwayBillForm::Gstin)->isVisible());

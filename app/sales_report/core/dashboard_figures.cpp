@@ -202,6 +202,31 @@ QString DashboardRules::money(double value)
     return NumberFormat::money(value);
 }
 
+QList<std::pair<QDateTime, QString>>
+DashboardRules::axisLabels(DashboardTerm term, const QDateTime& start, const QDateTime& end, const QLocale& names)
+{
+    QList<std::pair<QDateTime, QString>> out;
+    const QDate last = end.date();
+    for (QDate d = stepStart(term, start).date(); d.isValid() && d <= last;
+         d = term == DashboardTerm::Weekly ? d.addDays(7) : d.addYears(1)) {
+        const QString month = names.monthName(d.month(), QLocale::ShortFormat);
+        QString label;
+        switch (term) {
+        case DashboardTerm::Weekly:
+            label = QStringLiteral("%1 %2").arg(d.day(), 2, 10, QLatin1Char('0')).arg(month);
+            break;
+        case DashboardTerm::Monthly:
+            label = QStringLiteral("%1 %2").arg(month).arg(d.year() % 100, 2, 10, QLatin1Char('0'));
+            break;
+        case DashboardTerm::Yearly:
+            label = QString::number(d.year());
+            break;
+        }
+        out.append({d.startOfDay(), label});
+    }
+    return out;
+}
+
 std::optional<QDateTime> DashboardRules::readSalesDate(const QString& text)
 {
     const std::optional<Stamp> t = readStamp(text);

@@ -6,10 +6,12 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QLocale>
 #include <QPointF>
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace nv {
 
@@ -56,6 +58,11 @@ struct DashboardRules {
     static QDateTime stepStart(DashboardTerm term, const QDateTime& at);
     // Money on a tile: two places, no grouping of thousands.
     static QString money(double value);
+    // The date axis's labels from the first moment of the axis to `end`: a week apart (Weekly),
+    // a year apart (Monthly, from the first month; Yearly, from January). Month names come from
+    // `names`, digits are always the Latin ones the screen's other numbers use.
+    static QList<std::pair<QDateTime, QString>>
+    axisLabels(DashboardTerm term, const QDateTime& start, const QDateTime& end, const QLocale& names);
     // A sales date "yyyy/MM/dd hh:mm:ss AM|PM" as a local date-time; nothing when it does not read.
     static std::optional<QDateTime> readSalesDate(const QString& text);
 };

@@ -70,6 +70,7 @@ GenerateSmsEwayBill::GenerateSmsEwayBill(EwayBillEntries entries, QWidget* paren
             edit->setInputMethodHints(Qt::ImhDigitsOnly);
         if (f == EwayBillForm::VehicleNo)
             edit->setInputMethodHints(Qt::ImhUppercaseOnly);
+        connect(edit, &QLineEdit::returnPressed, this, [this] { _eWayBillSubmit(); });  // Enter: the button
         auto* message = new QLabel(formWidget);
         message->setStyleSheet(QStringLiteral("color: #D32F2F; font-size: 11px;"));
         message->hide();

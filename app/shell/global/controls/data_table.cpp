@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 namespace nv {
 namespace {
 
@@ -21,10 +23,11 @@ void paintStacked(QPainter* p, const QRect& rect, const QVariant& decoration, co
                   const QColor& colour, Qt::Alignment alignment, Qt::LayoutDirection direction)
 {
     QPixmap icon;
-    if (decoration.canConvert<QIcon>() && !decoration.value<QIcon>().isNull())
-        icon = decoration.value<QIcon>().pixmap(QSize(kIconSize, kIconSize), p->device() ? p->device()->devicePixelRatioF() : 1.0);
-    else if (decoration.canConvert<QPixmap>())
+    if (decoration.typeId() == QMetaType::QPixmap)
         icon = decoration.value<QPixmap>();
+    else if (decoration.canConvert<QIcon>() && !decoration.value<QIcon>().isNull())
+        icon = decoration.value<QIcon>().pixmap(
+            QSize(kIconSize, kIconSize), p->device() ? p->device()->devicePixelRatioF() : 1.0);
     const QRect box = rect.adjusted(4, 2, -4, -2);
     const QFontMetrics fm(font);
     const int textHeight = text.isEmpty() ? 0 : fm.height();
@@ -44,7 +47,9 @@ void paintStacked(QPainter* p, const QRect& rect, const QVariant& decoration, co
         return box.left() + (box.width() - w) / 2;
     };
     if (!icon.isNull()) {
-        p->drawPixmap(QRect(xFor(kIconSize), top, kIconSize, kIconSize), icon);
+        // A wide picture (two icons side by side) keeps its proportions.
+        const int iconWidth = std::max(kIconSize, kIconSize * icon.width() / std::max(1, icon.height()));
+        p->drawPixmap(QRect(xFor(iconWidth), top, iconWidth, kIconSize), icon);
         top += kIconSize + 1;
     }
     if (!text.isEmpty()) {
