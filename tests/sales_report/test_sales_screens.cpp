@@ -104,6 +104,16 @@ public:
     }
 };
 
+// The header of the cash sale "S1" of the return tests.
+SalesListModel cashSaleHeader()
+{
+    SalesListModel header;
+    header.salesId = QStringLiteral("S1");
+    header.customerId = QStringLiteral("1001");
+    header.salesDate = QStringLiteral("2026/03/15 10:15:00 AM");
+    return header;
+}
+
 }  // namespace
 
 class TestSalesScreens : public QObject {
@@ -336,10 +346,7 @@ private Q_SLOTS:
         lines.push_back(saleLine("S1", "00001/INV", "p1", 3, 100));
         seed(lines);
         bookReturn("S1", "p1", 2, "earlier");
-        SalesListModel header;
-        header.salesId = QStringLiteral("S1");
-        header.customerId = QStringLiteral("1001");
-        header.salesDate = QStringLiteral("2026/03/15 10:15:00 AM");
+        const SalesListModel header = cashSaleHeader();
         int refreshed = 0;
         test::ScreenFixture<InvoiceList> f(new InvoiceList(header, [&refreshed] { ++refreshed; }));
         QTRY_VERIFY(f.screen->returnedLoaded() && !appData().globalSalesInvoice.isEmpty());
@@ -394,10 +401,7 @@ private Q_SLOTS:
         lines.push_back(saleLine("S1", "00001/INV", "p2", 1, 50));
         seed(lines);
         bookReturn("S1", "p1", 2, "earlier");
-        SalesListModel header;
-        header.salesId = QStringLiteral("S1");
-        header.customerId = QStringLiteral("1001");
-        header.salesDate = QStringLiteral("2026/03/15 10:15:00 AM");
+        const SalesListModel header = cashSaleHeader();
         test::ScreenFixture<InvoiceList> f(new InvoiceList(header, [] {}));
         QTRY_VERIFY(f.screen->returnedLoaded() && appData().globalSalesInvoice.size() == 2);
         f.screen->toggleReturnMode();
