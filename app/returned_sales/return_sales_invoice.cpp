@@ -91,8 +91,9 @@ ReturnSalesInvoiceDetails::ReturnSalesInvoiceDetails(QString salesId, QString in
     heading.setPixelSize(18);
     heading.setBold(true);
     title->setFont(heading);
-    auto* invoice = new QLabel(pick("Invoice#", "رقم الفاتورة#") + QLatin1Char(' ') + m_invoiceNo, this);
-    auto* date = new QLabel(pick("Date", "تاريخ") + QStringLiteral(": ") + m_returnDate, this);
+    // The number and the date keep their own order in Arabic.
+    auto* invoice = new QLabel(pick("Invoice#", "رقم الفاتورة#") + QStringLiteral(" \u2066%1\u2069").arg(m_invoiceNo), this);
+    auto* date = new QLabel(pick("Date", "تاريخ") + QStringLiteral(": \u2066%1\u2069").arg(m_returnDate), this);
     for (QLabel* l : {title, invoice, date}) {
         l->setAlignment(Qt::AlignCenter);
         layout->addWidget(l);

@@ -141,7 +141,7 @@ SalesReturnedList::SalesReturnedList(const QString& customerId, const QString& c
     m_table->setRowHeight(52);
     m_table->setModel(m_model);
     m_table->setKeyboardTaps(true);
-    m_table->setColumnWidths({180, 150});
+    m_table->setColumnWidths({200, 150});
     layout->addWidget(m_table, 1);
     connect(m_table, &DataTable::cellTapped, this, [this](int row, int column) {
         if (column == Invoice)

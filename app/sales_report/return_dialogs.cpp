@@ -10,7 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
+#include <QRegularExpression>
+#include <QValidator>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -66,6 +67,21 @@ QCoro::Task<std::optional<int>> choiceDialog(QWidget* context, QString title, QS
 
 namespace {
 
+// Digits only, at most 7, besides the one value the dialog writes itself ("0.000", or the
+// fractional quantity of "All quantities"). The written value counting as valid keeps the
+// next keystroke filtered: Qt checks an edit only when the text before it was valid.
+class DigitsOrPreset : public QValidator {
+public:
+    using QValidator::QValidator;
+    QString preset;
+
+    State validate(QString& input, int&) const override
+    {
+        static const QRegularExpression digits(QStringLiteral("^[0-9]{0,7}$"));
+        return input == preset || digits.match(input).hasMatch() ? Acceptable : Invalid;
+    }
+};
+
 // Tapping the field clears the tick and empties the field once the dialog has redrawn.
 class FieldTap : public QObject {
 public:
@@ -113,25 +129,27 @@ QCoro::Task<std::optional<double>> quantityDialog(QWidget* context, QuantityDial
     column->addWidget(label);
     auto* field = new QLineEdit(body);
     field->setObjectName(QStringLiteral("quantityField"));
-    field->setText(NumberFormat::quantity(0.0));
+    auto* digits = new DigitsOrPreset(field);
+    digits->preset = NumberFormat::quantity(0.0);
+    field->setValidator(digits);
+    field->setText(digits->preset);
     column->addWidget(field);
     auto* problem = new QLabel(body);
     problem->setObjectName(QStringLiteral("quantityProblem"));
     problem->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+    // Its line is kept, so the message does not squeeze the field.
+    QSizePolicy keep = problem->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    problem->setSizePolicy(keep);
     problem->hide();
     column->addWidget(problem);
     panel->addBody(body);
     new FieldTap(field, all);
-    // Digits only, at most 7; "All quantities" writes the one fractional value.
-    auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9]{0,7}$")), field);
-    QObject::connect(field, &QLineEdit::textEdited, field, [field, digits] {
-        if (!field->validator())
-            field->setValidator(digits);
-    });
-    QObject::connect(all, &QCheckBox::clicked, field, [all, field, quantity] {
+    QObject::connect(all, &QCheckBox::clicked, field, [all, field, digits, quantity] {
         all->setChecked(true);
-        field->setValidator(nullptr);
-        field->setText(NumberFormat::quantity(quantity));
+        digits->preset = NumberFormat::quantity(quantity);
+        field->setText(digits->preset);
+        field->selectAll();  // the next keystroke replaces it
     });
     QPushButton* cancel = panel->addButton(L10n::pick(QStringLiteral("CANCEL"), QStringLiteral("إلغاء")),
                                            DialogPanel::ButtonStyle::Outlined);

@@ -19,6 +19,7 @@
 #include "shell/utils/app_bar_parts.h"
 #include "shell/utils/home_icons.h"
 #include "shell/utils/mounted.h"
+#include "shell/utils/popup_bounds.h"
 #include "platform/decimal/number_format.h"
 
 #include <QAction>
@@ -84,6 +85,7 @@ InvoiceList::InvoiceList(SalesListModel salesListModel, std::function<void()> re
                                              " QToolButton::menu-indicator { image: none; }"));
         m_menu->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(m_menu);
+        keepPopupInWindow(menu, this);
         if (data.globalActiveSmsEwayBill) {
             m_ewayAction = menu->addAction(pick("Generate E-Way Bill", "إنشاء فاتورة الطريق"));
             connect(m_ewayAction, &QAction::triggered, this, [this] { _eWayBillConfirmDialog(); });
@@ -373,6 +375,9 @@ QCoro::Task<> InvoiceList::tapRow(int row)
             co_return;
         m_entry.updateRtnQty(row, *qty, now());
     } else if (tap == ItemReturnEntry::Tap::Nothing) {
+        if (m_entry.returnMode && row >= 0 && row < m_entry.lines().size() && !m_entry.isPicked(row)
+            && m_entry.remaining(row) <= 0)
+            ShowToast::warning(this, pick("This item has been returned in full", "تم إرجاع هذا العنصر بالكامل"));
         co_return;
     }
     syncReturnList();

@@ -5,6 +5,7 @@
 #include "printing/core/global_thermal_print_service.h"
 #include "printing/core/receipt_layout.h"
 #include "sales_report/date_range_filter.h"
+#include "sales_report/return_dialogs.h"
 #include "sales_report/sales_invoice_details.h"
 #include "sales_report/sales_list.h"
 #include "shell/global/app_data.h"
@@ -26,6 +27,7 @@
 #include "service/lib/routes/routes.h"
 #include "service/lib/state_db.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -101,6 +103,16 @@ public:
         co_return true;
     }
 };
+
+// The header of the cash sale "S1" of the return tests.
+SalesListModel cashSaleHeader()
+{
+    SalesListModel header;
+    header.salesId = QStringLiteral("S1");
+    header.customerId = QStringLiteral("1001");
+    header.salesDate = QStringLiteral("2026/03/15 10:15:00 AM");
+    return header;
+}
 
 }  // namespace
 
@@ -334,10 +346,7 @@ private Q_SLOTS:
         lines.push_back(saleLine("S1", "00001/INV", "p1", 3, 100));
         seed(lines);
         bookReturn("S1", "p1", 2, "earlier");
-        SalesListModel header;
-        header.salesId = QStringLiteral("S1");
-        header.customerId = QStringLiteral("1001");
-        header.salesDate = QStringLiteral("2026/03/15 10:15:00 AM");
+        const SalesListModel header = cashSaleHeader();
         int refreshed = 0;
         test::ScreenFixture<InvoiceList> f(new InvoiceList(header, [&refreshed] { ++refreshed; }));
         QTRY_VERIFY(f.screen->returnedLoaded() && !appData().globalSalesInvoice.isEmpty());
@@ -359,6 +368,49 @@ private Q_SLOTS:
         QCOMPARE(returnLines(), size_t(2));
         QCOMPARE(refreshed, 0);
         QVERIFY(f.screen->returnEntry().anyPicked());
+    }
+
+    // The quantity field takes digits only, from the first keystroke on, also after "All quantities".
+    void quantityFieldTakesDigitsOnly()
+    {
+        test::ScreenFixture<Page> f;
+        auto answer = quantityDialog(f.screen, {QStringLiteral("QTY RETURNED"), QStringLiteral("?"),
+                                                QStringLiteral("All quantities"), QStringLiteral("Qty")},
+                                     2.5, [](double) { return std::nullopt; });
+        QTRY_VERIFY(topPanel<DialogPanel>(&f.root));
+        auto* field = topPanel<DialogPanel>(&f.root)->findChild<QLineEdit*>(QStringLiteral("quantityField"));
+        QVERIFY(field);
+        QCOMPARE(field->text(), QStringLiteral("0.000"));
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("a1.x2"));
+        QCOMPARE(field->text(), QStringLiteral("12"));
+        topPanel<DialogPanel>(&f.root)->findChild<QCheckBox*>(QStringLiteral("allQuantities"))->click();
+        QCOMPARE(field->text(), QStringLiteral("2.500"));
+        QTest::keyClicks(field, QStringLiteral("b3"));  // replaces the written value
+        QCOMPARE(field->text(), QStringLiteral("3"));
+        topPanel<DialogPanel>(&f.root)->buttons().last()->click();  // OK
+        QCOMPARE(test::waitFor(std::move(answer)), std::optional<double>(3.0));
+    }
+
+    // A line returned in full is not picked again, and the tap says why.
+    void aFullyReturnedLineSaysSo()
+    {
+        json::Json lines = json::Json::array();
+        lines.push_back(saleLine("S1", "00001/INV", "p1", 2, 100));
+        lines.push_back(saleLine("S1", "00001/INV", "p2", 1, 50));
+        seed(lines);
+        bookReturn("S1", "p1", 2, "earlier");
+        const SalesListModel header = cashSaleHeader();
+        test::ScreenFixture<InvoiceList> f(new InvoiceList(header, [] {}));
+        QTRY_VERIFY(f.screen->returnedLoaded() && appData().globalSalesInvoice.size() == 2);
+        f.screen->toggleReturnMode();
+        test::waitFor(f.screen->tapRow(0));
+        QVERIFY(!f.screen->returnEntry().anyPicked());
+        QCOMPARE(test::notices(f.screen), QStringList{QStringLiteral("This item has been returned in full")});
+        test::waitFor(f.screen->tapRow(1));  // the other line is picked as before
+        QVERIFY(f.screen->returnEntry().isPicked(1));
+        QCOMPARE(test::notices(f.screen).size(), 1);
     }
 
     // The answer of a booked return is lost; Retry posts the same body and the service books it once.

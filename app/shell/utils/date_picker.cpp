@@ -1,5 +1,6 @@
 #include "shell/utils/date_picker.h"
 
+#include "shell/l10n/app_localizations.h"
 #include "shell/utils/dialog_keys.h"
 #include "shell/utils/modal_overlay.h"
 
@@ -98,7 +99,14 @@ int DateRangeSelection::dayCount() const
 QString DateRangeSelection::dayCountText() const
 {
     const int n = dayCount();
-    return n >= 2 ? QStringLiteral("  %1 Days").arg(n) : QString();
+    if (n < 2)
+        return {};
+    if (!L10n::isArabic())
+        return QStringLiteral("  %1 Days").arg(n);
+    // Arabic counts two days, three to ten days and eleven or more each its own way.
+    if (n == 2)
+        return QStringLiteral("  يومان");
+    return (n <= 10 ? QStringLiteral("  %1 أيام") : QStringLiteral("  %1 يومًا")).arg(n);
 }
 
 QList<QDate> DateRangeSelection::value() const
@@ -401,8 +409,8 @@ DatePickerDialog::DatePickerDialog(Mode mode, const QList<QDate>& initial, QWidg
     m_calendar->setMonth(shown.isEmpty() ? QDate::currentDate() : shown.first());
     connect(m_calendar, &MonthCalendar::dayTapped, this, &DatePickerDialog::onDayTapped);
 
-    m_cancel = boxButton(QStringLiteral("CANCEL"), this);
-    m_select = boxButton(QStringLiteral("SELECT"), this);
+    m_cancel = boxButton(L10n::pick(QStringLiteral("CANCEL"), QStringLiteral("إلغاء")), this);
+    m_select = boxButton(L10n::pick(QStringLiteral("SELECT"), QStringLiteral("اختر")), this);
     setMainButton(m_select);  // Enter
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);

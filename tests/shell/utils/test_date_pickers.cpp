@@ -1,3 +1,4 @@
+#include "shell/l10n/app_localizations.h"
 #include "shell/utils/date_picker.h"
 #include "shell/utils/modal_overlay.h"
 #include "support/wait_for.h"
@@ -61,6 +62,9 @@ Q_DECLARE_METATYPE(Close)
 class TestDatePickers : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void init() { L10n::load(QLocale(QLocale::English)); }
+    void cleanup() { L10n::load(QLocale(QLocale::English)); }
+
     void rangeSelection_data()
     {
         QTest::addColumn<QList<QDate>>("initial");
@@ -227,6 +231,35 @@ private Q_SLOTS:
         tapDay(picker, march(20));
         close(&window, picker, Close::Select);
         QCOMPARE(test::waitFor(std::move(onlyFirst)), std::optional<QList<QDate>>(QList<QDate>{march(20)}));
+    }
+
+    void textsFollowTheLanguage_data()
+    {
+        QTest::addColumn<QLocale::Language>("language");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QString>("cancel");
+        QTest::addColumn<QString>("select");
+        const QString en[] = {QStringLiteral("CANCEL"), QStringLiteral("SELECT")};
+        const QString ar[] = {QStringLiteral("إلغاء"), QStringLiteral("اختر")};
+        QTest::newRow("English, 5") << QLocale::English << 5 << "  5 Days" << en[0] << en[1];
+        QTest::newRow("Arabic, 1") << QLocale::Arabic << 1 << "" << ar[0] << ar[1];
+        QTest::newRow("Arabic, 2") << QLocale::Arabic << 2 << QStringLiteral("  يومان") << ar[0] << ar[1];
+        QTest::newRow("Arabic, 10") << QLocale::Arabic << 10 << QStringLiteral("  10 أيام") << ar[0] << ar[1];
+        QTest::newRow("Arabic, 31") << QLocale::Arabic << 31 << QStringLiteral("  31 يومًا") << ar[0] << ar[1];
+    }
+    void textsFollowTheLanguage()
+    {
+        QFETCH(QLocale::Language, language);
+        QFETCH(int, days);
+        QFETCH(QString, count);
+        QFETCH(QString, cancel);
+        QFETCH(QString, select);
+        L10n::load(QLocale(language));
+        DatePickerDialog picker(DatePickerDialog::Mode::Range, {march(1), march(1).addDays(days - 1)});
+        QCOMPARE(picker.dayCount()->text(), count);
+        QCOMPARE(picker.cancelButton()->text(), cancel);
+        QCOMPARE(picker.selectButton()->text(), select);
     }
 
     void rightToLeftMirrorsTheWeek()

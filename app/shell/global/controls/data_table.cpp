@@ -17,6 +17,7 @@ namespace {
 const QColor kHeaderBackground(0xEC, 0xEF, 0xF1);
 const QColor kGrid(0xCF, 0xD8, 0xDC);
 constexpr int kIconSize = 18;
+constexpr int kCellPadding = 4;
 
 // Icon (when there is one) above the text, both placed by the alignment.
 void paintStacked(QPainter* p, const QRect& rect, const QVariant& decoration, const QString& text, const QFont& font,
@@ -28,7 +29,7 @@ void paintStacked(QPainter* p, const QRect& rect, const QVariant& decoration, co
     else if (decoration.canConvert<QIcon>() && !decoration.value<QIcon>().isNull())
         icon = decoration.value<QIcon>().pixmap(
             QSize(kIconSize, kIconSize), p->device() ? p->device()->devicePixelRatioF() : 1.0);
-    const QRect box = rect.adjusted(4, 2, -4, -2);
+    const QRect box = rect.adjusted(kCellPadding, 2, -kCellPadding, -2);
     const QFontMetrics fm(font);
     const int textHeight = text.isEmpty() ? 0 : fm.height();
     const int iconHeight = icon.isNull() ? 0 : kIconSize;
@@ -216,13 +217,29 @@ void DataTable::setColumnWidths(const QList<int>& widths)
     applyColumnWidths();
 }
 
+int DataTable::headerTextWidth(int column) const
+{
+    const QString text = model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    if (text.isEmpty())
+        return 0;
+    QFont f = horizontalHeader()->font();
+    const QVariant fontValue = model()->headerData(column, Qt::Horizontal, Qt::FontRole);
+    if (fontValue.isValid())
+        f = fontValue.value<QFont>();
+    else
+        f.setBold(true);
+    return QFontMetrics(f).horizontalAdvance(text) + 2 * kCellPadding + 2;
+}
+
 void DataTable::applyColumnWidths()
 {
     if (!model())
         return;
     const int columns = model()->columnCount();
+    // A column is never narrower than its header's text (Arabic headers run longer).
     for (int c = 0; c < columns; ++c)
-        setColumnWidth(c, c < m_columnWidths.size() ? m_columnWidths[c] : horizontalHeader()->defaultSectionSize());
+        setColumnWidth(c, std::max(c < m_columnWidths.size() ? m_columnWidths[c] : horizontalHeader()->defaultSectionSize(),
+                                   headerTextWidth(c)));
 }
 
 void DataTable::setModel(QAbstractItemModel* model)
@@ -236,7 +253,8 @@ void DataTable::setModel(QAbstractItemModel* model)
     if (model) {
         m_modelConnections << connect(model, &QAbstractItemModel::modelReset, this, &DataTable::applyColumnWidths)
                            << connect(model, &QAbstractItemModel::columnsInserted, this, &DataTable::applyColumnWidths)
-                           << connect(model, &QAbstractItemModel::layoutChanged, this, &DataTable::applyColumnWidths);
+                           << connect(model, &QAbstractItemModel::layoutChanged, this, &DataTable::applyColumnWidths)
+                           << connect(model, &QAbstractItemModel::headerDataChanged, this, &DataTable::applyColumnWidths);
     }
     applyColumnWidths();
 }

@@ -28,7 +28,8 @@ public:
     void setRowHeight(int height);
     void setHeaderHeight(int height);
     void setDefaultColumnWidth(int width);
-    // Widths of the model's columns, in order; columns past the list keep the default.
+    // Widths of the model's columns, in order; columns past the list keep the default. A column
+    // is widened to its header's text where that is wider.
     void setColumnWidths(const QList<int>& widths);
 
     void setModel(QAbstractItemModel* model) override;
@@ -48,6 +49,7 @@ protected:
 
 private:
     void applyColumnWidths();
+    int headerTextWidth(int column) const;
 
     FitText* m_corner = nullptr;
     QList<int> m_columnWidths;

@@ -122,8 +122,9 @@ QPushButton* DialogPanel::addButton(const QString& text, ButtonStyle style, int 
     QString css;
     switch (style) {
     case ButtonStyle::Filled:
-        css = QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 4px;"
-                             " padding: 8px 12px; font-weight: bold; }"
+        // A border of the same width as the focus border keeps the label's room when focused.
+        css = QStringLiteral("QPushButton { background: %1; color: white; border: 2px solid transparent;"
+                             " border-radius: 4px; padding: 6px 10px; font-weight: bold; }"
                              "QPushButton:disabled { background: #BDBDBD; }");
         break;
     case ButtonStyle::Outlined:
@@ -132,8 +133,8 @@ QPushButton* DialogPanel::addButton(const QString& text, ButtonStyle style, int 
                              "QPushButton:disabled { color: #BDBDBD; border-color: #BDBDBD; }");
         break;
     case ButtonStyle::Text:
-        css = QStringLiteral("QPushButton { background: transparent; color: %1; border: none; padding: 8px 12px;"
-                             " font-weight: bold; }"
+        css = QStringLiteral("QPushButton { background: transparent; color: %1; border: 2px solid transparent;"
+                             " padding: 6px 10px; font-weight: bold; }"
                              "QPushButton:disabled { color: #BDBDBD; }");
         break;
     }
@@ -143,7 +144,7 @@ QPushButton* DialogPanel::addButton(const QString& text, ButtonStyle style, int 
         b->setFixedWidth(width);
     }
     // The keyboard's place shows on every kind of button.
-    css += QStringLiteral("QPushButton:focus { border: 2px solid #263238; }");
+    css += QStringLiteral("QPushButton:focus { border: 2px solid #263238; outline: none; }");
     b->setStyleSheet(css.arg(QLatin1String(kAccent)));
     setActionButton(b);
     m_actions->addWidget(b);

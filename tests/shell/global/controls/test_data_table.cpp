@@ -21,6 +21,7 @@ public:
     }
     mutable int dataCalls = 0;
     mutable QSet<int> rowsAsked;
+    QStringList headers;  // the header row's texts where given
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_columns; }
@@ -36,6 +37,8 @@ public:
     {
         if (role != Qt::DisplayRole)
             return {};
+        if (orientation == Qt::Horizontal && section < headers.size())
+            return headers.at(section);
         return orientation == Qt::Horizontal ? QStringLiteral("COL%1").arg(section) : QString::number(section + 1);
     }
 
@@ -187,6 +190,25 @@ private Q_SLOTS:
         QCOMPARE(table.columnWidth(2), 90);
         table.setColumnWidths({});
         QCOMPARE(table.columnWidth(1), 100);
+    }
+
+    void aColumnIsNeverNarrowerThanItsHeader()
+    {
+        CountingModel model(3, 3);
+        model.headers = {QStringLiteral("NO"), QStringLiteral("ضريبة السلع والخدمات المتكاملة"),
+                         QStringLiteral("TOTAL AMOUNT INCLUDING EVERY TAX")};
+        DataTable table;
+        table.setColumnWidths({90, 60});
+        table.setModel(&model);
+        QCOMPARE(table.columnWidth(0), 90);
+        QFont bold = table.horizontalHeader()->font();
+        bold.setBold(true);
+        const QFontMetrics fm(bold);
+        for (int c = 1; c < 3; ++c) {
+            const QString text = model.headers.at(c);
+            QVERIFY2(table.columnWidth(c) - 8 >= fm.horizontalAdvance(text), qPrintable(text));
+            QCOMPARE(fm.elidedText(text, Qt::ElideRight, table.columnWidth(c) - 8), text);
+        }
     }
 };
 
