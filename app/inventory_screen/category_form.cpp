@@ -91,7 +91,6 @@ CategoryForm::CategoryForm(const Texts& texts, std::function<void()> refresh, QW
     m_save = new QPushButton(QStringLiteral("+  ") + t(texts.save), body);
     m_save->setObjectName(QStringLiteral("categorySave"));
     m_save->setMinimumHeight(50);
-    m_save->setAutoDefault(true);  // Enter presses it, as Space does
     connect(m_save, &QPushButton::clicked, this, &CategoryForm::save);
     layout->addWidget(m_save);
     layout->addStretch();
