@@ -119,7 +119,7 @@ QLabel* FormPage::sectionTitle(const QString& text, QWidget* parent)
 
 QLabel* FormPage::alignedToLayout(QLabel* label)
 {
-    label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (L10n::isArabic() ? Qt::AlignRight : Qt::AlignLeft));
+    label->setAlignment(L10n::readingStart() | Qt::AlignVCenter);
     return label;
 }
 

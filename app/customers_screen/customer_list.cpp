@@ -61,7 +61,7 @@ QLabel* plain(const QString& text, QWidget* parent, const char* name = nullptr)
     auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
     // A Latin name keeps to the reading side of an Arabic tile, as the Arabic lines do.
-    l->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (L10n::isArabic() ? Qt::AlignRight : Qt::AlignLeft));
+    l->setAlignment(L10n::readingStart() | Qt::AlignVCenter);
     if (name)
         l->setObjectName(QString::fromLatin1(name));
     return l;

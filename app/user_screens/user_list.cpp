@@ -185,8 +185,7 @@ QWidget* UserList::makeRow(int index, const UserListModel& user)
 
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
-    // Latin texts keep to the side of the language's reading.
-    const Qt::Alignment side = L10n::isArabic() ? (Qt::AlignRight | Qt::AlignAbsolute) : Qt::AlignLeft;
+    const Qt::Alignment side = L10n::readingStart();
     auto* title = new QLabel(user.name.toUpper(), row);
     title->setAlignment(side | Qt::AlignVCenter);
     title->setObjectName(QStringLiteral("name"));

@@ -61,8 +61,7 @@ GenerateSmsEwayBill::GenerateSmsEwayBill(EwayBillEntries entries, QWidget* paren
         const auto f = EwayBillForm::Field(i);
         auto* label = new QLabel(EwayBillForm::label(f), formWidget);
         // "GSTIN ..." under Arabic still starts at the reading side.
-        label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter
-                            | (L10n::isArabic() ? Qt::AlignRight : Qt::AlignLeft));
+        label->setAlignment(L10n::readingStart() | Qt::AlignVCenter);
         auto* edit = new QLineEdit(formWidget);
         edit->setObjectName(QStringLiteral("ewayField%1").arg(i));
         edit->setMaxLength(EwayBillForm::maxLength(f));

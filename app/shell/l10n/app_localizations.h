@@ -87,6 +87,9 @@ struct L10n {
     static void load(const QLocale& system);
     static bool isArabic();
     static Qt::LayoutDirection layoutDirection();
+    // The side the reading starts at, whatever the direction of the text itself: a Latin
+    // name in an Arabic screen stands at the right.
+    static Qt::Alignment readingStart() { return Qt::AlignAbsolute | (isArabic() ? Qt::AlignRight : Qt::AlignLeft); }
     // The locale that dates and month names are shown in.
     static QLocale displayLocale();
 

@@ -3,7 +3,10 @@
 #include "shell/utils/modal_overlay.h"
 #include "platform/timing/time_scale.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QEasingCurve>
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QVariantAnimation>
 
@@ -23,6 +26,20 @@ Navigator::Navigator(QWidget* parent)
 }
 
 Navigator::~Navigator() = default;
+
+void Navigator::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        if (button && isAncestorOf(button) && button->isEnabled() && !button->isCheckable()) {
+            button->click();
+            event->accept();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
 
 void Navigator::setRoutes(RouteTable routes)
 {

@@ -89,6 +89,8 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Enter on a page's button presses it, as Space does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void show(QWidget* page);

@@ -219,6 +219,45 @@ private Q_SLOTS:
         QCOMPARE(pageShortcuts, 1);
     }
 
+    void enterPressesTheFocusedButtonOfAPage()
+    {
+        Window w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.root));
+        auto* page = new Page;
+        auto* layout = new QVBoxLayout(page);
+        auto* field = new QLineEdit(page);
+        auto* update = new QPushButton(QStringLiteral("UPDATE"), page);
+        auto* toggle = new QPushButton(QStringLiteral("On"), page);
+        toggle->setCheckable(true);
+        auto* off = new QPushButton(QStringLiteral("Off"), page);
+        off->setEnabled(false);
+        for (QWidget* child : {static_cast<QWidget*>(field), static_cast<QWidget*>(update),
+                 static_cast<QWidget*>(toggle), static_cast<QWidget*>(off)})
+            layout->addWidget(child);
+        w.nav->push(page);
+        int updates = 0;
+        connect(update, &QPushButton::clicked, this, [&] { ++updates; });
+
+        update->setFocus();
+        QTest::keyClick(update, Qt::Key_Return);
+        QTest::keyClick(update, Qt::Key_Enter);
+        QCOMPARE(updates, 2);
+        // A field's Enter and a switch's are their own.
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        toggle->setFocus();
+        QTest::keyClick(toggle, Qt::Key_Return);
+        QCOMPARE(updates, 2);
+        QVERIFY(!toggle->isChecked());
+        // A dialog over the page takes Enter for itself.
+        update->setFocus();
+        QPointer<ModalOverlay> dialog = ModalOverlay::open(page, panelWithField());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(updates, 2);
+        if (dialog)
+            dialog->dismiss();
+    }
+
     void clickOutsideClosesOnlyWhenAllowed_data()
     {
         QTest::addColumn<bool>("barrierDismissible");

@@ -142,6 +142,7 @@ DialogPanel* ShareDialog::open(QWidget* context, const QString& filePath)
     auto* name = new QLabel(info.fileName(), body);
     name->setObjectName(QStringLiteral("shareFileName"));
     name->setStyleSheet(QStringLiteral("color: #546E7A;"));
+    name->setAlignment(L10n::readingStart() | Qt::AlignVCenter);
     column->addWidget(name);
 
     const QString css = QStringLiteral("QPushButton { text-align: left; padding: 8px 12px; border: 1px solid #CFD8DC;"
