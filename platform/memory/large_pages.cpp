@@ -13,6 +13,10 @@
 
 namespace nv::memory {
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers bring their own allocator.
+void restartWithLargePages(char**) {}
+#else
 namespace {
 
 constexpr const char* kTunables = "GLIBC_TUNABLES";
@@ -53,9 +57,6 @@ bool underATracerThatReplacesMalloc()
 
 void restartWithLargePages(char** argv)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    (void)argv;
-#else
     const char* current = std::getenv(kTunables);
     if (current && std::strstr(current, "glibc.malloc.hugetlb"))
         return;
@@ -71,7 +72,7 @@ void restartWithLargePages(char** argv)
         ::setenv(kTunables, before.c_str(), 1);
     else
         ::unsetenv(kTunables);
-#endif
 }
+#endif
 
 }  // namespace nv::memory

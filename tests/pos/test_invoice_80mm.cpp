@@ -6,6 +6,7 @@
 #include "models/customer_list_model.h"
 #include "models/record_table.h"
 #include "platform/json/json_writer.h"
+#include "platform/timing/time_scale.h"
 #include "documents/core/invoice_80mm.h"
 #include "pos/last_print.h"
 #include "pos/share_80mm_invoice.h"
@@ -22,6 +23,7 @@
 #include "support/window_texts.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -187,12 +189,19 @@ private Q_SLOTS:
         applyCase(GoldenFiles::read(dataDir() + QStringLiteral("/gst_inclusive_sgst.json")));
         test::ScreenFixture<Page> f;
         QList<bool> calls;
-        QCoro::Task<bool> task = share80mmInvoice(f.screen.data(), [&](bool b) { calls << b; }, QStringLiteral("Cash"));
-        QCOMPARE(calls, QList<bool>{true});
-        QTest::qWait(50);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 endedAfter = -1;
+        QCoro::Task<bool> task = share80mmInvoice(f.screen.data(), [&](bool b) {
+            calls << b;
+            if (!b)
+                endedAfter = clock.elapsed();
+        }, QStringLiteral("Cash"));
         QCOMPARE(calls, QList<bool>{true});
         QVERIFY(test::waitFor(std::move(task)));
         QCOMPARE(calls, (QList<bool>{true, false}));
+        // A coarse timer may fire up to 5 % early.
+        QVERIFY2(endedAfter >= scaledMs(250) * 95 / 100, qPrintable(QString::number(endedAfter)));
     }
 
     void failures_data()

@@ -359,7 +359,8 @@ private Q_SLOTS:
     // reset after it would throw the new line away.
     void counterTakesNothingWhileSaving()
     {
-        svc().faults().set("nv-post-sales", service::Fault::delayed(600ms));
+        // Held until the counter has been tried (a clear of the faults lets it go on).
+        svc().faults().set("nv-post-sales", service::Fault::delayed(60s));
         appData().globalSmartCheckout = true;
         fillBasket();
         const size_t posts = svc().log().count("nv-post-sales");
@@ -395,6 +396,7 @@ private Q_SLOTS:
         QTest::qWait(400);
         QCOMPARE(appData().globalBasket.size(), lines.size());
         QCOMPARE(appData().globalBasket[0].itemQty, lines[0].itemQty);
+        svc().clearFaults();
         QTRY_VERIFY_WITH_TIMEOUT(!s->isSaving(), 10000);
         QCOMPARE(svc().log().count("nv-post-sales"), posts + 1);
         const json::Json print = json::Json::parse(localStorage().getString(QStringLiteral("last_print"))->toStdString());

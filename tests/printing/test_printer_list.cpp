@@ -20,7 +20,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -300,6 +302,7 @@ private Q_SLOTS:
         int refreshes = 0;
         Fixture f(key, &refreshes);
         QCOMPARE(key->state.data(), f.screen.data());
+        QTRY_COMPARE(links.usb().calls, QStringList{"discover"});  // the kind it opened with
         f.screen->kindBox()->setCurrentIndex(1);
         Q_EMIT f.screen->kindBox()->activated(1);
         QTRY_VERIFY(f.screen->addressField()->isVisible());
@@ -310,7 +313,8 @@ private Q_SLOTS:
         f.screen->addressField()->setText("192.168.1.50");
         QTest::mouseClick(f.screen->addAddressButton(), Qt::LeftButton);
         QTRY_VERIFY(links.network().hintsSeen.contains("192.168.1.50"));
-        QTest::qWait(scaledMs(1200));  // the discovery the change of kind started, and its match
+        // The discovery the address started, and the one the change of kind started.
+        QTRY_COMPARE(links.network().calls.count(QStringLiteral("discover")), 2);
         QTRY_COMPARE(f.screen->rows().size(), 1);
         QTest::mouseClick(f.row(0), Qt::LeftButton);
         QVERIFY(f.row(0)->isMarked());
@@ -318,7 +322,8 @@ private Q_SLOTS:
         QTRY_COMPARE(stored(), (QStringList{"127.0.0.1", "127.0.0.1", "", "", "network", "58mm"}));
         QCOMPARE(refreshes, 1);
         QTRY_COMPARE(f.screen->statusText(), QStringLiteral("Printer Selected"));
-        QCOMPARE(links.network().calls.filter("connect"), QStringList{"connect 127.0.0.1"});
+        // (The disconnect 4 s after the save may come before this.)
+        QCOMPARE(links.network().calls.filter(QRegularExpression("^connect ")), QStringList{"connect 127.0.0.1"});
     }
 
     // A printer that does not answer: a warning, no "Printer Selected", nothing saved.
@@ -391,17 +396,20 @@ private Q_SLOTS:
         globalPrinters().globalPrinterType = PrinterKind::Network;
         int refreshes = 0;
         {
+            QSignalSpy discovered(&PrinterManager::instance(), &PrinterManager::discoveryFinished);
             Fixture f({}, &refreshes);
-            // Rows of our own: discovery of a slow printer would not find it.
-            QTest::qWait(scaledMs(600));
+            // Rows of our own once each discovery is over: discovery of a slow printer would
+            // not find it.
+            QTRY_COMPARE(discovered.count(), 1);
             globalPrinters().globalPrinterDevices = {BluetoothPrinter{address, address, {}, {}, false, PrinterKind::Network}};
             QTest::mouseClick(f.screen->discoverButton(), Qt::LeftButton);
-            QTest::qWait(scaledMs(100));
+            QTRY_COMPARE(discovered.count(), 2);
             globalPrinters().globalPrinterDevices = {BluetoothPrinter{address, address, {}, {}, false, PrinterKind::Network}};
             globalPrinters().globalSelectedPrinter = globalPrinters().globalPrinterDevices.first();
             globalPrinters().globalPrinterAddress = address;
             f.screen->callFromMain();
             QTRY_COMPARE(f.screen->rows().size(), 1);
+            QSignalSpy tcp(&PrinterManager::instance(), &PrinterManager::tcpStatus);
             QTest::mouseClick(f.row(0)->selectButton(), Qt::LeftButton);
             QTRY_VERIFY(dialogBox(&f.root, "paper58"));
             tick(dialogBox(&f.root, "paper58"));
@@ -410,7 +418,10 @@ private Q_SLOTS:
                 QTRY_COMPARE(f.screen->statusText(), QStringLiteral("Connecting printer..."));
             }
             f.leave(leave);
-            QTest::qWait(scaled(NetworkLink::connectLimit).count() * 2);
+            if (inDialog)
+                QTest::qWait(scaled(NetworkLink::connectLimit).count() * 2);
+            else  // until the attempt has run out of time
+                QTRY_VERIFY(!tcp.isEmpty() && tcp.last().at(0).value<LinkStatus>() == LinkStatus::None);
             QCOMPARE(notices(&f.root), 0);
         }
         QCOMPARE(refreshes, 0);
