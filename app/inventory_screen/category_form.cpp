@@ -71,7 +71,7 @@ CategoryForm::CategoryForm(const Texts& texts, std::function<void()> refresh, QW
         return true;
     });
     connect(m_code->edit(), &QLineEdit::returnPressed, m_name->edit(), [this] { m_name->edit()->setFocus(); });
-    connect(m_name->edit(), &QLineEdit::returnPressed, m_name->edit(), [this] { m_name->edit()->clearFocus(); });
+    connect(m_name->edit(), &QLineEdit::returnPressed, this, &CategoryForm::save);
     layout->addWidget(m_code);
     layout->addWidget(m_name);
     auto* colorRow = new QHBoxLayout;
@@ -82,6 +82,8 @@ CategoryForm::CategoryForm(const Texts& texts, std::function<void()> refresh, QW
     m_color->setAccessibleName(m_color->toolTip());
     m_color->setIconSize(QSize(30, 30));
     m_color->setAutoRaise(true);
+    m_color->setStyleSheet(QStringLiteral("QToolButton { border: 2px solid transparent; border-radius: 6px; }"
+                                          " QToolButton:focus { border-color: #1976D2; }"));
     connect(m_color, &QToolButton::clicked, this, [this] { _colorPanelDialog(); });
     colorRow->addWidget(m_color);
     colorRow->addStretch();

@@ -162,7 +162,7 @@ CategoryScreen::CategoryScreen(QWidget* parent)
     titleRow->addWidget(title);
     titleRow->addStretch();
     if (appData().globalUserExportStock) {
-        m_add = new QPushButton(t("Add new category", "إضافة فئة جديدة"), this);
+        m_add = new QPushButton(t("  Add new category  ", "  إضافة فئة جديدة  "), this);  // room inside its frame
         m_add->setObjectName(QStringLiteral("addCategory"));
         connect(m_add, &QPushButton::clicked, this, [this] {
             if (Navigator* nav = Navigator::of(this))

@@ -134,6 +134,7 @@ void EditInventory::build()
         m_menu->setObjectName(QStringLiteral("editItemMenu"));
         m_menu->setIcon(QIcon(homeIcon(QStringLiteral("dots"), 22, Qt::white)));
         m_menu->setAutoRaise(true);
+        styleBarButton(m_menu);
         m_menu->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(m_menu);
         QAction* remove = menu->addAction(t("Delete product", "حذف المنتج"));

@@ -39,6 +39,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace nv {
 
 namespace {
@@ -162,6 +164,7 @@ void StockList::build()
     m_badge = new QToolButton(badgeBox);
     m_badge->setObjectName(QStringLiteral("offlineBadge"));
     m_badge->setAutoRaise(true);
+    styleBarButton(m_badge);
     m_badge->setIcon(QIcon(homeIcon(QStringLiteral("upload"), 26, Qt::white)));
     m_badge->setIconSize(QSize(26, 26));
     m_badge->setToolTip(t("New offline inventory to upload", "مخزون جديد غير متصل للرفع"));
@@ -178,6 +181,7 @@ void StockList::build()
     m_menuButton->setObjectName(QStringLiteral("stockMenu"));
     m_menuButton->setIcon(QIcon(homeIcon(QStringLiteral("dots"), 22, Qt::white)));
     m_menuButton->setAutoRaise(true);
+    styleBarButton(m_menuButton);
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
     m_menu = new QMenu(m_menuButton);
     struct Entry {
@@ -300,13 +304,18 @@ void StockList::rebuild()
     m_badgeCount->adjustSize();
     if (m_export)
         m_export->setEnabled(!isLoading && !catalog().isEmpty());
-    if (m_totals)
-        m_totals->setText(QStringLiteral("<table><tr>")
-                          + totalsCell(t("ITEMS", "العناصر"), QString::number(catalog().stockList().size()))
-                          + totalsCell(t("COST", "التكلفة"), NumberFormat::money(costTotal))
-                          + totalsCell(t("PRICE", "السعر"), NumberFormat::money(priceTotal))
-                          + totalsCell(t("PROFIT", "الربح"), NumberFormat::money(profitTotal))
-                          + QStringLiteral("</tr></table>"));
+    if (m_totals) {
+        QStringList cells{totalsCell(t("ITEMS", "العناصر"), QString::number(catalog().stockList().size())),
+                          totalsCell(t("COST", "التكلفة"), NumberFormat::money(costTotal)),
+                          totalsCell(t("PRICE", "السعر"), NumberFormat::money(priceTotal)),
+                          totalsCell(t("PROFIT", "الربح"), NumberFormat::money(profitTotal))};
+        // Rich text lays a table out left to right: mirrored by hand, from the right edge.
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        if (rtl)
+            std::reverse(cells.begin(), cells.end());
+        m_totals->setText((rtl ? QStringLiteral("<table align=\"right\"><tr>") : QStringLiteral("<table><tr>"))
+                          + cells.join(QString()) + QStringLiteral("</tr></table>"));
+    }
 }
 
 void StockList::reloadTable()
@@ -315,8 +324,19 @@ void StockList::reloadTable()
     rebuild();
 }
 
+void StockList::showFromTheTop()
+{
+    reloadTable();
+    m_table->scrollToTop();
+}
+
 void StockList::refresh()
 {
+    // A deletion drops the search: the field says so too.
+    if (!searchText.isEmpty() && catalog().stockList().followsCatalog()) {
+        searchText.clear();
+        m_search->clear();
+    }
     _getInventorySum();
     reloadTable();
 }
@@ -329,7 +349,7 @@ void StockList::search(const QString& text)
     else
         catalog().setStockList(catalog().drawerMatches(text));
     _getInventorySum();
-    reloadTable();
+    showFromTheTop();
 }
 
 void StockList::clearSearch()
@@ -340,7 +360,7 @@ void StockList::clearSearch()
     searchText.clear();
     catalog().showAllInStockList();
     _getInventorySum();
-    reloadTable();
+    showFromTheTop();
     QTimer::singleShot(0, this, [this] { m_search->clear(); });
 }
 
@@ -357,13 +377,13 @@ void StockList::filterByCell(int row, int column)
     searchText = value;
     catalog().setStockList(catalog().cellMatches(value));
     _getInventorySum();
-    reloadTable();
+    showFromTheTop();
 }
 
 void StockList::sort(ProductCatalog::StockSort how)
 {
     catalog().sortStockList(how);
-    reloadTable();
+    showFromTheTop();
 }
 
 void StockList::menuChosen(const QString& value)

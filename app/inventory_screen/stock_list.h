@@ -97,6 +97,8 @@ private:
     void build();
     void rebuild();
     void reloadTable();
+    // A new shown list, from its first row.
+    void showFromTheTop();
     void badgeTapped();
     void clearSearch();
     void _setLoadingFalse();

@@ -183,6 +183,28 @@ private Q_SLOTS:
         QCOMPARE(held(d.globalProductCategories.last().categoryId.toStdString()).value("category_code", 0), 5);
     }
 
+    // From the keyboard: Enter in the code field goes on to the name, Enter in the name field
+    // saves (refused here: the code is taken), and so does Enter on the focused save button.
+    void enterSaves()
+    {
+        AppData& d = appData();
+        d.globalProductCategories = {{1, "c1", "Snacks", ""}};
+        Opened<AddCategory> s(new AddCategory);
+        s.screen->codeField()->edit()->setFocus();
+        QTest::keyClick(s.screen->codeField()->edit(), Qt::Key_Return);
+        QTRY_VERIFY(s.screen->nameField()->edit()->hasFocus());
+        s.screen->codeField()->setText("1");
+        QTest::keyClicks(s.screen->nameField()->edit(), "tea");
+        QTest::keyClick(s.screen->nameField()->edit(), Qt::Key_Return);
+        QTRY_VERIFY(test::notices(s.screen).contains("CATEGORY CODE EXISTS"));
+        s.screen->codeField()->setText("7");
+        s.screen->saveButton()->setFocus();
+        QTest::keyClick(s.screen->saveButton(), Qt::Key_Return);
+        QTRY_VERIFY(s.nav->currentPage() != s.screen);
+        QCOMPARE(d.globalProductCategories.last().categoryName, QStringLiteral("Tea"));
+        QCOMPARE(svc().log().count("nv-add-product-category"), size_t(1));
+    }
+
     // Stored, its answer lost: the Retry sends the same id and the service keeps one.
     void retryAfterLostAnswer()
     {

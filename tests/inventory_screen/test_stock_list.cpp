@@ -4,6 +4,9 @@
 // cell tap, the sorts and the totals.
 #include "inventory_screen/stock_list.h"
 
+#include "inventory_screen/category_screen.h"
+#include "inventory_screen/edit_inventory.h"
+
 #include "business_screen/sample_shop.h"
 #include "models/inventory_list_model.h"
 #include "models/offline_new_inventory_list.h"
@@ -22,6 +25,7 @@
 #include "support/window_texts.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -182,6 +186,49 @@ private Q_SLOTS:
         // Without a search a sort reorders the drawer as well.
         f.screen->sort(ProductCatalog::StockSort::ItemAscending);
         QCOMPARE(appData().globalProducts.drawerProducts().at(0).item, QStringLiteral("BLACK TEA"));
+        // A deletion drops the search, and the field no longer shows it.
+        QTest::keyClicks(f.screen->searchField(), "tea");
+        QCOMPARE(shownItems().size(), 2);
+        appData().globalProducts.removeProduct(QStringLiteral("p3"));
+        appData().globalProducts.dropFilters();
+        f.screen->refresh();
+        QCOMPARE(shownItems(), (QStringList{"BLACK TEA", "ZAATAR"}));
+        QCOMPARE(f.screen->searchField()->text(), QString());
+        QCOMPARE(f.screen->costTotal, 40.0);
+    }
+
+    // A tap on a row's number opens that product's edit screen (with the right to edit), and
+    // the menu's categories entry the categories screen.
+    void rowAndMenuOpenTheirScreens()
+    {
+        appData().globalUserAddProduct = true;
+        test::ScreenFixture<StockList> f;
+        QTRY_VERIFY(appData().globalStockLoaded && !f.screen->isLoading);
+        auto* table = f.screen->findChild<DataTable*>(QStringLiteral("stockTable"));
+        QVERIFY(table);
+        QVERIFY(QTest::qWaitForWindowExposed(table));
+        QHeaderView* rows = table->verticalHeader();
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, QPoint(20, rows->sectionViewportPosition(1) + 20));
+        f.nav->finishTransition();
+        auto* edit = qobject_cast<EditInventory*>(f.nav->currentPage());
+        QVERIFY(edit);
+        QCOMPARE(edit->form().productId, QStringLiteral("p2"));
+        QCOMPARE(edit->field(ItemField::Item)->text(), QStringLiteral("BLACK TEA"));
+        f.nav->pop();
+        f.nav->finishTransition();
+        QCOMPARE(f.nav->currentPage(), f.screen.data());
+        for (QAction* a : f.screen->menu()->actions())
+            if (a->data().toString() == QLatin1String("categories"))
+                a->trigger();
+        f.nav->finishTransition();
+        QVERIFY(qobject_cast<CategoryScreen*>(f.nav->currentPage()));
+        f.nav->pop();
+        f.nav->finishTransition();
+        // Without the right to edit, the number opens nothing.
+        appData().globalUserEditProduct = false;
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, QPoint(20, rows->sectionViewportPosition(0) + 20));
+        f.nav->finishTransition();
+        QCOMPARE(f.nav->currentPage(), f.screen.data());
     }
 
     // What the rights and the role show: the menu, the edit icon, Export and the totals.

@@ -76,6 +76,13 @@ QFrame* pageAppBar(Page* page, const QString& name, QHBoxLayout** row)
     return bar;
 }
 
+void styleBarButton(QToolButton* button)
+{
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 4px; }"
+                                         " QToolButton:focus { border: 2px solid white; border-radius: 4px; }"
+                                         " QToolButton::menu-indicator { image: none; }"));
+}
+
 QProgressBar* busyBar(QWidget* parent, QWidget** strip)
 {
     auto* bar = new QProgressBar(parent);

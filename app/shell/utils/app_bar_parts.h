@@ -5,6 +5,7 @@ class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QString;
+class QToolButton;
 class QVBoxLayout;
 class QWidget;
 
@@ -22,6 +23,10 @@ QVBoxLayout* brandColumn(QWidget* bar, const QString& name, QLabel** nameLabel =
 // A page's app bar: 64 high in the primary colour, the back arrow (it pops the page) and the
 // brand. Further actions go into `row` after its stretch.
 QFrame* pageAppBar(Page* page, const QString& name, QHBoxLayout** row = nullptr);
+
+// An icon button of an app bar (white icon): no panel of its own, so the icon shows on hover
+// and after its menu has closed, and a white frame while the keyboard is on it.
+void styleBarButton(QToolButton* button);
 
 // The 4-high running bar under an app bar; `strip` is what goes into the page's layout.
 QProgressBar* busyBar(QWidget* parent, QWidget** strip);

@@ -3,11 +3,15 @@
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/modal_overlay.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <limits>
 
 namespace nv {
 namespace {
@@ -48,6 +52,36 @@ QRect gridCell(int index, int columns, int top, int width, int size, Qt::LayoutD
     const int used = columns * size + (columns - 1) * kGap;
     const int left = std::max(0, (width - used) / 2);
     return QRect(left + col * (size + kGap), top + row * (size + kGap), size, size);
+}
+
+constexpr int kNotAMove = std::numeric_limits<int>::min();
+
+// Where a key leads from cell `from` of a grid of `count` cells laid out by gridCell: the
+// arrows (left and right as seen), Home and End. Up from the top row gives a cell below 0,
+// down from the bottom row one at `count` or above; a key that moves nothing gives kNotAMove.
+int gridMove(int from, int count, int columns, int key, Qt::LayoutDirection direction)
+{
+    const bool rtl = direction == Qt::RightToLeft;
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        const bool forward = (key == Qt::Key_Right) != rtl;
+        return std::clamp(from + (forward ? 1 : -1), 0, count - 1);
+    }
+    case Qt::Key_Up:
+        return from - columns;
+    case Qt::Key_Down:
+        // Down from a row above a short last row lands on the last cell.
+        if (from + columns >= count && from / columns < (count - 1) / columns)
+            return count - 1;
+        return from + columns;
+    case Qt::Key_Home:
+        return 0;
+    case Qt::Key_End:
+        return count - 1;
+    default:
+        return kNotAMove;
+    }
 }
 
 }  // namespace
@@ -149,6 +183,56 @@ const QList<QList<QRgb>>& MaterialColors::families()
 
 // ---- pickers ----
 
+ColorPicker::ColorPicker(QWidget* parent)
+    : QWidget(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void ColorPicker::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select) {
+        if (!event->isAutoRepeat())
+            activateCell(m_focused);
+        event->accept();
+        return;
+    }
+    const int next = cellAfterKey(m_focused, key);
+    if (next < 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    m_focused = next;
+    update();
+    event->accept();
+}
+
+void ColorPicker::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void ColorPicker::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void ColorPicker::paintFocusRing(QPainter& p, const QRect& swatch, bool round) const
+{
+    if (!hasFocus())
+        return;
+    p.setPen(QPen(QColor(0x19, 0x76, 0xD2), 2.5));
+    p.setBrush(Qt::NoBrush);
+    const QRect r = swatch.adjusted(-3, -3, 3, 3);
+    if (round)
+        p.drawEllipse(r);
+    else
+        p.drawRoundedRect(r, 8, 8);
+}
+
 void ColorPicker::setCurrentColor(const QColor& color)
 {
     m_current = color;
@@ -172,13 +256,34 @@ BlockColorPicker::BlockColorPicker(const QList<QRgb>& colors, QWidget* parent)
 
 int BlockColorPicker::columns() const
 {
-    return std::max(1, (width() + kGap) / (kSwatch + kGap));
+    const int fit = std::max(1, (width() - 2 * kRing + kGap) / (kSwatch + kGap));
+    return std::min(fit, static_cast<int>(std::max<qsizetype>(1, m_colors.size())));
 }
 
 QRect BlockColorPicker::swatchRect(int index) const
 {
-    return gridCell(index, std::min(columns(), static_cast<int>(m_colors.size())), 0, width(), kSwatch,
-                    layoutDirection());
+    return gridCell(index, columns(), kRing, width(), kSwatch, layoutDirection());
+}
+
+void BlockColorPicker::setCurrentColor(const QColor& color)
+{
+    ColorPicker::setCurrentColor(color);
+    m_focused = std::max(0, markedIndex());
+}
+
+int BlockColorPicker::cellAfterKey(int from, int key) const
+{
+    const int count = static_cast<int>(m_colors.size());
+    const int to = gridMove(from, count, columns(), key, layoutDirection());
+    if (to == kNotAMove || count == 0)
+        return -1;
+    return to < 0 || to >= count ? from : to;
+}
+
+void BlockColorPicker::activateCell(int cell)
+{
+    if (cell >= 0 && cell < m_colors.size())
+        pick(QColor::fromRgba(m_colors[cell]));
 }
 
 int BlockColorPicker::markedIndex() const
@@ -190,15 +295,15 @@ QSize BlockColorPicker::sizeHint() const
 {
     const int cols = 5;
     const int rows = (static_cast<int>(m_colors.size()) + cols - 1) / cols;
-    return QSize(cols * kSwatch + (cols - 1) * kGap, rows * kSwatch + (rows - 1) * kGap);
+    return QSize(cols * kSwatch + (cols - 1) * kGap + 2 * kRing, rows * kSwatch + (rows - 1) * kGap + 2 * kRing);
 }
 
 void BlockColorPicker::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const int cols = std::min(columns(), static_cast<int>(std::max<qsizetype>(1, m_colors.size())));
+    const int cols = columns();
     const int rows = (static_cast<int>(m_colors.size()) + cols - 1) / cols;
-    setMinimumHeight(rows * kSwatch + std::max(0, rows - 1) * kGap);
+    setMinimumHeight(rows * kSwatch + std::max(0, rows - 1) * kGap + 2 * kRing);
 }
 
 void BlockColorPicker::paintEvent(QPaintEvent*)
@@ -208,12 +313,15 @@ void BlockColorPicker::paintEvent(QPaintEvent*)
     const int marked = markedIndex();
     for (int i = 0; i < m_colors.size(); ++i)
         paintSwatch(p, swatchRect(i), m_colors[i], i == marked, true);
+    if (m_focused < m_colors.size())
+        paintFocusRing(p, swatchRect(m_focused), true);
 }
 
 void BlockColorPicker::mouseReleaseEvent(QMouseEvent* event)
 {
     for (int i = 0; i < m_colors.size(); ++i) {
         if (swatchRect(i).contains(event->position().toPoint())) {
+            m_focused = i;
             pick(QColor::fromRgba(m_colors[i]));
             return;
         }
@@ -234,18 +342,65 @@ void PaletteColorPicker::setCurrentColor(const QColor& color)
 {
     ColorPicker::setCurrentColor(color);
     const auto& families = MaterialColors::families();
+    m_focused = m_family;
     for (int f = 0; f < families.size(); ++f)
-        if (color.isValid() && families[f].contains(color.rgba()))
+        if (color.isValid() && families[f].contains(color.rgba())) {
             m_family = f;
+            m_focused = static_cast<int>(families.size() + families[f].indexOf(color.rgba()));
+        }
     update();
 }
 
 void PaletteColorPicker::setFamily(int family)
 {
-    if (family >= 0 && family < MaterialColors::families().size()) {
+    const auto& families = MaterialColors::families();
+    if (family >= 0 && family < families.size()) {
         m_family = family;
+        // The keyboard's ring stays on a shade the family has.
+        m_focused = std::min(m_focused, static_cast<int>(families.size() + families[family].size() - 1));
         update();
     }
+}
+
+int PaletteColorPicker::cellAfterKey(int from, int key) const
+{
+    const auto& families = MaterialColors::families();
+    const int familyCount = static_cast<int>(families.size());
+    const int shadeCount = static_cast<int>(families[m_family].size());
+    if (from < familyCount) {
+        const int to = gridMove(from, familyCount, kFamilyColumns, key, layoutDirection());
+        if (to == kNotAMove)
+            return -1;
+        if (to >= familyCount)  // down into the shades, in the same column where it can
+            return familyCount + std::min(from % kFamilyColumns, shadeCount - 1);
+        return to < 0 ? from : to;
+    }
+    const int shade = from - familyCount;
+    const int to = gridMove(shade, shadeCount, kShadeColumns, key, layoutDirection());
+    if (to == kNotAMove)
+        return -1;
+    if (to < 0) {  // up into the last row of families
+        const int lastRow = (familyCount - 1) / kFamilyColumns * kFamilyColumns;
+        return std::min(lastRow + shade % kShadeColumns, familyCount - 1);
+    }
+    return familyCount + std::min(to, shadeCount - 1);
+}
+
+void PaletteColorPicker::activateCell(int cell)
+{
+    const auto& families = MaterialColors::families();
+    const int familyCount = static_cast<int>(families.size());
+    if (cell < familyCount) {
+        // A family shows its shades, and the ring goes to the current colour's or the first.
+        setFamily(cell);
+        const qsizetype at = m_current.isValid() ? families[cell].indexOf(m_current.rgba()) : -1;
+        m_focused = familyCount + static_cast<int>(std::max<qsizetype>(0, at));
+        update();
+        return;
+    }
+    const QList<QRgb>& shades = families[m_family];
+    if (cell - familyCount < shades.size())
+        pick(QColor::fromRgba(shades[cell - familyCount]));
 }
 
 QRect PaletteColorPicker::familyRect(int family) const
@@ -293,6 +448,11 @@ void PaletteColorPicker::paintEvent(QPaintEvent*)
     const QList<QRgb>& shades = families[m_family];
     for (int s = 0; s < shades.size(); ++s)
         paintSwatch(p, shadeRect(s), shades[s], m_current.isValid() && m_current.rgba() == shades[s], false);
+    const int familyCount = static_cast<int>(families.size());
+    if (m_focused < familyCount)
+        paintFocusRing(p, familyRect(m_focused), true);
+    else
+        paintFocusRing(p, shadeRect(m_focused - familyCount), false);
 }
 
 void PaletteColorPicker::mouseReleaseEvent(QMouseEvent* event)
@@ -301,6 +461,7 @@ void PaletteColorPicker::mouseReleaseEvent(QMouseEvent* event)
     const auto& families = MaterialColors::families();
     for (int f = 0; f < families.size(); ++f) {
         if (familyRect(f).contains(pos)) {
+            m_focused = f;
             setFamily(f);
             return;
         }
@@ -308,6 +469,7 @@ void PaletteColorPicker::mouseReleaseEvent(QMouseEvent* event)
     const QList<QRgb>& shades = families[m_family];
     for (int s = 0; s < shades.size(); ++s) {
         if (shadeRect(s).contains(pos)) {
+            m_focused = static_cast<int>(families.size()) + s;
             pick(QColor::fromRgba(shades[s]));
             return;
         }

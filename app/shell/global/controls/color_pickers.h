@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class QPainter;
+
 namespace nv {
 
 // Colours travel and are stored as text: the 32-bit ARGB value in unsigned decimal digits
@@ -27,20 +29,33 @@ struct MaterialColors {
     static const QList<QList<QRgb>>& families();
 };
 
-// What both pickers share: the current colour and the signal of a pick.
+// What both pickers share: the current colour, the signal of a pick, and the keyboard: the
+// arrows (mirrored right to left), Home and End move a ring over the swatches, Space or Enter
+// takes the ringed one.
 class ColorPicker : public QWidget {
     Q_OBJECT
 public:
-    using QWidget::QWidget;
+    explicit ColorPicker(QWidget* parent = nullptr);
     virtual void setCurrentColor(const QColor& color);
     QColor currentColor() const { return m_current; }
+    // The swatch the keyboard is on.
+    int focusedCell() const { return m_focused; }
 
 Q_SIGNALS:
     void colorPicked(const QColor& color);
 
 protected:
     void pick(const QColor& color);
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    // The ring round the focused swatch, while the picker has the focus.
+    void paintFocusRing(QPainter& p, const QRect& swatch, bool round) const;
+    // The cell an arrow key leads to from `from`, or -1 for a key that is not a move.
+    virtual int cellAfterKey(int from, int key) const = 0;
+    virtual void activateCell(int cell) = 0;
     QColor m_current;
+    int m_focused = 0;
 };
 
 // A grid of round swatches; a tap on one picks its colour. The current colour, when it is
@@ -53,11 +68,14 @@ public:
     QRect swatchRect(int index) const;
     int markedIndex() const;
     QSize sizeHint() const override;
+    void setCurrentColor(const QColor& color) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    int cellAfterKey(int from, int key) const override;
+    void activateCell(int cell) override;
 
 private:
     int columns() const;
@@ -65,7 +83,8 @@ private:
 };
 
 // The Material palette without labels: the colour families above, the shades of the chosen
-// family below. A tap on a family shows its shades; a tap on a shade picks it.
+// family below. A tap on a family shows its shades; a tap on a shade picks it. For the
+// keyboard the families are cells 0 to 19 and the shades follow them.
 class PaletteColorPicker : public ColorPicker {
     Q_OBJECT
 public:
@@ -80,6 +99,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    int cellAfterKey(int from, int key) const override;
+    void activateCell(int cell) override;
 
 private:
     int m_family = 0;

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QVariantAnimation>
@@ -203,6 +204,93 @@ private Q_SLOTS:
             QCOMPARE(test::waitFor(std::move(task))->rgba(), QRgb(0xFF0277BD));
         }
         QVERIFY(!ModalOverlay::top(&window));
+    }
+
+    // The keyboard alone: the picker has the focus when its dialog opens, the arrows (as seen,
+    // so mirrored right to left), Home and End move a ring, Space or Enter takes the colour; in
+    // the palette a family shows its shades first and Up and Down cross between the two grids.
+    void colourDialogsByKeyboard_data()
+    {
+        QTest::addColumn<ColorPickerKind>("kind");
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::addColumn<quint32>("current");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<quint32>("picked");
+        using K = QList<int>;
+        const auto B = ColorPickerKind::Block;
+        const auto P = ColorPickerKind::Palette;
+        QTest::newRow("block, from the marked one") << B << false << 0xFF03A9F4u << K{Qt::Key_Right, Qt::Key_Return} << 0xFF00BCD4u;
+        QTest::newRow("block, right to left") << B << true << 0xFF03A9F4u << K{Qt::Key_Right, Qt::Key_Space} << 0xFF2196F3u;
+        QTest::newRow("block, rows and ends") << B << false << 0xFF3FC6F3u
+                                              << K{Qt::Key_Down, Qt::Key_Right, Qt::Key_End, Qt::Key_Up, Qt::Key_Enter} << 0xFFFF9800u;
+        QTest::newRow("block, edges hold") << B << false << 0xFF03A9F4u
+                                           << K{Qt::Key_Home, Qt::Key_Left, Qt::Key_Up, Qt::Key_Return} << 0xFFF44336u;
+        QTest::newRow("palette, family then shade") << P << false << 0xFFFD625Du
+                                                    << K{Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right,
+                                                         Qt::Key_Right, Qt::Key_Return, Qt::Key_End, Qt::Key_Up, Qt::Key_Space}
+                                                    << 0xFF0277BDu;
+        QTest::newRow("palette, right to left") << P << true << 0xFFFD625Du
+                                                << K{Qt::Key_Left, Qt::Key_Space, Qt::Key_Down, Qt::Key_Return} << 0xFFE91E63u;
+        QTest::newRow("palette, up out of the shades") << P << false << 0xFF424242u
+                                                       << K{Qt::Key_Up, Qt::Key_Up, Qt::Key_Left, Qt::Key_Return, Qt::Key_Down,
+                                                            Qt::Key_Return}
+                                                       << 0xFF795548u;
+    }
+    void colourDialogsByKeyboard()
+    {
+        QFETCH(ColorPickerKind, kind);
+        QFETCH(bool, rightToLeft);
+        QFETCH(quint32, current);
+        QFETCH(QList<int>, keys);
+        QFETCH(quint32, picked);
+        QWidget window;
+        window.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        window.resize(1024, 740);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto task = colorPanelDialog(&window, kind, QColor::fromRgba(current));
+        ModalOverlay* dialog = ModalOverlay::top(&window);
+        QVERIFY(dialog);
+        auto* picker = dialog->panel()->findChild<ColorPicker*>();
+        QTRY_COMPARE(QApplication::focusWidget(), picker);
+        if (auto* block = qobject_cast<BlockColorPicker*>(picker))  // five to a row
+            QVERIFY(block->swatchRect(4).top() == block->swatchRect(0).top()
+                    && block->swatchRect(5).top() > block->swatchRect(0).top());
+        for (int key : keys) {
+            QVERIFY(ModalOverlay::top(&window));
+            QTest::keyClick(picker, Qt::Key(key));
+        }
+        QCOMPARE(test::waitFor(std::move(task))->rgba(), QRgb(picked));
+        QVERIFY(!ModalOverlay::top(&window));
+    }
+
+    // The ring round the swatch the keyboard is on shows while the picker has the focus.
+    void keyboardRingShowsWithTheFocus()
+    {
+        QWidget window;
+        auto* other = new QLineEdit(&window);
+        auto* picker = new BlockColorPicker(MaterialColors::blockColors(), &window);
+        picker->setGeometry(0, 40, 300, 300);
+        window.resize(320, 360);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        picker->setCurrentColor(QColor::fromRgba(0xFF03A9F4));
+        const auto ringPixel = [picker] {
+            const QRect r = picker->swatchRect(picker->focusedCell());
+            return picker->grab().toImage().pixelColor(r.center().x(), r.top() - 3);
+        };
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+        const QColor none = ringPixel();
+        QVERIFY2(none.blue() <= none.red() + 60, qPrintable(none.name()));
+        picker->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(picker->hasFocus());
+        QTest::keyClick(picker, Qt::Key_Right);
+        QCOMPARE(picker->focusedCell(), 7);
+        const QColor ring = ringPixel();
+        QVERIFY2(ring.blue() > ring.red() + 60, qPrintable(ring.name()));
     }
 
     void palettePickerOpensOnTheFamilyOfItsColour()
