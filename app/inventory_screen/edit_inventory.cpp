@@ -130,17 +130,11 @@ void EditInventory::build()
     QHBoxLayout* barRow = nullptr;
     column->addWidget(pageAppBar(this, d.globalAppName, &barRow));
     if (d.globalUserDeleteProduct) {
-        m_menu = new QToolButton(this);
-        m_menu->setObjectName(QStringLiteral("editItemMenu"));
-        m_menu->setIcon(QIcon(homeIcon(QStringLiteral("dots"), 22, Qt::white)));
-        m_menu->setAutoRaise(true);
-        styleBarButton(m_menu);
-        m_menu->setPopupMode(QToolButton::InstantPopup);
-        auto* menu = new QMenu(m_menu);
+        QMenu* menu = nullptr;
+        m_menu = barMenuButton(this, QStringLiteral("editItemMenu"), &menu);
         QAction* remove = menu->addAction(t("Delete product", "حذف المنتج"));
         remove->setObjectName(QStringLiteral("deleteProduct"));
         connect(remove, &QAction::triggered, this, [this] { _deleteDialog(); });
-        m_menu->setMenu(menu);
         barRow->addWidget(m_menu);
     }
 

@@ -177,13 +177,7 @@ void StockList::build()
     m_badgeCount->move(24, 2);
     barRow->addWidget(badgeBox);
 
-    m_menuButton = new QToolButton(bar);
-    m_menuButton->setObjectName(QStringLiteral("stockMenu"));
-    m_menuButton->setIcon(QIcon(homeIcon(QStringLiteral("dots"), 22, Qt::white)));
-    m_menuButton->setAutoRaise(true);
-    styleBarButton(m_menuButton);
-    m_menuButton->setPopupMode(QToolButton::InstantPopup);
-    m_menu = new QMenu(m_menuButton);
+    m_menuButton = barMenuButton(bar, QStringLiteral("stockMenu"), &m_menu);
     struct Entry {
         const char* value;
         TextPair text;
@@ -205,7 +199,6 @@ void StockList::build()
         action->setData(value);
         connect(action, &QAction::triggered, this, [this, value] { menuChosen(value); });
     }
-    m_menuButton->setMenu(m_menu);
     barRow->addWidget(m_menuButton);
     layout->addWidget(bar);
 

@@ -19,7 +19,6 @@
 #include "shell/utils/app_bar_parts.h"
 #include "shell/utils/home_icons.h"
 #include "shell/utils/mounted.h"
-#include "shell/utils/popup_bounds.h"
 #include "platform/decimal/number_format.h"
 
 #include <QAction>
@@ -75,17 +74,8 @@ InvoiceList::InvoiceList(SalesListModel salesListModel, std::function<void()> re
     QHBoxLayout* barRow = nullptr;
     layout->addWidget(pageAppBar(this, data.globalAppName, &barRow));
     if (data.globalUserReturnSalesInvoices || data.globalUserDeleteSalesInvoice) {
-        m_menu = new QToolButton(this);
-        m_menu->setObjectName(QStringLiteral("detailsMenu"));
-        m_menu->setIcon(QIcon(homeIcon(QStringLiteral("dots"), 22, Qt::white)));
-        m_menu->setAutoRaise(true);
-        // White dots on the bar, framed when the keyboard is on them.
-        m_menu->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 4px; }"
-                                             " QToolButton:focus { border: 2px solid white; border-radius: 4px; }"
-                                             " QToolButton::menu-indicator { image: none; }"));
-        m_menu->setPopupMode(QToolButton::InstantPopup);
-        auto* menu = new QMenu(m_menu);
-        keepPopupInWindow(menu, this);
+        QMenu* menu = nullptr;
+        m_menu = barMenuButton(this, QStringLiteral("detailsMenu"), &menu);
         if (data.globalActiveSmsEwayBill) {
             m_ewayAction = menu->addAction(pick("Generate E-Way Bill", "إنشاء فاتورة الطريق"));
             connect(m_ewayAction, &QAction::triggered, this, [this] { _eWayBillConfirmDialog(); });
@@ -98,7 +88,6 @@ InvoiceList::InvoiceList(SalesListModel salesListModel, std::function<void()> re
             m_deleteAction = menu->addAction(pick("Delete invoice", "حذف الفاتورة"));
             connect(m_deleteAction, &QAction::triggered, this, [this] { _deleteDialog(); });
         }
-        m_menu->setMenu(menu);
         barRow->addWidget(m_menu);
     }
     QWidget* strip = nullptr;

@@ -5,10 +5,12 @@
 #include "shell/utils/app_images.h"
 #include "shell/utils/home_icons.h"
 #include "shell/utils/navigator.h"
+#include "shell/utils/popup_bounds.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -81,6 +83,21 @@ void styleBarButton(QToolButton* button)
     button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 4px; }"
                                          " QToolButton:focus { border: 2px solid white; border-radius: 4px; }"
                                          " QToolButton::menu-indicator { image: none; }"));
+}
+
+QToolButton* barMenuButton(QWidget* parent, const QString& objectName, QMenu** menu)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setIcon(QIcon(homeIcon(QStringLiteral("dots"), 22, Qt::white)));
+    button->setAutoRaise(true);
+    styleBarButton(button);
+    button->setPopupMode(QToolButton::InstantPopup);
+    auto* popup = new QMenu(button);
+    keepPopupInWindow(popup, parent);
+    button->setMenu(popup);
+    *menu = popup;
+    return button;
 }
 
 QProgressBar* busyBar(QWidget* parent, QWidget** strip)

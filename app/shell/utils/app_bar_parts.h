@@ -3,6 +3,7 @@
 class QFrame;
 class QHBoxLayout;
 class QLabel;
+class QMenu;
 class QProgressBar;
 class QString;
 class QToolButton;
@@ -27,6 +28,9 @@ QFrame* pageAppBar(Page* page, const QString& name, QHBoxLayout** row = nullptr)
 // An icon button of an app bar (white icon): no panel of its own, so the icon shows on hover
 // and after its menu has closed, and a white frame while the keyboard is on it.
 void styleBarButton(QToolButton* button);
+
+// The bar's menu button (white dots) with its menu, which opens inside the window.
+QToolButton* barMenuButton(QWidget* parent, const QString& objectName, QMenu** menu);
 
 // The 4-high running bar under an app bar; `strip` is what goes into the page's layout.
 QProgressBar* busyBar(QWidget* parent, QWidget** strip);
