@@ -5,6 +5,7 @@
 #include "models/record_table.h"
 #include "models/sales_list_model.h"
 #include "sales_report/core/dashboard_figures.h"
+#include "platform/memory/large_pages.h"
 
 #include <benchmark/benchmark.h>
 
@@ -134,6 +135,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    nv::memory::restartWithLargePages(argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
