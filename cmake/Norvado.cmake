@@ -10,8 +10,12 @@
 # nv_platform(<name> SOURCES ... [LIBS ...])
 #   A static library of platform/: our own layers, linked by the components that use them.
 #
-# nv_add_test(<name> SOURCES ... [LIBS ...] [TIME_SCALE <factor>] [ENV k=v ...] [TIMEOUT s])
-#   A QtTest program registered with ctest, run offscreen with its own HOME.
+# nv_add_test(<name> SOURCES ... [LIBS ...] [TIME_SCALE <factor>] [SERVICE_WAIT_SCALE <factor>]
+#             [ENV k=v ...] [TIMEOUT s])
+#   A QtTest program registered with ctest, run offscreen with its own HOME. TIME_SCALE runs the
+#   program's timers faster; its waits for the web service stay at full length (SERVICE_WAIT_SCALE,
+#   default 1), so a slow machine cannot make them run out: a test that checks such a time-out
+#   holds the answer and shortens the waits itself (test::ShortServiceWaits).
 #
 # nv_add_bench(<name> SOURCES ... [LIBS ...])
 #
@@ -109,7 +113,7 @@ function(nv_platform name)
 endfunction()
 
 function(nv_add_test name)
-  cmake_parse_arguments(ARG "" "TIME_SCALE;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIME_SCALE;SERVICE_WAIT_SCALE;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/app ${PROJECT_SOURCE_DIR})
@@ -123,6 +127,9 @@ function(nv_add_test name)
   if(NOT ARG_TIME_SCALE)
     set(ARG_TIME_SCALE 1)
   endif()
+  if(NOT ARG_SERVICE_WAIT_SCALE)
+    set(ARG_SERVICE_WAIT_SCALE 1)
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
@@ -130,7 +137,7 @@ function(nv_add_test name)
   file(MAKE_DIRECTORY ${home})
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;NORVADO_TIME_SCALE=${ARG_TIME_SCALE};HOME=${home};XDG_DATA_HOME=${home}/.local/share;XDG_CONFIG_HOME=${home}/.config;XDG_RUNTIME_DIR=${home}/run;LANG=C.UTF-8;LC_ALL=C.UTF-8;${ARG_ENV}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;NORVADO_TIME_SCALE=${ARG_TIME_SCALE};NORVADO_SERVICE_WAIT_SCALE=${ARG_SERVICE_WAIT_SCALE};HOME=${home};XDG_DATA_HOME=${home}/.local/share;XDG_CONFIG_HOME=${home}/.config;XDG_RUNTIME_DIR=${home}/run;LANG=C.UTF-8;LC_ALL=C.UTF-8;${ARG_ENV}")
 endfunction()
 
 function(nv_add_bench name)

@@ -117,8 +117,12 @@ void AccountPaymentEntry::setKind(bool credit)
 
 bool AccountPaymentEntry::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_amount && event->type() == QEvent::FocusOut)
-        m_amount->setText(account_payment::formatOnFocusLoss(m_amount->text()));
+    // Only the amount field is watched. A field whose destructor runs loses the focus too, and
+    // is then no TextField any more: the cast keeps it from being read or written.
+    if (event->type() == QEvent::FocusOut) {
+        if (auto* amount = qobject_cast<TextField*>(watched))
+            amount->setText(account_payment::formatOnFocusLoss(amount->text()));
+    }
     return QObject::eventFilter(watched, event);
 }
 

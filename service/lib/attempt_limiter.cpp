@@ -11,7 +11,7 @@ constexpr size_t kSweepAt = 4096;
 void AttemptLimiter::setLimits(AttemptLimits limits)
 {
     std::lock_guard lock(m_mutex);
-    m_limits = limits;
+    m_limits = std::move(limits);
 }
 
 void AttemptLimiter::dropOldLocked(std::deque<Clock::time_point>& times, Clock::time_point now) const
@@ -26,7 +26,7 @@ std::chrono::seconds AttemptLimiter::waitFor(const std::string& key)
     const auto it = m_attempts.find(key);
     if (it == m_attempts.end())
         return std::chrono::seconds(0);
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = nowLocked();
     dropOldLocked(it->second, now);
     if (it->second.empty()) {
         m_attempts.erase(it);
@@ -43,7 +43,7 @@ std::chrono::seconds AttemptLimiter::waitFor(const std::string& key)
 void AttemptLimiter::count(const std::string& key)
 {
     std::lock_guard lock(m_mutex);
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = nowLocked();
     // Numbers tried once and never again do not pile up.
     if (m_attempts.size() >= kSweepAt) {
         for (auto it = m_attempts.begin(); it != m_attempts.end();) {

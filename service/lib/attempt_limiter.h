@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -12,6 +13,8 @@ namespace nv::service {
 struct AttemptLimits {
     int attempts = 5;
     std::chrono::seconds window{10 * 60};
+    // The time the window is measured in; the steady clock when empty. Safe from any thread.
+    std::function<std::chrono::steady_clock::time_point()> clock;
 };
 
 // Counts attempts per key (a mobile number) and says how long a key must wait once it has
@@ -30,6 +33,7 @@ public:
 
 private:
     void dropOldLocked(std::deque<Clock::time_point>& times, Clock::time_point now) const;
+    Clock::time_point nowLocked() const { return m_limits.clock ? m_limits.clock() : Clock::now(); }
 
     std::mutex m_mutex;
     AttemptLimits m_limits;

@@ -7,6 +7,7 @@
 #include "shell/global/program_settings.h"
 #include "shell/global/shared_preferences_helper.h"
 #include "support/local_service.h"
+#include "support/service_waits.h"
 #include "support/wait_for.h"
 
 #include "service/lib/routes/routes.h"
@@ -279,6 +280,9 @@ private Q_SLOTS:
         answer["response"] = "success";
         answer["message"] = "Business selected";
         change(answer, key, value);
+        std::optional<test::ShortServiceWaits> shortWaits;
+        if (fault == "delay")
+            shortWaits.emplace();
         if (fault == "drop")
             svc().faults().set(kRoute, Fault::dropped());
         else if (fault == "delay")

@@ -23,6 +23,7 @@
 #include "support/fresh_store.h"
 #include "support/local_service.h"
 #include "support/screen_fixture.h"
+#include "support/service_waits.h"
 #include "support/wait_for.h"
 #include "support/window_texts.h"
 #include "sync/core/offline_sync.h"
@@ -338,6 +339,9 @@ private Q_SLOTS:
     void imageUploadFails()
     {
         QFETCH(int, status);
+        std::optional<test::ShortServiceWaits> shortWaits;
+        if (!status)
+            shortWaits.emplace();
         svc().faults().set("nv-add-product-image",
                            status ? Fault::answering(status) : Fault::delayed(std::chrono::milliseconds(20000)));
         Screen s;

@@ -19,6 +19,7 @@
 #include "shell/utils/modal_overlay.h"
 #include "support/fresh_store.h"
 #include "support/local_service.h"
+#include "support/service_waits.h"
 #include "support/stack_window.h"
 #include "support/wait_for.h"
 #include "support/window_texts.h"
@@ -208,9 +209,11 @@ private Q_SLOTS:
         QFETCH(QString, answer);
         QFETCH(bool, closes);
         QFETCH(QString, shown);
-        if (answer == "delay")
+        std::optional<test::ShortServiceWaits> shortWaits;
+        if (answer == "delay") {
+            shortWaits.emplace();
             svc().faults().set("nv-update-inventory", Fault::delayed(std::chrono::milliseconds(20000)));
-        else if (answer == "500")
+        } else if (answer == "500")
             svc().faults().set("nv-update-inventory", Fault::answering(500));
         else
             svc().faults().set("nv-update-inventory", Fault::rawBody(answer.toStdString()));

@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 
@@ -111,32 +112,48 @@ private Q_SLOTS:
 
     void wrongPasswordsWait()
     {
+        // The window runs on a clock of the test's own, so a slow machine cannot let the first
+        // attempts leave it before the last is made.
+        auto elapsed = std::make_shared<std::atomic<std::chrono::steady_clock::rep>>(0);
+        const auto start = std::chrono::steady_clock::now();
         QTemporaryDir dir;
         service::Service limited({.dataDir = dir.filePath("data").toStdString(),
-                                  .signInLimits = {.attempts = 5, .window = std::chrono::seconds(3)}});
+                                  .signInLimits = {.attempts = 5,
+                                                   .window = std::chrono::minutes(10),
+                                                   .clock = [start, elapsed] {
+                                                       return start + std::chrono::steady_clock::duration(elapsed->load());
+                                                   }}});
         limited.start();
+        const auto advance = [&elapsed](std::chrono::seconds by) {
+            *elapsed += std::chrono::duration_cast<std::chrono::steady_clock::duration>(by).count();
+        };
         const std::string password = limited.config().demoPassword;
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < 5; ++i) {
             QCOMPARE(signIn(limited, password + "x").response(), std::string("login failed"));
+            advance(std::chrono::seconds(10));
+        }
+        // The first attempt was 50 s ago: free again 550 s from now, for the right password too.
         for (const std::string& tried : {password + "x", password}) {
             const auto waiting = signIn(limited, tried);
             QCOMPARE(waiting.status, 429);
             QCOMPARE(waiting.response(), std::string("too_many_attempts"));
-            const int retry = std::stoi(waiting.header("Retry-After"));
-            QVERIFY2(retry >= 1 && retry <= 3, waiting.header("Retry-After").c_str());
+            QCOMPARE(waiting.header("Retry-After"), std::string("550"));
         }
         // Another number is not held up; the number itself may sign in once the wait is over.
         QCOMPARE(test::postTo(limited, "nv-client-login",
                               json::Json{{"auth", limited.config().accessString}, {"mobile", "9555555555"}, {"password", "x"}})
                      .response(),
                  std::string("not_registered"));
-        QTRY_COMPARE_WITH_TIMEOUT(signIn(limited, password).response(), std::string("success"), 8000);
+        advance(std::chrono::seconds(549));
+        QCOMPARE(signIn(limited, password).status, 429);
+        advance(std::chrono::seconds(1));
+        QCOMPARE(signIn(limited, password).response(), std::string("success"));
 
         // The openings of a password change are counted the same way.
         for (int i = 0; i < 6; ++i) {
             const auto answer = test::postTo(limited, "nv-client-init-password-change",
                                              json::Json{{"auth", limited.config().accessString},
-                                                        {"token", std::string(31, 'a') + char('0' + i)},
+                                                        {"token", std::string(31, 'a') + std::to_string(i)},
                                                         {"mobile", limited.config().demoMobile}});
             QCOMPARE(answer.status, i < 5 ? 200 : 429);
         }

@@ -40,7 +40,7 @@ bool LocalService::settle()
 {
     using namespace std::chrono_literals;
     const std::chrono::milliseconds bound = std::clamp<std::chrono::milliseconds>(
-        nv::scaled(CallApi::kReportTimeout) + 5s, 5s, 30s);
+        nv::scaledServiceWait(CallApi::kReportTimeout) + 5s, 5s, 30s);
     const auto settled = [this] { return nv::openRequests() == 0 && m_service->openConnections() == 0; };
     if (QTest::qWaitFor(settled, static_cast<int>(bound.count())))
         return true;

@@ -142,7 +142,7 @@ QCoro::Task<std::optional<ApiResponse>> sendRequest(QUrl url, std::optional<QByt
     const std::unique_ptr<QNetworkReply, DeleteLater> reply(
         body ? manager->post(request, upload.get()) : manager->sendCustomRequest(request, "GET", upload.get()));
     // A named awaiter: g++ 12 destroys a temporary awaiter of a co_await twice.
-    ReplyEnd end(reply.get(), scaled(timeout));
+    ReplyEnd end(reply.get(), scaledServiceWait(timeout));
     if (!co_await end) {
         qDebug("request to %s timed out", qPrintable(url.toDisplayString()));
         // Dropping the reply (with its manager, below) ends the transfer quietly. An abort()

@@ -63,7 +63,7 @@ struct BoundAwaiter {
 }  // namespace detail
 
 // The caller's own bound on a request: the result of `task` when it ends within `bound`
-// (passed through nv::scaled), else TimeoutException at the bound. The request is not
+// (passed through nv::scaledServiceWait), else TimeoutException at the bound. The request is not
 // cancelled: it runs on and its late result is dropped without touching the caller.
 //
 // Safe to drop while waiting: a QCoro::Task that is destroyed while its coroutine is
@@ -74,7 +74,7 @@ QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds bound)
     auto state = std::make_shared<detail::BoundState<T>>();
     detail::runBounded(std::move(task), state);
     if (!state->finished) {
-        QTimer::singleShot(scaled(bound), Qt::PreciseTimer, [weak = std::weak_ptr(state)] {
+        QTimer::singleShot(scaledServiceWait(bound), Qt::PreciseTimer, [weak = std::weak_ptr(state)] {
             const auto shared = weak.lock();
             if (!shared || shared->finished)
                 return;

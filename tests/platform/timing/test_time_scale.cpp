@@ -6,7 +6,7 @@
 
 using namespace std::chrono_literals;
 
-// Runs with NORVADO_TIME_SCALE=0.01.
+// Runs with NORVADO_TIME_SCALE=0.01 and NORVADO_SERVICE_WAIT_SCALE=0.5.
 class TestTimeScale : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -17,6 +17,21 @@ private Q_SLOTS:
         QCOMPARE(nv::scaledMs(90000), 900);
         QCOMPARE(nv::scaled(10ms), 1ms);   // never below a millisecond
         QCOMPARE(nv::scaled(0ms), 0ms);
+    }
+
+    void serviceWaitsHaveTheirOwnScale()
+    {
+        QCOMPARE(nv::serviceWaitScale(), 0.5);
+        QCOMPARE(nv::scaledServiceWait(15000ms), 7500ms);
+        QCOMPARE(nv::scaled(15000ms), 150ms);
+        nv::setServiceWaitScale(0.01);
+        QCOMPARE(nv::scaledServiceWait(15000ms), 150ms);
+        nv::setServiceWaitScale(0.0);   // not a scale: the environment's again
+        QCOMPARE(nv::serviceWaitScale(), 0.5);
+        nv::setServiceWaitScale(0.02);
+        nv::setServiceWaitScale(std::nullopt);
+        QCOMPARE(nv::scaledServiceWait(15000ms), 7500ms);
+        QCOMPARE(nv::scaledServiceWait(0ms), 0ms);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "platform/cipher/aes_cbc.h"
 #include "platform/cipher/base64.h"
 #include "support/local_service.h"
+#include "support/service_waits.h"
 #include "support/wait_for.h"
 
 #include <QCoroTask>
@@ -232,6 +233,7 @@ private Q_SLOTS:
     void silentServiceGivesNothingAfterOwnTimeout()
     {
         QFETCH(OperationCase, op);
+        test::ShortServiceWaits shortWaits;
         const auto own = scaled(std::chrono::milliseconds(op.ownMs));
         service().faults().set(op.route.toStdString(), service::Fault::delayed(own + 5s));
         QElapsedTimer clock;
@@ -255,6 +257,7 @@ private Q_SLOTS:
     void lateAnswerAfterCallersBound()
     {
         QFETCH(bool, bounded);
+        test::ShortServiceWaits shortWaits;
         const auto bound = scaled(14s);
         // Later than the bound, well within the report request's own 180 s.
         service().faults().set("nv-echo", service::Fault::delayed(bound + 600ms));

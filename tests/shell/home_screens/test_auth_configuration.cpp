@@ -7,6 +7,7 @@
 #include "platform/cipher/aes_cbc.h"
 #include "platform/cipher/base64.h"
 #include "support/local_service.h"
+#include "support/service_waits.h"
 #include "support/wait_for.h"
 
 #include "service/lib/routes/routes.h"
@@ -122,9 +123,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         const auto cfg = config();
+        std::optional<test::ShortServiceWaits> shortWaits;
         if (kind == "drop") {
             fail(Fault::dropped());
         } else if (kind == "delay") {
+            shortWaits.emplace();
             fail(Fault::delayed(5s));
         } else if (kind == "status") {
             fail(Fault::answering(503));
