@@ -26,7 +26,7 @@ private Q_SLOTS:
         QCOMPARE(nv::scaled(15000ms), 150ms);
         nv::setServiceWaitScale(0.01);
         QCOMPARE(nv::scaledServiceWait(15000ms), 150ms);
-        nv::setServiceWaitScale(0.0);   // not a scale: the environment's again
+        nv::setServiceWaitScale(0.0);  // not a scale: the environment's again
         QCOMPARE(nv::serviceWaitScale(), 0.5);
         nv::setServiceWaitScale(0.02);
         nv::setServiceWaitScale(std::nullopt);
