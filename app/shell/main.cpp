@@ -1,4 +1,5 @@
 // The entry routine of the application library.
+#include "shell/api/http_request.h"
 #include "shell/api/my_http_overrides.h"
 #include "shell/global/dialogs/alert_dialog.h"
 #include "shell/global/program_settings.h"
@@ -132,6 +133,8 @@ extern "C" Q_DECL_EXPORT int norvado_main(int argc, const char* const* argv)
         }
     });
     const int code = app.exec();
+    // No network thread may run on while the program's libraries are finalised.
+    nv::endOpenRequests();
     nv::SharedPreferencesHelper::setProblemListener({});
     wm.attach(nullptr);
     view.reset();

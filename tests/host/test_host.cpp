@@ -217,8 +217,7 @@ private Q_SLOTS:
             QCOMPARE(service["status"].get<int>(), 200);
 
         QVERIFY(endsWithSigterm(program));
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 0);
+        QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0, qPrintable(describe(program)));
         QVERIFY2(!QFile::exists(run.storePath() + ".lock"), "the lock goes with the program");
         nv::sql::Database store(run.storePath().toStdString(), nv::sql::Database::Mode::ReadOnly);
         const std::optional<nv::sql::Value> check = store.scalar("PRAGMA quick_check");
@@ -291,6 +290,26 @@ private Q_SLOTS:
             QFAIL(qPrintable(describe(next)));
         QVERIFY(endsWithSigterm(next));
         QCOMPARE(next.exitCode(), 0);
+    }
+
+    // Ended while a request is on its way, the program ends the request and its network
+    // thread before its libraries are finalised, and exits as usual.
+    void endsWithARequestOnItsWay()
+    {
+        using namespace std::chrono_literals;
+        ProgramRun run(m_service.get());
+        const size_t before = m_service->service().log().count("nv-echo");
+        m_service->service().faults().set("nv-echo", nv::service::Fault::delayed(60s));
+        QProcess program;
+        run.start(program);
+        QVERIFY(program.waitForStarted(kWaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(m_service->service().log().count("nv-echo") > before || program.state() == QProcess::NotRunning,
+                                 kWaitMs);
+        QCOMPARE(program.state(), QProcess::Running);
+        QVERIFY(endsWithSigterm(program));
+        m_service->service().clearFaults();
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(program.exitCode() == 0, qPrintable(describe(program)));
     }
 
 private:

@@ -7,6 +7,7 @@
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include <coroutine>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace nv {
 
@@ -22,6 +25,46 @@ namespace {
 // Objects that may still be inside their own signal when we are done with them.
 struct DeleteLater {
     void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+class Transfer;
+
+// The requests on their way (UI thread only). Each runs a network thread of its own, which
+// must not outlive the program's exit. Never freed: requests ended by endOpenRequests() stay
+// listed until the process is gone.
+std::vector<Transfer*>& liveTransfers()
+{
+    static auto* transfers = new std::vector<Transfer*>;
+    return *transfers;
+}
+
+// A request's manager and its reply, dropped together when the request ends.
+class Transfer {
+public:
+    Transfer() : m_manager(new QNetworkAccessManager) { liveTransfers().push_back(this); }
+    ~Transfer()
+    {
+        auto& transfers = liveTransfers();
+        transfers.erase(std::remove(transfers.begin(), transfers.end(), this), transfers.end());
+        if (m_reply)
+            m_reply->deleteLater();
+        if (m_manager)
+            m_manager->deleteLater();
+    }
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+    QNetworkAccessManager* manager() const { return m_manager; }
+    QNetworkReply* reply() const { return m_reply; }
+    void setReply(QNetworkReply* reply) { m_reply = reply; }
+
+    // At once: the manager's destructor drops its replies, then ends its network thread and
+    // waits for it. The request is not resumed after this.
+    void end() { delete m_manager.data(); }
+
+private:
+    QPointer<QNetworkAccessManager> m_manager;
+    QPointer<QNetworkReply> m_reply;
 };
 
 // A request body that Qt reads once and cannot rewind. Qt's HTTP layer sends a request
@@ -122,6 +165,14 @@ int openRequests()
     return openCount.load();
 }
 
+void endOpenRequests()
+{
+    // The transfers stay listed: the requests they belong to are never resumed, and stay
+    // where the program can see them until it exits.
+    for (Transfer* transfer : liveTransfers())
+        transfer->end();
+}
+
 QCoro::Task<std::optional<ApiResponse>> sendRequest(QUrl url, std::optional<QByteArray> body,
                                                     std::chrono::milliseconds timeout, QByteArray authorization,
                                                     QByteArray contentType)
@@ -138,11 +189,12 @@ QCoro::Task<std::optional<ApiResponse>> sendRequest(QUrl url, std::optional<QByt
     // Declared first so that it goes last: the reply reads it until it ends.
     const std::unique_ptr<OneShotBody, DeleteLater> upload(new OneShotBody(body.value_or(QByteArray())));
     upload->declareIn(request);
-    const std::unique_ptr<QNetworkAccessManager, DeleteLater> manager(new QNetworkAccessManager);
-    const std::unique_ptr<QNetworkReply, DeleteLater> reply(
-        body ? manager->post(request, upload.get()) : manager->sendCustomRequest(request, "GET", upload.get()));
+    Transfer transfer;
+    transfer.setReply(body ? transfer.manager()->post(request, upload.get())
+                           : transfer.manager()->sendCustomRequest(request, "GET", upload.get()));
+    QNetworkReply* const reply = transfer.reply();
     // A named awaiter: g++ 12 destroys a temporary awaiter of a co_await twice.
-    ReplyEnd end(reply.get(), scaledServiceWait(timeout));
+    ReplyEnd end(reply, scaledServiceWait(timeout));
     if (!co_await end) {
         qDebug("request to %s timed out", qPrintable(url.toDisplayString()));
         // Dropping the reply (with its manager, below) ends the transfer quietly. An abort()
