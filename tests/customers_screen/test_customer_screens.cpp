@@ -293,8 +293,9 @@ private Q_SLOTS:
         // A line in the basket refuses the save.
         edit->field(customer_form::BillingAddress)->setText("4 Lake View");
         appData().globalBasket.append(BasketListModel{});
+        test::NoticeLog shown;
         edit->bottomButton()->click();
-        QTRY_VERIFY(test::notices(edit).contains("Please clear item(s) from Basket or Purchase List."));
+        QTRY_VERIFY(shown.contains("Please clear item(s) from Basket or Purchase List."));
         appData().globalBasket.clear();
         f->nav->pop();
         f->nav->finishTransition();

@@ -114,8 +114,9 @@ private slots:
         L10n::load(arabic ? QLocale(QLocale::Arabic) : QLocale(QLocale::English));
         test::ScreenFixture<Page> f;
         Host host;
+        test::NoticeLog shown;
         PdfReportExport::start(host.of(f.screen), [] { return smallReport(QStringLiteral("../Sales-Report.pdf")); });
-        QTRY_VERIFY(test::notices(f.screen).contains(notice));
+        QTRY_VERIFY(shown.contains(notice));
         QCOMPARE(host.calls, (QList<bool>{true, false}));
         QVERIFY(!appData().globalIsLoading);
         QVERIFY(test::sharedFileName(f.screen).isEmpty());

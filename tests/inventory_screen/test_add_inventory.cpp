@@ -281,9 +281,10 @@ private Q_SLOTS:
         Screen s;
         s.fill("GT-0002");
         const QString id = s.screen->form().productId;
+        test::NoticeLog shown;
         s.add();
         QTRY_VERIFY(s.nav->currentPage() != s.screen);
-        QVERIFY(test::notices(s.nav).contains("NO NETWORK: ITEM HAS SAVED LOCALLY"));
+        QVERIFY(shown.contains("NO NETWORK: ITEM HAS SAVED LOCALLY"));
         AppData& d = appData();
         QVERIFY(d.globalHasNewOfflineInventory);
         QVERIFY(!d.globalIsLoading);

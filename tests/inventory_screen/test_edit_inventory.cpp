@@ -291,9 +291,10 @@ private Q_SLOTS:
         svc().faults().set("nv-add-product-image", Fault::answering(500));
         Screen s("bb02");
         test::waitFor(s.screen->pickImageFile(picture(m_dir.filePath("wide2.png"))));
+        test::NoticeLog shown;
         s.save();
         QTRY_VERIFY(s.nav->currentPage() != s.screen);
-        QVERIFY(test::notices(s.nav).contains("NO INTERNET CONNECTION: UNABLE TO UPLOAD THE IMAGE"));
+        QVERIFY(shown.contains("NO INTERNET CONNECTION: UNABLE TO UPLOAD THE IMAGE"));
         QVERIFY(!appData().globalIsLoading);
     }
 
@@ -325,6 +326,7 @@ private Q_SLOTS:
         QTRY_VERIFY(topPanel<DialogPanel>(s.screen));
         auto* confirm = topPanel<DialogPanel>(s.screen);
         QCOMPARE(confirm->messageLabel()->text(), QStringLiteral("Are you sure you want to delete the product GHEE?"));
+        test::NoticeLog shown;
         confirm->buttons().last()->click();  // YES
         QTRY_VERIFY(s.nav->currentPage() != s.screen);
         QVERIFY(held("cc03").is_null());
@@ -332,7 +334,7 @@ private Q_SLOTS:
         QVERIFY(d.globalProducts.stockList().followsCatalog());
         QCOMPARE(d.globalProducts.size(), 2);
         QCOMPARE(s.refreshed, 1);
-        QVERIFY(test::notices(s.nav).contains("PRODUCT DELETED SUCCESSFULLY"));
+        QVERIFY(shown.contains("PRODUCT DELETED SUCCESSFULLY"));
         QCOMPARE(QString::fromStdString(json::dump(lastBody("nv-delete-product"))).section(',', 1),
                  QStringLiteral("\"user_id\":\"%1\",\"business_id\":\"%2\",\"product_id\":\"cc03\",\"barcode\":\"8900003\","
                                 "\"item\":\"GHEE\"}").arg(kAccount, kBusiness));

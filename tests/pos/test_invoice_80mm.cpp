@@ -234,9 +234,10 @@ private Q_SLOTS:
         }
         test::ScreenFixture<Page> f;
         QList<bool> calls;
+        test::NoticeLog shown;
         QVERIFY(!test::waitFor(share80mmInvoice(f.screen.data(), [&](bool b) { calls << b; }, QStringLiteral("Cash"))));
         QCOMPARE(calls, (QList<bool>{true, false}));
-        QVERIFY(test::notices(f.screen).contains(notice));
+        QVERIFY(shown.contains(notice));
         QVERIFY(test::sharedFileName(f.screen).isEmpty());
         L10n::load(QLocale(QLocale::English));
     }

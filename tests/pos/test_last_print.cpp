@@ -265,11 +265,12 @@ private Q_SLOTS:
             QVERIFY(localStorage().setString(QStringLiteral("printer_name"), QStringLiteral("POS-80")));
         storeLastPrint({line(invoiceNo, 1000)});
         LastPrint lp(f.screen);
+        test::NoticeLog shown;
         test::waitFor(lp.handOff(bill));
         QVERIFY(d.globalHasLastPrint);
         QTEST(int(sent().size()), "jobs");
         QTEST(topTitle(f.screen), "dialog");
-        QTEST(notices(f.screen).contains(kConnect), "notice");
+        QTEST(shown.contains(kConnect), "notice");
     }
 
     // The dialog's buttons, opened after a save (the bill) or from "Last receipt options" (0).
@@ -317,6 +318,7 @@ private Q_SLOTS:
         QVERIFY(!ModalOverlay::of(panel)->options().barrierDismissible);
         auto* b = panel->findChild<QPushButton*>(button);
         QVERIFY(b);
+        test::NoticeLog shown;
         b->click();
         QTRY_COMPARE(sent().size(), qsizetype(jobs));
         QTRY_COMPARE(topTitle(f.screen), dialog);
@@ -324,7 +326,7 @@ private Q_SLOTS:
         if (notice.isEmpty())
             QVERIFY(notices(f.screen).isEmpty());
         else
-            QTRY_VERIFY(notices(f.screen).contains(notice));
+            QTRY_VERIFY(shown.contains(notice));
     }
 
     // "PRINT ORDER SLIP" only with an order-slip printer; the close icon closes without acting.
@@ -425,8 +427,9 @@ private Q_SLOTS:
         m_links->usb().sendSucceeds = false;
         storeLastPrint({line(QStringLiteral("7"), 10)});
         LastPrint lp(f.screen);
+        test::NoticeLog shown;
         test::waitFor(lp.handOff(10));
-        QCOMPARE(notices(f.screen), QStringList{GlobalPrinters::failureNotice(QStringLiteral("POS-80"))});
+        QCOMPARE(shown.texts(), QStringList{GlobalPrinters::failureNotice(QStringLiteral("POS-80"))});
         QCOMPARE(topTitle(f.screen), kEwayTitle);
     }
 

@@ -9,6 +9,7 @@
 #include "support/fake_printer_link.h"
 #include "support/fresh_store.h"
 #include "support/screen_fixture.h"
+#include "support/window_texts.h"
 #include "platform/escpos/escpos_decoder.h"
 #include "platform/printer_link/network_link.h"
 #include "platform/timing/time_scale.h"
@@ -41,12 +42,6 @@ QStringList stored()
     return values;
 }
 
-int notices(QWidget* window)
-{
-    ToastHost* host = ToastHost::of(window);
-    return host ? static_cast<int>(host->notices().size()) : 0;
-}
-
 QPushButton* dialogButton(QWidget* window, const char* name)
 {
     ModalOverlay* dialog = ModalOverlay::top(window);
@@ -75,6 +70,8 @@ struct Fixture : test::ScreenFixture<PrinterList> {
     {
     }
     PrinterRow* row(int i) const { return screen->rows().value(i); }
+    // Every notice shown, also one that has closed by itself since.
+    test::NoticeLog shown;
     // Through SELECT and the paper dialog to DONE.
     void choosePaper(int row, const char* box)
     {
@@ -203,7 +200,7 @@ private Q_SLOTS:
         for (const char* line : {"|Printer Name: POS-80|", "|Printer type: USB|", "|Paper size: 80mm|"})
             QVERIFY2(page.contains(line), qPrintable(page));
         QVERIFY(page.contains(QString(48, '-')));
-        QCOMPARE(notices(&f.root), 0);
+        QCOMPARE(f.shown.count(), 0);
 
         QTest::mouseClick(f.row(1)->selectButton(), Qt::LeftButton);
         QTRY_COMPARE(f.screen->statusText(), QStringLiteral("Printer Removed"));
@@ -226,11 +223,8 @@ private Q_SLOTS:
         f.choosePaper(0, "paper58");
         QTRY_VERIFY(f.row(0)->testPrintButton()->isEnabled());
         QTest::mouseClick(f.row(0)->testPrintButton(), Qt::LeftButton);
-        QTRY_COMPARE(notices(&f.root), 1);
-        QStringList texts;
-        for (QLabel* label : ToastHost::of(&f.root)->notices().first()->findChildren<QLabel*>())
-            texts << label->text();
-        QVERIFY2(texts.join(' ').contains("POS-80"), qPrintable(texts.join(' ')));
+        QTRY_COMPARE(f.shown.count(), 1);
+        QVERIFY2(f.shown.texts().first().contains("POS-80"), qPrintable(f.shown.texts().first()));
     }
 
     void cancelChangesNothing()
@@ -309,7 +303,7 @@ private Q_SLOTS:
         QCOMPARE(globalPrinters().globalPrinterType, PrinterKind::Network);
         QTest::keyClicks(f.screen->addressField(), "10.0.0 .5");
         QTest::mouseClick(f.screen->addAddressButton(), Qt::LeftButton);
-        QCOMPARE(notices(&f.root), 1);  // not an address
+        QCOMPARE(f.shown.count(), 1);  // not an address
         f.screen->addressField()->setText("192.168.1.50");
         QTest::mouseClick(f.screen->addAddressButton(), Qt::LeftButton);
         QTRY_VERIFY(links.network().hintsSeen.contains("192.168.1.50"));
@@ -337,7 +331,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.screen->rows().size(), 1);
         QTest::mouseClick(f.row(0), Qt::LeftButton);
         f.choosePaper(0, "paper80");
-        QTRY_COMPARE(notices(&f.root), 1);
+        QTRY_COMPARE(f.shown.count(), 1);
         QCOMPARE(f.screen->statusText(), QStringLiteral("Printer not connected"));
         QVERIFY(!globalPrinters().globalPrinterConnected);
         QCOMPARE(stored(), (QStringList{"(none)", "(none)", "(none)", "(none)", "(none)", "(none)"}));
@@ -422,7 +416,7 @@ private Q_SLOTS:
                 QTest::qWait(scaled(NetworkLink::connectLimit).count() * 2);
             else  // until the attempt has run out of time
                 QTRY_VERIFY(!tcp.isEmpty() && tcp.last().at(0).value<LinkStatus>() == LinkStatus::None);
-            QCOMPARE(notices(&f.root), 0);
+            QCOMPARE(f.shown.count(), 0);
         }
         QCOMPARE(refreshes, 0);
         QCOMPARE(stored(), (QStringList{"(none)", "(none)", "(none)", "(none)", "(none)", "(none)"}));

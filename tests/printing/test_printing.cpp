@@ -8,6 +8,7 @@
 #include "support/fresh_store.h"
 #include "support/stack_window.h"
 #include "support/wait_for.h"
+#include "support/window_texts.h"
 #include "platform/printer_link/network_link.h"
 #include "platform/timing/time_scale.h"
 #include "service/printer/stand_in_printer.h"
@@ -170,6 +171,7 @@ private Q_SLOTS:
         test::StackWindow window;
         auto* frame = new Page;
         window.nav->push(frame);
+        test::NoticeLog shown;
         int rebuilds = 0;
         QElapsedTimer sinceStart;
         sinceStart.start();
@@ -185,16 +187,12 @@ private Q_SLOTS:
         QFETCH(bool, connected);
         QTRY_COMPARE(rebuilds, connected ? 1 : 0);
         QFETCH(int, warnings);
-        const auto notices = [&window] {
-            return int(ToastHost::of(&window.root) ? ToastHost::of(&window.root)->notices().size() : 0);
-        };
+        const auto notices = [&shown] { return shown.count(); };
         QTRY_COMPARE(notices(), warnings);
-        // Time for a wrong second step to show before what is left is checked (a notice
-        // closes by itself, so one that is due was checked above).
+        // Time for a wrong second step to show before what is left is checked.
         QTest::qWait(scaledMs(1400));
         QCOMPARE(links.of(foundKind).calls, calls);
-        if (warnings == 0)
-            QCOMPARE(notices(), 0);
+        QCOMPARE(notices(), warnings);
         for (PrinterKind kind : {PrinterKind::Usb, PrinterKind::Network, PrinterKind::Bluetooth})
             if (kind != foundKind)
                 QVERIFY(links.of(kind).calls.isEmpty());

@@ -385,12 +385,13 @@ private Q_SLOTS:
         f.screen->field(EwayBillForm::PinCode)->setText(QStringLiteral("560001"));
         f.screen->field(EwayBillForm::Distance)->setText(QStringLiteral("85"));
         f.screen->field(EwayBillForm::VehicleNo)->setText(QStringLiteral("KA 01 AB 1234"));
+        test::NoticeLog shown;
         f.screen->submitButton()->click();
         QVERIFY(f.screen->isLoading());
         QTRY_COMPARE(svc().log().count("nv-sms-gateway"), size_t(1));
         if (gatewayStatus) {
             QTRY_VERIFY(!f.screen->isLoading());
-            QTRY_VERIFY(test::notices(f.screen).contains(QStringLiteral("The e-way bill SMS could not be sent.")));
+            QTRY_VERIFY(shown.contains(QStringLiteral("The e-way bill SMS could not be sent.")));
             QCOMPARE(f.screen->field(EwayBillForm::VehicleNo)->text(), QStringLiteral("KA 01 AB 1234"));
             QCOMPARE(f.screen->typeBox()->currentData().toString(), QStringLiteral("OEXP"));
             QTest::qWait(100);

@@ -405,12 +405,13 @@ private Q_SLOTS:
         test::ScreenFixture<InvoiceList> f(new InvoiceList(header, [] {}));
         QTRY_VERIFY(f.screen->returnedLoaded() && appData().globalSalesInvoice.size() == 2);
         f.screen->toggleReturnMode();
+        test::NoticeLog shown;
         test::waitFor(f.screen->tapRow(0));
         QVERIFY(!f.screen->returnEntry().anyPicked());
-        QCOMPARE(test::notices(f.screen), QStringList{QStringLiteral("This item has been returned in full")});
+        QCOMPARE(shown.texts(), QStringList{QStringLiteral("This item has been returned in full")});
         test::waitFor(f.screen->tapRow(1));  // the other line is picked as before
         QVERIFY(f.screen->returnEntry().isPicked(1));
-        QCOMPARE(test::notices(f.screen).size(), 1);
+        QCOMPARE(shown.count(), 1);
     }
 
     // The answer of a booked return is lost; Retry posts the same body and the service books it once.
@@ -561,6 +562,7 @@ private Q_SLOTS:
             return f.screen->exportButton()->isEnabled();
         };
         QTRY_VERIFY(ready());
+        test::NoticeLog shown;
         f.screen->exportButton()->click();
         QVERIFY(appData().globalIsLoading);
         QVERIFY(!f.screen->exportButton()->isEnabled());
@@ -568,7 +570,7 @@ private Q_SLOTS:
         QVERIFY(!appData().globalIsLoading);
         QVERIFY(f.screen->exportButton()->isEnabled());
         if (!notice.isEmpty()) {
-            QVERIFY(test::notices(f.screen).contains(notice));
+            QVERIFY2(shown.contains(notice), qPrintable(shown.texts().join(" | ")));
             QVERIFY(test::sharedFileName(f.screen).isEmpty());
             return;
         }

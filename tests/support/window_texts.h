@@ -4,6 +4,8 @@
 #include "shell/global/dialogs/show_toast.h"
 #include "shell/utils/modal_overlay.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QStringList>
 #include <QWidget>
@@ -21,6 +23,39 @@ inline QStringList notices(QWidget* w)
                     out << l->text();
     return out;
 }
+
+// The text of every notice shown while it lives, in the order shown, those that have closed
+// by themselves since included: at a fast test clock a notice stays for milliseconds only.
+class NoticeLog : public QObject {
+public:
+    NoticeLog() { QCoreApplication::instance()->installEventFilter(this); }
+    ~NoticeLog() override { QCoreApplication::instance()->removeEventFilter(this); }
+    NoticeLog(const NoticeLog&) = delete;
+    NoticeLog& operator=(const NoticeLog&) = delete;
+
+    const QStringList& texts() const { return m_texts; }
+    int count() const { return static_cast<int>(m_texts.size()); }
+    bool contains(const QString& text) const { return m_texts.contains(text); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* notice = static_cast<QWidget*>(watched);
+            if (qobject_cast<ToastHost*>(notice->parentWidget())) {
+                QStringList parts;
+                for (QLabel* l : notice->findChildren<QLabel*>())
+                    if (!l->text().isEmpty())
+                        parts << l->text();
+                m_texts << parts.join(QLatin1Char(' '));
+            }
+        }
+        return false;
+    }
+
+private:
+    QStringList m_texts;
+};
 
 // The file the share sheet on top of the window of `w` offers; empty when it is not on top.
 inline QString sharedFileName(QWidget* w)

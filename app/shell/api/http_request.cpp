@@ -59,7 +59,7 @@ public:
     void setReply(QNetworkReply* reply) { m_reply = reply; }
 
     // At once: the manager's destructor drops its replies, then ends its network thread and
-    // waits for it. The request is not resumed after this.
+    // waits for it. A request resumed after this (by what was queued before) gets no answer.
     void end() { delete m_manager.data(); }
 
 private:
@@ -167,8 +167,8 @@ int openRequests()
 
 void endOpenRequests()
 {
-    // The transfers stay listed: the requests they belong to are never resumed, and stay
-    // where the program can see them until it exits.
+    // The transfers stay listed: most of the requests they belong to are never resumed, and
+    // stay where the program can see them until it exits.
     for (Transfer* transfer : liveTransfers())
         transfer->end();
 }
@@ -195,7 +195,11 @@ QCoro::Task<std::optional<ApiResponse>> sendRequest(QUrl url, std::optional<QByt
     QNetworkReply* const reply = transfer.reply();
     // A named awaiter: g++ 12 destroys a temporary awaiter of a co_await twice.
     ReplyEnd end(reply, scaledServiceWait(timeout));
-    if (!co_await end) {
+    const bool replyEnded = co_await end;
+    // Ended with the program (endOpenRequests): the reply is gone, and no answer came.
+    if (!transfer.reply())
+        co_return std::nullopt;
+    if (!replyEnded) {
         qDebug("request to %s timed out", qPrintable(url.toDisplayString()));
         // Dropping the reply (with its manager, below) ends the transfer quietly. An abort()
         // reports a cancellation at once, and the network thread's own report of the

@@ -32,7 +32,8 @@ QCoro::Task<std::optional<ApiResponse>> noAnswer();
 int openRequests();
 
 // Ends the requests on their way, with their network threads, for a program about to exit:
-// they are not resumed. UI thread only, after the last event loop has ended.
+// one that is resumed after this ends with no answer. UI thread only, after the last event
+// loop has ended.
 void endOpenRequests();
 
 }  // namespace nv

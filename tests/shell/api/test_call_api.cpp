@@ -1,6 +1,7 @@
 #include "shell/api/api_conventions.h"
 #include "shell/api/app_exception.h"
 #include "shell/api/call_api.h"
+#include "shell/api/http_request.h"
 #include "shell/api/my_http_overrides.h"
 #include "shell/api/sms_api.h"
 #include "shell/api/with_timeout.h"
@@ -282,6 +283,29 @@ private Q_SLOTS:
             QVERIFY(clock.elapsed() >= (bound + 600ms).count() - 2);
             delete caller;
         }
+    }
+
+    // A program about to exit ends the requests on its way. One whose end was queued just before
+    // is resumed after that and must not read the reply that went with its request.
+    void requestEndedWithTheProgramGivesNoAnswer()
+    {
+        // The first call queued on the application once the answer is in: the resumption.
+        struct EndFirst : QObject {
+            bool done = false;
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (!done && watched == QCoreApplication::instance() && event->type() == QEvent::MetaCall) {
+                    done = true;
+                    endOpenRequests();
+                }
+                return false;
+            }
+        } endFirst;
+        auto task = CallApi().getData("nv-echo");
+        QCoreApplication::instance()->installEventFilter(&endFirst);
+        QVERIFY(!test::waitFor(std::move(task), 5s));
+        QCoreApplication::instance()->removeEventFilter(&endFirst);
+        QVERIFY(endFirst.done);
     }
 
     void untrustedCertificateFails()
