@@ -7,7 +7,7 @@
 #include "printing/core/global_thermal_print_service.h"
 #include "printing/core/payment_link.h"
 #include "printing/core/receipt_layout.h"
-#include "sales_report/eway_bill/generate_sms_eway_bill.h"
+#include "eway_bill/generate_sms_eway_bill.h"
 #include "shell/global/app_data.h"
 #include "shell/global/dialogs/confirm_action.h"
 #include "shell/global/dialogs/dialog_panel.h"

@@ -11,7 +11,7 @@
 #include "pos/product_drawer.h"
 #include "pos/summary_strip.h"
 #include "printing/core/global_printers.h"
-#include "printing/printer_list.h"
+#include "printing/printer_settings/printer_list.h"
 #include "sales_report/sales_list.h"
 #include "inventory_screen/add_inventory.h"
 #include "platform/timing/time_scale.h"

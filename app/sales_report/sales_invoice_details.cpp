@@ -7,7 +7,7 @@
 #include "sales_report/core/list_request.h"
 #include "sales_report/core/screen_clock.h"
 #include "sales_report/date_range_filter.h"
-#include "sales_report/eway_bill/generate_sms_eway_bill.h"
+#include "eway_bill/generate_sms_eway_bill.h"
 #include "sales_report/return_dialogs.h"
 #include "shell/api/action_call.h"
 #include "shell/global/app_data.h"

@@ -7,7 +7,7 @@
 #include "printing/core/global_printers.h"
 #include "printing/core/global_thermal_print_service.h"
 #include "printing/core/printer_sink.h"
-#include "sales_report/eway_bill/generate_sms_eway_bill.h"
+#include "eway_bill/generate_sms_eway_bill.h"
 #include "shell/global/app_data.h"
 #include "shell/global/dialogs/dialog_panel.h"
 #include "shell/global/dialogs/share_dialog.h"

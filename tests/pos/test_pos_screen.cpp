@@ -9,7 +9,7 @@
 #include "pos/pos_screen.h"
 #include "pos/product_drawer.h"
 #include "printing/core/global_printers.h"
-#include "printing/printer_list.h"
+#include "printing/printer_settings/printer_list.h"
 #include "shell/global/shared_preferences_helper.h"
 #include "shell/global/app_data.h"
 #include "shell/global/controls/text_field.h"

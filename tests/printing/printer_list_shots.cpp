@@ -1,7 +1,7 @@
 // Renders the printer list in English and in Arabic with two printers found and one saved,
 // and its paper dialog: printer_list_shots <folder>.
 #include "printing/core/global_printers.h"
-#include "printing/printer_list.h"
+#include "printing/printer_settings/printer_list.h"
 #include "shell/global/shared_preferences_helper.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/language.h"

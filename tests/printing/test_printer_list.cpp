@@ -1,7 +1,7 @@
 // The printer list screen driven as a cashier would, with fake links (and the stand-in
 // printer where a real wait matters).
 #include "printing/core/global_printers.h"
-#include "printing/printer_list.h"
+#include "printing/printer_settings/printer_list.h"
 #include "shell/global/app_data.h"
 #include "shell/global/dialogs/show_toast.h"
 #include "shell/global/shared_preferences_helper.h"

@@ -3,7 +3,7 @@
 #include "inventory_screen/stock_list.h"
 #include "pos/pos_screen.h"
 #include "printing/core/global_printers.h"
-#include "printing/printer_list.h"
+#include "printing/printer_settings/printer_list.h"
 #include "printing/printer_start.h"
 #include "purchases/purchase_screen.h"
 #include "shell/global/app_data.h"

@@ -5,10 +5,10 @@
 #include "business_screen/shop_list.h"
 #include "customers_screen/loyalty_points/loyalty_points.h"
 #include "printing/invoice_settings/invoice_settings.h"
-#include "printing/printer_list.h"
+#include "printing/printer_settings/printer_list.h"
 #include "shell/global/app_data.h"
 #include "shell/global/program_settings.h"
-#include "shell/home_screens/url_launcher.h"
+#include "shell/utils/url_launcher.h"
 #include "shell/l10n/app_localizations.h"
 #include "user_screens/user_list.h"
 

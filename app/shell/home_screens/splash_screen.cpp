@@ -13,7 +13,7 @@
 #include "shell/global/program_settings.h"
 #include "shell/global/shared_preferences_helper.h"
 #include "shell/home_screens/auth_configuration.h"
-#include "shell/home_screens/url_launcher.h"
+#include "shell/utils/url_launcher.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/l10n/letter_joins.h"
 #include "shell/utils/modal_overlay.h"

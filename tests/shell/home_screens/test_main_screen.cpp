@@ -3,7 +3,7 @@
 #include "models/inventory_list_model.h"
 #include "pos/pos_screen.h"
 #include "printing/core/global_printers.h"
-#include "printing/printer_list.h"
+#include "printing/printer_settings/printer_list.h"
 #include "estimate_report/estimate_list.h"
 #include "shell/global/app_data.h"
 #include "shell/global/dialogs/show_toast.h"

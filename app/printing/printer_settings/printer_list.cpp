@@ -1,4 +1,4 @@
-#include "printing/printer_list.h"
+#include "printing/printer_settings/printer_list.h"
 
 #include "printing/printer_start.h"
 #include "printing/core/global_thermal_print_service.h"

@@ -1,4 +1,4 @@
-#include "sales_report/eway_bill/generate_sms_eway_bill.h"
+#include "eway_bill/generate_sms_eway_bill.h"
 
 #include "business_screen/core/global_states.h"
 #include "platform/timing/time_scale.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sales_report/core/eway_bill_sms.h"
+#include "eway_bill/core/eway_bill_sms.h"
 #include "shell/utils/navigator.h"
 
 #include <QCoroTask>

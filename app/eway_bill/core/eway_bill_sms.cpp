@@ -1,4 +1,4 @@
-#include "sales_report/core/eway_bill_sms.h"
+#include "eway_bill/core/eway_bill_sms.h"
 
 #include "business_screen/core/global_states.h"
 #include "platform/decimal/number_format.h"

@@ -1,3 +1,0 @@
-#pragma once
-
-#include "shell/utils/url_launcher.h"
