@@ -6,6 +6,8 @@
 
 #include <httplib.h>
 
+#include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <future>
@@ -181,6 +183,33 @@ private Q_SLOTS:
         QCOMPARE(lastNo(fresh), std::string());
         QCOMPARE(setLastNo(fresh, "7").value("response", ""), std::string("success"));
         QCOMPARE(lastNo(fresh), std::string("7"));
+    }
+
+    // The demo sales, from November 2020 to today, carry the fiscal year (April to March) of
+    // their own day, and the last number the counter goes on from is this year's.
+    void demoSalesNumberedInTheirFiscalYear()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        service::Service demo(service::ServiceOptions{.dataDir = dir.path().toStdString(), .requireSessions = false,
+                                                      .seedSales = true});
+        demo.start();
+        QStringList wrong;
+        QSet<QString> years;
+        for (const std::string& text : demo.db().records().list(demo.config().demoMobile, kBusiness, "sales")) {
+            const json::Json line = json::Json::parse(text);
+            const QString date = QString::fromStdString(line.at("sales_date").get<std::string>());
+            const QString number = QString::fromStdString(line.at("invoice_no").get<std::string>());
+            const int year = date.left(4).toInt();
+            const int start = date.mid(5, 2).toInt() < 4 ? year - 1 : year;
+            const QString fiscal = QStringLiteral("%1-%2").arg(start).arg((start + 1) % 100, 2, 10, QLatin1Char('0'));
+            years.insert(fiscal);
+            if (!number.endsWith("/INV/B2C/" + fiscal))
+                wrong << date + " " + number;
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 5).join(", ")));
+        QVERIFY2(years.contains("2020-21") && years.size() >= 6, qPrintable(QStringList(years.values()).join(" ")));
+        demo.stop();
     }
 
     // One invoice number per sale of a business; the sales id is looked at first, so a sale sent

@@ -56,6 +56,17 @@ std::string money(double value)
     return nv::decimal::fixed(value, 2);
 }
 
+std::string fiscalYearOf(std::time_t at)
+{
+    std::tm local{};
+    localtime_r(&at, &local);
+    const int year = local.tm_year + 1900;
+    const int start = local.tm_mon < 3 ? year - 1 : year;
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d", start, (start + 1) % 100);
+    return text;
+}
+
 std::string exact(double value)
 {
     if (value == 0.0 || !std::isfinite(value))

@@ -6,6 +6,7 @@
 
 #include "platform/json/json_writer.h"
 
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ std::string textOf(const Json& record, const char* key);
 double numberOf(const Json& record, const char* key);
 
 std::string money(double value);
+
+// "yyyy-yy" of the fiscal year (April to March) that holds the local time `at`.
+std::string fiscalYearOf(std::time_t at);
 
 // A decimal text that reads back to the number (quantities and rates keep their places).
 std::string exact(double value);

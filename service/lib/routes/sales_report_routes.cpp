@@ -396,8 +396,9 @@ void prepareDemoSales(StateDb& db, const ServiceConfig& config)
         std::strftime(date, sizeof date, "%Y/%m/%d %I:%M:%S %p", &local);
         char salesId[40];
         std::snprintf(salesId, sizeof salesId, "D%031d", n + 1);
-        char invoiceNo[40];
-        std::snprintf(invoiceNo, sizeof invoiceNo, "%05d/INV/B2C/2025-26", n + 1);
+        char number[16];
+        std::snprintf(number, sizeof number, "%05d", n + 1);
+        const std::string invoiceNo = std::string(number) + "/INV/B2C/" + sale_lines::fiscalYearOf(at);
         const auto* biller = kBillers[next(3)];
         const std::string customerId = kCustomerIds[next(6)];
         const int lineCount = 1 + int(next(4));

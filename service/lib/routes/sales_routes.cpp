@@ -9,6 +9,7 @@
 #include "service/lib/sales_book.h"
 #include "service/lib/service_error.h"
 #include "service/lib/state_db.h"
+#include "service/lib/routes/sale_lines.h"
 
 #include "platform/decimal/shortest_decimal.h"
 
@@ -96,19 +97,6 @@ Reply deleteSales(const RouteRequest& req)
     return Reply::action("success", "The invoice has been deleted");
 }
 
-// "yyyy-yy" of the fiscal year (April to March) that holds today.
-std::string fiscalYearText()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    const int year = local.tm_year + 1900;
-    const int start = local.tm_mon < 3 ? year - 1 : year;
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d", start, (start + 1) % 100);
-    return text;
-}
-
 // "invoice_no" of a stored record, when it is a text.
 std::optional<std::string> invoiceNoIn(const std::string& text)
 {
@@ -155,7 +143,7 @@ Reply lastInvoiceNo(const RouteRequest& req)
         }
     }
     if (last.empty() && !configured)
-        last = "00000/INV/B2C/" + fiscalYearText();
+        last = "00000/INV/B2C/" + sale_lines::fiscalYearOf(std::time(nullptr));
     nv::json::Json answer;
     answer["response"] = "success";
     answer["message"] = "Last invoice number";
