@@ -177,7 +177,22 @@ struct Service::Impl {
     std::mutex stopMutex;
     std::condition_variable stopChanged;
     bool stopping = false;
+    // Counts the clearFaults() calls: a delay ends at the first one after its request came.
     unsigned releases = 0;
+
+    unsigned releaseMark()
+    {
+        std::lock_guard lock(stopMutex);
+        return releases;
+    }
+    // Waits up to `duration` unless faults were cleared since `mark`; false when the service
+    // is stopping.
+    bool pause(std::chrono::milliseconds duration, unsigned mark)
+    {
+        std::unique_lock lock(stopMutex);
+        stopChanged.wait_for(lock, duration, [&] { return stopping || releases != mark; });
+        return !stopping;
+    }
 
     void dispatch(Service& service, const httplib::Request& req, httplib::Response& res);
     // The access check, the handler, and the answer to what either threw.
@@ -388,18 +403,13 @@ void Service::clearFaults()
     d->stopChanged.notify_all();
 }
 
-bool Service::pause(std::chrono::milliseconds duration)
-{
-    std::unique_lock lock(d->stopMutex);
-    const unsigned releases = d->releases;
-    d->stopChanged.wait_for(lock, duration, [&] { return d->stopping || d->releases != releases; });
-    return !d->stopping;
-}
-
 void Service::Impl::dispatch(Service& service, const httplib::Request& req, httplib::Response& res)
 {
     const std::string route = req.path.size() > 1 ? req.path.substr(1) : std::string();
     const bool admin = route.starts_with("nv-admin/");
+    // Before the request is logged: a test that sees it in the log and clears the faults
+    // releases it, also when its delay has not begun yet.
+    const unsigned mark = releaseMark();
 
     LoggedRequest entry;
     entry.method = req.method;
@@ -437,7 +447,7 @@ void Service::Impl::dispatch(Service& service, const httplib::Request& req, http
     };
     if (fault && fault->afterHandling)
         handle();
-    if (fault && fault->delay.count() > 0 && !service.pause(fault->delay)) {
+    if (fault && fault->delay.count() > 0 && !pause(fault->delay, mark)) {
         res.status = 503;
         return;
     }

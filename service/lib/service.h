@@ -75,12 +75,9 @@ public:
     StateDb& db();
     RouteTable& routes();
 
-    // Clears every fault and lets requests held by a delay go on at once.
+    // Clears every fault and lets requests held by a delay go on at once, also those that
+    // have come and not begun their delay yet.
     void clearFaults();
-
-    // Waits up to `duration`; false when the service is stopping. clearFaults() ends the
-    // wait early (with true).
-    bool pause(std::chrono::milliseconds duration);
 
 private:
     struct Impl;

@@ -22,7 +22,9 @@
 
 #include <sys/stat.h>
 
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <set>
 
 using namespace nv;
@@ -63,6 +65,40 @@ std::pair<QString, QString> actionOf(const std::string& body)
 constexpr const char* kOtherAccount = "9000000002";
 constexpr const char* kOtherAccess = "access-string-of-the-other-account";
 
+// Holds the requests of "test-gated" while it is closed.
+class RouteGate {
+public:
+    void close()
+    {
+        std::lock_guard lock(m_mutex);
+        m_open = false;
+    }
+    void open()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_open = true;
+        }
+        m_changed.notify_all();
+    }
+    void pass()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, 30s, [this] { return m_open; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open = true;
+};
+
+RouteGate& routeGate()
+{
+    static RouteGate gate;
+    return gate;
+}
+
 // Routes as the sixty to come will be written: typed reads of the body, records kept in the
 // record store for the caller.
 void addTestRoutes(service::RouteTable& table)
@@ -86,6 +122,10 @@ void addTestRoutes(service::RouteTable& table)
         req.records();   // each an object
         const size_t added = req.db.records().putAll(req.caller, "sales", {"sales_id"}, *req.json);
         return service::Reply::action("success", std::to_string(added) + " added");
+    });
+    table.get("test-gated", service::Access::Open, [](const service::RouteRequest&) {
+        routeGate().pass();
+        return service::Reply::action("success", "through the gate");
     });
     table.post("test-list-sales", service::Access::Account, [](const service::RouteRequest& req) {
         return service::Reply{200, req.db.records().listJson(req.caller.account, req.caller.businessId.value_or(""),
@@ -201,16 +241,32 @@ private Q_SLOTS:
         QCOMPARE(clientOf(service())->Get("/nv-echo")->status, 200);
     }
 
+    // A clear releases a request held by its delay, and one that came before the clear but
+    // begins its delay only after it (here its route's work runs first and is held meanwhile).
+    void clearingFaultsReleasesHeldRequests_data()
+    {
+        QTest::addColumn<bool>("clearBeforeTheDelay");
+        QTest::newRow("during the delay") << false;
+        QTest::newRow("before the delay begins") << true;
+    }
     void clearingFaultsReleasesHeldRequests()
     {
-        service().faults().set("nv-echo", service::Fault::delayed(20s));
+        QFETCH(bool, clearBeforeTheDelay);
+        const std::string route = clearBeforeTheDelay ? "test-gated" : "nv-echo";
+        service::Fault fault = service::Fault::delayed(20s);
+        fault.afterHandling = clearBeforeTheDelay;
+        service().faults().set(route, fault);
+        if (clearBeforeTheDelay)
+            routeGate().close();
         QElapsedTimer clock;
         clock.start();
-        std::thread release([this] {
-            service().log().waitForCount("nv-echo", 1, 5s);
+        std::thread release([this, route, clearBeforeTheDelay] {
+            service().log().waitForCount(route, 1, 5s);
             service().clearFaults();
+            if (clearBeforeTheDelay)
+                routeGate().open();
         });
-        auto result = clientOf(service())->Get("/nv-echo");
+        auto result = clientOf(service())->Get("/" + route);
         release.join();
         QVERIFY(result);
         QCOMPARE(result->status, 200);
