@@ -126,6 +126,7 @@ private Q_SLOTS:
         ImagePicker::setCurrent(&m_picker);
     }
     void cleanupTestCase() { ImagePicker::setCurrent(nullptr); }
+    void cleanup() { QVERIFY(m_service->settle()); }
 
     void init()
     {

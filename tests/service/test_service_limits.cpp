@@ -45,6 +45,7 @@ class TestServiceLimits : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { m_local = test::startLocalService({.trustedByClient = false}); }
+    void cleanup() { QVERIFY(m_local->settle()); }
 
     void textValueLimit_data()
     {

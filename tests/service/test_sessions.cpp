@@ -128,6 +128,7 @@ private Q_SLOTS:
         m_tokens["blocked"] = m_tokens[kBlocked];
         m_tokens["garbage"] = std::string(64, 'a');
     }
+    void cleanup() { QVERIFY(m_local->settle()); }
 
     void accessByToken_data()
     {

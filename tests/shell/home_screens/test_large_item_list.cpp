@@ -25,6 +25,7 @@ private Q_SLOTS:
         m_service = test::startLocalService({.seedItems = 100000});
         QVERIFY(m_store.open());
     }
+    void cleanup() { QVERIFY(m_service->settle()); }
 
     void hundredThousandItems()
     {
