@@ -186,7 +186,7 @@ private Q_SLOTS:
     }
 
     // The demo sales, from November 2020 to today, carry the fiscal year (April to March) of
-    // their own day, and the last number the counter goes on from is this year's.
+    // their own day.
     void demoSalesNumberedInTheirFiscalYear()
     {
         QTemporaryDir dir;
