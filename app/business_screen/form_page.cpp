@@ -34,15 +34,8 @@ FormPage::FormPage(const QString& title, QWidget* parent)
     bar->setFixedHeight(64);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 4, 12, 4);
-    m_back = new QToolButton(bar);
+    m_back = backArrow(bar, L10n::isArabic(), Qt::white);
     m_back->setObjectName(QStringLiteral("backButton"));
-    m_back->setText(L10n::isArabic() ? QStringLiteral("→") : QStringLiteral("←"));
-    QFont arrow = m_back->font();
-    arrow.setPixelSize(24);
-    m_back->setFont(arrow);
-    m_back->setStyleSheet(QStringLiteral("QToolButton { color: white; border: none; }"));
-    m_back->setAutoRaise(true);
-    m_back->setFixedSize(40, 40);
     m_back->hide();
     connect(m_back, &QToolButton::clicked, this, [this] {
         if (Navigator* nav = Navigator::of(this))

@@ -5,6 +5,7 @@
 #include "shell/global/app_data.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/l10n/letter_joins.h"
+#include "shell/utils/app_bar_parts.h"
 #include "shell/utils/home_icons.h"
 
 #include <QHBoxLayout>
@@ -60,6 +61,10 @@ PosAppBar::PosAppBar(QWidget* parent)
                                           " font-size: 10px; font-weight: bold;"));
     m_badge->move(22, 2);
     l->addWidget(badgeBox);
+    // The focus shows as the other bars show it: the style's own frame is faint on the bar.
+    for (QToolButton* button : {m_menuButton, m_offlineSalesButton, m_lastReceiptButton, m_printButton, m_upiQrButton,
+                                m_salesTodayButton, m_basketButton})
+        styleBarButton(button);
 }
 
 void PosAppBar::refresh(bool loading)

@@ -47,18 +47,8 @@ UserScreenParts UserScreenParts::build(Page* page, Bar bar, const QString& barTe
     parts.barRow = new QHBoxLayout(parts.appBar);
     parts.barRow->setContentsMargins(8, 4, 12, 4);
 
-    auto* back = new QToolButton(parts.appBar);
+    auto* back = backArrow(parts.appBar, L10n::isArabic(), bar == Bar::BackOnly ? QColor(Qt::black) : QColor(Qt::white));
     back->setObjectName(QStringLiteral("backArrow"));
-    back->setAutoRaise(true);
-    back->setText(L10n::isArabic() ? QStringLiteral("→") : QStringLiteral("←"));
-    back->setAccessibleName(QStringLiteral("Back"));
-    QFont arrowFont = back->font();
-    arrowFont.setPixelSize(24);
-    back->setFont(arrowFont);
-    back->setStyleSheet(QStringLiteral("QToolButton { border: none; color: %1; }")
-                            .arg(bar == Bar::BackOnly ? QStringLiteral("black") : QStringLiteral("white")));
-    back->setFixedSize(40, 40);
-    back->setCursor(Qt::PointingHandCursor);
     parts.barRow->addWidget(back);
     QObject::connect(back, &QToolButton::clicked, page, [page] {
         // The arrow closes the page at once, busy or not.

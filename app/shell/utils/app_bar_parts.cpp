@@ -7,6 +7,8 @@
 #include "shell/utils/navigator.h"
 #include "shell/utils/popup_bounds.h"
 
+#include <QColor>
+#include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,11 +63,8 @@ QFrame* pageAppBar(Page* page, const QString& name, QHBoxLayout** row)
     bar->setFixedHeight(64);
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(8, 4, 12, 4);
-    auto* back = new QToolButton(bar);
+    auto* back = backArrow(bar, page->layoutDirection() == Qt::RightToLeft, Qt::white);
     back->setObjectName(QStringLiteral("backButton"));
-    back->setAutoRaise(true);
-    back->setText(page->layoutDirection() == Qt::RightToLeft ? QStringLiteral("→") : QStringLiteral("←"));
-    back->setStyleSheet(QStringLiteral("color: white; font-size: 22px;"));
     QObject::connect(back, &QToolButton::clicked, page, [page] {
         if (Navigator* nav = Navigator::of(page))
             nav->maybePop();
@@ -76,6 +75,23 @@ QFrame* pageAppBar(Page* page, const QString& name, QHBoxLayout** row)
     if (row)
         *row = barRow;
     return bar;
+}
+
+QToolButton* backArrow(QWidget* bar, bool rightToLeft, const QColor& ink)
+{
+    auto* back = new QToolButton(bar);
+    back->setAutoRaise(true);
+    back->setText(rightToLeft ? QStringLiteral("→") : QStringLiteral("←"));
+    back->setAccessibleName(QStringLiteral("Back"));
+    QFont arrow = back->font();
+    arrow.setPixelSize(24);
+    back->setFont(arrow);
+    back->setFixedSize(40, 40);
+    back->setCursor(Qt::PointingHandCursor);
+    back->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; color: %1; }"
+                                       " QToolButton:focus { border: 2px solid %1; border-radius: 4px; }")
+                            .arg(ink.name()));
+    return back;
 }
 
 void styleBarButton(QToolButton* button)

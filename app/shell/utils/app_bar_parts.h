@@ -6,6 +6,7 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QString;
+class QColor;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
@@ -24,6 +25,10 @@ QVBoxLayout* brandColumn(QWidget* bar, const QString& name, QLabel** nameLabel =
 // A page's app bar: 64 high in the primary colour, the back arrow (it pops the page) and the
 // brand. Further actions go into `row` after its stretch.
 QFrame* pageAppBar(Page* page, const QString& name, QHBoxLayout** row = nullptr);
+
+// The back arrow of an app bar in `ink`: "←", or "→" on a right-to-left page; a frame in
+// `ink` while the keyboard is on it. The caller connects what it does.
+QToolButton* backArrow(QWidget* bar, bool rightToLeft, const QColor& ink);
 
 // An icon button of an app bar (white icon): no panel of its own, so the icon shows on hover
 // and after its menu has closed, and a white frame while the keyboard is on it.
