@@ -15,6 +15,7 @@
 #include "platform/timing/time_scale.h"
 #include "service/printer/stand_in_printer.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -225,6 +226,32 @@ private Q_SLOTS:
         QTest::mouseClick(f.row(0)->testPrintButton(), Qt::LeftButton);
         QTRY_COMPARE(f.shown.count(), 1);
         QVERIFY2(f.shown.texts().first().contains("POS-80"), qPrintable(f.shown.texts().first()));
+    }
+
+    // Without a mouse: Tab goes through the rows before the floating button; Space on a row
+    // picks its printer and leaves the keyboard on its SELECT, and Space there opens the
+    // paper dialog.
+    void rowsByKeyboard()
+    {
+        test::FakePrinterLinks links;
+        links.usb().devices = {{"POS-58", {}, {}, {}}, {"POS-80", {}, {}, {}}};
+        Fixture f;
+        QTRY_COMPARE(f.screen->rows().size(), 2);
+        f.row(0)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(f.row(0), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.row(1));
+        QTest::keyClick(f.row(1), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.screen->discoverButton());
+
+        f.row(1)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(f.row(1), Qt::Key_Space);
+        QVERIFY(f.row(1)->selectButton()->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), f.row(1)->selectButton());
+        QTest::keyClick(f.row(1)->selectButton(), Qt::Key_Space);
+        QTRY_VERIFY(dialogBox(&f.root, "paper80"));
+        tick(dialogBox(&f.root, "paper80"));
+        QTest::mouseClick(dialogButton(&f.root, "doneButton"), Qt::LeftButton);
+        QTRY_VERIFY(globalPrinters().globalPrinterConnected);
     }
 
     void cancelChangesNothing()

@@ -16,6 +16,7 @@
 #include "platform/printer_link/network_link.h"
 #include "platform/timing/time_scale.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
@@ -29,6 +30,8 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
+
+#include <optional>
 
 namespace nv {
 namespace {
@@ -116,6 +119,13 @@ PrinterRow::PrinterRow(const BluetoothPrinter& printer, QWidget* parent)
     m_testPrint->setObjectName(QStringLiteral("testPrintButton"));
     row->addWidget(m_testPrint);
     setMarked(false);
+    setTapEnabled(true);
+}
+
+void PrinterRow::setTapEnabled(bool enabled)
+{
+    m_tapEnabled = enabled;
+    setFocusPolicy(enabled ? Qt::TabFocus : Qt::NoFocus);
 }
 
 void PrinterRow::setMarked(bool marked)
@@ -131,6 +141,18 @@ void PrinterRow::mouseReleaseEvent(QMouseEvent* event)
     QFrame::mouseReleaseEvent(event);
     if (m_tapEnabled && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         Q_EMIT tapped();
+}
+
+void PrinterRow::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select) {
+        if (m_tapEnabled && !event->isAutoRepeat())
+            Q_EMIT tapped();
+        event->accept();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 PrinterList::PrinterList(std::shared_ptr<PrinterListKey> key, std::function<void()> refresh, QWidget* parent)
@@ -187,7 +209,8 @@ PrinterList::PrinterList(std::shared_ptr<PrinterListKey> key, std::function<void
     m_area->setObjectName(QStringLiteral("printerArea"));
     m_area->setStyleSheet(QStringLiteral("#printerArea { background: white; border-radius: 6px; }"
                                          "#rowsHolder { background: white; }"
-                                         "#printerRow { border-bottom: 1px solid #E0E0E0; }"));
+                                         "#printerRow { border-bottom: 1px solid #E0E0E0; }"
+                                         "#printerRow:focus { border: 2px solid #3FC6F3; }"));
     auto* areaLayout = new QVBoxLayout(m_area);
     areaLayout->setContentsMargins(0, 4, 0, 4);
     m_spinner = new Spinner(Spinner::Kind::FadingCircle, 50, m_area);
@@ -217,6 +240,8 @@ PrinterList::PrinterList(std::shared_ptr<PrinterListKey> key, std::function<void
     scroll->setObjectName(QStringLiteral("rowsScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes through the rows themselves, and the list scrolls to the one it is on.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(rowsHolder);
     areaLayout->addWidget(scroll, 1);
     body->addWidget(m_area, 1);
@@ -247,7 +272,8 @@ PrinterList::PrinterList(std::shared_ptr<PrinterListKey> key, std::function<void
     m_discover->setIconSize(QSize(26, 26));
     m_discover->setIcon(homeIcon(QStringLiteral("printer"), 26, Qt::white));
     m_discover->setToolTip(L10n::pick(QStringLiteral("Search again"), QStringLiteral("البحث مجددا")));
-    m_discover->setStyleSheet(QStringLiteral("QToolButton { background: #3FC6F3; border-radius: 28px; }"));
+    m_discover->setStyleSheet(QStringLiteral("QToolButton { background: #3FC6F3; border-radius: 28px; }"
+                                             " QToolButton:focus { border: 3px solid #465866; }"));
     connect(m_discover, &QToolButton::clicked, this, [this] {
         setStatus(pairedText(0));
         initPrinterDevice();
@@ -282,8 +308,14 @@ void PrinterList::rebuild()
     m_kind->setCurrentIndex(kindIndex);
     m_addressRow->setVisible(printers.globalPrinterType == PrinterType::Network);
 
-    for (PrinterRow* row : m_rows)
+    // The rows are made anew; the keyboard stays on the printer it was on, on its SELECT
+    // when that is the next step.
+    std::optional<BluetoothPrinter> focused;
+    for (PrinterRow* row : m_rows) {
+        if (row->hasFocus() || row->isAncestorOf(QApplication::focusWidget()))
+            focused = row->printer();
         row->deleteLater();
+    }
     m_rows.clear();
     const bool none = printers.globalPrinterDevices.isEmpty();
     m_spinner->setVisible(m_isLoading);
@@ -311,6 +343,14 @@ void PrinterList::rebuild()
             connect(row->testPrintButton(), &QPushButton::clicked, this, [this] { testPrint(); });
             m_rowsLayout->addWidget(row);
             m_rows << row;
+            // Rows come before the floating button in the Tab order, as they stand above it.
+            QWidget::setTabOrder(row->testPrintButton(), m_discover);
+            if (focused && focused->deviceName == printer.deviceName && focused->address == printer.address) {
+                if (row->selectButton()->isEnabled())
+                    row->selectButton()->setFocus(Qt::TabFocusReason);
+                else if (row->isTapEnabled())
+                    row->setFocus(Qt::TabFocusReason);
+            }
         }
     }
 

@@ -39,7 +39,8 @@ public:
     QPushButton* testPrintButton() const { return m_testPrint; }
     QLabel* nameLabel() const { return m_name; }
     bool isMarked() const { return m_marked; }
-    void setTapEnabled(bool enabled) { m_tapEnabled = enabled; }
+    // A row that cannot be tapped is passed over by Tab too.
+    void setTapEnabled(bool enabled);
     bool isTapEnabled() const { return m_tapEnabled; }
     void setMarked(bool marked);
 
@@ -48,6 +49,8 @@ Q_SIGNALS:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Space or Enter taps the row.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     BluetoothPrinter m_printer;
