@@ -51,6 +51,19 @@ endif()
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 
 option(NORVADO_WERROR "Treat compiler warnings as errors" "$ENV{CI}")
+# The sources of a component or platform layer compiled in batches, a few files to one
+# compiler run (unity build): the headers, the precompiled header and the templates they
+# instantiate are then paid once per batch, not once per file (eight of the records' files:
+# 10 s of CPU in one batch, 62 s one by one). Off until the helpers that files of one library
+# define under the same name in anonymous namespaces have names of their own.
+option(NORVADO_UNITY "Compile each library's sources in batches (unity build)" OFF)
+set(NORVADO_UNITY_BATCH 16 CACHE STRING "Sources per batch of a unity build")
+
+function(_nv_unity target)
+  if(NORVADO_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${NORVADO_UNITY_BATCH})
+  endif()
+endfunction()
 
 set(_nv_pch_core_headers
   <QByteArray> <QDateTime> <QHash> <QList> <QObject> <QString> <QStringList> <QVariant>
@@ -133,6 +146,7 @@ function(nv_component name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   nv_common_options(${name})
   nv_use_pch(${name} ${ARG_LIBS})
+  _nv_unity(${name})
   set_property(GLOBAL APPEND PROPERTY NV_APP_COMPONENTS ${name})
 endfunction()
 
@@ -143,6 +157,7 @@ function(nv_platform name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   nv_common_options(${name})
   nv_use_pch(${name} ${ARG_LIBS})
+  _nv_unity(${name})
 endfunction()
 
 function(nv_add_test name)
