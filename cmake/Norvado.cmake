@@ -25,6 +25,9 @@
 # nv_common_options(<target>) and nv_use_pch(<target> <what it links ...>) give a target
 # made with plain add_library/add_executable the warnings and the shared precompiled header.
 #
+# nv_finish(), once at the end of the top-level CMakeLists.txt, sets moc up for every target
+# of the tree (see _nv_moc_setup): nothing to call for a new target.
+#
 # Precompiled headers: shared ones, built once and reused by every target. A target that
 # links Qt Widgets (itself or through what it links) reuses a widgets header, one that links
 # Qt Core only a core header, so a widget include in the records or the platform layers still
