@@ -19,25 +19,18 @@
 
 namespace nv {
 
-namespace {
-
-QString tr2(const char* en, const char* ar)
-{
-    return L10n::pick(QString::fromUtf8(en), QString::fromUtf8(ar));
-}
-
-}  // namespace
-
 BusinessForm::BusinessForm(BusinessFormKind kind, QWidget* parent)
-    : FormPage(tr2("Business Profile", "إعدادات العمل"), parent)
-    , m_kind(kind)
-    , m_businessId(ids::next128(ids::Case::Lower))
+    : FormPage(L10n::pick("Business Profile", "إعدادات العمل"), parent),
+      m_kind(kind),
+      m_businessId(ids::next128(ids::Case::Lower))
 {
     using R = BusinessFormRules;
-    content()->addWidget(introText(tr2("To add a new business profile, select the country and enter the business profile details.",
-                                       "أدخل تفاصيل عملك"),
-                                   contentWidget()));
-    m_countryButton = new QPushButton(tr2("Select country", "اختر البلد"), contentWidget());
+    content()->addWidget(introText(
+        L10n::pick(
+            "To add a new business profile, select the country and enter the business profile details.",
+            "أدخل تفاصيل عملك"),
+        contentWidget()));
+    m_countryButton = new QPushButton(L10n::pick("Select country", "اختر البلد"), contentWidget());
     m_countryButton->setObjectName(QStringLiteral("countryButton"));
     m_countryButton->setFont(flagFont(15));
     m_countryButton->setMinimumHeight(40);
@@ -48,25 +41,26 @@ BusinessForm::BusinessForm(BusinessFormKind kind, QWidget* parent)
     auto* column = new QVBoxLayout(m_details);
     column->setContentsMargins(0, 8, 0, 0);
     auto* fiscal = new QHBoxLayout;
-    m_fiscalStart = new FormField(tr2("Fiscal Starts", "بداية السنة المالية"), -1, false, m_details);
-    m_fiscalEnd = new FormField(tr2("Fiscal Ends", "نهاية السنة المالية"), -1, false, m_details);
+    m_fiscalStart = new FormField(L10n::pick("Fiscal Starts", "بداية السنة المالية"), -1, false, m_details);
+    m_fiscalEnd = new FormField(L10n::pick("Fiscal Ends", "نهاية السنة المالية"), -1, false, m_details);
     for (FormField* field : {m_fiscalStart, m_fiscalEnd}) {
         field->edit()->setReadOnly(true);
         connect(field->edit(), &TextField::tapped, this, [this, field] { pickDate(field); });
         fiscal->addWidget(field);
     }
     column->addLayout(fiscal);
-    m_name = new FormField(tr2("Business Name", "اسم العمل"), R::nameLimit, true, m_details);
-    m_type = new FormField(tr2("Business Type", "نوع العمل"), R::typeLimit, true, m_details);
-    m_address = new FormField(tr2("Business Address", "عنوان العمل"), R::addressLimit, true, m_details);
-    m_contact = new FormField(tr2("Contact Number", "رقم الاتصال"), R::contactLimit, true, m_details);
+    m_name = new FormField(L10n::pick("Business Name", "اسم العمل"), R::nameLimit, true, m_details);
+    m_type = new FormField(L10n::pick("Business Type", "نوع العمل"), R::typeLimit, true, m_details);
+    m_address = new FormField(L10n::pick("Business Address", "عنوان العمل"), R::addressLimit, true, m_details);
+    m_contact = new FormField(L10n::pick("Contact Number", "رقم الاتصال"), R::contactLimit, true, m_details);
     m_contact->edit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    m_email = new FormField(tr2("Business Email", "بريد العمل"), R::emailLimit, true, m_details);
+    m_email = new FormField(L10n::pick("Business Email", "بريد العمل"), R::emailLimit, true, m_details);
     m_email->edit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    m_website = new FormField(tr2("Business Website", "موقع العمل على الإنترنت"), R::websiteLimit, true, m_details);
+    m_website =
+        new FormField(L10n::pick("Business Website", "موقع العمل على الإنترنت"), R::websiteLimit, true, m_details);
     for (FormField* field : {m_name, m_type, m_address, m_contact, m_email, m_website})
         column->addWidget(field);
-    m_submit = wideButton(tr2("ADD BUSINESS PROFILE", "إضافة ملف تعريف العمل"), QStringLiteral("+"), m_details);
+    m_submit = wideButton(L10n::pick("ADD BUSINESS PROFILE", "إضافة ملف تعريف العمل"), QStringLiteral("+"), m_details);
     m_submit->setObjectName(QStringLiteral("submit"));
     connect(m_submit, &QPushButton::clicked, this, &BusinessForm::submit);
     column->addSpacing(12);
@@ -200,10 +194,13 @@ QCoro::Task<> BusinessForm::post(nv::json::Json body)
         NetworkDialogOptions options;
         options.closeIcon = false;
         options.closeBeforeRetry = true;
-        noConnectivity(this, [self, body] {
-            if (self)
-                static_cast<AddFirstShop*>(self.data())->_postFirstBusiness(body);
-        }, options);
+        noConnectivity(
+            this,
+            [self, body] {
+                if (self)
+                    static_cast<AddFirstShop*>(self.data())->_postFirstBusiness(body);
+            },
+            options);
     } else {
         globalNoConnectivity(this, [self] {
             if (self)
@@ -232,11 +229,16 @@ bool AddFirstShop::storeFirstBusiness(const NewBusiness& b)
         {QStringLiteral("business_email"), b.email},
         {QStringLiteral("business_website"), b.website},
     };
-    for (const char* key : {"business_bank_name", "business_bank_account_holder_name", "business_bank_account_number",
-                            "business_bank_branch", "business_bank_ifsc", "business_upi_id"})
+    for (const char* key :
+         {"business_bank_name",
+          "business_bank_account_holder_name",
+          "business_bank_account_number",
+          "business_bank_branch",
+          "business_bank_ifsc",
+          "business_upi_id"})
         entries.append({QString::fromLatin1(key), QString()});
-    for (const char* key : {"business_print_bank_details_invoice", "business_print_qr_code_invoice",
-                            "business_qr_code_thermal_print"})
+    for (const char* key :
+         {"business_print_bank_details_invoice", "business_print_qr_code_invoice", "business_qr_code_thermal_print"})
         entries.append({QString::fromLatin1(key), false});
     entries.append({QStringLiteral("campaign_name"), campaign});
     if (!localStorage().setAll(entries))
@@ -269,15 +271,15 @@ void AddFirstShop::onSuccess()
     b.email = sent("business_email");
     b.website = sent("business_website");
     if (!storeFirstBusiness(b)) {
-        globalAlertDialog(this, tr2("Business Profile", "إعدادات العمل"), localStorage().errorString());
+        globalAlertDialog(this, L10n::pick("Business Profile", "إعدادات العمل"), localStorage().errorString());
         return;
     }
     MyNavigator::goToHomeScreen(this);
 }
 
 AddNewShop::AddNewShop(std::function<void()> done, QWidget* parent)
-    : BusinessForm(BusinessFormKind::Further, parent)
-    , m_done(std::move(done))
+    : BusinessForm(BusinessFormKind::Further, parent),
+      m_done(std::move(done))
 {
     setObjectName(QStringLiteral("AddNewShop"));
     if (isIndia(appData().globalBusinessCountryCode))

@@ -19,11 +19,6 @@ namespace nv {
 
 namespace {
 
-QString tr2(const char* en, const char* ar)
-{
-    return L10n::pick(QString::fromUtf8(en), QString::fromUtf8(ar));
-}
-
 bool storedSwitch(const char* key)
 {
     try {
@@ -58,36 +53,56 @@ const FieldSpec kFields[] = {
     {"business_email", "Business Email", "بريد العمل", 50, true, &ShopListModel::businessEmail},
     {"business_website", "Business Website", "موقع العمل على الإنترنت", 50, true, &ShopListModel::businessWebsite},
     {"business_bank_name", "Bank Name", "اسم البنك", 50, false, &ShopListModel::businessBankName},
-    {"business_bank_account_holder_name", "Account Holder Name", "اسم صاحب الحساب", 50, false,
+    {"business_bank_account_holder_name",
+     "Account Holder Name",
+     "اسم صاحب الحساب",
+     50,
+     false,
      &ShopListModel::businessBankAccountHolderName},
-    {"business_bank_account_number", "Account Number", "رقم الحساب", 30, false, &ShopListModel::businessBankAccountNumber},
+    {"business_bank_account_number",
+     "Account Number",
+     "رقم الحساب",
+     30,
+     false,
+     &ShopListModel::businessBankAccountNumber},
     {"business_bank_branch", "Branch", "الفرع", 50, false, &ShopListModel::businessBankBranch},
     {"business_bank_ifsc", "IFSC", "رمز IFSC", 50, false, &ShopListModel::businessBankIfsc},
-    {"business_upi_id", "Enter UPI ID / Scan your QR Code", "أدخل معرف UPI / امسح رمز QR الخاص بك", 50, false,
+    {"business_upi_id",
+     "Enter UPI ID / Scan your QR Code",
+     "أدخل معرف UPI / امسح رمز QR الخاص بك",
+     50,
+     false,
      &ShopListModel::businessUpiId},
 };
 
 }  // namespace
 
 EditShop::EditShop(ShopListModel record, std::function<void()> refresh, QWidget* parent)
-    : FormPage(tr2("Business Profile", "إعدادات العمل"), parent)
-    , m_record(std::move(record))
-    , m_refresh(std::move(refresh))
+    : FormPage(L10n::pick("Business Profile", "إعدادات العمل"), parent),
+      m_record(std::move(record)),
+      m_refresh(std::move(refresh))
 {
     setObjectName(QStringLiteral("EditShop"));
-    content()->addWidget(introText(tr2("These shop details will reflect in your bills.", "ستظهر تفاصيل هذا المتجر في فواتيرك"),
-                                   contentWidget()));
-    const QStringList capitals{"business_name", "business_bank_name", "business_bank_account_holder_name",
-                               "business_bank_branch", "business_bank_ifsc"};
+    content()->addWidget(introText(
+        L10n::pick("These shop details will reflect in your bills.", "ستظهر تفاصيل هذا المتجر في فواتيرك"),
+        contentWidget()));
+    const QStringList capitals{
+        "business_name",
+        "business_bank_name",
+        "business_bank_account_holder_name",
+        "business_bank_branch",
+        "business_bank_ifsc"};
     for (const FieldSpec& spec : kFields) {
         if (QLatin1String(spec.key) == QLatin1String("business_bank_name"))
-            content()->addWidget(sectionTitle(tr2("Bank Details", "تفاصيل البنك"), contentWidget()));
+            content()->addWidget(sectionTitle(L10n::pick("Bank Details", "تفاصيل البنك"), contentWidget()));
         if (QLatin1String(spec.key) == QLatin1String("business_upi_id")) {
-            m_printBank = new QCheckBox(tr2("Print in Invoice & Estimate", "طباعة في الفاتورة والتقدير"), contentWidget());
+            m_printBank =
+                new QCheckBox(L10n::pick("Print in Invoice & Estimate", "طباعة في الفاتورة والتقدير"), contentWidget());
             content()->addWidget(m_printBank);
-            content()->addWidget(sectionTitle(tr2("QR Code Payment", "الدفع عبر رمز الاستجابة السريعة"), contentWidget()));
+            content()->addWidget(
+                sectionTitle(L10n::pick("QR Code Payment", "الدفع عبر رمز الاستجابة السريعة"), contentWidget()));
         }
-        auto* field = new FormField(tr2(spec.en, spec.ar), spec.limit, spec.clear, contentWidget());
+        auto* field = new FormField(L10n::pick(spec.en, spec.ar), spec.limit, spec.clear, contentWidget());
         field->setObjectName(QString::fromLatin1(spec.key));
         field->setText(m_record.*spec.member);
         if (capitals.contains(QLatin1String(spec.key)))
@@ -98,16 +113,18 @@ EditShop::EditShop(ShopListModel record, std::function<void()> refresh, QWidget*
             connect(field->edit(), &QLineEdit::textChanged, this, [this] { rebuild(); });
     }
     connect(field("business_upi_id")->edit(), &QLineEdit::textEdited, this, &EditShop::onUpiChanged);
-    m_printThermalQr = new QCheckBox(tr2("Print QR code in Thermal Paper Bill", "طباعة رمز الاستجابة السريعة في فاتورة الورق الحراري"),
-                                     contentWidget());
-    m_printInvoiceQr = new QCheckBox(tr2("Print QR code in Invoice & Estimate", "طباعة رمز الاستجابة السريعة في الفاتورة والتقدير"),
-                                     contentWidget());
-    m_smartCheckout = new QCheckBox(tr2("Easy Sale Checkout", "الخروج السهل من البيع"), contentWidget());
-    m_autoPrint = new QCheckBox(tr2("Auto-Print Bill", "طباعة تلقائية للفاتورة"), contentWidget());
-    m_rounding = new QCheckBox(tr2("Rounding Off Billing Amount", "تدوير مبلغ الفاتورة"), contentWidget());
+    m_printThermalQr = new QCheckBox(
+        L10n::pick("Print QR code in Thermal Paper Bill", "طباعة رمز الاستجابة السريعة في فاتورة الورق الحراري"),
+        contentWidget());
+    m_printInvoiceQr = new QCheckBox(
+        L10n::pick("Print QR code in Invoice & Estimate", "طباعة رمز الاستجابة السريعة في الفاتورة والتقدير"),
+        contentWidget());
+    m_smartCheckout = new QCheckBox(L10n::pick("Easy Sale Checkout", "الخروج السهل من البيع"), contentWidget());
+    m_autoPrint = new QCheckBox(L10n::pick("Auto-Print Bill", "طباعة تلقائية للفاتورة"), contentWidget());
+    m_rounding = new QCheckBox(L10n::pick("Rounding Off Billing Amount", "تدوير مبلغ الفاتورة"), contentWidget());
     for (QCheckBox* box : {m_printThermalQr, m_printInvoiceQr, m_smartCheckout, m_autoPrint, m_rounding})
         content()->addWidget(box);
-    m_submit = wideButton(tr2("UPDATE BUSINESS", "تحديث العمل"), QStringLiteral("⇪"), contentWidget());
+    m_submit = wideButton(L10n::pick("UPDATE BUSINESS", "تحديث العمل"), QStringLiteral("⇪"), contentWidget());
     m_submit->setObjectName(QStringLiteral("submit"));
     content()->addSpacing(12);
     content()->addWidget(m_submit);
@@ -121,9 +138,18 @@ EditShop::EditShop(ShopListModel record, std::function<void()> refresh, QWidget*
     d.globalAutoPrint = storedSwitch("auto_print");
     d.globalEnableRoundingOff = storedSwitch("enable_bill_rounding_off");
 
-    connect(m_printBank, &QCheckBox::clicked, this, [this] { printBankDetails = !printBankDetails; rebuild(); });
-    connect(m_printThermalQr, &QCheckBox::clicked, this, [this] { printQrThermal = !printQrThermal; rebuild(); });
-    connect(m_printInvoiceQr, &QCheckBox::clicked, this, [this] { printQrInvoice = !printQrInvoice; rebuild(); });
+    connect(m_printBank, &QCheckBox::clicked, this, [this] {
+        printBankDetails = !printBankDetails;
+        rebuild();
+    });
+    connect(m_printThermalQr, &QCheckBox::clicked, this, [this] {
+        printQrThermal = !printQrThermal;
+        rebuild();
+    });
+    connect(m_printInvoiceQr, &QCheckBox::clicked, this, [this] {
+        printQrInvoice = !printQrInvoice;
+        rebuild();
+    });
     auto deviceSwitch = [this](QCheckBox* box, bool AppData::*member, const char* key) {
         connect(box, &QCheckBox::clicked, this, [this, member, key] {
             AppData& data = appData();
@@ -200,12 +226,18 @@ nv::json::Json EditShop::body() const
     b["client_id"] = d.globalClientId.toStdString();
     b["business_id"] = m_record.businessId.toStdString();
     const std::pair<const char*, const char*> keys[] = {
-        {"business_name", "business_name"}, {"business_description", "business_description"},
-        {"business_address", "business_address"}, {"business_phone", "contact_number"},
-        {"business_email", "business_email"}, {"business_web", "business_website"},
-        {"business_bank_name", "business_bank_name"}, {"business_bank_account_holder_name", "business_bank_account_holder_name"},
-        {"business_bank_account_number", "business_bank_account_number"}, {"business_bank_branch", "business_bank_branch"},
-        {"business_bank_ifsc", "business_bank_ifsc"}, {"business_upi_id", "business_upi_id"},
+        {"business_name", "business_name"},
+        {"business_description", "business_description"},
+        {"business_address", "business_address"},
+        {"business_phone", "contact_number"},
+        {"business_email", "business_email"},
+        {"business_web", "business_website"},
+        {"business_bank_name", "business_bank_name"},
+        {"business_bank_account_holder_name", "business_bank_account_holder_name"},
+        {"business_bank_account_number", "business_bank_account_number"},
+        {"business_bank_branch", "business_bank_branch"},
+        {"business_bank_ifsc", "business_bank_ifsc"},
+        {"business_upi_id", "business_upi_id"},
     };
     for (const auto& [sent, recordKey] : keys)
         b[sent] = field(recordKey)->text().toStdString();
@@ -220,7 +252,8 @@ nv::json::Json EditShop::body() const
 void EditShop::submit()
 {
     const bool nameOk = field("business_name")->check(ProfileFormRules::name(field("business_name")->text()));
-    const bool addressOk = field("business_address")->check(ProfileFormRules::address(field("business_address")->text()));
+    const bool addressOk =
+        field("business_address")->check(ProfileFormRules::address(field("business_address")->text()));
     if (nameOk && addressOk)
         _updateBusiness();
 }
@@ -229,8 +262,11 @@ QCoro::Task<> EditShop::_updateBusiness()
 {
     const AppData& d = appData();
     if (!d.globalBasket.isEmpty() || !d.globalPurchaseBasket.isEmpty()) {
-        ShowToast::info(this, tr2("PLEASE CLEAR THE ITEM(S) FROM THE BASKET OR PURCHASE LIST",
-                                  "يرجى تفريغ العناصر من السلة أو قائمة الشراء."));
+        ShowToast::info(
+            this,
+            L10n::pick(
+                "PLEASE CLEAR THE ITEM(S) FROM THE BASKET OR PURCHASE LIST",
+                "يرجى تفريغ العناصر من السلة أو قائمة الشراء."));
         co_return;
     }
     Mounted mounted(this);

@@ -46,23 +46,18 @@ namespace {
 
 using F = ItemField;
 
-QString t(const char* en, const char* ar)
-{
-    return L10n::pick(QString::fromUtf8(en), QString::fromUtf8(ar));
-}
-
 }  // namespace
 
 AddInventory::AddInventory(QString barcode, std::function<void()> refresh, QWidget* parent)
-    : Page(parent)
-    , m_barcode(std::move(barcode))
-    , m_refresh(std::move(refresh))
+    : Page(parent),
+      m_barcode(std::move(barcode)),
+      m_refresh(std::move(refresh))
 {
     setObjectName(QStringLiteral("AddInventory"));
     QVBoxLayout* column = pageColumn(this);
     column->addWidget(pageAppBar(this, appData().globalAppName));
 
-    auto* title = new QLabel(t("Add Product", "أضف منتج"), this);
+    auto* title = new QLabel(L10n::pick("Add Product", "أضف منتج"), this);
     title->setObjectName(QStringLiteral("addProductTitle"));
     title->setAlignment(Qt::AlignCenter);
     QFont tf = title->font();
@@ -79,12 +74,16 @@ AddInventory::AddInventory(QString barcode, std::function<void()> refresh, QWidg
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    m_view = new ItemFormView(ItemFormKind::Add, m_form, t("Add image and product details.", "إضافة صورة وتفاصيل المنتج."),
-                              t("ADD ITEM", "إضافة العنصر"), [self = QPointer<AddInventory>(this)] {
-                                  if (self)
-                                      self->refresh();
-                              },
-                              scroll);
+    m_view = new ItemFormView(
+        ItemFormKind::Add,
+        m_form,
+        L10n::pick("Add image and product details.", "إضافة صورة وتفاصيل المنتج."),
+        L10n::pick("ADD ITEM", "إضافة العنصر"),
+        [self = QPointer<AddInventory>(this)] {
+            if (self)
+                self->refresh();
+        },
+        scroll);
     m_view->setObjectName(QStringLiteral("addItemBody"));
     m_view->saveButton()->setObjectName(QStringLiteral("addItemButton"));
     connect(m_view, &ItemFormView::saveClicked, this, &AddInventory::addItem);
@@ -100,7 +99,7 @@ AddInventory::AddInventory(QString barcode, std::function<void()> refresh, QWidg
     bar->addWidget(m_resultText, 1);
     auto* close = new QToolButton(m_resultBar);
     close->setObjectName(QStringLiteral("resultClose"));
-    close->setText(t("CLOSE", "إغلاق"));
+    close->setText(L10n::pick("CLOSE", "إغلاق"));
     close->setAutoRaise(true);
     close->setStyleSheet(QStringLiteral("color: black; font-weight: bold;"));
     bar->addWidget(close);
@@ -131,12 +130,23 @@ bool AddInventory::onBackPressed()
 void AddInventory::onPictureButton(int button)
 {
     switch (button) {
-    case RestoreImage: restorePreviousImage(); break;
-    case RestoreColor: restorePreviousColor(); break;
-    case Remove: removePicture(); break;
-    case Gallery: pickImage(); break;
-    case SelectColor: openColorDialog(); break;
-    default: break;
+    case RestoreImage:
+        restorePreviousImage();
+        break;
+    case RestoreColor:
+        restorePreviousColor();
+        break;
+    case Remove:
+        removePicture();
+        break;
+    case Gallery:
+        pickImage();
+        break;
+    case SelectColor:
+        openColorDialog();
+        break;
+    default:
+        break;
     }
 }
 
@@ -155,7 +165,8 @@ void AddInventory::showPreview()
 {
     if (!m_form.imageFile.isEmpty())
         m_view->showFile(m_form.imageFile);
-    else if (const std::optional<QColor> colour = colorFromArgbText(m_form.productImage); colour && !m_form.productImage.isEmpty())
+    else if (const std::optional<QColor> colour = colorFromArgbText(m_form.productImage);
+             colour && !m_form.productImage.isEmpty())
         m_view->showColor(*colour);
     else
         m_view->showNothing();
@@ -181,7 +192,7 @@ QCoro::Task<> AddInventory::_postItem()
     m_view->collect();
     m_form.recordLastProduct(d);
     if (m_form.barcodeListed(d.globalProducts)) {
-        ShowToast::info(this, t("ITEM BARCODE ALREADY EXISTS", "رمز الباركود للعنصر موجود بالفعل!"));
+        ShowToast::info(this, L10n::pick("ITEM BARCODE ALREADY EXISTS", "رمز الباركود للعنصر موجود بالفعل!"));
         co_return;
     }
     m_form.applyDefaults();
@@ -246,8 +257,8 @@ QCoro::Task<> AddInventory::_postItem()
 QCoro::Task<> AddInventory::_uploadImage(QString productId, QString imageFileName)
 {
     QPointer<AddInventory> self(this);
-    const bool sent = co_await ItemSaver::uploadImage(productId, imageFileName, field(F::Barcode)->text(),
-                                                      m_form.imagePath);
+    const bool sent =
+        co_await ItemSaver::uploadImage(productId, imageFileName, field(F::Barcode)->text(), m_form.imagePath);
     if (!self) {
         appData().globalIsLoading = false;
         co_return;
@@ -256,8 +267,11 @@ QCoro::Task<> AddInventory::_uploadImage(QString productId, QString imageFileNam
     _resetFiled();
     _setLoadingFalse();
     if (!sent)
-        ShowToast::warning(this, t("NO INTERNET CONNECTION: UNABLE TO UPLOAD THE IMAGE",
-                                   "لا يوجد اتصال بالإنترنت: غير قادر على تحميل الصورة"));
+        ShowToast::warning(
+            this,
+            L10n::pick(
+                "NO INTERNET CONNECTION: UNABLE TO UPLOAD THE IMAGE",
+                "لا يوجد اتصال بالإنترنت: غير قادر على تحميل الصورة"));
 }
 
 void AddInventory::_saveNewOfflineInventory(const json::Json& request)
@@ -267,8 +281,10 @@ void AddInventory::_saveNewOfflineInventory(const json::Json& request)
     if (!ItemSaver::queue(request, d, &problem)) {
         qDebug("item not queued: %s", qPrintable(problem));
         ItemSaver::dropJournal();
-        ShowToast::warning(this, t("ITEM NOT SAVED: THE OFFLINE QUEUE CANNOT BE READ",
-                                   "لم يتم حفظ العنصر: تعذرت قراءة قائمة الانتظار"));
+        ShowToast::warning(
+            this,
+            L10n::pick(
+                "ITEM NOT SAVED: THE OFFLINE QUEUE CANNOT BE READ", "لم يتم حفظ العنصر: تعذرت قراءة قائمة الانتظار"));
         return;
     }
     d.globalHasNewOfflineInventory = true;

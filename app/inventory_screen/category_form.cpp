@@ -25,25 +25,20 @@ namespace nv {
 
 namespace {
 
-QString t(const char* const pair[2])
+QString pairText(const char* const pair[2])
 {
     return L10n::pick(QString::fromUtf8(pair[0]), QString::fromUtf8(pair[1]));
-}
-
-QString t(const char* en, const char* ar)
-{
-    return L10n::pick(QString::fromUtf8(en), QString::fromUtf8(ar));
 }
 
 }  // namespace
 
 CategoryForm::CategoryForm(const Texts& texts, std::function<void()> refresh, QWidget* parent)
-    : Page(parent)
-    , m_refresh(std::move(refresh))
+    : Page(parent),
+      m_refresh(std::move(refresh))
 {
     QVBoxLayout* column = pageColumn(this);
     column->addWidget(pageAppBar(this, appData().globalAppName));
-    auto* title = new QLabel(t(texts.title), this);
+    auto* title = new QLabel(pairText(texts.title), this);
     title->setObjectName(QStringLiteral("formTitle"));
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(QStringLiteral("font-weight: bold; padding: 8px;"));
@@ -55,12 +50,12 @@ CategoryForm::CategoryForm(const Texts& texts, std::function<void()> refresh, QW
     auto* body = new QWidget(this);
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(16, 8, 16, 16);
-    layout->addWidget(new QLabel(t(texts.line), body));
-    m_code = new FormField(t("Category code", "كود الفئة"), 8, true, body);
+    layout->addWidget(new QLabel(pairText(texts.line), body));
+    m_code = new FormField(L10n::pick("Category code", "كود الفئة"), 8, true, body);
     m_code->setObjectName(QStringLiteral("categoryCode"));
     m_code->edit()->addInputFilter(PatternFilter(category_rules::codePattern(), PatternFilter::Mismatch::RefuseEdit));
     m_code->edit()->setInputMethodHints(Qt::ImhDigitsOnly);
-    m_name = new FormField(t("Category name", "اسم الفئة"), 60, true, body);
+    m_name = new FormField(L10n::pick("Category name", "اسم الفئة"), 60, true, body);
     m_name->setObjectName(QStringLiteral("categoryName"));
     m_name->edit()->addInputFilter(DenyFilter(category_rules::namePattern()));
     // Capitals at the start of words.
@@ -75,10 +70,11 @@ CategoryForm::CategoryForm(const Texts& texts, std::function<void()> refresh, QW
     layout->addWidget(m_code);
     layout->addWidget(m_name);
     auto* colorRow = new QHBoxLayout;
-    colorRow->addWidget(new QLabel(t("Select color", "اختر اللون") + QString::fromLatin1(texts.colorLabel), body));
+    colorRow->addWidget(
+        new QLabel(L10n::pick("Select color", "اختر اللون") + QString::fromLatin1(texts.colorLabel), body));
     m_color = new QToolButton(body);
     m_color->setObjectName(QStringLiteral("categoryColor"));
-    m_color->setToolTip(t("Select the color", "اختيار اللون"));
+    m_color->setToolTip(L10n::pick("Select the color", "اختيار اللون"));
     m_color->setAccessibleName(m_color->toolTip());
     m_color->setIconSize(QSize(30, 30));
     m_color->setAutoRaise(true);
@@ -88,7 +84,7 @@ CategoryForm::CategoryForm(const Texts& texts, std::function<void()> refresh, QW
     colorRow->addWidget(m_color);
     colorRow->addStretch();
     layout->addLayout(colorRow);
-    m_save = new QPushButton(QStringLiteral("+  ") + t(texts.save), body);
+    m_save = new QPushButton(QStringLiteral("+  ") + pairText(texts.save), body);
     m_save->setObjectName(QStringLiteral("categorySave"));
     m_save->setMinimumHeight(50);
     connect(m_save, &QPushButton::clicked, this, &CategoryForm::save);
@@ -147,7 +143,7 @@ bool CategoryForm::codeIsFree(const QString& ownId)
 {
     if (!category_rules::codeTaken(appData().globalProductCategories, m_code->text().toLongLong(), ownId))
         return true;
-    ShowToast::info(this, t("CATEGORY CODE EXISTS", "كود الفئة موجود"));
+    ShowToast::info(this, L10n::pick("CATEGORY CODE EXISTS", "كود الفئة موجود"));
     return false;
 }
 

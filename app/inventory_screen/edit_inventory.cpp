@@ -40,11 +40,6 @@ namespace {
 
 using F = ItemField;
 
-QString t(const char* en, const char* ar)
-{
-    return L10n::pick(QString::fromUtf8(en), QString::fromUtf8(ar));
-}
-
 json::Json mapOf(const QString& productId)
 {
     const ProductCatalog& catalog = appData().globalProducts;
@@ -77,8 +72,9 @@ void closeOwnPage(QWidget* page)
 
 QString cannotNameFile()
 {
-    return t("THIS PRODUCT'S ID CANNOT NAME A PICTURE FILE: NO PICTURE CAN BE ADDED",
-             "لا يصلح معرف هذا المنتج اسمًا لملف صورة: لا يمكن إضافة صورة");
+    return L10n::pick(
+        "THIS PRODUCT'S ID CANNOT NAME A PICTURE FILE: NO PICTURE CAN BE ADDED",
+        "لا يصلح معرف هذا المنتج اسمًا لملف صورة: لا يمكن إضافة صورة");
 }
 
 // The saved product replaces its cached record, found by its id.
@@ -105,8 +101,8 @@ void removeCached(const QString& productId)
 }  // namespace
 
 EditInventory::EditInventory(json::Json product, std::function<void()> onRefresh, QWidget* parent)
-    : Page(parent)
-    , m_refresh(std::move(onRefresh))
+    : Page(parent),
+      m_refresh(std::move(onRefresh))
 {
     setObjectName(QStringLiteral("EditInventory"));
     m_form.open(std::move(product));
@@ -118,8 +114,7 @@ EditInventory::EditInventory(json::Json product, std::function<void()> onRefresh
 
 EditInventory::EditInventory(const QString& productId, std::function<void()> onRefresh, QWidget* parent)
     : EditInventory(mapOf(productId), std::move(onRefresh), parent)
-{
-}
+{}
 
 EditInventory::~EditInventory() = default;
 
@@ -132,13 +127,13 @@ void EditInventory::build()
     if (d.globalUserDeleteProduct) {
         QMenu* menu = nullptr;
         m_menu = barMenuButton(this, QStringLiteral("editItemMenu"), &menu);
-        QAction* remove = menu->addAction(t("Delete product", "حذف المنتج"));
+        QAction* remove = menu->addAction(L10n::pick("Delete product", "حذف المنتج"));
         remove->setObjectName(QStringLiteral("deleteProduct"));
         connect(remove, &QAction::triggered, this, [this] { _deleteDialog(); });
         barRow->addWidget(m_menu);
     }
 
-    auto* title = new QLabel(t("Edit Product", "تعديل المنتج"), this);
+    auto* title = new QLabel(L10n::pick("Edit Product", "تعديل المنتج"), this);
     title->setObjectName(QStringLiteral("editProductTitle"));
     title->setAlignment(Qt::AlignCenter);
     QFont tf = title->font();
@@ -155,13 +150,16 @@ void EditInventory::build()
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    m_view = new ItemFormView(ItemFormKind::Edit, m_form,
-                              t("Change details to update product.", "قم بتغيير التفاصيل لتحديث المنتج."),
-                              t("UPDATE ITEM", "تحديث العنصر"), [self = QPointer<EditInventory>(this)] {
-                                  if (self)
-                                      self->refresh();
-                              },
-                              scroll);
+    m_view = new ItemFormView(
+        ItemFormKind::Edit,
+        m_form,
+        L10n::pick("Change details to update product.", "قم بتغيير التفاصيل لتحديث المنتج."),
+        L10n::pick("UPDATE ITEM", "تحديث العنصر"),
+        [self = QPointer<EditInventory>(this)] {
+            if (self)
+                self->refresh();
+        },
+        scroll);
     m_view->setObjectName(QStringLiteral("editItemBody"));
     m_view->saveButton()->setObjectName(QStringLiteral("updateItemButton"));
     connect(m_view, &ItemFormView::saveClicked, this, &EditInventory::updateItem);
@@ -226,12 +224,23 @@ void EditInventory::showPreview()
 void EditInventory::onPictureButton(int button)
 {
     switch (button) {
-    case ItemFormView::RestoreImage: restorePreviousImage(); break;
-    case ItemFormView::RestoreColor: restorePreviousColor(); break;
-    case ItemFormView::Remove: removePicture(); break;
-    case ItemFormView::Gallery: pickImage(); break;
-    case ItemFormView::SelectColor: openColorDialog(); break;
-    default: break;
+    case ItemFormView::RestoreImage:
+        restorePreviousImage();
+        break;
+    case ItemFormView::RestoreColor:
+        restorePreviousColor();
+        break;
+    case ItemFormView::Remove:
+        removePicture();
+        break;
+    case ItemFormView::Gallery:
+        pickImage();
+        break;
+    case ItemFormView::SelectColor:
+        openColorDialog();
+        break;
+    default:
+        break;
     }
 }
 
@@ -254,8 +263,10 @@ QCoro::Task<> EditInventory::_postItem()
     AppData& d = appData();
     m_view->collect();
     if (const std::optional<QString> item = m_form.basketItem(d.globalBasket)) {
-        ShowToast::info(this, t("Please remove item ", "يرجى إزالة العنصر ") + *item
-                                  + t(" from Basket before editing.", " من السلة قبل التعديل."));
+        ShowToast::info(
+            this,
+            L10n::pick("Please remove item ", "يرجى إزالة العنصر ") + *item
+                + L10n::pick(" from Basket before editing.", " من السلة قبل التعديل."));
         co_return;
     }
     const json::Json request = m_form.updateRequest(d);
@@ -268,8 +279,8 @@ QCoro::Task<> EditInventory::_postItem()
     const EditItemForm sent = m_form;
     Mounted mounted(this);
     const ActionResult result = co_await postAction(request, QStringLiteral("nv-update-inventory"));
-    const bool saved = result.succeeded()
-        || (result.outcome == ActionResult::Outcome::Refused && result.answer.is(u"partial"));
+    const bool saved =
+        result.succeeded() || (result.outcome == ActionResult::Outcome::Refused && result.answer.is(u"partial"));
     if (saved) {
         updateCached(sent, request);
         if (refreshOpener)
@@ -315,8 +326,11 @@ QCoro::Task<> EditInventory::_uploadImage(QString productId, QString imageFileNa
     }
     _setLoadingFalse();
     if (!sent)
-        ShowToast::warning(this, t("NO INTERNET CONNECTION: UNABLE TO UPLOAD THE IMAGE",
-                                   "لا يوجد اتصال بالإنترنت: غير قادر على تحميل الصورة"));
+        ShowToast::warning(
+            this,
+            L10n::pick(
+                "NO INTERNET CONNECTION: UNABLE TO UPLOAD THE IMAGE",
+                "لا يوجد اتصال بالإنترنت: غير قادر على تحميل الصورة"));
     closePage();
 }
 
@@ -451,8 +465,8 @@ QCoro::Task<> EditInventory::openColorDialog()
 QCoro::Task<> EditInventory::_deleteDialog()
 {
     ConfirmDialogOptions options;
-    options.title = t("DELETE ITEM", "حذف العنصر");
-    options.message = t("Are you sure you want to delete the product ", "هل أنت متأكد أنك تريد حذف المنتج ")
+    options.title = L10n::pick("DELETE ITEM", "حذف العنصر");
+    options.message = L10n::pick("Are you sure you want to delete the product ", "هل أنت متأكد أنك تريد حذف المنتج ")
         + m_form.stored("item") + QStringLiteral("?");
     options.onYes = [self = QPointer<EditInventory>(this)] {
         if (self && !self->isLoading)
@@ -467,7 +481,7 @@ QCoro::Task<> EditInventory::_postDeleteItem()
     if (isLoading)
         co_return;
     if (!d.globalBasket.isEmpty()) {
-        ShowToast::info(this, t("Please clear item(s) from Basket.", "يرجى مسح العناصر من السلة."));
+        ShowToast::info(this, L10n::pick("Please clear item(s) from Basket.", "يرجى مسح العناصر من السلة."));
         co_return;
     }
     isLoading = true;
@@ -498,10 +512,13 @@ QCoro::Task<> EditInventory::_postDeleteItem()
     }
     NetworkDialogOptions options;
     options.refuseBack = false;
-    noConnectivity(this, [self = QPointer<EditInventory>(this)] {
-        if (self)
-            self->_postDeleteItem();
-    }, options);
+    noConnectivity(
+        this,
+        [self = QPointer<EditInventory>(this)] {
+            if (self)
+                self->_postDeleteItem();
+        },
+        options);
 }
 
 }  // namespace nv

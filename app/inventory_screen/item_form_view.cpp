@@ -33,11 +33,6 @@ namespace {
 
 using F = ItemField;
 
-QString t(const char* en, const char* ar)
-{
-    return L10n::pick(QString::fromUtf8(en), QString::fromUtf8(ar));
-}
-
 // A drag counts once it has gone this far sideways, more than up or down.
 constexpr int kDragStart = 12;
 
@@ -54,12 +49,13 @@ QLabel* divider(const QString& text, QWidget* parent)
 
 }  // namespace
 
-ItemFormView::ItemFormView(ItemFormKind kind, AddItemForm& form, const QString& hint, const QString& saveText,
-                           std::function<void()> categoriesChanged, QWidget* parent)
-    : QWidget(parent)
-    , m_kind(kind)
-    , m_form(form)
-    , m_categoriesChanged(std::move(categoriesChanged))
+ItemFormView::ItemFormView(
+    ItemFormKind kind, AddItemForm& form, const QString& hint, const QString& saveText,
+    std::function<void()> categoriesChanged, QWidget* parent)
+    : QWidget(parent),
+      m_kind(kind),
+      m_form(form),
+      m_categoriesChanged(std::move(categoriesChanged))
 {
     build(hint, saveText);
 }
@@ -109,8 +105,9 @@ void ItemFormView::showPixmap(const QPixmap& pixmap, const QString& shows)
 void ItemFormView::showFile(const QString& file)
 {
     const QImage image(file);
-    showPixmap(image.isNull() ? placeholder(Qt::gray) : rounded(image),
-               image.isNull() ? QStringLiteral("missing") : QStringLiteral("image"));
+    showPixmap(
+        image.isNull() ? placeholder(Qt::gray) : rounded(image),
+        image.isNull() ? QStringLiteral("missing") : QStringLiteral("image"));
 }
 
 void ItemFormView::showColor(const QColor& colour)
@@ -159,7 +156,7 @@ void ItemFormView::build(const QString& hint, const QString& saveText)
         b->setObjectName(QStringLiteral("pictureButton%1").arg(i));
         b->setIcon(QIcon(homeIcon(QString::fromLatin1(buttons[i].icon), 24, home_colors::primary)));
         b->setIconSize(QSize(24, 24));
-        b->setToolTip(t(buttons[i].en, buttons[i].ar));
+        b->setToolTip(L10n::pick(buttons[i].en, buttons[i].ar));
         b->setAccessibleName(b->toolTip());
         b->setAutoRaise(true);
         sides[i / 3]->addWidget(b);
@@ -168,9 +165,9 @@ void ItemFormView::build(const QString& hint, const QString& saveText)
     }
     // No camera can be used from this program: the button says so.
     m_pictureButtons[Camera]->setEnabled(false);
-    m_pictureButtons[Camera]->setToolTip(
-        t("No camera can be used on this computer: add an image from the gallery",
-          "لا يمكن استخدام الكاميرا على هذا الحاسوب: أضف صورة من المعرض"));
+    m_pictureButtons[Camera]->setToolTip(L10n::pick(
+        "No camera can be used on this computer: add an image from the gallery",
+        "لا يمكن استخدام الكاميرا على هذا الحاسوب: أضف صورة من المعرض"));
     m_preview = new QLabel(this);
     m_preview->setObjectName(QStringLiteral("picturePreview"));
     m_preview->setFixedSize(kPreviewSide, kPreviewSide);
@@ -249,8 +246,8 @@ void ItemFormView::build(const QString& hint, const QString& saveText)
         const qsizetype i = row.value<qsizetype>();
         if (i < 0 || i >= all.size())
             return SuggestionRow{};
-        return SuggestionRow{{}, QString::number(all[i].categoryCode) + QStringLiteral(" - ")
-                                     + all[i].categoryName.toHtmlEscaped()};
+        return SuggestionRow{
+            {}, QString::number(all[i].categoryCode) + QStringLiteral(" - ") + all[i].categoryName.toHtmlEscaped()};
     });
     connect(m_category, &TypeAheadField::suggestionSelected, this, [this](const QVariant& row) {
         const QList<ProductCategoryModel>& all = appData().globalProductCategories;
@@ -263,14 +260,17 @@ void ItemFormView::build(const QString& hint, const QString& saveText)
     connect(m_category, &TextField::tapped, this, [this] {
         m_category->clear();
         m_form.categoryId.clear();
-        QTimer::singleShot(0, m_category, [c = m_category] { c->clear(); c->showSuggestions(); });
+        QTimer::singleShot(0, m_category, [c = m_category] {
+            c->clear();
+            c->showSuggestions();
+        });
     });
     m_category->installEventFilter(this);
     categoryRow->addWidget(m_category, 1);
     m_addCategory = new QToolButton(this);
     m_addCategory->setObjectName(QStringLiteral("addCategoryButton"));
     m_addCategory->setText(QStringLiteral("+"));
-    m_addCategory->setToolTip(t("Add new category", "إضافة فئة"));
+    m_addCategory->setToolTip(L10n::pick("Add new category", "إضافة فئة"));
     m_addCategory->setAccessibleName(m_addCategory->toolTip());
     connect(m_addCategory, &QToolButton::clicked, this, &ItemFormView::openAddCategory);
     categoryRow->addWidget(m_addCategory);
@@ -289,15 +289,15 @@ void ItemFormView::build(const QString& hint, const QString& saveText)
     layout->addWidget(formField(F::Barcode));
     layout->addWidget(formField(F::Item));
     row({F::ItemQty, F::ExpiryDate});
-    layout->addWidget(divider(t("Cost & Retail (R) Pricing", "التكلفة وتسعير التجزئة (R)"), this));
+    layout->addWidget(divider(L10n::pick("Cost & Retail (R) Pricing", "التكلفة وتسعير التجزئة (R)"), this));
     row({F::UnitCost, F::UnitPrice});
     row({F::GstRate, F::VatRate, F::PriceDiscount});
     row({F::AddlCessRate, F::LoyaltyPoints});
     row({F::HsnCode, F::RackCode});
-    layout->addWidget(divider(t("Wholesale (W) Pricing", "تسعير الجملة (W)"), this));
+    layout->addWidget(divider(L10n::pick("Wholesale (W) Pricing", "تسعير الجملة (W)"), this));
     row({F::WholesalePrice, F::WholesalePriceC1});
     row({F::WholesalePriceC2, F::WholesalePriceC3});
-    layout->addWidget(divider(t("Re-Order & Stock Level", "مستوى إعادة الطلب ومستوى المخزون"), this));
+    layout->addWidget(divider(L10n::pick("Re-Order & Stock Level", "مستوى إعادة الطلب ومستوى المخزون"), this));
     row({F::ReorderQty, F::StockLevel});
 
     m_save = new QPushButton(saveText, this);
@@ -367,7 +367,8 @@ bool ItemFormView::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         break;
-    default: break;
+    default:
+        break;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -30,9 +30,10 @@ namespace nv {
 
 namespace {
 
-QString t(const char* en, const char* ar) { return L10n::pick(QString::fromUtf8(en), QString::fromUtf8(ar)); }
-
-QString connectPrinterText() { return t("Please connect the printer", "الرجاء توصيل الطابعة"); }
+QString connectPrinterText()
+{
+    return L10n::pick("Please connect the printer", "الرجاء توصيل الطابعة");
+}
 
 // The dialog's answers: a button that closes it gives which one it was.
 const QString kPrint = QStringLiteral("print");
@@ -136,7 +137,7 @@ DialogPanel* LastPrint::printReceiptDialog(double billAmount)
         return nullptr;
     auto* panel = new DialogPanel;
     panel->setObjectName(QStringLiteral("printReceiptDialog"));
-    panel->setTitle(t("SHARE / PRINT INVOICE", "مشاركة / طباعة الفاتورة"));
+    panel->setTitle(L10n::pick("SHARE / PRINT INVOICE", "مشاركة / طباعة الفاتورة"));
     QToolButton* close = panel->addCloseIcon();
     QObject::connect(close, &QToolButton::clicked, panel, [panel] { panel->dismiss(); });
     // The buttons take 350 between the panel's margins.
@@ -146,8 +147,9 @@ DialogPanel* LastPrint::printReceiptDialog(double billAmount)
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 4, 0, 0);
     column->setSpacing(10);
-    const QString css = QStringLiteral("QPushButton { padding: 10px; border-radius: 6px; font-weight: bold; color: white;"
-                                       " background: %1; } QPushButton:focus { border: 2px solid #263238; }");
+    const QString css =
+        QStringLiteral("QPushButton { padding: 10px; border-radius: 6px; font-weight: bold; color: white;"
+                       " background: %1; } QPushButton:focus { border: 2px solid #263238; }");
     auto add = [&](const char* role, const QString& text, const char* colour) {
         auto* b = new QPushButton(text, body);
         b->setObjectName(QString::fromLatin1(role));
@@ -156,26 +158,33 @@ DialogPanel* LastPrint::printReceiptDialog(double billAmount)
         column->addWidget(b);
         return b;
     };
-    QPushButton* share = add("shareInvoice", t("SHARE", "مشاركة"), "#3FC6F3");
-    QPushButton* print = add("printInvoice", t("PRINT", "طباعة"), "#465866");
+    QPushButton* share = add("shareInvoice", L10n::pick("SHARE", "مشاركة"), "#3FC6F3");
+    QPushButton* print = add("printInvoice", L10n::pick("PRINT", "طباعة"), "#465866");
     setInitialFocus(print);
     if (globalPrinters().globalKotPrinterSelected) {
-        QPushButton* slip = add("printOrderSlip", t("PRINT ORDER SLIP", "طباعة إيصال الطلب"), "#546E7A");
+        QPushButton* slip = add("printOrderSlip", L10n::pick("PRINT ORDER SLIP", "طباعة إيصال الطلب"), "#546E7A");
         QObject::connect(slip, &QPushButton::clicked, panel, [panel] { panel->done(kOrderSlip); });
     }
     panel->addBody(body);
 
     // The last sale as the 80 mm PDF invoice; the dialog stays open beneath the share sheet.
-    QObject::connect(share, &QPushButton::clicked, panel,
-                     [share, counter = m_counter, setBusy = m_setBusy, paymentMode = m_selectedPaymentMethod] {
-                         share->setEnabled(false);
-                         [](QPointer<QPushButton> button, QPointer<QWidget> counter, std::function<void(bool)> setBusy,
-                            QString paymentMode) -> QCoro::Task<> {
-                             co_await share80mmInvoice(counter, std::move(setBusy), std::move(paymentMode));
-                             if (button)
-                                 button->setEnabled(true);
-                         }(share, counter, setBusy, paymentMode);
-                     });
+    QObject::connect(
+        share,
+        &QPushButton::clicked,
+        panel,
+        [share, counter = m_counter, setBusy = m_setBusy, paymentMode = m_selectedPaymentMethod] {
+            share->setEnabled(false);
+            [](QPointer<QPushButton> button,
+               QPointer<QWidget>
+                   counter,
+               std::function<void(bool)>
+                   setBusy,
+               QString paymentMode) -> QCoro::Task<> {
+                co_await share80mmInvoice(counter, std::move(setBusy), std::move(paymentMode));
+                if (button)
+                    button->setEnabled(true);
+            }(share, counter, setBusy, paymentMode);
+        });
     QObject::connect(print, &QPushButton::clicked, panel, [panel] { panel->done(kPrint); });
 
     DialogOptions options;
@@ -215,11 +224,12 @@ DialogPanel* LastPrint::eWayBillConfirmDialog()
     if (!Mounted(m_counter))
         return nullptr;
     ConfirmDialogOptions options;
-    options.title = t("Generate E-Way Bill", "إنشاء فاتورة الطريق");
-    options.message = t("Would you like to generate an E-Way Bill for this invoice?", "هل ترغب في إصدار إيصال إلكتروني لهذه الفاتورة؟");
+    options.title = L10n::pick("Generate E-Way Bill", "إنشاء فاتورة الطريق");
+    options.message = L10n::pick(
+        "Would you like to generate an E-Way Bill for this invoice?", "هل ترغب في إصدار إيصال إلكتروني لهذه الفاتورة؟");
     const QString pad = QStringLiteral("  ");
-    options.yesText = pad + t("YES", "نعم") + pad;
-    options.noText = pad + t("NO", "لا") + pad;
+    options.yesText = pad + L10n::pick("YES", "نعم") + pad;
+    options.noText = pad + L10n::pick("NO", "لا") + pad;
     [](QPointer<QWidget> counter, ConfirmDialogOptions options) -> QCoro::Task<> {
         const std::optional<ConfirmAction> answer = co_await confirmDialog(counter, options);
         if (answer == ConfirmAction::YES && Mounted(counter))

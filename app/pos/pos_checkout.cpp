@@ -29,8 +29,6 @@ namespace nv {
 
 namespace {
 
-QString t(const char* en, const char* ar) { return L10n::pick(QString::fromUtf8(en), QString::fromUtf8(ar)); }
-
 // After a save: the estimates that wait go up (with whatever else waits before them).
 QCoro::Task<> uploadEstimates(QPointer<PosScreen> screen)
 {
@@ -84,7 +82,7 @@ void PosScreen::startCheckout()
     if (m_basket.isEmpty())
         return;
     if (d.globalCustomerId.isEmpty()) {
-        ShowToast::info(this, t("PLEASE SELECT THE CUSTOMER", "يرجى تحديد العميل"));
+        ShowToast::info(this, L10n::pick("PLEASE SELECT THE CUSTOMER", "يرجى تحديد العميل"));
         return;
     }
     CheckoutValues& v = *m_values;
@@ -191,13 +189,19 @@ QCoro::Task<> PosScreen::saveSale(bool estimate)
             globalAlertDialog(self, outcome.title, outcome.message);
             break;
         case Result::NetworkIssue:
-            globalAlertDialog(self, t("NETWORK ISSUE", "مشكلة في الشبكة"),
-                              t("We faced a network issue. Please check your internet connection or try again later.",
-                                "واجهنا مشكلة في الاتصال، يرجى التحقق من اتصال الإنترنت الخاص بك أو المحاولة مرة أخرى لاحقًا"));
+            globalAlertDialog(
+                self,
+                L10n::pick("NETWORK ISSUE", "مشكلة في الشبكة"),
+                L10n::pick(
+                    "We faced a network issue. Please check your internet connection or try again later.",
+                    "واجهنا مشكلة في الاتصال، يرجى التحقق من اتصال الإنترنت الخاص بك أو المحاولة مرة أخرى لاحقًا"));
             break;
         case Result::NotSaved:
-            globalAlertDialog(self, t("NOT SAVED", "لم يتم الحفظ"),
-                              t("The sale could not be kept on this device: ", "تعذر حفظ البيع على هذا الجهاز: ") + outcome.message);
+            globalAlertDialog(
+                self,
+                L10n::pick("NOT SAVED", "لم يتم الحفظ"),
+                L10n::pick("The sale could not be kept on this device: ", "تعذر حفظ البيع على هذا الجهاز: ")
+                    + outcome.message);
             break;
         default:
             break;
@@ -232,7 +236,8 @@ QCoro::Task<> PosScreen::saveSale(bool estimate)
         co_return;
     self->focusScan();
     if (!stored)
-        ShowToast::error(self, t("The receipt of this sale could not be kept: ", "تعذر حفظ إيصال هذا البيع: ") + problem);
+        ShowToast::error(
+            self, L10n::pick("The receipt of this sale could not be kept: ", "تعذر حفظ إيصال هذا البيع: ") + problem);
     if (outcome.result == Result::SavedOffline)
         ShowToast::warning(self, QStringLiteral("SAVED OFFLINE"));
 }
@@ -325,16 +330,18 @@ QCoro::Task<> PosScreen::confirmClear(bool forHeldSale)
     Mounted mounted(this);
     ConfirmDialogOptions options;
     if (forHeldSale) {
-        options.title = t("Clear Current Items", "مسح العناصر الحالية");
-        options.message = t("Are you sure you want to empty the basket to add held items?",
-                            "هل أنت متأكد من رغبتك في تفريغ السلة لإضافة العناصر المحتجزة؟");
+        options.title = L10n::pick("Clear Current Items", "مسح العناصر الحالية");
+        options.message = L10n::pick(
+            "Are you sure you want to empty the basket to add held items?",
+            "هل أنت متأكد من رغبتك في تفريغ السلة لإضافة العناصر المحتجزة؟");
     } else {
-        options.title = t("Clear Basket", "سلة واضحة");
-        options.message = t("Do you really want to clear all items from the sales basket?",
-                            "هل ترغب حقًا في مسح جميع العناصر من سلة المبيعات؟");
+        options.title = L10n::pick("Clear Basket", "سلة واضحة");
+        options.message = L10n::pick(
+            "Do you really want to clear all items from the sales basket?",
+            "هل ترغب حقًا في مسح جميع العناصر من سلة المبيعات؟");
     }
-    options.yesText = QStringLiteral("  ") + t("YES", "نعم") + QStringLiteral("  ");
-    options.noText = QStringLiteral("  ") + t("NO", "لا") + QStringLiteral("  ");
+    options.yesText = QStringLiteral("  ") + L10n::pick("YES", "نعم") + QStringLiteral("  ");
+    options.noText = QStringLiteral("  ") + L10n::pick("NO", "لا") + QStringLiteral("  ");
     options.onYes = [this] {
         if (m_isLoading)
             return;

@@ -25,11 +25,6 @@ namespace nv {
 
 namespace {
 
-QString tr2(const char* en, const char* ar)
-{
-    return L10n::pick(QString::fromUtf8(en), QString::fromUtf8(ar));
-}
-
 QString rateOr0(const QString& text)
 {
     return text.isEmpty() ? QStringLiteral("0.00") : text;
@@ -38,25 +33,28 @@ QString rateOr0(const QString& text)
 }  // namespace
 
 SalesTaxScreen::SalesTaxScreen(QWidget* parent)
-    : FormPage(tr2("Sales Tax", "ضريبة المبيعات"), parent)
+    : FormPage(L10n::pick("Sales Tax", "ضريبة المبيعات"), parent)
 {
     setObjectName(QStringLiteral("SalesTaxScreen"));
     const AppData& d = appData();
     const GlobalStates& states = globalStates();
-    content()->addWidget(introText(tr2("Opt for the Tax system and enter the Tax Registration Number in the field below.",
-                                       "اختر نظام الضريبة وأدخل رقم التسجيل الضريبي في الحقل أدناه."),
-                                   contentWidget()));
+    content()->addWidget(introText(
+        L10n::pick(
+            "Opt for the Tax system and enter the Tax Registration Number in the field below.",
+            "اختر نظام الضريبة وأدخل رقم التسجيل الضريبي في الحقل أدناه."),
+        contentWidget()));
     auto* box = new QFrame(contentWidget());
     box->setObjectName(QStringLiteral("taxBox"));
     box->setStyleSheet(QStringLiteral("QFrame#taxBox { border: 1px solid #B0BEC5; border-radius: 6px; }"));
     auto* boxColumn = new QVBoxLayout(box);
-    boxColumn->addWidget(new QLabel(tr2("Tax system followed.", "تم اتباع نظام الضريبة."), box));
-    auto* warning = new QLabel(tr2("Tax system once selected cannot be changed.", "لا يمكن تغيير نظام الضريبة بمجرد اختياره."), box);
+    boxColumn->addWidget(new QLabel(L10n::pick("Tax system followed.", "تم اتباع نظام الضريبة."), box));
+    auto* warning = new QLabel(
+        L10n::pick("Tax system once selected cannot be changed.", "لا يمكن تغيير نظام الضريبة بمجرد اختياره."), box);
     warning->setStyleSheet(QStringLiteral("color: %1;").arg(business_colors::error.name()));
     boxColumn->addWidget(warning);
     auto* radios = new QHBoxLayout;
-    m_gst = new QRadioButton(tr2("GST", "الضريبة"), box);
-    m_vat = new QRadioButton(tr2("VAT", "القيمة المضافة"), box);
+    m_gst = new QRadioButton(L10n::pick("GST", "الضريبة"), box);
+    m_vat = new QRadioButton(L10n::pick("VAT", "القيمة المضافة"), box);
     m_gst->setAutoExclusive(false);
     m_vat->setAutoExclusive(false);
     connect(m_gst, &QRadioButton::clicked, this, [this] { _taxSystemChanged(0); });
@@ -67,16 +65,18 @@ SalesTaxScreen::SalesTaxScreen(QWidget* parent)
     boxColumn->addLayout(radios);
     m_state = new QComboBox(box);
     m_state->setObjectName(QStringLiteral("stateBox"));
-    m_state->setPlaceholderText(tr2("Select a State / Union Territories", "اختر الدولة / الأقاليم الاتحادية"));
+    m_state->setPlaceholderText(L10n::pick("Select a State / Union Territories", "اختر الدولة / الأقاليم الاتحادية"));
     for (const IndianState& state : states.globalIndianStates)
         m_state->addItem(state.name);
     connect(m_state, &QComboBox::activated, this, [this](int i) { stateChosen(m_state->itemText(i)); });
     boxColumn->addWidget(m_state);
     content()->addWidget(box);
 
-    ctrTxtGSTRate = new FormField(tr2("GST Common Rate %", "نسبة ضريبة السلعة والخدمات المشتركة %"), 6, false, contentWidget());
-    ctrTxtVATRate = new FormField(tr2("VAT Common Rate %", "نسبة الضريبة على القيمة المضافة المشتركة %"), 6, false, contentWidget());
-    ctrTxtTaxRegId = new FormField(tr2("GST Registration Number", "جيتسي رقم تسجيل"), 15, true, contentWidget());
+    ctrTxtGSTRate = new FormField(
+        L10n::pick("GST Common Rate %", "نسبة ضريبة السلعة والخدمات المشتركة %"), 6, false, contentWidget());
+    ctrTxtVATRate = new FormField(
+        L10n::pick("VAT Common Rate %", "نسبة الضريبة على القيمة المضافة المشتركة %"), 6, false, contentWidget());
+    ctrTxtTaxRegId = new FormField(L10n::pick("GST Registration Number", "جيتسي رقم تسجيل"), 15, true, contentWidget());
     ctrTxtTaxRegId->setObjectName(QStringLiteral("taxRegId"));
     connect(ctrTxtTaxRegId->edit(), &QLineEdit::textChanged, this, [this](const QString& text) {
         if (text != text.toUpper()) {
@@ -89,18 +89,19 @@ SalesTaxScreen::SalesTaxScreen(QWidget* parent)
         content()->addWidget(field);
     m_scheme = new QComboBox(contentWidget());
     m_scheme->setObjectName(QStringLiteral("schemeBox"));
-    m_scheme->setPlaceholderText(tr2("Select GST Scheme", "اختر نظام GST"));
+    m_scheme->setPlaceholderText(L10n::pick("Select GST Scheme", "اختر نظام GST"));
     for (const GstScheme& scheme : states.globalGstSchemes)
         m_scheme->addItem(scheme.scheme);
     connect(m_scheme, &QComboBox::activated, this, [this](int i) { schemeChosen(m_scheme->itemText(i)); });
     content()->addWidget(m_scheme);
-    m_eway = new QCheckBox(tr2("Generate E-Way Bill via SMS", "توليد فاتورة E-Way عبر SMS"), contentWidget());
+    m_eway = new QCheckBox(L10n::pick("Generate E-Way Bill via SMS", "توليد فاتورة E-Way عبر SMS"), contentWidget());
     connect(m_eway, &QCheckBox::clicked, this, [this] {
         appData().globalActiveSmsEwayBill = !appData().globalActiveSmsEwayBill;
         rebuild();
     });
     content()->addWidget(m_eway);
-    ctrTxtEwayBillThreshold = new FormField(tr2("Enter threshold limit", "أدخل حد العتبة"), 7, true, contentWidget());
+    ctrTxtEwayBillThreshold =
+        new FormField(L10n::pick("Enter threshold limit", "أدخل حد العتبة"), 7, true, contentWidget());
     QPointer<TextField> threshold = ctrTxtEwayBillThreshold->edit();
     connect(threshold, &TextField::tapped, this, [threshold] {
         QTimer::singleShot(0, threshold, [threshold] {
@@ -110,10 +111,16 @@ SalesTaxScreen::SalesTaxScreen(QWidget* parent)
     });
     content()->addWidget(ctrTxtEwayBillThreshold);
     auto* inclusiveRow = new QHBoxLayout;
-    m_inclusive = new QCheckBox(tr2("Tax Included Bill", "السعر شامل الضريبة"), contentWidget());
-    m_exclusive = new QCheckBox(tr2("Tax Excluded Bill", "السعر بدون ضريبة"), contentWidget());
-    connect(m_inclusive, &QCheckBox::clicked, this, [this] { appData().globalTaxInclusivePrice = true; rebuild(); });
-    connect(m_exclusive, &QCheckBox::clicked, this, [this] { appData().globalTaxInclusivePrice = false; rebuild(); });
+    m_inclusive = new QCheckBox(L10n::pick("Tax Included Bill", "السعر شامل الضريبة"), contentWidget());
+    m_exclusive = new QCheckBox(L10n::pick("Tax Excluded Bill", "السعر بدون ضريبة"), contentWidget());
+    connect(m_inclusive, &QCheckBox::clicked, this, [this] {
+        appData().globalTaxInclusivePrice = true;
+        rebuild();
+    });
+    connect(m_exclusive, &QCheckBox::clicked, this, [this] {
+        appData().globalTaxInclusivePrice = false;
+        rebuild();
+    });
     inclusiveRow->addWidget(m_inclusive);
     inclusiveRow->addWidget(m_exclusive);
     inclusiveRow->addStretch();
@@ -121,7 +128,7 @@ SalesTaxScreen::SalesTaxScreen(QWidget* parent)
     m_explain = new QLabel(contentWidget());
     m_explain->setWordWrap(true);
     content()->addWidget(m_explain);
-    m_submit = wideButton(tr2("UPDATE TAX DETAILS", "تحديث تفاصيل الضريبة"), QString(), contentWidget());
+    m_submit = wideButton(L10n::pick("UPDATE TAX DETAILS", "تحديث تفاصيل الضريبة"), QString(), contentWidget());
     m_submit->setObjectName(QStringLiteral("submit"));
     connect(m_submit, &QPushButton::clicked, this, &SalesTaxScreen::submit);
     content()->addSpacing(12);
@@ -139,8 +146,10 @@ SalesTaxScreen::SalesTaxScreen(QWidget* parent)
     if (d.globalTaxSystem == QLatin1String("GST")) {
         taxSystemChoice = 0;
         taxSystem = QStringLiteral("GST");
-        chosenState = d.globalSelectedGstState.value_or(states.globalIndianStates[GlobalStates::defaultStatePosition].name);
-        chosenScheme = d.globalSelectedGstScheme.value_or(states.globalGstSchemes[GlobalStates::defaultSchemePosition].scheme);
+        chosenState =
+            d.globalSelectedGstState.value_or(states.globalIndianStates[GlobalStates::defaultStatePosition].name);
+        chosenScheme =
+            d.globalSelectedGstScheme.value_or(states.globalGstSchemes[GlobalStates::defaultSchemePosition].scheme);
     } else if (d.globalTaxSystem == QLatin1String("VAT")) {
         taxSystemChoice = 1;
         taxSystem = QStringLiteral("VAT");
@@ -163,8 +172,11 @@ bool SalesTaxScreen::isSetTax() const
 void SalesTaxScreen::_taxSystemChanged(int value)
 {
     if (isSetTax()) {
-        ShowToast::info(this, tr2("YOU HAVE ALREADY SET THE TAX SYSTEM FOR YOUR CURRENT SHOP",
-                                  "لقد قمت بالفعل بتعيين نظام الضرائب لمتجرك الحالي."));
+        ShowToast::info(
+            this,
+            L10n::pick(
+                "YOU HAVE ALREADY SET THE TAX SYSTEM FOR YOUR CURRENT SHOP",
+                "لقد قمت بالفعل بتعيين نظام الضرائب لمتجرك الحالي."));
         rebuild();
         return;
     }
@@ -198,7 +210,7 @@ void SalesTaxScreen::schemeChosen(const QString& scheme)
 bool SalesTaxScreen::canUpdate() const
 {
     return !isLoading
-           && (!stateGst.isEmpty() || !isIndia(appData().globalBusinessCountryCode) || taxSystem == QLatin1String("VAT"));
+        && (!stateGst.isEmpty() || !isIndia(appData().globalBusinessCountryCode) || taxSystem == QLatin1String("VAT"));
 }
 
 void SalesTaxScreen::rebuild()
@@ -214,8 +226,9 @@ void SalesTaxScreen::rebuild()
     ctrTxtGSTRate->setVisible(gst && !india);
     ctrTxtVATRate->setVisible(taxSystem == QLatin1String("VAT"));
     ctrTxtTaxRegId->setVisible(!taxSystem.isEmpty());
-    ctrTxtTaxRegId->findChild<QLabel*>()->setText(taxSystemChoice == 1 ? tr2("Tax Registration Number", "رقم تسجيل الضريبة")
-                                                                        : tr2("GST Registration Number", "جيتسي رقم تسجيل"));
+    ctrTxtTaxRegId->findChild<QLabel*>()->setText(
+        taxSystemChoice == 1 ? L10n::pick("Tax Registration Number", "رقم تسجيل الضريبة")
+                             : L10n::pick("GST Registration Number", "جيتسي رقم تسجيل"));
     m_scheme->setVisible(gst && india);
     m_scheme->setCurrentIndex(chosenScheme ? m_scheme->findText(*chosenScheme) : -1);
     m_eway->setVisible(gst && india && chosenScheme.has_value());
@@ -225,11 +238,14 @@ void SalesTaxScreen::rebuild()
     m_exclusive->setVisible(!taxSystem.isEmpty());
     m_inclusive->setChecked(d.globalTaxInclusivePrice);
     m_exclusive->setChecked(!d.globalTaxInclusivePrice);
-    m_explain->setText(d.globalTaxInclusivePrice
-                           ? tr2("The item prices on the bill include applicable taxes that have already been added",
-                                 "أسعار العناصر في الفاتورة تشمل الضرائب المطبقة التي تمت إضافتها بالفعل")
-                           : tr2("The item prices on the bill do not include taxes, which are added separately to the subtotal",
-                                 "أسعار العناصر في الفاتورة لا تشمل الضرائب، التي تضاف بشكل منفصل إلى الإجمالي"));
+    m_explain->setText(
+        d.globalTaxInclusivePrice
+            ? L10n::pick(
+                "The item prices on the bill include applicable taxes that have already been added",
+                "أسعار العناصر في الفاتورة تشمل الضرائب المطبقة التي تمت إضافتها بالفعل")
+            : L10n::pick(
+                "The item prices on the bill do not include taxes, which are added separately to the subtotal",
+                "أسعار العناصر في الفاتورة لا تشمل الضرائب، التي تضاف بشكل منفصل إلى الإجمالي"));
     m_submit->setEnabled(canUpdate());
 }
 
@@ -239,11 +255,12 @@ void SalesTaxScreen::submit()
         return;
     bool ok = true;
     if (ctrTxtTaxRegId->isVisibleTo(this))
-        ok = ctrTxtTaxRegId->check(ctrTxtTaxRegId->text().isEmpty()
-                                       ? std::optional<QString>(taxSystemChoice == 1 ? QStringLiteral("Please enter Tax Registration Number")
-                                                                                     : QStringLiteral("Please enter GST Registration Number"))
-                                       : std::nullopt)
-             && ok;
+        ok = ctrTxtTaxRegId->check(
+                 ctrTxtTaxRegId->text().isEmpty() ? std::optional<QString>(
+                     taxSystemChoice == 1 ? QStringLiteral("Please enter Tax Registration Number")
+                                          : QStringLiteral("Please enter GST Registration Number"))
+                                                  : std::nullopt)
+            && ok;
     if (ctrTxtEwayBillThreshold->isVisibleTo(this))
         ok = ctrTxtEwayBillThreshold->check(ewayBillThresholdProblem(ctrTxtEwayBillThreshold->text())) && ok;
     if (ok)
@@ -287,8 +304,10 @@ QCoro::Task<> SalesTaxScreen::_updateTaxInfo()
     AppData& d = appData();
     const GlobalStates& states = globalStates();
     if (taxSystem == QLatin1String("GST")) {
-        d.globalSelectedGstState = chosenState.value_or(states.globalIndianStates[GlobalStates::defaultStatePosition].name);
-        d.globalSelectedGstScheme = chosenScheme.value_or(states.globalGstSchemes[GlobalStates::defaultSchemePosition].scheme);
+        d.globalSelectedGstState =
+            chosenState.value_or(states.globalIndianStates[GlobalStates::defaultStatePosition].name);
+        d.globalSelectedGstScheme =
+            chosenScheme.value_or(states.globalGstSchemes[GlobalStates::defaultSchemePosition].scheme);
     }
     // A threshold that does not read as a number keeps the one held.
     bool ok = false;
@@ -309,10 +328,14 @@ QCoro::Task<> SalesTaxScreen::_updateTaxInfo()
         w.globalTaxSystem = taxSystem;
         w.globalStateGst = stateGst;
         QList<std::pair<QString, PreferenceValue>> entries{
-            {QStringLiteral("tax_system"), w.globalTaxSystem}, {QStringLiteral("state_gst"), w.globalStateGst},
-            {QStringLiteral("tax_id"), w.globalTaxId}, {QStringLiteral("gst_rate"), w.globalGstRate},
-            {QStringLiteral("vat_rate"), w.globalVatRate}, {QStringLiteral("cgst_rate"), w.globalCgstRate},
-            {QStringLiteral("sgst_rate"), w.globalSgstRate}, {QStringLiteral("utgst_rate"), w.globalUtgstRate},
+            {QStringLiteral("tax_system"), w.globalTaxSystem},
+            {QStringLiteral("state_gst"), w.globalStateGst},
+            {QStringLiteral("tax_id"), w.globalTaxId},
+            {QStringLiteral("gst_rate"), w.globalGstRate},
+            {QStringLiteral("vat_rate"), w.globalVatRate},
+            {QStringLiteral("cgst_rate"), w.globalCgstRate},
+            {QStringLiteral("sgst_rate"), w.globalSgstRate},
+            {QStringLiteral("utgst_rate"), w.globalUtgstRate},
             {QStringLiteral("tax_inclusive_price"), w.globalTaxInclusivePrice},
             {QStringLiteral("active_sms_eway_bill"), w.globalActiveSmsEwayBill},
         };

@@ -31,13 +31,22 @@ public:
 
     virtual QString localeName() const = 0;
     virtual QString text(Key key) const = 0;
-    bool isEnglish() const { return localeName() == QLatin1String("en"); }
+    bool isEnglish() const
+    {
+        return localeName() == QLatin1String("en");
+    }
 
     // Sets are interchangeable: two are equal when they are of the same language.
-    bool operator==(const AppLocalizations& other) const { return localeName() == other.localeName(); }
+    bool operator==(const AppLocalizations& other) const
+    {
+        return localeName() == other.localeName();
+    }
 
-#define NV_L10N_MEMBER(key, en, ar) \
-    QString key() const { return text(Key::key); }
+#define NV_L10N_MEMBER(key, en, ar)                                                                                    \
+    QString key() const                                                                                                \
+    {                                                                                                                  \
+        return text(Key::key);                                                                                         \
+    }
     NV_APP_LOCALIZATION_TEXTS(NV_L10N_MEMBER)
 #undef NV_L10N_MEMBER
 
@@ -95,13 +104,18 @@ struct L10n {
 
     // A screen's own text: the English one under the English set, else the Arabic one.
     static QString pick(const QString& en, const QString& ar) { return isArabic() ? ar : en; }
+    // The same for two UTF-8 texts, as the screens hold them.
+    static QString pick(const char* en, const char* ar)
+    {
+        return isArabic() ? QString::fromUtf8(ar) : QString::fromUtf8(en);
+    }
 };
 
 // A screen text held in both languages, for tables of texts.
 struct TextPair {
     const char* en;
     const char* ar;
-    QString text() const { return L10n::pick(QString::fromUtf8(en), QString::fromUtf8(ar)); }
+    QString text() const { return L10n::pick(en, ar); }
     operator QString() const { return text(); }
 };
 
