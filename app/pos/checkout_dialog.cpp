@@ -27,9 +27,6 @@ namespace nv {
 
 namespace {
 
-QString t(const char* en, const char* ar) { return L10n::pick(QString::fromUtf8(en), QString::fromUtf8(ar)); }
-QString money(double v) { return NumberFormat::money(v); }
-
 const char* kProceedStyle = "QPushButton { background: #E53935; color: white; border: none; border-radius: 6px;"
                             " padding: 8px 18px; font-weight: bold; }"
                             "QPushButton:disabled { background: #CFD8DC; color: #90A4AE; }"
@@ -41,9 +38,10 @@ TextField* amountField(QWidget* parent, int decimals, bool big)
     f->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     f->addInputFilter(PatternFilter(PatternFilter::numberPattern(9, decimals), PatternFilter::Mismatch::RefuseEdit));
     f->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    f->setStyleSheet(QStringLiteral("border: 1px solid #CFD8DC; border-radius: 6px; padding: 6px 8px; font-size: %1px; %2")
-                         .arg(big ? 24 : 15)
-                         .arg(big ? QStringLiteral("font-weight: bold;") : QString()));
+    f->setStyleSheet(
+        QStringLiteral("border: 1px solid #CFD8DC; border-radius: 6px; padding: 6px 8px; font-size: %1px; %2")
+            .arg(big ? 24 : 15)
+            .arg(big ? QStringLiteral("font-weight: bold;") : QString()));
     return f;
 }
 
@@ -59,13 +57,13 @@ QLabel* caption(const QString& text, QWidget* parent)
 // --- PaymentMethodDialog -------------------------------------------------------------------
 
 PaymentMethodDialog::PaymentMethodDialog(AppData& data, const QStringList& modes, QWidget* parent)
-    : DialogPanel(parent)
-    , m_data(data)
-    , m_modes(modes)
+    : DialogPanel(parent),
+      m_data(data),
+      m_modes(modes)
 {
     setObjectName(QStringLiteral("paymentMethodDialog"));
     setPanelWidth(700);
-    setTitle(t("PAYMENT METHOD", "طريقة الدفع"));
+    setTitle(L10n::pick("PAYMENT METHOD", "طريقة الدفع"));
     QToolButton* close = addCloseIcon();
     connect(close, &QToolButton::clicked, this, [this] { dismiss(); });
     if (data.globalSmartCheckout) {
@@ -73,13 +71,14 @@ PaymentMethodDialog::PaymentMethodDialog(AppData& data, const QStringList& modes
         m_arrow->setObjectName(QStringLiteral("toCheckoutDialog"));
         m_arrow->setAutoRaise(true);
         m_arrow->setCursor(Qt::PointingHandCursor);
-        m_arrow->setToolTip(t("CONTINUE", "متابعة"));
+        m_arrow->setToolTip(L10n::pick("CONTINUE", "متابعة"));
         m_arrow->setArrowType(QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::LeftArrow : Qt::RightArrow);
         connect(m_arrow, &QToolButton::clicked, this, [this] { done(QStringLiteral("continue")); });
         // Beside the close icon, in the title's row.
         if (auto* column = qobject_cast<QBoxLayout*>(layout()))
             for (int i = 0; i < column->count(); ++i)
-                if (auto* row = qobject_cast<QBoxLayout*>(column->itemAt(i)->layout()); row && row->indexOf(titleLabel()) >= 0)
+                if (auto* row = qobject_cast<QBoxLayout*>(column->itemAt(i)->layout());
+                    row && row->indexOf(titleLabel()) >= 0)
                     row->addWidget(m_arrow, 0, Qt::AlignTop);
     }
 
@@ -115,9 +114,12 @@ PaymentMethodDialog::PaymentMethodDialog(AppData& data, const QStringList& modes
         setInitialFocus(m_chips[current >= 0 && current < m_chips.size() ? current : 0]);
     addBody(scroll);
 
-    QPushButton* cancel = addButton(QStringLiteral(" ") + t("CANCEL", "إلغاء") + QStringLiteral(" "), ButtonStyle::Text);
+    QPushButton* cancel =
+        addButton(QStringLiteral(" ") + L10n::pick("CANCEL", "إلغاء") + QStringLiteral(" "), ButtonStyle::Text);
     connect(cancel, &QPushButton::clicked, this, [this] { dismiss(); });
-    m_proceed = addButton(data.globalSmartCheckout ? t("CHECKOUT", "الدفع") : t("CONTINUE", "متابعة"), ButtonStyle::Filled);
+    m_proceed = addButton(
+        data.globalSmartCheckout ? L10n::pick("CHECKOUT", "الدفع") : L10n::pick("CONTINUE", "متابعة"),
+        ButtonStyle::Filled);
     m_proceed->setObjectName(QStringLiteral("proceed"));
     m_proceed->setStyleSheet(QString::fromLatin1(kProceedStyle));
     connect(m_proceed, &QPushButton::clicked, this, [this] {
@@ -153,13 +155,13 @@ void PaymentMethodDialog::update()
 // --- CheckoutDialog ------------------------------------------------------------------------
 
 CheckoutDialog::CheckoutDialog(AppData& data, std::shared_ptr<CheckoutValues> values, QWidget* parent)
-    : DialogPanel(parent)
-    , m_data(data)
-    , m_values(std::move(values))
+    : DialogPanel(parent),
+      m_data(data),
+      m_values(std::move(values))
 {
     setObjectName(QStringLiteral("checkoutDialog"));
     setPanelWidth(560);
-    setTitle(t("CHECKOUT SALE", "قم بالبيع"), true);
+    setTitle(L10n::pick("CHECKOUT SALE", "قم بالبيع"), true);
     QToolButton* close = addCloseIcon();
     connect(close, &QToolButton::clicked, this, [this] { dismiss(); });
 
@@ -170,10 +172,10 @@ CheckoutDialog::CheckoutDialog(AppData& data, std::shared_ptr<CheckoutValues> va
     grid->setVerticalSpacing(6);
     int row = 0;
 
-    const bool taxChoice = data.globalCustomerTaxPreference != QLatin1String("exempt")
-        && taxKindOf(data) != TaxKind::None;
-    m_included = new QCheckBox(t("Tax Included Bill", "السعر شامل الضريبة"), body);
-    m_excluded = new QCheckBox(t("Tax Excluded Bill", "السعر بدون ضريبة"), body);
+    const bool taxChoice =
+        data.globalCustomerTaxPreference != QLatin1String("exempt") && taxKindOf(data) != TaxKind::None;
+    m_included = new QCheckBox(L10n::pick("Tax Included Bill", "السعر شامل الضريبة"), body);
+    m_excluded = new QCheckBox(L10n::pick("Tax Excluded Bill", "السعر بدون ضريبة"), body);
     m_included->setChecked(data.globalTaxInclusivePrice);
     m_excluded->setChecked(!data.globalTaxInclusivePrice);
     connect(m_included, &QCheckBox::clicked, this, [this] { chooseTaxIncluded(true); });
@@ -200,8 +202,8 @@ CheckoutDialog::CheckoutDialog(AppData& data, std::shared_ptr<CheckoutValues> va
     m_percent->setText(QStringLiteral("0.00"));
     m_amount->setText(QStringLiteral("0.00"));
     if (discountLabels) {
-        grid->addWidget(caption(t("Price Discount %", "نسبة خصم السعر"), body), row, 0);
-        grid->addWidget(caption(t("Price Discount", "خصم السعر"), body), row, 1);
+        grid->addWidget(caption(L10n::pick("Price Discount %", "نسبة خصم السعر"), body), row, 0);
+        grid->addWidget(caption(L10n::pick("Price Discount", "خصم السعر"), body), row, 1);
         ++row;
     }
     m_percent->setVisible(discountFields);
@@ -212,8 +214,8 @@ CheckoutDialog::CheckoutDialog(AppData& data, std::shared_ptr<CheckoutValues> va
         ++row;
     }
 
-    grid->addWidget(caption(t("Paid Amount", "المبلغ المدفوع"), body), row, 0);
-    grid->addWidget(caption(t("Bill Amount", "مبلغ الفاتورة"), body), row, 1);
+    grid->addWidget(caption(L10n::pick("Paid Amount", "المبلغ المدفوع"), body), row, 0);
+    grid->addWidget(caption(L10n::pick("Bill Amount", "مبلغ الفاتورة"), body), row, 1);
     ++row;
     m_paid = amountField(body, 2, true);
     m_paid->setObjectName(QStringLiteral("paidAmount"));
@@ -236,11 +238,12 @@ CheckoutDialog::CheckoutDialog(AppData& data, std::shared_ptr<CheckoutValues> va
     addBody(body);
     showMessage(m_values->balanceMessage);
 
-    m_estimate = addButton(QStringLiteral(" ") + t("ESTIMATE", "تقدير") + QStringLiteral(" "), ButtonStyle::Outlined);
+    m_estimate =
+        addButton(QStringLiteral(" ") + L10n::pick("ESTIMATE", "تقدير") + QStringLiteral(" "), ButtonStyle::Outlined);
     m_estimate->setObjectName(QStringLiteral("estimate"));
     m_estimate->setEnabled(!data.globalEstimateInBasket);
     connect(m_estimate, &QPushButton::clicked, this, [this] { estimate(); });
-    m_checkout = addButton(t("CHECKOUT", "الدفع"), ButtonStyle::Filled);
+    m_checkout = addButton(L10n::pick("CHECKOUT", "الدفع"), ButtonStyle::Filled);
     m_checkout->setObjectName(QStringLiteral("checkout"));
     m_checkout->setStyleSheet(QString::fromLatin1(kProceedStyle));
     connect(m_checkout, &QPushButton::clicked, this, [this] { checkout(); });
@@ -267,7 +270,7 @@ CheckoutDialog::CheckoutDialog(AppData& data, std::shared_ptr<CheckoutValues> va
             });
             m_paid->setText(QStringLiteral("0.00"));
             m_values->paidText = m_paid->text();
-            m_bill->setText(money(Checkout(m_data).billTotal()));
+            m_bill->setText(NumberFormat::money(Checkout(m_data).billTotal()));
             m_values->billText = m_bill->text();
             showMessage(QString());
         });
@@ -313,7 +316,7 @@ void CheckoutDialog::chooseTaxIncluded(bool included)
     localStorage().setBool(QStringLiteral("tax_inclusive_price"), included);
     Checkout sums(m_data);
     const double bill = sums.billTotal();
-    m_bill->setText(money(bill));
+    m_bill->setText(NumberFormat::money(bill));
     m_values->billText = m_bill->text();
     m_percent->setText(QStringLiteral("0.00"));
     m_amount->setText(QStringLiteral("0.00"));
@@ -345,7 +348,7 @@ void CheckoutDialog::applyBillDiscount()
 void CheckoutDialog::checkout()
 {
     if (m_paid->text().isEmpty()) {
-        showMessage(t("Please enter the amount paid", "الرجاء إدخال المبلغ المدفوع"));
+        showMessage(L10n::pick("Please enter the amount paid", "الرجاء إدخال المبلغ المدفوع"));
         return;
     }
     takeBillDiscount();
@@ -373,24 +376,25 @@ QCoro::Task<int> refundDialog(QWidget* context, double balance)
 {
     auto* panel = new DialogPanel;
     panel->setObjectName(QStringLiteral("refundDialog"));
-    const QString amount = money(std::abs(balance));
+    const QString amount = NumberFormat::money(std::abs(balance));
     if (balance > 0) {
-        panel->setTitle(t("DEBIT TO CUSTOMER A/C?", "مدين لحساب العميل؟"));
-        panel->setMessage(L10n::pick(QStringLiteral("Do you need to debit the excess amount ") + amount
-                                         + QStringLiteral(" to the customer's account?"),
-                                     QStringLiteral("هل ترغب في تحصيل المبلغ الزائد ") + amount
-                                         + QStringLiteral(" إلى حساب العميل؟")));
+        panel->setTitle(L10n::pick("DEBIT TO CUSTOMER A/C?", "مدين لحساب العميل؟"));
+        panel->setMessage(L10n::pick(
+            QStringLiteral("Do you need to debit the excess amount ") + amount
+                + QStringLiteral(" to the customer's account?"),
+            QStringLiteral("هل ترغب في تحصيل المبلغ الزائد ") + amount + QStringLiteral(" إلى حساب العميل؟")));
     } else {
-        panel->setTitle(t("CREDIT TO CUSTOMER A/C?", "ائتمان لحساب العميل؟"));
-        panel->setMessage(L10n::pick(QStringLiteral("Do you need to credit the receivable amount of ") + amount
-                                         + QStringLiteral(" to the customer's account?"),
-                                     QStringLiteral("هل ترغب في اعتماد المبلغ المستحق ") + amount
-                                         + QStringLiteral(" إلى حساب العميل؟")));
+        panel->setTitle(L10n::pick("CREDIT TO CUSTOMER A/C?", "ائتمان لحساب العميل؟"));
+        panel->setMessage(L10n::pick(
+            QStringLiteral("Do you need to credit the receivable amount of ") + amount
+                + QStringLiteral(" to the customer's account?"),
+            QStringLiteral("هل ترغب في اعتماد المبلغ المستحق ") + amount + QStringLiteral(" إلى حساب العميل؟")));
     }
     const QList<std::pair<QString, int>> answers{
-        {t("CANCEL", "إلغاء"), 0}, {t("YES", "نعم"), 1}, {t("NO", "لا"), 2}};
+        {L10n::pick("CANCEL", "إلغاء"), 0}, {L10n::pick("YES", "نعم"), 1}, {L10n::pick("NO", "لا"), 2}};
     for (const auto& [text, answer] : answers) {
-        QPushButton* b = panel->addButton(text, answer == 1 ? DialogPanel::ButtonStyle::Filled : DialogPanel::ButtonStyle::Outlined);
+        QPushButton* b =
+            panel->addButton(text, answer == 1 ? DialogPanel::ButtonStyle::Filled : DialogPanel::ButtonStyle::Outlined);
         b->setProperty("answer", answer);
         if (answer == 1)
             setMainButton(b);

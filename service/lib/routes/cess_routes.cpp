@@ -12,7 +12,7 @@ namespace nv::service {
 
 namespace {
 
-constexpr const char* kKind = "cess";
+constexpr const char* kCessKind = "cess";
 
 std::string rateText(double rate)
 {
@@ -25,7 +25,7 @@ std::string rateText(double rate)
 Reply cessList(const RouteRequest& req)
 {
     const BodyFields body = req.fields();
-    return Reply{200, req.db.records().listJson(body.text("user_id"), body.text("business_id"), kKind)};
+    return Reply{200, req.db.records().listJson(body.text("user_id"), body.text("business_id"), kCessKind)};
 }
 
 // "add-cess" and "edit-cess": {"auth", "client_id", "business_id", "cess_id", "cess_name", "cess_rate"}.
@@ -44,7 +44,7 @@ Reply putCess(const RouteRequest& req, bool edit)
         return Reply::action("failed", "A cess needs an id and a name");
     if (!std::isfinite(rate) || rate < 0)
         return Reply::action("failed", "A cess rate is a percentage of 0 or more");
-    const RecordKey key{clientId, businessId, kKind, cessId};
+    const RecordKey key{clientId, businessId, kCessKind, cessId};
     if (edit && !req.db.records().get(key))
         return Reply::action("not exists", "No such cess");
     nv::json::Json cess;
@@ -61,7 +61,7 @@ Reply putCess(const RouteRequest& req, bool edit)
 Reply deleteCess(const RouteRequest& req)
 {
     const BodyFields body = req.fields();
-    const RecordKey key{body.text("user_id"), body.text("business_id"), kKind, body.text("cess_id")};
+    const RecordKey key{body.text("user_id"), body.text("business_id"), kCessKind, body.text("cess_id")};
     if (!req.db.records().remove(key))
         return Reply::action("not exists", "No such cess");
     return Reply::action("success", "Cess deleted");

@@ -15,13 +15,13 @@ namespace nv::service {
 
 namespace {
 
-constexpr const char* kKind = "loyalty_settings";
+constexpr const char* kLoyaltyKind = "loyalty_settings";
 
 // The answer's keys in their order; a key the record lacks reads as the empty text, or "0.00"
 // for the numbers.
 const char* const kTexts[] = {"loyalty_id", "loyalty_programme_name", "loyalty_start_date", "loyalty_expiry_date"};
-const char* const kNumbers[] = {"loyalty_points_threshold", "loyalty_points_reduction", "maximum_points",
-                                "loyalty_maximum_amount"};
+const char* const kNumbers[] = {
+    "loyalty_points_threshold", "loyalty_points_reduction", "maximum_points", "loyalty_maximum_amount"};
 
 std::string textOf(const nv::json::Json& record, const char* key, const char* absent)
 {
@@ -36,7 +36,7 @@ std::string textOf(const nv::json::Json& record, const char* key, const char* ab
 // The stored programme of a business, or a null value.
 nv::json::Json storedProgramme(const RouteRequest& req, const std::string& businessId)
 {
-    const std::vector<std::string> records = req.db.records().list(req.caller.account, businessId, kKind);
+    const std::vector<std::string> records = req.db.records().list(req.caller.account, businessId, kLoyaltyKind);
     return records.empty() ? nv::json::Json() : nv::json::Json::parse(records.front(), nullptr, false);
 }
 
@@ -73,10 +73,11 @@ struct SavedAmount {
     const char* sent;
     const char* stored;
 };
-const SavedAmount kSavedAmounts[] = {{"loyalty_threshold", "loyalty_points_threshold"},
-                                     {"loyalty_points_rate", "loyalty_points_reduction"},
-                                     {"maximum_loyalty", "maximum_points"},
-                                     {"loyalty_maximum_amount", "loyalty_maximum_amount"}};
+const SavedAmount kSavedAmounts[] = {
+    {"loyalty_threshold", "loyalty_points_threshold"},
+    {"loyalty_points_rate", "loyalty_points_reduction"},
+    {"maximum_loyalty", "maximum_points"},
+    {"loyalty_maximum_amount", "loyalty_maximum_amount"}};
 
 // "nv-add-loyalty-programme": {"auth", "client_id", "business_id", "loyalty_id", the three
 // texts, "loyalty_threshold", "loyalty_points_rate", "maximum_loyalty",
@@ -103,13 +104,13 @@ Reply addLoyaltyProgramme(const RouteRequest& req)
     static std::mutex m;
     std::lock_guard lock(m);
     RecordStore& records = req.db.records();
-    for (const std::string& text : records.list(req.caller.account, businessId, kKind)) {
+    for (const std::string& text : records.list(req.caller.account, businessId, kLoyaltyKind)) {
         const nv::json::Json old = nv::json::Json::parse(text, nullptr, false);
         const std::string oldId = old.is_object() ? textOf(old, "loyalty_id", "") : "";
         if (oldId != loyaltyId)
-            records.remove(RecordKey{req.caller.account, businessId, kKind, oldId});
+            records.remove(RecordKey{req.caller.account, businessId, kLoyaltyKind, oldId});
     }
-    records.put(RecordKey{req.caller.account, businessId, kKind, loyaltyId}, record);
+    records.put(RecordKey{req.caller.account, businessId, kLoyaltyKind, loyaltyId}, record);
     return Reply::action("success", "Loyalty programme updated");
 }
 

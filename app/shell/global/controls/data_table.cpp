@@ -16,23 +16,24 @@ namespace {
 
 const QColor kHeaderBackground(0xEC, 0xEF, 0xF1);
 const QColor kGrid(0xCF, 0xD8, 0xDC);
-constexpr int kIconSize = 18;
+constexpr int kCellIconSize = 18;
 constexpr int kCellPadding = 4;
 
 // Icon (when there is one) above the text, both placed by the alignment.
-void paintStacked(QPainter* p, const QRect& rect, const QVariant& decoration, const QString& text, const QFont& font,
-                  const QColor& colour, Qt::Alignment alignment, Qt::LayoutDirection direction)
+void paintStacked(
+    QPainter* p, const QRect& rect, const QVariant& decoration, const QString& text, const QFont& font,
+    const QColor& colour, Qt::Alignment alignment, Qt::LayoutDirection direction)
 {
     QPixmap icon;
     if (decoration.typeId() == QMetaType::QPixmap)
         icon = decoration.value<QPixmap>();
     else if (decoration.canConvert<QIcon>() && !decoration.value<QIcon>().isNull())
         icon = decoration.value<QIcon>().pixmap(
-            QSize(kIconSize, kIconSize), p->device() ? p->device()->devicePixelRatioF() : 1.0);
+            QSize(kCellIconSize, kCellIconSize), p->device() ? p->device()->devicePixelRatioF() : 1.0);
     const QRect box = rect.adjusted(kCellPadding, 2, -kCellPadding, -2);
     const QFontMetrics fm(font);
     const int textHeight = text.isEmpty() ? 0 : fm.height();
-    const int iconHeight = icon.isNull() ? 0 : kIconSize;
+    const int iconHeight = icon.isNull() ? 0 : kCellIconSize;
     const int total = textHeight + iconHeight + (textHeight && iconHeight ? 1 : 0);
     int top = box.top() + (box.height() - total) / 2;
     if (alignment & Qt::AlignTop)
@@ -49,9 +50,9 @@ void paintStacked(QPainter* p, const QRect& rect, const QVariant& decoration, co
     };
     if (!icon.isNull()) {
         // A wide picture (two icons side by side) keeps its proportions.
-        const int iconWidth = std::max(kIconSize, kIconSize * icon.width() / std::max(1, icon.height()));
-        p->drawPixmap(QRect(xFor(iconWidth), top, iconWidth, kIconSize), icon);
-        top += kIconSize + 1;
+        const int iconWidth = std::max(kCellIconSize, kCellIconSize * icon.width() / std::max(1, icon.height()));
+        p->drawPixmap(QRect(xFor(iconWidth), top, iconWidth, kCellIconSize), icon);
+        top += kCellIconSize + 1;
     }
     if (!text.isEmpty()) {
         p->setFont(font);
@@ -60,7 +61,8 @@ void paintStacked(QPainter* p, const QRect& rect, const QVariant& decoration, co
         const int w = fm.horizontalAdvance(shown);
         // A number, date or invoice number keeps its own order in a right-to-left table.
         p->setLayoutDirection(shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-        p->drawText(QRect(xFor(w), top, w + 1, textHeight), Qt::AlignVCenter | Qt::AlignAbsolute | Qt::AlignLeft, shown);
+        p->drawText(
+            QRect(xFor(w), top, w + 1, textHeight), Qt::AlignVCenter | Qt::AlignAbsolute | Qt::AlignLeft, shown);
     }
 }
 
@@ -91,11 +93,15 @@ protected:
         else
             f.setBold(true);
         const QVariant fg = model()->headerData(logicalIndex, orientation(), Qt::ForegroundRole);
-        paintStacked(p, rect, model()->headerData(logicalIndex, orientation(), Qt::DecorationRole),
-                     model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString(), f,
-                     fg.isValid() ? fg.value<QBrush>().color() : QColor(0x26, 0x32, 0x38),
-                     alignmentOf(model()->headerData(logicalIndex, orientation(), Qt::TextAlignmentRole)),
-                     layoutDirection());
+        paintStacked(
+            p,
+            rect,
+            model()->headerData(logicalIndex, orientation(), Qt::DecorationRole),
+            model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString(),
+            f,
+            fg.isValid() ? fg.value<QBrush>().color() : QColor(0x26, 0x32, 0x38),
+            alignmentOf(model()->headerData(logicalIndex, orientation(), Qt::TextAlignmentRole)),
+            layoutDirection());
         p->restore();
     }
 };
@@ -115,9 +121,15 @@ public:
         if (fontValue.isValid())
             f = fontValue.value<QFont>();
         const QVariant fg = index.data(Qt::ForegroundRole);
-        paintStacked(p, option.rect, index.data(Qt::DecorationRole), index.data(Qt::DisplayRole).toString(), f,
-                     fg.isValid() ? fg.value<QBrush>().color() : option.palette.color(QPalette::Text),
-                     alignmentOf(index.data(Qt::TextAlignmentRole)), option.direction);
+        paintStacked(
+            p,
+            option.rect,
+            index.data(Qt::DecorationRole),
+            index.data(Qt::DisplayRole).toString(),
+            f,
+            fg.isValid() ? fg.value<QBrush>().color() : option.palette.color(QPalette::Text),
+            alignmentOf(index.data(Qt::TextAlignmentRole)),
+            option.direction);
         if (option.state & QStyle::State_HasFocus) {
             p->setPen(QPen(option.palette.color(QPalette::Highlight), 2));
             p->setBrush(Qt::NoBrush);
@@ -238,8 +250,11 @@ void DataTable::applyColumnWidths()
     const int columns = model()->columnCount();
     // A column is never narrower than its header's text (Arabic headers run longer).
     for (int c = 0; c < columns; ++c)
-        setColumnWidth(c, std::max(c < m_columnWidths.size() ? m_columnWidths[c] : horizontalHeader()->defaultSectionSize(),
-                                   headerTextWidth(c)));
+        setColumnWidth(
+            c,
+            std::max(
+                c < m_columnWidths.size() ? m_columnWidths[c] : horizontalHeader()->defaultSectionSize(),
+                headerTextWidth(c)));
 }
 
 void DataTable::setModel(QAbstractItemModel* model)
@@ -254,7 +269,8 @@ void DataTable::setModel(QAbstractItemModel* model)
         m_modelConnections << connect(model, &QAbstractItemModel::modelReset, this, &DataTable::applyColumnWidths)
                            << connect(model, &QAbstractItemModel::columnsInserted, this, &DataTable::applyColumnWidths)
                            << connect(model, &QAbstractItemModel::layoutChanged, this, &DataTable::applyColumnWidths)
-                           << connect(model, &QAbstractItemModel::headerDataChanged, this, &DataTable::applyColumnWidths);
+                           << connect(
+                                  model, &QAbstractItemModel::headerDataChanged, this, &DataTable::applyColumnWidths);
     }
     applyColumnWidths();
 }

@@ -85,15 +85,14 @@ private:
 
 namespace {
 
-constexpr int kIconSize = 28;
+constexpr int kSuggestionIconSize = 28;
 constexpr int kPadding = 8;
 
 class SuggestionDelegate : public QStyledItemDelegate {
 public:
     explicit SuggestionDelegate(QObject* parent)
         : QStyledItemDelegate(parent)
-    {
-    }
+    {}
     int rowHeight = 40;
 
     static void layoutDocument(QTextDocument& doc, const QString& text, const QFont& font, qreal width)
@@ -108,8 +107,9 @@ public:
     static int naturalHeight(const QString& text, const QFont& font, bool withIcon, int width)
     {
         QTextDocument doc;
-        layoutDocument(doc, text, font, width - 2 * kPadding - (withIcon ? kIconSize + kPadding : 0));
-        return std::max(withIcon ? kIconSize : 0, static_cast<int>(std::ceil(doc.size().height()))) + 2 * kPadding;
+        layoutDocument(doc, text, font, width - 2 * kPadding - (withIcon ? kSuggestionIconSize + kPadding : 0));
+        return std::max(withIcon ? kSuggestionIconSize : 0, static_cast<int>(std::ceil(doc.size().height())))
+            + 2 * kPadding;
     }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -128,8 +128,8 @@ public:
         QRect content = opt.rect.adjusted(kPadding, kPadding, -kPadding, -kPadding);
         const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
         if (!icon.isNull()) {
-            QRect iconRect(0, 0, kIconSize, kIconSize);
-            iconRect.moveTop(content.top() + (content.height() - kIconSize) / 2);
+            QRect iconRect(0, 0, kSuggestionIconSize, kSuggestionIconSize);
+            iconRect.moveTop(content.top() + (content.height() - kSuggestionIconSize) / 2);
             if (rtl) {
                 iconRect.moveRight(content.right());
                 content.setRight(iconRect.left() - kPadding);
@@ -159,8 +159,8 @@ public:
 }  // namespace
 
 TypeAheadField::TypeAheadField(QWidget* parent)
-    : TextField(parent)
-    , m_model(new SuggestionModel(this))
+    : TextField(parent),
+      m_model(new SuggestionModel(this))
 {
     m_quiet.setSingleShot(true);
     connect(&m_quiet, &QTimer::timeout, this, [this] {
@@ -218,9 +218,13 @@ void TypeAheadField::showSuggestions()
         for (int i = 0; i < sample; ++i) {
             const QModelIndex index = m_model->index(i);
             // Measured in the font the list paints with, which a style sheet may make larger.
-            height = std::max(height, SuggestionDelegate::naturalHeight(index.data().toString(), m_list->font(),
-                                                                       !index.data(Qt::DecorationRole).value<QIcon>().isNull(),
-                                                                       width()));
+            height = std::max(
+                height,
+                SuggestionDelegate::naturalHeight(
+                    index.data().toString(),
+                    m_list->font(),
+                    !index.data(Qt::DecorationRole).value<QIcon>().isNull(),
+                    width()));
         }
     }
     delegate->rowHeight = std::max(height, 24);
