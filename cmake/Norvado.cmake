@@ -57,14 +57,20 @@ option(NORVADO_WERROR "Treat compiler warnings as errors" "$ENV{CI}")
 # The sources of a component or platform layer compiled in batches, a few files to one
 # compiler run (unity build): the headers, the precompiled header and the templates they
 # instantiate are then paid once per batch, not once per file (eight of the records' files:
-# 10 s of CPU in one batch, 62 s one by one). Off until the helpers that files of one library
-# define under the same name in anonymous namespaces have names of their own.
-option(NORVADO_UNITY "Compile each library's sources in batches (unity build)" OFF)
+# 10 s of CPU in one batch, 62 s one by one). Files of one library that are compiled together
+# must not define helpers of the same name in anonymous namespaces; a file that has to stand
+# apart is marked SKIP_UNITY_BUILD_INCLUSION in its CMakeLists, with the reason.
+option(NORVADO_UNITY "Compile each library's sources in batches (unity build)" ON)
 set(NORVADO_UNITY_BATCH 16 CACHE STRING "Sources per batch of a unity build")
 
 function(_nv_unity target)
   if(NORVADO_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${NORVADO_UNITY_BATCH})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # g++ takes a source included by the batch for a header, and then warns of every
+      # coroutine frame that holds a type of the file's anonymous namespace.
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
 
