@@ -14,9 +14,6 @@ namespace nv {
 namespace {
 
 using F = ItemField;
-using item_form::numberOrZero;
-using item_form::roundedMoney;
-using item_form::stdText;
 
 QString t(const char* en, const char* ar)
 {
@@ -32,6 +29,22 @@ bool isGstOrVat(const QString& taxSystem)
     return taxSystem == QLatin1String("GST") || taxSystem == QLatin1String("VAT");
 }
 
+double textNumber(const QString& text)
+{
+    return text.isEmpty() ? 0.0 : text.toDouble();
+}
+
+// Written with two places and read back.
+double r2(double value)
+{
+    return NumberFormat::money(value).toDouble();
+}
+
+std::string s(const QString& text)
+{
+    return text.toStdString();
+}
+
 QString q(const json::Json& value)
 {
     return QString::fromStdString(value.get<std::string>());
@@ -39,37 +52,14 @@ QString q(const json::Json& value)
 
 }  // namespace
 
-namespace item_form {
-
-std::string stdText(const QString& text)
-{
-    return text.toStdString();
-}
-
-double numberOrZero(const QString& text)
-{
-    return text.isEmpty() ? 0.0 : text.toDouble();
-}
-
-double roundedMoney(double value)
-{
-    return NumberFormat::money(value).toDouble();
-}
-
-}  // namespace item_form
-
 bool AddItemForm::shown(ItemField field, const QString& taxSystem)
 {
     switch (field) {
-    case F::GstRate:
-        return taxSystem == QLatin1String("GST");
-    case F::VatRate:
-        return taxSystem == QLatin1String("VAT");
+    case F::GstRate: return taxSystem == QLatin1String("GST");
+    case F::VatRate: return taxSystem == QLatin1String("VAT");
     case F::AddlCessRate:
-    case F::HsnCode:
-        return isGstOrVat(taxSystem);
-    default:
-        return true;
+    case F::HsnCode: return isGstOrVat(taxSystem);
+    default: return true;
     }
 }
 
@@ -78,46 +68,26 @@ QString AddItemForm::label(ItemField field, ItemFormKind kind)
     if (field == F::ExpiryDate && kind == ItemFormKind::Edit)
         return t("Expiry Date", "تاريخ الانتهاء");
     switch (field) {
-    case F::Category:
-        return t("Select category", "اختر الفئة");
-    case F::Barcode:
-        return t("Barcode or Item Code", "الباركود أو رمز العنصر");
-    case F::Item:
-        return t("Item Name and Description", "اسم العنصر والوصف");
-    case F::ItemQty:
-        return t("Open Quantity", "الكمية المفتوحة");
-    case F::ExpiryDate:
-        return t("Date", "تاريخ");
-    case F::UnitCost:
-        return t("Unit Cost", "تكلفة الوحدة");
-    case F::UnitPrice:
-        return t("R. Unit Price", "سعر الوحدة الحقيقي");
-    case F::GstRate:
-        return t("GST Rate %", "نسبة ضريبة السلعة والخدمات");
-    case F::VatRate:
-        return t("VAT Rate %", "نسبة الضريبة على القيمة المضافة");
-    case F::PriceDiscount:
-        return t("R. Discount", "الخصم الحقيقي");
-    case F::AddlCessRate:
-        return t("Additional Cess Rate Percentage", "نسبة الضريبة الإضافية %");
-    case F::LoyaltyPoints:
-        return t("Loyalty Points", "نقاط الولاء");
-    case F::HsnCode:
-        return t("HSN/SAC", "رمز إتشإسإن/ ساك");
-    case F::RackCode:
-        return t("Rack/Batch No", "رقم الرف/الدفعة");
-    case F::WholesalePrice:
-        return t("W. General Price", "سعر الجملة العام");
-    case F::WholesalePriceC1:
-        return t("W. C1 Price", "سعر الجملة C1");
-    case F::WholesalePriceC2:
-        return t("W. C2 Price", "سعر الجملة C2");
-    case F::WholesalePriceC3:
-        return t("W. C3 Price", "سعر الجملة C3");
-    case F::ReorderQty:
-        return t("Reorder Point", "نقطة إعادة الطلب");
-    case F::StockLevel:
-        return t("Stock Level", "مستوى المخزون");
+    case F::Category: return t("Select category", "اختر الفئة");
+    case F::Barcode: return t("Barcode or Item Code", "الباركود أو رمز العنصر");
+    case F::Item: return t("Item Name and Description", "اسم العنصر والوصف");
+    case F::ItemQty: return t("Open Quantity", "الكمية المفتوحة");
+    case F::ExpiryDate: return t("Date", "تاريخ");
+    case F::UnitCost: return t("Unit Cost", "تكلفة الوحدة");
+    case F::UnitPrice: return t("R. Unit Price", "سعر الوحدة الحقيقي");
+    case F::GstRate: return t("GST Rate %", "نسبة ضريبة السلعة والخدمات");
+    case F::VatRate: return t("VAT Rate %", "نسبة الضريبة على القيمة المضافة");
+    case F::PriceDiscount: return t("R. Discount", "الخصم الحقيقي");
+    case F::AddlCessRate: return t("Additional Cess Rate Percentage", "نسبة الضريبة الإضافية %");
+    case F::LoyaltyPoints: return t("Loyalty Points", "نقاط الولاء");
+    case F::HsnCode: return t("HSN/SAC", "رمز إتشإسإن/ ساك");
+    case F::RackCode: return t("Rack/Batch No", "رقم الرف/الدفعة");
+    case F::WholesalePrice: return t("W. General Price", "سعر الجملة العام");
+    case F::WholesalePriceC1: return t("W. C1 Price", "سعر الجملة C1");
+    case F::WholesalePriceC2: return t("W. C2 Price", "سعر الجملة C2");
+    case F::WholesalePriceC3: return t("W. C3 Price", "سعر الجملة C3");
+    case F::ReorderQty: return t("Reorder Point", "نقطة إعادة الطلب");
+    case F::StockLevel: return t("Stock Level", "مستوى المخزون");
     }
     return {};
 }
@@ -127,8 +97,7 @@ QString AddItemForm::pattern(ItemField field)
     switch (field) {
     case F::ItemQty:
     case F::ReorderQty:
-    case F::StockLevel:
-        return kQuantity;
+    case F::StockLevel: return kQuantity;
     case F::UnitCost:
     case F::UnitPrice:
     case F::PriceDiscount:
@@ -137,13 +106,10 @@ QString AddItemForm::pattern(ItemField field)
     case F::WholesalePrice:
     case F::WholesalePriceC1:
     case F::WholesalePriceC2:
-    case F::WholesalePriceC3:
-        return kMoney;
+    case F::WholesalePriceC3: return kMoney;
     case F::GstRate:
-    case F::VatRate:
-        return kRate;
-    default:
-        return {};
+    case F::VatRate: return kRate;
+    default: return {};
     }
 }
 
@@ -151,15 +117,11 @@ int AddItemForm::inputLimit(ItemField field, ItemFormKind kind)
 {
     const bool edit = kind == ItemFormKind::Edit;
     switch (field) {
-    case F::Barcode:
-        return edit ? 20 : 10;
-    case F::Item:
-        return edit ? 512 : 256;
+    case F::Barcode: return edit ? 20 : 10;
+    case F::Item: return edit ? 512 : 256;
     case F::HsnCode:
-    case F::RackCode:
-        return edit ? 12 : 6;
-    default:
-        return -1;
+    case F::RackCode: return edit ? 12 : 6;
+    default: return -1;
     }
 }
 
@@ -209,8 +171,7 @@ std::optional<QString> AddItemForm::problem(ItemField field, const QString& text
         if (text.toDouble() < 0)
             return t("Enter a valid VAT rate", "أدخل نسبة ضريبة القيمة المضافة الصحيحة");
         return std::nullopt;
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 
@@ -223,8 +184,7 @@ QString AddItemForm::formatOnFocusLoss(ItemField field, const QString& text)
     if (!ok)
         return text;
     switch (field) {
-    case F::ItemQty:
-        return NumberFormat::quantity(value);
+    case F::ItemQty: return NumberFormat::quantity(value);
     case F::UnitCost:
     case F::UnitPrice:
     case F::PriceDiscount:
@@ -233,53 +193,33 @@ QString AddItemForm::formatOnFocusLoss(ItemField field, const QString& text)
     case F::WholesalePriceC2:
     case F::WholesalePriceC3:
     case F::GstRate:
-    case F::VatRate:
-        return NumberFormat::money(value);
-    default:
-        return text;
+    case F::VatRate: return NumberFormat::money(value);
+    default: return text;
     }
 }
 
 std::optional<ItemField> AddItemForm::next(ItemField field)
 {
     switch (field) {
-    case F::Barcode:
-        return F::Item;
-    case F::Item:
-        return F::ItemQty;
-    case F::ItemQty:
-        return F::ExpiryDate;
-    case F::ExpiryDate:
-        return F::UnitCost;
-    case F::UnitCost:
-        return F::UnitPrice;
-    case F::UnitPrice:
-        return F::GstRate;
+    case F::Barcode: return F::Item;
+    case F::Item: return F::ItemQty;
+    case F::ItemQty: return F::ExpiryDate;
+    case F::ExpiryDate: return F::UnitCost;
+    case F::UnitCost: return F::UnitPrice;
+    case F::UnitPrice: return F::GstRate;
     case F::GstRate:
-    case F::VatRate:
-        return F::PriceDiscount;
-    case F::PriceDiscount:
-        return F::AddlCessRate;
-    case F::AddlCessRate:
-        return F::LoyaltyPoints;
-    case F::LoyaltyPoints:
-        return F::HsnCode;
-    case F::HsnCode:
-        return F::RackCode;
-    case F::RackCode:
-        return F::WholesalePrice;
-    case F::WholesalePrice:
-        return F::WholesalePriceC1;
-    case F::WholesalePriceC1:
-        return F::WholesalePriceC2;
-    case F::WholesalePriceC2:
-        return F::WholesalePriceC3;
-    case F::WholesalePriceC3:
-        return F::ReorderQty;
-    case F::ReorderQty:
-        return F::StockLevel;
-    default:
-        return std::nullopt;
+    case F::VatRate: return F::PriceDiscount;
+    case F::PriceDiscount: return F::AddlCessRate;
+    case F::AddlCessRate: return F::LoyaltyPoints;
+    case F::LoyaltyPoints: return F::HsnCode;
+    case F::HsnCode: return F::RackCode;
+    case F::RackCode: return F::WholesalePrice;
+    case F::WholesalePrice: return F::WholesalePriceC1;
+    case F::WholesalePriceC1: return F::WholesalePriceC2;
+    case F::WholesalePriceC2: return F::WholesalePriceC3;
+    case F::WholesalePriceC3: return F::ReorderQty;
+    case F::ReorderQty: return F::StockLevel;
+    default: return std::nullopt;
     }
 }
 
@@ -297,52 +237,35 @@ QString AddItemForm::nextItemCode(const ProductView& list, const QString& curren
 QString AddItemForm::recalled(ItemField field, const AppData& d) const
 {
     switch (field) {
-    case F::Category:
-        return d.globalLastProductCategory;
-    case F::Barcode:
-        return nextItemCode(d.globalProducts.inventoryList(), text(F::Barcode));
-    case F::Item:
-        return d.globalLastProductItem;
-    case F::ItemQty:
-        return d.globalLastProductItemQty;
-    case F::ExpiryDate:
-        return d.globalLastProductExpiryDate;
-    case F::UnitCost:
-        return d.globalLastProductUnitCost;
-    case F::UnitPrice:
-        return d.globalLastProductUnitPrice;
-    case F::GstRate:
-        return d.globalLastProductGstRate;
-    case F::VatRate:
-        return d.globalLastProductVatRate;
-    case F::PriceDiscount:
-        return d.globalLastProductPriceDiscount;
+    case F::Category: return d.globalLastProductCategory;
+    case F::Barcode: return nextItemCode(d.globalProducts.inventoryList(), text(F::Barcode));
+    case F::Item: return d.globalLastProductItem;
+    case F::ItemQty: return d.globalLastProductItemQty;
+    case F::ExpiryDate: return d.globalLastProductExpiryDate;
+    case F::UnitCost: return d.globalLastProductUnitCost;
+    case F::UnitPrice: return d.globalLastProductUnitPrice;
+    case F::GstRate: return d.globalLastProductGstRate;
+    case F::VatRate: return d.globalLastProductVatRate;
+    case F::PriceDiscount: return d.globalLastProductPriceDiscount;
     case F::AddlCessRate:
-    case F::LoyaltyPoints:
-        return {};
-    case F::HsnCode:
-        return d.globalLastProductHsnCode;
-    case F::RackCode:
-        return d.globalLastProductRackCode;
-    case F::WholesalePrice:
-        return d.globalLastProductWholesalePrice;
-    case F::WholesalePriceC1:
-        return d.globalLastProductWholesalePriceC1;
-    case F::WholesalePriceC2:
-        return d.globalLastProductWholesalePriceC2;
-    case F::WholesalePriceC3:
-        return d.globalLastProductWholesalePriceC3;
-    case F::ReorderQty:
-        return d.globalLastProductReorderQty;
-    case F::StockLevel:
-        return d.globalLastProductStockLevel;
+    case F::LoyaltyPoints: return {};
+    case F::HsnCode: return d.globalLastProductHsnCode;
+    case F::RackCode: return d.globalLastProductRackCode;
+    case F::WholesalePrice: return d.globalLastProductWholesalePrice;
+    case F::WholesalePriceC1: return d.globalLastProductWholesalePriceC1;
+    case F::WholesalePriceC2: return d.globalLastProductWholesalePriceC2;
+    case F::WholesalePriceC3: return d.globalLastProductWholesalePriceC3;
+    case F::ReorderQty: return d.globalLastProductReorderQty;
+    case F::StockLevel: return d.globalLastProductStockLevel;
     }
     return {};
 }
 
 void AddItemForm::recordLastProduct(AppData& d) const
 {
-    const auto orPrice = [this](ItemField f) { return text(f).isEmpty() ? text(F::UnitPrice) : text(f); };
+    const auto orPrice = [this](ItemField f) {
+        return text(f).isEmpty() ? text(F::UnitPrice) : text(f);
+    };
     d.globalLastProductImage = imageFile;
     d.globalLastProductColor = productImage;
     d.globalLastProductCategory = text(F::Category);
@@ -391,12 +314,12 @@ QString AddItemForm::imageAddress(const AppData& d) const
 
 double AddItemForm::number(ItemField field, const QString& taxSystem) const
 {
-    return shown(field, taxSystem) ? numberOrZero(text(field)) : 0.0;
+    return shown(field, taxSystem) ? textNumber(text(field)) : 0.0;
 }
 
 double AddItemForm::wholesale(ItemField field) const
 {
-    return numberOrZero(text(field).isEmpty() ? text(F::UnitPrice) : text(field));
+    return textNumber(text(field).isEmpty() ? text(F::UnitPrice) : text(field));
 }
 
 json::Json AddItemForm::request(const AppData& d, const QString& taxSystem) const
@@ -407,34 +330,34 @@ json::Json AddItemForm::request(const AppData& d, const QString& taxSystem) cons
     QString item = text(F::Item).toUpper();
     item.replace(QLatin1Char('.'), QLatin1Char(','));
     json::Json r = json::Json::object();
-    r["auth"] = stdText(d.globalAuth);
-    r["client_id"] = stdText(d.globalClientId);
-    r["business_id"] = stdText(d.globalBusinessId);
-    r["product_id"] = stdText(productId);
-    r["category_id"] = stdText(categoryId);
-    r["category_name"] = text(F::Category).isEmpty() ? std::string("General") : stdText(text(F::Category));
-    r["product_image"] = imageFile.isEmpty() ? stdText(productImage) : stdText(imageAddress(d));
-    r["barcode"] = stdText(text(F::Barcode));
-    r["item"] = stdText(item);
-    r["hsn_code"] = stdText(text(F::HsnCode));
-    r["rack_code"] = stdText(text(F::RackCode));
-    r["item_qty"] = numberOrZero(text(F::ItemQty));
-    r["expiry_date"] = stdText(text(F::ExpiryDate));
+    r["auth"] = s(d.globalAuth);
+    r["client_id"] = s(d.globalClientId);
+    r["business_id"] = s(d.globalBusinessId);
+    r["product_id"] = s(productId);
+    r["category_id"] = s(categoryId);
+    r["category_name"] = text(F::Category).isEmpty() ? std::string("General") : s(text(F::Category));
+    r["product_image"] = imageFile.isEmpty() ? s(productImage) : s(imageAddress(d));
+    r["barcode"] = s(text(F::Barcode));
+    r["item"] = s(item);
+    r["hsn_code"] = s(text(F::HsnCode));
+    r["rack_code"] = s(text(F::RackCode));
+    r["item_qty"] = textNumber(text(F::ItemQty));
+    r["expiry_date"] = s(text(F::ExpiryDate));
     r["reorder_qty"] = number(F::ReorderQty, taxSystem);
     r["stock_level"] = number(F::StockLevel, taxSystem);
     r["reorder_qty_rate"] = 0.0;
-    r["unit_cost"] = roundedMoney(number(F::UnitCost, taxSystem));
-    r["unit_price"] = roundedMoney(number(F::UnitPrice, taxSystem));
-    r["price_discount"] = roundedMoney(number(F::PriceDiscount, taxSystem));
-    r["wholesale_price"] = roundedMoney(wholesale(F::WholesalePrice));
-    r["wholesale_price_c1"] = roundedMoney(wholesale(F::WholesalePriceC1));
-    r["wholesale_price_c2"] = roundedMoney(wholesale(F::WholesalePriceC2));
-    r["wholesale_price_c3"] = roundedMoney(wholesale(F::WholesalePriceC3));
-    r["vat_rate"] = roundedMoney(number(F::VatRate, taxSystem));
-    r["gst_rate"] = roundedMoney(gst);
-    r["cgst_rate"] = roundedMoney(gst / 2);
-    r["sgst_rate"] = sgst ? roundedMoney(gst / 2) : 0.0;
-    r["utgst_rate"] = utgst ? roundedMoney(gst / 2) : 0.0;
+    r["unit_cost"] = r2(number(F::UnitCost, taxSystem));
+    r["unit_price"] = r2(number(F::UnitPrice, taxSystem));
+    r["price_discount"] = r2(number(F::PriceDiscount, taxSystem));
+    r["wholesale_price"] = r2(wholesale(F::WholesalePrice));
+    r["wholesale_price_c1"] = r2(wholesale(F::WholesalePriceC1));
+    r["wholesale_price_c2"] = r2(wholesale(F::WholesalePriceC2));
+    r["wholesale_price_c3"] = r2(wholesale(F::WholesalePriceC3));
+    r["vat_rate"] = r2(number(F::VatRate, taxSystem));
+    r["gst_rate"] = r2(gst);
+    r["cgst_rate"] = r2(gst / 2);
+    r["sgst_rate"] = sgst ? r2(gst / 2) : 0.0;
+    r["utgst_rate"] = utgst ? r2(gst / 2) : 0.0;
     r["addl_cess_rate"] = number(F::AddlCessRate, taxSystem);
     r["loyalty_points"] = number(F::LoyaltyPoints, taxSystem);
     r["extra"] = json::Json::object();
@@ -540,19 +463,9 @@ bool AddItemForm::reset()
     imageFile.clear();
     productImage.clear();
     categoryId.clear();
-    for (ItemField f :
-         {F::Category,
-          F::ExpiryDate,
-          F::Barcode,
-          F::Item,
-          F::ItemQty,
-          F::UnitCost,
-          F::UnitPrice,
-          F::PriceDiscount,
-          F::WholesalePrice,
-          F::WholesalePriceC1,
-          F::WholesalePriceC2,
-          F::WholesalePriceC3})
+    for (ItemField f : {F::Category, F::ExpiryDate, F::Barcode, F::Item, F::ItemQty, F::UnitCost, F::UnitPrice,
+                        F::PriceDiscount, F::WholesalePrice, F::WholesalePriceC1, F::WholesalePriceC2,
+                        F::WholesalePriceC3})
         text(f).clear();
     return !text(F::VatRate).isEmpty() || !text(F::GstRate).isEmpty();
 }

@@ -8,21 +8,12 @@
 
 #include <array>
 #include <optional>
-#include <string>
 
 namespace nv {
 
 class AppData;
 class ProductView;
 class ProductCatalog;
-
-// The item forms' field texts: an empty number reads as 0; money is kept to two places, as
-// written and read back.
-namespace item_form {
-std::string stdText(const QString& text);
-double numberOrZero(const QString& text);
-double roundedMoney(double value);
-}  // namespace item_form
 
 // The twenty fields of the add item form, in screen order.
 enum class ItemField {

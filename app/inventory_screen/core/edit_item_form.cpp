@@ -13,14 +13,27 @@ namespace nv {
 namespace {
 
 using F = ItemField;
-using item_form::numberOrZero;
-using item_form::roundedMoney;
-using item_form::stdText;
+
+std::string s(const QString& text)
+{
+    return text.toStdString();
+}
+
+double textNumber(const QString& text)
+{
+    return text.isEmpty() ? 0.0 : text.toDouble();
+}
 
 double mapNumber(const json::Json& map, const char* key)
 {
     const auto at = map.find(key);
     return at != map.end() && at->is_number() ? at->get<double>() : 0.0;
+}
+
+// Written with two places and read back.
+double r2(double value)
+{
+    return NumberFormat::money(value).toDouble();
 }
 
 }  // namespace
@@ -29,17 +42,17 @@ json::Json EditItemForm::productMap(const InventoryListModel& r, int index)
 {
     json::Json m = json::Json::object();
     m["index"] = index;
-    m["product_id"] = stdText(r.productId);
-    m["product_image"] = stdText(r.productImage);
-    m["category_name"] = stdText(r.categoryName);
-    m["category_id"] = stdText(r.categoryId);
-    m["barcode"] = stdText(r.barcode);
-    m["item"] = stdText(r.item);
-    m["hsn_code"] = stdText(r.hsnCode);
-    m["rack_code"] = stdText(r.rackCode);
+    m["product_id"] = s(r.productId);
+    m["product_image"] = s(r.productImage);
+    m["category_name"] = s(r.categoryName);
+    m["category_id"] = s(r.categoryId);
+    m["barcode"] = s(r.barcode);
+    m["item"] = s(r.item);
+    m["hsn_code"] = s(r.hsnCode);
+    m["rack_code"] = s(r.rackCode);
     m["reorder_qty"] = r.reorderQty;
     m["stock_level"] = r.stockLevel;
-    m["expiry_date"] = stdText(r.expiryDate);
+    m["expiry_date"] = s(r.expiryDate);
     m["item_qty"] = r.itemQty;
     m["unit_cost"] = r.unitCost;
     m["unit_price"] = r.unitPrice;
@@ -82,18 +95,11 @@ void EditItemForm::open(json::Json map)
     text(F::ItemQty) = NumberFormat::quantity(mapNumber(product, "item_qty"));
     text(F::ReorderQty) = NumberFormat::quantity(mapNumber(product, "reorder_qty"));
     const std::pair<ItemField, const char*> twoPlaces[] = {
-        {F::StockLevel, "stock_level"},
-        {F::UnitCost, "unit_cost"},
-        {F::UnitPrice, "unit_price"},
-        {F::PriceDiscount, "price_discount"},
-        {F::WholesalePrice, "wholesale_price"},
-        {F::WholesalePriceC1, "wholesale_price_c1"},
-        {F::WholesalePriceC2, "wholesale_price_c2"},
-        {F::WholesalePriceC3, "wholesale_price_c3"},
-        {F::VatRate, "vat_rate"},
-        {F::GstRate, "gst_rate"},
-        {F::AddlCessRate, "addl_cess_rate"},
-        {F::LoyaltyPoints, "loyalty_points"},
+        {F::StockLevel, "stock_level"}, {F::UnitCost, "unit_cost"}, {F::UnitPrice, "unit_price"},
+        {F::PriceDiscount, "price_discount"}, {F::WholesalePrice, "wholesale_price"},
+        {F::WholesalePriceC1, "wholesale_price_c1"}, {F::WholesalePriceC2, "wholesale_price_c2"},
+        {F::WholesalePriceC3, "wholesale_price_c3"}, {F::VatRate, "vat_rate"}, {F::GstRate, "gst_rate"},
+        {F::AddlCessRate, "addl_cess_rate"}, {F::LoyaltyPoints, "loyalty_points"},
     };
     for (const auto& [field, key] : twoPlaces)
         text(field) = NumberFormat::money(mapNumber(product, key));
@@ -136,45 +142,45 @@ QString EditItemForm::imageText(const AppData& d) const
 
 json::Json EditItemForm::updateRequest(const AppData& d) const
 {
-    const double price = numberOrZero(text(F::UnitPrice));
+    const double price = textNumber(text(F::UnitPrice));
     const auto wholesale = [&](ItemField f) {
         const QString& t = text(f);
         return t.isEmpty() || t == QLatin1String("0.00") ? price : t.toDouble();
     };
-    const double gst = roundedMoney(numberOrZero(text(F::GstRate)));
+    const double gst = r2(textNumber(text(F::GstRate)));
     const bool sgst = d.globalStateGst == QLatin1String("SGST");
     const bool utgst = !sgst && d.globalStateGst == QLatin1String("UTGST");
     QString item = text(F::Item).toUpper();
     item.replace(QLatin1Char('.'), QLatin1Char(','));
     const bool general = text(F::Category).isEmpty();
     json::Json r = requestBody(d.globalAuth, "client_id", d.globalClientId, d.globalBusinessId);
-    r["product_id"] = stdText(stored("product_id"));
-    r["category_id"] = general || categoryId.isEmpty() ? std::string(kGeneralCategoryId) : stdText(categoryId);
-    r["category_name"] = general ? std::string("General") : stdText(text(F::Category));
-    r["product_image"] = stdText(imageText(d));
-    r["barcode"] = stdText(text(F::Barcode));
-    r["item"] = stdText(item);
-    r["hsn_code"] = stdText(text(F::HsnCode));
-    r["rack_code"] = stdText(text(F::RackCode));
-    r["item_qty"] = numberOrZero(text(F::ItemQty));
-    r["expiry_date"] = stdText(text(F::ExpiryDate));
-    r["reorder_qty"] = numberOrZero(text(F::ReorderQty));
-    r["stock_level"] = numberOrZero(text(F::StockLevel));
+    r["product_id"] = s(stored("product_id"));
+    r["category_id"] = general || categoryId.isEmpty() ? std::string(kGeneralCategoryId) : s(categoryId);
+    r["category_name"] = general ? std::string("General") : s(text(F::Category));
+    r["product_image"] = s(imageText(d));
+    r["barcode"] = s(text(F::Barcode));
+    r["item"] = s(item);
+    r["hsn_code"] = s(text(F::HsnCode));
+    r["rack_code"] = s(text(F::RackCode));
+    r["item_qty"] = textNumber(text(F::ItemQty));
+    r["expiry_date"] = s(text(F::ExpiryDate));
+    r["reorder_qty"] = textNumber(text(F::ReorderQty));
+    r["stock_level"] = textNumber(text(F::StockLevel));
     r["reorder_qty_rate"] = 0.0;
-    r["unit_cost"] = numberOrZero(text(F::UnitCost));
+    r["unit_cost"] = textNumber(text(F::UnitCost));
     r["unit_price"] = price;
-    r["price_discount"] = numberOrZero(text(F::PriceDiscount));
+    r["price_discount"] = textNumber(text(F::PriceDiscount));
     r["wholesale_price"] = wholesale(F::WholesalePrice);
     r["wholesale_price_c1"] = wholesale(F::WholesalePriceC1);
     r["wholesale_price_c2"] = wholesale(F::WholesalePriceC2);
     r["wholesale_price_c3"] = wholesale(F::WholesalePriceC3);
-    r["vat_rate"] = numberOrZero(text(F::VatRate));
+    r["vat_rate"] = textNumber(text(F::VatRate));
     r["gst_rate"] = gst;
     r["cgst_rate"] = gst / 2;
     r["sgst_rate"] = sgst ? gst / 2 : 0.0;
     r["utgst_rate"] = utgst ? gst / 2 : 0.0;
-    r["addl_cess_rate"] = numberOrZero(text(F::AddlCessRate));
-    r["loyalty_points"] = numberOrZero(text(F::LoyaltyPoints));
+    r["addl_cess_rate"] = textNumber(text(F::AddlCessRate));
+    r["loyalty_points"] = textNumber(text(F::LoyaltyPoints));
     r["extra"] = json::Json::object();
     return r;
 }
@@ -215,9 +221,9 @@ InventoryListModel EditItemForm::updatedRecord(const InventoryListModel& cached,
 json::Json EditItemForm::deleteRequest(const AppData& d) const
 {
     json::Json r = requestBody(d.globalAuth, "user_id", d.globalClientId, d.globalBusinessId);
-    r["product_id"] = stdText(stored("product_id"));
-    r["barcode"] = stdText(stored("barcode"));
-    r["item"] = stdText(stored("item"));
+    r["product_id"] = s(stored("product_id"));
+    r["barcode"] = s(stored("barcode"));
+    r["item"] = s(stored("item"));
     return r;
 }
 
