@@ -43,6 +43,16 @@ namespace nv {
 
 namespace {
 
+QString tr2(const char* en, const char* ar)
+{
+    return L10n::pick(QString::fromUtf8(en), QString::fromUtf8(ar));
+}
+
+bool isAdmin()
+{
+    return appData().globalUserRole == QLatin1String("Admin");
+}
+
 // A row that reports a click anywhere on it.
 class TapRow : public QFrame {
 public:
@@ -60,12 +70,12 @@ protected:
 }  // namespace
 
 ShopList::ShopList(QWidget* parent)
-    : RowListPage(L10n::pick("Select your business", "اختر نشاطك التجاري"), parent)
+    : RowListPage(tr2("Select your business", "اختر نشاطك التجاري"), parent)
 {
     setObjectName(QStringLiteral("ShopList"));
     appData().globalOfflineSales.clear();
     // The list shows the new business once it is made.
-    addAdminAction(L10n::pick("Add a new shop", "إضافة متجر جديد"), [this] {
+    addAdminAction(tr2("Add a new shop", "إضافة متجر جديد"), [this] {
         QPointer<ShopList> self = this;
         if (Navigator* nav = Navigator::of(this))
             nav->push(EnterExitRoute(new AddNewShop([self] {
@@ -98,9 +108,10 @@ QCoro::Task<> ShopList::_shopList()
     const AppData& data = appData();
     std::optional<ApiResponse> answer;
     try {
-        answer = co_await CallApi().postData(
-            requestBody(data.globalAuth, "user_id", data.globalClientId), QStringLiteral("get-shops"));
-    } catch (const std::exception&) {}
+        answer = co_await CallApi().postData(requestBody(data.globalAuth, "user_id", data.globalClientId),
+                                             QStringLiteral("get-shops"));
+    } catch (const std::exception&) {
+    }
     if (!mounted)
         co_return;
     QList<ShopListModel> shops;
@@ -123,12 +134,9 @@ void ShopList::reportUploadStop(const OfflineSync::Result& result)
     if (action.outcome == ActionResult::Outcome::Refused) {
         globalAlertDialog(this, action.answer.response, action.answer.message);
     } else if (!result.problem.isEmpty() && action.problem.isEmpty() && action.body.isEmpty()) {
-        globalAlertDialog(
-            this,
-            L10n::pick("Offline records", "السجلات غير المتصلة"),
-            L10n::pick(
-                "The records that wait offline cannot be read, so the business stays as it is.",
-                "لا يمكن قراءة السجلات غير المتصلة، لذلك يبقى النشاط التجاري كما هو."));
+        globalAlertDialog(this, tr2("Offline records", "السجلات غير المتصلة"),
+                          tr2("The records that wait offline cannot be read, so the business stays as it is.",
+                              "لا يمكن قراءة السجلات غير المتصلة، لذلك يبقى النشاط التجاري كما هو."));
     } else {
         globalNetworkIssue(this);
     }
@@ -160,11 +168,8 @@ QCoro::Task<> ShopList::onTap(int index)
     if (businessId == d.globalBusinessId)
         co_return;
     if (!d.globalBasket.isEmpty() || !d.globalPurchaseBasket.isEmpty()) {
-        ShowToast::info(
-            this,
-            L10n::pick(
-                "ITEMS SELECTED FOR A TAXABLE CUSTOMER. CLEAR THE BASKET",
-                "تم اختيار عناصر للعميل الخاضع للضرائب، يرجى تفريغ السلة"));
+        ShowToast::info(this, tr2("ITEMS SELECTED FOR A TAXABLE CUSTOMER. CLEAR THE BASKET",
+                                  "تم اختيار عناصر للعميل الخاضع للضرائب، يرجى تفريغ السلة"));
         co_return;
     }
     _conformChangeShop(businessId);
@@ -175,11 +180,10 @@ QCoro::Task<> ShopList::_conformChangeShop(QString businessId)
     QPointer<ShopList> self = this;
     ConfirmDialogOptions options;
     options.title = QStringLiteral("CHANGE SHOP");
-    options.message = L10n::pick(
-        "Would you like to move further activities to your chosen shop?\n\nNote: All the local settings "
-        "and the records you have made in the current shop will be cleared!\n\n Are you ready to re-login?",
-        "هل ترغب في نقل الأنشطة الأخرى إلى المتجر الذي اخترته؟\n\nملحوظة: سيتم مسح جميع الإعدادات المحلية "
-        "والسجلات التي قمت بها في المتجر الحالي!\n\nهل أنت مستعد لإعادة تسجيل الدخول؟");
+    options.message = tr2("Would you like to move further activities to your chosen shop?\n\nNote: All the local settings "
+                          "and the records you have made in the current shop will be cleared!\n\n Are you ready to re-login?",
+                          "هل ترغب في نقل الأنشطة الأخرى إلى المتجر الذي اخترته؟\n\nملحوظة: سيتم مسح جميع الإعدادات المحلية "
+                          "والسجلات التي قمت بها في المتجر الحالي!\n\nهل أنت مستعد لإعادة تسجيل الدخول؟");
     options.yesCloses = false;
     options.onYes = [self, businessId] {
         if (self)
@@ -233,13 +237,10 @@ QCoro::Task<> ShopList::_selectShop(QString businessId, bool change)
                 if (self)
                     self->startAgain();
             };
-        noConnectivity(
-            this,
-            [self, businessId, change] {
-                if (self)
-                    self->_selectShop(businessId, change);
-            },
-            options);
+        noConnectivity(this, [self, businessId, change] {
+            if (self)
+                self->_selectShop(businessId, change);
+        }, options);
         co_return;
     }
     if (change)
@@ -273,8 +274,8 @@ void ShopList::_clearGlobalVariables()
     d.globalPurchaseTaxTotal = 0.0;
     d.globalIgstSale = false;
     d.globalSalesSubTotal = 0.0;
-    for (QString* text :
-         {&d.globalTaxId, &d.globalVatRate, &d.globalGstRate, &d.globalCgstRate, &d.globalSgstRate, &d.globalStateGst})
+    for (QString* text : {&d.globalTaxId, &d.globalVatRate, &d.globalGstRate, &d.globalCgstRate, &d.globalSgstRate,
+                          &d.globalStateGst})
         text->clear();
     d.globalProducts.clear();
     d.globalBasket.clear();
@@ -343,10 +344,9 @@ QWidget* ShopList::makeRow(int index, const ShopListModel& shop)
     auto* address = new QLabel(shop.businessAddress, row);
     address->setWordWrap(true);
     texts->addWidget(alignedToLayout(address));
-    texts->addWidget(
-        alignedToLayout(new QLabel(L10n::pick("Phone", "الهاتف") + QStringLiteral(": ") + shop.contactNumber, row)));
+    texts->addWidget(alignedToLayout(new QLabel(tr2("Phone", "الهاتف") + QStringLiteral(": ") + shop.contactNumber, row)));
     line->addLayout(texts, 1);
-    if (appData().isAdmin() && !appData().globalBusinessId.isEmpty() && !isBusy) {
+    if (isAdmin() && !appData().globalBusinessId.isEmpty() && !isBusy) {
         line->addWidget(forwardArrow(row, [this, shop] {
             QPointer<ShopList> self = this;
             if (Navigator* nav = Navigator::of(this))

@@ -80,8 +80,8 @@ public:
     static const QStringList& printerKeys();
 
     // Removes every key of the settings store (localStorage()) but the printer keys (and a
-    // queue whose sealed value cannot be opened), in one transaction. Touches nothing in the record: callers reset its
-    // fields themselves. False when the store is not open or the removal failed; then nothing is removed and
+    // queue whose sealed value cannot be opened), in one transaction. Touches nothing in the record: callers reset its fields themselves.
+    // False when the store is not open or the removal failed; then nothing is removed and
     // localStorage().errorString() says why.
     bool clearSharedPreference();
 
@@ -156,7 +156,6 @@ public:
     QString globalUserId;
     QString globalDisplayName;
     QString globalUserRole;
-    bool isAdmin() const { return globalUserRole == QLatin1String("Admin"); }
     QString globalClientId;
     QString globalUserEmail;
     QString globalReferralCode;
@@ -328,9 +327,6 @@ private:
 };
 
 // The record, as every screen reaches it.
-inline AppData& appData()
-{
-    return AppData::instance();
-}
+inline AppData& appData() { return AppData::instance(); }
 
 }  // namespace nv
