@@ -29,6 +29,11 @@ namespace nv {
 
 namespace {
 
+QString t(const char* en, const char* ar)
+{
+    return L10n::pick(QString::fromUtf8(en), QString::fromUtf8(ar));
+}
+
 QPixmap dot(const QColor& colour)
 {
     QPixmap pixmap(22, 22);
@@ -112,8 +117,7 @@ QVariant CategoryTableModel::data(const QModelIndex& index, int role) const
         return {};
     case Qt::TextAlignmentRole:
         return index.column() == 1 ? int(Qt::AlignLeading | Qt::AlignVCenter) : int(Qt::AlignCenter);
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -150,7 +154,7 @@ CategoryScreen::CategoryScreen(QWidget* parent)
 
     auto* titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(16, 8, 16, 4);
-    auto* title = new QLabel(L10n::pick("Categories", "الفئات"), this);
+    auto* title = new QLabel(t("Categories", "الفئات"), this);
     QFont tf = title->font();
     tf.setPixelSize(18);
     tf.setBold(true);
@@ -158,8 +162,7 @@ CategoryScreen::CategoryScreen(QWidget* parent)
     titleRow->addWidget(title);
     titleRow->addStretch();
     if (appData().globalUserExportStock) {
-        m_add =
-            new QPushButton(L10n::pick("  Add new category  ", "  إضافة فئة جديدة  "), this);  // room inside its frame
+        m_add = new QPushButton(t("  Add new category  ", "  إضافة فئة جديدة  "), this);  // room inside its frame
         m_add->setObjectName(QStringLiteral("addCategory"));
         connect(m_add, &QPushButton::clicked, this, [this] {
             if (Navigator* nav = Navigator::of(this))
@@ -176,7 +179,7 @@ CategoryScreen::CategoryScreen(QWidget* parent)
     searchRow->setContentsMargins(16, 0, 16, 8);
     m_search = new TextField(this);
     m_search->setObjectName(QStringLiteral("categorySearch"));
-    m_search->setPlaceholderText(L10n::pick("Search Category", "البحث عن الفئة"));
+    m_search->setPlaceholderText(t("Search Category", "البحث عن الفئة"));
     m_search->setInputLimit(45);
     m_search->setClearButtonEnabled(true);
     m_search->addAction(QIcon(magnifier()), QLineEdit::LeadingPosition);
@@ -187,7 +190,7 @@ CategoryScreen::CategoryScreen(QWidget* parent)
     m_model = new CategoryTableModel(this);
     m_table = new DataTable(this);
     m_table->setObjectName(QStringLiteral("categoryTable"));
-    m_table->setCornerText(L10n::pick("SL#", "رقم"));
+    m_table->setCornerText(t("SL#", "رقم"));
     m_table->setRowHeight(40);
     m_table->setHeaderHeight(40);
     m_table->setRowHeaderWidth(80);
@@ -219,11 +222,11 @@ void CategoryScreen::openRow(int row)
     if (row < 0 || row >= list.size())
         return;
     if (Navigator* nav = Navigator::of(this))
-        nav->push(EnterExitRoute(
-            new EditCategory(EditCategory::categoryMap(list[row], row), [self = QPointer<CategoryScreen>(this)] {
-                if (self)
-                    self->refresh();
-            })));
+        nav->push(EnterExitRoute(new EditCategory(EditCategory::categoryMap(list[row], row),
+                                                  [self = QPointer<CategoryScreen>(this)] {
+                                                      if (self)
+                                                          self->refresh();
+                                                  })));
 }
 
 void CategoryScreen::_setLoadingFalse()
@@ -245,7 +248,8 @@ QCoro::Task<> CategoryScreen::_getCategories()
         const QByteArray answer =
             requireStatusOk(co_await CallApi().postData(body, QStringLiteral("nv-get-product-category")));
         read = models::readList<ProductCategoryModel>(answer);
-    } catch (const std::exception&) {}
+    } catch (const std::exception&) {
+    }
     if (read) {
         // A late answer still fills the lists.
         d.globalProductCategories = *read;

@@ -18,11 +18,20 @@
 
 namespace nv {
 
+namespace {
+
+QString pick(const char* english, const char* arabic)
+{
+    return L10n::pick(QString::fromUtf8(english), QString::fromUtf8(arabic));
+}
+
+}  // namespace
+
 void ReturnedLinesModel::reload(const ReturnedSaleTotals& totals)
 {
     beginResetModel();
-    m_columns = ReturnedSaleRules::columns(
-        appData().globalReturnSalesInvoice, totals, appData().globalUserRole, appData().globalTaxSystem);
+    m_columns = ReturnedSaleRules::columns(appData().globalReturnSalesInvoice, totals, appData().globalUserRole,
+                                           appData().globalTaxSystem);
     endResetModel();
 }
 
@@ -57,19 +66,19 @@ QVariant ReturnedLinesModel::headerData(int section, Qt::Orientation orientation
         return {};
     if (orientation == Qt::Vertical)
         return QString::number(section + 1);
-    return section < m_columns.size() ? ReturnedSaleRules::header(
-               m_columns.at(section), ReturnedSaleRules::interState(appData().globalReturnSalesInvoice))
-                                      : QVariant();
+    return section < m_columns.size()
+               ? ReturnedSaleRules::header(m_columns.at(section), ReturnedSaleRules::interState(appData().globalReturnSalesInvoice))
+               : QVariant();
 }
 
-ReturnSalesInvoiceDetails::ReturnSalesInvoiceDetails(
-    QString salesId, QString invoiceNo, QString returnDate, QString startDate, QString endDate, QWidget* parent)
-    : Page(parent),
-      m_salesId(std::move(salesId)),
-      m_invoiceNo(std::move(invoiceNo)),
-      m_returnDate(std::move(returnDate)),
-      m_startDate(std::move(startDate)),
-      m_endDate(std::move(endDate))
+ReturnSalesInvoiceDetails::ReturnSalesInvoiceDetails(QString salesId, QString invoiceNo, QString returnDate,
+                                                     QString startDate, QString endDate, QWidget* parent)
+    : Page(parent)
+    , m_salesId(std::move(salesId))
+    , m_invoiceNo(std::move(invoiceNo))
+    , m_returnDate(std::move(returnDate))
+    , m_startDate(std::move(startDate))
+    , m_endDate(std::move(endDate))
 {
     setObjectName(QStringLiteral("ReturnSalesInvoiceDetails"));
     QVBoxLayout* layout = pageColumn(this);
@@ -77,15 +86,14 @@ ReturnSalesInvoiceDetails::ReturnSalesInvoiceDetails(
     QWidget* strip = nullptr;
     m_progress = busyBar(this, &strip);
     layout->addWidget(strip);
-    auto* title = new QLabel(L10n::pick("Sales Return Invoice", "فاتورة مرتجع البيع"), this);
+    auto* title = new QLabel(pick("Sales Return Invoice", "فاتورة مرتجع البيع"), this);
     QFont heading = title->font();
     heading.setPixelSize(18);
     heading.setBold(true);
     title->setFont(heading);
     // The number and the date keep their own order in Arabic.
-    auto* invoice =
-        new QLabel(L10n::pick("Invoice#", "رقم الفاتورة#") + QStringLiteral(" \u2066%1\u2069").arg(m_invoiceNo), this);
-    auto* date = new QLabel(L10n::pick("Date", "تاريخ") + QStringLiteral(": \u2066%1\u2069").arg(m_returnDate), this);
+    auto* invoice = new QLabel(pick("Invoice#", "رقم الفاتورة#") + QStringLiteral(" \u2066%1\u2069").arg(m_invoiceNo), this);
+    auto* date = new QLabel(pick("Date", "تاريخ") + QStringLiteral(": \u2066%1\u2069").arg(m_returnDate), this);
     for (QLabel* l : {title, invoice, date}) {
         l->setAlignment(Qt::AlignCenter);
         layout->addWidget(l);
@@ -95,7 +103,7 @@ ReturnSalesInvoiceDetails::ReturnSalesInvoiceDetails(
     m_model = new ReturnedLinesModel(this);
     m_table = new DataTable(this);
     m_table->setObjectName(QStringLiteral("returnedLinesTable"));
-    m_table->setCornerText(L10n::pick("SL#", "رقم متسلسل"));
+    m_table->setCornerText(pick("SL#", "رقم متسلسل"));
     m_table->setDefaultColumnWidth(100);
     m_table->setModel(m_model);
     m_table->setKeyboardTaps(true);
@@ -131,8 +139,8 @@ bool ReturnSalesInvoiceDetails::onBackPressed()
 
 QList<SummaryCell> ReturnSalesInvoiceDetails::totalsCells() const
 {
-    return ReturnedSaleRules::totalsRow(
-        appData().globalReturnSalesInvoice, m_totals, appData().globalUserRole, appData().globalTaxSystem);
+    return ReturnedSaleRules::totalsRow(appData().globalReturnSalesInvoice, m_totals, appData().globalUserRole,
+                                        appData().globalTaxSystem);
 }
 
 void ReturnSalesInvoiceDetails::rebuild()
@@ -164,13 +172,10 @@ QCoro::Task<> ReturnSalesInvoiceDetails::_invoiceListById(QString salesId)
         QPointer<ReturnSalesInvoiceDetails> self = this;
         NetworkDialogOptions options;
         options.retryEnabled = !m_isLoading;
-        noConnectivity(
-            this,
-            [self, salesId] {
-                if (self)
-                    self->_invoiceListById(salesId);
-            },
-            options);
+        noConnectivity(this, [self, salesId] {
+            if (self)
+                self->_invoiceListById(salesId);
+        }, options);
         co_return;
     }
     appData().globalReturnSalesInvoice = std::move(*lines);

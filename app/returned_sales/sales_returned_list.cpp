@@ -28,6 +28,11 @@ namespace {
 
 enum Column { Invoice, Date, Qty, Refund, ColumnCount };
 
+QString pick(const char* english, const char* arabic)
+{
+    return L10n::pick(QString::fromUtf8(english), QString::fromUtf8(arabic));
+}
+
 }  // namespace
 
 void ReturnedSalesTableModel::reload()
@@ -54,14 +59,10 @@ QVariant ReturnedSalesTableModel::data(const QModelIndex& index, int role) const
     const ReturnedSalesListModel& r = list.at(index.row());
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
-        case Invoice:
-            return r.invoiceNo;
-        case Date:
-            return ReturnedSalesRules::dateCell(r.returnDate);
-        case Qty:
-            return NumberFormat::quantity(r.rtndQty);
-        case Refund:
-            return NumberFormat::money(r.refundAmount);
+        case Invoice: return r.invoiceNo;
+        case Date: return ReturnedSalesRules::dateCell(r.returnDate);
+        case Qty: return NumberFormat::quantity(r.rtndQty);
+        case Refund: return NumberFormat::money(r.refundAmount);
         }
     }
     if (role == Qt::DecorationRole && index.column() == Invoice)
@@ -78,22 +79,18 @@ QVariant ReturnedSalesTableModel::headerData(int section, Qt::Orientation orient
     if (orientation == Qt::Vertical)
         return QString::number(rowCount() - section);
     switch (section) {
-    case Invoice:
-        return L10n::pick("INVOICE#", "رقم الفاتورة");
-    case Date:
-        return L10n::pick("DATE", "تاريخ");
-    case Qty:
-        return L10n::pick("QTY", "كمية");
-    case Refund:
-        return L10n::pick("REFUND", "استرداد");
+    case Invoice: return pick("INVOICE#", "رقم الفاتورة");
+    case Date: return pick("DATE", "تاريخ");
+    case Qty: return pick("QTY", "كمية");
+    case Refund: return pick("REFUND", "استرداد");
     }
     return {};
 }
 
 SalesReturnedList::SalesReturnedList(const QString& customerId, const QString& customerName, QWidget* parent)
-    : Page(parent),
-      m_customerId(customerId),
-      m_customerName(customerName)
+    : Page(parent)
+    , m_customerId(customerId)
+    , m_customerName(customerName)
 {
     setObjectName(QStringLiteral("SalesReturnedList"));
     QVBoxLayout* layout = pageColumn(this);
@@ -101,7 +98,7 @@ SalesReturnedList::SalesReturnedList(const QString& customerId, const QString& c
     QWidget* strip = nullptr;
     m_progress = busyBar(this, &strip);
     layout->addWidget(strip);
-    auto* title = new QLabel(L10n::pick("Sales Returns", "مرتجعات البيع"), this);
+    auto* title = new QLabel(pick("Sales Returns", "مرتجعات البيع"), this);
     QFont heading = title->font();
     heading.setPixelSize(18);
     heading.setBold(true);
@@ -109,7 +106,7 @@ SalesReturnedList::SalesReturnedList(const QString& customerId, const QString& c
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
     if (!m_customerName.isEmpty()) {
-        auto* customer = new QLabel(L10n::pick("Customer", "العميل") + QStringLiteral(": ") + m_customerName, this);
+        auto* customer = new QLabel(pick("Customer", "العميل") + QStringLiteral(": ") + m_customerName, this);
         customer->setObjectName(QStringLiteral("customerLine"));
         customer->setAlignment(Qt::AlignCenter);
         layout->addWidget(customer);
@@ -118,17 +115,16 @@ SalesReturnedList::SalesReturnedList(const QString& customerId, const QString& c
     search->setInputLimit(75);
     m_search = search;
     m_search->setObjectName(QStringLiteral("searchField"));
-    m_search->setPlaceholderText(L10n::pick("Search Bill ID / Scan Barcode", "البحث عن رقم الفاتورة / مسح الباركود"));
+    m_search->setPlaceholderText(pick("Search Bill ID / Scan Barcode", "البحث عن رقم الفاتورة / مسح الباركود"));
     connect(m_search, &QLineEdit::returnPressed, this, &SalesReturnedList::submitSearch);
     QPointer<SalesReturnedList> self = this;
-    m_dates = new DateRangeFilter(
-        {DefaultFirstDate::MonthStart,
-         [self] {
-             if (self)
-                 self->_salesReturnList();
-         },
-         m_search},
-        this);
+    m_dates = new DateRangeFilter({DefaultFirstDate::MonthStart,
+                                   [self] {
+                                       if (self)
+                                           self->_salesReturnList();
+                                   },
+                                   m_search},
+                                  this);
     layout->addWidget(m_dates);
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(16, 4, 16, 4);
@@ -140,7 +136,7 @@ SalesReturnedList::SalesReturnedList(const QString& customerId, const QString& c
     m_model = new ReturnedSalesTableModel(this);
     m_table = new DataTable(this);
     m_table->setObjectName(QStringLiteral("returnsTable"));
-    m_table->setCornerText(L10n::pick("SL#", "رقم متسلسل"));
+    m_table->setCornerText(pick("SL#", "رقم متسلسل"));
     m_table->setDefaultColumnWidth(130);
     m_table->setRowHeight(52);
     m_table->setModel(m_model);
@@ -229,8 +225,8 @@ void SalesReturnedList::openReturn(int row)
         return;
     const ReturnedSalesListModel& r = list.at(row);
     if (Navigator* nav = Navigator::of(this))
-        nav->push(EnterExitRoute(new ReturnSalesInvoiceDetails(
-            r.salesId, r.invoiceNo, r.returnDate, m_dates->startDate(), m_dates->endDate())));
+        nav->push(EnterExitRoute(
+            new ReturnSalesInvoiceDetails(r.salesId, r.invoiceNo, r.returnDate, m_dates->startDate(), m_dates->endDate())));
 }
 
 }  // namespace nv

@@ -17,7 +17,7 @@ using namespace pdf;
 namespace {
 
 constexpr Color kAccent = Color::rgb(0x429EF5);
-constexpr Color kReceiptRed = Color::rgb(0xF44336);
+constexpr Color kRed = Color::rgb(0xF44336);
 constexpr Color kAmber = Color::rgb(0xFFC107);
 constexpr Color kGrey = Color::rgb(0x9E9E9E);
 // The page's default text size, and the size of the sale and item lines.
@@ -43,10 +43,7 @@ Row labelled(const QString& label, const QString& value, Color color = kBlack)
     return row;
 }
 
-QString padded(double value)
-{
-    return NumberFormat::money(value).rightJustified(8, QLatin1Char(' '));
-}
+QString padded(double value) { return NumberFormat::money(value).rightJustified(8, QLatin1Char(' ')); }
 
 TableStyle accentTable(double padding)
 {
@@ -109,16 +106,11 @@ TableRow itemRow(int number, const ReceiptPrintModel& line, const Invoice80mmSet
     figures.style.align = Align::End;
     figures.style.body = style;
     figures.headerRows = 0;
-    figures.columns = {
-        TableColumn::fixed(mm(18), Align::Right),
-        TableColumn::fixed(mm(15), Align::Right),
-        TableColumn::fixed(mm(17), Align::Right),
-        TableColumn::fixed(mm(20), Align::Right)};
-    figures.rows.push_back(TableRow(
-        {NumberFormat::money(line.unitPrice),
-         NumberFormat::money(discount),
-         NumberFormat::quantity(line.itemQty),
-         NumberFormat::money((line.unitPrice - discount) * line.itemQty)}));
+    figures.columns = {TableColumn::fixed(mm(18), Align::Right), TableColumn::fixed(mm(15), Align::Right),
+                       TableColumn::fixed(mm(17), Align::Right), TableColumn::fixed(mm(20), Align::Right)};
+    figures.rows.push_back(TableRow({NumberFormat::money(line.unitPrice), NumberFormat::money(discount),
+                                     NumberFormat::quantity(line.itemQty),
+                                     NumberFormat::money((line.unitPrice - discount) * line.itemQty)}));
     TableCell cell;
     cell.blocks = {nameBox, figures};
     return TableRow({cell});
@@ -224,8 +216,7 @@ Invoice80mmSettings Invoice80mmSettings::fromAppData(const QString& selectedPaym
     return s;
 }
 
-Invoice80mmCustomer
-Invoice80mmCustomer::of(const QList<ReceiptPrintModel>& lines, const QList<CustomerListModel>& customers)
+Invoice80mmCustomer Invoice80mmCustomer::of(const QList<ReceiptPrintModel>& lines, const QList<CustomerListModel>& customers)
 {
     Invoice80mmCustomer c;
     if (lines.isEmpty())
@@ -316,20 +307,15 @@ bool Invoice80mm::isEstimate(const QList<ReceiptPrintModel>& lines)
     return !lines.isEmpty() && lines.first().invoiceNo == QLatin1String("0000000");
 }
 
-QString
-Invoice80mm::vatQrText(const QList<ReceiptPrintModel>& lines, const Invoice80mmFigures& f, const Invoice80mmSettings& s)
+QString Invoice80mm::vatQrText(const QList<ReceiptPrintModel>& lines, const Invoice80mmFigures& f,
+                               const Invoice80mmSettings& s)
 {
-    return encodeToB64(
-        s.businessName,
-        s.taxId,
-        lines.isEmpty() ? QString() : lines.first().salesDate,
-        NumberFormat::money(f.netAmount),
-        NumberFormat::money(f.vat));
+    return encodeToB64(s.businessName, s.taxId, lines.isEmpty() ? QString() : lines.first().salesDate,
+                       NumberFormat::money(f.netAmount), NumberFormat::money(f.vat));
 }
 
-std::optional<Document> Invoice80mm::document(
-    const QList<ReceiptPrintModel>& lines, const Invoice80mmFigures& f, const Invoice80mmSettings& s,
-    DocumentFailure* why)
+std::optional<Document> Invoice80mm::document(const QList<ReceiptPrintModel>& lines, const Invoice80mmFigures& f,
+                                              const Invoice80mmSettings& s, DocumentFailure* why)
 {
     const ReceiptPrintModel& first = lines.first();
     const bool estimate = isEstimate(lines);
@@ -366,12 +352,11 @@ std::optional<Document> Invoice80mm::document(
     if (!s.contactNumber.isEmpty())
         b.push_back(centred(s.contactNumber));
     if (!s.taxId.isEmpty())
-        b.push_back(centred(
-            (s.countryCode == QLatin1String("91") ? QStringLiteral("GSTIN: ") : QStringLiteral("TRN: ")) + s.taxId
-                + QLatin1Char(' '),
-            kDefault * 0.9));
+        b.push_back(centred((s.countryCode == QLatin1String("91") ? QStringLiteral("GSTIN: ") : QStringLiteral("TRN: ")) + s.taxId
+                                + QLatin1Char(' '),
+                            kDefault * 0.9));
     for (const QString& title : titleLines(first, s, estimate))
-        b.push_back(centred(title, kDefault * 1.3, true, kReceiptRed));
+        b.push_back(centred(title, kDefault * 1.3, true, kRed));
 
     const bool named = !customer.name.isEmpty();
     if (named)
@@ -388,11 +373,10 @@ std::optional<Document> Invoice80mm::document(
         address.maxLines = 3;
         b.push_back(address);
     }
-    if (!customer.contactNo.isEmpty() && customer.contactNo != QLatin1String("1001")
-        && customer.contactNo != QLatin1String("1002"))
+    if (!customer.contactNo.isEmpty() && customer.contactNo != QLatin1String("1001") && customer.contactNo != QLatin1String("1002"))
         b.push_back(labelled(QStringLiteral("PHONE: "), customer.contactNo));
     if (!first.paymentMethod.isEmpty())
-        b.push_back(labelled(QStringLiteral("PAYMENT MODE: "), first.paymentMethod.toUpper(), kReceiptRed));
+        b.push_back(labelled(QStringLiteral("PAYMENT MODE: "), first.paymentMethod.toUpper(), kRed));
     if (customer.dueAmount > 0 && !estimate)
         b.push_back(labelled(QStringLiteral("PREVIOUS DUE: "), NumberFormat::money(customer.dueAmount)));
 
@@ -403,36 +387,29 @@ std::optional<Document> Invoice80mm::document(
     for (int i = 0; i < lines.size(); ++i)
         items.rows.push_back(itemRow(i + 1, lines[i], s));
     b.push_back(std::move(items));
-    b.push_back(
-        totalsTable(f, s, ReceiptWriter::cessRate(ReceiptSource::Counter, ReceiptLine::from(first), s.cessRate)));
+    b.push_back(totalsTable(f, s, ReceiptWriter::cessRate(ReceiptSource::Counter, ReceiptLine::from(first), s.cessRate)));
     b.push_back(netTable(f, s));
 
     if (customer.dueAmount > 0 && !estimate)
-        b.push_back(centred(
-            QStringLiteral("INCLUDING PREV DUE: ") + NumberFormat::money(f.netAmount + customer.dueAmount),
-            kDefault,
-            false,
-            kReceiptRed));
+        b.push_back(centred(QStringLiteral("INCLUDING PREV DUE: ") + NumberFormat::money(f.netAmount + customer.dueAmount),
+                            kDefault, false, kRed));
     const ReceiptLine paidLine = ReceiptLine::from(first);
     const SalePayment payment{paidLine.paidAmount, paidLine.billAmount, paidLine.balanceAmount, paidLine.paymentMethod};
     b.push_back(centred(PaymentLine::of(payment, f.netAmount).text()));
     if (f.totalQuantity > 1)
-        b.push_back(centred(
-            QStringLiteral("ITEMS: ") + QString::number(f.lineCount) + QStringLiteral("  QTY: ")
-            + NumberFormat::quantity(f.totalQuantity)));
+        b.push_back(centred(QStringLiteral("ITEMS: ") + QString::number(f.lineCount) + QStringLiteral("  QTY: ")
+                            + NumberFormat::quantity(f.totalQuantity)));
     if (f.loyalty > 0)
-        b.push_back(
-            centred(QStringLiteral("LOYALTY POINTS: ") + NumberFormat::money(f.loyalty), kDefault, false, kAmber));
+        b.push_back(centred(QStringLiteral("LOYALTY POINTS: ") + NumberFormat::money(f.loyalty), kDefault, false, kAmber));
 
     b.push_back(Spacer{5});
     if (s.printBankDetails) {
         b.push_back(centred(QStringLiteral("BANK TRANSFER DETAILS"), kDefault, true));
-        const std::pair<const char*, const QString*> bank[] = {
-            {"Bank: ", &s.bankName},
-            {"Account Name: ", &s.bankAccountHolder},
-            {"Account #: ", &s.bankAccountNumber},
-            {"Branch: ", &s.bankBranch},
-            {"IFSC: ", &s.bankIfsc}};
+        const std::pair<const char*, const QString*> bank[] = {{"Bank: ", &s.bankName},
+                                                                {"Account Name: ", &s.bankAccountHolder},
+                                                                {"Account #: ", &s.bankAccountNumber},
+                                                                {"Branch: ", &s.bankBranch},
+                                                                {"IFSC: ", &s.bankIfsc}};
         for (const auto& [label, value] : bank)
             if (!value->isEmpty())
                 b.push_back(centred(QString::fromLatin1(label) + *value, kDefault * 0.8));
@@ -450,7 +427,7 @@ std::optional<Document> Invoice80mm::document(
     }
     b.push_back(Spacer{5});
     if (s.tokenNumber > 0)
-        b.push_back(centred(QStringLiteral("TOKEN# ") + QString::number(first.tokenNumber), 18, false, kReceiptRed));
+        b.push_back(centred(QStringLiteral("TOKEN# ") + QString::number(first.tokenNumber), 18, false, kRed));
     if (!s.footerText1.isEmpty())
         b.push_back(centred(s.footerText1, kDefault * 0.9, false, kAccent));
     if (!s.footerText2.isEmpty())

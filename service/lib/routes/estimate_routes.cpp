@@ -21,19 +21,7 @@ namespace nv::service {
 
 namespace {
 
-// Named one by one: the batch this file is compiled in holds other routes too.
-using sale_lines::amountsOf;
-using sale_lines::asListedLine;
-using sale_lines::customerOf;
-using sale_lines::Json;
-using sale_lines::LineAmounts;
-using sale_lines::money;
-using sale_lines::numberOf;
-using sale_lines::parsed;
-using sale_lines::Period;
-using sale_lines::periodOf;
-using sale_lines::sumOf;
-using sale_lines::textOf;
+using namespace sale_lines;
 
 constexpr const char* kEstimates = "estimates";
 constexpr const char* kStrikes = "estimate_strikes";
@@ -66,8 +54,8 @@ std::vector<Estimate> estimatesOf(StateDb& db, const std::string& account, const
     return out;
 }
 
-std::vector<Json>
-linesOf(StateDb& db, const std::string& account, const std::string& businessId, const std::string& estimateId)
+std::vector<Json> linesOf(StateDb& db, const std::string& account, const std::string& businessId,
+                          const std::string& estimateId)
 {
     std::vector<Json> out;
     for (Json& line : parsed(db.records().list(account, businessId, kEstimates)))
@@ -76,14 +64,13 @@ linesOf(StateDb& db, const std::string& account, const std::string& businessId, 
     return out;
 }
 
-void removeEstimate(
-    StateDb& db, const std::string& account, const std::string& businessId, const std::string& estimateId)
+void removeEstimate(StateDb& db, const std::string& account, const std::string& businessId,
+                    const std::string& estimateId)
 {
     db.withDatabase([&](nv::sql::Database& sql) {
-        sql.execute(
-            "DELETE FROM records WHERE account = ? AND business_id = ? AND kind = ?"
-            " AND substr(record_id, 1, length(?)) = ?",
-            {account, businessId, std::string(kEstimates), estimateId + "/", estimateId + "/"});
+        sql.execute("DELETE FROM records WHERE account = ? AND business_id = ? AND kind = ?"
+                    " AND substr(record_id, 1, length(?)) = ?",
+                    {account, businessId, std::string(kEstimates), estimateId + "/", estimateId + "/"});
         return 0;
     });
 }
@@ -103,10 +90,8 @@ void putNewEstimates(StateDb& db, const std::string& account, const std::string&
                 known = held.emplace(id, RecordStore::hasGroupIn(sql, account, businessId, kEstimates, id)).first;
             if (known->second)
                 continue;
-            RecordStore::putIn(
-                sql,
-                RecordKey{account, businessId, kEstimates, id + "/" + std::to_string(places[id]++)},
-                nv::json::dump(lines[i]));
+            RecordStore::putIn(sql, RecordKey{account, businessId, kEstimates, id + "/" + std::to_string(places[id]++)},
+                               nv::json::dump(lines[i]));
         }
         transaction.commit();
         return 0;
@@ -177,8 +162,8 @@ Reply getEstimates(const RouteRequest& req)
             continue;
         if (!customerId.empty() && textOf(first, "customer_id") != customerId)
             continue;
-        const std::optional<Json> customer =
-            customerOf(req.db, req.caller.account, businessId, textOf(first, "customer_id"));
+        const std::optional<Json> customer = customerOf(req.db, req.caller.account, businessId,
+                                                        textOf(first, "customer_id"));
         Json h = Json::object();
         h["estimate_id"] = id;
         h["client_id"] = textOf(first, "client_id");
