@@ -13,6 +13,7 @@
 #include "shell/global/dialogs/dialog_panel.h"
 #include "shell/global/dialogs/network_dialogs.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/l10n/left_to_right.h"
 #include "shell/utils/language.h"
 #include "shell/utils/modal_overlay.h"
 #include "platform/decimal/number_format.h"
@@ -394,6 +395,21 @@ private Q_SLOTS:
         bare.setLayoutDirection(Qt::RightToLeft);
         QVERIFY(!readsInOrder(&bare, header.invoiceNo));
         QTRY_VERIFY(!f.screen->isTableLoading());
+        // The line table's figures are left-to-right runs too: a negative amount keeps its minus
+        // in front in a right-to-left cell, where bare it would stand after the digits.
+        const QAbstractItemModel* lines = f.screen->model();
+        QVERIFY(lines->rowCount() > 0);
+        for (int c = 0; c < lines->columnCount(); ++c) {
+            const QString cell = lines->data(lines->index(0, c), Qt::DisplayRole).toString();
+            if (!cell.isEmpty() && cell.front().isDigit())
+                QFAIL(qPrintable(QStringLiteral("a bare figure: ") + cell));
+        }
+        QLabel minus(leftToRight(QStringLiteral("-12.50")));
+        minus.setLayoutDirection(Qt::RightToLeft);
+        QVERIFY(readsInOrder(&minus, QStringLiteral("-12.50")));
+        QLabel bareMinus(QStringLiteral("-12.50"));
+        bareMinus.setLayoutDirection(Qt::RightToLeft);
+        QVERIFY(!readsInOrder(&bareMinus, QStringLiteral("-12.50")));
     }
 
     // Sold 3, 2 returned: the next return takes the 1 left; another client's return in
