@@ -87,7 +87,8 @@ EstimateDetails::EstimateDetails(EstimateListModel estimateListModel, std::funct
     title->setFont(heading);
     m_numberLine = new QLabel(this);
     m_numberLine->setObjectName(QStringLiteral("numberLine"));
-    auto* dateLine = new QLabel(pick("Date: ", "التاريخ: ") + QLatin1Char(' ') + leftToRight(m_header.estimateDate), this);
+    auto* dateLine =
+        new QLabel(pick("Date: ", "التاريخ: ") + QLatin1Char(' ') + leftToRight(m_header.estimateDate), this);
     for (QLabel* l : {title, m_numberLine, dateLine})
         titleBox->addWidget(l);
     titleRow->addLayout(titleBox, 1);
@@ -434,8 +435,8 @@ void EstimateDetails::exportEstimate()
     if (m_isLoading || appData().globalEstimateDetails.isEmpty())
         return;
     // Taken now: the screen may close before the document is made.
-    InvoiceDocumentInput input =
-        InvoiceDocumentSource::estimate(m_header, appData().globalEstimateDetails, InvoiceDocumentSource::totals(m_totals));
+    InvoiceDocumentInput input = InvoiceDocumentSource::estimate(
+        m_header, appData().globalEstimateDetails, InvoiceDocumentSource::totals(m_totals));
     QPointer<EstimateDetails> self = this;
     shareInvoiceDocument(this, [self](bool busy) {
         if (!self)

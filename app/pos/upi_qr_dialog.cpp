@@ -96,9 +96,13 @@ UpiQrView::UpiQrView(const UpiQrContent& content, QWidget* parent)
     qr->setPixmap(QPixmap::fromImage(paymentQrImage(content.link, kQrSide, kQuietZone, kIconSide, devicePixelRatioF())));
     column->addWidget(qr, 0, Qt::AlignHCenter);
     column->addWidget(line(content.upiId, 14, false, this));
-    column->addWidget(line(t("Invoice#", "رقم الفاتورة#") + QStringLiteral(": ") + leftToRight(content.invoiceNo), 14, false, this));
     column->addWidget(
-        line(t("Bill Amount", "مبلغ الفاتورة") + QStringLiteral(": ") + leftToRight(NumberFormat::money(content.amount)), 15, true, this));
+        line(t("Invoice#", "رقم الفاتورة#") + QStringLiteral(": ") + leftToRight(content.invoiceNo), 14, false, this));
+    column->addWidget(line(
+        t("Bill Amount", "مبلغ الفاتورة") + QStringLiteral(": ") + leftToRight(NumberFormat::money(content.amount)),
+        15,
+        true,
+        this));
     column->addWidget(line(t("Powered by Norvado Cloud", "مدعوم بواسطة نورفادوالسحابية الفواتير"), 11, false, this));
 }
 

@@ -539,8 +539,8 @@ void InvoiceList::exportInvoice()
     if (m_isLoading || appData().globalSalesInvoice.isEmpty() || !m_customerLoaded)
         return;
     // Taken now: the screen may close before the document is made.
-    InvoiceDocumentInput input =
-        InvoiceDocumentSource::saleInvoice(m_header, appData().globalSalesInvoice, InvoiceDocumentSource::totals(m_totals));
+    InvoiceDocumentInput input = InvoiceDocumentSource::saleInvoice(
+        m_header, appData().globalSalesInvoice, InvoiceDocumentSource::totals(m_totals));
     QPointer<InvoiceList> self = this;
     shareInvoiceDocument(this, [self](bool busy) {
         if (!self)

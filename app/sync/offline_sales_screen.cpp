@@ -109,7 +109,8 @@ QString OfflineSalesTableModel::getDataCell(int row, Column column)
     const OfflineSaleLineValues v = OfflineSaleLineValues::of(line);
     switch (column) {
     case Column::Customer: return _selectCustomerName(line.customerId);
-    case Column::Date: return leftToRight(line.salesDate);
+    case Column::Date:
+        return leftToRight(line.salesDate);
     case Column::Items: return line.item;
     case Column::Qty: return NumberFormat::quantity(line.itemQty);
     case Column::Bill: return NumberFormat::money(line.unitPrice * line.itemQty);

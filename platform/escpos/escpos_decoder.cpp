@@ -46,7 +46,10 @@ constexpr char16_t kCp437[128] = {
 
 class Reader {
 public:
-    Reader(QByteArrayView bytes, CodePage codePage) : m_bytes(bytes), m_codePage(codePage) {}
+    Reader(QByteArrayView bytes, CodePage codePage)
+        : m_bytes(bytes),
+          m_codePage(codePage)
+    {}
 
     std::vector<DecodedItem> run()
     {

@@ -86,11 +86,16 @@ void resolveLevels(const QString& text, int baseLevel, std::vector<quint8>& leve
             ++to;
         if (to > from) {
             FriBidiParType direction = baseLevel % 2 ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
-            if (!fribidi_get_par_embedding_levels_ex(types.data() + from, brackets.data() + from,
-                                                     static_cast<FriBidiStrIndex>(to - from), &direction,
-                                                     resolved.data() + from))
-                std::fill(resolved.begin() + static_cast<std::ptrdiff_t>(from), resolved.begin() + static_cast<std::ptrdiff_t>(to),
-                          static_cast<FriBidiLevel>(baseLevel));
+            if (!fribidi_get_par_embedding_levels_ex(
+                    types.data() + from,
+                    brackets.data() + from,
+                    static_cast<FriBidiStrIndex>(to - from),
+                    &direction,
+                    resolved.data() + from))
+                std::fill(
+                    resolved.begin() + static_cast<std::ptrdiff_t>(from),
+                    resolved.begin() + static_cast<std::ptrdiff_t>(to),
+                    static_cast<FriBidiLevel>(baseLevel));
         }
         if (to < count)
             resolved[to] = static_cast<FriBidiLevel>(baseLevel);

@@ -75,7 +75,8 @@ QString amountInWords(double amount, WordsCurrency currency)
         return out + QStringLiteral(" and %1/100").arg(cents, 2, 10, QLatin1Char('0'));
     out += whole == 1 ? QStringLiteral(" Rupee") : QStringLiteral(" Rupees");
     if (cents)
-        out += QStringLiteral(" and ") + words(cents) + (cents == 1 ? QStringLiteral(" Paisa") : QStringLiteral(" Paise"));
+        out +=
+            QStringLiteral(" and ") + words(cents) + (cents == 1 ? QStringLiteral(" Paisa") : QStringLiteral(" Paise"));
     return out;
 }
 

@@ -11,8 +11,11 @@ namespace {
 
 [[noreturn]] void usage(const char* problem)
 {
-    std::fprintf(stderr, "norvado-printer: %s\nusage: norvado-printer --dir DIR [--port N (default 9100)] "
-                         "[--mode accept|refuse|slow|drop] [--code-page latin1|437 (default latin1)]\n", problem);
+    std::fprintf(
+        stderr,
+        "norvado-printer: %s\nusage: norvado-printer --dir DIR [--port N (default 9100)] "
+        "[--mode accept|refuse|slow|drop] [--code-page latin1|437 (default latin1)]\n",
+        problem);
     std::exit(2);
 }
 

@@ -88,7 +88,8 @@ InvoiceDocumentInput readCase(const QByteArray& bytes)
     d.globalPrintBusinessName = flag(p, "print_business_name", true);
     d.globalPrintBusinessDescription = flag(p, "print_business_description", true);
     d.globalSealSignatureImagePath = file(p, "seal");
-    d.globalFooterText2 = p.contains("footer_text2") ? str(p, "footer_text2") : QStringLiteral("POWERED BY NORVADO CLOUD");
+    d.globalFooterText2 =
+        p.contains("footer_text2") ? str(p, "footer_text2") : QStringLiteral("POWERED BY NORVADO CLOUD");
     d.globalEnableRoundingOff = flag(p, "rounding_off", true);
     d.globalPrintBankDetailsInInvoice = flag(p, "print_bank", false);
     d.globalPrintQrCodeInInvoice = flag(p, "print_qr", false);
@@ -102,14 +103,17 @@ InvoiceDocumentInput readCase(const QByteArray& bytes)
     d.globalCessRate = num(c.value("settings", Case::object()), "cess_rate");
     d.globalCustomerById.clear();
     if (c.contains("customer"))
-        d.globalCustomerById = models::readList<CustomerListModel>(QByteArray::fromStdString(Case::array({c["customer"]}).dump()));
+        d.globalCustomerById =
+            models::readList<CustomerListModel>(QByteArray::fromStdString(Case::array({c["customer"]}).dump()));
 
     const test::SaleCase sale = test::SaleCase::make(c.value("sale", Case::object()));
     if (str(c, "kind") == QLatin1String("estimate"))
-        return InvoiceDocumentSource::estimate(sale.estimateHeader, sale.estimateLines,
-                                               InvoiceDocumentSource::totals(InvoiceTotals::of(sale.estimateLines)));
-    return InvoiceDocumentSource::saleInvoice(sale.header, sale.listedLines,
-                                              InvoiceDocumentSource::totals(InvoiceTotals::of(sale.listedLines)));
+        return InvoiceDocumentSource::estimate(
+            sale.estimateHeader,
+            sale.estimateLines,
+            InvoiceDocumentSource::totals(InvoiceTotals::of(sale.estimateLines)));
+    return InvoiceDocumentSource::saleInvoice(
+        sale.header, sale.listedLines, InvoiceDocumentSource::totals(InvoiceTotals::of(sale.listedLines)));
 }
 
 // The pages of pdftotext -layout, trailing blanks and empty last lines dropped.
@@ -189,20 +193,38 @@ private Q_SLOTS:
         QTest::addColumn<double>("bill");
         QTest::addColumn<bool>("roundOff");
         QTest::addColumn<QString>("text");
-        QTest::newRow("invoice, rounded") << 0 << "tea@bank" << "Tea & Snacks" << "A-12/7" << 1180.5 << true
-                                          << "upi://pay?pa=tea@bank&pn=Tea%20%26%20Snacks&am=1181.00&tn=Invoice%20No.%20A-12/7&cu=INR";
-        QTest::newRow("invoice, not rounded") << 0 << "tea@bank" << "Shop" << "7" << 1180.5 << false
-                                              << "upi://pay?pa=tea@bank&pn=Shop&am=1180.50&tn=Invoice%20No.%207&cu=INR";
-        QTest::newRow("a name that tries a field") << 0 << "tea@bank" << "X&am=1" << "7" << 10.0 << true
-                                                   << "upi://pay?pa=tea@bank&pn=X%26am%3D1&am=10.00&tn=Invoice%20No.%207&cu=INR";
-        QTest::newRow("estimate of 32 digits") << 1 << "tea@bank" << "Shop" << "0190A1B2C3D4E5F6A1B2C3D4E5F60001" << 99.999 << true
-                                               << "upi://pay?pa=tea@bank&pn=Shop&am=100.00&tn=Estimate%20ID.%20B2C3D4E5F&cu=INR";
-        QTest::newRow("estimate of 15") << 1 << "tea@bank" << "Shop" << "ABCDEF123456789" << 5.0 << true
+        QTest::newRow("invoice, rounded")
+            << 0 << "tea@bank"
+            << "Tea & Snacks"
+            << "A-12/7" << 1180.5 << true
+            << "upi://pay?pa=tea@bank&pn=Tea%20%26%20Snacks&am=1181.00&tn=Invoice%20No.%20A-12/7&cu=INR";
+        QTest::newRow("invoice, not rounded")
+            << 0 << "tea@bank"
+            << "Shop"
+            << "7" << 1180.5 << false << "upi://pay?pa=tea@bank&pn=Shop&am=1180.50&tn=Invoice%20No.%207&cu=INR";
+        QTest::newRow("a name that tries a field")
+            << 0 << "tea@bank"
+            << "X&am=1"
+            << "7" << 10.0 << true << "upi://pay?pa=tea@bank&pn=X%26am%3D1&am=10.00&tn=Invoice%20No.%207&cu=INR";
+        QTest::newRow("estimate of 32 digits")
+            << 1 << "tea@bank"
+            << "Shop"
+            << "0190A1B2C3D4E5F6A1B2C3D4E5F60001" << 99.999 << true
+            << "upi://pay?pa=tea@bank&pn=Shop&am=100.00&tn=Estimate%20ID.%20B2C3D4E5F&cu=INR";
+        QTest::newRow("estimate of 15") << 1 << "tea@bank"
+                                        << "Shop"
+                                        << "ABCDEF123456789" << 5.0 << true
                                         << "upi://pay?pa=tea@bank&pn=Shop&am=5.00&tn=Estimate%20ID.%20123456789&cu=INR";
-        QTest::newRow("a shorter estimate id whole") << 1 << "tea@bank" << "Shop" << "E-77" << 5.0 << true
-                                                     << "upi://pay?pa=tea@bank&pn=Shop&am=5.00&tn=Estimate%20ID.%20E-77&cu=INR";
-        QTest::newRow("no UPI id") << 0 << "" << "Shop" << "7" << 10.0 << true << "";
-        QTest::newRow("a blank UPI id") << 1 << " " << "Shop" << "E-77" << 10.0 << true << "";
+        QTest::newRow("a shorter estimate id whole")
+            << 1 << "tea@bank"
+            << "Shop"
+            << "E-77" << 5.0 << true << "upi://pay?pa=tea@bank&pn=Shop&am=5.00&tn=Estimate%20ID.%20E-77&cu=INR";
+        QTest::newRow("no UPI id") << 0 << ""
+                                   << "Shop"
+                                   << "7" << 10.0 << true << "";
+        QTest::newRow("a blank UPI id") << 1 << " "
+                                        << "Shop"
+                                        << "E-77" << 10.0 << true << "";
     }
     void paymentText()
     {
@@ -256,8 +278,9 @@ private Q_SLOTS:
         QCOMPARE(e.header.firstTotalCess, 2.0);
         QVERIFY(e.lines.at(0).taxInclusive && e.lines.at(0).igstRate == 18 && e.lines.at(0).totalIgst == 18);
         QCOMPARE(e.customer->name, QStringLiteral("Asha"));
-        QCOMPARE(PdfInvoiceDocument::paymentText(e),
-                 QStringLiteral("upi://pay?pa=shop@bank&pn=Shop&am=119.00&tn=Estimate%20ID.%20B2C3D4E5F&cu=INR"));
+        QCOMPARE(
+            PdfInvoiceDocument::paymentText(e),
+            QStringLiteral("upi://pay?pa=shop@bank&pn=Shop&am=119.00&tn=Estimate%20ID.%20B2C3D4E5F&cu=INR"));
 
         d.globalCustomerById.clear();
         SalesListModel sale;
@@ -277,7 +300,8 @@ private Q_SLOTS:
     // An HSN code of eight digits stands whole in its column, on one line.
     void hsnOfEightDigits()
     {
-        const InvoiceDocumentInput in = readCase(GoldenFiles::read(dataDir() + QStringLiteral("/gst_intra_state.json")));
+        const InvoiceDocumentInput in =
+            readCase(GoldenFiles::read(dataDir() + QStringLiteral("/gst_intra_state.json")));
         QCOMPARE(in.lines.front().hsnCode, QStringLiteral("10063010"));
         const InvoiceDocumentBytes made = PdfInvoiceDocument::make(in);
         QVERIFY(made.ok());

@@ -58,7 +58,10 @@ void setUpBusiness(bool arabic)
 Papers papersOf(const nlohmann::json& lines, const QString& invoiceNo)
 {
     const test::SaleCase sale = test::SaleCase::make(
-        {{"invoice_no", invoiceNo.toStdString()}, {"payment_method", "UPI"}, {"customer_id", "1001"}, {"lines", lines}});
+        {{"invoice_no", invoiceNo.toStdString()},
+         {"payment_method", "UPI"},
+         {"customer_id", "1001"},
+         {"lines", lines}});
     AppData& d = appData();
     Papers p;
 
@@ -66,7 +69,8 @@ Papers papersOf(const nlohmann::json& lines, const QString& invoiceNo)
     d.globalUpiPayload = paymentLink(sale.basket.first().billAmt, invoiceNo);
     const ReceiptSettings settings = ReceiptSettings::fromAppData(QStringLiteral("80mm"));
     const QByteArray job =
-        IndiaGstReceipt(ReceiptSource::Counter, settings).build(ReceiptLine::fromList(sale.receiptLines), escpos::Paper::Mm80, QStringLiteral("UPI"));
+        IndiaGstReceipt(ReceiptSource::Counter, settings)
+            .build(ReceiptLine::fromList(sale.receiptLines), escpos::Paper::Mm80, QStringLiteral("UPI"));
     p.receiptText = escpos::decodeToText(job);
     p.receipt = DocumentChecker::receipt(p.receiptText, DocumentChecker::qrCodesIn(service::paperPicture(job)));
 
@@ -109,15 +113,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("cgst");
         QTest::addColumn<QString>("sgst");
         QTest::addColumn<QString>("net");
-        QTest::newRow("7.05") << QByteArray(R"([{"item": "Rice 1 kg", "unit_price": 141, "gst_rate": 5}])") << "7.05" << "3.53"
-                              << "3.52" << "148.00";
-        QTest::newRow("76.29") << QByteArray(R"([{"item": "Mixer jar", "unit_price": 423.83, "gst_rate": 18}])") << "76.29"
-                               << "38.15" << "38.14" << "500.00";
-        QTest::newRow("56.21") << QByteArray(R"([{"item": "Basmati rice 5 kg", "unit_price": 500, "item_qty": 2, "gst_rate": 5},
+        QTest::newRow("7.05") << QByteArray(R"([{"item": "Rice 1 kg", "unit_price": 141, "gst_rate": 5}])") << "7.05"
+                              << "3.53"
+                              << "3.52"
+                              << "148.00";
+        QTest::newRow("76.29") << QByteArray(R"([{"item": "Mixer jar", "unit_price": 423.83, "gst_rate": 18}])")
+                               << "76.29"
+                               << "38.15"
+                               << "38.14"
+                               << "500.00";
+        QTest::newRow("56.21") << QByteArray(
+            R"([{"item": "Basmati rice 5 kg", "unit_price": 500, "item_qty": 2, "gst_rate": 5},
                                                 {"item": "Tea powder 250 g", "unit_price": 124.29, "gst_rate": 5}])")
-                               << "56.21" << "28.11" << "28.10" << "1181.00";
-        QTest::newRow("56.22, even") << QByteArray(R"([{"item": "Tea", "unit_price": 1124.40, "gst_rate": 5}])") << "56.22"
-                                     << "28.11" << "28.11" << "1181.00";
+                               << "56.21"
+                               << "28.11"
+                               << "28.10"
+                               << "1181.00";
+        QTest::newRow("56.22, even") << QByteArray(R"([{"item": "Tea", "unit_price": 1124.40, "gst_rate": 5}])")
+                                     << "56.22"
+                                     << "28.11"
+                                     << "28.11"
+                                     << "1181.00";
     }
     void sameFigures()
     {
@@ -138,9 +154,10 @@ private Q_SLOTS:
             const char* cgst;
             const char* sgst;
             const char* net;
-        } papers[] = {{p.receipt, "GST", "CGST:", "SGST:", "NET"},
-                      {p.invoice80mm, "GST", "CGST", "SGST", "NET AMT"},
-                      {p.invoiceA4, "total GST", "total CGST", "total SGST", "NET"}};
+        } papers[] = {
+            {p.receipt, "GST", "CGST:", "SGST:", "NET"},
+            {p.invoice80mm, "GST", "CGST", "SGST", "NET AMT"},
+            {p.invoiceA4, "total GST", "total CGST", "total SGST", "NET"}};
         for (const auto& paper : papers) {
             QCOMPARE(money(paper.ledger.figure(QString::fromLatin1(paper.gst))), gst);
             QCOMPARE(money(paper.ledger.figure(QString::fromLatin1(paper.cgst))), cgst);
@@ -155,9 +172,12 @@ private Q_SLOTS:
     void invoiceNumberUnderArabic()
     {
         setUpBusiness(true);
-        const Papers p = papersOf(nlohmann::json::parse(R"([{"item": "حليب طازج 1 لتر", "unit_price": 141, "gst_rate": 5}])"),
-                                  QStringLiteral("00865/ON//2026-27"));
-        QVERIFY2(p.receiptText.contains(QLatin1String("Invoice#:                      00865/ON//2026-27")), qPrintable(p.receiptText));
+        const Papers p = papersOf(
+            nlohmann::json::parse(R"([{"item": "حليب طازج 1 لتر", "unit_price": 141, "gst_rate": 5}])"),
+            QStringLiteral("00865/ON//2026-27"));
+        QVERIFY2(
+            p.receiptText.contains(QLatin1String("Invoice#:                      00865/ON//2026-27")),
+            qPrintable(p.receiptText));
         QVERIFY2(p.invoice80mmText.contains(QLatin1String("00865/ON//2026-27")), qPrintable(p.invoice80mmText));
         QVERIFY2(p.invoiceA4Text.contains(QLatin1String("Invoice# 00865/ON//2026-27")), qPrintable(p.invoiceA4Text));
         QVERIFY2(p.invoice80mm.ok(), qPrintable(p.invoice80mm.report()));

@@ -482,8 +482,10 @@ private Q_SLOTS:
         DialogPanel* panel = lp.showUpiQrCodeDialog();
         QVERIFY(panel);
         QCOMPARE(panel->titleLabel()->text(), QStringLiteral("SCAN TO PAY"));
-        QCOMPARE(d.globalUpiPayload, QStringLiteral("upi://pay?pa=teastall@bank&pn=Tea%20Stall&am=") + amount
-                                         + QStringLiteral("&tn=Invoice%20No.%2000012/24/B2C/1&cu=INR"));
+        QCOMPARE(
+            d.globalUpiPayload,
+            QStringLiteral("upi://pay?pa=teastall@bank&pn=Tea%20Stall&am=") + amount
+                + QStringLiteral("&tn=Invoice%20No.%2000012/24/B2C/1&cu=INR"));
         QStringList texts;
         for (QLabel* l : panel->findChildren<QLabel*>())
             texts << l->text();

@@ -151,8 +151,10 @@ private Q_SLOTS:
         QFile kept(printer.lastJobPath() + QStringLiteral(".txt"));
         QVERIFY(kept.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(kept.readAll());
-        QVERIFY2(!text.contains(QChar(0x0398)) && !text.contains(QLatin1String("Caf")) && !text.contains(QLatin1String("CAF")),
-                 qPrintable(text));
+        QVERIFY2(
+            !text.contains(QChar(0x0398)) && !text.contains(QLatin1String("Caf"))
+                && !text.contains(QLatin1String("CAF")),
+            qPrintable(text));
         // The stand-in's mode itself: the byte a Latin-1 receipt sent.
         QVERIFY(escpos::decodeToText("Caf\xE9\n", escpos::CodePage::Cp437).contains(QStringLiteral("Caf\u0398")));
 
@@ -172,7 +174,10 @@ private Q_SLOTS:
         item.font = escpos::Font::B;
         const QList<escpos::DotImage> expected{
             drawn(QStringLiteral("Café Noor"), name),
-            drawn(ReceiptWriter::leftRightText(QStringLiteral("CUSTOMER:"), QStringLiteral("CAFÉ ROYAL"), escpos::Paper::Mm58), {}),
+            drawn(
+                ReceiptWriter::leftRightText(
+                    QStringLiteral("CUSTOMER:"), QStringLiteral("CAFÉ ROYAL"), escpos::Paper::Mm58),
+                {}),
             drawn(QStringLiteral("1.Café au lait"), item)};
         QCOMPARE(pictures.size(), expected.size());
         for (int i = 0; i < expected.size(); ++i) {

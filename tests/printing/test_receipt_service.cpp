@@ -228,7 +228,8 @@ private Q_SLOTS:
         d.globalBusinessUpiId = QStringLiteral("a@b");
         d.globalBusinessName.clear();
         // The link the receipt prints for its net, made as long as the row wants by the name.
-        d.globalBusinessName = QString(length - nv::paymentLink(10.0, QStringLiteral("INV-1")).size(), QLatin1Char('a'));
+        d.globalBusinessName =
+            QString(length - nv::paymentLink(10.0, QStringLiteral("INV-1")).size(), QLatin1Char('a'));
         const QString payload = nv::paymentLink(10.0, QStringLiteral("INV-1"));
         QCOMPARE(payload.size(), length);
         d.globalUpiPayload = QStringLiteral("the checkout's link");
@@ -260,7 +261,11 @@ private Q_SLOTS:
         nv::appData().globalUpiPayload = payload;
         QVERIFY(printNonTax({saleLine(10)}, Paper::Mm58, mode));
         QCOMPARE(!lineStarting(QStringLiteral("SCAN TO PAY")).isNull(), printed);
-        QCOMPARE(this->printed().join(QLatin1Char('\n')).contains(QStringLiteral("[qr print module 4] upi://pay?pa=x@bank&")), printed);
+        QCOMPARE(
+            this->printed()
+                .join(QLatin1Char('\n'))
+                .contains(QStringLiteral("[qr print module 4] upi://pay?pa=x@bank&")),
+            printed);
     }
 
     // The counter's code asks for the net the receipt prints, whatever amount the checkout's
@@ -274,13 +279,17 @@ private Q_SLOTS:
         d.globalUpiPayload = QStringLiteral("upi://pay?pa=shop@bank&pn=Shop&am=99.50&tn=Invoice%20No.%20INV-1&cu=INR");
         QVERIFY(printNonTax({saleLine(99.5)}, Paper::Mm58, QStringLiteral("UPI")));
         QString text = printed().join(QLatin1Char('\n'));
-        QVERIFY2(text.contains(QStringLiteral("[qr print module 4] upi://pay?pa=shop@bank&pn=Shop&am=100.00&tn=Invoice%20No.%20INV-1&cu=INR")),
-                 qPrintable(text));
+        QVERIFY2(
+            text.contains(QStringLiteral(
+                "[qr print module 4] upi://pay?pa=shop@bank&pn=Shop&am=100.00&tn=Invoice%20No.%20INV-1&cu=INR")),
+            qPrintable(text));
         QVERIFY(!lineStarting(QStringLiteral("NET")).isNull());
         d.globalBusinessUpiId.clear();
         QVERIFY(printNonTax({saleLine(99.5)}, Paper::Mm58, QStringLiteral("UPI")));
         text = printed().join(QLatin1Char('\n'));
-        QVERIFY2(!text.contains(QLatin1String("[qr print")) && lineStarting(QStringLiteral("SCAN TO PAY")).isNull(), qPrintable(text));
+        QVERIFY2(
+            !text.contains(QLatin1String("[qr print")) && lineStarting(QStringLiteral("SCAN TO PAY")).isNull(),
+            qPrintable(text));
     }
 
     // A reprint carries the payment link of its own invoice and amount, not the counter's last.
@@ -298,8 +307,10 @@ private Q_SLOTS:
         l.paymentMethod = QStringLiteral("Upi");
         QVERIFY(nv::test::waitFor(nv::globalThermalPrint().salesNonTaxReceipt({l}, Paper::Mm58, QStringLiteral("UPI"))));
         const QString text = printed().join(QLatin1Char('\n'));
-        QVERIFY2(text.contains(QStringLiteral("[qr print module 4] upi://pay?pa=shop@bank&pn=Shop&am=100.00&tn=Invoice%20No.%20OLD-7&cu=INR")),
-                 qPrintable(text));
+        QVERIFY2(
+            text.contains(QStringLiteral(
+                "[qr print module 4] upi://pay?pa=shop@bank&pn=Shop&am=100.00&tn=Invoice%20No.%20OLD-7&cu=INR")),
+            qPrintable(text));
     }
 
     // The counter's receipt adds the business cess to a taxable sale only: an exempt sale's
@@ -467,9 +478,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("paper");
         QTest::addColumn<QString>("site");
         QTest::addColumn<int>("width");
-        QTest::newRow("58 mm") << "58mm" << "https://norvado.example/" << 32;
-        QTest::newRow("80 mm") << "80mm" << "https://norvado.example/" << 48;
-        QTest::newRow("no addresses") << "80mm" << "" << 48;
+        QTest::newRow("58 mm") << "58mm"
+                               << "https://norvado.example/" << 32;
+        QTest::newRow("80 mm") << "80mm"
+                               << "https://norvado.example/" << 48;
+        QTest::newRow("no addresses") << "80mm"
+                                      << "" << 48;
     }
     void testPageLines()
     {
@@ -489,8 +503,12 @@ private Q_SLOTS:
             if (item.kind == nv::escpos::DecodedItem::Kind::Line && item.style.width == 1)
                 texts << item.text;
         const QString all = texts.join(QLatin1Char(' '));
-        QVERIFY2(all.contains(QLatin1String("you have the power to control your business anytime, anywhere.")), qPrintable(all));
-        QVERIFY2(all.contains(QLatin1String("Printer Name: Counter printer with a rather long name of its own")), qPrintable(all));
+        QVERIFY2(
+            all.contains(QLatin1String("you have the power to control your business anytime, anywhere.")),
+            qPrintable(all));
+        QVERIFY2(
+            all.contains(QLatin1String("Printer Name: Counter printer with a rather long name of its own")),
+            qPrintable(all));
         for (const QString& t : texts) {
             QVERIFY2(t.size() <= width, qPrintable(t));
             QVERIFY2(!t.startsWith(QLatin1Char(' ')) && !t.endsWith(QLatin1Char(' ')), qPrintable(t));
@@ -525,13 +543,19 @@ private Q_SLOTS:
         QTest::addColumn<double>("amount");
         QTest::addColumn<QString>("invoice");
         QTest::addColumn<QString>("link");
-        QTest::newRow("rounding on, 99.5") << "Om Stores" << true << 99.5 << "INV/7"
-                                           << "upi://pay?pa=om@bank&pn=Om%20Stores&am=100.00&tn=Invoice%20No.%20INV/7&cu=INR";
-        QTest::newRow("rounding on, 99.49") << "Om" << true << 99.49 << "1" << "upi://pay?pa=om@bank&pn=Om&am=99.00&tn=Invoice%20No.%201&cu=INR";
-        QTest::newRow("rounding off, 99.49") << "Om" << false << 99.49 << "1" << "upi://pay?pa=om@bank&pn=Om&am=99.49&tn=Invoice%20No.%201&cu=INR";
+        QTest::newRow("rounding on, 99.5")
+            << "Om Stores" << true << 99.5 << "INV/7"
+            << "upi://pay?pa=om@bank&pn=Om%20Stores&am=100.00&tn=Invoice%20No.%20INV/7&cu=INR";
+        QTest::newRow("rounding on, 99.49") << "Om" << true << 99.49 << "1"
+                                            << "upi://pay?pa=om@bank&pn=Om&am=99.00&tn=Invoice%20No.%201&cu=INR";
+        QTest::newRow("rounding off, 99.49") << "Om" << false << 99.49 << "1"
+                                             << "upi://pay?pa=om@bank&pn=Om&am=99.49&tn=Invoice%20No.%201&cu=INR";
         QTest::newRow("a name cannot change the amount")
-            << "Om&am=1.00" << false << 500.0 << "9&am=1" << "upi://pay?pa=om@bank&pn=Om%26am%3D1.00&am=500.00&tn=Invoice%20No.%209%26am%3D1&cu=INR";
-        QTest::newRow("arabic name") << "متجر" << false << 5.0 << "1" << "upi://pay?pa=om@bank&pn=%D9%85%D8%AA%D8%AC%D8%B1&am=5.00&tn=Invoice%20No.%201&cu=INR";
+            << "Om&am=1.00" << false << 500.0 << "9&am=1"
+            << "upi://pay?pa=om@bank&pn=Om%26am%3D1.00&am=500.00&tn=Invoice%20No.%209%26am%3D1&cu=INR";
+        QTest::newRow("arabic name")
+            << "متجر" << false << 5.0 << "1"
+            << "upi://pay?pa=om@bank&pn=%D9%85%D8%AA%D8%AC%D8%B1&am=5.00&tn=Invoice%20No.%201&cu=INR";
     }
     void paymentLink()
     {

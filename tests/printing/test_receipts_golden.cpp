@@ -75,8 +75,9 @@ private Q_SLOTS:
         QVERIFY2(bytesDifference.isEmpty(), qPrintable(bytesDifference));
 
         // No byte of its text depends on the printer's code page.
-        QCOMPARE(nv::escpos::decodeToText(result.job, nv::escpos::CodePage::Cp437),
-                 nv::escpos::decodeToText(result.job, nv::escpos::CodePage::Latin1));
+        QCOMPARE(
+            nv::escpos::decodeToText(result.job, nv::escpos::CodePage::Cp437),
+            nv::escpos::decodeToText(result.job, nv::escpos::CodePage::Latin1));
         if (name.startsWith(QLatin1String("slip_")) || name.startsWith(QLatin1String("test_page")))
             return;
         const QStringList codes = nv::test::DocumentChecker::qrCodesIn(nv::service::paperPicture(result.job));

@@ -43,7 +43,8 @@ InventoryListModel productOf(const Json& l, int position, const QString& stateGs
     p.unitPrice = number(l, "unit_price");
     p.unitCost = number(l, "unit_cost");
     p.itemQty = 1000;
-    p.preUnitPriceDiscount = l.contains("discount") ? number(l, "discount") : p.unitPrice * number(l, "price_discount") / 100;
+    p.preUnitPriceDiscount =
+        l.contains("discount") ? number(l, "discount") : p.unitPrice * number(l, "price_discount") / 100;
     p.vatRate = number(l, "vat_rate");
     p.gstRate = number(l, "gst_rate");
     p.cgstRate = p.gstRate / 2;
@@ -54,7 +55,10 @@ InventoryListModel productOf(const Json& l, int position, const QString& stateGs
     return p;
 }
 
-QByteArray bytesOf(const nv::json::Json& value) { return QByteArray::fromStdString(nv::json::dump(value)); }
+QByteArray bytesOf(const nv::json::Json& value)
+{
+    return QByteArray::fromStdString(nv::json::dump(value));
+}
 
 }  // namespace
 

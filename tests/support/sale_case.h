@@ -32,11 +32,11 @@ namespace nv::test {
 //   hold them), and repeat (the product that many times, on lines of their own).
 // The business cess rate, its state tax, tax system and rounding are AppData's.
 struct SaleCase {
-    QList<BasketListModel> basket;               // the stamped lines
-    QByteArray lastPrint;                        // "last_print": the basket lines' JSON
-    QList<ReceiptPrintModel> receiptLines;       // the last print read back
-    QList<SalesInvoiceListModel> listedLines;    // "nv-get-sales-id"
-    SalesListModel header;                       // the sales list's record of it
+    QList<BasketListModel> basket;                  // the stamped lines
+    QByteArray lastPrint;                           // "last_print": the basket lines' JSON
+    QList<ReceiptPrintModel> receiptLines;          // the last print read back
+    QList<SalesInvoiceListModel> listedLines;       // "nv-get-sales-id"
+    SalesListModel header;                          // the sales list's record of it
     QList<EstimateDetailsListModel> estimateLines;  // "nv-get-estimate-id"
     EstimateListModel estimateHeader;
 

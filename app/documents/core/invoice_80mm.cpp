@@ -73,8 +73,11 @@ QStringList titleLines(const ReceiptPrintModel& first, const Invoice80mmSettings
 // width of the page between its margins).
 std::vector<TableColumn> figureColumns()
 {
-    return {TableColumn::fixed(mm(18), Align::Right), TableColumn::fixed(mm(15), Align::Right),
-            TableColumn::fixed(mm(17), Align::Right), TableColumn::fixed(mm(20), Align::Right)};
+    return {
+        TableColumn::fixed(mm(18), Align::Right),
+        TableColumn::fixed(mm(15), Align::Right),
+        TableColumn::fixed(mm(17), Align::Right),
+        TableColumn::fixed(mm(20), Align::Right)};
 }
 
 // One heading over each value cell of the item rows: price, discount, quantity, amount.

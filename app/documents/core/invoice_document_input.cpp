@@ -71,8 +71,16 @@ InvoiceDocumentCustomer InvoiceDocumentSource::customer(const CustomerListModel&
 
 InvoiceDocumentTotals InvoiceDocumentSource::totals(const InvoiceTotals& t)
 {
-    return {t.totalPrice, t.totalQty,  t.totalDiscount, t.totalGst,     t.totaliGst,
-            t.totalVat,   t.totalCess, t.totalAddlCess, t.totalLoyaltyPoints};
+    return {
+        t.totalPrice,
+        t.totalQty,
+        t.totalDiscount,
+        t.totalGst,
+        t.totaliGst,
+        t.totalVat,
+        t.totalCess,
+        t.totalAddlCess,
+        t.totalLoyaltyPoints};
 }
 
 std::optional<InvoiceDocumentCustomer> InvoiceDocumentSource::customerFromAppData()

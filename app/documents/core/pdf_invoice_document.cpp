@@ -217,9 +217,16 @@ Table itemTable(const InvoiceDocumentInput& in, Variant v, const Colors& c)
     } else {
         // HSN codes have up to 8 digits: 8 x 0.572 em of the table's 11 pt face and 5 pt of padding
         // each side need 61 pt.
-        t.columns = {TableColumn::content(Align::Center), TableColumn::fixed(110, Align::Left), TableColumn::fixed(62, Align::Center),
-                     TableColumn::content(right), TableColumn::content(right), TableColumn::content(right),
-                     TableColumn::content(right), TableColumn::content(right), TableColumn::content(right)};
+        t.columns = {
+            TableColumn::content(Align::Center),
+            TableColumn::fixed(110, Align::Left),
+            TableColumn::fixed(62, Align::Center),
+            TableColumn::content(right),
+            TableColumn::content(right),
+            TableColumn::content(right),
+            TableColumn::content(right),
+            TableColumn::content(right),
+            TableColumn::content(right)};
         const QString rate = vat ? QStringLiteral("VAT%") : interState ? QStringLiteral("IGST%") : QStringLiteral("GST%");
         const QString tax = vat ? QStringLiteral("VAT") : interState ? QStringLiteral("IGST") : QStringLiteral("GST");
         t.rows.push_back(cells({"SL#", "ITEM", "HSN", "PRICE", "QTY", "DISC", rate, tax, "AMT"}));
@@ -271,7 +278,8 @@ Table totalsTable(const InvoiceDocumentInput& in, Variant v, const Colors& c)
             add(QStringLiteral("SGST"), halves.state());
             add(QStringLiteral("IGST"), s.totaliGst);
         } else if (v == Variant::GstCess) {
-            add(interState ? QStringLiteral("IGST") : QStringLiteral("GST"), s.totaliGst > 0 ? s.totaliGst : s.totalGst);
+            add(interState ? QStringLiteral("IGST") : QStringLiteral("GST"),
+                s.totaliGst > 0 ? s.totaliGst : s.totalGst);
             if (halves.centralPaise > 0)
                 add(QStringLiteral("CGST"), halves.central());
             if (halves.statePaise > 0)
@@ -488,7 +496,8 @@ std::optional<Document> PdfInvoiceDocument::document(const InvoiceDocumentInput&
     // 10. Amount row.
     const double net = netAmount(in);
     Table words = oneColumn(QStringLiteral("NET AMT (IN WORDS)"), c);
-    words.rows.push_back(styledRow(amountInWordsLine(net, wordsCurrencyOf(b.countryCode)), TextStyle(11, false, c.normal)));
+    words.rows.push_back(
+        styledRow(amountInWordsLine(net, wordsCurrencyOf(b.countryCode)), TextStyle(11, false, c.normal)));
     if (!estimate && in.totals.totalLoyaltyPoints > 0)
         words.rows.push_back(
             styledRow(QStringLiteral("LOYALTY POINTS: ") + money(in.totals.totalLoyaltyPoints), TextStyle(10, false, c.description)));

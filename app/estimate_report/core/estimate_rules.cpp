@@ -169,7 +169,8 @@ QString EstimateListRules::unreadableQueueText()
 
 QString EstimateDetailsRules::numberLine(const QString& estimateId, const QList<EstimateDetailsListModel>& lines)
 {
-    QString text = pick("Estimate#", "تقدير #") + QLatin1Char(' ') + leftToRight(EstimateListRules::shortId(estimateId));
+    QString text =
+        pick("Estimate#", "تقدير #") + QLatin1Char(' ') + leftToRight(EstimateListRules::shortId(estimateId));
     if (!lines.isEmpty() && lines.first().taxInclusive == QLatin1String("true"))
         text += QLatin1Char(' ') + pick(" (Tax inclusive)", "(شامل الضريبة)");
     return text;

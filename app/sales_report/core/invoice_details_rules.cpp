@@ -124,9 +124,9 @@ QString cellOf(const Line& l, LineColumn column)
     return {};
 }
 
-template<class Line>
-QList<SummaryCell> totalsRowOf(const QList<Line>& lines, const InvoiceTotals& t, const QString& role,
-                               const QString& taxSystem)
+template <class Line>
+QList<SummaryCell>
+totalsRowOf(const QList<Line>& lines, const InvoiceTotals& t, const QString& role, const QString& taxSystem)
 {
     const bool admin = role == QLatin1String("Admin");
     const bool has = !lines.isEmpty();

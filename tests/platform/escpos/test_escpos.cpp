@@ -318,7 +318,9 @@ private Q_SLOTS:
         const QByteArray bytes("Caf\xE9 \xB0 ok\n");
         QCOMPARE(decodeToText(bytes, CodePage::Latin1), QStringLiteral("  9|Caf\u00E9 \u00B0 ok|\n"));
         QCOMPARE(decodeToText(bytes, CodePage::Cp437), QStringLiteral("  9|Caf\u0398 \u2591 ok|\n"));
-        QCOMPARE(decodeToText(QByteArray("Tea 2\n"), CodePage::Cp437), decodeToText(QByteArray("Tea 2\n"), CodePage::Latin1));
+        QCOMPARE(
+            decodeToText(QByteArray("Tea 2\n"), CodePage::Cp437),
+            decodeToText(QByteArray("Tea 2\n"), CodePage::Latin1));
     }
 
     // GS v 0 m xL xH yL yH, rows from the top, the leftmost dot in the highest bit; a width
@@ -357,10 +359,12 @@ private Q_SLOTS:
         g.text(QStringLiteral("after"), centred);
         QCOMPARE(raster.texts, (QStringList{QStringLiteral("Café"), QStringLiteral("مقهى")}));
         QCOMPARE(raster.styles.first(), centred);
-        QCOMPARE(decodeToText(g.bytes()), QStringLiteral("[align center] [bold on]\n"
-                                                         "[raster 576x2 ink 8..15]\n"
-                                                         "[raster 576x2 ink 8..15]\n"
-                                                         "  5|after|\n"));
+        QCOMPARE(
+            decodeToText(g.bytes()),
+            QStringLiteral("[align center] [bold on]\n"
+                           "[raster 576x2 ink 8..15]\n"
+                           "[raster 576x2 ink 8..15]\n"
+                           "  5|after|\n"));
 
         raster.blank = true;
         Generator fallback(Paper::Mm58, &raster);
@@ -383,13 +387,14 @@ private Q_SLOTS:
         g.feed(2);
         g.cut();
         g.raw(QByteArrayLiteral("tail"));
-        QCOMPARE(decodeToText(g.bytes()),
-                 QStringLiteral("[reset] [align right] [font B] [size w2 h1]\n"
-                                "  4|Caf?|\n"
-                                "[feed 2]\n"
-                                "  0||\n  0||\n  0||\n  0||\n  0||\n"
-                                "[cut full]\n"
-                                "  4|tail| (no line feed)\n"));
+        QCOMPARE(
+            decodeToText(g.bytes()),
+            QStringLiteral("[reset] [align right] [font B] [size w2 h1]\n"
+                           "  4|Caf?|\n"
+                           "[feed 2]\n"
+                           "  0||\n  0||\n  0||\n  0||\n  0||\n"
+                           "[cut full]\n"
+                           "  4|tail| (no line feed)\n"));
         const std::vector<DecodedItem> items = decode(g.bytes());
         QCOMPARE(items[4].kind, DecodedItem::Kind::Line);
         QCOMPARE(items[4].style.align, Align::Right);
