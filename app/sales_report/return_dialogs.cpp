@@ -1,5 +1,7 @@
 #include "sales_report/return_dialogs.h"
 
+#include "shell/utils/dialog_keys.h"
+
 #include "shell/global/dialogs/dialog_panel.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/modal_overlay.h"
@@ -48,15 +50,18 @@ void onTap(QWidget* widget, std::function<void()> tapped)
 }
 
 QCoro::Task<std::optional<int>> choiceDialog(QWidget* context, QString title, QString message, QStringList buttons,
-                                             QString objectName)
+                                             QString objectName, int mainButton)
 {
     auto* panel = new DialogPanel;
     panel->setObjectName(objectName);
     panel->setTitle(title);
     panel->setMessage(message);
+    const int main = mainButton >= 0 && mainButton < buttons.size() ? mainButton : int(buttons.size()) - 1;
     for (int i = 0; i < buttons.size(); ++i) {
-        QPushButton* button = panel->addButton(buttons.at(i), i + 1 == buttons.size() ? DialogPanel::ButtonStyle::Filled
-                                                                                      : DialogPanel::ButtonStyle::Outlined);
+        QPushButton* button = panel->addButton(buttons.at(i), i == main ? DialogPanel::ButtonStyle::Filled
+                                                                        : DialogPanel::ButtonStyle::Outlined);
+        if (i == main && mainButton >= 0)
+            setMainButton(button);
         QObject::connect(button, &QPushButton::clicked, panel, [panel, i] { panel->done(i); });
     }
     const DialogResult result = co_await showDialog(context, panel, {false, false});

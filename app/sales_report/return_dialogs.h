@@ -14,9 +14,10 @@ namespace nv {
 // Runs `tapped` on every click released on `widget` (a table's corner: the select-all tick).
 void onTap(QWidget* widget, std::function<void()> tapped);
 
-// A question that only its buttons close; gives the index of the button pressed.
+// A question that only its buttons close; gives the index of the button pressed. The main
+// button (the one Enter presses) is the last unless `mainButton` names another.
 QCoro::Task<std::optional<int>> choiceDialog(QWidget* context, QString title, QString message, QStringList buttons,
-                                             QString objectName);
+                                             QString objectName, int mainButton = -1);
 
 // The texts of the quantity dialog of the return entry.
 struct QuantityDialogTexts {

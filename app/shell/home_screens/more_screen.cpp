@@ -77,7 +77,7 @@ void MoreScreen::buildTiles(TileBoard* board)
          [] { return new CustomerReceipts(emptyParty("customer_id")); }},
         {data.globalUserReportPurchaseInvoices, "Purchases", {"Purchases", "المشتريات"}, "cart_plus",
          [] { return new PurchaseList(QString(), QString()); }},
-        {data.globalUserReportReturnPurchaseInvoices, "Purchase Returns", {"Purchase Returns", "مرتجعات المشتريات"}, "restore",
+        {data.globalUserReportReturnPurchaseInvoices, "Purchase Returns", {"Purchase Returns", "مرتجعات الشراء"}, "restore",
          [] { return new PurchaseReturnedList(QString(), QString()); }},
         {data.globalUserAddSupplier || data.globalUserEditSupplier, "Suppliers", {"Suppliers", "الموردون"}, "group_outline",
          [] { return new VendorList; }},

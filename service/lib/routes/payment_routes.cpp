@@ -4,6 +4,7 @@
 #include "service/lib/service.h"
 
 #include "service/lib/body_fields.h"
+#include "service/lib/routes/account_balance.h"
 #include "service/lib/record_store.h"
 #include "service/lib/state_db.h"
 
@@ -37,8 +38,7 @@ constexpr PaymentSide kVendorSide{"vendors", "vendor_payments", "vendor_id", "pa
 
 std::mutex& paymentsMutex()
 {
-    static std::mutex m;
-    return m;
+    return balancesMutex();
 }
 
 double storedAmount(const nv::json::Json& record, const char* key)
@@ -51,22 +51,6 @@ double storedAmount(const nv::json::Json& record, const char* key)
     if (it->is_string())
         return parseDecimalText(it->get_ref<const std::string&>()).value_or(0.0);
     return 0.0;
-}
-
-// A debit pays the dues first and what is left stands to the party's credit; a credit takes
-// from that credit first and what is left becomes due.
-std::pair<double, double> moved(double credit, double due, double amount)
-{
-    if (amount > 0) {
-        const double paid = std::min(due, amount);
-        due -= paid;
-        credit += amount - paid;
-    } else if (amount < 0) {
-        const double taken = std::min(credit, -amount);
-        credit -= taken;
-        due += -amount - taken;
-    }
-    return {decimal::round(credit, 2), decimal::round(due, 2)};
 }
 
 std::string now()
