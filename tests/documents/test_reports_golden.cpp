@@ -1,0 +1,283 @@
+// The list reports and the collection slips. Golden cases: tests/data/reports/<case>.json (the
+// rows as the service sends them, the business and the list's settings) beside <case>.txt:
+// the file name, the page count and sizes, and pdftotext -layout of every page. The totals
+// are the program's own sums of the rows. Every case is also checked for its page size, its
+// embedded fonts and a sound file.
+#include "documents/core/collection_slip_pdf.h"
+#include "documents/core/estimate_reports.h"
+#include "documents/core/purchase_report.h"
+#include "documents/core/sales_reports.h"
+#include "models/record_table.h"
+#include "platform/pdf/pdf_render.h"
+#include "support/golden_files.h"
+#include "support/pdf_tools.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+using namespace nv;
+using nv::test::GoldenFiles;
+namespace tools = nv::test::pdf;
+using Case = nlohmann::json;
+
+namespace {
+
+QString dataDir()
+{
+    return QStringLiteral(NV_TEST_DATA_DIR "/reports");
+}
+
+QString str(const Case& o, const char* key)
+{
+    return o.is_object() && o.contains(key) && o[key].is_string() ? QString::fromStdString(o[key].get<std::string>())
+                                                                  : QString();
+}
+
+// The rows of a case; a row with "repeat" stands that many times, "{n}" in its texts counting.
+QByteArray rowsOf(const Case& c, const char* key = "rows")
+{
+    Case out = Case::array();
+    for (const Case& row : c.value(key, Case::array())) {
+        const int times = row.value("repeat", 1);
+        for (int n = 1; n <= times; ++n) {
+            Case r = row;
+            r.erase("repeat");
+            for (auto& [k, v] : r.items())
+                if (v.is_string()) {
+                    std::string text = v.get<std::string>();
+                    for (std::size_t at; (at = text.find("{n}")) != std::string::npos;)
+                        text.replace(at, 3, std::to_string(n));
+                    v = text;
+                }
+            out.push_back(r);
+        }
+    }
+    return QByteArray::fromStdString(out.dump());
+}
+
+ReportBusiness businessOf(const Case& c)
+{
+    const Case b = c.value("business", Case::object());
+    return ReportBusiness{
+        str(b, "name"),
+        str(b, "description"),
+        str(b, "address"),
+        str(b, "tax_system"),
+        str(b, "tax_id"),
+        str(b, "country_code"),
+        str(b, "contact_number"),
+        str(b, "email"),
+        str(b, "website")};
+}
+
+const QString kFooter = PdfReportLayout::poweredBy(QStringLiteral("Norvado"));
+
+Ranking rankingOf(const QString& name)
+{
+    if (name == QLatin1String("high_profiting"))
+        return Ranking::HighProfitingProducts;
+    if (name == QLatin1String("top_sellers"))
+        return Ranking::TopPerformingSellers;
+    return Ranking::TopSellingProducts;
+}
+
+// A row whose bill is not its price less discount plus its taxes and rounding: an input that
+// does not add up by itself.
+QString unsound(const Case& c)
+{
+    const QString report = str(c, "report");
+    const auto num = [](const Case& row, const char* key) {
+        return QString::fromStdString(row.value(key, std::string("0"))).toDouble();
+    };
+    for (const Case& row : c.value("rows", Case::array())) {
+        double sum = 0;
+        if (report == QLatin1String("purchase"))
+            sum = num(row, "total_cost") + num(row, "total_gst") + num(row, "total_igst") + num(row, "total_vat")
+                + num(row, "total_addl_cess");
+        else if (
+            report.startsWith(QLatin1String("sales")) || report.startsWith(QLatin1String("estimate"))
+            || report.startsWith(QLatin1String("slip")))
+            sum = num(row, "total_price") - num(row, "total_discount") + num(row, "total_gst") + num(row, "total_igst")
+                + num(row, "total_vat") + num(row, "total_cess") + num(row, "total_addl_cess")
+                + num(row, "rounding_off");
+        else
+            continue;
+        if (std::abs(sum - num(row, "bill_amount")) > 0.005)
+            return QString::fromStdString(row.dump());
+    }
+    return {};
+}
+
+struct Made {
+    pdf::Document document;
+    QString fileName;
+    bool roll = false;
+};
+
+std::optional<Made> make(const Case& c)
+{
+    const QString report = str(c, "report");
+    const ReportBusiness business = businessOf(c);
+    const double cess = c.value("cess_rate", 0.0);
+    const auto a4 = [&](const PdfReport& r) { return Made{PdfReportLayout::document(r, business), r.fileName, false}; };
+    if (report == QLatin1String("sales") || report == QLatin1String("sales_profit")) {
+        SalesReportInput in;
+        in.sales = models::readList<SalesListModel>(rowsOf(c));
+        in.totals = SalesListTotals::of(in.sales);
+        in.customerName = str(c, "customer_name");
+        in.startDate = str(c, "start");
+        in.endDate = str(c, "end");
+        in.taxSystem = business.taxSystem;
+        in.cessRate = cess;
+        in.footerText = kFooter;
+        return a4(report == QLatin1String("sales") ? sales_reports::salesReport(in) : sales_reports::profitReport(in));
+    }
+    if (report == QLatin1String("estimate") || report == QLatin1String("estimate_profit")) {
+        EstimateReportInput in;
+        in.estimates = models::readList<EstimateListModel>(rowsOf(c));
+        in.totals = EstimateListTotals::of(in.estimates);
+        in.customerName = str(c, "customer_name");
+        in.startDate = str(c, "start");
+        in.endDate = str(c, "end");
+        in.taxSystem = business.taxSystem;
+        in.cessRate = cess;
+        in.footerText = kFooter;
+        return a4(
+            report == QLatin1String("estimate") ? estimate_reports::estimateReport(in)
+                                                : estimate_reports::profitReport(in));
+    }
+    if (report == QLatin1String("ranking")) {
+        RankingReportInput in;
+        in.ranking = rankingOf(str(c, "ranking"));
+        if (in.ranking == Ranking::TopPerformingSellers) {
+            in.sellers = models::readList<TopSalesPerformerModel>(rowsOf(c));
+            RankingRules::sort(in.sellers);
+        } else {
+            in.products = models::readList<TopSellingProductList>(rowsOf(c));
+            RankingRules::sort(in.products, in.ranking);
+        }
+        in.role = str(c, "role");
+        in.displayName = str(c, "display_name");
+        in.startDate = str(c, "start");
+        in.endDate = str(c, "end");
+        in.footerText = str(c, "footer_text2");
+        return a4(sales_reports::rankingReport(in));
+    }
+    if (report == QLatin1String("purchase")) {
+        PurchaseReportInput in;
+        in.purchases = models::readList<PurchaseListModel>(rowsOf(c));
+        in.totals = PurchaseListTotals::of(in.purchases);
+        in.vendorName = str(c, "vendor_name");
+        in.startDate = str(c, "start");
+        in.endDate = str(c, "end");
+        in.taxSystem = business.taxSystem;
+        in.footerText = kFooter;
+        return a4(purchase_report::purchaseReport(in));
+    }
+    if (report == QLatin1String("slip_summary") || report == QLatin1String("slip_user_based")) {
+        const QList<SalesListModel> sales = models::readList<SalesListModel>(rowsOf(c));
+        const SlipPeriod period = SlipPeriod::of(sales);
+        const QString footer = str(c, "footer_text2");
+        if (report == QLatin1String("slip_summary"))
+            return Made{
+                collection_slip_pdf::summary(CollectionSlipTotals::of(sales), period, footer),
+                QString::fromLatin1(CollectionSlipRules::kSummaryFile),
+                true};
+        QList<UserListModel> users;
+        for (const Case& u : c.value("users", Case::array())) {
+            UserListModel user;
+            user.mobile = str(u, "mobile");
+            user.displayName = str(u, "display_name");
+            users << user;
+        }
+        return Made{
+            collection_slip_pdf::userBased(CollectionSlipRules::userSlips(sales, users), period, footer),
+            QString::fromLatin1(CollectionSlipRules::kUserBasedFile),
+            true};
+    }
+    return std::nullopt;
+}
+
+// The pages of pdftotext -layout, trailing blanks and empty edge lines dropped.
+QStringList layoutPages(const QByteArray& pdf)
+{
+    QStringList pages = tools::normalised(tools::text(pdf, true)).split(QLatin1Char('\f'));
+    while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    for (QString& page : pages) {
+        QStringList lines = page.split(QLatin1Char('\n'));
+        for (QString& l : lines)
+            while (l.endsWith(QLatin1Char(' ')))
+                l.chop(1);
+        while (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        while (!lines.isEmpty() && lines.first().isEmpty())
+            lines.removeFirst();
+        page = lines.join(QLatin1Char('\n'));
+    }
+    return pages;
+}
+
+}  // namespace
+
+class TestReportsGolden : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void golden_data() { GoldenFiles(dataDir(), QStringLiteral(".json"), QStringLiteral(".txt")).addRows(); }
+    void golden()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        const QByteArray bytes = GoldenFiles::read(input);
+        const Case c = Case::parse(bytes.constData(), bytes.constData() + bytes.size());
+        const QString wrong = unsound(c);
+        QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("does not add up: ") + wrong));
+        const std::optional<Made> made = make(c);
+        QVERIFY2(made, "no such report");
+        const pdf::RenderResult r = pdf::render(made->document);
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        // NV_PDF_OUT names a folder to keep the documents in, to be looked at.
+        if (const QString out = qEnvironmentVariable("NV_PDF_OUT"); !out.isEmpty()) {
+            QFile keep(QDir(out).filePath(QFileInfo(input).completeBaseName() + QStringLiteral(".pdf")));
+            QVERIFY(keep.open(QIODevice::WriteOnly) && keep.write(r.bytes) == r.bytes.size());
+        }
+        QVERIFY2(tools::checkFile(r.bytes).isEmpty(), qPrintable(tools::checkFile(r.bytes)));
+        const QStringList fonts = tools::fonts(r.bytes);
+        QVERIFY(!fonts.isEmpty());
+        for (const QString& font : fonts)
+            QVERIFY2(font.contains(QLatin1String("emb=yes")), qPrintable(font));
+
+        const QList<tools::Page> pages = tools::words(r.bytes);
+        QCOMPARE(pages.size(), r.pageCount);
+        QString actual = QStringLiteral("file: %1\npages: %2\n").arg(made->fileName).arg(r.pageCount);
+        for (int i = 0; i < pages.size(); ++i) {
+            const tools::Page& p = pages[i];
+            if (made->roll) {
+                // 80 mm wide, and as high as what it holds: its last line just above the margin.
+                QVERIFY(std::abs(p.width - 226.77) < 0.01);
+                double bottom = 0;
+                for (const tools::Word& w : p.words)
+                    bottom = std::max(bottom, w.box.bottom());
+                QVERIFY2(
+                    p.height - bottom > pdf::mm(5) - 2 && p.height - bottom < pdf::mm(5) + 12,
+                    qPrintable(QStringLiteral("page %1: %2 below the last line").arg(i + 1).arg(p.height - bottom)));
+            } else {
+                // A4 portrait; a landscape report turns its content on it.
+                QVERIFY(std::abs(p.width - 595.28) < 0.01 && std::abs(p.height - 841.89) < 0.01);
+            }
+            actual += QStringLiteral("size %1: %2 x %3\n").arg(i + 1).arg(p.width, 0, 'f', 2).arg(p.height, 0, 'f', 2);
+        }
+        const QStringList text = layoutPages(r.bytes);
+        for (int i = 0; i < text.size(); ++i)
+            actual += QStringLiteral("--- page %1\n%2\n").arg(i + 1).arg(text[i]);
+        NV_VERIFY_GOLDEN(actual, expected);
+    }
+};
+
+QTEST_MAIN(TestReportsGolden)
+#include "test_reports_golden.moc"
