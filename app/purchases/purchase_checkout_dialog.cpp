@@ -5,6 +5,7 @@
 #include "shell/global/controls/text_field.h"
 #include "shell/utils/dialog_keys.h"
 
+#include <QBoxLayout>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>

@@ -1,5 +1,6 @@
 #include "purchases/purchase_list.h"
 
+#include "documents/pdf_report_export.h"
 #include "models/purchase_list_model.h"
 #include "purchases/purchase_invoice_list.h"
 #include "sales_report/date_range_filter.h"
@@ -8,7 +9,6 @@
 #include "shell/global/controls/spinners.h"
 #include "shell/global/controls/text_field.h"
 #include "shell/global/dialogs/network_dialogs.h"
-#include "shell/global/dialogs/show_toast.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/app_bar_parts.h"
 #include "shell/utils/home_icons.h"
@@ -257,9 +257,28 @@ void PurchaseList::openInvoice(int row)
 
 void PurchaseList::_generatePurchaseReport()
 {
-    if (m_isLoading || appData().globalPurchases.isEmpty())
+    const AppData& d = appData();
+    if (m_isLoading || d.globalPurchases.isEmpty())
         return;
-    ShowToast::info(this, pick("The purchase report is not there yet", "تقرير المشتريات غير متوفر بعد"));
+    // Taken now: the report is made from the list as it stands when Export is pressed.
+    PurchaseReportInput in;
+    in.purchases = d.globalPurchases;
+    in.totals = m_totals;
+    in.vendorName = m_vendorName;
+    in.startDate = m_dates->range().ctrTxtStartDate;
+    in.endDate = m_dates->range().ctrTxtEndDate;
+    in.taxSystem = d.globalTaxSystem;
+    in.footerText = PdfReportExport::standardFooter();
+    QPointer<PurchaseList> self = this;
+    PdfReportExport::start(ReportHost{this, [self](bool busy) {
+                               if (!self)
+                                   return;
+                               if (busy)
+                                   self->m_loading.setLoading({&self->m_isLoading});
+                               else
+                                   self->_setLoadingFalse();
+                           }},
+                           [in] { return purchase_report::purchaseReport(in); });
 }
 
 }  // namespace nv

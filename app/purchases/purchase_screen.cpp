@@ -58,24 +58,13 @@ ScreenClock& screenClock()
 
 const QColor kBlue{0xFF1E88E5u};
 
-// A field of a dialog with its own look.
-TextField* dialogField(const QString& hint, QWidget* parent)
+// A number field of a dialog, right-aligned.
+TextField* numberField(const QString& hint, QWidget* parent)
 {
-    auto* f = new TextField(parent);
-    f->setObjectName(QStringLiteral("dialogField"));
-    f->setPlaceholderText(hint);
+    TextField* f = dialogField(hint, parent);
     f->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     f->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    f->setStyleSheet(QStringLiteral("border: 1px solid #CFD8DC; border-radius: 6px; padding: 8px; font-size: 15px;"));
     return f;
-}
-
-QLabel* messageLine(QWidget* parent)
-{
-    auto* m = new QLabel(parent);
-    m->setObjectName(QStringLiteral("dialogMessage"));
-    m->setStyleSheet(QStringLiteral("color: #E53935;"));
-    return m;
 }
 
 QString blanks(const QString& text)
@@ -220,6 +209,7 @@ QWidget* PurchaseScreen::buildAppBar()
     m_badge->setBold(true);
     m_badge->setColor(Qt::white);
     m_badge->setAlignment(Qt::AlignCenter);
+    m_badge->setAttribute(Qt::WA_StyledBackground);
     m_badge->setStyleSheet(QStringLiteral("background: #E53935; border-radius: 8px;"));
     m_badge->setGeometry(26, 2, 46, 18);
     m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -355,6 +345,7 @@ void PurchaseScreen::wireSupplierField()
         supplierField()->clearFocus();
         getVendors();
     });
+    supplierField()->installEventFilter(this);
 }
 
 TypeAheadField* PurchaseScreen::supplierField() const
@@ -426,6 +417,9 @@ void PurchaseScreen::showEvent(QShowEvent* event)
 
 bool PurchaseScreen::eventFilter(QObject* watched, QEvent* event)
 {
+    // From the keyboard too the cash supplier is among the suggestions.
+    if (watched == supplierField() && event->type() == QEvent::FocusIn)
+        purchase_supplier::addCashVendor(appData());
     // The IGST switch turns only while the cart is empty; a touch otherwise says so.
     if (watched == m_igst) {
         switch (event->type()) {
@@ -598,7 +592,7 @@ DialogPanel* PurchaseScreen::displayQtyDialog(int index)
     auto* body = new QWidget(panel);
     auto* l = new QVBoxLayout(body);
     l->setContentsMargins(0, 0, 0, 0);
-    TextField* field = dialogField(t("Enter Quantity", "أدخل الكمية"), body);
+    TextField* field = numberField(t("Enter Quantity", "أدخل الكمية"), body);
     field->addInputFilter(qtyFilter());
     field->setText(qty(m_cart.lines()[index].itemQty));
     QLabel* message = messageLine(body);
@@ -642,7 +636,7 @@ DialogPanel* PurchaseScreen::displayCostDiscountDialog(int index)
     auto* body = new QWidget(panel);
     auto* l = new QVBoxLayout(body);
     l->setContentsMargins(0, 0, 0, 0);
-    TextField* field = dialogField(QString(), body);
+    TextField* field = numberField(QString(), body);
     field->addInputFilter(moneyFilter());
     field->setText(QStringLiteral("0.00"));
     QLabel* message = messageLine(body);

@@ -1,5 +1,6 @@
 #include "sales_report/return_dialogs.h"
 
+#include "sales_report/core/item_return_entry.h"
 #include "shell/utils/dialog_keys.h"
 
 #include "shell/global/dialogs/dialog_panel.h"
@@ -180,6 +181,26 @@ QCoro::Task<std::optional<double>> quantityDialog(QWidget* context, QuantityDial
     if (!result || !result->canConvert<double>())
         co_return std::nullopt;
     co_return result->toDouble();
+}
+
+QCoro::Task<std::optional<double>> returnQuantityDialog(QWidget* context, const ItemReturnEntry& entry, int line)
+{
+    const double left = entry.remaining(line);
+    QuantityDialogTexts texts{
+        L10n::pick(QStringLiteral("QTY RETURNED"), QStringLiteral("كمية مرتجعة")),
+        L10n::pick(QStringLiteral("How many quantities out of %1 are returned?"), QStringLiteral("كم من الكمية الكلية %1 تمت إرجاعها؟"))
+            .arg(NumberFormat::quantity(left)),
+        L10n::pick(QStringLiteral("All quantities"), QStringLiteral("كل الكميات")),
+        L10n::pick(QStringLiteral("Enter Quantity to Return"), QStringLiteral("أدخل الكمية المراد إرجاعها"))};
+    const ItemReturnEntry* checked = &entry;
+    co_return co_await quantityDialog(context, texts, left, [checked, line](double value) -> std::optional<QString> {
+        switch (checked->checkQuantity(line, value)) {
+        case ItemReturnEntry::QtyCheck::Ok: return std::nullopt;
+        case ItemReturnEntry::QtyCheck::Invalid: return QStringLiteral("Please enter a valid qty");
+        case ItemReturnEntry::QtyCheck::Excess: return QStringLiteral("Excess qty not allowed!");
+        }
+        return std::nullopt;
+    });
 }
 
 }  // namespace nv

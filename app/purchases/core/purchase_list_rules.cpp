@@ -26,20 +26,6 @@ bool taxed(const QString& taxSystem)
 
 }  // namespace
 
-PurchaseListTotals PurchaseListTotals::of(const QList<PurchaseListModel>& purchases)
-{
-    PurchaseListTotals t;
-    for (const PurchaseListModel& p : purchases) {
-        t.bill += p.billAmt;
-        t.cost += p.totalCost;
-        t.gst += p.totalGst;
-        t.igst += p.totaliGst;
-        t.vat += p.totalVat;
-        t.addlCess += p.totalAddlCess;
-    }
-    return t;
-}
-
 QList<PurchaseColumn> PurchaseListRules::columns(const QString& taxSystem, const PurchaseListTotals& totals)
 {
     QList<PurchaseColumn> out{PurchaseColumn::Supplier, PurchaseColumn::PurchaseId, PurchaseColumn::Date,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/core/purchase_report.h"
 #include "models/purchase_list_model.h"
 #include "models/returned_purchase_list_model.h"
 #include "platform/json/json_writer.h"
@@ -9,18 +10,6 @@
 #include <QString>
 
 namespace nv {
-
-// The six sums of the purchase invoices shown.
-struct PurchaseListTotals {
-    double bill = 0.0;
-    double cost = 0.0;
-    double gst = 0.0;
-    double igst = 0.0;
-    double vat = 0.0;
-    double addlCess = 0.0;
-
-    static PurchaseListTotals of(const QList<PurchaseListModel>& purchases);
-};
 
 enum class PurchaseColumn { Supplier, PurchaseId, Date, Bill, Cost, Gst, Igst, Vat, AddlCess };
 

@@ -41,39 +41,6 @@ constexpr const char* kVendors = "vendors";
 constexpr const char* kCashSupplier = "1001";
 constexpr double kQtyEpsilon = 1e-6;
 
-using Groups = std::vector<std::pair<std::string, std::vector<Json>>>;
-
-// Records of one kind grouped by the part of their id before "/", in the order first stored.
-Groups groupsIn(nv::sql::Database& db, const std::string& account, const std::string& businessId, const char* kind)
-{
-    Groups out;
-    std::map<std::string, size_t> at;
-    const auto rows = db.query("SELECT record_id, body FROM records WHERE account = ? AND business_id = ? AND kind = ?"
-                               " ORDER BY seq",
-                               {account, businessId, std::string(kind)});
-    for (const auto& row : rows) {
-        const std::string id = storedText(row.at(0));
-        Json record = Json::parse(storedText(row.at(1)), nullptr, false);
-        if (!record.is_object())
-            continue;
-        const std::string group = id.substr(0, id.find('/'));
-        const auto known = at.find(group);
-        if (known == at.end()) {
-            at.emplace(group, out.size());
-            out.push_back({group, {}});
-            out.back().second.push_back(std::move(record));
-        } else {
-            out[known->second].second.push_back(std::move(record));
-        }
-    }
-    return out;
-}
-
-Groups groupsOf(StateDb& db, const std::string& account, const std::string& businessId, const char* kind)
-{
-    return db.withDatabase([&](nv::sql::Database& conn) { return groupsIn(conn, account, businessId, kind); });
-}
-
 std::vector<Json> purchaseLinesIn(nv::sql::Database& db, const std::string& account, const std::string& businessId,
                                   const std::string& purchaseId)
 {

@@ -58,8 +58,6 @@ bool matchesSearch(const Json& record, const std::string& search)
            || lower(textOf(record, "sales_id")).find(needle) != std::string::npos;
 }
 
-using Groups = std::vector<std::pair<std::string, std::vector<Json>>>;
-
 // Records grouped by a key, the groups in the order their first record came.
 void addToGroup(Groups& groups, std::map<std::string, size_t>& at, const std::string& key, Json record)
 {
@@ -282,18 +280,7 @@ Reply returnItems(const RouteRequest& req)
 // The returns grouped as booked, in the order booked.
 Groups returnsOf(StateDb& db, const std::string& account, const std::string& businessId)
 {
-    Groups out;
-    std::map<std::string, size_t> at;
-    const auto rows = db.query("SELECT record_id, body FROM records WHERE account = ? AND business_id = ? AND kind = ?"
-                               " ORDER BY seq",
-                               {account, businessId, std::string(kReturns)});
-    for (const auto& row : rows) {
-        const std::string id = storedText(row.at(0));
-        Json line = Json::parse(storedText(row.at(1)), nullptr, false);
-        if (line.is_object())
-            addToGroup(out, at, id.substr(0, id.find('/')), std::move(line));
-    }
-    return out;
+    return groupsOf(db, account, businessId, kReturns);
 }
 
 // {"auth", "user_id", "business_id", "invoice_id", "start_date", "end_date", "customer_id"}
