@@ -749,7 +749,8 @@ QCoro::Task<> PurchaseScreen::initClearBasket()
 QCoro::Task<> PurchaseScreen::pickPurchaseDate()
 {
     const Mounted mounted(this);
-    const std::optional<QDateTime> day = co_await datePicker(this, {QDate::currentDate()});
+    const QList<QDate> today{QDate::currentDate()};
+    const std::optional<QDateTime> day = co_await datePicker(this, today);
     if (!mounted || !day)
         co_return;
     AppData& d = appData();
@@ -829,9 +830,9 @@ QCoro::Task<> PurchaseScreen::refundDialog()
 {
     const Mounted mounted(this);
     const purchase_checkout::Prompt prompt = purchase_checkout::prompt(m_values->balance);
-    const std::optional<int> answer = co_await choiceDialog(
-        this, prompt.title, prompt.message, {t("CANCEL", "إلغاء"), t("YES", "نعم"), t("NO", "لا")},
-        QStringLiteral("supplierBalanceDialog"), 1);
+    const QStringList buttons{t("CANCEL", "إلغاء"), t("YES", "نعم"), t("NO", "لا")};
+    const std::optional<int> answer =
+        co_await choiceDialog(this, prompt.title, prompt.message, buttons, QStringLiteral("supplierBalanceDialog"), 1);
     if (!mounted || !answer || *answer == 0)
         co_return;
     if (*answer == 2)

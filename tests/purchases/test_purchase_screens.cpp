@@ -361,6 +361,11 @@ private Q_SLOTS:
         QCOMPARE(s->cartBadge()->text(), QStringLiteral("1.000"));
         s->submitScan(QStringLiteral("0000"));
         QTRY_VERIFY(notices.contains(QStringLiteral("COULDN'T FIND THIS ITEM")));
+        // Suppliers are added from the checkout only with the right to add them.
+        auto values = std::make_shared<purchase_checkout::Values>();
+        QVERIFY(!PurchaseCheckoutDialog(values, QString()).addSupplierButton());
+        appData().globalUserAddSupplier = true;
+        QVERIFY(PurchaseCheckoutDialog(values, QString()).addSupplierButton());
     }
 
     // Opening the tab again: the last line selected, the IGST switch as it was left.
