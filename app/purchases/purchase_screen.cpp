@@ -8,6 +8,7 @@
 #include "purchases/purchase_list.h"
 #include "purchases/purchase_rows.h"
 #include "purchases/purchase_supplier_field.h"
+#include "purchases/vendor_screen/vendor_forms.h"
 #include "purchases/core/purchase_supplier.h"
 #include "sales_report/core/screen_clock.h"
 #include "sales_report/return_dialogs.h"
@@ -28,7 +29,6 @@
 #include "shell/utils/home_icons.h"
 #include "shell/utils/modal_overlay.h"
 #include "shell/utils/mounted.h"
-#include "shell/utils/placeholder_page.h"
 #include "shell/utils/reading_order.h"
 
 #include <QAction>
@@ -515,8 +515,11 @@ void PurchaseScreen::openAddVendor()
     Navigator* nav = Navigator::of(this);
     if (!nav)
         return;
-    // The supplier form comes with the suppliers' screens.
-    nav->push(EnterExitRoute(new PlaceholderPage(t("Add Supplier", "إضافة مورد"))));
+    // A supplier added is offered after the list's reload; it is not chosen by itself.
+    nav->push(EnterExitRoute(new AddVendor([self = QPointer<PurchaseScreen>(this)] {
+        if (self)
+            self->getVendors();
+    })));
 }
 
 // --- Items ----------------------------------------------------------------------------------

@@ -182,4 +182,23 @@ QString normalised(const QString& text)
     return out;
 }
 
+QStringList layoutPages(const QByteArray& pdf)
+{
+    QStringList pages = normalised(text(pdf, true)).split(QLatin1Char('\f'));
+    while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    for (QString& page : pages) {
+        QStringList lines = page.split(QLatin1Char('\n'));
+        for (QString& l : lines)
+            while (l.endsWith(QLatin1Char(' ')))
+                l.chop(1);
+        while (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        while (!lines.isEmpty() && lines.first().isEmpty())
+            lines.removeFirst();
+        page = lines.join(QLatin1Char('\n'));
+    }
+    return pages;
+}
+
 }  // namespace nv::test::pdf

@@ -41,5 +41,8 @@ QStringList qrCodes(const QByteArray& pdf, int page = 1, int dpi = 200);
 // Arabic as it comes back from pdftotext compared as written: NFKC (presentation forms to
 // letters), bidi marks and tatweel removed.
 QString normalised(const QString& text);
+// The pages of pdftotext -layout, normalised, with trailing blanks and the empty lines at the
+// top and bottom of each page dropped.
+QStringList layoutPages(const QByteArray& pdf);
 
 }  // namespace nv::test::pdf
