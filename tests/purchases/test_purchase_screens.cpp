@@ -15,6 +15,7 @@
 #include "purchases/purchase_rows.h"
 #include "purchases/purchase_screen.h"
 #include "purchases/return_purchase_invoice_details.h"
+#include "purchases/vendor_screen/vendor_forms.h"
 #include "sales_report/date_range_filter.h"
 #include "shell/global/app_data.h"
 #include "shell/global/controls/data_table.h"
@@ -364,8 +365,13 @@ private Q_SLOTS:
         // Suppliers are added from the checkout only with the right to add them.
         auto values = std::make_shared<purchase_checkout::Values>();
         QVERIFY(!PurchaseCheckoutDialog(values, QString()).addSupplierButton());
+        QVERIFY(!s->supplier()->addButton());
         appData().globalUserAddSupplier = true;
         QVERIFY(PurchaseCheckoutDialog(values, QString()).addSupplierButton());
+        // The supplier form, whose add reloads the suppliers.
+        s->openAddVendor();
+        f.nav->finishTransition();
+        QVERIFY(qobject_cast<AddVendor*>(f.nav->currentPage()));
     }
 
     // Opening the tab again: the last line selected, the IGST switch as it was left.
