@@ -262,14 +262,15 @@ QWidget* CustomerList::makeTile(int index, QWidget* parent)
     }
     col->addWidget(customer_screen::tileLine(
         t("Type", "النوع") + QStringLiteral(": ") + customer_rules::typeLine(c), tile, "type"));
-    auto* address =
-        customer_screen::tileLine(t("Address", "العنوان") + QStringLiteral(": ") + c.address, tile, "address");
+    auto* address = customer_screen::tileLine(
+        t("Address", "العنوان") + QStringLiteral(": ") + customer_screen::isolated(c.address), tile, "address");
     address->setWordWrap(true);
     col->addWidget(address);
-    col->addWidget(customer_screen::tileLine(t("Phone", "الهاتف") + QLatin1Char(' ') + c.contactNo, tile, "phone"));
+    col->addWidget(customer_screen::tileLine(
+        t("Phone", "الهاتف") + QLatin1Char(' ') + customer_screen::isolated(c.contactNo), tile, "phone"));
     if (!c.email.isEmpty())
-        col->addWidget(
-            customer_screen::tileLine(t("Email", "البريد الإلكتروني") + QStringLiteral(": ") + c.email, tile, "email"));
+        col->addWidget(customer_screen::tileLine(
+            t("Email", "البريد الإلكتروني") + QStringLiteral(": ") + customer_screen::isolated(c.email), tile, "email"));
     col->addWidget(customer_screen::balancesLine(
         t("Payable", "المستحق الدفع"), c.creditBalance, t("Receivable", "المستحق القبض"), c.dueAmount, tile));
     if (c.loyaltyPoints > 0) {

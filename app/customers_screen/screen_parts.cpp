@@ -184,6 +184,11 @@ QToolButton* letterButton(const QString& text, const QString& colour, QWidget* p
     return b;
 }
 
+QString isolated(const QString& value)
+{
+    return QChar(0x2068) + value + QChar(0x2069);
+}
+
 QLabel* tileLine(const QString& text, QWidget* parent, const char* name)
 {
     auto* l = new QLabel(text, parent);

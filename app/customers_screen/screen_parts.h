@@ -74,6 +74,9 @@ QToolButton* editArrow(QWidget* tile, const QString& tooltip);
 
 // A small coloured button of a tile with one or two letters ("S", "R", "P").
 QToolButton* letterButton(const QString& text, const QString& colour, QWidget* parent);
+// A value of a tile line (an address, a phone number) in an isolate of its own, so a Latin
+// address keeps its order after an Arabic label ("12 Market Road", not "Market Road 12").
+QString isolated(const QString& value);
 // A plain-text line of a tile on the reading side of the layout, named when a name is given.
 QLabel* tileLine(const QString& text, QWidget* parent, const char* name = nullptr);
 

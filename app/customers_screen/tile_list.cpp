@@ -26,6 +26,13 @@ TileList::TileList(int tileHeight, QWidget* parent)
 
 void TileList::setCount(int count)
 {
+    // The keyboard stays where it was: on the same control of the tile at that place, or on
+    // the list when there is none.
+    QWidget* focus = QApplication::focusWidget();
+    const int focusTile = tileOf(focus);
+    const qsizetype focusAt = focusTile >= 0 ? focusables(m_tiles.value(focusTile)).indexOf(focus) : -1;
+    if (focusTile >= 0)
+        setFocus(Qt::OtherFocusReason);
     for (QWidget* w : std::as_const(m_tiles))
         w->deleteLater();
     for (QWidget* w : std::as_const(m_tiles))
@@ -33,6 +40,14 @@ void TileList::setCount(int count)
     m_tiles.clear();
     m_count = count;
     layoutTiles();
+    if (focusTile >= 0 && focusTile < m_count) {
+        ensureTileVisible(focusTile);
+        if (QWidget* tile = m_tiles.value(focusTile)) {
+            const QList<QWidget*> inTile = focusables(tile);
+            if (focusAt >= 0 && focusAt < inTile.size())
+                inTile[focusAt]->setFocus(Qt::OtherFocusReason);
+        }
+    }
 }
 
 void TileList::ensureTileVisible(int index)

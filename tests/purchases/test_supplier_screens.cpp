@@ -30,6 +30,7 @@
 #include "support/screen_fixture.h"
 #include "support/window_texts.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -339,6 +340,47 @@ private Q_SLOTS:
         QCOMPARE(f->nav->currentPage(), list);
         QCOMPARE(count("nv-get-vendors"), loads);
         topPanel<DialogPanel>(list)->dismiss();
+    }
+
+    // From the keyboard: Tab goes through the tiles' controls tile by tile, each tile scrolled
+    // into view as it is reached, and leaves the list after the last one.
+    void tabGoesThroughTheTiles()
+    {
+        auto f = openList();
+        QVERIFY(QTest::qWaitForWindowActive(&f->root));
+        TileList* tiles = f->screen->tiles();
+        const int count = tiles->count();
+        QVERIFY(count >= 5);
+        tiles->setFocus(Qt::TabFocusReason);
+        QList<int> reached;
+        for (int step = 0; step < 200; ++step) {
+            QWidget* focus = QApplication::focusWidget();
+            if (!focus || !tiles->isAncestorOf(focus))
+                break;
+            int index = -1;
+            for (int i : tiles->builtIndexes())
+                if (tiles->tile(i)->isAncestorOf(focus))
+                    index = i;
+            QVERIFY(index >= 0);
+            // The tile with the focus is in view.
+            QVERIFY(tiles->viewport()->rect().contains(tiles->tile(index)->geometry()));
+            if (reached.isEmpty() || reached.last() != index)
+                reached << index;
+            QTest::keyClick(focus, Qt::Key_Tab);
+        }
+        QList<int> all;
+        for (int i = 0; i < count; ++i)
+            all << i;
+        QCOMPARE(reached, all);
+        QVERIFY(QApplication::focusWidget() && !tiles->isAncestorOf(QApplication::focusWidget()));
+
+        // A reload (as after a payment) leaves the keyboard on the same button of the tile.
+        QWidget* pay = tiles->tile(1)->findChild<QPushButton*>(QStringLiteral("payment"));
+        pay->setFocus(Qt::TabFocusReason);
+        f->screen->refresh();
+        QTRY_VERIFY(!f->screen->isBusy());
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus && focus->objectName() == QLatin1String("payment") && tiles->tile(1)->isAncestorOf(focus));
     }
 
     void paymentDialogInArabic()

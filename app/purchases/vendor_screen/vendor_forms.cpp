@@ -82,6 +82,15 @@ VendorFormPage::VendorFormPage(
     rebuild();
 }
 
+void VendorFormPage::showEvent(QShowEvent* event)
+{
+    FormPage::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    field(Name)->edit()->setFocus(Qt::OtherFocusReason);
+}
+
 bool VendorFormPage::onBackPressed()
 {
     return !appData().globalIsLoading;

@@ -36,6 +36,8 @@ protected:
     // Runs the save once the checks pass.
     virtual void save() = 0;
     void setBusy(bool busy);
+    // The keyboard starts in the name field.
+    void showEvent(QShowEvent* event) override;
     // The opener's callback first, then the form closes.
     void closeAfterSuccess();
     void rebuild();
@@ -50,6 +52,7 @@ private:
     void onBottom();
 
     std::array<FormField*, vendor_form::FieldCount> m_fields{};
+    bool m_shown = false;
     QLabel* m_instruction = nullptr;
     QPushButton* m_bottom = nullptr;
 };

@@ -213,13 +213,18 @@ QWidget* VendorList::makeTile(int index, QWidget* parent)
     name->setFont(bold);
     name->setMaximumHeight(QFontMetrics(bold).lineSpacing() * 3 + 2);
     col->addWidget(name);
-    col->addWidget(wrapped(tileLine(t("Address", "العنوان") + QStringLiteral(": ") + v.address, tile, "address"), 3));
-    col->addWidget(tileLine(t("Phone", "الهاتف") + QStringLiteral(": ") + v.contactNo, tile, "phone"));
+    using customer_screen::isolated;
+    col->addWidget(
+        wrapped(tileLine(t("Address", "العنوان") + QStringLiteral(": ") + isolated(v.address), tile, "address"), 3));
+    col->addWidget(tileLine(t("Phone", "الهاتف") + QStringLiteral(": ") + isolated(v.contactNo), tile, "phone"));
     if (!v.email.isEmpty())
-        col->addWidget(tileLine(t("Email", "البريد الإلكتروني") + QStringLiteral(": ") + v.email, tile, "email"));
+        col->addWidget(
+            tileLine(t("Email", "البريد الإلكتروني") + QStringLiteral(": ") + isolated(v.email), tile, "email"));
     col->addWidget(customer_screen::balancesLine(
         t("Receivable", "القابل للتحصيل"), v.creditBalance, t("Payable", "المستحق"), v.dueAmount, tile));
 
+    // The buttons keep to the foot of the tile, whatever its lines.
+    col->addStretch();
     const vendor_rules::TileButtons shown = vendor_rules::tileButtons(appData());
     auto* buttons = new QHBoxLayout;
     const struct {
@@ -257,7 +262,6 @@ QWidget* VendorList::makeTile(int index, QWidget* parent)
         buttons->addWidget(edit);
     }
     col->addLayout(buttons);
-    col->addStretch();
     return tile;
 }
 
