@@ -23,8 +23,14 @@ const QRegularExpression& quantityPattern()
     return re;
 }
 
-bool isAmount(const QString& token) { return amountPattern().match(token).hasMatch(); }
-bool isQuantity(const QString& token) { return quantityPattern().match(token).hasMatch(); }
+bool isAmount(const QString& token)
+{
+    return amountPattern().match(token).hasMatch();
+}
+bool isQuantity(const QString& token)
+{
+    return quantityPattern().match(token).hasMatch();
+}
 
 // Thousandths of a quantity.
 qint64 milliOf(const QString& quantity)
@@ -65,7 +71,8 @@ std::optional<qint64> labelled(const QString& line, const QString& label)
 {
     const QString l = line.simplified();
     const QString escaped = QRegularExpression::escape(label);
-    const QRegularExpression re(QStringLiteral("^(?:%1\\s+([+-]?\\d+\\.\\d{2})|([+-]?\\d+\\.\\d{2})\\s+%1)$").arg(escaped));
+    const QRegularExpression re(
+        QStringLiteral("^(?:%1\\s+([+-]?\\d+\\.\\d{2})|([+-]?\\d+\\.\\d{2})\\s+%1)$").arg(escaped));
     const QRegularExpressionMatch m = re.match(l);
     if (!m.hasMatch())
         return std::nullopt;
@@ -131,8 +138,13 @@ void Ledger::sumsTo(const QString& what, const QList<qint64>& parts, qint64 tota
     const qint64 allowed = roundedParts / 2;
     if (std::llabs(sum - total) > allowed)
         m_problems.append(QStringLiteral("%1: %2 = %3, printed %4 (off by %5, rounding allows %6)")
-                              .arg(what, shown.join(QStringLiteral(" + ")), money(sum), money(total), money(sum - total),
-                                   money(allowed)));
+                              .arg(
+                                  what,
+                                  shown.join(QStringLiteral(" + ")),
+                                  money(sum),
+                                  money(total),
+                                  money(sum - total),
+                                  money(allowed)));
 }
 
 void Ledger::equals(const QString& what, qint64 a, qint64 b)
@@ -187,9 +199,9 @@ std::optional<qint64> DocumentChecker::wordsToPaise(const QString& words)
 {
     static const QHash<QString, int> small = [] {
         QHash<QString, int> h;
-        const char* const ones[] = {"ZERO",    "ONE",     "TWO",       "THREE",    "FOUR",     "FIVE",    "SIX",
-                                    "SEVEN",   "EIGHT",   "NINE",      "TEN",      "ELEVEN",   "TWELVE",  "THIRTEEN",
-                                    "FOURTEEN", "FIFTEEN", "SIXTEEN",  "SEVENTEEN", "EIGHTEEN", "NINETEEN"};
+        const char* const ones[] = {"ZERO",     "ONE",     "TWO",     "THREE",     "FOUR",     "FIVE",    "SIX",
+                                    "SEVEN",    "EIGHT",   "NINE",    "TEN",       "ELEVEN",   "TWELVE",  "THIRTEEN",
+                                    "FOURTEEN", "FIFTEEN", "SIXTEEN", "SEVENTEEN", "EIGHTEEN", "NINETEEN"};
         for (int i = 0; i < 20; ++i)
             h.insert(QString::fromLatin1(ones[i]), i);
         const char* const tens[] = {"TWENTY", "THIRTY", "FORTY", "FIFTY", "SIXTY", "SEVENTY", "EIGHTY", "NINETY"};
@@ -289,7 +301,9 @@ QStringList DocumentChecker::qrCodesIn(const QImage& picture)
     if (!framed.save(path, "PNG"))
         return {};
     QProcess p;
-    p.start(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"), QStringLiteral("-Sbinary"), path});
+    p.start(
+        QStringLiteral("zbarimg"),
+        {QStringLiteral("--quiet"), QStringLiteral("--raw"), QStringLiteral("-Sbinary"), path});
     if (!p.waitForFinished(60000))
         return {};
     QStringList out;
@@ -359,7 +373,9 @@ Ledger DocumentChecker::invoiceA4(const QString& layoutText, const QStringList& 
             for (const QString& seg : segments(line)) {
                 if (seg.startsWith(QLatin1String("ROUNDING OFF:"))) {
                     rounding = paiseOf(seg.mid(13).trimmed());
-                } else if (seg.startsWith(QLatin1String("INCLUDING PREV DUE:")) || seg.startsWith(QLatin1String("LOYALTY POINTS:"))) {
+                } else if (
+                    seg.startsWith(QLatin1String("INCLUDING PREV DUE:"))
+                    || seg.startsWith(QLatin1String("LOYALTY POINTS:"))) {
                     continue;
                 } else if (!net && paiseOf(seg)) {
                     net = paiseOf(seg);
@@ -412,7 +428,8 @@ Ledger DocumentChecker::invoiceA4(const QString& layoutText, const QStringList& 
             for (const Item& it : items)
                 sum += it.qty;
             if (sum != milliOf(totalsRow[i]))
-                ledger.problem(QStringLiteral("the quantities sum to %1/1000, the total says %2").arg(sum).arg(totalsRow[i]));
+                ledger.problem(
+                    QStringLiteral("the quantities sum to %1/1000, the total says %2").arg(sum).arg(totalsRow[i]));
             continue;
         }
         if (const std::optional<qint64> v = paiseOf(totalsRow[i])) {
@@ -435,27 +452,38 @@ Ledger DocumentChecker::invoiceA4(const QString& layoutText, const QStringList& 
         const bool inclusive = std::abs(base - double(it.amount)) <= 1.0;
         const bool onTop = std::abs(base + double(it.tax) - double(it.amount)) <= 1.0;
         if (!inclusive && !onTop)
-            ledger.problem(QStringLiteral("a row's AMT %1 is neither price x quantity - discount (%2) nor that with its tax")
-                               .arg(money(it.amount), money(qint64(std::llround(base)))));
+            ledger.problem(
+                QStringLiteral("a row's AMT %1 is neither price x quantity - discount (%2) nor that with its tax")
+                    .arg(money(it.amount), money(qint64(std::llround(base)))));
     }
     if (totals.contains(QStringLiteral("PRICE"))) {
         QList<qint64> gross;
         for (const Item& it : items)
             gross.append(std::llround(double(it.price) * double(it.qty) / 1000.0));
-        ledger.sumsTo(QStringLiteral("the rows' PRICE x QTY against the total PRICE"), gross, totals.value(QStringLiteral("PRICE")));
+        ledger.sumsTo(
+            QStringLiteral("the rows' PRICE x QTY against the total PRICE"),
+            gross,
+            totals.value(QStringLiteral("PRICE")));
     }
     const qint64 cess = totals.value(QStringLiteral("CESS"));
     const qint64 addl = totals.value(QStringLiteral("ADD'L CESS"));
     if (totals.contains(QStringLiteral("DISC")))
-        ledger.sumsTo(QStringLiteral("the rows' DISC against the total"), discounts, totals.value(QStringLiteral("DISC")));
+        ledger.sumsTo(
+            QStringLiteral("the rows' DISC against the total"), discounts, totals.value(QStringLiteral("DISC")));
     const QString taxName = totals.contains(QStringLiteral("IGST")) ? QStringLiteral("IGST")
-                            : totals.contains(QStringLiteral("VAT")) ? QStringLiteral("VAT")
-                                                                     : QStringLiteral("GST");
+        : totals.contains(QStringLiteral("VAT"))                    ? QStringLiteral("VAT")
+                                                                    : QStringLiteral("GST");
     if (!plain && totals.contains(taxName))
-        ledger.sumsTo(QStringLiteral("the rows' ") + taxName + QStringLiteral(" against the total"), taxes, totals.value(taxName));
-    if (totals.contains(QStringLiteral("CGST")) && totals.contains(QStringLiteral("SGST")) && taxName == QLatin1String("GST"))
-        ledger.equals(QStringLiteral("CGST + SGST against the GST"),
-                      totals.value(QStringLiteral("CGST")) + totals.value(QStringLiteral("SGST")), totals.value(QStringLiteral("GST")));
+        ledger.sumsTo(
+            QStringLiteral("the rows' ") + taxName + QStringLiteral(" against the total"),
+            taxes,
+            totals.value(taxName));
+    if (totals.contains(QStringLiteral("CGST")) && totals.contains(QStringLiteral("SGST"))
+        && taxName == QLatin1String("GST"))
+        ledger.equals(
+            QStringLiteral("CGST + SGST against the GST"),
+            totals.value(QStringLiteral("CGST")) + totals.value(QStringLiteral("SGST")),
+            totals.value(QStringLiteral("GST")));
     if (!totals.contains(QStringLiteral("NET AMT"))) {
         ledger.problem(QStringLiteral("no NET AMT in the totals row"));
         return ledger;
@@ -481,8 +509,11 @@ Ledger DocumentChecker::invoiceA4(const QString& layoutText, const QStringList& 
     if (!plain)
         netParts << totals.value(taxName);
     netParts << cess << addl;
-    ledger.sumsTo(QStringLiteral("taxable + taxes + cess against the NET less its rounding"), netParts, *net - r.value_or(0),
-                  rowRounding + 1);
+    ledger.sumsTo(
+        QStringLiteral("taxable + taxes + cess against the NET less its rounding"),
+        netParts,
+        *net - r.value_or(0),
+        rowRounding + 1);
     ledger.equals(QStringLiteral("the totals' NET AMT with its rounding against the NET"), bill + r.value_or(0), *net);
 
     const QString wordText = words.join(QLatin1Char(' ')).simplified();
@@ -508,12 +539,24 @@ Ledger DocumentChecker::invoice80mm(const QString& layoutText, const QStringList
     QMap<QString, qint64> f;
     QString paymentLine;
     static const QStringList labels = {
-        QStringLiteral("PRICE TOTAL"), QStringLiteral("SUB TOTAL"),     QStringLiteral("DISCOUNT"),
-        QStringLiteral("ADDITIONAL CESS"), QStringLiteral("CESS"),      QStringLiteral("ROUNDING OFF"),
-        QStringLiteral("NET AMT"),     QStringLiteral("GST (INCL)"),    QStringLiteral("IGST (INCL)"),
-        QStringLiteral("SGST (INCL)"), QStringLiteral("UTGST (INCL)"),  QStringLiteral("CGST (INCL)"),
-        QStringLiteral("VAT (INCL)"),  QStringLiteral("IGST"),          QStringLiteral("SGST"),
-        QStringLiteral("UTGST"),       QStringLiteral("CGST"),          QStringLiteral("GST"),
+        QStringLiteral("PRICE TOTAL"),
+        QStringLiteral("SUB TOTAL"),
+        QStringLiteral("DISCOUNT"),
+        QStringLiteral("ADDITIONAL CESS"),
+        QStringLiteral("CESS"),
+        QStringLiteral("ROUNDING OFF"),
+        QStringLiteral("NET AMT"),
+        QStringLiteral("GST (INCL)"),
+        QStringLiteral("IGST (INCL)"),
+        QStringLiteral("SGST (INCL)"),
+        QStringLiteral("UTGST (INCL)"),
+        QStringLiteral("CGST (INCL)"),
+        QStringLiteral("VAT (INCL)"),
+        QStringLiteral("IGST"),
+        QStringLiteral("SGST"),
+        QStringLiteral("UTGST"),
+        QStringLiteral("CGST"),
+        QStringLiteral("GST"),
         QStringLiteral("VAT")};
     for (const QString& line : lines) {
         const QStringList t = tokens(line);
@@ -521,10 +564,14 @@ Ledger DocumentChecker::invoice80mm(const QString& layoutText, const QStringList
             continue;
         bool header = t.contains(QStringLiteral("PRICE")) && t.contains(QStringLiteral("AMT"));
         for (const QString& w : t)
-            header = header && (w == QLatin1String("PRICE") || w == QLatin1String("DISC") || w == QLatin1String("QTY") || w == QLatin1String("AMT"));
+            header = header
+                && (w == QLatin1String("PRICE") || w == QLatin1String("DISC") || w == QLatin1String("QTY")
+                    || w == QLatin1String("AMT"));
         if (header) {
             if (t.size() != 4)
-                ledger.problem(QStringLiteral("the item header has %1 headings over 4 value cells: ").arg(t.size()) + line.simplified());
+                ledger.problem(
+                    QStringLiteral("the item header has %1 headings over 4 value cells: ").arg(t.size())
+                    + line.simplified());
             amountColumn = t.first() == QLatin1String("AMT") ? 0 : 3;
             continue;
         }
@@ -542,7 +589,8 @@ Ledger DocumentChecker::invoice80mm(const QString& layoutText, const QStringList
             continue;
         }
         // Without a tax system the net stands alone, without its label.
-        if (f.contains(QStringLiteral("SUB TOTAL")) && !f.contains(QStringLiteral("NET AMT")) && t.size() == 1 && isAmount(t[0])) {
+        if (f.contains(QStringLiteral("SUB TOTAL")) && !f.contains(QStringLiteral("NET AMT")) && t.size() == 1
+            && isAmount(t[0])) {
             f.insert(QStringLiteral("NET AMT"), *paiseOf(t[0]));
             ledger.note(QStringLiteral("NET AMT"), *paiseOf(t[0]));
             continue;
@@ -566,8 +614,10 @@ Ledger DocumentChecker::invoice80mm(const QString& layoutText, const QStringList
     const qint64 net = f.value(QStringLiteral("NET AMT"));
     ledger.sumsTo(QStringLiteral("the items' AMT against the SUB TOTAL"), amounts, sub);
     if (f.contains(QStringLiteral("PRICE TOTAL")))
-        ledger.sumsTo(QStringLiteral("SUB TOTAL + DISCOUNT against the PRICE TOTAL"), {sub, f.value(QStringLiteral("DISCOUNT"))},
-                      f.value(QStringLiteral("PRICE TOTAL")));
+        ledger.sumsTo(
+            QStringLiteral("SUB TOTAL + DISCOUNT against the PRICE TOTAL"),
+            {sub, f.value(QStringLiteral("DISCOUNT"))},
+            f.value(QStringLiteral("PRICE TOTAL")));
     const QString incl = inclusive ? QStringLiteral(" (INCL)") : QString();
     const qint64 gst = f.value(QStringLiteral("GST") + incl);
     const qint64 central = f.value(QStringLiteral("CGST") + incl);
@@ -577,7 +627,8 @@ Ledger DocumentChecker::invoice80mm(const QString& layoutText, const QStringList
     QList<qint64> parts{sub};
     if (!inclusive)
         parts << gst << f.value(QStringLiteral("IGST")) << f.value(QStringLiteral("VAT"));
-    parts << f.value(QStringLiteral("CESS")) << f.value(QStringLiteral("ADDITIONAL CESS")) << f.value(QStringLiteral("ROUNDING OFF"));
+    parts << f.value(QStringLiteral("CESS")) << f.value(QStringLiteral("ADDITIONAL CESS"))
+          << f.value(QStringLiteral("ROUNDING OFF"));
     ledger.sumsTo(QStringLiteral("SUB TOTAL + taxes + cess + rounding against the NET"), parts, net);
     checkPaymentLine(ledger, paymentLine, net);
     checkPaymentCodes(ledger, qrTexts, net);
@@ -676,7 +727,8 @@ Ledger DocumentChecker::receipt(const QString& decodedText, const QStringList& q
     } else {
         parts << sub << -discount;
     }
-    parts << f.value(QStringLiteral("CESS")) << f.value(QStringLiteral("ADDITIONAL CESS:")) << f.value(QStringLiteral("ROUNDING OFF:"));
+    parts << f.value(QStringLiteral("CESS")) << f.value(QStringLiteral("ADDITIONAL CESS:"))
+          << f.value(QStringLiteral("ROUNDING OFF:"));
     ledger.sumsTo(QStringLiteral("taxable + taxes + cess + rounding against the NET"), parts, net);
     checkPaymentLine(ledger, paymentLine, net);
     checkPaymentCodes(ledger, codes, net);

@@ -60,19 +60,43 @@ private Q_SLOTS:
         QTest::addColumn<QString>("gst");
         QTest::addColumn<QString>("cgst");
         QTest::addColumn<QString>("sgst");
-        QTest::newRow("56.21") << 56.21 << "56.21" << "28.11" << "28.10";
-        QTest::newRow("7.05") << 7.05 << "7.05" << "3.53" << "3.52";
-        QTest::newRow("76.29") << 76.29 << "76.29" << "38.15" << "38.14";
-        QTest::newRow("3450.59") << 3450.59 << "3450.59" << "1725.30" << "1725.29";
-        QTest::newRow("56.22 even") << 56.22 << "56.22" << "28.11" << "28.11";
+        QTest::newRow("56.21") << 56.21 << "56.21"
+                               << "28.11"
+                               << "28.10";
+        QTest::newRow("7.05") << 7.05 << "7.05"
+                              << "3.53"
+                              << "3.52";
+        QTest::newRow("76.29") << 76.29 << "76.29"
+                               << "38.15"
+                               << "38.14";
+        QTest::newRow("3450.59") << 3450.59 << "3450.59"
+                                 << "1725.30"
+                                 << "1725.29";
+        QTest::newRow("56.22 even") << 56.22 << "56.22"
+                                    << "28.11"
+                                    << "28.11";
         // Rounded as a whole first: 56.205 prints 56.21, not two halves of 28.1025.
-        QTest::newRow("unrounded sum") << 56.205 << "56.21" << "28.11" << "28.10";
-        QTest::newRow("a sum of lines") << 50.0 + 6.2145 << "56.21" << "28.11" << "28.10";
-        QTest::newRow("one paisa") << 0.01 << "0.01" << "0.01" << "0.00";
-        QTest::newRow("decimal half") << 1.005 << "1.01" << "0.51" << "0.50";
-        QTest::newRow("zero") << 0.0 << "0.00" << "0.00" << "0.00";
-        QTest::newRow("a return") << -7.05 << "-7.05" << "-3.53" << "-3.52";
-        QTest::newRow("not a number") << std::nan("") << "0.00" << "0.00" << "0.00";
+        QTest::newRow("unrounded sum") << 56.205 << "56.21"
+                                       << "28.11"
+                                       << "28.10";
+        QTest::newRow("a sum of lines") << 50.0 + 6.2145 << "56.21"
+                                        << "28.11"
+                                        << "28.10";
+        QTest::newRow("one paisa") << 0.01 << "0.01"
+                                   << "0.01"
+                                   << "0.00";
+        QTest::newRow("decimal half") << 1.005 << "1.01"
+                                      << "0.51"
+                                      << "0.50";
+        QTest::newRow("zero") << 0.0 << "0.00"
+                              << "0.00"
+                              << "0.00";
+        QTest::newRow("a return") << -7.05 << "-7.05"
+                                  << "-3.53"
+                                  << "-3.52";
+        QTest::newRow("not a number") << std::nan("") << "0.00"
+                                      << "0.00"
+                                      << "0.00";
     }
     void taxHalves()
     {
