@@ -35,6 +35,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -449,14 +450,16 @@ Figures g_sales;
 Figures g_tcpdfSales;
 Figures g_slip;
 
-void BM_SalesReportTenThousand(benchmark::State& state)
+// Runs `render` once per iteration, each timed; the median, size, pages and the peak of a
+// process that makes the document once (`what`) go into `out` and the counters.
+void timedRenders(
+    benchmark::State& state, const std::function<pdf::RenderResult()>& render, const char* what, Figures& out)
 {
-    const SalesReportInput in = salesInput(kInvoices);
     pdf::RenderResult result;
     std::vector<double> times;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        result = renderSalesReport(in);
+        result = render();
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         benchmark::DoNotOptimize(result.bytes.constData());
     }
@@ -464,11 +467,18 @@ void BM_SalesReportTenThousand(benchmark::State& state)
         state.SkipWithError(qPrintable(result.message));
         return;
     }
-    g_sales = {median(times), result.bytes.size() / 1024.0, result.pageCount, peakOfOneRun("sales"), true};
-    state.counters["median_ms"] = g_sales.ms;
+    out = {median(times), result.bytes.size() / 1024.0, result.pageCount, peakOfOneRun(what), true};
+    state.counters["median_ms"] = out.ms;
     state.counters["pages"] = result.pageCount;
-    state.counters["KB"] = g_sales.kb;
-    state.counters["peak_rss_MB"] = g_sales.peakMb;
+    state.counters["KB"] = out.kb;
+    state.counters["peak_rss_MB"] = out.peakMb;
+}
+
+void BM_SalesReportTenThousand(benchmark::State& state)
+{
+    const SalesReportInput in = salesInput(kInvoices);
+    timedRenders(
+        state, [&in] { return renderSalesReport(in); }, "sales", g_sales);
 }
 BENCHMARK(BM_SalesReportTenThousand)->Unit(benchmark::kMillisecond)->Iterations(7);
 
@@ -566,23 +576,8 @@ BENCHMARK(BM_TcpdfSalesReport)->Unit(benchmark::kMillisecond)->UseManualTime()->
 void BM_UserBasedSlipFiftyUsers(benchmark::State& state)
 {
     const SlipInput in = slipInput();
-    pdf::RenderResult result;
-    std::vector<double> times;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        result = renderSlip(in);
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        benchmark::DoNotOptimize(result.bytes.constData());
-    }
-    if (!result.ok()) {
-        state.SkipWithError(qPrintable(result.message));
-        return;
-    }
-    g_slip = {median(times), result.bytes.size() / 1024.0, result.pageCount, peakOfOneRun("slip"), true};
-    state.counters["median_ms"] = g_slip.ms;
-    state.counters["pages"] = result.pageCount;
-    state.counters["KB"] = g_slip.kb;
-    state.counters["peak_rss_MB"] = g_slip.peakMb;
+    timedRenders(
+        state, [&in] { return renderSlip(in); }, "slip", g_slip);
 }
 BENCHMARK(BM_UserBasedSlipFiftyUsers)->Unit(benchmark::kMillisecond);
 

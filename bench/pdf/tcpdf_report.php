@@ -88,6 +88,23 @@ function heading($pdf, $regular, $bold, $width, $b, $title, $range) {
     $pdf->SetY($pdf->GetY() + 5);
 }
 
+// A new page with the boxed header of the later pages, ready for the table's lines.
+function laterPage($pdf, $regular, $width, $title, $range) {
+    $pdf->AddPage();
+    $pdf->SetFont($regular, '', 13.2);
+    $pdf->SetTextColorArray(GREY);
+    $pdf->SetDrawColorArray(GREY);
+    $pdf->SetLineWidth(0.5);
+    $pdf->setCellPaddings(0, 0, 0, 0);
+    $pdf->Cell($width / 2, 13.2 * LH, $title, 'LTB', 0, 'L');
+    $pdf->Cell($width / 2, 13.2 * LH, $range, 'RTB', 1, 'R');
+    $pdf->SetY($pdf->GetY() + 28.35);
+    $pdf->SetTextColor(0, 0, 0);
+    $pdf->SetDrawColor(0, 0, 0);
+    $pdf->SetLineWidth(1);
+    $pdf->setCellPaddings(5, 5, 5, 5);
+}
+
 // The rows under their header, which comes again on each page after the boxed header.
 function table($pdf, $regular, $bold, $width, $bottom, $header, $aligns, $widths, $data, $title, $range) {
     $pdf->SetLineWidth(1);
@@ -104,19 +121,7 @@ function table($pdf, $regular, $bold, $width, $bottom, $header, $aligns, $widths
     $pdf->SetFont($regular, '', 9.6);
     foreach ($data as $row) {
         if ($pdf->GetY() + $rowHeight > $bottom) {
-            $pdf->AddPage();
-            $pdf->SetFont($regular, '', 13.2);
-            $pdf->SetTextColorArray(GREY);
-            $pdf->SetDrawColorArray(GREY);
-            $pdf->SetLineWidth(0.5);
-            $pdf->setCellPaddings(0, 0, 0, 0);
-            $pdf->Cell($width / 2, 13.2 * LH, $title, 'LTB', 0, 'L');
-            $pdf->Cell($width / 2, 13.2 * LH, $range, 'RTB', 1, 'R');
-            $pdf->SetY($pdf->GetY() + 28.35);
-            $pdf->SetTextColor(0, 0, 0);
-            $pdf->SetDrawColor(0, 0, 0);
-            $pdf->SetLineWidth(1);
-            $pdf->setCellPaddings(5, 5, 5, 5);
+            laterPage($pdf, $regular, $width, $title, $range);
             $drawHeader();
             $pdf->SetFont($regular, '', 9.6);
         }
@@ -154,19 +159,7 @@ function wrappedTable($pdf, $regular, $bold, $width, $bottom, $header, $aligns, 
     foreach ($data as $cells) {
         [$h, $draw] = $row($cells, $regular, $aligns);
         if ($pdf->GetY() + $h > $bottom) {
-            $pdf->AddPage();
-            $pdf->SetFont($regular, '', 13.2);
-            $pdf->SetTextColorArray(GREY);
-            $pdf->SetDrawColorArray(GREY);
-            $pdf->SetLineWidth(0.5);
-            $pdf->setCellPaddings(0, 0, 0, 0);
-            $pdf->Cell($width / 2, 13.2 * LH, $title, 'LTB', 0, 'L');
-            $pdf->Cell($width / 2, 13.2 * LH, $range, 'RTB', 1, 'R');
-            $pdf->SetY($pdf->GetY() + 28.35);
-            $pdf->SetTextColor(0, 0, 0);
-            $pdf->SetDrawColor(0, 0, 0);
-            $pdf->SetLineWidth(1);
-            $pdf->setCellPaddings(5, 5, 5, 5);
+            laterPage($pdf, $regular, $width, $title, $range);
             $drawHeader($pdf->GetY());
         }
         $draw($pdf->GetY());

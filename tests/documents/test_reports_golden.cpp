@@ -317,26 +317,6 @@ std::optional<Made> make(const Case& c)
     return std::nullopt;
 }
 
-// The pages of pdftotext -layout, trailing blanks and empty edge lines dropped.
-QStringList layoutPages(const QByteArray& pdf)
-{
-    QStringList pages = tools::normalised(tools::text(pdf, true)).split(QLatin1Char('\f'));
-    while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    for (QString& page : pages) {
-        QStringList lines = page.split(QLatin1Char('\n'));
-        for (QString& l : lines)
-            while (l.endsWith(QLatin1Char(' ')))
-                l.chop(1);
-        while (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast();
-        while (!lines.isEmpty() && lines.first().isEmpty())
-            lines.removeFirst();
-        page = lines.join(QLatin1Char('\n'));
-    }
-    return pages;
-}
-
 }  // namespace
 
 class TestReportsGolden : public QObject {
@@ -391,7 +371,7 @@ private Q_SLOTS:
         const test::Ledger ledger = made->report ? checkReport(layout, *made->report) : checkSlip(layout);
         QVERIFY2(ledger.ok(), qPrintable(ledger.report()));
 
-        const QStringList text = layoutPages(r.bytes);
+        const QStringList text = tools::layoutPages(r.bytes);
         for (int i = 0; i < text.size(); ++i)
             actual += QStringLiteral("--- page %1\n%2\n").arg(i + 1).arg(text[i]);
         NV_VERIFY_GOLDEN(actual, expected);

@@ -511,6 +511,15 @@ private Q_SLOTS:
             cashier.contains(QStringLiteral("DEMO CASHIER")) && cashier.contains(QStringLiteral("90.00")),
             qPrintable(cashier));
         QVERIFY(cashier.contains(QStringLiteral("2026/03/15 09:00:00 AM")));  // the period's dates, not the user's
+
+        // No user who sold: nothing printed, and the notice at once, without a pause per user.
+        appData().globalUsers = {user("9000000555", "Night Shift"), user("", "No Mobile")};
+        test::NoticeLog notices;
+        f->screen->_startCollectionSlipSummeryPrintUserBased();
+        QVERIFY(notices.contains(QStringLiteral("No user has sales in this period.")));
+        QVERIFY(!f->screen->slipPrintGuard() && !f->screen->isReportLoading());
+        QTest::qWait(300);
+        QCOMPARE(int(m_printer->jobs().size()), jobs + 2);
     }
 
     void summaryOnThePrinter()
