@@ -149,6 +149,11 @@ private:
     std::size_t m_textUsed = 0;
     std::vector<Span> m_cellSpans;
 
+    std::vector<bidi::Piece> m_linePieces;
+    std::vector<quint8> m_lineLevels;
+    std::vector<PlacedGlyph> m_linePlaced;
+    std::vector<const TextRun*> m_lineRuns;
+
     QHash<QByteArray, int> m_images;
     std::vector<std::pair<int, int>> m_imageSizes;
 };
@@ -388,18 +393,22 @@ void Engine::drawLine(const LaidText& t, const TextLine& line, double x, double 
         pen = x;
     const double baseline = top + line.ascent;
 
-    std::vector<bidi::Piece> pieces;
+    // The buffers of the line are the engine's, kept from line to line.
+    std::vector<bidi::Piece>& pieces = m_linePieces;
+    pieces.clear();
     if (s.bidi) {
-        std::vector<quint8> levels = s.levels;
+        std::vector<quint8>& levels = m_lineLevels;
+        levels = s.levels;
         bidi::resetTrailing(s.text, line.start, end, s.baseLevel, levels);
         bidi::visualOrder(levels, line.start, end, pieces);
     } else {
         pieces.push_back({line.start, end, 0});
     }
-    std::vector<PlacedGlyph> placed;
+    std::vector<PlacedGlyph>& placed = m_linePlaced;
+    std::vector<const TextRun*>& runs = m_lineRuns;
     for (const bidi::Piece& piece : pieces) {
         // The runs of the piece, in the order they are seen.
-        std::vector<const TextRun*> runs;
+        runs.clear();
         for (const TextRun& run : s.runs)
             if (run.end > piece.start && run.start < piece.end)
                 runs.push_back(&run);

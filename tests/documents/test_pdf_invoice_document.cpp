@@ -28,11 +28,15 @@ using Case = nlohmann::json;
 
 namespace {
 
-QString dataDir() { return QStringLiteral(NV_TEST_DATA_DIR "/invoice_a4"); }
+QString dataDir()
+{
+    return QStringLiteral(NV_TEST_DATA_DIR "/invoice_a4");
+}
 
 QString str(const Case& o, const char* key)
 {
-    return o.is_object() && o.contains(key) && o[key].is_string() ? QString::fromStdString(o[key].get<std::string>()) : QString();
+    return o.is_object() && o.contains(key) && o[key].is_string() ? QString::fromStdString(o[key].get<std::string>())
+                                                                  : QString();
 }
 
 double num(const Case& o, const char* key, double fallback = 0)
@@ -57,52 +61,111 @@ InvoiceDocumentInput readCase(const QByteArray& bytes)
 {
     const Case c = Case::parse(bytes.constData(), bytes.constData() + bytes.size());
     InvoiceDocumentInput in;
-    in.kind = str(c, "kind") == QLatin1String("estimate") ? InvoiceDocumentKind::Estimate : InvoiceDocumentKind::TaxInvoice;
+    in.kind =
+        str(c, "kind") == QLatin1String("estimate") ? InvoiceDocumentKind::Estimate : InvoiceDocumentKind::TaxInvoice;
     const Case h = c.value("header", Case::object());
-    in.header = {str(h, "number"),         str(h, "date"),           str(h, "biller_name"),
-                 num(h, "bill_amount"),    str(h, "payment_method"), str(h, "tax_preference"),
-                 str(h, "reference"),      num(h, "bill_amount"),    num(h, "total_cess")};
+    in.header = {
+        str(h, "number"),
+        str(h, "date"),
+        str(h, "biller_name"),
+        num(h, "bill_amount"),
+        str(h, "payment_method"),
+        str(h, "tax_preference"),
+        str(h, "reference"),
+        num(h, "bill_amount"),
+        num(h, "total_cess")};
     if (h.contains("first_bill_amount"))
         in.header.firstBillAmount = num(h, "first_bill_amount");
     const Case lines = c.value("lines", Case::array());
     for (const Case& l : lines) {
-        InvoiceDocumentLine x{str(l, "item"),          str(l, "hsn_code"),      num(l, "unit_price"),  num(l, "item_qty", 1),
-                              num(l, "total_price"),   num(l, "total_discount"), num(l, "vat_rate"),   num(l, "gst_rate"),
-                              num(l, "igst_rate"),     num(l, "total_vat"),     num(l, "total_gst"),   num(l, "total_igst"),
-                              str(l, "tax_inclusive") == QLatin1String("true")};
+        InvoiceDocumentLine x{
+            str(l, "item"),
+            str(l, "hsn_code"),
+            num(l, "unit_price"),
+            num(l, "item_qty", 1),
+            num(l, "total_price"),
+            num(l, "total_discount"),
+            num(l, "vat_rate"),
+            num(l, "gst_rate"),
+            num(l, "igst_rate"),
+            num(l, "total_vat"),
+            num(l, "total_gst"),
+            num(l, "total_igst"),
+            str(l, "tax_inclusive") == QLatin1String("true")};
         // A case may give a line many times over.
         for (int n = int(num(l, "repeat", 1)); n > 0; --n)
             in.lines.push_back(x);
     }
     const Case t = c.value("totals", Case::object());
-    in.totals = {num(t, "total_price"), num(t, "total_qty"),  num(t, "total_discount"), num(t, "total_gst"),
-                 num(t, "total_igst"),  num(t, "total_cgst"), num(t, "total_sgst"),     num(t, "total_vat"),
-                 num(t, "total_cess"),  num(t, "total_addl_cess"), num(t, "total_loyalty_points")};
+    in.totals = {
+        num(t, "total_price"),
+        num(t, "total_qty"),
+        num(t, "total_discount"),
+        num(t, "total_gst"),
+        num(t, "total_igst"),
+        num(t, "total_cgst"),
+        num(t, "total_sgst"),
+        num(t, "total_vat"),
+        num(t, "total_cess"),
+        num(t, "total_addl_cess"),
+        num(t, "total_loyalty_points")};
     if (c.contains("customer")) {
         const Case k = c["customer"];
         in.customer = InvoiceDocumentCustomer{
-            str(k, "name"),           str(k, "company_name"),    str(k, "contact_no"),      str(k, "email"),
-            str(k, "place_of_supply"), str(k, "tax_registration_number"), num(k, "due_amount"), str(k, "address"),
-            str(k, "billing_recipient_name"), str(k, "billing_city"), str(k, "billing_state"), str(k, "billing_country"),
-            str(k, "billing_pin_code"), str(k, "billing_phone"), str(k, "billing_fax"), str(k, "billing_email"),
-            str(k, "shipping_recipient_name"), str(k, "shipping_address"), str(k, "shipping_city"), str(k, "shipping_state"),
-            str(k, "shipping_country"), str(k, "shipping_pin_code"), str(k, "shipping_phone"), str(k, "shipping_fax"),
+            str(k, "name"),
+            str(k, "company_name"),
+            str(k, "contact_no"),
+            str(k, "email"),
+            str(k, "place_of_supply"),
+            str(k, "tax_registration_number"),
+            num(k, "due_amount"),
+            str(k, "address"),
+            str(k, "billing_recipient_name"),
+            str(k, "billing_city"),
+            str(k, "billing_state"),
+            str(k, "billing_country"),
+            str(k, "billing_pin_code"),
+            str(k, "billing_phone"),
+            str(k, "billing_fax"),
+            str(k, "billing_email"),
+            str(k, "shipping_recipient_name"),
+            str(k, "shipping_address"),
+            str(k, "shipping_city"),
+            str(k, "shipping_state"),
+            str(k, "shipping_country"),
+            str(k, "shipping_pin_code"),
+            str(k, "shipping_phone"),
+            str(k, "shipping_fax"),
             str(k, "shipping_email")};
     }
     for (const Case& e : c.value("cess", Case::array()))
         in.cess.push_back({str(e, "cess_name"), num(e, "cess_rate")});
     const Case b = c.value("business", Case::object());
-    in.business = {str(b, "name"),        str(b, "description"),  str(b, "address"),      str(b, "contact_number"),
-                   str(b, "email"),       str(b, "website"),      str(b, "tax_system"),   str(b, "tax_id"),
-                   str(b, "country_code"), str(b, "currency"),    str(b, "upi_id"),       str(b, "bank_name"),
-                   str(b, "bank_account_name"), str(b, "bank_account_number"), str(b, "bank_branch"), str(b, "bank_ifsc")};
+    in.business = {
+        str(b, "name"),
+        str(b, "description"),
+        str(b, "address"),
+        str(b, "contact_number"),
+        str(b, "email"),
+        str(b, "website"),
+        str(b, "tax_system"),
+        str(b, "tax_id"),
+        str(b, "country_code"),
+        str(b, "currency"),
+        str(b, "upi_id"),
+        str(b, "bank_name"),
+        str(b, "bank_account_name"),
+        str(b, "bank_account_number"),
+        str(b, "bank_branch"),
+        str(b, "bank_ifsc")};
     const Case p = c.value("print", Case::object());
     in.print.logoPath = file(p, "logo");
     in.print.logoAlign = str(p, "logo_align");
     in.print.printBusinessName = flag(p, "print_business_name", true);
     in.print.printBusinessDescription = flag(p, "print_business_description", true);
     in.print.sealPath = file(p, "seal");
-    in.print.footerText2 = p.contains("footer_text2") ? str(p, "footer_text2") : QStringLiteral("POWERED BY NORVADO CLOUD");
+    in.print.footerText2 =
+        p.contains("footer_text2") ? str(p, "footer_text2") : QStringLiteral("POWERED BY NORVADO CLOUD");
     in.print.roundOff = flag(p, "rounding_off", true);
     in.print.printBankDetails = flag(p, "print_bank", false);
     in.print.printQrCode = flag(p, "print_qr", false);
@@ -130,7 +193,8 @@ private Q_SLOTS:
         }
         QVERIFY2(tools::checkFile(made.bytes).isEmpty(), qPrintable(tools::checkFile(made.bytes)));
         for (const QString& font : tools::fonts(made.bytes))
-            QVERIFY2(font.contains(QLatin1String("emb=yes")) && font.contains(QLatin1String("uni=yes")), qPrintable(font));
+            QVERIFY2(
+                font.contains(QLatin1String("emb=yes")) && font.contains(QLatin1String("uni=yes")), qPrintable(font));
         const QList<tools::Page> pages = tools::words(made.bytes);
         QCOMPARE(pages.size(), made.pageCount);
         for (const tools::Page& p : pages)
@@ -160,16 +224,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reference");
         QTest::addColumn<double>("bill");
         QTest::addColumn<QString>("text");
-        QTest::newRow("invoice") << 0 << "Tea & Snacks" << "A-12/7" << 1180.5
-                                 << "upi://pay?pa=tea@bank&pn=Tea%20%26%20Snacks&am=1180.50&tn=Invoice No. A-12/7&cu=INR";
-        QTest::newRow("a name that tries a field") << 0 << "X&am=1" << "7" << 10.0
-                                                   << "upi://pay?pa=tea@bank&pn=X%26am%3D1&am=10.00&tn=Invoice No. 7&cu=INR";
-        QTest::newRow("estimate of 32 digits") << 1 << "Shop" << "0190A1B2C3D4E5F6A1B2C3D4E5F60001" << 99.999
-                                               << "upi://pay?pa=tea@bank&pn=Shop&am=100.00&tn=Estimate ID. B2C3D4E5F&cu=INR";
-        QTest::newRow("estimate of 15") << 1 << "Shop" << "ABCDEF123456789" << 5.0
+        QTest::newRow("invoice")
+            << 0 << "Tea & Snacks"
+            << "A-12/7" << 1180.5
+            << "upi://pay?pa=tea@bank&pn=Tea%20%26%20Snacks&am=1180.50&tn=Invoice No. A-12/7&cu=INR";
+        QTest::newRow("a name that tries a field")
+            << 0 << "X&am=1"
+            << "7" << 10.0 << "upi://pay?pa=tea@bank&pn=X%26am%3D1&am=10.00&tn=Invoice No. 7&cu=INR";
+        QTest::newRow("estimate of 32 digits")
+            << 1 << "Shop"
+            << "0190A1B2C3D4E5F6A1B2C3D4E5F60001" << 99.999
+            << "upi://pay?pa=tea@bank&pn=Shop&am=100.00&tn=Estimate ID. B2C3D4E5F&cu=INR";
+        QTest::newRow("estimate of 15") << 1 << "Shop"
+                                        << "ABCDEF123456789" << 5.0
                                         << "upi://pay?pa=tea@bank&pn=Shop&am=5.00&tn=Estimate ID. 123456789&cu=INR";
-        QTest::newRow("a shorter estimate id whole") << 1 << "Shop" << "E-77" << 5.0
-                                                     << "upi://pay?pa=tea@bank&pn=Shop&am=5.00&tn=Estimate ID. E-77&cu=INR";
+        QTest::newRow("a shorter estimate id whole")
+            << 1 << "Shop"
+            << "E-77" << 5.0 << "upi://pay?pa=tea@bank&pn=Shop&am=5.00&tn=Estimate ID. E-77&cu=INR";
     }
     void paymentText()
     {
@@ -220,8 +291,9 @@ private Q_SLOTS:
         QCOMPARE(e.header.firstTotalCess, 2.0);
         QVERIFY(e.lines.at(0).taxInclusive && e.lines.at(0).igstRate == 18 && e.lines.at(0).totalIgst == 18);
         QCOMPARE(e.customer->name, QStringLiteral("Asha"));
-        QCOMPARE(PdfInvoiceDocument::paymentText(e),
-                 QStringLiteral("upi://pay?pa=shop@bank&pn=Shop&am=118.00&tn=Estimate ID. B2C3D4E5F&cu=INR"));
+        QCOMPARE(
+            PdfInvoiceDocument::paymentText(e),
+            QStringLiteral("upi://pay?pa=shop@bank&pn=Shop&am=118.00&tn=Estimate ID. B2C3D4E5F&cu=INR"));
 
         d.globalCustomerById.clear();
         SalesListModel sale;
@@ -244,9 +316,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("logo");
         QTest::addColumn<QString>("seal");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("logo gone") << "gone.png" << "" << "the logo could not be read";
-        QTest::newRow("seal gone") << "" << "gone.png" << "the seal could not be read";
-        QTest::newRow("seal no picture") << "" << "text.png" << "an image could not be read";
+        QTest::newRow("logo gone") << "gone.png"
+                                   << ""
+                                   << "the logo could not be read";
+        QTest::newRow("seal gone") << ""
+                                   << "gone.png"
+                                   << "the seal could not be read";
+        QTest::newRow("seal no picture") << ""
+                                         << "text.png"
+                                         << "an image could not be read";
     }
     void failures()
     {

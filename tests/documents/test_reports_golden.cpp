@@ -2,19 +2,23 @@
 // rows as the service sends them, the business and the list's settings) beside <case>.txt:
 // the file name, the page count and sizes, and pdftotext -layout of every page. The totals
 // are the program's own sums of the rows. Every case is also checked for its page size, its
-// embedded fonts and a sound file.
+// embedded fonts and a sound file, and read back with the document checker's pieces: every
+// amount column sums to its total, a purchase's bill is its cost and taxes, a slip's TO BANK
+// A/C is what was paid to the bank.
 #include "documents/core/collection_slip_pdf.h"
 #include "documents/core/estimate_reports.h"
 #include "documents/core/purchase_report.h"
 #include "documents/core/sales_reports.h"
 #include "models/record_table.h"
 #include "platform/pdf/pdf_render.h"
+#include "support/document_checker.h"
 #include "support/golden_files.h"
 #include "support/pdf_tools.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -116,14 +120,123 @@ struct Made {
     pdf::Document document;
     QString fileName;
     bool roll = false;
+    std::optional<PdfReport> report;
 };
+
+std::optional<qint64> amountIn(const QString& token)
+{
+    static const QRegularExpression amount(QStringLiteral("^[+-]?\\d+\\.\\d{2}$"));
+    return amount.match(token).hasMatch() ? test::DocumentChecker::paiseOf(token) : std::nullopt;
+}
+
+// The amount columns of a report's table against its totals row, as the printed text says
+// them: a row is a line that begins with its SL#, the totals the line that begins "TOTAL".
+test::Ledger checkReport(const QString& layout, const PdfReport& r)
+{
+    test::Ledger ledger;
+    const ReportTable& t = r.tables.front();
+    QStringList amounts;  // the headers of the columns that hold amounts, in order
+    for (int i = 0; i < t.header.size(); ++i)
+        if (t.align[std::size_t(i)] == pdf::Align::Right && t.header[i] != QLatin1String("QUANTITY")
+            && t.header[i] != QLatin1String("QTY"))
+            amounts << t.header[i];
+    QList<QList<qint64>> columns(amounts.size());
+    std::optional<QList<qint64>> totals;
+    const auto billIsCostAndTaxes = [&](const QString& what, const QList<qint64>& values) {
+        if (!amounts.contains(QLatin1String("COST")) || amounts.contains(QLatin1String("PRICE"))
+            || values.size() != amounts.size())
+            return;
+        QList<qint64> parts = values;
+        const qint64 bill = parts.takeAt(amounts.indexOf(QLatin1String("BILL")));
+        ledger.sumsTo(what + QStringLiteral(": COST and taxes make the BILL"), parts, bill, 0);
+    };
+    for (const QString& line : layout.split(QLatin1Char('\n'))) {
+        const QStringList tokens = line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (tokens.isEmpty())
+            continue;
+        QList<qint64> values;
+        for (const QString& token : tokens)
+            if (const std::optional<qint64> v = amountIn(token))
+                values << *v;
+        if (tokens.first() == QLatin1String("TOTAL")) {
+            totals = values;
+            continue;
+        }
+        bool serial = false;
+        const int number = tokens.first().toInt(&serial);
+        if (!serial || values.isEmpty())
+            continue;
+        if (values.size() != amounts.size()) {
+            ledger.problem(QStringLiteral("row %1 has %2 amounts for %3 columns")
+                               .arg(number)
+                               .arg(values.size())
+                               .arg(amounts.size()));
+            continue;
+        }
+        for (int i = 0; i < values.size(); ++i)
+            columns[i] << values[i];
+        billIsCostAndTaxes(QStringLiteral("row %1").arg(number), values);
+    }
+    if (!r.totals)
+        return ledger;
+    if (!totals || totals->size() != r.totals->header.size() - 1) {
+        ledger.problem(QStringLiteral("the TOTAL row does not read"));
+        return ledger;
+    }
+    QList<qint64> sameColumns;
+    for (int j = 1; j < r.totals->header.size(); ++j) {
+        const QString name = r.totals->header[j];
+        const qsizetype at = amounts.indexOf(name);
+        if (at >= 0) {
+            ledger.sumsTo(name, columns[at], totals->at(j - 1), 0);
+            sameColumns << totals->at(j - 1);
+        }
+    }
+    billIsCostAndTaxes(QStringLiteral("TOTAL"), sameColumns);
+    return ledger;
+}
+
+// A slip's TO BANK A/C is UPI, CARD, NETBANK, CHEQUE and DD together, on every page.
+test::Ledger checkSlip(const QString& layout)
+{
+    test::Ledger ledger;
+    int page = 0;
+    for (const QString& text : layout.split(QLatin1Char('\f'))) {
+        ++page;
+        QHash<QString, qint64> figures;
+        for (const QString& line : text.split(QLatin1Char('\n'))) {
+            const qsizetype colon = line.indexOf(QLatin1Char(':'));
+            if (colon < 0)
+                continue;
+            if (const std::optional<qint64> v = amountIn(line.mid(colon + 1).trimmed()))
+                figures.insert(line.left(colon).trimmed(), *v);
+        }
+        if (figures.isEmpty())
+            continue;
+        QList<qint64> bank;
+        for (const char* mode : {"UPI", "CARD", "NETBANK", "CHEQUE", "DD"})
+            bank << figures.value(QLatin1String(mode), -1);
+        if (bank.contains(-1) || !figures.contains(QStringLiteral("TO BANK A/C"))
+            || !figures.contains(QStringLiteral("TOTAL")))
+            ledger.problem(QStringLiteral("page %1: an amount of the slip does not read").arg(page));
+        else
+            ledger.sumsTo(
+                QStringLiteral("page %1: TO BANK A/C").arg(page),
+                bank,
+                figures.value(QStringLiteral("TO BANK A/C")),
+                0);
+    }
+    return ledger;
+}
 
 std::optional<Made> make(const Case& c)
 {
     const QString report = str(c, "report");
     const ReportBusiness business = businessOf(c);
     const double cess = c.value("cess_rate", 0.0);
-    const auto a4 = [&](const PdfReport& r) { return Made{PdfReportLayout::document(r, business), r.fileName, false}; };
+    const auto a4 = [&](const PdfReport& r) {
+        return Made{PdfReportLayout::document(r, business), r.fileName, false, r};
+    };
     if (report == QLatin1String("sales") || report == QLatin1String("sales_profit")) {
         SalesReportInput in;
         in.sales = models::readList<SalesListModel>(rowsOf(c));
@@ -186,7 +299,8 @@ std::optional<Made> make(const Case& c)
             return Made{
                 collection_slip_pdf::summary(CollectionSlipTotals::of(sales), period, footer),
                 QString::fromLatin1(CollectionSlipRules::kSummaryFile),
-                true};
+                true,
+                std::nullopt};
         QList<UserListModel> users;
         for (const Case& u : c.value("users", Case::array())) {
             UserListModel user;
@@ -197,29 +311,10 @@ std::optional<Made> make(const Case& c)
         return Made{
             collection_slip_pdf::userBased(CollectionSlipRules::userSlips(sales, users), period, footer),
             QString::fromLatin1(CollectionSlipRules::kUserBasedFile),
-            true};
+            true,
+            std::nullopt};
     }
     return std::nullopt;
-}
-
-// The pages of pdftotext -layout, trailing blanks and empty edge lines dropped.
-QStringList layoutPages(const QByteArray& pdf)
-{
-    QStringList pages = tools::normalised(tools::text(pdf, true)).split(QLatin1Char('\f'));
-    while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    for (QString& page : pages) {
-        QStringList lines = page.split(QLatin1Char('\n'));
-        for (QString& l : lines)
-            while (l.endsWith(QLatin1Char(' ')))
-                l.chop(1);
-        while (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast();
-        while (!lines.isEmpty() && lines.first().isEmpty())
-            lines.removeFirst();
-        page = lines.join(QLatin1Char('\n'));
-    }
-    return pages;
 }
 
 }  // namespace
@@ -272,7 +367,11 @@ private Q_SLOTS:
             }
             actual += QStringLiteral("size %1: %2 x %3\n").arg(i + 1).arg(p.width, 0, 'f', 2).arg(p.height, 0, 'f', 2);
         }
-        const QStringList text = layoutPages(r.bytes);
+        const QString layout = tools::normalised(tools::text(r.bytes, true));
+        const test::Ledger ledger = made->report ? checkReport(layout, *made->report) : checkSlip(layout);
+        QVERIFY2(ledger.ok(), qPrintable(ledger.report()));
+
+        const QStringList text = tools::layoutPages(r.bytes);
         for (int i = 0; i < text.size(); ++i)
             actual += QStringLiteral("--- page %1\n%2\n").arg(i + 1).arg(text[i]);
         NV_VERIFY_GOLDEN(actual, expected);

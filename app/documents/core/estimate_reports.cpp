@@ -52,9 +52,10 @@ PdfReport estimateReport(const EstimateReportInput& in)
     t.rows.reserve(in.estimates.size());
     int serial = 0;
     for (const EstimateListModel& e : in.estimates)
-        t.rows.append(
-            QStringList{QString::number(++serial), EstimateListRules::shortId(e.estimateID), e.estimateDate}
-            + report_amounts::texts(amountsOf(e), amounts));
+        t.rows.append(report_amounts::row(
+            {QString::number(++serial), EstimateListRules::shortId(e.estimateID), e.estimateDate},
+            amountsOf(e),
+            amounts));
     r.tables.push_back(std::move(t));
     r.totals = PdfReportLayout::totalsTable(
         report_amounts::headers(amounts), report_amounts::texts(amountsOf(in.totals), amounts));

@@ -83,13 +83,13 @@ PdfReport purchaseReport(const PurchaseReportInput& in)
     t.rows.reserve(in.purchases.size());
     int serial = 0;
     for (const PurchaseListModel& p : in.purchases)
-        t.rows.append(
-            QStringList{
-                QString::number(++serial),
-                p.vendorName.isEmpty() ? QStringLiteral("CASH") : p.vendorName,
-                p.purchaseID,
-                p.purchaseDate}
-            + report_amounts::texts(amountsOf(p), amounts));
+        t.rows.append(report_amounts::row(
+            {QString::number(++serial),
+             p.vendorName.isEmpty() ? QStringLiteral("CASH") : p.vendorName,
+             p.purchaseID,
+             p.purchaseDate},
+            amountsOf(p),
+            amounts));
     r.tables.push_back(std::move(t));
     r.totals = PdfReportLayout::totalsTable(
         report_amounts::headers(amounts), report_amounts::texts(amountsOf(in.totals), amounts));

@@ -89,10 +89,15 @@ QStringList headers(const QList<AmountColumn>& columns)
 
 QStringList texts(const ReportAmounts& amounts, const QList<AmountColumn>& columns)
 {
-    QStringList out;
+    return row({}, amounts, columns);
+}
+
+QStringList row(QStringList leading, const ReportAmounts& amounts, const QList<AmountColumn>& columns)
+{
+    leading.reserve(leading.size() + columns.size());
     for (AmountColumn c : columns)
-        out << amounts.text(c);
-    return out;
+        leading << amounts.text(c);
+    return leading;
 }
 
 }  // namespace report_amounts

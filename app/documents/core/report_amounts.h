@@ -33,6 +33,8 @@ QString header(AmountColumn column);
 QList<AmountColumn> taxColumns(const QString& taxSystem, bool cess, bool addlCess);
 QStringList headers(const QList<AmountColumn>& columns);
 QStringList texts(const ReportAmounts& amounts, const QList<AmountColumn>& columns);
+// A table row: `leading` followed by the amounts of the columns.
+QStringList row(QStringList leading, const ReportAmounts& amounts, const QList<AmountColumn>& columns);
 
 }  // namespace report_amounts
 

@@ -84,9 +84,8 @@ PdfReport salesReport(const SalesReportInput& in)
     t.rows.reserve(in.sales.size());
     int serial = 0;
     for (const SalesListModel& s : in.sales)
-        t.rows.append(
-            QStringList{QString::number(++serial), s.customerName, s.invoiceNo, s.salesDate}
-            + report_amounts::texts(amountsOf(s), amounts));
+        t.rows.append(report_amounts::row(
+            {QString::number(++serial), s.customerName, s.invoiceNo, s.salesDate}, amountsOf(s), amounts));
     r.tables.push_back(std::move(t));
 
     // The rounding stands in the totals only.

@@ -1,8 +1,10 @@
 #include "platform/decimal/number_format.h"
+#include "platform/decimal/tax_halves.h"
 
 #include <QTest>
 
 using nv::NumberFormat;
+using nv::TaxHalves;
 
 class TestNumberFormat : public QObject {
     Q_OBJECT
@@ -48,6 +50,65 @@ private Q_SLOTS:
         QCOMPARE(NumberFormat::percent(18.0), QStringLiteral("18.00"));
         QCOMPARE(NumberFormat::round(1.005, 2), 1.01);
         QCOMPARE(NumberFormat::round(-0.125, 2), -0.13);
+    }
+
+    // The halves of a GST, worked by hand: the GST printed is the total to 2 decimals, CGST
+    // its half with a half paisa up, SGST the rest, so they always add up to the GST printed.
+    void taxHalves_data()
+    {
+        QTest::addColumn<double>("gstTotal");
+        QTest::addColumn<QString>("gst");
+        QTest::addColumn<QString>("cgst");
+        QTest::addColumn<QString>("sgst");
+        QTest::newRow("56.21") << 56.21 << "56.21"
+                               << "28.11"
+                               << "28.10";
+        QTest::newRow("7.05") << 7.05 << "7.05"
+                              << "3.53"
+                              << "3.52";
+        QTest::newRow("76.29") << 76.29 << "76.29"
+                               << "38.15"
+                               << "38.14";
+        QTest::newRow("3450.59") << 3450.59 << "3450.59"
+                                 << "1725.30"
+                                 << "1725.29";
+        QTest::newRow("56.22 even") << 56.22 << "56.22"
+                                    << "28.11"
+                                    << "28.11";
+        // Rounded as a whole first: 56.205 prints 56.21, not two halves of 28.1025.
+        QTest::newRow("unrounded sum") << 56.205 << "56.21"
+                                       << "28.11"
+                                       << "28.10";
+        QTest::newRow("a sum of lines") << 50.0 + 6.2145 << "56.21"
+                                        << "28.11"
+                                        << "28.10";
+        QTest::newRow("one paisa") << 0.01 << "0.01"
+                                   << "0.01"
+                                   << "0.00";
+        QTest::newRow("decimal half") << 1.005 << "1.01"
+                                      << "0.51"
+                                      << "0.50";
+        QTest::newRow("zero") << 0.0 << "0.00"
+                              << "0.00"
+                              << "0.00";
+        QTest::newRow("a return") << -7.05 << "-7.05"
+                                  << "-3.53"
+                                  << "-3.52";
+        QTest::newRow("not a number") << std::nan("") << "0.00"
+                                      << "0.00"
+                                      << "0.00";
+    }
+    void taxHalves()
+    {
+        QFETCH(double, gstTotal);
+        QFETCH(QString, gst);
+        QFETCH(QString, cgst);
+        QFETCH(QString, sgst);
+        const TaxHalves t = TaxHalves::of(gstTotal);
+        QCOMPARE(NumberFormat::money(t.gst()), gst);
+        QCOMPARE(NumberFormat::money(t.central()), cgst);
+        QCOMPARE(NumberFormat::money(t.state()), sgst);
+        QCOMPARE(t.centralPaise + t.statePaise, t.gstPaise);
     }
 
     void notFiniteShowsZero()
