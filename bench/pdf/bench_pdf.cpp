@@ -204,6 +204,45 @@ void BM_ReportHundredPages(benchmark::State& state)
 }
 BENCHMARK(BM_ReportHundredPages)->Unit(benchmark::kMillisecond);
 
+// The TCPDF script beside the benchmark, or nothing (the benchmark skipped) where php or
+// TCPDF is not installed.
+std::optional<QString> tcpdfScript(benchmark::State& state)
+{
+    const QString script = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tcpdf_report.php"));
+    if (QStandardPaths::findExecutable(QStringLiteral("php")).isEmpty()
+        || !QFileInfo::exists(QStringLiteral("/usr/share/php/tcpdf/tcpdf.php")) || !QFileInfo::exists(script)) {
+        state.SkipWithError(
+            "TCPDF comparison skipped: php (php-cli) or /usr/share/php/tcpdf (php-tcpdf) is not installed");
+        return std::nullopt;
+    }
+    return script;
+}
+
+struct TcpdfRuns {
+    Process last;
+    double totalMs = 0;
+    double peakMb = 0;
+};
+
+// One run of the script per iteration, timed by the time the script reports; nothing (the
+// benchmark skipped) when a run fails.
+std::optional<TcpdfRuns> timedTcpdf(benchmark::State& state, const std::vector<std::string>& args)
+{
+    TcpdfRuns runs;
+    for (auto _ : state) {
+        runs.last = runProcess(args);
+        const double ms = field(runs.last.out, "ms");
+        if (runs.last.exitCode != 0 || ms < 0) {
+            state.SkipWithError(("TCPDF failed: " + runs.last.out).c_str());
+            return std::nullopt;
+        }
+        state.SetIterationTime(ms / 1000.0);
+        runs.totalMs += ms;
+        runs.peakMb = std::max(runs.peakMb, runs.last.peakMb);
+    }
+    return runs;
+}
+
 // The faces of the report, as files TCPDF can convert.
 std::optional<QString> faceFiles(QTemporaryDir& dir)
 {
@@ -215,13 +254,9 @@ std::optional<QString> faceFiles(QTemporaryDir& dir)
 
 void BM_TcpdfHundredPages(benchmark::State& state)
 {
-    const QString script = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tcpdf_report.php"));
-    if (QStandardPaths::findExecutable(QStringLiteral("php")).isEmpty()
-        || !QFileInfo::exists(QStringLiteral("/usr/share/php/tcpdf/tcpdf.php")) || !QFileInfo::exists(script)) {
-        state.SkipWithError(
-            "TCPDF comparison skipped: php (php-cli) or /usr/share/php/tcpdf (php-tcpdf) is not installed");
+    const std::optional<QString> script = tcpdfScript(state);
+    if (!script)
         return;
-    }
     QTemporaryDir dir;
     const std::optional<QString> faces = faceFiles(dir);
     if (!faces) {
@@ -230,35 +265,26 @@ void BM_TcpdfHundredPages(benchmark::State& state)
     }
     const std::vector<std::string> args{
         "php",
-        script.toStdString(),
+        script->toStdString(),
         std::to_string(kRows),
         dir.filePath(QStringLiteral("tcpdf-fonts")).toStdString(),
         dir.filePath(QStringLiteral("NotoSans-Regular.ttf")).toStdString(),
         dir.filePath(QStringLiteral("NotoSans-Bold.ttf")).toStdString()};
     // The first run converts the faces into TCPDF's form; it is not timed.
-    Process p = runProcess(args);
-    double total = 0;
-    double peak = 0;
-    for (auto _ : state) {
-        p = runProcess(args);
-        const double ms = field(p.out, "ms");
-        if (p.exitCode != 0 || ms < 0) {
-            state.SkipWithError(("TCPDF failed: " + p.out).c_str());
-            return;
-        }
-        state.SetIterationTime(ms / 1000.0);
-        total += ms;
-        peak = std::max(peak, p.peakMb);
-    }
+    runProcess(args);
+    const std::optional<TcpdfRuns> runs = timedTcpdf(state, args);
+    if (!runs)
+        return;
+    const Process& p = runs->last;
     g_tcpdf = {
-        total / static_cast<double>(state.iterations()),
+        runs->totalMs / static_cast<double>(state.iterations()),
         field(p.out, "bytes") / 1024.0,
         static_cast<int>(field(p.out, "pages")),
-        peak,
+        runs->peakMb,
         true};
     state.counters["pages"] = g_tcpdf.pages;
     state.counters["KB"] = g_tcpdf.kb;
-    state.counters["peak_rss_MB"] = peak;
+    state.counters["peak_rss_MB"] = runs->peakMb;
     state.counters["php_peak_MB"] = field(p.out, "peak_kb") / 1024.0;
 }
 BENCHMARK(BM_TcpdfHundredPages)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
@@ -529,13 +555,9 @@ nlohmann::json salesSpec(const SalesReportInput& in)
 
 void BM_TcpdfSalesReport(benchmark::State& state)
 {
-    const QString script = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tcpdf_report.php"));
-    if (QStandardPaths::findExecutable(QStringLiteral("php")).isEmpty()
-        || !QFileInfo::exists(QStringLiteral("/usr/share/php/tcpdf/tcpdf.php")) || !QFileInfo::exists(script)) {
-        state.SkipWithError(
-            "TCPDF comparison skipped: php (php-cli) or /usr/share/php/tcpdf (php-tcpdf) is not installed");
+    const std::optional<QString> script = tcpdfScript(state);
+    if (!script)
         return;
-    }
     QTemporaryDir dir;
     const std::optional<QString> faces = faceFiles(dir);
     QFile specFile(dir.filePath(QStringLiteral("sales-report.json")));
@@ -547,23 +569,17 @@ void BM_TcpdfSalesReport(benchmark::State& state)
     specFile.close();
     const std::vector<std::string> args{
         "php",
-        script.toStdString(),
+        script->toStdString(),
         "--spec",
         specFile.fileName().toStdString(),
         dir.filePath(QStringLiteral("tcpdf-fonts")).toStdString(),
         dir.filePath(QStringLiteral("NotoSans-Regular.ttf")).toStdString(),
         dir.filePath(QStringLiteral("NotoSans-Bold.ttf")).toStdString(),
         "5"};
-    Process p;
-    for (auto _ : state) {
-        p = runProcess(args);
-        const double ms = field(p.out, "ms");
-        if (p.exitCode != 0 || ms < 0) {
-            state.SkipWithError(("TCPDF failed: " + p.out).c_str());
-            return;
-        }
-        state.SetIterationTime(ms / 1000.0);
-    }
+    const std::optional<TcpdfRuns> runs = timedTcpdf(state, args);
+    if (!runs)
+        return;
+    const Process& p = runs->last;
     g_tcpdfSales = {
         field(p.out, "ms"), field(p.out, "bytes") / 1024.0, static_cast<int>(field(p.out, "pages")), p.peakMb, true};
     state.counters["median_ms"] = g_tcpdfSales.ms;
