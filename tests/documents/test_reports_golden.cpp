@@ -229,6 +229,18 @@ test::Ledger checkSlip(const QString& layout)
     return ledger;
 }
 
+// What the sales and the estimate reports take alike from a case.
+template <typename Input>
+void fillCommon(Input& in, const Case& c, const ReportBusiness& business, double cess)
+{
+    in.customerName = str(c, "customer_name");
+    in.startDate = str(c, "start");
+    in.endDate = str(c, "end");
+    in.taxSystem = business.taxSystem;
+    in.cessRate = cess;
+    in.footerText = kFooter;
+}
+
 std::optional<Made> make(const Case& c)
 {
     const QString report = str(c, "report");
@@ -241,24 +253,14 @@ std::optional<Made> make(const Case& c)
         SalesReportInput in;
         in.sales = models::readList<SalesListModel>(rowsOf(c));
         in.totals = SalesListTotals::of(in.sales);
-        in.customerName = str(c, "customer_name");
-        in.startDate = str(c, "start");
-        in.endDate = str(c, "end");
-        in.taxSystem = business.taxSystem;
-        in.cessRate = cess;
-        in.footerText = kFooter;
+        fillCommon(in, c, business, cess);
         return a4(report == QLatin1String("sales") ? sales_reports::salesReport(in) : sales_reports::profitReport(in));
     }
     if (report == QLatin1String("estimate") || report == QLatin1String("estimate_profit")) {
         EstimateReportInput in;
         in.estimates = models::readList<EstimateListModel>(rowsOf(c));
         in.totals = EstimateListTotals::of(in.estimates);
-        in.customerName = str(c, "customer_name");
-        in.startDate = str(c, "start");
-        in.endDate = str(c, "end");
-        in.taxSystem = business.taxSystem;
-        in.cessRate = cess;
-        in.footerText = kFooter;
+        fillCommon(in, c, business, cess);
         return a4(
             report == QLatin1String("estimate") ? estimate_reports::estimateReport(in)
                                                 : estimate_reports::profitReport(in));
