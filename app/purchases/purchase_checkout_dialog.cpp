@@ -39,17 +39,18 @@ QLabel* caption(const QString& text, QWidget* parent)
 
 }  // namespace
 
-PurchaseCheckoutDialog::PurchaseCheckoutDialog(std::shared_ptr<purchase_checkout::Values> values, QString vendorId,
-                                               QWidget* parent)
-    : DialogPanel(parent)
-    , m_values(std::move(values))
-    , m_vendorId(std::move(vendorId))
+PurchaseCheckoutDialog::PurchaseCheckoutDialog(
+    std::shared_ptr<purchase_checkout::Values> values, QString vendorId, QWidget* parent)
+    : DialogPanel(parent),
+      m_values(std::move(values)),
+      m_vendorId(std::move(vendorId))
 {
     setObjectName(QStringLiteral("purchaseCheckoutDialog"));
     setPanelWidth(520);
     setTitle(t("PURCHASE", "شراء"), true);
     if (appData().globalUserAddSupplier) {
-        m_addSupplier = iconButton(QStringLiteral("group"), t("Add a new supplier", "إضافة مورد جديد"), kPrimary, 22, this);
+        m_addSupplier =
+            iconButton(QStringLiteral("group"), t("Add a new supplier", "إضافة مورد جديد"), kPrimary, 22, this);
         m_addSupplier->setObjectName(QStringLiteral("addSupplier"));
         connect(m_addSupplier, &QToolButton::clicked, this, [this] {
             if (QWidget* f = focusWidget())
@@ -59,7 +60,8 @@ PurchaseCheckoutDialog::PurchaseCheckoutDialog(std::shared_ptr<purchase_checkout
         // Beside the title, in its row.
         if (auto* column = qobject_cast<QBoxLayout*>(layout()))
             for (int i = 0; i < column->count(); ++i)
-                if (auto* row = qobject_cast<QBoxLayout*>(column->itemAt(i)->layout()); row && row->indexOf(titleLabel()) >= 0)
+                if (auto* row = qobject_cast<QBoxLayout*>(column->itemAt(i)->layout());
+                    row && row->indexOf(titleLabel()) >= 0)
                     row->addWidget(m_addSupplier, 0, Qt::AlignTop);
     }
 

@@ -20,7 +20,8 @@ class TextField;
 class PurchaseCheckoutDialog : public DialogPanel {
     Q_OBJECT
 public:
-    PurchaseCheckoutDialog(std::shared_ptr<purchase_checkout::Values> values, QString vendorId, QWidget* parent = nullptr);
+    PurchaseCheckoutDialog(
+        std::shared_ptr<purchase_checkout::Values> values, QString vendorId, QWidget* parent = nullptr);
 
     const purchase_checkout::Values& values() const { return *m_values; }
     TextField* paidField() const { return m_paid; }

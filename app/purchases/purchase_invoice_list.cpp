@@ -59,10 +59,9 @@ void PurchaseInvoiceList::setClock(std::function<QDateTime()> clock)
 // --- PurchaseLinesModel --------------------------------------------------------------------
 
 PurchaseLinesModel::PurchaseLinesModel(const ItemReturnEntry& entry, QObject* parent)
-    : QAbstractTableModel(parent)
-    , m_entry(entry)
-{
-}
+    : QAbstractTableModel(parent),
+      m_entry(entry)
+{}
 
 void PurchaseLinesModel::reload(const PurchaseInvoiceTotals& totals)
 {
@@ -120,12 +119,12 @@ QVariant PurchaseLinesModel::headerData(int section, Qt::Orientation orientation
 
 // --- PurchaseInvoiceList -------------------------------------------------------------------
 
-PurchaseInvoiceList::PurchaseInvoiceList(QString purchaseId, QString purchaseDate, std::function<void()> refreshCallback,
-                                         QWidget* parent)
-    : Page(parent)
-    , m_purchaseId(std::move(purchaseId))
-    , m_purchaseDate(std::move(purchaseDate))
-    , m_refresh(std::move(refreshCallback))
+PurchaseInvoiceList::PurchaseInvoiceList(
+    QString purchaseId, QString purchaseDate, std::function<void()> refreshCallback, QWidget* parent)
+    : Page(parent),
+      m_purchaseId(std::move(purchaseId)),
+      m_purchaseDate(std::move(purchaseDate)),
+      m_refresh(std::move(refreshCallback))
 {
     setObjectName(QStringLiteral("PurchaseInvoiceList"));
     const AppData& data = appData();
@@ -158,7 +157,8 @@ PurchaseInvoiceList::PurchaseInvoiceList(QString purchaseId, QString purchaseDat
     heading.setWeight(QFont::DemiBold);
     title->setFont(heading);
     // The id and the date keep their own order in Arabic.
-    auto* idLine = new QLabel(pick("Purchase#", "رقم الشراء#") + QStringLiteral(" \u2066%1\u2069").arg(m_purchaseId), this);
+    auto* idLine =
+        new QLabel(pick("Purchase#", "رقم الشراء#") + QStringLiteral(" \u2066%1\u2069").arg(m_purchaseId), this);
     idLine->setObjectName(QStringLiteral("purchaseLine"));
     auto* dateLine = new QLabel(pick("Date", "تاريخ") + QStringLiteral(": \u2066%1\u2069").arg(m_purchaseDate), this);
     for (QLabel* l : {title, idLine, dateLine}) {
@@ -180,7 +180,8 @@ PurchaseInvoiceList::PurchaseInvoiceList(QString purchaseId, QString purchaseDat
     layout->addWidget(m_table, 1);
     connect(m_table, &DataTable::rowHeaderTapped, this, [this](int row) { tapRow(row); });
     connect(m_table, &DataTable::cellTapped, this, [this](int row, int column) {
-        if (column >= 0 && column < m_model->columns().size() && m_model->columns().at(column) == PurchaseLineColumn::Item) {
+        if (column >= 0 && column < m_model->columns().size()
+            && m_model->columns().at(column) == PurchaseLineColumn::Item) {
             if (!m_model->showFullItemNames) {
                 m_model->showFullItemNames = true;
                 m_table->setColumnWidths({260});
@@ -197,8 +198,10 @@ PurchaseInvoiceList::PurchaseInvoiceList(QString purchaseId, QString purchaseDat
     m_returnBlock->setObjectName(QStringLiteral("returnBlock"));
     auto* returnRow = new QHBoxLayout(m_returnBlock);
     returnRow->setContentsMargins(16, 4, 16, 4);
-    m_clear = new QPushButton(QIcon(homeIcon(QStringLiteral("clear"), 18, home_colors::primary)),
-                              pick("Clear", "صافي") + QStringLiteral("   "), m_returnBlock);
+    m_clear = new QPushButton(
+        QIcon(homeIcon(QStringLiteral("clear"), 18, home_colors::primary)),
+        pick("Clear", "صافي") + QStringLiteral("   "),
+        m_returnBlock);
     m_clear->setObjectName(QStringLiteral("clearButton"));
     connect(m_clear, &QPushButton::clicked, this, &PurchaseInvoiceList::clearReturn);
     returnRow->addWidget(m_clear);
@@ -248,9 +251,10 @@ QList<SummaryCell> PurchaseInvoiceList::totalsCells() const
 
 QList<SummaryCell> PurchaseInvoiceList::returnCells() const
 {
-    return {{pick("Return items", "إرجاع العناصر"), NumberFormat::quantity(m_entry.returnLineCount())},
-            {pick("QTY", "كمية"), NumberFormat::quantity(m_entry.returnQty())},
-            {pick("REFUND", "استرداد"), NumberFormat::money(m_entry.refundTotal())}};
+    return {
+        {pick("Return items", "إرجاع العناصر"), NumberFormat::quantity(m_entry.returnLineCount())},
+        {pick("QTY", "كمية"), NumberFormat::quantity(m_entry.returnQty())},
+        {pick("REFUND", "استرداد"), NumberFormat::money(m_entry.refundTotal())}};
 }
 
 void PurchaseInvoiceList::rebuild()
@@ -300,10 +304,13 @@ QCoro::Task<> PurchaseInvoiceList::_invoiceListById(QString purchaseId)
         QPointer<PurchaseInvoiceList> self = this;
         NetworkDialogOptions options;
         options.retryEnabled = !m_isLoading;
-        noConnectivity(this, [self, purchaseId] {
-            if (self)
-                self->_invoiceListById(purchaseId);
-        }, options);
+        noConnectivity(
+            this,
+            [self, purchaseId] {
+                if (self)
+                    self->_invoiceListById(purchaseId);
+            },
+            options);
         co_return;
     }
     data.globalPurchaseInvoice = std::move(*lines);
@@ -344,8 +351,8 @@ QCoro::Task<> PurchaseInvoiceList::_loadReturned()
 void PurchaseInvoiceList::syncReturnList()
 {
     const AppData& d = appData();
-    appData().globalPurchaseReturnList = PurchaseInvoiceRules::returnLines(d.globalPurchaseInvoice, m_entry.picks(),
-                                                                           m_refundOnAccount, d.globalAuth, d.globalTaxSystem);
+    appData().globalPurchaseReturnList = PurchaseInvoiceRules::returnLines(
+        d.globalPurchaseInvoice, m_entry.picks(), m_refundOnAccount, d.globalAuth, d.globalTaxSystem);
 }
 
 void PurchaseInvoiceList::toggleReturnMode()
@@ -412,9 +419,12 @@ QCoro::Task<> PurchaseInvoiceList::_returnDialog()
     const Mounted mounted(this);
     const QStringList buttons{pick("CANCEL", "إلغاء"), pick("YES", "نعم"), pick("NO", "لا")};
     const std::optional<int> answer = co_await choiceDialog(
-        this, pick("RETURN ITEM", "إرجاع العنصر"),
-        pick("Are you sure you want to return the item(s)?", "هل أنت متأكد أنك تريد إرجاع العنصر(العناصر)؟"), buttons,
-        QStringLiteral("ReturnDialog"), 1);
+        this,
+        pick("RETURN ITEM", "إرجاع العنصر"),
+        pick("Are you sure you want to return the item(s)?", "هل أنت متأكد أنك تريد إرجاع العنصر(العناصر)؟"),
+        buttons,
+        QStringLiteral("ReturnDialog"),
+        1);
     if (!mounted || answer != 1 || appData().globalPurchaseReturnList.isEmpty() || m_isLoading)
         co_return;
     m_refundOnAccount = QStringLiteral("no");
@@ -428,11 +438,15 @@ QCoro::Task<> PurchaseInvoiceList::_refundDialog()
     const QString amount = NumberFormat::money(m_entry.refundTotal());
     const QStringList buttons{pick("CANCEL", "إلغاء"), pick("YES", "نعم"), pick("NO", "لا")};
     const std::optional<int> answer = co_await choiceDialog(
-        this, pick("REFUND ON SUPPLIER A/C?", "استرداد على حساب المورد؟"),
-        L10n::pick(QStringLiteral("Do you want to refund amount %1 on the supplier account?"),
-                   QStringLiteral("هل ترغب في استرداد المبلغ %1 على حساب المورد؟"))
+        this,
+        pick("REFUND ON SUPPLIER A/C?", "استرداد على حساب المورد؟"),
+        L10n::pick(
+            QStringLiteral("Do you want to refund amount %1 on the supplier account?"),
+            QStringLiteral("هل ترغب في استرداد المبلغ %1 على حساب المورد؟"))
             .arg(amount),
-        buttons, QStringLiteral("RefundDialog"), 1);
+        buttons,
+        QStringLiteral("RefundDialog"),
+        1);
     if (!mounted || !answer || *answer == 0 || appData().globalPurchaseReturnList.isEmpty() || m_isLoading)
         co_return;
     m_refundOnAccount = *answer == 1 ? QStringLiteral("yes") : QStringLiteral("no");
@@ -449,7 +463,8 @@ QCoro::Task<> PurchaseInvoiceList::_postItemReturn()
     m_loading.setLoading({&m_isTableLoading});
     // The same lines on every Retry, refund_on_account and return_date included.
     const ActionResult result = co_await postAction(
-        PurchaseReturnListModel::encodeToJson(appData().globalPurchaseReturnList), QStringLiteral("nv-purchase-item-return"));
+        PurchaseReturnListModel::encodeToJson(appData().globalPurchaseReturnList),
+        QStringLiteral("nv-purchase-item-return"));
     if (!mounted)
         co_return;
     m_posting = false;
@@ -480,9 +495,10 @@ QCoro::Task<> PurchaseInvoiceList::_deleteDialog()
     panel->titleLabel()->setStyleSheet(QStringLiteral("color: #E53935;"));
     panel->setMessage(pick("Are you sure you want to delete the invoice?", "هل أنت متأكد أنك تريد حذف الفاتورة؟"));
     QPushButton* yes = panel->addButton(pick("YES", "نعم"), DialogPanel::ButtonStyle::Filled);
-    yes->setStyleSheet(QStringLiteral("QPushButton { background: #E53935; color: white; border: none; border-radius: 6px;"
-                                      " padding: 8px 18px; font-weight: bold; } QPushButton:disabled { background: #CFD8DC; }"
-                                      " QPushButton:focus { border: 2px solid #263238; }"));
+    yes->setStyleSheet(
+        QStringLiteral("QPushButton { background: #E53935; color: white; border: none; border-radius: 6px;"
+                       " padding: 8px 18px; font-weight: bold; } QPushButton:disabled { background: #CFD8DC; }"
+                       " QPushButton:focus { border: 2px solid #263238; }"));
     yes->setEnabled(!m_isLoading);
     QPushButton* no = panel->addButton(pick("NO", "لا"), DialogPanel::ButtonStyle::Outlined);
     connect(yes, &QPushButton::clicked, panel, [panel] { panel->done(true); });
@@ -505,8 +521,9 @@ QCoro::Task<> PurchaseInvoiceList::_postInvoiceDelete()
     const Mounted mounted(this);
     m_posting = true;
     m_loading.setLoading({&m_isTableLoading});
-    const ActionResult result = co_await postAction(PurchaseInvoiceListModel::encodeToJson(appData().globalPurchaseInvoice),
-                                                    QStringLiteral("nv-purchase-invoice-delete"));
+    const ActionResult result = co_await postAction(
+        PurchaseInvoiceListModel::encodeToJson(appData().globalPurchaseInvoice),
+        QStringLiteral("nv-purchase-invoice-delete"));
     if (!mounted)
         co_return;
     m_posting = false;

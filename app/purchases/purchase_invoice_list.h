@@ -50,8 +50,8 @@ private:
 class PurchaseInvoiceList : public Page {
     Q_OBJECT
 public:
-    PurchaseInvoiceList(QString purchaseId, QString purchaseDate, std::function<void()> refreshCallback,
-                        QWidget* parent = nullptr);
+    PurchaseInvoiceList(
+        QString purchaseId, QString purchaseDate, std::function<void()> refreshCallback, QWidget* parent = nullptr);
     ~PurchaseInvoiceList() override;
 
     bool onBackPressed() override;

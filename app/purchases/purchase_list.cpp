@@ -82,9 +82,9 @@ QVariant PurchasesTableModel::headerData(int section, Qt::Orientation orientatio
 }
 
 PurchaseList::PurchaseList(const QString& vendorId, const QString& vendorName, QWidget* parent)
-    : Page(parent)
-    , m_vendorId(vendorId)
-    , m_vendorName(vendorName)
+    : Page(parent),
+      m_vendorId(vendorId),
+      m_vendorName(vendorName)
 {
     setObjectName(QStringLiteral("PurchaseList"));
     QVBoxLayout* layout = pageColumn(this);
@@ -112,16 +112,18 @@ PurchaseList::PurchaseList(const QString& vendorId, const QString& vendorName, Q
     m_search = search;
     m_search->setObjectName(QStringLiteral("searchField"));
     m_search->setPlaceholderText(pick("Search Bill ID / Scan Barcode", "البحث عن رقم الفاتورة / مسح الباركود"));
-    m_search->addAction(QIcon(homeIcon(QStringLiteral("receipt"), 18, home_colors::primary)), QLineEdit::LeadingPosition);
+    m_search->addAction(
+        QIcon(homeIcon(QStringLiteral("receipt"), 18, home_colors::primary)), QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::returnPressed, this, &PurchaseList::submitSearch);
     QPointer<PurchaseList> self = this;
-    m_dates = new DateRangeFilter({m_vendorId.isEmpty() ? DefaultFirstDate::Today : DefaultFirstDate::MonthStart,
-                                   [self] {
-                                       if (self)
-                                           self->_purchaseList();
-                                   },
-                                   m_search},
-                                  this);
+    m_dates = new DateRangeFilter(
+        {m_vendorId.isEmpty() ? DefaultFirstDate::Today : DefaultFirstDate::MonthStart,
+         [self] {
+             if (self)
+                 self->_purchaseList();
+         },
+         m_search},
+        this);
     layout->addWidget(m_dates);
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(16, 4, 16, 4);
@@ -142,7 +144,8 @@ PurchaseList::PurchaseList(const QString& vendorId, const QString& vendorName, Q
     m_table->setColumnWidths({200, 170, 190});
     layout->addWidget(m_table, 1);
     connect(m_table, &DataTable::cellTapped, this, [this](int row, int column) {
-        if (column >= 0 && column < m_model->columns().size() && m_model->columns().at(column) == PurchaseColumn::PurchaseId)
+        if (column >= 0 && column < m_model->columns().size()
+            && m_model->columns().at(column) == PurchaseColumn::PurchaseId)
             openInvoice(row);
     });
 
@@ -155,7 +158,8 @@ PurchaseList::PurchaseList(const QString& vendorId, const QString& vendorName, Q
     m_summary->setObjectName(QStringLiteral("summaryText"));
     m_summary->setTextFormat(Qt::RichText);
     footRow->addWidget(m_summary, 1);
-    m_export = new QPushButton(QIcon(homeIcon(QStringLiteral("receipt"), 18, Qt::white)), pick("Export", "التصدير"), foot);
+    m_export =
+        new QPushButton(QIcon(homeIcon(QStringLiteral("receipt"), 18, Qt::white)), pick("Export", "التصدير"), foot);
     m_export->setObjectName(QStringLiteral("exportButton"));
     m_export->setStyleSheet(QStringLiteral("QPushButton { background: #465866; color: white; padding: 6px 14px;"
                                            " border-radius: 4px; } QPushButton:disabled { background: #B0BEC5; }"
@@ -270,15 +274,18 @@ void PurchaseList::_generatePurchaseReport()
     in.taxSystem = d.globalTaxSystem;
     in.footerText = PdfReportExport::standardFooter();
     QPointer<PurchaseList> self = this;
-    PdfReportExport::start(ReportHost{this, [self](bool busy) {
-                               if (!self)
-                                   return;
-                               if (busy)
-                                   self->m_loading.setLoading({&self->m_isLoading});
-                               else
-                                   self->_setLoadingFalse();
-                           }},
-                           [in] { return purchase_report::purchaseReport(in); });
+    PdfReportExport::start(
+        ReportHost{
+            this,
+            [self](bool busy) {
+                if (!self)
+                    return;
+                if (busy)
+                    self->m_loading.setLoading({&self->m_isLoading});
+                else
+                    self->_setLoadingFalse();
+            }},
+        [in] { return purchase_report::purchaseReport(in); });
 }
 
 }  // namespace nv

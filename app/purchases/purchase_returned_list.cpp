@@ -78,9 +78,9 @@ QVariant ReturnedPurchasesTableModel::headerData(int section, Qt::Orientation or
 }
 
 PurchaseReturnedList::PurchaseReturnedList(const QString& vendorId, const QString& vendorName, QWidget* parent)
-    : Page(parent)
-    , m_vendorId(vendorId)
-    , m_vendorName(vendorName)
+    : Page(parent),
+      m_vendorId(vendorId),
+      m_vendorName(vendorName)
 {
     setObjectName(QStringLiteral("PurchaseReturnedList"));
     QVBoxLayout* layout = pageColumn(this);
@@ -106,16 +106,18 @@ PurchaseReturnedList::PurchaseReturnedList(const QString& vendorId, const QStrin
     m_search = search;
     m_search->setObjectName(QStringLiteral("searchField"));
     m_search->setPlaceholderText(pick("Search Bill ID / Scan Barcode", "البحث عن رقم الفاتورة / مسح الباركود"));
-    m_search->addAction(QIcon(homeIcon(QStringLiteral("receipt"), 18, home_colors::primary)), QLineEdit::LeadingPosition);
+    m_search->addAction(
+        QIcon(homeIcon(QStringLiteral("receipt"), 18, home_colors::primary)), QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::returnPressed, this, &PurchaseReturnedList::submitSearch);
     QPointer<PurchaseReturnedList> self = this;
-    m_dates = new DateRangeFilter({DefaultFirstDate::MonthStart,
-                                   [self] {
-                                       if (self)
-                                           self->_purchaseReturnList();
-                                   },
-                                   m_search},
-                                  this);
+    m_dates = new DateRangeFilter(
+        {DefaultFirstDate::MonthStart,
+         [self] {
+             if (self)
+                 self->_purchaseReturnList();
+         },
+         m_search},
+        this);
     layout->addWidget(m_dates);
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(16, 4, 16, 4);
@@ -163,7 +165,8 @@ bool PurchaseReturnedList::onBackPressed()
 QList<SummaryCell> PurchaseReturnedList::totalsCells() const
 {
     // The totals come with this screen's loads, not with what an earlier visit left.
-    return PurchaseReturnsRules::totals(m_loaded ? appData().globalReturnedPurchases : QList<ReturnedPurchaseListModel>());
+    return PurchaseReturnsRules::totals(
+        m_loaded ? appData().globalReturnedPurchases : QList<ReturnedPurchaseListModel>());
 }
 
 void PurchaseReturnedList::rebuild()

@@ -29,7 +29,10 @@ namespace {
 // A row's frame: a press anywhere outside its controls selects the line.
 class RowFrame : public QFrame {
 public:
-    RowFrame(std::function<void()> pressed, QWidget* parent) : QFrame(parent), m_pressed(std::move(pressed)) {}
+    RowFrame(std::function<void()> pressed, QWidget* parent)
+        : QFrame(parent),
+          m_pressed(std::move(pressed))
+    {}
 
 protected:
     void mousePressEvent(QMouseEvent* event) override
@@ -46,7 +49,10 @@ private:
 // The picture of a row: a tap opens the picture dialog.
 class RowPicture : public QLabel {
 public:
-    RowPicture(std::function<void()> tapped, QWidget* parent) : QLabel(parent), m_tapped(std::move(tapped)) {}
+    RowPicture(std::function<void()> tapped, QWidget* parent)
+        : QLabel(parent),
+          m_tapped(std::move(tapped))
+    {}
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override
@@ -85,9 +91,9 @@ TextField* rowField(const QString& role, int width, QWidget* parent)
 }  // namespace
 
 PurchaseRows::PurchaseRows(const PurchaseCart& cart, Actions actions, QWidget* parent)
-    : QAbstractScrollArea(parent)
-    , m_cart(cart)
-    , m_actions(std::move(actions))
+    : QAbstractScrollArea(parent),
+      m_cart(cart),
+      m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("purchaseRows"));
     setFrameShape(QFrame::NoFrame);
@@ -117,11 +123,22 @@ QString PurchaseRows::signatureOf(int index) const
     const AppData& d = appData();
     const PurchaseModel& l = m_cart.lines()[index];
     const auto n = [](double v) { return QString::number(v, 'g', 17); };
-    return QStringList{d.globalTaxSystem,
-                       QString::number(int(d.globalIgstPurchase) + 2 * int(d.globalUserAddDiscount)),
-                       l.productId, l.item, l.hsnCode, l.barcode, l.rackCode, l.productImage,
-                       n(l.unitCost), n(l.itemQty), n(l.vatRate), n(l.gstRate), n(l.iGstRate), n(l.addlCessRate),
-                       n(l.onHandQty)}
+    return QStringList{
+        d.globalTaxSystem,
+        QString::number(int(d.globalIgstPurchase) + 2 * int(d.globalUserAddDiscount)),
+        l.productId,
+        l.item,
+        l.hsnCode,
+        l.barcode,
+        l.rackCode,
+        l.productImage,
+        n(l.unitCost),
+        n(l.itemQty),
+        n(l.vatRate),
+        n(l.gstRate),
+        n(l.iGstRate),
+        n(l.addlCessRate),
+        n(l.onHandQty)}
         .join(QChar(0x1F));
 }
 
@@ -135,8 +152,8 @@ void PurchaseRows::updateRange()
 bool PurchaseRows::rebuild()
 {
     const QString hint = appData().globalVendorId.isEmpty()
-                             ? t("Choose a supplier to start a purchase", "اختر موردًا لبدء الشراء")
-                             : t("Scan a barcode or search for an item", "امسح الباركود أو ابحث عن عنصر");
+        ? t("Choose a supplier to start a purchase", "اختر موردًا لبدء الشراء")
+        : t("Scan a barcode or search for an item", "امسح الباركود أو ابحث عن عنصر");
     m_emptyHint->setText(hint);
     updateRange();
     return layoutRows(false);
@@ -277,8 +294,11 @@ QWidget* PurchaseRows::makeRow(int i)
     image->setCursor(Qt::PointingHandCursor);
     const QColor col = colorOf(line.productImage);
     const bool web = line.productImage.contains(QLatin1String("http"));
-    const QColor fill = web ? QColor(0xFFE53935u) : line.productImage.isEmpty() || !col.isValid() ? QColor(0xFF90CAF9u) : col;
-    image->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px; font-weight: bold;").arg(fill.name()));
+    const QColor fill = web                             ? QColor(0xFFE53935u)
+        : line.productImage.isEmpty() || !col.isValid() ? QColor(0xFF90CAF9u)
+                                                        : col;
+    image->setStyleSheet(
+        QStringLiteral("background: %1; color: white; border-radius: 8px; font-weight: bold;").arg(fill.name()));
     image->setText(initials(line.item));
     auto* number = new QLabel(QString::number(i + 1), image);
     number->setObjectName(QStringLiteral("rowNumber"));
@@ -352,7 +372,8 @@ QWidget* PurchaseRows::makeRow(int i)
     qtyDialog->setProperty("role", QStringLiteral("quantityDialog"));
     connect(qtyDialog, &QToolButton::clicked, this, [this, i] { m_actions.quantityDialog(i); });
     upper->addWidget(qtyDialog);
-    auto* code = new QLabel(t("Code", "الشفرة") + QStringLiteral(": \u2066") + line.barcode + QStringLiteral("\u2069   "), r);
+    auto* code =
+        new QLabel(t("Code", "الشفرة") + QStringLiteral(": \u2066") + line.barcode + QStringLiteral("\u2069   "), r);
     code->setObjectName(QStringLiteral("rowInfo"));
     upper->addWidget(code);
     auto* remove = iconButton(QStringLiteral("clear"), t("DELETE ITEM", "حذف العنصر"), kRed, 20, r);
@@ -365,10 +386,11 @@ QWidget* PurchaseRows::makeRow(int i)
     if (const QString tax = taxText(line); !tax.isEmpty())
         info << tax;
     if (line.addlCessRate > 0)
-        info << QStringLiteral("⚠ ") + t("ADD'L CESS", "الضريبة الإضافية") + QStringLiteral(": ") + money(line.addlCessRate)
-                    + QStringLiteral("%");
-    info << QStringLiteral("<span style='color:%1'>").arg(line.onHandQty > 0 ? QStringLiteral("#546E7A") : QStringLiteral("#E53935"))
-                + t("Stock", "المخزون") + QStringLiteral(": ") + qty(line.onHandQty) + QStringLiteral(" </span>");
+        info << QStringLiteral("⚠ ") + t("ADD'L CESS", "الضريبة الإضافية") + QStringLiteral(": ")
+                + money(line.addlCessRate) + QStringLiteral("%");
+    info << QStringLiteral("<span style='color:%1'>")
+                .arg(line.onHandQty > 0 ? QStringLiteral("#546E7A") : QStringLiteral("#E53935"))
+            + t("Stock", "المخزون") + QStringLiteral(": ") + qty(line.onHandQty) + QStringLiteral(" </span>");
     if (!line.rackCode.isEmpty())
         info << t("Rack", "رف") + QStringLiteral(": ") + line.rackCode.toHtmlEscaped();
     auto* infoLabel = new QLabel(info.join(QStringLiteral(" &nbsp;·&nbsp; ")), r);

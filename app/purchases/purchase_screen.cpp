@@ -80,9 +80,9 @@ void PurchaseScreen::setClock(std::function<QDateTime()> clock)
 }
 
 PurchaseScreen::PurchaseScreen(QWidget* parent)
-    : Page(parent)
-    , m_cart(appData())
-    , m_loading(this, [this] { rebuild(); })
+    : Page(parent),
+      m_cart(appData()),
+      m_loading(this, [this] { rebuild(); })
 {
     setObjectName(QStringLiteral("purchaseScreen"));
     buildLayout();
@@ -189,7 +189,8 @@ QWidget* PurchaseScreen::buildAppBar()
     l->addStretch(1);
     // Only for those who may see the purchase invoices: the list behind it is theirs.
     if (appData().globalUserReportPurchaseInvoices) {
-        m_purchaseToday = iconButton(QStringLiteral("dashboard"), t("Purchase today", "المشتريات اليوم"), Qt::white, 26, bar);
+        m_purchaseToday =
+            iconButton(QStringLiteral("dashboard"), t("Purchase today", "المشتريات اليوم"), Qt::white, 26, bar);
         m_purchaseToday->setObjectName(QStringLiteral("purchaseToday"));
         styleBarButton(m_purchaseToday);
         connect(m_purchaseToday, &QToolButton::clicked, this, &PurchaseScreen::openPurchaseList);
@@ -197,8 +198,12 @@ QWidget* PurchaseScreen::buildAppBar()
     }
     auto* badgeBox = new QWidget(bar);
     badgeBox->setFixedSize(72, 48);
-    m_cartButton = iconButton(QStringLiteral("cart_plus"), t("Total quantity in the purchase cart", "إجمالي الكمية في سلة الشراء"),
-                              Qt::white, 28, badgeBox);
+    m_cartButton = iconButton(
+        QStringLiteral("cart_plus"),
+        t("Total quantity in the purchase cart", "إجمالي الكمية في سلة الشراء"),
+        Qt::white,
+        28,
+        badgeBox);
     m_cartButton->setObjectName(QStringLiteral("cartButton"));
     m_cartButton->setGeometry(4, 6, 40, 40);
     styleBarButton(m_cartButton);
@@ -241,33 +246,43 @@ QWidget* PurchaseScreen::buildSearchArea(QWidget* parent)
         const InventoryListModel* p = appData().globalProducts.byProductId(v.toString());
         if (!p)
             return row;
-        const QImage picture = p->productImage.contains(QLatin1String("http")) ? NetworkImage::cached(p->productImage)
-                                                                               : QImage();
+        const QImage picture =
+            p->productImage.contains(QLatin1String("http")) ? NetworkImage::cached(p->productImage) : QImage();
         row.icon = picture.isNull() ? QIcon(homeIcon(QStringLiteral("cart_plus"), 28, p->itemQty > 0 ? kBlue : kRed))
                                     : QIcon(QPixmap::fromImage(picture));
         QString second = t("Cost", "كلفة") + QStringLiteral(": ") + money(p->unitCost);
         if (!p->rackCode.isEmpty())
-            second += QStringLiteral("&nbsp;&nbsp;") + t("Rack", "رف") + QStringLiteral(": ") + p->rackCode.toHtmlEscaped();
-        row.text = QStringLiteral("<b>%1</b>&nbsp;&nbsp;<span style='color:#607D8B'>%2: %3</span><br>"
-                                  "<span style='color:#455A64'>%4</span>&nbsp;&nbsp;<span style='color:%5'>%6: %7</span>")
-                       .arg(p->item.toHtmlEscaped(), t("Code", "الشفرة"), p->barcode.toHtmlEscaped(), second,
-                            p->itemQty > 0 ? QStringLiteral("#455A64") : QStringLiteral("#E53935"), t("Stock", "المخزون"),
-                            qty(p->itemQty));
+            second +=
+                QStringLiteral("&nbsp;&nbsp;") + t("Rack", "رف") + QStringLiteral(": ") + p->rackCode.toHtmlEscaped();
+        row.text =
+            QStringLiteral("<b>%1</b>&nbsp;&nbsp;<span style='color:#607D8B'>%2: %3</span><br>"
+                           "<span style='color:#455A64'>%4</span>&nbsp;&nbsp;<span style='color:%5'>%6: %7</span>")
+                .arg(
+                    p->item.toHtmlEscaped(),
+                    t("Code", "الشفرة"),
+                    p->barcode.toHtmlEscaped(),
+                    second,
+                    p->itemQty > 0 ? QStringLiteral("#455A64") : QStringLiteral("#E53935"),
+                    t("Stock", "المخزون"),
+                    qty(p->itemQty));
         return row;
     });
-    connect(m_searchField, &TypeAheadField::suggestionSelected, this,
-            [this](const QVariant& v) { chooseProduct(v.toString()); });
+    connect(m_searchField, &TypeAheadField::suggestionSelected, this, [this](const QVariant& v) {
+        chooseProduct(v.toString());
+    });
     sl->addWidget(m_searchField, 1);
     m_dateText = new QLabel(m_searchArea);
     m_dateText->setObjectName(QStringLiteral("purchaseDateText"));
     m_dateText->setStyleSheet(QStringLiteral("color: #465866; font-weight: bold;"));
     sl->addWidget(m_dateText);
-    auto* calendar = iconButton(QStringLiteral("calendar"), t("Purchase date", "تاريخ الشراء"), kPrimary, 22, m_searchArea);
+    auto* calendar =
+        iconButton(QStringLiteral("calendar"), t("Purchase date", "تاريخ الشراء"), kPrimary, 22, m_searchArea);
     calendar->setObjectName(QStringLiteral("calendarButton"));
     connect(calendar, &QToolButton::clicked, this, [this] { pickPurchaseDate(); });
     sl->addWidget(calendar);
     if (appData().globalUserAddProduct) {
-        m_addProduct = iconButton(QStringLiteral("cart_plus"), t("Add Product", "إضافة منتج"), kPrimary, 22, m_searchArea);
+        m_addProduct =
+            iconButton(QStringLiteral("cart_plus"), t("Add Product", "إضافة منتج"), kPrimary, 22, m_searchArea);
         m_addProduct->setObjectName(QStringLiteral("addProduct"));
         connect(m_addProduct, &QToolButton::clicked, this, &PurchaseScreen::openAddProduct);
         sl->addWidget(m_addProduct);
@@ -297,7 +312,8 @@ QWidget* PurchaseScreen::buildBottomStrip()
     m_scanField->setPlaceholderText(t("Barcode Scan", "مسح الباركود"));
     m_scanField->setFixedWidth(400);
     m_scanField->setInputLimit(60);
-    QAction* clear = m_scanField->addAction(QIcon(homeIcon(QStringLiteral("clear"), 18, kPrimary)), QLineEdit::TrailingPosition);
+    QAction* clear =
+        m_scanField->addAction(QIcon(homeIcon(QStringLiteral("clear"), 18, kPrimary)), QLineEdit::TrailingPosition);
     connect(clear, &QAction::triggered, this, [this] {
         if (!m_scanField->text().isEmpty())
             QTimer::singleShot(0, this, [this] { m_scanField->clear(); });
@@ -379,8 +395,10 @@ void PurchaseScreen::rebuild()
     m_igst->setVisible(system == QLatin1String("GST"));
     m_igst->setChecked(d.globalIgstPurchase);
     m_igst->setProperty("locked", !m_cart.isEmpty());
-    m_taxText->setText((system == QLatin1String("VAT") ? t("Total VAT", "إجمالي ضريبة القيمة المضافة") : t("Total Tax", "إجمالي الضريبة"))
-                       + QStringLiteral(": ") + money(d.globalPurchaseTaxTotal));
+    m_taxText->setText(
+        (system == QLatin1String("VAT") ? t("Total VAT", "إجمالي ضريبة القيمة المضافة")
+                                        : t("Total Tax", "إجمالي الضريبة"))
+        + QStringLiteral(": ") + money(d.globalPurchaseTaxTotal));
     const double net = d.globalPurchaseNetAmount;
     m_total->setSizes(net > 0 ? QList<int>{27, 25, 22, 20, 18} : QList<int>{27});
     m_total->setText(QStringLiteral("₹ ") + money(net));
@@ -691,7 +709,8 @@ DialogPanel* PurchaseScreen::productImageDialog(int index)
     if (NetworkImage::fetchable(line.productImage))
         NetworkImage::load(line.productImage, picture, [picture](const QImage& image) {
             if (!image.isNull())
-                picture->setPixmap(QPixmap::fromImage(image).scaled(256, 256, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                picture->setPixmap(
+                    QPixmap::fromImage(image).scaled(256, 256, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         });
     l->addWidget(picture, 0, Qt::AlignCenter);
     if (!line.rackCode.isEmpty()) {
@@ -736,7 +755,8 @@ QCoro::Task<> PurchaseScreen::initClearBasket()
     const Mounted mounted(this);
     ConfirmDialogOptions options;
     options.title = t("Clear Basket", "سلة واضحة");
-    options.message = t("Do you really want to clear all items from the basket?", "هل تريد حقًا مسح كافة العناصر من السلة؟");
+    options.message =
+        t("Do you really want to clear all items from the basket?", "هل تريد حقًا مسح كافة العناصر من السلة؟");
     options.onYes = [this] {
         if (s_posting)
             return;
@@ -891,16 +911,19 @@ QCoro::Task<> PurchaseScreen::_postPurchase()
         co_await globalAlertDialog(this, posted.answer.response, posted.answer.message);
         break;
     case purchase_checkout::Posted::Kind::NetworkIssue:
-        co_await globalAlertDialog(this, t("NETWORK ISSUE", "مشكلة في الشبكة"),
-                                   t("We faced a network issue. Please check your internet connection or try again later.",
-                                     "واجهنا مشكلة في الاتصال، يرجى التحقق من اتصال الإنترنت الخاص بك أو المحاولة مرة أخرى لاحقًا"));
+        co_await globalAlertDialog(
+            this,
+            t("NETWORK ISSUE", "مشكلة في الشبكة"),
+            t("We faced a network issue. Please check your internet connection or try again later.",
+              "واجهنا مشكلة في الاتصال، يرجى التحقق من اتصال الإنترنت الخاص بك أو المحاولة مرة أخرى لاحقًا"));
         break;
     case purchase_checkout::Posted::Kind::Unreadable: {
         NetworkDialogOptions options;
         options.title = t("UNREADABLE ANSWER", "رد غير مقروء");
-        options.message = t("The service's answer to the purchase could not be read. Retry sends it again; "
-                            "a purchase already saved is not saved twice.",
-                            "تعذرت قراءة رد الخدمة على الشراء. إعادة المحاولة ترسله مرة أخرى؛ ولا يُحفظ الشراء المحفوظ مرتين.");
+        options.message =
+            t("The service's answer to the purchase could not be read. Retry sends it again; "
+              "a purchase already saved is not saved twice.",
+              "تعذرت قراءة رد الخدمة على الشراء. إعادة المحاولة ترسله مرة أخرى؛ ولا يُحفظ الشراء المحفوظ مرتين.");
         noConnectivity(this, retry, options);
         break;
     }

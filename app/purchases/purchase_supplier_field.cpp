@@ -52,15 +52,21 @@ PurchaseSupplierField::PurchaseSupplierField(QWidget* parent)
             row.text = QStringLiteral("<b>%1</b><br><span style='color:#546E7A'>%2: %3</span><br>"
                                       "<span style='color:#2E7D32'>%4: %5</span> &nbsp;"
                                       "<span style='color:#E53935'>%6: %7</span>")
-                           .arg(v.name.toHtmlEscaped(), t("Contact", "جهة الاتصال"), v.contactNo.toHtmlEscaped(),
-                                t("Receivable", "القابل للتحصيل"), money(v.creditBalance), t("Payable", "المستحق"),
-                                money(v.dueAmount));
+                           .arg(
+                               v.name.toHtmlEscaped(),
+                               t("Contact", "جهة الاتصال"),
+                               v.contactNo.toHtmlEscaped(),
+                               t("Receivable", "القابل للتحصيل"),
+                               money(v.creditBalance),
+                               t("Payable", "المستحق"),
+                               money(v.dueAmount));
             break;
         }
         return row;
     });
-    connect(m_field, &TypeAheadField::suggestionSelected, this,
-            [this](const QVariant& v) { Q_EMIT supplierChosen(v.toString()); });
+    connect(m_field, &TypeAheadField::suggestionSelected, this, [this](const QVariant& v) {
+        Q_EMIT supplierChosen(v.toString());
+    });
     connect(m_field, &TextField::tapped, this, &PurchaseSupplierField::tapped);
     connect(m_field, &QLineEdit::returnPressed, this, [this] {
         if (!m_field->suggestionsVisible())

@@ -72,13 +72,13 @@ QVariant ReturnedPurchaseLinesModel::headerData(int section, Qt::Orientation ori
     return section < m_columns.size() ? ReturnedPurchaseRules::header(m_columns.at(section)) : QVariant();
 }
 
-ReturnPurchaseInvoiceDetails::ReturnPurchaseInvoiceDetails(QString purchaseId, QString returnDate, QString startDate,
-                                                           QString endDate, QWidget* parent)
-    : Page(parent)
-    , m_purchaseId(std::move(purchaseId))
-    , m_returnDate(std::move(returnDate))
-    , m_startDate(std::move(startDate))
-    , m_endDate(std::move(endDate))
+ReturnPurchaseInvoiceDetails::ReturnPurchaseInvoiceDetails(
+    QString purchaseId, QString returnDate, QString startDate, QString endDate, QWidget* parent)
+    : Page(parent),
+      m_purchaseId(std::move(purchaseId)),
+      m_returnDate(std::move(returnDate)),
+      m_startDate(std::move(startDate)),
+      m_endDate(std::move(endDate))
 {
     setObjectName(QStringLiteral("ReturnPurchaseInvoiceDetails"));
     QVBoxLayout* layout = pageColumn(this);
@@ -165,7 +165,8 @@ QCoro::Task<> ReturnPurchaseInvoiceDetails::_invoiceListById(QString purchaseId)
     m_model->reload(m_totals);
     m_loading.setLoading({&m_isLoading});
     std::optional<QList<ReturnPurchaseInvoiceModel>> lines = co_await fetchRecords<ReturnPurchaseInvoiceModel>(
-        ReturnedPurchaseRules::linesBody(purchaseId, m_startDate, m_endDate), QStringLiteral("nv-get-return-purchase-id"));
+        ReturnedPurchaseRules::linesBody(purchaseId, m_startDate, m_endDate),
+        QStringLiteral("nv-get-return-purchase-id"));
     if (!mounted)
         co_return;
     _setLoadingFalse();
@@ -173,10 +174,13 @@ QCoro::Task<> ReturnPurchaseInvoiceDetails::_invoiceListById(QString purchaseId)
         QPointer<ReturnPurchaseInvoiceDetails> self = this;
         NetworkDialogOptions options;
         options.retryEnabled = !m_isLoading;
-        noConnectivity(this, [self, purchaseId] {
-            if (self)
-                self->_invoiceListById(purchaseId);
-        }, options);
+        noConnectivity(
+            this,
+            [self, purchaseId] {
+                if (self)
+                    self->_invoiceListById(purchaseId);
+            },
+            options);
         co_return;
     }
     appData().globalReturnPurchaseInvoice = std::move(*lines);

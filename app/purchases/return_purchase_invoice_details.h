@@ -37,8 +37,8 @@ private:
 class ReturnPurchaseInvoiceDetails : public Page {
     Q_OBJECT
 public:
-    ReturnPurchaseInvoiceDetails(QString purchaseId, QString returnDate, QString startDate, QString endDate,
-                                 QWidget* parent = nullptr);
+    ReturnPurchaseInvoiceDetails(
+        QString purchaseId, QString returnDate, QString startDate, QString endDate, QWidget* parent = nullptr);
 
     bool onBackPressed() override;
     QCoro::Task<> _invoiceListById(QString purchaseId);

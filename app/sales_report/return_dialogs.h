@@ -18,8 +18,8 @@ void onTap(QWidget* widget, std::function<void()> tapped);
 
 // A question that only its buttons close; gives the index of the button pressed. The main
 // button (the one Enter presses) is the last unless `mainButton` names another.
-QCoro::Task<std::optional<int>> choiceDialog(QWidget* context, QString title, QString message, QStringList buttons,
-                                             QString objectName, int mainButton = -1);
+QCoro::Task<std::optional<int>> choiceDialog(
+    QWidget* context, QString title, QString message, QStringList buttons, QString objectName, int mainButton = -1);
 
 // The texts of the quantity dialog of the return entry.
 struct QuantityDialogTexts {

@@ -115,8 +115,12 @@ void runOp(benchmark::State& state, Op op)
     double q = 1;
     for (auto _ : state) {
         switch (op) {
-        case Op::Scan: benchmark::DoNotOptimize(cart.findBarcodeItem(code).lineIndex); break;
-        case Op::SearchAdd: benchmark::DoNotOptimize(cart.addProductId(id)); break;
+        case Op::Scan:
+            benchmark::DoNotOptimize(cart.findBarcodeItem(code).lineIndex);
+            break;
+        case Op::SearchAdd:
+            benchmark::DoNotOptimize(cart.addProductId(id));
+            break;
         case Op::Quantity:
             q = q > 9 ? 1 : q + 1;
             benchmark::DoNotOptimize(cart.setQuantity(middle, q));
@@ -136,11 +140,26 @@ void runOp(benchmark::State& state, Op op)
     cart.clear();
 }
 
-void BM_Scan(benchmark::State& state) { runOp(state, Op::Scan); }
-void BM_SearchAdd(benchmark::State& state) { runOp(state, Op::SearchAdd); }
-void BM_Quantity(benchmark::State& state) { runOp(state, Op::Quantity); }
-void BM_Cost(benchmark::State& state) { runOp(state, Op::Cost); }
-void BM_Discount(benchmark::State& state) { runOp(state, Op::Discount); }
+void BM_Scan(benchmark::State& state)
+{
+    runOp(state, Op::Scan);
+}
+void BM_SearchAdd(benchmark::State& state)
+{
+    runOp(state, Op::SearchAdd);
+}
+void BM_Quantity(benchmark::State& state)
+{
+    runOp(state, Op::Quantity);
+}
+void BM_Cost(benchmark::State& state)
+{
+    runOp(state, Op::Cost);
+}
+void BM_Discount(benchmark::State& state)
+{
+    runOp(state, Op::Discount);
+}
 BENCHMARK(BM_Scan)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SearchAdd)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Quantity)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);

@@ -35,8 +35,9 @@ std::optional<double> quantityOf(const nv::json::Json& value)
 }  // namespace
 
 // A product the business does not list is left alone (an item made offline and not uploaded yet).
-void SalesBook::moveStockIn(nv::sql::Database& db, const std::string& account, const std::string& businessId,
-                            const std::string& productId, double change)
+void SalesBook::moveStockIn(
+    nv::sql::Database& db, const std::string& account, const std::string& businessId, const std::string& productId,
+    double change)
 {
     const RecordKey key{account, businessId, SalesBook::kProducts, productId};
     const auto text = RecordStore::getIn(db, key);

@@ -36,8 +36,9 @@ public:
     void moveStock(const std::string& account, const std::string& businessId, const std::string& productId,
                    double change);
     // The same on a connection the caller holds (StateDb::withDatabase), inside its transaction.
-    static void moveStockIn(nv::sql::Database& db, const std::string& account, const std::string& businessId,
-                            const std::string& productId, double change);
+    static void moveStockIn(
+        nv::sql::Database& db, const std::string& account, const std::string& businessId, const std::string& productId,
+        double change);
 
     static constexpr const char* kSales = "sales";
     static constexpr const char* kReturns = "sales_returns";

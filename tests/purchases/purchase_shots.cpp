@@ -36,8 +36,9 @@ namespace {
 
 const std::string kBusiness = "b-shots";
 
-json::Json line(const std::string& id, const std::string& productId, const std::string& item, double qty, double cost,
-                double gst, const std::string& vendorId, const std::string& date)
+json::Json line(
+    const std::string& id, const std::string& productId, const std::string& item, double qty, double cost, double gst,
+    const std::string& vendorId, const std::string& date)
 {
     json::Json l = json::Json::object();
     l["purchase_id"] = id;
@@ -79,8 +80,13 @@ int main(int argc, char** argv)
     const auto put = [&](const char* kind, const std::string& id, const json::Json& r) {
         svc.db().records().put({account, kBusiness, kind, id}, r);
     };
-    put("vendors", "v-1",
-        json::Json{{"vendor_id", "v-1"}, {"name", "COASTAL DAIRY FARMS"}, {"contact_no", "9845078901"}, {"due_amount", "860.50"}});
+    put("vendors",
+        "v-1",
+        json::Json{
+            {"vendor_id", "v-1"},
+            {"name", "COASTAL DAIRY FARMS"},
+            {"contact_no", "9845078901"},
+            {"due_amount", "860.50"}});
     const std::string today = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")).toStdString();
     put("purchases", "P1/0", line("P1", "p1", "Basmati Rice 5kg", 4, 420, 5, "v-1", today + " 09:15:00 AM"));
     put("purchases", "P1/1", line("P1", "p2", "Sunflower Oil 1L", 6, 135.5, 18, "v-1", today + " 09:15:00 AM"));
@@ -112,8 +118,13 @@ int main(int argc, char** argv)
                 d.globalUserReportPurchaseInvoices = d.globalUserReturnPurchaseInvoices = true;
                 d.globalUserDeleteSalesInvoice = true;
                 QList<InventoryListModel> products;
-                const char* names[] = {"Basmati Rice 5kg", "Sunflower Oil 1L", "Green Tea 100 bags", "Dark Chocolate 200g",
-                                       "Whole Milk 1L", "Brown Bread"};
+                const char* names[] = {
+                    "Basmati Rice 5kg",
+                    "Sunflower Oil 1L",
+                    "Green Tea 100 bags",
+                    "Dark Chocolate 200g",
+                    "Whole Milk 1L",
+                    "Brown Bread"};
                 for (int i = 0; i < 6; ++i) {
                     InventoryListModel p;
                     p.businessId = d.globalBusinessId;
@@ -166,7 +177,11 @@ int main(int argc, char** argv)
                     dialog->computeBalance();
                 }
                 save(window.root, folder, QStringLiteral("checkout_") + tag);
-                svc.faults().set("nv-add-purchase", [] { Fault x = Fault::delayed(std::chrono::milliseconds(1500)); x.times = 1; return x; }());
+                svc.faults().set("nv-add-purchase", [] {
+                    Fault x = Fault::delayed(std::chrono::milliseconds(1500));
+                    x.times = 1;
+                    return x;
+                }());
                 if (auto* dialog = qobject_cast<PurchaseCheckoutDialog*>(ModalOverlay::top(&window.root)->panel())) {
                     dialog->paidField()->setText(QStringLiteral("20000"));
                     dialog->checkout();
@@ -178,7 +193,11 @@ int main(int argc, char** argv)
 
                 screen->chooseSupplier(QStringLiteral("v-1"));
                 screen->chooseProduct(QStringLiteral("p2"));
-                svc.faults().set("nv-add-purchase", [] { Fault x = Fault::answering(503); x.times = 1; return x; }());
+                svc.faults().set("nv-add-purchase", [] {
+                    Fault x = Fault::answering(503);
+                    x.times = 1;
+                    return x;
+                }());
                 screen->startPurchase();
                 QTest::qWait(100);
                 if (auto* dialog = qobject_cast<PurchaseCheckoutDialog*>(ModalOverlay::top(&window.root)->panel())) {
@@ -195,7 +214,8 @@ int main(int argc, char** argv)
                 window.nav->finishTransition();
                 QTest::qWait(800);
                 save(window.root, folder, QStringLiteral("list_") + tag);
-                auto* details = new PurchaseInvoiceList(QStringLiteral("P1"), QString::fromStdString(today + " 09:15:00 AM"), {});
+                auto* details =
+                    new PurchaseInvoiceList(QStringLiteral("P1"), QString::fromStdString(today + " 09:15:00 AM"), {});
                 window.nav->push(details);
                 window.nav->finishTransition();
                 QTest::qWait(800);
@@ -221,7 +241,11 @@ int main(int argc, char** argv)
                 window.nav->finishTransition();
                 QTest::qWait(800);
                 save(window.root, folder, QStringLiteral("returned_lines_") + tag);
-                svc.faults().set("nv-get-purchase", [] { Fault x = Fault::answering(500); x.times = 1; return x; }());
+                svc.faults().set("nv-get-purchase", [] {
+                    Fault x = Fault::answering(500);
+                    x.times = 1;
+                    return x;
+                }());
                 window.nav->push(new PurchaseList(QString(), QString()));
                 window.nav->finishTransition();
                 QTest::qWait(800);
@@ -230,7 +254,8 @@ int main(int argc, char** argv)
                 if (ModalOverlay* top = ModalOverlay::top(&window.root))
                     top->dismiss();
                 QTest::qWait(100);
-                svc.db().execute("DELETE FROM records WHERE business_id = ? AND kind = 'deleted_purchases'", {kBusiness});
+                svc.db().execute(
+                    "DELETE FROM records WHERE business_id = ? AND kind = 'deleted_purchases'", {kBusiness});
             }
         }
     }

@@ -17,8 +17,9 @@ using namespace nv;
 
 namespace {
 
-InventoryListModel item(const QString& id, const QString& barcode, double cost, double gst = 0, double vat = 0,
-                        double addlCess = 0, double stock = 10)
+InventoryListModel item(
+    const QString& id, const QString& barcode, double cost, double gst = 0, double vat = 0, double addlCess = 0,
+    double stock = 10)
 {
     InventoryListModel p;
     p.clientId = QStringLiteral("9000000001");
@@ -118,8 +119,9 @@ private slots:
     // scan of that barcode finds the first of them.
     void linesAndStockByProductId()
     {
-        AppData& d = freshCart(QStringLiteral("GST"), {item("p1", "777", 10), item("p2", "777", 20), item("p3", "", 30),
-                                                        item("p4", "", 40)});
+        AppData& d = freshCart(
+            QStringLiteral("GST"),
+            {item("p1", "777", 10), item("p2", "777", 20), item("p3", "", 30), item("p4", "", 40)});
         PurchaseCart cart(d);
         cart.addProductId(QStringLiteral("p1"));
         cart.addProductId(QStringLiteral("p2"));
@@ -232,8 +234,13 @@ private slots:
         for (unsigned seed = 1; seed <= 20; ++seed) {
             QList<InventoryListModel> products;
             for (int i = 0; i < 12; ++i)
-                products << item(QStringLiteral("p%1").arg(i), QStringLiteral("89%1").arg(i % 9), 7.77 + 13.1 * i,
-                                 (i % 5) * 3.0, (i % 4) * 5.0, i % 6 == 0 ? 12.0 : 0.0);
+                products << item(
+                    QStringLiteral("p%1").arg(i),
+                    QStringLiteral("89%1").arg(i % 9),
+                    7.77 + 13.1 * i,
+                    (i % 5) * 3.0,
+                    (i % 4) * 5.0,
+                    i % 6 == 0 ? 12.0 : 0.0);
             AppData& d = freshCart(taxSystem, products);
             PurchaseCart cart(d);
             QVERIFY(cart.setIgst(igst));

@@ -63,15 +63,23 @@ private slots:
         const int stay = int(pc::Step::Stay), post = int(pc::Step::Post), prompt = int(pc::Step::Prompt);
         QTest::newRow("cash short") << "1001" << 100.0 << "99.99" << stay << "-0.01"
                                     << "Not allowed to pay less than 0.01 for cash suppliers.";
-        QTest::newRow("cash exact") << "1001" << 100.0 << "100" << post << "0.00" << "CHANGE: 0.00";
-        QTest::newRow("cash over") << "1001" << 100.0 << "150" << post << "50.00" << "CHANGE: 50.00";
-        QTest::newRow("account exact") << "v-1" << 100.0 << "100.00" << post << "0.00" << "CHANGE: 0.00";
-        QTest::newRow("account over") << "v-1" << 100.0 << "120" << prompt << "20.00" << "CHANGE: 20.00";
-        QTest::newRow("account short") << "v-1" << 100.0 << "70" << prompt << "-30.00" << "BALANCE: 30.00";
+        QTest::newRow("cash exact") << "1001" << 100.0 << "100" << post << "0.00"
+                                    << "CHANGE: 0.00";
+        QTest::newRow("cash over") << "1001" << 100.0 << "150" << post << "50.00"
+                                   << "CHANGE: 50.00";
+        QTest::newRow("account exact") << "v-1" << 100.0 << "100.00" << post << "0.00"
+                                       << "CHANGE: 0.00";
+        QTest::newRow("account over") << "v-1" << 100.0 << "120" << prompt << "20.00"
+                                      << "CHANGE: 20.00";
+        QTest::newRow("account short") << "v-1" << 100.0 << "70" << prompt << "-30.00"
+                                       << "BALANCE: 30.00";
         // What is shown is what counts: 11.81 pays a bill of 11.8118.
-        QTest::newRow("cash, shown bill") << "1001" << 11.8118 << "11.81" << post << "0.00" << "CHANGE: 0.00";
-        QTest::newRow("account, shown bill") << "v-1" << 11.8118 << "11.81" << post << "0.00" << "CHANGE: 0.00";
-        QTest::newRow("no amount") << "v-1" << 100.0 << "" << stay << "0.00" << "Please enter the amount paid";
+        QTest::newRow("cash, shown bill") << "1001" << 11.8118 << "11.81" << post << "0.00"
+                                          << "CHANGE: 0.00";
+        QTest::newRow("account, shown bill") << "v-1" << 11.8118 << "11.81" << post << "0.00"
+                                             << "CHANGE: 0.00";
+        QTest::newRow("no amount") << "v-1" << 100.0 << "" << stay << "0.00"
+                                   << "Please enter the amount paid";
     }
     void checkout()
     {
@@ -92,10 +100,12 @@ private slots:
     {
         const pc::Prompt debit = pc::prompt(20);
         QCOMPARE(debit.title, QStringLiteral("DEBIT ON SUPPLIER A/C?"));
-        QCOMPARE(debit.message, QStringLiteral("Do you need to debit the receivable amount 20.00 to the supplier account?"));
+        QCOMPARE(
+            debit.message, QStringLiteral("Do you need to debit the receivable amount 20.00 to the supplier account?"));
         const pc::Prompt credit = pc::prompt(-30);
         QCOMPARE(credit.title, QStringLiteral("CREDIT TO SUPPLIER A/C?"));
-        QCOMPARE(credit.message, QStringLiteral("Do you need to credit the payable amount 30.00 to the supplier account?"));
+        QCOMPARE(
+            credit.message, QStringLiteral("Do you need to credit the payable amount 30.00 to the supplier account?"));
     }
 
     // Every line carries the purchase's date, supplier and amounts; the balance only when it
@@ -131,15 +141,16 @@ private slots:
         QTest::addColumn<double>("addlCess");
         QTest::addColumn<QStringList>("headers");
         QTest::addColumn<QStringList>("summary");
-        QTest::newRow("GST") << "GST" << 0.0 << QStringList{"SUPPLIER", "PURCHASE ID", "DATE", "BILL", "COST", "GST", "IGST"}
+        QTest::newRow("GST") << "GST" << 0.0
+                             << QStringList{"SUPPLIER", "PURCHASE ID", "DATE", "BILL", "COST", "GST", "IGST"}
                              << QStringList{"INVS=2", "COST=300.00", "GST=36.00", "IGST=18.00", "BILL=354.00"};
-        QTest::newRow("GST with cess") << "GST" << 3.0
-                                       << QStringList{"SUPPLIER", "PURCHASE ID", "DATE", "BILL", "COST", "GST", "IGST", "ADD'L CESS"}
-                                       << QStringList{"INVS=2", "COST=300.00", "GST=36.00", "IGST=18.00", "ADD'L CESS=6.00",
-                                                      "BILL=354.00"};
-        QTest::newRow("VAT with cess") << "VAT" << 3.0
-                                       << QStringList{"SUPPLIER", "PURCHASE ID", "DATE", "BILL", "COST", "VAT", "ADD'L CESS"}
-                                       << QStringList{"INVS=2", "COST=300.00", "VAT=0.00", "ADD'L CESS=6.00", "BILL=354.00"};
+        QTest::newRow("GST with cess")
+            << "GST" << 3.0
+            << QStringList{"SUPPLIER", "PURCHASE ID", "DATE", "BILL", "COST", "GST", "IGST", "ADD'L CESS"}
+            << QStringList{"INVS=2", "COST=300.00", "GST=36.00", "IGST=18.00", "ADD'L CESS=6.00", "BILL=354.00"};
+        QTest::newRow("VAT with cess")
+            << "VAT" << 3.0 << QStringList{"SUPPLIER", "PURCHASE ID", "DATE", "BILL", "COST", "VAT", "ADD'L CESS"}
+            << QStringList{"INVS=2", "COST=300.00", "VAT=0.00", "ADD'L CESS=6.00", "BILL=354.00"};
         QTest::newRow("no tax") << "" << 3.0 << QStringList{"SUPPLIER", "PURCHASE ID", "DATE", "BILL", "COST"}
                                 << QStringList{"INVS=2", "COST=300.00", "BILL=354.00"};
     }
@@ -180,8 +191,10 @@ private slots:
         QTest::addColumn<double>("addl");
         QTest::addColumn<QStringList>("row");
         QTest::newRow("GST and cess") << 18.0 << 0.0 << 1.0
-                                      << QStringList{"100.00", "2.000", "18.00", "18.00", "0.00", "0.00", "1.00", "238.00"};
-        QTest::newRow("IGST") << 0.0 << 18.0 << 0.0 << QStringList{"100.00", "2.000", "0.00", "0.00", "18.00", "18.00", "236.00"};
+                                      << QStringList{
+                                             "100.00", "2.000", "18.00", "18.00", "0.00", "0.00", "1.00", "238.00"};
+        QTest::newRow("IGST") << 0.0 << 18.0 << 0.0
+                              << QStringList{"100.00", "2.000", "0.00", "0.00", "18.00", "18.00", "236.00"};
     }
     void detailsCells()
     {
@@ -205,16 +218,26 @@ private slots:
         QTest::addColumn<QStringList>("headers");
         QTest::addColumn<QStringList>("totals");
         QTest::newRow("empty GST") << "GST" << true << QStringList{"ITEMS", "COST", "QTY", "AMT"}
-                                   << QStringList{"ITEMS=0", "COST=0.00", "QTY=0.000", "BILL=0.00", "PAID=0.00", "CHANGE="};
+                                   << QStringList{
+                                          "ITEMS=0", "COST=0.00", "QTY=0.000", "BILL=0.00", "PAID=0.00", "CHANGE="};
         QTest::newRow("empty VAT") << "VAT" << true << QStringList{"ITEMS", "COST", "QTY", "VAT%", "VAT", "AMT"}
-                                   << QStringList{"ITEMS=0", "COST=0.00", "QTY=0.000", "BILL=0.00", "PAID=0.00", "CHANGE="};
-        QTest::newRow("no tax") << "" << false << QStringList{"ITEMS", "COST", "QTY", "AMT"}
-                                << QStringList{"ITEMS=1", "COST=200.00", "QTY=2.000", "BILL=250.00", "PAID=237.50",
-                                               "CHANGE=-12.50"};
+                                   << QStringList{
+                                          "ITEMS=0", "COST=0.00", "QTY=0.000", "BILL=0.00", "PAID=0.00", "CHANGE="};
+        QTest::newRow("no tax")
+            << "" << false << QStringList{"ITEMS", "COST", "QTY", "AMT"}
+            << QStringList{"ITEMS=1", "COST=200.00", "QTY=2.000", "BILL=250.00", "PAID=237.50", "CHANGE=-12.50"};
         QTest::newRow("GST") << "GST" << false
                              << QStringList{"ITEMS", "COST", "QTY", "GST%", "GST", "IGST%", "IGST", "ADD'L CESS", "AMT"}
-                             << QStringList{"ITEMS=1", "COST=200.00", "QTY=2.000", "BILL=250.00", "GST=36.00", "IGST=0.00",
-                                            "ADD'L CESS=2.00", "PAID=237.50", "CHANGE=-12.50"};
+                             << QStringList{
+                                    "ITEMS=1",
+                                    "COST=200.00",
+                                    "QTY=2.000",
+                                    "BILL=250.00",
+                                    "GST=36.00",
+                                    "IGST=0.00",
+                                    "ADD'L CESS=2.00",
+                                    "PAID=237.50",
+                                    "CHANGE=-12.50"};
     }
     void detailsTotals()
     {
@@ -260,8 +283,8 @@ private slots:
         const QDateTime at(QDate(2026, 3, 15), QTime(9, 0));
         QCOMPARE(entry.tapRow(0, at), ItemReturnEntry::Tap::AskQuantity);
         entry.updateRtnQty(0, 3, at);
-        const QList<PurchaseReturnListModel> back =
-            PurchaseInvoiceRules::returnLines(lines, entry.picks(), QStringLiteral("no"), QStringLiteral("a"), taxSystem);
+        const QList<PurchaseReturnListModel> back = PurchaseInvoiceRules::returnLines(
+            lines, entry.picks(), QStringLiteral("no"), QStringLiteral("a"), taxSystem);
         QCOMPARE(back.size(), 1);
         QCOMPARE(QString::number(back.first().refundAmount, 'f', 2), refund);
         QCOMPARE(back.first().rtndQty, 3.0);
@@ -289,8 +312,8 @@ private slots:
         entry.toggleSelectAll(QDateTime(QDate(2026, 3, 15), QTime(9, 0)));
         QCOMPARE(entry.returnQty(), 5.0);
         QCOMPARE(QString::number(entry.refundTotal(), 'f', 2), QStringLiteral("158.00"));  // 118 + 40, not the bill
-        const QList<PurchaseReturnListModel> back =
-            PurchaseInvoiceRules::returnLines(lines, entry.picks(), QStringLiteral("yes"), QStringLiteral("a"), QStringLiteral("GST"));
+        const QList<PurchaseReturnListModel> back = PurchaseInvoiceRules::returnLines(
+            lines, entry.picks(), QStringLiteral("yes"), QStringLiteral("a"), QStringLiteral("GST"));
         QCOMPARE(back.size(), 2);
         QCOMPARE(back[0].rtndQty, 1.0);
         QCOMPARE(back[1].rtndQty, 4.0);
@@ -347,7 +370,9 @@ private slots:
     {
         ReturnedPurchaseListModel r;
         r.returnDate = QStringLiteral("2026/03/12 04:00:00 PM");
-        QCOMPARE(PurchaseReturnsRules::cell(r, PurchaseReturnsRules::Column::Date), QStringLiteral("2026/03/12\n04:00:00 PM"));
+        QCOMPARE(
+            PurchaseReturnsRules::cell(r, PurchaseReturnsRules::Column::Date),
+            QStringLiteral("2026/03/12\n04:00:00 PM"));
         QCOMPARE(cells(PurchaseReturnsRules::totals({})), (QStringList{"INVS=0", "QTY=0.000", "REFUND=0.00"}));
     }
 };

@@ -51,7 +51,7 @@ const std::string kBusiness = "b-purchase";
 const QDate kToday(2026, 3, 15);
 const std::string kSupplier = "v-acc";
 
-template<class T>
+template <class T>
 T* topPanel(QWidget* w)
 {
     ModalOverlay* o = ModalOverlay::top(w);
@@ -79,8 +79,9 @@ InventoryListModel product(const QString& id, const QString& barcode, double cos
 }
 
 // A purchase line as the service keeps it: numbers as numbers.
-json::Json storedLine(const std::string& purchaseId, const std::string& productId, double qty, double cost,
-                      const std::string& vendorId, const std::string& date = "2026/03/15 10:15:00 AM")
+json::Json storedLine(
+    const std::string& purchaseId, const std::string& productId, double qty, double cost, const std::string& vendorId,
+    const std::string& date = "2026/03/15 10:15:00 AM")
 {
     json::Json l = json::Json::object();
     l["purchase_id"] = purchaseId;
@@ -101,8 +102,8 @@ json::Json storedLine(const std::string& purchaseId, const std::string& productI
     l["on_hand_qty"] = 0.0;
     l["unit_cost"] = cost;
     l["unit_price"] = cost * 2;
-    for (const char* key : {"vat_rate", "gst_rate", "igst_rate", "cgst_rate", "sgst_rate", "utgst_rate", "cess_rate",
-                            "addl_cess_rate"})
+    for (const char* key :
+         {"vat_rate", "gst_rate", "igst_rate", "cgst_rate", "sgst_rate", "utgst_rate", "cess_rate", "addl_cess_rate"})
         l[key] = 0.0;
     l["purchase_date"] = date;
     return l;
@@ -188,8 +189,9 @@ private Q_SLOTS:
         d.globalUserReportPurchaseInvoices = true;
         d.globalUserReturnPurchaseInvoices = true;
         d.globalUserDeleteSalesInvoice = true;
-        d.globalProducts.replaceAll({product(QStringLiteral("p1"), QStringLiteral("8901"), 50),
-                                     product(QStringLiteral("p2"), QStringLiteral("8902"), 100, 18)});
+        d.globalProducts.replaceAll(
+            {product(QStringLiteral("p1"), QStringLiteral("8901"), 50),
+             product(QStringLiteral("p2"), QStringLiteral("8902"), 100, 18)});
         svc().clearFaults();
         svc().log().clear();
         svc().db().execute("DELETE FROM records WHERE business_id = ?", {kBusiness});
@@ -245,12 +247,13 @@ private Q_SLOTS:
         std::vector<std::string> keys;
         for (const auto& item : lines[0].items())
             keys.push_back(item.key());
-        QCOMPARE(keys, (std::vector<std::string>{"auth", "purchase_id", "client_id", "user_id", "business_id", "vendor_id",
-                                                 "paid_amount", "bill_amount", "balance_amount", "product_id",
-                                                 "product_image", "barcode", "item", "hsn_code", "rack_code", "item_qty",
-                                                 "on_hand_qty", "unit_cost", "unit_price", "vat_rate", "gst_rate",
-                                                 "igst_rate", "cgst_rate", "sgst_rate", "utgst_rate", "cess_rate",
-                                                 "addl_cess_rate", "purchase_date"}));
+        QCOMPARE(keys, (std::vector<std::string>{"auth",           "purchase_id", "client_id",      "user_id",
+                                                 "business_id",    "vendor_id",   "paid_amount",    "bill_amount",
+                                                 "balance_amount", "product_id",  "product_image",  "barcode",
+                                                 "item",           "hsn_code",    "rack_code",      "item_qty",
+                                                 "on_hand_qty",    "unit_cost",   "unit_price",     "vat_rate",
+                                                 "gst_rate",       "igst_rate",   "cgst_rate",      "sgst_rate",
+                                                 "utgst_rate",     "cess_rate",   "addl_cess_rate", "purchase_date"}));
         const json::Json& l = lines[0];
         QCOMPARE(l["purchase_id"].get<std::string>(), purchaseId.toStdString());
         QCOMPARE(l["vendor_id"].get<std::string>(), kSupplier);
@@ -281,7 +284,8 @@ private Q_SLOTS:
         QCOMPARE(dialog->billField()->text(), QStringLiteral("11.81"));
         dialog->paidField()->setText(QStringLiteral("11.80"));
         dialog->checkoutButton()->click();
-        QCOMPARE(dialog->balanceLine()->text(), QStringLiteral("Not allowed to pay less than 0.01 for cash suppliers."));
+        QCOMPARE(
+            dialog->balanceLine()->text(), QStringLiteral("Not allowed to pay less than 0.01 for cash suppliers."));
         dialog->paidField()->setText(QStringLiteral("11.81"));
         dialog->checkoutButton()->click();
         QTRY_VERIFY(appData().globalPurchaseBasket.isEmpty());
@@ -295,7 +299,11 @@ private Q_SLOTS:
     void aLostAnswerThenRetry()
     {
         putSupplier(0);
-        svc().faults().set("nv-add-purchase", [] { Fault x = Fault::answerLost(); x.times = 1; return x; }());
+        svc().faults().set("nv-add-purchase", [] {
+            Fault x = Fault::answerLost();
+            x.times = 1;
+            return x;
+        }());
         test::ScreenFixture<PurchaseScreen> f(new PurchaseScreen);
         PurchaseScreen* s = cartOfHundred(f, QString::fromStdString(kSupplier));
         s->startPurchase();
@@ -318,7 +326,8 @@ private Q_SLOTS:
         // Another purchase whose id the service knows already, never sent from here.
         s->chooseSupplier(QString::fromStdString(kSupplier));
         s->chooseProduct(QStringLiteral("p1"));
-        put("purchases", appData().globalPurchaseId.toStdString() + "/0",
+        put("purchases",
+            appData().globalPurchaseId.toStdString() + "/0",
             storedLine(appData().globalPurchaseId.toStdString(), "p9", 1, 1, kSupplier));
         s->startPurchase();
         topPanel<PurchaseCheckoutDialog>(&f.root)->billField()->tapped();
@@ -415,15 +424,22 @@ private Q_SLOTS:
         QCOMPARE(body["invoice_id"].get<std::string>(), std::string());
         QCOMPARE(f.screen->model()->headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("3"));
         QCOMPARE(f.screen->model()->headerData(2, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("1"));
-        QCOMPARE(f.screen->model()->data(f.screen->model()->index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("CASH"));
-        QCOMPARE(f.screen->model()->data(f.screen->model()->index(1, 0), Qt::DisplayRole).toString(),
-                 QStringLiteral("COASTAL DAIRY FARMS"));
+        QCOMPARE(
+            f.screen->model()->data(f.screen->model()->index(0, 0), Qt::DisplayRole).toString(),
+            QStringLiteral("CASH"));
+        QCOMPARE(
+            f.screen->model()->data(f.screen->model()->index(1, 0), Qt::DisplayRole).toString(),
+            QStringLiteral("COASTAL DAIRY FARMS"));
         QVERIFY(f.screen->exportButton()->isEnabled());
 
         f.screen->searchField()->setText(QStringLiteral("123"));
         f.screen->submitSearch();
         QCOMPARE(bodies("nv-get-purchase").size(), size_t(1));
-        svc().faults().set("nv-get-purchase", [] { Fault x = Fault::delayed(std::chrono::milliseconds(600)); x.times = 1; return x; }());
+        svc().faults().set("nv-get-purchase", [] {
+            Fault x = Fault::delayed(std::chrono::milliseconds(600));
+            x.times = 1;
+            return x;
+        }());
         f.screen->searchField()->clear();
         f.screen->_purchaseList();  // slow: its answer comes last
         f.screen->searchField()->setText(QStringLiteral("1234"));
@@ -436,7 +452,8 @@ private Q_SLOTS:
 
     void purchaseListOfASupplierAndEmpty()
     {
-        test::ScreenFixture<PurchaseList> f(new PurchaseList(QString::fromStdString(kSupplier), QStringLiteral("Coastal")));
+        test::ScreenFixture<PurchaseList> f(
+            new PurchaseList(QString::fromStdString(kSupplier), QStringLiteral("Coastal")));
         QTRY_VERIFY(!f.screen->isFirstLoad());
         QVERIFY(f.screen->vendorLine());
         const json::Json body = json::Json::parse(bodies("nv-get-purchase").front());
@@ -468,7 +485,8 @@ private Q_SLOTS:
         QFETCH(bool, mayDelete);
         appData().globalUserReturnPurchaseInvoices = mayReturn;
         appData().globalUserDeleteSalesInvoice = mayDelete;
-        test::ScreenFixture<PurchaseInvoiceList> f(new PurchaseInvoiceList(QStringLiteral("P9"), QStringLiteral("2026/03/15"), {}));
+        test::ScreenFixture<PurchaseInvoiceList> f(
+            new PurchaseInvoiceList(QStringLiteral("P9"), QStringLiteral("2026/03/15"), {}));
         QCOMPARE(bool(f.screen->menuButton()), mayReturn || mayDelete);
         QCOMPARE(bool(f.screen->returnAction()), mayReturn);
         QCOMPARE(bool(f.screen->deleteAction()), mayDelete);
@@ -493,10 +511,14 @@ private Q_SLOTS:
         back["refund_amount"] = 200.0;
         back["return_date"] = "2026/03/15 11:00:00 AM";
         put("purchase_returns", "earlier/0", back);
-        svc().faults().set("nv-get-return-purchase-id", [] { Fault x = Fault::answering(500); x.times = 1; return x; }());
+        svc().faults().set("nv-get-return-purchase-id", [] {
+            Fault x = Fault::answering(500);
+            x.times = 1;
+            return x;
+        }());
         int refreshed = 0;
-        test::ScreenFixture<PurchaseInvoiceList> f(
-            new PurchaseInvoiceList(QStringLiteral("PR1"), QStringLiteral("2026/03/15 10:15:00 AM"), [&refreshed] { ++refreshed; }));
+        test::ScreenFixture<PurchaseInvoiceList> f(new PurchaseInvoiceList(
+            QStringLiteral("PR1"), QStringLiteral("2026/03/15 10:15:00 AM"), [&refreshed] { ++refreshed; }));
         QTRY_VERIFY(topPanel<NetworkDialog>(&f.root));
         QTRY_VERIFY(!appData().globalPurchaseInvoice.isEmpty());
         QVERIFY(!f.screen->returnAction()->isEnabled());
@@ -534,21 +556,25 @@ private Q_SLOTS:
         put("inventory", "p1", json::Json{{"product_id", "p1"}, {"item_qty", "8.00"}});
         int refreshed = 0;
         {
-            test::ScreenFixture<PurchaseInvoiceList> f(
-                new PurchaseInvoiceList(QStringLiteral("PA1"), QStringLiteral("2026/03/15 10:15:00 AM"), [&refreshed] { ++refreshed; }));
+            test::ScreenFixture<PurchaseInvoiceList> f(new PurchaseInvoiceList(
+                QStringLiteral("PA1"), QStringLiteral("2026/03/15 10:15:00 AM"), [&refreshed] { ++refreshed; }));
             QTRY_VERIFY(f.screen->returnedLoaded() && !appData().globalPurchaseInvoice.isEmpty());
             f.screen->toggleReturnMode();
             f.screen->tapSelectAll();
             f.screen->returnPressed();
             QTRY_VERIFY(topDialog(&f.root, QStringLiteral("RefundDialog")));
-            QVERIFY(topDialog(&f.root, QStringLiteral("RefundDialog"))->messageLabel()->text().contains(QStringLiteral("300.00")));
+            QVERIFY(topDialog(&f.root, QStringLiteral("RefundDialog"))
+                        ->messageLabel()
+                        ->text()
+                        .contains(QStringLiteral("300.00")));
             f.screen->clearReturn();
             topDialog(&f.root, QStringLiteral("RefundDialog"))->buttons().first()->click();  // CANCEL
             f.screen->toggleReturnMode();
             f.screen->toggleReturnMode();
             auto answer = f.screen->tapRow(0);
             QTRY_VERIFY(topDialog(&f.root, QStringLiteral("QuantityDialog")));
-            auto* field = topDialog(&f.root, QStringLiteral("QuantityDialog"))->findChild<QLineEdit*>(QStringLiteral("quantityField"));
+            auto* field = topDialog(&f.root, QStringLiteral("QuantityDialog"))
+                              ->findChild<QLineEdit*>(QStringLiteral("quantityField"));
             field->setText(QStringLiteral("2"));
             topDialog(&f.root, QStringLiteral("QuantityDialog"))->buttons().last()->click();  // OK
             test::waitFor(std::move(answer));
@@ -561,8 +587,8 @@ private Q_SLOTS:
         QCOMPARE(record("vendors", kSupplier).value("credit_balance", ""), std::string("100.00"));
         QCOMPARE(record("inventory", "p1").value("item_qty", ""), std::string("6.00"));
 
-        test::ScreenFixture<PurchaseInvoiceList> f(
-            new PurchaseInvoiceList(QStringLiteral("PA1"), QStringLiteral("2026/03/15 10:15:00 AM"), [&refreshed] { ++refreshed; }));
+        test::ScreenFixture<PurchaseInvoiceList> f(new PurchaseInvoiceList(
+            QStringLiteral("PA1"), QStringLiteral("2026/03/15 10:15:00 AM"), [&refreshed] { ++refreshed; }));
         QTRY_VERIFY(!appData().globalPurchaseInvoice.isEmpty() && !f.screen->isLoading());
         f.screen->_deleteDialog();
         QTRY_VERIFY(topDialog(&f.root, QStringLiteral("DeleteDialog")));
@@ -598,8 +624,9 @@ private Q_SLOTS:
         QCOMPARE(body["end_date"].get<std::string>(), std::string("2026/03/15 23:59:59"));
         QCOMPARE(body["vendor_id"].get<std::string>(), std::string());
         QCOMPARE(f.screen->model()->headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("2"));
-        QCOMPARE(f.screen->model()->data(f.screen->model()->index(0, 1), Qt::DisplayRole).toString(),
-                 QStringLiteral("2026/03/12\n04:00:00 PM"));
+        QCOMPARE(
+            f.screen->model()->data(f.screen->model()->index(0, 1), Qt::DisplayRole).toString(),
+            QStringLiteral("2026/03/12\n04:00:00 PM"));
         f.screen->openReturn(0);
         auto* details = qobject_cast<ReturnPurchaseInvoiceDetails*>(f.nav->currentPage());
         QVERIFY(details);

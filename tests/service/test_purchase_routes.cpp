@@ -55,9 +55,9 @@ class TestPurchaseRoutes : public QObject {
         return b;
     }
 
-    json::Json line(const std::string& purchaseId, const std::string& productId, double qty, double cost, double gst,
-                    const std::string& vendorId = kSupplier, double balance = 0,
-                    const std::string& date = "2026/03/10 09:30:00 AM")
+    json::Json line(
+        const std::string& purchaseId, const std::string& productId, double qty, double cost, double gst,
+        const std::string& vendorId = kSupplier, double balance = 0, const std::string& date = "2026/03/10 09:30:00 AM")
     {
         json::Json l;
         l["auth"] = service().config().accessString;
@@ -79,15 +79,17 @@ class TestPurchaseRoutes : public QObject {
         l["on_hand_qty"] = 0.0;
         l["unit_cost"] = cost;
         l["unit_price"] = cost * 1.5;
-        for (const char* k : {"vat_rate", "igst_rate", "cgst_rate", "sgst_rate", "utgst_rate", "cess_rate", "addl_cess_rate"})
+        for (const char* k :
+             {"vat_rate", "igst_rate", "cgst_rate", "sgst_rate", "utgst_rate", "cess_rate", "addl_cess_rate"})
             l[k] = 0.0;
         l["gst_rate"] = gst;
         l["purchase_date"] = date;
         return l;
     }
 
-    json::Json returnLine(const std::string& purchaseId, const std::string& productId, double qty, double refund,
-                          const std::string& onAccount = "no")
+    json::Json returnLine(
+        const std::string& purchaseId, const std::string& productId, double qty, double refund,
+        const std::string& onAccount = "no")
     {
         json::Json r;
         r["auth"] = service().config().accessString;
@@ -115,8 +117,8 @@ class TestPurchaseRoutes : public QObject {
 
     void putProduct(const std::string& productId, const std::string& qty)
     {
-        service().db().records().put({owner(), kBusiness, "inventory", productId},
-                                     json::Json{{"product_id", productId}, {"item_qty", qty}});
+        service().db().records().put(
+            {owner(), kBusiness, "inventory", productId}, json::Json{{"product_id", productId}, {"item_qty", qty}});
     }
     std::string stockOf(const std::string& productId)
     {
@@ -179,8 +181,9 @@ private Q_SLOTS:
         QCOMPARE(supplier().value("due_amount", ""), std::string("4230.00"));
         post("nv-add-purchase", array({line("PB2", "p1", 1, 100, 0, kSupplier, 20)}));
         QCOMPARE(supplier().value("due_amount", ""), std::string("4210.00"));
-        QCOMPARE(post("nv-purchase-item-return", array({returnLine("PB1", "p1", 1, 59, "yes")})).value("response", ""),
-                 std::string("success"));
+        QCOMPARE(
+            post("nv-purchase-item-return", array({returnLine("PB1", "p1", 1, 59, "yes")})).value("response", ""),
+            std::string("success"));
         QCOMPARE(supplier().value("due_amount", ""), std::string("4151.00"));
         QCOMPARE(supplier().value("credit_balance", ""), std::string("0.00"));
     }
@@ -221,8 +224,9 @@ private Q_SLOTS:
         QCOMPARE(post("nv-purchase-invoice-delete", deletion).value("response", ""), std::string("success"));
         QCOMPARE(stockOf("p1"), std::string("5.00"));
         QCOMPARE(post("nv-get-purchase", listBody()).size(), size_t(0));
-        QCOMPARE(post("nv-add-purchase", array({line("PR1", "p1", 3, 100, 18)})).value("response", ""),
-                 std::string("exists"));
+        QCOMPARE(
+            post("nv-add-purchase", array({line("PR1", "p1", 3, 100, 18)})).value("response", ""),
+            std::string("exists"));
     }
 
     // With sessions, a further user enters, returns and deletes purchases only with the rights.
@@ -230,9 +234,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("right");
         QTest::addColumn<QString>("route");
-        QTest::newRow("enter") << "user_enable_purchase" << "nv-add-purchase";
-        QTest::newRow("return") << "user_return_purchase_invoices" << "nv-purchase-item-return";
-        QTest::newRow("delete") << "user_delete_sales_invoice" << "nv-purchase-invoice-delete";
+        QTest::newRow("enter") << "user_enable_purchase"
+                               << "nv-add-purchase";
+        QTest::newRow("return") << "user_return_purchase_invoices"
+                                << "nv-purchase-item-return";
+        QTest::newRow("delete") << "user_delete_sales_invoice"
+                                << "nv-purchase-invoice-delete";
     }
     void rightsOfAFurtherUser()
     {
@@ -267,8 +274,11 @@ private Q_SLOTS:
             httplib::SSLClient client("127.0.0.1", service().port());
             client.set_ca_cert_path(service().caFile().c_str());
             client.enable_server_certificate_verification(true);
-            const auto answer = client.Post("/" + route.toStdString(), {{"Authorization", "Bearer " + token}},
-                                            json::dump(body), "application/json");
+            const auto answer = client.Post(
+                "/" + route.toStdString(),
+                {{"Authorization", "Bearer " + token}},
+                json::dump(body),
+                "application/json");
             QVERIFY(answer);
             QCOMPARE(answer->status, holds ? 200 : 403);
         }

@@ -44,7 +44,10 @@ ScanOutcome ScanLookup::findBarcodeItem(const QString& code)
     return out;
 }
 
-ScanQueue::ScanQueue(ScanHandler& lookup, QObject* parent) : QObject(parent), m_lookup(lookup) {}
+ScanQueue::ScanQueue(ScanHandler& lookup, QObject* parent)
+    : QObject(parent),
+      m_lookup(lookup)
+{}
 
 void ScanQueue::push(const QString& text)
 {

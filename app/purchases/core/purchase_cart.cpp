@@ -111,13 +111,16 @@ InventoryListModel* stockedOf(ProductCatalog& catalog, const QString& productId)
 
 }  // namespace
 
-PurchaseCart::PurchaseCart(AppData& data) : m_data(data)
+PurchaseCart::PurchaseCart(AppData& data)
+    : m_data(data)
 {
     if (!m_data.globalPurchaseBasket.isEmpty())
         m_selected = m_data.globalPurchaseBasket.size() - 1;
 }
 
-PurchaseCart::PurchaseCart() : PurchaseCart(appData()) {}
+PurchaseCart::PurchaseCart()
+    : PurchaseCart(appData())
+{}
 
 const QList<PurchaseModel>& PurchaseCart::lines() const
 {

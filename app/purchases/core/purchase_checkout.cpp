@@ -79,8 +79,9 @@ Step checkout(Values& v, const QString& vendorId)
     computeBalance(v);
     if (isCashSupplier(vendorId)) {
         if (v.balance < -0.001) {
-            v.balanceLine = L10n::pick(QStringLiteral("Not allowed to pay less than %1 for cash suppliers."),
-                                       QStringLiteral("غير مسموح بالدفع بمبلغ أقل %1 للموردين الدائنين."))
+            v.balanceLine = L10n::pick(
+                                QStringLiteral("Not allowed to pay less than %1 for cash suppliers."),
+                                QStringLiteral("غير مسموح بالدفع بمبلغ أقل %1 للموردين الدائنين."))
                                 .arg(money(-v.balance));
             return Step::Stay;
         }
@@ -93,14 +94,18 @@ Prompt prompt(double balance)
 {
     const QString amount = money(std::abs(balance));
     if (balance > 0)
-        return {t("DEBIT ON SUPPLIER A/C?", "مدين لحساب المورد؟"),
-                L10n::pick(QStringLiteral("Do you need to debit the receivable amount %1 to the supplier account?"),
-                           QStringLiteral("هل ترغب في تحصيل المبلغ المستحق %1 إلى حساب المورد؟"))
-                    .arg(amount)};
-    return {t("CREDIT TO SUPPLIER A/C?", "ائتمان لحساب المورد؟"),
-            L10n::pick(QStringLiteral("Do you need to credit the payable amount %1 to the supplier account?"),
-                       QStringLiteral("هل ترغب في اعتماد المبلغ المستحق %1 إلى حساب المورد؟"))
+        return {
+            t("DEBIT ON SUPPLIER A/C?", "مدين لحساب المورد؟"),
+            L10n::pick(
+                QStringLiteral("Do you need to debit the receivable amount %1 to the supplier account?"),
+                QStringLiteral("هل ترغب في تحصيل المبلغ المستحق %1 إلى حساب المورد؟"))
                 .arg(amount)};
+    return {
+        t("CREDIT TO SUPPLIER A/C?", "ائتمان لحساب المورد؟"),
+        L10n::pick(
+            QStringLiteral("Do you need to credit the payable amount %1 to the supplier account?"),
+            QStringLiteral("هل ترغب في اعتماد المبلغ المستحق %1 إلى حساب المورد؟"))
+            .arg(amount)};
 }
 
 void stamp(AppData& data, const Values& values, bool balanceOnAccount, const QDateTime& now)
@@ -127,8 +132,8 @@ bool sentUnanswered(const QString& purchaseId)
 QCoro::Task<Posted> post(QList<PurchaseModel> lines)
 {
     const QString id = lines.isEmpty() ? QString() : lines.first().purchaseID;
-    const ActionResult result = co_await postAction(PurchaseModel::encodeToJson(lines), QStringLiteral("nv-add-purchase"),
-                                                    appData().globalApiTimeout);
+    const ActionResult result = co_await postAction(
+        PurchaseModel::encodeToJson(lines), QStringLiteral("nv-add-purchase"), appData().globalApiTimeout);
     Posted out;
     out.answer = result.answer;
     switch (result.outcome) {

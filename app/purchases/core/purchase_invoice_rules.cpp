@@ -56,13 +56,14 @@ json::Json PurchaseInvoiceRules::returnedLinesBody(const QString& purchaseId, co
     return body;
 }
 
-QList<std::pair<QString, double>> PurchaseInvoiceRules::returnedByProduct(const QList<ReturnPurchaseInvoiceModel>& lines)
+QList<std::pair<QString, double>>
+PurchaseInvoiceRules::returnedByProduct(const QList<ReturnPurchaseInvoiceModel>& lines)
 {
     return ItemReturnEntry::returnedByProduct(lines);
 }
 
-QList<PurchaseLineColumn> PurchaseInvoiceRules::lineColumns(const QList<PurchaseInvoiceListModel>& lines,
-                                                            const PurchaseInvoiceTotals& totals, const QString& taxSystem)
+QList<PurchaseLineColumn> PurchaseInvoiceRules::lineColumns(
+    const QList<PurchaseInvoiceListModel>& lines, const PurchaseInvoiceTotals& totals, const QString& taxSystem)
 {
     QList<PurchaseLineColumn> out{PurchaseLineColumn::Item, PurchaseLineColumn::Cost, PurchaseLineColumn::Qty};
     if (taxSystem == QLatin1String("GST") && !lines.isEmpty())
@@ -79,17 +80,28 @@ QList<PurchaseLineColumn> PurchaseInvoiceRules::lineColumns(const QList<Purchase
 QString PurchaseInvoiceRules::lineHeader(PurchaseLineColumn column)
 {
     switch (column) {
-    case PurchaseLineColumn::Item: return pick("ITEMS", "العناصر");
-    case PurchaseLineColumn::Cost: return pick("COST", "كلفة");
-    case PurchaseLineColumn::Qty: return pick("QTY", "كمية");
-    case PurchaseLineColumn::GstRate: return pick("GST%", "نسبة الضريبة");
-    case PurchaseLineColumn::Gst: return pick("GST", "الضريبة");
-    case PurchaseLineColumn::IgstRate: return pick("IGST%", "نسبة الضريبة الكلية");
-    case PurchaseLineColumn::Igst: return pick("IGST", "الضريبة الكلية");
-    case PurchaseLineColumn::VatRate: return pick("VAT%", "نسبة القيمة المضافة");
-    case PurchaseLineColumn::Vat: return pick("VAT", "القيمة المضافة");
-    case PurchaseLineColumn::AddlCess: return pick("ADD'L CESS", "الضريبة الإضافية");
-    case PurchaseLineColumn::Amt: return pick("AMT", "المبلغ");
+    case PurchaseLineColumn::Item:
+        return pick("ITEMS", "العناصر");
+    case PurchaseLineColumn::Cost:
+        return pick("COST", "كلفة");
+    case PurchaseLineColumn::Qty:
+        return pick("QTY", "كمية");
+    case PurchaseLineColumn::GstRate:
+        return pick("GST%", "نسبة الضريبة");
+    case PurchaseLineColumn::Gst:
+        return pick("GST", "الضريبة");
+    case PurchaseLineColumn::IgstRate:
+        return pick("IGST%", "نسبة الضريبة الكلية");
+    case PurchaseLineColumn::Igst:
+        return pick("IGST", "الضريبة الكلية");
+    case PurchaseLineColumn::VatRate:
+        return pick("VAT%", "نسبة القيمة المضافة");
+    case PurchaseLineColumn::Vat:
+        return pick("VAT", "القيمة المضافة");
+    case PurchaseLineColumn::AddlCess:
+        return pick("ADD'L CESS", "الضريبة الإضافية");
+    case PurchaseLineColumn::Amt:
+        return pick("AMT", "المبلغ");
     }
     return {};
 }
@@ -104,31 +116,44 @@ QString PurchaseInvoiceRules::lineCell(const PurchaseInvoiceListModel& l, Purcha
 {
     const double c = l.unitCost;
     switch (column) {
-    case PurchaseLineColumn::Item: return l.item;
-    case PurchaseLineColumn::Cost: return money(c);
-    case PurchaseLineColumn::Qty: return NumberFormat::quantity(l.itemQty);
-    case PurchaseLineColumn::GstRate: return NumberFormat::percent(l.gstRate);
-    case PurchaseLineColumn::Gst: return money(c * l.gstRate / 100);
-    case PurchaseLineColumn::IgstRate: return NumberFormat::percent(l.iGstRate);
-    case PurchaseLineColumn::Igst: return money(c * l.iGstRate / 100);
-    case PurchaseLineColumn::VatRate: return NumberFormat::percent(l.vatRate);
-    case PurchaseLineColumn::Vat: return money(c * l.vatRate / 100);
-    case PurchaseLineColumn::AddlCess: return money(c * l.addlCessRate / 100);
-    case PurchaseLineColumn::Amt: return money(amount(l));
+    case PurchaseLineColumn::Item:
+        return l.item;
+    case PurchaseLineColumn::Cost:
+        return money(c);
+    case PurchaseLineColumn::Qty:
+        return NumberFormat::quantity(l.itemQty);
+    case PurchaseLineColumn::GstRate:
+        return NumberFormat::percent(l.gstRate);
+    case PurchaseLineColumn::Gst:
+        return money(c * l.gstRate / 100);
+    case PurchaseLineColumn::IgstRate:
+        return NumberFormat::percent(l.iGstRate);
+    case PurchaseLineColumn::Igst:
+        return money(c * l.iGstRate / 100);
+    case PurchaseLineColumn::VatRate:
+        return NumberFormat::percent(l.vatRate);
+    case PurchaseLineColumn::Vat:
+        return money(c * l.vatRate / 100);
+    case PurchaseLineColumn::AddlCess:
+        return money(c * l.addlCessRate / 100);
+    case PurchaseLineColumn::Amt:
+        return money(amount(l));
     }
     return {};
 }
 
-QList<SummaryCell> PurchaseInvoiceRules::totalsRow(const QList<PurchaseInvoiceListModel>& lines,
-                                                   const PurchaseInvoiceTotals& t, const QString& taxSystem)
+QList<SummaryCell> PurchaseInvoiceRules::totalsRow(
+    const QList<PurchaseInvoiceListModel>& lines, const PurchaseInvoiceTotals& t, const QString& taxSystem)
 {
     const bool any = !lines.isEmpty();
-    QList<SummaryCell> out{{pick("ITEMS", "العناصر"), QString::number(lines.size())},
-                           {pick("COST", "كلفة"), money(t.cost)},
-                           {pick("QTY", "كمية"), NumberFormat::quantity(t.qty)},
-                           {pick("BILL", "الفاتورة"), money(any ? lines.first().billAmt : 0.0)}};
+    QList<SummaryCell> out{
+        {pick("ITEMS", "العناصر"), QString::number(lines.size())},
+        {pick("COST", "كلفة"), money(t.cost)},
+        {pick("QTY", "كمية"), NumberFormat::quantity(t.qty)},
+        {pick("BILL", "الفاتورة"), money(any ? lines.first().billAmt : 0.0)}};
     if (taxSystem == QLatin1String("GST") && any)
-        out << SummaryCell{pick("GST", "الضريبة"), money(t.gst)} << SummaryCell{pick("IGST", "الضريبة الكلية"), money(t.igst)};
+        out << SummaryCell{pick("GST", "الضريبة"), money(t.gst)}
+            << SummaryCell{pick("IGST", "الضريبة الكلية"), money(t.igst)};
     if (taxSystem == QLatin1String("VAT") && any)
         out << SummaryCell{pick("VAT", "القيمة المضافة"), money(t.vat)};
     if (taxed(taxSystem) && any && t.addlCess > 0)
@@ -139,8 +164,8 @@ QList<SummaryCell> PurchaseInvoiceRules::totalsRow(const QList<PurchaseInvoiceLi
     return out;
 }
 
-QList<ReturnableLine> PurchaseInvoiceRules::returnable(const QList<PurchaseInvoiceListModel>& lines,
-                                                       const QString& taxSystem)
+QList<ReturnableLine>
+PurchaseInvoiceRules::returnable(const QList<PurchaseInvoiceListModel>& lines, const QString& taxSystem)
 {
     const bool rates = taxed(taxSystem);
     QList<ReturnableLine> out;
@@ -160,10 +185,9 @@ QList<ReturnableLine> PurchaseInvoiceRules::returnable(const QList<PurchaseInvoi
     return out;
 }
 
-QList<PurchaseReturnListModel> PurchaseInvoiceRules::returnLines(const QList<PurchaseInvoiceListModel>& lines,
-                                                                 const QList<ReturnPick>& picks,
-                                                                 const QString& refundOnAccount, const QString& auth,
-                                                                 const QString& taxSystem)
+QList<PurchaseReturnListModel> PurchaseInvoiceRules::returnLines(
+    const QList<PurchaseInvoiceListModel>& lines, const QList<ReturnPick>& picks, const QString& refundOnAccount,
+    const QString& auth, const QString& taxSystem)
 {
     const bool rates = taxed(taxSystem);
     QList<PurchaseReturnListModel> out;
@@ -227,11 +251,14 @@ json::Json ReturnedPurchaseRules::linesBody(const QString& purchaseId, const QSt
     return body;
 }
 
-QList<ReturnedPurchaseColumn> ReturnedPurchaseRules::columns(const ReturnedPurchaseTotals& totals,
-                                                             const QString& taxSystem)
+QList<ReturnedPurchaseColumn>
+ReturnedPurchaseRules::columns(const ReturnedPurchaseTotals& totals, const QString& taxSystem)
 {
-    QList<ReturnedPurchaseColumn> out{ReturnedPurchaseColumn::Item, ReturnedPurchaseColumn::Refund,
-                                      ReturnedPurchaseColumn::Cost, ReturnedPurchaseColumn::Qty};
+    QList<ReturnedPurchaseColumn> out{
+        ReturnedPurchaseColumn::Item,
+        ReturnedPurchaseColumn::Refund,
+        ReturnedPurchaseColumn::Cost,
+        ReturnedPurchaseColumn::Qty};
     if (taxSystem == QLatin1String("GST"))
         out << ReturnedPurchaseColumn::GstRate << ReturnedPurchaseColumn::Gst;
     if (taxSystem == QLatin1String("VAT"))
@@ -244,15 +271,24 @@ QList<ReturnedPurchaseColumn> ReturnedPurchaseRules::columns(const ReturnedPurch
 QString ReturnedPurchaseRules::header(ReturnedPurchaseColumn column)
 {
     switch (column) {
-    case ReturnedPurchaseColumn::Item: return pick("ITEM", "العنصر");
-    case ReturnedPurchaseColumn::Refund: return pick("REFUND", "استرداد");
-    case ReturnedPurchaseColumn::Cost: return pick("COST", "كلفة");
-    case ReturnedPurchaseColumn::Qty: return pick("QTY", "كمية");
-    case ReturnedPurchaseColumn::GstRate: return pick("GST%", "نسبة الضريبة");
-    case ReturnedPurchaseColumn::Gst: return pick("GST", "الضريبة");
-    case ReturnedPurchaseColumn::VatRate: return pick("VAT%", "نسبة القيمة المضافة");
-    case ReturnedPurchaseColumn::Vat: return pick("VAT", "القيمة المضافة");
-    case ReturnedPurchaseColumn::AddlCess: return pick("ADD'L CESS", "الضريبة الإضافية");
+    case ReturnedPurchaseColumn::Item:
+        return pick("ITEM", "العنصر");
+    case ReturnedPurchaseColumn::Refund:
+        return pick("REFUND", "استرداد");
+    case ReturnedPurchaseColumn::Cost:
+        return pick("COST", "كلفة");
+    case ReturnedPurchaseColumn::Qty:
+        return pick("QTY", "كمية");
+    case ReturnedPurchaseColumn::GstRate:
+        return pick("GST%", "نسبة الضريبة");
+    case ReturnedPurchaseColumn::Gst:
+        return pick("GST", "الضريبة");
+    case ReturnedPurchaseColumn::VatRate:
+        return pick("VAT%", "نسبة القيمة المضافة");
+    case ReturnedPurchaseColumn::Vat:
+        return pick("VAT", "القيمة المضافة");
+    case ReturnedPurchaseColumn::AddlCess:
+        return pick("ADD'L CESS", "الضريبة الإضافية");
     }
     return {};
 }
@@ -261,26 +297,36 @@ QString ReturnedPurchaseRules::cell(const ReturnPurchaseInvoiceModel& l, Returne
 {
     const double c = l.unitCost;
     switch (column) {
-    case ReturnedPurchaseColumn::Item: return l.item;
-    case ReturnedPurchaseColumn::Refund: return money(l.refundAmount);
-    case ReturnedPurchaseColumn::Cost: return money(c);
-    case ReturnedPurchaseColumn::Qty: return NumberFormat::quantity(l.rtndQty);
-    case ReturnedPurchaseColumn::GstRate: return NumberFormat::percent(l.gstRate);
-    case ReturnedPurchaseColumn::Gst: return money(c * l.gstRate / 100);
-    case ReturnedPurchaseColumn::VatRate: return NumberFormat::percent(l.vatRate);
-    case ReturnedPurchaseColumn::Vat: return money(c * l.vatRate / 100);
-    case ReturnedPurchaseColumn::AddlCess: return money(c * l.addlCessRate / 100);
+    case ReturnedPurchaseColumn::Item:
+        return l.item;
+    case ReturnedPurchaseColumn::Refund:
+        return money(l.refundAmount);
+    case ReturnedPurchaseColumn::Cost:
+        return money(c);
+    case ReturnedPurchaseColumn::Qty:
+        return NumberFormat::quantity(l.rtndQty);
+    case ReturnedPurchaseColumn::GstRate:
+        return NumberFormat::percent(l.gstRate);
+    case ReturnedPurchaseColumn::Gst:
+        return money(c * l.gstRate / 100);
+    case ReturnedPurchaseColumn::VatRate:
+        return NumberFormat::percent(l.vatRate);
+    case ReturnedPurchaseColumn::Vat:
+        return money(c * l.vatRate / 100);
+    case ReturnedPurchaseColumn::AddlCess:
+        return money(c * l.addlCessRate / 100);
     }
     return {};
 }
 
-QList<SummaryCell> ReturnedPurchaseRules::totalsRow(const QList<ReturnPurchaseInvoiceModel>& lines,
-                                                    const ReturnedPurchaseTotals& t, const QString& taxSystem)
+QList<SummaryCell> ReturnedPurchaseRules::totalsRow(
+    const QList<ReturnPurchaseInvoiceModel>& lines, const ReturnedPurchaseTotals& t, const QString& taxSystem)
 {
-    QList<SummaryCell> out{{pick("ITEMS", "العناصر"), QString::number(lines.size())},
-                           {pick("REFUND", "استرداد"), money(t.refund)},
-                           {pick("COST", "كلفة"), money(t.cost)},
-                           {pick("QTY", "كمية"), NumberFormat::quantity(t.qty)}};
+    QList<SummaryCell> out{
+        {pick("ITEMS", "العناصر"), QString::number(lines.size())},
+        {pick("REFUND", "استرداد"), money(t.refund)},
+        {pick("COST", "كلفة"), money(t.cost)},
+        {pick("QTY", "كمية"), NumberFormat::quantity(t.qty)}};
     if (taxSystem == QLatin1String("GST"))
         out << SummaryCell{pick("GST", "الضريبة"), money(t.gst)};
     if (taxSystem == QLatin1String("VAT"))

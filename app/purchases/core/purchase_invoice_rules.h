@@ -37,24 +37,24 @@ struct PurchaseInvoiceRules {
     static QList<std::pair<QString, double>> returnedByProduct(const QList<ReturnPurchaseInvoiceModel>& lines);
 
     // The columns after the position, by tax system and by what the invoice holds.
-    static QList<PurchaseLineColumn> lineColumns(const QList<PurchaseInvoiceListModel>& lines,
-                                                 const PurchaseInvoiceTotals& totals, const QString& taxSystem);
+    static QList<PurchaseLineColumn> lineColumns(
+        const QList<PurchaseInvoiceListModel>& lines, const PurchaseInvoiceTotals& totals, const QString& taxSystem);
     static QString lineHeader(PurchaseLineColumn column);
     static QString lineCell(const PurchaseInvoiceListModel& line, PurchaseLineColumn column);
     // What the line was billed: its cost with its VAT, GST, IGST and additional cess.
     static double amount(const PurchaseInvoiceListModel& line);
 
     // "ITEMS", "COST", "QTY", "BILL", the taxes, "PAID", "CHANGE" (signed).
-    static QList<SummaryCell> totalsRow(const QList<PurchaseInvoiceListModel>& lines,
-                                        const PurchaseInvoiceTotals& totals, const QString& taxSystem);
+    static QList<SummaryCell> totalsRow(
+        const QList<PurchaseInvoiceListModel>& lines, const PurchaseInvoiceTotals& totals, const QString& taxSystem);
 
     // The lines as the return entry weighs them: the unit cost as the price, no discount,
     // tax exclusive, no cess; VAT, GST and IGST only under "GST" and "VAT".
     static QList<ReturnableLine> returnable(const QList<PurchaseInvoiceListModel>& lines, const QString& taxSystem);
     // The posted lines of the picks, in pick order.
-    static QList<PurchaseReturnListModel> returnLines(const QList<PurchaseInvoiceListModel>& lines,
-                                                      const QList<ReturnPick>& picks, const QString& refundOnAccount,
-                                                      const QString& auth, const QString& taxSystem);
+    static QList<PurchaseReturnListModel> returnLines(
+        const QList<PurchaseInvoiceListModel>& lines, const QList<ReturnPick>& picks, const QString& refundOnAccount,
+        const QString& auth, const QString& taxSystem);
 };
 
 // The sums of one purchase return's lines: the refunds as booked, the rest per unit times the
@@ -80,8 +80,8 @@ struct ReturnedPurchaseRules {
     static QString header(ReturnedPurchaseColumn column);
     static QString cell(const ReturnPurchaseInvoiceModel& line, ReturnedPurchaseColumn column);
     // "ITEMS", "REFUND", "COST", "QTY", then the taxes as the columns show them.
-    static QList<SummaryCell> totalsRow(const QList<ReturnPurchaseInvoiceModel>& lines,
-                                        const ReturnedPurchaseTotals& totals, const QString& taxSystem);
+    static QList<SummaryCell> totalsRow(
+        const QList<ReturnPurchaseInvoiceModel>& lines, const ReturnedPurchaseTotals& totals, const QString& taxSystem);
 };
 
 }  // namespace nv

@@ -28,8 +28,12 @@ bool taxed(const QString& taxSystem)
 
 QList<PurchaseColumn> PurchaseListRules::columns(const QString& taxSystem, const PurchaseListTotals& totals)
 {
-    QList<PurchaseColumn> out{PurchaseColumn::Supplier, PurchaseColumn::PurchaseId, PurchaseColumn::Date,
-                              PurchaseColumn::Bill, PurchaseColumn::Cost};
+    QList<PurchaseColumn> out{
+        PurchaseColumn::Supplier,
+        PurchaseColumn::PurchaseId,
+        PurchaseColumn::Date,
+        PurchaseColumn::Bill,
+        PurchaseColumn::Cost};
     if (taxSystem == QLatin1String("GST"))
         out << PurchaseColumn::Gst << PurchaseColumn::Igst;
     if (taxSystem == QLatin1String("VAT"))
@@ -42,15 +46,24 @@ QList<PurchaseColumn> PurchaseListRules::columns(const QString& taxSystem, const
 QString PurchaseListRules::header(PurchaseColumn column)
 {
     switch (column) {
-    case PurchaseColumn::Supplier: return pick("SUPPLIER", "المورد");
-    case PurchaseColumn::PurchaseId: return pick("PURCHASE ID", "معرف الشراء");
-    case PurchaseColumn::Date: return pick("DATE", "تاريخ");
-    case PurchaseColumn::Bill: return pick("BILL", "الفاتورة");
-    case PurchaseColumn::Cost: return pick("COST", "كلفة");
-    case PurchaseColumn::Gst: return pick("GST", "الضريبة");
-    case PurchaseColumn::Igst: return pick("IGST", "الضريبة الكلية");
-    case PurchaseColumn::Vat: return pick("VAT", "القيمة المضافة");
-    case PurchaseColumn::AddlCess: return pick("ADD'L CESS", "الضريبة الإضافية");
+    case PurchaseColumn::Supplier:
+        return pick("SUPPLIER", "المورد");
+    case PurchaseColumn::PurchaseId:
+        return pick("PURCHASE ID", "معرف الشراء");
+    case PurchaseColumn::Date:
+        return pick("DATE", "تاريخ");
+    case PurchaseColumn::Bill:
+        return pick("BILL", "الفاتورة");
+    case PurchaseColumn::Cost:
+        return pick("COST", "كلفة");
+    case PurchaseColumn::Gst:
+        return pick("GST", "الضريبة");
+    case PurchaseColumn::Igst:
+        return pick("IGST", "الضريبة الكلية");
+    case PurchaseColumn::Vat:
+        return pick("VAT", "القيمة المضافة");
+    case PurchaseColumn::AddlCess:
+        return pick("ADD'L CESS", "الضريبة الإضافية");
     }
     return {};
 }
@@ -58,15 +71,24 @@ QString PurchaseListRules::header(PurchaseColumn column)
 QString PurchaseListRules::cell(const PurchaseListModel& p, PurchaseColumn column)
 {
     switch (column) {
-    case PurchaseColumn::Supplier: return p.vendorName.isEmpty() ? QStringLiteral("CASH") : p.vendorName.toUpper();
-    case PurchaseColumn::PurchaseId: return p.purchaseID;
-    case PurchaseColumn::Date: return p.purchaseDate;
-    case PurchaseColumn::Bill: return money(p.billAmt);
-    case PurchaseColumn::Cost: return money(p.totalCost);
-    case PurchaseColumn::Gst: return money(p.totalGst);
-    case PurchaseColumn::Igst: return money(p.totaliGst);
-    case PurchaseColumn::Vat: return money(p.totalVat);
-    case PurchaseColumn::AddlCess: return money(p.totalAddlCess);
+    case PurchaseColumn::Supplier:
+        return p.vendorName.isEmpty() ? QStringLiteral("CASH") : p.vendorName.toUpper();
+    case PurchaseColumn::PurchaseId:
+        return p.purchaseID;
+    case PurchaseColumn::Date:
+        return p.purchaseDate;
+    case PurchaseColumn::Bill:
+        return money(p.billAmt);
+    case PurchaseColumn::Cost:
+        return money(p.totalCost);
+    case PurchaseColumn::Gst:
+        return money(p.totalGst);
+    case PurchaseColumn::Igst:
+        return money(p.totaliGst);
+    case PurchaseColumn::Vat:
+        return money(p.totalVat);
+    case PurchaseColumn::AddlCess:
+        return money(p.totalAddlCess);
     }
     return {};
 }
@@ -75,7 +97,8 @@ QList<SummaryCell> PurchaseListRules::summary(const PurchaseListTotals& t, int c
 {
     QList<SummaryCell> out{{pick("INVS", "الفواتير"), QString::number(count)}, {pick("COST", "كلفة"), money(t.cost)}};
     if (taxSystem == QLatin1String("GST"))
-        out << SummaryCell{pick("GST", "الضريبة"), money(t.gst)} << SummaryCell{pick("IGST", "الضريبة الكلية"), money(t.igst)};
+        out << SummaryCell{pick("GST", "الضريبة"), money(t.gst)}
+            << SummaryCell{pick("IGST", "الضريبة الكلية"), money(t.igst)};
     if (taxSystem == QLatin1String("VAT"))
         out << SummaryCell{pick("VAT", "القيمة المضافة"), money(t.vat)};
     if (taxed(taxSystem) && t.addlCess > 0)
@@ -84,8 +107,8 @@ QList<SummaryCell> PurchaseListRules::summary(const PurchaseListTotals& t, int c
     return out;
 }
 
-json::Json PurchaseListRules::listBody(const QString& search, const QString& startDate, const QString& endDate,
-                                       const QString& vendorId)
+json::Json PurchaseListRules::listBody(
+    const QString& search, const QString& startDate, const QString& endDate, const QString& vendorId)
 {
     json::Json body = businessRequest();
     body["invoice_id"] = search.toStdString();
@@ -98,10 +121,14 @@ json::Json PurchaseListRules::listBody(const QString& search, const QString& sta
 QString PurchaseReturnsRules::header(Column column)
 {
     switch (column) {
-    case Column::PurchaseId: return pick("PURCHASE ID", "معرف الشراء");
-    case Column::Date: return pick("DATE", "تاريخ");
-    case Column::Qty: return pick("QTY", "كمية");
-    case Column::Refund: return pick("REFUND", "استرداد");
+    case Column::PurchaseId:
+        return pick("PURCHASE ID", "معرف الشراء");
+    case Column::Date:
+        return pick("DATE", "تاريخ");
+    case Column::Qty:
+        return pick("QTY", "كمية");
+    case Column::Refund:
+        return pick("REFUND", "استرداد");
     }
     return {};
 }
@@ -109,10 +136,14 @@ QString PurchaseReturnsRules::header(Column column)
 QString PurchaseReturnsRules::cell(const ReturnedPurchaseListModel& r, Column column)
 {
     switch (column) {
-    case Column::PurchaseId: return r.purchaseID;
-    case Column::Date: return ReturnedSalesRules::dateCell(r.returnDate);
-    case Column::Qty: return NumberFormat::quantity(r.rtndQty);
-    case Column::Refund: return money(r.refundAmount);
+    case Column::PurchaseId:
+        return r.purchaseID;
+    case Column::Date:
+        return ReturnedSalesRules::dateCell(r.returnDate);
+    case Column::Qty:
+        return NumberFormat::quantity(r.rtndQty);
+    case Column::Refund:
+        return money(r.refundAmount);
     }
     return {};
 }
@@ -124,9 +155,10 @@ QList<SummaryCell> PurchaseReturnsRules::totals(const QList<ReturnedPurchaseList
         qty += r.rtndQty;
         refund += r.refundAmount;
     }
-    return {{pick("INVS", "الفواتير"), QString::number(returns.size())},
-            {pick("QTY", "كمية"), NumberFormat::quantity(qty)},
-            {pick("REFUND", "استرداد"), money(refund)}};
+    return {
+        {pick("INVS", "الفواتير"), QString::number(returns.size())},
+        {pick("QTY", "كمية"), NumberFormat::quantity(qty)},
+        {pick("REFUND", "استرداد"), money(refund)}};
 }
 
 }  // namespace nv

@@ -25,8 +25,8 @@ struct PurchaseListRules {
 
     // {"auth", "user_id", "business_id", "invoice_id", "start_date", "end_date", "vendor_id"}: the
     // body of "nv-get-purchase" and of "nv-get-returned-purchase".
-    static json::Json listBody(const QString& search, const QString& startDate, const QString& endDate,
-                               const QString& vendorId);
+    static json::Json
+    listBody(const QString& search, const QString& startDate, const QString& endDate, const QString& vendorId);
     // A search text is sent once it has 4 characters or more.
     static bool searchSubmits(const QString& text) { return text.size() >= 4; }
 };

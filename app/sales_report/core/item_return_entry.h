@@ -83,7 +83,7 @@ public:
     static double refund(const ReturnableLine& line, double qty);
     // What returned lines (with productId and rtndQty) took back, summed per product in the
     // order the products first come: what setReturned() takes.
-    template<class Returned>
+    template <class Returned>
     static QList<std::pair<QString, double>> returnedByProduct(const QList<Returned>& lines)
     {
         QList<std::pair<QString, double>> out;

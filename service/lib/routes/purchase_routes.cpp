@@ -41,13 +41,14 @@ constexpr const char* kVendors = "vendors";
 constexpr const char* kCashSupplier = "1001";
 constexpr double kQtyEpsilon = 1e-6;
 
-std::vector<Json> purchaseLinesIn(nv::sql::Database& db, const std::string& account, const std::string& businessId,
-                                  const std::string& purchaseId)
+std::vector<Json> purchaseLinesIn(
+    nv::sql::Database& db, const std::string& account, const std::string& businessId, const std::string& purchaseId)
 {
     std::vector<Json> out;
-    const auto rows = db.query("SELECT body FROM records WHERE account = ? AND business_id = ? AND kind = ?"
-                               " AND record_id >= ? AND record_id < ? ORDER BY seq",
-                               {account, businessId, std::string(kPurchases), purchaseId + '/', purchaseId + '0'});
+    const auto rows = db.query(
+        "SELECT body FROM records WHERE account = ? AND business_id = ? AND kind = ?"
+        " AND record_id >= ? AND record_id < ? ORDER BY seq",
+        {account, businessId, std::string(kPurchases), purchaseId + '/', purchaseId + '0'});
     for (const auto& row : rows) {
         Json line = Json::parse(storedText(row.at(0)), nullptr, false);
         if (line.is_object())
@@ -57,13 +58,14 @@ std::vector<Json> purchaseLinesIn(nv::sql::Database& db, const std::string& acco
 }
 
 // What went back of each product of a purchase.
-std::map<std::string, double> returnedIn(nv::sql::Database& db, const std::string& account,
-                                         const std::string& businessId, const std::string& purchaseId)
+std::map<std::string, double> returnedIn(
+    nv::sql::Database& db, const std::string& account, const std::string& businessId, const std::string& purchaseId)
 {
     std::map<std::string, double> out;
-    for (const auto& row : db.query("SELECT body FROM records WHERE account = ? AND business_id = ? AND kind = ?"
-                                    " AND json_extract(body, '$.purchase_id') = ?",
-                                    {account, businessId, std::string(kPurchaseReturns), purchaseId})) {
+    for (const auto& row : db.query(
+             "SELECT body FROM records WHERE account = ? AND business_id = ? AND kind = ?"
+             " AND json_extract(body, '$.purchase_id') = ?",
+             {account, businessId, std::string(kPurchaseReturns), purchaseId})) {
         const Json line = Json::parse(storedText(row.at(0)), nullptr, false);
         if (line.is_object())
             out[textOf(line, "product_id")] += numberOf(line, "rtnd_qty");
@@ -80,8 +82,9 @@ std::map<std::string, double> boughtOf(const std::vector<Json>& lines)
 }
 
 // The supplier's balances moved by a signed amount; the cash supplier and an unknown one keep none.
-void moveSupplierBalance(nv::sql::Database& db, const std::string& account, const std::string& businessId,
-                         const std::string& vendorId, double amount)
+void moveSupplierBalance(
+    nv::sql::Database& db, const std::string& account, const std::string& businessId, const std::string& vendorId,
+    double amount)
 {
     if (vendorId.empty() || vendorId == kCashSupplier || amount == 0.0)
         return;
@@ -98,8 +101,8 @@ void moveSupplierBalance(nv::sql::Database& db, const std::string& account, cons
     RecordStore::putIn(db, key, nv::json::dump(vendor));
 }
 
-std::optional<Json> vendorOf(StateDb& db, const std::string& account, const std::string& businessId,
-                             const std::string& vendorId)
+std::optional<Json>
+vendorOf(StateDb& db, const std::string& account, const std::string& businessId, const std::string& vendorId)
 {
     const auto text = db.records().get(RecordKey{account, businessId, kVendors, vendorId});
     if (!text)
@@ -190,15 +193,16 @@ enum class Booked { Stored, Known };
 
 // Stores the lines of one purchase (already checked) with the stock they bring and the
 // balance on the supplier's account; a purchase stored or deleted before is left as it is.
-Booked bookPurchase(nv::sql::Database& db, const std::string& account, const std::string& businessId,
-                    const std::string& purchaseId, const std::vector<Json>& lines)
+Booked bookPurchase(
+    nv::sql::Database& db, const std::string& account, const std::string& businessId, const std::string& purchaseId,
+    const std::vector<Json>& lines)
 {
     if (RecordStore::hasGroupIn(db, account, businessId, kPurchases, purchaseId)
         || RecordStore::getIn(db, {account, businessId, kDeletedPurchases, purchaseId}))
         return Booked::Known;
     for (size_t i = 0; i < lines.size(); ++i) {
-        RecordStore::putIn(db, {account, businessId, kPurchases, purchaseId + '/' + std::to_string(i)},
-                           nv::json::dump(lines[i]));
+        RecordStore::putIn(
+            db, {account, businessId, kPurchases, purchaseId + '/' + std::to_string(i)}, nv::json::dump(lines[i]));
         SalesBook::moveStockIn(db, account, businessId, textOf(lines[i], "product_id"), numberOf(lines[i], "item_qty"));
     }
     // Every line repeats the purchase's amounts: the balance goes on the account once.
@@ -260,8 +264,11 @@ Reply getPurchases(const RouteRequest& req)
             continue;
         auto known = vendors.find(vendor);
         if (known == vendors.end())
-            known = vendors.emplace(vendor, vendor == kCashSupplier ? std::nullopt
-                                                                    : vendorOf(req.db, req.caller.account, businessId, vendor))
+            known = vendors
+                        .emplace(
+                            vendor,
+                            vendor == kCashSupplier ? std::nullopt
+                                                    : vendorOf(req.db, req.caller.account, businessId, vendor))
                         .first;
         const std::optional<Json>& supplier = known->second;
         PurchaseAmounts sum;
@@ -347,8 +354,8 @@ Reply returnItems(const RouteRequest& req)
         double onAccount = 0.0;
         for (size_t i = 0; i < lines.size(); ++i) {
             const Json& line = lines[i];
-            RecordStore::putIn(db, {account, businessId, kPurchaseReturns, returnId + "/" + std::to_string(i)},
-                               nv::json::dump(line));
+            RecordStore::putIn(
+                db, {account, businessId, kPurchaseReturns, returnId + "/" + std::to_string(i)}, nv::json::dump(line));
             SalesBook::moveStockIn(db, account, businessId, textOf(line, "product_id"), -numberOf(line, "rtnd_qty"));
             if (textOf(line, "refund_on_account") == "yes")
                 onAccount += numberOf(line, "refund_amount");
@@ -388,11 +395,14 @@ Reply deletePurchase(const RouteRequest& req)
                 off[productId] -= qty;
             for (const auto& [productId, qty] : off)
                 SalesBook::moveStockIn(db, account, businessId, productId, -qty);
-            db.execute("DELETE FROM records WHERE account = ? AND business_id = ? AND kind = ?"
-                       " AND record_id >= ? AND record_id < ?",
-                       {account, businessId, std::string(kPurchases), purchaseId + '/', purchaseId + '0'});
-            RecordStore::putIn(db, {account, businessId, kDeletedPurchases, purchaseId},
-                               nv::json::dump(Json{{"purchase_id", purchaseId}}));
+            db.execute(
+                "DELETE FROM records WHERE account = ? AND business_id = ? AND kind = ?"
+                " AND record_id >= ? AND record_id < ?",
+                {account, businessId, std::string(kPurchases), purchaseId + '/', purchaseId + '0'});
+            RecordStore::putIn(
+                db,
+                {account, businessId, kDeletedPurchases, purchaseId},
+                nv::json::dump(Json{{"purchase_id", purchaseId}}));
         }
         transaction.commit();
         return true;
@@ -477,8 +487,11 @@ void prepareDemoPurchases(StateDb& db, const ServiceConfig& config)
     const std::vector<Json> products = parsed(records.list(account, businessId, kProducts));
     if (products.empty())
         return;
-    static const char* const kSuppliers[] = {"v0006123a4b5c6d7e8f900000000001", "v0006123a4b5c6d7e8f900000000002",
-                                             "v0006123a4b5c6d7e8f900000000003", kCashSupplier};
+    static const char* const kSuppliers[] = {
+        "v0006123a4b5c6d7e8f900000000001",
+        "v0006123a4b5c6d7e8f900000000002",
+        "v0006123a4b5c6d7e8f900000000003",
+        kCashSupplier};
     std::uint32_t random = 20240517u;
     const auto next = [&random](std::uint32_t below) {
         random = random * 1664525u + 1013904223u;
@@ -489,11 +502,15 @@ void prepareDemoPurchases(StateDb& db, const ServiceConfig& config)
     db.withDatabase([&](nv::sql::Database& conn) {
         nv::sql::Transaction transaction(conn);
         for (int n = 0; n < kCount; ++n) {
-            const std::time_t at = now - std::time_t(kCount - 1 - n) * 60 * 60 * 24 * 60 / kCount - std::time_t(next(3600));
+            const std::time_t at =
+                now - std::time_t(kCount - 1 - n) * 60 * 60 * 24 * 60 / kCount - std::time_t(next(3600));
             char purchaseId[24];
             // Time-ordered as the program makes them: milliseconds shifted left by 21.
-            std::snprintf(purchaseId, sizeof purchaseId, "%016llX",
-                          static_cast<unsigned long long>((static_cast<long long>(at) * 1000) << 21) + unsigned(n));
+            std::snprintf(
+                purchaseId,
+                sizeof purchaseId,
+                "%016llX",
+                static_cast<unsigned long long>((static_cast<long long>(at) * 1000) << 21) + unsigned(n));
             const std::string vendorId = kSuppliers[n % 4];
             const int lineCount = 1 + int(next(4));
             std::vector<Json> lines;
@@ -545,21 +562,31 @@ void prepareDemoPurchases(StateDb& db, const ServiceConfig& config)
                 for (const char* key : {"purchase_id", "client_id", "business_id", "vendor_id"})
                     back[key] = line[key];
                 const double cost = numberOf(line, "unit_cost") * 2;
-                back["refund_amount"] =
-                    nv::decimal::round(cost * (1 + (numberOf(line, "gst_rate") + numberOf(line, "addl_cess_rate")) / 100), 2);
+                back["refund_amount"] = nv::decimal::round(
+                    cost * (1 + (numberOf(line, "gst_rate") + numberOf(line, "addl_cess_rate")) / 100), 2);
                 back["refund_on_account"] = "no";
                 for (const char* key : {"product_id", "product_image", "barcode", "item", "hsn_code"})
                     back[key] = line[key];
                 back["purchased_qty"] = line["item_qty"];
                 back["rtnd_qty"] = 2.0;
-                for (const char* key : {"unit_cost", "unit_price", "bill_amount", "vat_rate", "gst_rate", "igst_rate",
-                                        "cgst_rate", "sgst_rate", "utgst_rate", "addl_cess_rate"})
+                for (const char* key :
+                     {"unit_cost",
+                      "unit_price",
+                      "bill_amount",
+                      "vat_rate",
+                      "gst_rate",
+                      "igst_rate",
+                      "cgst_rate",
+                      "sgst_rate",
+                      "utgst_rate",
+                      "addl_cess_rate"})
                     back[key] = line[key];
                 back["return_date"] = stampAt(std::min(at + 60 * 60 * 24, now));
                 Json one = Json::array();
                 one.push_back(back);
                 const std::string returnId = sha256Hex(nv::json::dump(one)).substr(0, 32);
-                RecordStore::putIn(conn, {account, businessId, kPurchaseReturns, returnId + "/0"}, nv::json::dump(back));
+                RecordStore::putIn(
+                    conn, {account, businessId, kPurchaseReturns, returnId + "/0"}, nv::json::dump(back));
                 SalesBook::moveStockIn(conn, account, businessId, textOf(back, "product_id"), -2.0);
             }
         }

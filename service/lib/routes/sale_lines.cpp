@@ -28,9 +28,10 @@ Groups groupsOf(StateDb& db, const std::string& account, const std::string& busi
 {
     Groups out;
     std::map<std::string, size_t> at;
-    const auto rows = db.query("SELECT record_id, body FROM records WHERE account = ? AND business_id = ? AND kind = ?"
-                               " ORDER BY seq",
-                               {account, businessId, kind});
+    const auto rows = db.query(
+        "SELECT record_id, body FROM records WHERE account = ? AND business_id = ? AND kind = ?"
+        " ORDER BY seq",
+        {account, businessId, kind});
     for (const auto& row : rows) {
         const std::string id = storedText(row.at(0));
         Json record = Json::parse(storedText(row.at(1)), nullptr, false);
