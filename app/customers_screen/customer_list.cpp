@@ -270,7 +270,9 @@ QWidget* CustomerList::makeTile(int index, QWidget* parent)
         t("Phone", "الهاتف") + QLatin1Char(' ') + customer_screen::isolated(c.contactNo), tile, "phone"));
     if (!c.email.isEmpty())
         col->addWidget(customer_screen::tileLine(
-            t("Email", "البريد الإلكتروني") + QStringLiteral(": ") + customer_screen::isolated(c.email), tile, "email"));
+            t("Email", "البريد الإلكتروني") + QStringLiteral(": ") + customer_screen::isolated(c.email),
+            tile,
+            "email"));
     col->addWidget(customer_screen::balancesLine(
         t("Payable", "المستحق الدفع"), c.creditBalance, t("Receivable", "المستحق القبض"), c.dueAmount, tile));
     if (c.loyaltyPoints > 0) {
