@@ -37,7 +37,7 @@ PACKAGES=(
   qt6-connectivity-dev qt6-image-formats-plugins libqt6opengl6-dev libqt6sql6-sqlite qcoro-qt6-dev
   qt6-pdf-dev libsimdjson-dev nlohmann-json3-dev libqrencode-dev libzint-dev libcpp-httplib-dev libssl-dev libsqlite3-dev
   zlib1g-dev
-  libcups2-dev libharfbuzz-dev cups cups-daemon cups-client libbenchmark-dev xvfb xauth fonts-noto-core fonts-noto-color-emoji fonts-dejavu-core
+  libcups2-dev libharfbuzz-dev libfribidi-dev unicode-data cups cups-daemon cups-client libbenchmark-dev xvfb xauth fonts-noto-core fonts-noto-color-emoji fonts-dejavu-core
   fonts-roboto poppler-utils zbar-tools qpdf
   ninja-build cmake g++ lld openssl ccache pkg-config ca-certificates qt6-translations-l10n
 )
@@ -174,8 +174,9 @@ cmd_run() {
     exit 1
   fi
   say "Starting the stand-in receipt printer (jobs under $RUN_DIR/printer)"
+  # It prints bytes above 0x7F as code page 437 does, as most receipt printers do.
   "$BUILD/service/printer/norvado-printer" --dir "$RUN_DIR/printer" --port "${NORVADO_PRINTER_PORT:-9100}" \
-      >"$RUN_DIR/printer.log" 2>&1 &
+      --code-page "${NORVADO_PRINTER_CODE_PAGE:-437}" >"$RUN_DIR/printer.log" 2>&1 &
   PRINTER_PID=$!
   trap 'kill $SERVICE_PID $PRINTER_PID 2>/dev/null || true' EXIT
   grep -E '^(service|demo)' "$SERVICE_LOG" | sed 's/^/    /'

@@ -17,6 +17,7 @@
 #include "shell/global/dialogs/network_dialogs.h"
 #include "shell/global/dialogs/show_toast.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/l10n/left_to_right.h"
 #include "shell/utils/app_bar_parts.h"
 #include "shell/utils/home_icons.h"
 #include "shell/utils/mounted.h"
@@ -86,7 +87,8 @@ EstimateDetails::EstimateDetails(EstimateListModel estimateListModel, std::funct
     title->setFont(heading);
     m_numberLine = new QLabel(this);
     m_numberLine->setObjectName(QStringLiteral("numberLine"));
-    auto* dateLine = new QLabel(pick("Date: ", "التاريخ: ") + QStringLiteral(" \u2066%1\u2069").arg(m_header.estimateDate), this);
+    auto* dateLine =
+        new QLabel(pick("Date: ", "التاريخ: ") + QLatin1Char(' ') + leftToRight(m_header.estimateDate), this);
     for (QLabel* l : {title, m_numberLine, dateLine})
         titleBox->addWidget(l);
     titleRow->addLayout(titleBox, 1);
@@ -433,8 +435,8 @@ void EstimateDetails::exportEstimate()
     if (m_isLoading || appData().globalEstimateDetails.isEmpty())
         return;
     // Taken now: the screen may close before the document is made.
-    InvoiceDocumentInput input =
-        InvoiceDocumentSource::estimate(m_header, appData().globalEstimateDetails, documentTotals(m_totals));
+    InvoiceDocumentInput input = InvoiceDocumentSource::estimate(
+        m_header, appData().globalEstimateDetails, InvoiceDocumentSource::totals(m_totals));
     QPointer<EstimateDetails> self = this;
     shareInvoiceDocument(this, [self](bool busy) {
         if (!self)

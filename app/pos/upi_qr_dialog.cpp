@@ -6,6 +6,7 @@
 #include "shell/global/dialogs/dialog_panel.h"
 #include "shell/global/dialogs/share_dialog.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/l10n/left_to_right.h"
 #include "shell/utils/modal_overlay.h"
 #include "shell/utils/mounted.h"
 
@@ -95,10 +96,13 @@ UpiQrView::UpiQrView(const UpiQrContent& content, QWidget* parent)
     qr->setPixmap(QPixmap::fromImage(paymentQrImage(content.link, kQrSide, kQuietZone, kIconSide, devicePixelRatioF())));
     column->addWidget(qr, 0, Qt::AlignHCenter);
     column->addWidget(line(content.upiId, 14, false, this));
-    // An invoice number keeps its order of parts inside Arabic text.
-    const QString invoiceNo = L10n::isArabic() ? QChar(0x2066) + content.invoiceNo + QChar(0x2069) : content.invoiceNo;
-    column->addWidget(line(t("Invoice#", "رقم الفاتورة#") + QStringLiteral(": ") + invoiceNo, 14, false, this));
-    column->addWidget(line(t("Bill Amount", "مبلغ الفاتورة") + QStringLiteral(": ") + NumberFormat::money(content.amount), 15, true, this));
+    column->addWidget(
+        line(t("Invoice#", "رقم الفاتورة#") + QStringLiteral(": ") + leftToRight(content.invoiceNo), 14, false, this));
+    column->addWidget(line(
+        t("Bill Amount", "مبلغ الفاتورة") + QStringLiteral(": ") + leftToRight(NumberFormat::money(content.amount)),
+        15,
+        true,
+        this));
     column->addWidget(line(t("Powered by Norvado Cloud", "مدعوم بواسطة نورفادوالسحابية الفواتير"), 11, false, this));
 }
 

@@ -7,6 +7,7 @@
 #include "shell/global/controls/spinners.h"
 #include "shell/global/dialogs/network_dialogs.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/l10n/left_to_right.h"
 #include "shell/utils/app_bar_parts.h"
 #include "shell/utils/mounted.h"
 
@@ -92,8 +93,8 @@ ReturnSalesInvoiceDetails::ReturnSalesInvoiceDetails(QString salesId, QString in
     heading.setBold(true);
     title->setFont(heading);
     // The number and the date keep their own order in Arabic.
-    auto* invoice = new QLabel(pick("Invoice#", "رقم الفاتورة#") + QStringLiteral(" \u2066%1\u2069").arg(m_invoiceNo), this);
-    auto* date = new QLabel(pick("Date", "تاريخ") + QStringLiteral(": \u2066%1\u2069").arg(m_returnDate), this);
+    auto* invoice = new QLabel(pick("Invoice#", "رقم الفاتورة#") + QLatin1Char(' ') + leftToRight(m_invoiceNo), this);
+    auto* date = new QLabel(pick("Date", "تاريخ") + QStringLiteral(": ") + leftToRight(m_returnDate), this);
     for (QLabel* l : {title, invoice, date}) {
         l->setAlignment(Qt::AlignCenter);
         layout->addWidget(l);

@@ -3,6 +3,7 @@
 #include "sales_report/core/invoice_details_rules.h"
 #include "sales_report/core/item_return_entry.h"
 #include "shell/global/app_data.h"
+#include "shell/l10n/left_to_right.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -46,7 +47,8 @@ public:
             QString text = InvoiceDetailsRules::lineCell(line, column);
             if (column == LineColumn::Item && !showFullItemNames && text.size() > 16)
                 text = text.left(15) + QChar(0x2026);
-            return text;
+            // A figure keeps its order (a minus before it) in an Arabic table.
+            return column == LineColumn::Item ? text : leftToRight(text);
         }
         if (role == Qt::ToolTipRole && column == LineColumn::Item)
             return line.item;

@@ -16,6 +16,7 @@
 #include "shell/global/dialogs/network_dialogs.h"
 #include "shell/global/dialogs/show_toast.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/l10n/left_to_right.h"
 #include "shell/utils/app_bar_parts.h"
 #include "shell/utils/home_icons.h"
 #include "shell/utils/mounted.h"
@@ -104,7 +105,7 @@ InvoiceList::InvoiceList(SalesListModel salesListModel, std::function<void()> re
     m_invoiceLine = new QLabel(this);
     m_invoiceLine->setObjectName(QStringLiteral("invoiceLine"));
     // Left to right in Arabic too.
-    auto* dateLine = new QLabel(pick("Date", "تاريخ") + QStringLiteral(": \u2066%1\u2069").arg(m_header.salesDate), this);
+    auto* dateLine = new QLabel(pick("Date", "تاريخ") + QStringLiteral(": ") + leftToRight(m_header.salesDate), this);
     for (QLabel* l : {title, m_invoiceLine, dateLine}) {
         l->setAlignment(Qt::AlignCenter);
         titleBox->addWidget(l);
@@ -200,7 +201,7 @@ void InvoiceList::rebuild()
     m_progress->setVisible(busy);
     m_spinner->setVisible(m_isTableLoading);
     m_table->setVisible(!m_isTableLoading);
-    QString invoice = pick("Invoice#", "رقم الفاتورة#") + QStringLiteral(" \u2066%1\u2069").arg(m_header.invoiceNo);
+    QString invoice = pick("Invoice#", "رقم الفاتورة#") + QLatin1Char(' ') + leftToRight(m_header.invoiceNo);
     const bool inclusive = !lines.isEmpty() && lines.first().taxInclusive == QLatin1String("true");
     if (inclusive)
         invoice += L10n::pick(QStringLiteral("  (Tax inclusive)"), QStringLiteral(" (شامل الضريبة)"));
@@ -507,12 +508,6 @@ QCoro::Task<> InvoiceList::_eWayBillConfirmDialog()
         nav->push(EnterExitRoute(new GenerateSmsEwayBill(entries)));
 }
 
-InvoiceDocumentTotals documentTotals(const InvoiceTotals& t)
-{
-    return {t.totalPrice, t.totalQty,  t.totalDiscount, t.totalGst,     t.totaliGst,         t.totalCgst,
-            t.totalSgst,  t.totalVat,  t.totalCess,     t.totalAddlCess, t.totalLoyaltyPoints};
-}
-
 void shareInvoiceDocument(QWidget* page, std::function<void(bool)> busy, InvoiceDocumentInput input)
 {
     PdfReportExport::runDocument(ReportHost{page, std::move(busy)}, [input = std::move(input)] {
@@ -528,8 +523,8 @@ void InvoiceList::exportInvoice()
     if (m_isLoading || appData().globalSalesInvoice.isEmpty() || !m_customerLoaded)
         return;
     // Taken now: the screen may close before the document is made.
-    InvoiceDocumentInput input =
-        InvoiceDocumentSource::saleInvoice(m_header, appData().globalSalesInvoice, documentTotals(m_totals));
+    InvoiceDocumentInput input = InvoiceDocumentSource::saleInvoice(
+        m_header, appData().globalSalesInvoice, InvoiceDocumentSource::totals(m_totals));
     QPointer<InvoiceList> self = this;
     shareInvoiceDocument(this, [self](bool busy) {
         if (!self)

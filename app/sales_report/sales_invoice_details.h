@@ -32,7 +32,6 @@ using InvoiceLinesModel = DocumentLinesModel<SalesInvoiceListModel>;
 // refresh runs and the screen closes.
 // A sale's or an estimate's A4 document from its totals, made and shared from `page`;
 // `busy` sets and clears the page's busy state while the page is shown.
-InvoiceDocumentTotals documentTotals(const InvoiceTotals& totals);
 void shareInvoiceDocument(QWidget* page, std::function<void(bool)> busy, InvoiceDocumentInput input);
 
 class InvoiceList : public Page {

@@ -12,6 +12,7 @@
 #include "shell/global/shared_preferences.h"
 #include "shell/global/shared_preferences_helper.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/l10n/left_to_right.h"
 #include "shell/utils/app_bar_parts.h"
 #include "shell/utils/app_images.h"
 #include "shell/utils/home_icons.h"
@@ -108,7 +109,8 @@ QString OfflineSalesTableModel::getDataCell(int row, Column column)
     const OfflineSaleLineValues v = OfflineSaleLineValues::of(line);
     switch (column) {
     case Column::Customer: return _selectCustomerName(line.customerId);
-    case Column::Date: return QStringLiteral("\u2066%1\u2069").arg(line.salesDate);  // left to right in Arabic too
+    case Column::Date:
+        return leftToRight(line.salesDate);
     case Column::Items: return line.item;
     case Column::Qty: return NumberFormat::quantity(line.itemQty);
     case Column::Bill: return NumberFormat::money(line.unitPrice * line.itemQty);

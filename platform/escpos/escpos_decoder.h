@@ -29,14 +29,18 @@ struct DecodedItem {
     DotImage image;
 };
 
+// What a printer prints for the bytes 0x80 to 0xFF of its text: Latin-1, or code page 437,
+// the default of most receipt printers (0xE9 prints as "Θ").
+enum class CodePage : std::uint8_t { Latin1, Cp437 };
+
 // Reads a print job back. It never fails: bytes it does not know, or a command cut short,
 // come back as Unknown.
-std::vector<DecodedItem> decode(QByteArrayView bytes);
+std::vector<DecodedItem> decode(QByteArrayView bytes, CodePage codePage = CodePage::Latin1);
 
 // The job as text, one entry a line: commands in brackets ("[reset] [align center] [bold on]"),
 // each printed line as its character count and the text between bars ("  7|MY SHOP|"), feeds,
 // cuts and QR data named, image bands drawn with "#" for a dot, and a raster line as its size
 // and the dots its ink spans ("[raster 384x32 ink 120..263]").
-QString decodeToText(QByteArrayView bytes);
+QString decodeToText(QByteArrayView bytes, CodePage codePage = CodePage::Latin1);
 
 }  // namespace nv::escpos

@@ -14,6 +14,24 @@ void appendCommand(QByteArray& out, std::initializer_list<char> bytes)
         out.append(b);
 }
 
+// The printable ASCII character a character prints as on every code page; 0 for none.
+char asciiFor(char16_t c)
+{
+    if ((c >= 0x20 && c < 0x7F) || c == u'\n' || c == u'\t')
+        return static_cast<char>(c);
+    switch (c) {
+    case u'\u2019':
+    case u'\u00B4':
+        return '\'';
+    case u'\u00BB':
+        return '"';
+    case u'\u2022':
+        return '.';
+    default:
+        return 0;
+    }
+}
+
 }  // namespace
 
 int charsPerLine(Paper paper, Font font)
@@ -28,42 +46,22 @@ void appendText(QByteArray& out, const QString& text)
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t c = text.at(i).unicode();
-        if (c < 0x80) {
-            out.append(static_cast<char>(c));
+        if (const char a = asciiFor(c)) {
+            out.append(a);
             continue;
         }
-        switch (c) {
-        case u'\u2019':
-        case u'\u00B4':
-            out.append('\'');
-            continue;
-        case u'\u00BB':
-            out.append('"');
-            continue;
-        case u'\u2022':
-            out.append('.');
-            continue;
-        default:
-            break;
-        }
-        if (c <= 0xFF) {
-            out.append(static_cast<char>(c));
-        } else {
-            // One "?" for a character outside the first plane, not one per half.
-            if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(text.at(i + 1).unicode()))
-                ++i;
-            out.append('?');
-        }
+        // One "?" for a character outside the first plane, not one per half.
+        if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(text.at(i + 1).unicode()))
+            ++i;
+        out.append('?');
     }
 }
 
 bool printableAsText(const QString& text)
 {
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u > 0xFF && u != u'\u2019' && u != u'\u2022')
+    for (QChar c : text)
+        if (!asciiFor(c.unicode()))
             return false;
-    }
     return true;
 }
 

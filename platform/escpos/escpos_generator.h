@@ -28,14 +28,16 @@ struct Style {
 // Characters per line of a paper in a font.
 int charsPerLine(Paper paper, Font font);
 
-// The text as the printer gets it: Latin-1, every character Latin-1 cannot hold as "?",
-// and ’ ´ » • as ' ' " . (the printer has no glyphs of its own for them).
+// The text as the printer gets it: printable ASCII, ’ ´ » • as ' ' " . and every other
+// character as "?". A printer's code page decides what the bytes above 0x7F print as (code
+// page 437, the default of most, prints 0xE9 as "Θ"), so no text relies on it.
 QByteArray encodeText(const QString& text);
 void appendText(QByteArray& out, const QString& text);
 // Every character outside 7-bit ASCII as "?".
 QString asciiOnly(const QString& text);
-// True when the printer's own Latin-1 text can print every character (after the substitutions
-// above); anything else, such as Arabic or an emoji, prints as a raster line.
+// True when the printer's own text prints every character the same on any code page: printable
+// ASCII (after the substitutions above). Anything else (an accented letter, Arabic, an emoji)
+// prints as a raster line.
 bool printableAsText(const QString& text);
 
 // ESC d n; empty for a count outside 0 to 255.
@@ -65,8 +67,8 @@ public:
 };
 
 // Builds one print job as ESC/POS bytes for a paper size. It keeps the style in force and
-// sends only the style commands a line changes. With a raster, a text line that Latin-1
-// cannot hold prints as a raster image (GS v 0); without one its characters print as "?".
+// sends only the style commands a line changes. With a raster, a text line that is not all
+// printable ASCII prints as a raster image (GS v 0); without one such characters print as "?".
 class Generator {
 public:
     explicit Generator(Paper paper, const LineRaster* raster = nullptr);

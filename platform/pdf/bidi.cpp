@@ -2,140 +2,24 @@
 
 #include <QChar>
 
+#include <fribidi.h>
+
 #include <algorithm>
 
 namespace nv::pdf::bidi {
 
 namespace {
 
-enum Type : quint8 { L, R, AL, EN, ES, ET, AN, CS, NSM, BN, B, S, WS, ON };
-
-Type typeOf(char32_t c)
+// The code points of `text`, each with the UTF-16 unit it starts at.
+void codePoints(const QString& text, std::vector<FriBidiChar>& points, std::vector<int>& units)
 {
-    switch (QChar::direction(c)) {
-    case QChar::DirL: return L;
-    case QChar::DirR: return R;
-    case QChar::DirAL: return AL;
-    case QChar::DirEN: return EN;
-    case QChar::DirES: return ES;
-    case QChar::DirET: return ET;
-    case QChar::DirAN: return AN;
-    case QChar::DirCS: return CS;
-    case QChar::DirNSM: return NSM;
-    case QChar::DirB: return B;
-    case QChar::DirS: return S;
-    case QChar::DirWS: return WS;
-    case QChar::DirLRE:
-    case QChar::DirRLE:
-    case QChar::DirLRO:
-    case QChar::DirRLO:
-    case QChar::DirPDF:
-    case QChar::DirBN: return BN;
-    default: return ON;  // ON and the isolate marks
-    }
-}
-
-bool isNeutral(Type t) { return t == B || t == S || t == WS || t == ON; }
-
-// Strong direction for the neutral rules: numbers count as right to left.
-Type strongOf(Type t)
-{
-    if (t == L)
-        return L;
-    if (t == R || t == AL || t == EN || t == AN)
-        return R;
-    return ON;
-}
-
-// Resolves one paragraph of `types` (no B inside), bidi marks left out through `index`.
-void resolveParagraph(std::vector<Type>& t, int base, std::vector<quint8>& levels, const std::vector<int>& index)
-{
-    const int n = static_cast<int>(index.size());
-    const Type sos = base ? R : L;
-    auto at = [&](int i) -> Type& { return t[static_cast<std::size_t>(index[static_cast<std::size_t>(i)])]; };
-
-    // W1, W2, W3.
-    Type previous = sos;
-    Type lastStrong = sos;
-    for (int i = 0; i < n; ++i) {
-        Type& c = at(i);
-        if (c == NSM)
-            c = previous;
-        if (c == EN && lastStrong == AL)
-            c = AN;
-        if (c == L || c == R || c == AL)
-            lastStrong = c;
-        if (c == AL)
-            c = R;
-        previous = c;
-    }
-    // W4.
-    for (int i = 1; i + 1 < n; ++i) {
-        const Type before = at(i - 1);
-        const Type after = at(i + 1);
-        Type& c = at(i);
-        if (c == ES && before == EN && after == EN)
-            c = EN;
-        else if (c == CS && before == EN && after == EN)
-            c = EN;
-        else if (c == CS && before == AN && after == AN)
-            c = AN;
-    }
-    // W5.
-    for (int i = 0; i < n;) {
-        if (at(i) != ET) {
-            ++i;
-            continue;
-        }
-        int j = i;
-        while (j < n && at(j) == ET)
-            ++j;
-        const bool nextToNumber = (i > 0 && at(i - 1) == EN) || (j < n && at(j) == EN);
-        if (nextToNumber)
-            for (int k = i; k < j; ++k)
-                at(k) = EN;
-        i = j;
-    }
-    // W6, W7.
-    lastStrong = sos;
-    for (int i = 0; i < n; ++i) {
-        Type& c = at(i);
-        if (c == ES || c == ET || c == CS)
-            c = ON;
-        if (c == L || c == R)
-            lastStrong = c;
-        else if (c == EN && lastStrong == L)
-            c = L;
-    }
-    // N1, N2.
-    for (int i = 0; i < n;) {
-        if (!isNeutral(at(i))) {
-            ++i;
-            continue;
-        }
-        int j = i;
-        while (j < n && isNeutral(at(j)))
-            ++j;
-        const Type before = i > 0 ? strongOf(at(i - 1)) : sos;
-        const Type after = j < n ? strongOf(at(j)) : sos;
-        const Type resolved = before == after && before != ON ? before : (base ? R : L);
-        for (int k = i; k < j; ++k)
-            at(k) = resolved;
-        i = j;
-    }
-    // I1, I2.
-    for (int i = 0; i < n; ++i) {
-        const Type c = at(i);
-        int level = base;
-        if (base % 2 == 0) {
-            if (c == R)
-                level += 1;
-            else if (c == AN || c == EN)
-                level += 2;
-        } else if (c == L || c == EN || c == AN) {
-            level += 1;
-        }
-        levels[static_cast<std::size_t>(index[static_cast<std::size_t>(i)])] = static_cast<quint8>(level);
+    points.clear();
+    units.clear();
+    for (int i = 0; i < text.size();) {
+        int n = 1;
+        points.push_back(codePointAt(text, i, &n));
+        units.push_back(i);
+        i += n;
     }
 }
 
@@ -157,42 +41,71 @@ bool hasRightToLeft(const QString& text)
     return false;
 }
 
+int paragraphLevel(const QString& text)
+{
+    std::vector<FriBidiChar> points;
+    std::vector<int> units;
+    codePoints(text, points, units);
+    if (points.empty())
+        return 0;
+    std::vector<FriBidiCharType> types(points.size());
+    fribidi_get_bidi_types(points.data(), static_cast<FriBidiStrIndex>(points.size()), types.data());
+    // P2: the first strong letter that no isolate holds; P3: left to right without one.
+    int isolates = 0;
+    for (const FriBidiCharType t : types) {
+        if (t == FRIBIDI_TYPE_LRI || t == FRIBIDI_TYPE_RLI || t == FRIBIDI_TYPE_FSI)
+            ++isolates;
+        else if (t == FRIBIDI_TYPE_PDI)
+            isolates = std::max(0, isolates - 1);
+        else if (t == FRIBIDI_TYPE_BS)
+            break;
+        else if (isolates == 0 && FRIBIDI_IS_LETTER(t))
+            return FRIBIDI_IS_RTL(t) ? 1 : 0;
+    }
+    return 0;
+}
+
 void resolveLevels(const QString& text, int baseLevel, std::vector<quint8>& levels)
 {
     const int n = static_cast<int>(text.size());
     levels.assign(static_cast<std::size_t>(n), static_cast<quint8>(baseLevel));
-    std::vector<Type> types(static_cast<std::size_t>(n), ON);
-    for (int i = 0; i < n;) {
-        int units = 1;
-        const Type t = typeOf(codePointAt(text, i, &units));
-        for (int k = 0; k < units; ++k)
-            types[static_cast<std::size_t>(i + k)] = t;
-        i += units;
-    }
-    // Each paragraph separator ends a paragraph; bidi marks are passed over and take the level
-    // of what stands before them. The second unit of a pair is passed over too.
-    std::vector<int> index;
-    index.reserve(static_cast<std::size_t>(n));
-    auto flush = [&] {
-        if (!index.empty())
-            resolveParagraph(types, baseLevel, levels, index);
-        index.clear();
-    };
-    for (int i = 0; i < n; ++i) {
-        const Type t = types[static_cast<std::size_t>(i)];
-        if (t == B) {
-            flush();
-            continue;
+    std::vector<FriBidiChar> points;
+    std::vector<int> units;
+    codePoints(text, points, units);
+    const std::size_t count = points.size();
+    std::vector<FriBidiCharType> types(count);
+    std::vector<FriBidiBracketType> brackets(count);
+    std::vector<FriBidiLevel> resolved(count);
+    fribidi_get_bidi_types(points.data(), static_cast<FriBidiStrIndex>(count), types.data());
+    fribidi_get_bracket_types(points.data(), static_cast<FriBidiStrIndex>(count), types.data(), brackets.data());
+    // One paragraph at a time; a separator takes the base level.
+    std::size_t from = 0;
+    while (from < count) {
+        std::size_t to = from;
+        while (to < count && types[to] != FRIBIDI_TYPE_BS)
+            ++to;
+        if (to > from) {
+            FriBidiParType direction = baseLevel % 2 ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+            if (!fribidi_get_par_embedding_levels_ex(
+                    types.data() + from,
+                    brackets.data() + from,
+                    static_cast<FriBidiStrIndex>(to - from),
+                    &direction,
+                    resolved.data() + from))
+                std::fill(
+                    resolved.begin() + static_cast<std::ptrdiff_t>(from),
+                    resolved.begin() + static_cast<std::ptrdiff_t>(to),
+                    static_cast<FriBidiLevel>(baseLevel));
         }
-        if (t == BN || text.at(i).isLowSurrogate())
-            continue;
-        index.push_back(i);
+        if (to < count)
+            resolved[to] = static_cast<FriBidiLevel>(baseLevel);
+        from = to + 1;
     }
-    flush();
-    for (int i = 0; i < n; ++i) {
-        const Type t = types[static_cast<std::size_t>(i)];
-        if ((t == BN || text.at(i).isLowSurrogate()) && i > 0)
-            levels[static_cast<std::size_t>(i)] = levels[static_cast<std::size_t>(i - 1)];
+    for (std::size_t k = 0; k < count; ++k) {
+        const int start = units[k];
+        const int stop = k + 1 < count ? units[k + 1] : n;
+        for (int u = start; u < stop; ++u)
+            levels[static_cast<std::size_t>(u)] = static_cast<quint8>(resolved[k]);
     }
 }
 

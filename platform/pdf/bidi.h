@@ -21,16 +21,21 @@ inline char32_t codePointAt(const QString& text, int i, int* units)
 
 }  // namespace nv::pdf
 
-// The implicit part of the Unicode bidirectional algorithm: weak and neutral types and
-// implicit levels resolved for one paragraph, and the reordering of a line. Explicit
-// embeddings, overrides and isolates are not applied; their marks count as neutrals.
+// The Unicode bidirectional algorithm in full (GNU FriBidi resolves the levels: explicit
+// embeddings, overrides and isolates, brackets, weak and neutral types), and the reordering of
+// a line.
 namespace nv::pdf::bidi {
 
 // True when `text` holds a character that runs right to left (Hebrew, Arabic and the like).
 bool hasRightToLeft(const QString& text);
 
-// The embedding level of every UTF-16 unit of `text` (a surrogate pair shares its level) for a
-// paragraph of `baseLevel` 0 (left to right) or 1 (right to left).
+// The paragraph level rules P2 and P3 give `text`: 1 when its first strong letter outside an
+// isolate runs right to left, else 0 (also when it has none).
+int paragraphLevel(const QString& text);
+
+// The embedding level of every UTF-16 unit of `text` (a surrogate pair shares its level) for
+// paragraphs of `baseLevel` 0 (left to right) or 1 (right to left); each paragraph separator
+// ends a paragraph.
 void resolveLevels(const QString& text, int baseLevel, std::vector<quint8>& levels);
 
 // Rule L1 for the line [start, end): blanks at its end and before a tab take the base level.

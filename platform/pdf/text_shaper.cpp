@@ -118,20 +118,7 @@ void TextShaper::shape(const std::vector<Span>& spans, ShapedText& out)
     // The text's own direction, from its first letter of a strong direction (Arabic runs right
     // to left, an English label left to right); numbers and signs alone (a phone number, an
     // amount) left to right in either document.
-    out.baseLevel = 0;
-    for (int i = 0; i < n;) {
-        int units = 1;
-        const QChar::Direction d = QChar::direction(codePointAt(out.text, i, &units));
-        i += units;
-        if (d == QChar::DirL) {
-            out.baseLevel = 0;
-            break;
-        }
-        if (d == QChar::DirR || d == QChar::DirAL) {
-            out.baseLevel = 1;
-            break;
-        }
-    }
+    out.baseLevel = bidi::paragraphLevel(out.text);
     out.bidi = out.baseLevel == 1 || bidi::hasRightToLeft(out.text);
     if (out.bidi)
         bidi::resolveLevels(out.text, out.baseLevel, out.levels);

@@ -11,7 +11,7 @@ namespace nv {
 
 namespace {
 
-constexpr long long kLargest = 999'999'999;
+constexpr long long kLargest = 9'999'999'999'999;
 
 const char* const kOnes[] = {"",        "One",     "Two",       "Three",    "Four",     "Five",    "Six",
                              "Seven",   "Eight",   "Nine",      "Ten",      "Eleven",   "Twelve",  "Thirteen",
@@ -29,23 +29,21 @@ QString upToNinetyNine(int v)
     return out;
 }
 
+// A whole number above 0 in Indian numbering; the count of crores, however large, in words.
 QString words(long long n)
 {
     const int units = static_cast<int>(n % 100);
     const int hundreds = static_cast<int>(n / 100 % 10);
     const int thousands = static_cast<int>(n / 1000 % 100);
     const int lakhs = static_cast<int>(n / 100000 % 100);
-    const int crores = static_cast<int>(n / 10000000 % 100);
+    const long long crores = n / 10000000;
     QStringList parts;
-    // A group above the units takes a plural name from ten on.
-    auto group = [&](int value, const char* name) {
-        if (!value)
-            return;
-        parts << upToNinetyNine(value) + QLatin1Char(' ') + QString::fromLatin1(name) + (value >= 10 ? QStringLiteral("s") : QString());
-    };
-    group(crores, "Crore");
-    group(lakhs, "Lakh");
-    group(thousands, "Thousand");
+    if (crores)
+        parts << words(crores) + QStringLiteral(" Crore");
+    if (lakhs)
+        parts << upToNinetyNine(lakhs) + QStringLiteral(" Lakh");
+    if (thousands)
+        parts << upToNinetyNine(thousands) + QStringLiteral(" Thousand");
     if (hundreds)
         parts << QString::fromLatin1(kOnes[hundreds]) + QStringLiteral(" Hundred") + (units ? QStringLiteral(" and") : QString());
     if (units)
@@ -55,32 +53,44 @@ QString words(long long n)
 
 }  // namespace
 
-QString amountInWords(double amount)
+QString amountInWords(double amount, WordsCurrency currency)
 {
-    if (std::isnan(amount) || amount < 0)
-        return QStringLiteral("Zero");
-    if (amount > static_cast<double>(kLargest) + 1)
+    if (std::isnan(amount))
+        amount = 0;
+    if (std::isinf(amount) || std::abs(amount) > static_cast<double>(kLargest) + 1)
         return QStringLiteral("Number is too large");
-    // The two-decimal text that is printed, read back as whole rupees and paise.
-    const std::string text = decimal::fixed(amount, 2);
+    // The two-decimal text that is printed, read back as whole units and hundredths.
+    std::string text = decimal::fixed(amount, 2);
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative)
+        text.erase(0, 1);
     const std::size_t point = text.find('.');
-    const long long rupees = std::stoll(text.substr(0, point));
-    const int paise = point == std::string::npos ? 0 : std::stoi(text.substr(point + 1));
-    if (rupees > kLargest)
+    const long long whole = std::stoll(text.substr(0, point));
+    const int cents = point == std::string::npos ? 0 : std::stoi(text.substr(point + 1));
+    if (whole > kLargest)
         return QStringLiteral("Number is too large");
-    QString out = rupees == 0 ? QStringLiteral("Zero") : words(rupees);
-    out += QStringLiteral(" Rupees");
-    if (paise)
-        out += QStringLiteral(" and ") + words(paise) + QStringLiteral(" Paise");
+    QString out = negative ? QStringLiteral("Minus ") : QString();
+    out += whole == 0 ? QStringLiteral("Zero") : words(whole);
+    if (currency == WordsCurrency::Units)
+        return out + QStringLiteral(" and %1/100").arg(cents, 2, 10, QLatin1Char('0'));
+    out += whole == 1 ? QStringLiteral(" Rupee") : QStringLiteral(" Rupees");
+    if (cents)
+        out +=
+            QStringLiteral(" and ") + words(cents) + (cents == 1 ? QStringLiteral(" Paisa") : QStringLiteral(" Paise"));
     return out;
 }
 
-QString amountInWordsLine(double amount)
+QString amountInWordsLine(double amount, WordsCurrency currency)
 {
     static const QRegularExpression blanks(QStringLiteral("\\s{2,}"));
-    QString line = amountInWords(amount).toUpper();
+    QString line = amountInWords(amount, currency).toUpper();
     line.replace(blanks, QStringLiteral(" "));
     return line + QStringLiteral(" ONLY");
+}
+
+WordsCurrency wordsCurrencyOf(const QString& countryCode)
+{
+    return countryCode == QLatin1String("91") ? WordsCurrency::Rupees : WordsCurrency::Units;
 }
 
 }  // namespace nv

@@ -4,13 +4,24 @@
 
 namespace nv {
 
-// An amount in English words in the Indian numbering (lakhs and crores): "One Thousand Two
-// Hundred and Thirty Four Rupees and Fifty Paise". The paise come from the amount written with
-// 2 decimals, as it is printed (1.005 reads 1.01: "One Rupees and One Paise"). Below 0 it gives
-// "Zero", above 999,999,999 "Number is too large".
-QString amountInWords(double amount);
+// How an amount is named in words: in rupees and paise (a business in India), or as whole
+// units and hundredths without a currency (any other).
+enum class WordsCurrency { Rupees, Units };
+
+// An amount in English words in the Indian numbering, as Indian invoices write it: Thousand,
+// Lakh and Crore without a plural "s", "and" after a hundred that has units after it, a count
+// of crores above 99 itself in words ("One Hundred Crore"). In rupees: "One Thousand Two
+// Hundred and Thirty Four Rupees and Fifty Paise", "One Rupee", "One Paisa"; in units: "One
+// Thousand One Hundred and Eighty One and 50/100". The paise come from the amount written with
+// 2 decimals, as it is printed (1.005 reads 1.01). Below 0 the words of the amount without its
+// sign follow "Minus". Up to 9,999,999,999,999.99; beyond that "Number is too large"; not a
+// number reads as 0.
+QString amountInWords(double amount, WordsCurrency currency = WordsCurrency::Rupees);
 
 // The line a document prints: the words in capitals, blanks run together, " ONLY" after them.
-QString amountInWordsLine(double amount);
+QString amountInWordsLine(double amount, WordsCurrency currency = WordsCurrency::Rupees);
+
+// Rupees for the telephone country code "91", units for any other.
+WordsCurrency wordsCurrencyOf(const QString& countryCode);
 
 }  // namespace nv

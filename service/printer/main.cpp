@@ -1,5 +1,5 @@
 // norvado-printer: a receipt printer on 127.0.0.1 that keeps each job it is sent.
-//   norvado-printer --dir DIR [--port N] [--mode accept|refuse|slow|drop]
+//   norvado-printer --dir DIR [--port N] [--mode accept|refuse|slow|drop] [--code-page latin1|437]
 #include "service/printer/stand_in_printer.h"
 
 #include <QGuiApplication>
@@ -11,8 +11,11 @@ namespace {
 
 [[noreturn]] void usage(const char* problem)
 {
-    std::fprintf(stderr, "norvado-printer: %s\nusage: norvado-printer --dir DIR [--port N (default 9100)] "
-                         "[--mode accept|refuse|slow|drop]\n", problem);
+    std::fprintf(
+        stderr,
+        "norvado-printer: %s\nusage: norvado-printer --dir DIR [--port N (default 9100)] "
+        "[--mode accept|refuse|slow|drop] [--code-page latin1|437 (default latin1)]\n",
+        problem);
     std::exit(2);
 }
 
@@ -27,6 +30,7 @@ int main(int argc, char** argv)
     QString dir;
     int port = 9100;
     auto mode = nv::service::StandInPrinter::Mode::Accept;
+    auto codePage = nv::escpos::CodePage::Latin1;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (i + 1 >= args.size())
@@ -51,6 +55,13 @@ int main(int argc, char** argv)
                 mode = Mode::DropMidJob;
             else
                 usage("--mode is accept, refuse, slow or drop");
+        } else if (args[i - 1] == QLatin1String("--code-page")) {
+            if (value == QLatin1String("437"))
+                codePage = nv::escpos::CodePage::Cp437;
+            else if (value == QLatin1String("latin1"))
+                codePage = nv::escpos::CodePage::Latin1;
+            else
+                usage("--code-page is latin1 or 437");
         } else {
             usage("unknown option");
         }
@@ -63,6 +74,7 @@ int main(int argc, char** argv)
         return 1;
     }
     printer.setMode(mode);
+    printer.setCodePage(codePage);
     QObject::connect(&printer, &nv::service::StandInPrinter::jobReceived, [&printer](int index) {
         std::printf("job %d: %s.txt\n", index + 1, qPrintable(printer.lastJobPath()));
         std::fflush(stdout);

@@ -194,9 +194,9 @@ private:
 
 }  // namespace
 
-QImage paperPicture(const QByteArray& bytes)
+QImage paperPicture(const QByteArray& bytes, escpos::CodePage codePage)
 {
-    const std::vector<DecodedItem> items = escpos::decode(bytes);
+    const std::vector<DecodedItem> items = escpos::decode(bytes, codePage);
     const int dots = paperDots(items);
     Paper measure(dots, false, nullptr);
     measure.lay(items);

@@ -229,10 +229,10 @@ void StandInPrinter::keep(const QByteArray& bytes)
             raw.write(bytes);
         QFile text(base + QStringLiteral(".txt"));
         if (text.open(QIODevice::WriteOnly, own))
-            text.write(escpos::decodeToText(bytes).toUtf8());
+            text.write(escpos::decodeToText(bytes, m_codePage).toUtf8());
         QFile picture(base + QStringLiteral(".png"));
         if (picture.open(QIODevice::WriteOnly, own))
-            paperPicture(bytes).save(&picture, "PNG");
+            paperPicture(bytes, m_codePage).save(&picture, "PNG");
         m_lastPath = base;
     }
     Q_EMIT jobReceived(static_cast<int>(m_jobs.size()) - 1);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/escpos/escpos_decoder.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QList>
@@ -47,6 +49,10 @@ public:
 
     void setMode(Mode mode);
     Mode mode() const { return m_mode; }
+    // What its text prints bytes above 0x7F as, in the kept text and picture: Latin-1, or
+    // code page 437 as most receipt printers do until told otherwise.
+    void setCodePage(escpos::CodePage codePage) { m_codePage = codePage; }
+    escpos::CodePage codePage() const { return m_codePage; }
     void setIdlePause(std::chrono::milliseconds pause) { m_idlePause = pause; }
     // How many bytes of a job arrive before the line is dropped.
     void setDropAfter(int bytes) { m_dropAfter = bytes; }
@@ -84,6 +90,7 @@ private:
     quint16 m_port = 0;
     QString m_error;
     Mode m_mode = Mode::Accept;
+    escpos::CodePage m_codePage = escpos::CodePage::Latin1;
     std::chrono::milliseconds m_idlePause = defaultIdlePause;
     int m_dropAfter = 8;
     QList<Line*> m_lines;

@@ -4,13 +4,17 @@
 // Then the payment text's encoding and the failures.
 #include "documents/core/invoice_document_input.h"
 #include "documents/core/pdf_invoice_document.h"
+#include "models/cess_list_model.h"
 #include "models/customer_list_model.h"
 #include "models/estimate_details_list_model.h"
 #include "models/estimate_list_model.h"
 #include "models/sales_invoice_list_model.h"
 #include "models/sales_list_model.h"
+#include "sales_report/core/invoice_details_rules.h"
 #include "shell/global/app_data.h"
+#include "support/document_checker.h"
 #include "support/golden_files.h"
+#include "support/sale_case.h"
 #include "support/pdf_tools.h"
 
 #include <QDir>
@@ -28,15 +32,11 @@ using Case = nlohmann::json;
 
 namespace {
 
-QString dataDir()
-{
-    return QStringLiteral(NV_TEST_DATA_DIR "/invoice_a4");
-}
+QString dataDir() { return QStringLiteral(NV_TEST_DATA_DIR "/invoice_a4"); }
 
 QString str(const Case& o, const char* key)
 {
-    return o.is_object() && o.contains(key) && o[key].is_string() ? QString::fromStdString(o[key].get<std::string>())
-                                                                  : QString();
+    return o.is_object() && o.contains(key) && o[key].is_string() ? QString::fromStdString(o[key].get<std::string>()) : QString();
 }
 
 double num(const Case& o, const char* key, double fallback = 0)
@@ -56,120 +56,64 @@ QString file(const Case& o, const char* key)
     return name.isEmpty() ? QString() : QDir(dataDir()).filePath(name);
 }
 
-// The keys are the records' own, so a case reads as the data the screens hold.
+// A case puts the business, the print settings, the customer and the cess list into the
+// program's state, makes its sale with the program's own arithmetic (SaleCase) and takes the
+// document's input as the details screens hand it over.
 InvoiceDocumentInput readCase(const QByteArray& bytes)
 {
     const Case c = Case::parse(bytes.constData(), bytes.constData() + bytes.size());
-    InvoiceDocumentInput in;
-    in.kind =
-        str(c, "kind") == QLatin1String("estimate") ? InvoiceDocumentKind::Estimate : InvoiceDocumentKind::TaxInvoice;
-    const Case h = c.value("header", Case::object());
-    in.header = {
-        str(h, "number"),
-        str(h, "date"),
-        str(h, "biller_name"),
-        num(h, "bill_amount"),
-        str(h, "payment_method"),
-        str(h, "tax_preference"),
-        str(h, "reference"),
-        num(h, "bill_amount"),
-        num(h, "total_cess")};
-    if (h.contains("first_bill_amount"))
-        in.header.firstBillAmount = num(h, "first_bill_amount");
-    const Case lines = c.value("lines", Case::array());
-    for (const Case& l : lines) {
-        InvoiceDocumentLine x{
-            str(l, "item"),
-            str(l, "hsn_code"),
-            num(l, "unit_price"),
-            num(l, "item_qty", 1),
-            num(l, "total_price"),
-            num(l, "total_discount"),
-            num(l, "vat_rate"),
-            num(l, "gst_rate"),
-            num(l, "igst_rate"),
-            num(l, "total_vat"),
-            num(l, "total_gst"),
-            num(l, "total_igst"),
-            str(l, "tax_inclusive") == QLatin1String("true")};
-        // A case may give a line many times over.
-        for (int n = int(num(l, "repeat", 1)); n > 0; --n)
-            in.lines.push_back(x);
-    }
-    const Case t = c.value("totals", Case::object());
-    in.totals = {
-        num(t, "total_price"),
-        num(t, "total_qty"),
-        num(t, "total_discount"),
-        num(t, "total_gst"),
-        num(t, "total_igst"),
-        num(t, "total_cgst"),
-        num(t, "total_sgst"),
-        num(t, "total_vat"),
-        num(t, "total_cess"),
-        num(t, "total_addl_cess"),
-        num(t, "total_loyalty_points")};
-    if (c.contains("customer")) {
-        const Case k = c["customer"];
-        in.customer = InvoiceDocumentCustomer{
-            str(k, "name"),
-            str(k, "company_name"),
-            str(k, "contact_no"),
-            str(k, "email"),
-            str(k, "place_of_supply"),
-            str(k, "tax_registration_number"),
-            num(k, "due_amount"),
-            str(k, "address"),
-            str(k, "billing_recipient_name"),
-            str(k, "billing_city"),
-            str(k, "billing_state"),
-            str(k, "billing_country"),
-            str(k, "billing_pin_code"),
-            str(k, "billing_phone"),
-            str(k, "billing_fax"),
-            str(k, "billing_email"),
-            str(k, "shipping_recipient_name"),
-            str(k, "shipping_address"),
-            str(k, "shipping_city"),
-            str(k, "shipping_state"),
-            str(k, "shipping_country"),
-            str(k, "shipping_pin_code"),
-            str(k, "shipping_phone"),
-            str(k, "shipping_fax"),
-            str(k, "shipping_email")};
-    }
-    for (const Case& e : c.value("cess", Case::array()))
-        in.cess.push_back({str(e, "cess_name"), num(e, "cess_rate")});
+    AppData& d = appData();
+    d.reset();
     const Case b = c.value("business", Case::object());
-    in.business = {
-        str(b, "name"),
-        str(b, "description"),
-        str(b, "address"),
-        str(b, "contact_number"),
-        str(b, "email"),
-        str(b, "website"),
-        str(b, "tax_system"),
-        str(b, "tax_id"),
-        str(b, "country_code"),
-        str(b, "currency"),
-        str(b, "upi_id"),
-        str(b, "bank_name"),
-        str(b, "bank_account_name"),
-        str(b, "bank_account_number"),
-        str(b, "bank_branch"),
-        str(b, "bank_ifsc")};
+    d.globalBusinessName = str(b, "name");
+    d.globalBusinessDescription = str(b, "description");
+    d.globalBusinessAddress = str(b, "address");
+    d.globalContactNumber = str(b, "contact_number");
+    d.globalBusinessEmail = str(b, "email");
+    d.globalBusinessWebsite = str(b, "website");
+    d.globalTaxSystem = str(b, "tax_system");
+    d.globalTaxId = str(b, "tax_id");
+    d.globalBusinessCountryCode = str(b, "country_code");
+    d.globalCurrency = str(b, "currency");
+    d.globalBusinessUpiId = str(b, "upi_id");
+    d.globalBusinessBankName = str(b, "bank_name");
+    d.globalBusinessBankAccountHolderName = str(b, "bank_account_name");
+    d.globalBusinessBankAccountNumber = str(b, "bank_account_number");
+    d.globalBusinessBankBranch = str(b, "bank_branch");
+    d.globalBusinessBankIfsc = str(b, "bank_ifsc");
+    d.globalStateGst = b.contains("state_gst") ? str(b, "state_gst") : QStringLiteral("SGST");
     const Case p = c.value("print", Case::object());
-    in.print.logoPath = file(p, "logo");
-    in.print.logoAlign = str(p, "logo_align");
-    in.print.printBusinessName = flag(p, "print_business_name", true);
-    in.print.printBusinessDescription = flag(p, "print_business_description", true);
-    in.print.sealPath = file(p, "seal");
-    in.print.footerText2 =
+    d.globalHeaderPdfLogoPath = file(p, "logo");
+    d.globalPdfLogoAlign = str(p, "logo_align");
+    d.globalPrintBusinessName = flag(p, "print_business_name", true);
+    d.globalPrintBusinessDescription = flag(p, "print_business_description", true);
+    d.globalSealSignatureImagePath = file(p, "seal");
+    d.globalFooterText2 =
         p.contains("footer_text2") ? str(p, "footer_text2") : QStringLiteral("POWERED BY NORVADO CLOUD");
-    in.print.roundOff = flag(p, "rounding_off", true);
-    in.print.printBankDetails = flag(p, "print_bank", false);
-    in.print.printQrCode = flag(p, "print_qr", false);
-    return in;
+    d.globalEnableRoundingOff = flag(p, "rounding_off", true);
+    d.globalPrintBankDetailsInInvoice = flag(p, "print_bank", false);
+    d.globalPrintQrCodeInInvoice = flag(p, "print_qr", false);
+    d.globalCessList.clear();
+    for (const Case& e : c.value("cess", Case::array())) {
+        CessListModel entry;
+        entry.cessName = str(e, "cess_name");
+        entry.cessRate = num(e, "cess_rate");
+        d.globalCessList.append(entry);
+    }
+    d.globalCessRate = num(c.value("settings", Case::object()), "cess_rate");
+    d.globalCustomerById.clear();
+    if (c.contains("customer"))
+        d.globalCustomerById =
+            models::readList<CustomerListModel>(QByteArray::fromStdString(Case::array({c["customer"]}).dump()));
+
+    const test::SaleCase sale = test::SaleCase::make(c.value("sale", Case::object()));
+    if (str(c, "kind") == QLatin1String("estimate"))
+        return InvoiceDocumentSource::estimate(
+            sale.estimateHeader,
+            sale.estimateLines,
+            InvoiceDocumentSource::totals(InvoiceTotals::of(sale.estimateLines)));
+    return InvoiceDocumentSource::saleInvoice(
+        sale.header, sale.listedLines, InvoiceDocumentSource::totals(InvoiceTotals::of(sale.listedLines)));
 }
 
 }  // namespace
@@ -193,8 +137,7 @@ private Q_SLOTS:
         }
         QVERIFY2(tools::checkFile(made.bytes).isEmpty(), qPrintable(tools::checkFile(made.bytes)));
         for (const QString& font : tools::fonts(made.bytes))
-            QVERIFY2(
-                font.contains(QLatin1String("emb=yes")) && font.contains(QLatin1String("uni=yes")), qPrintable(font));
+            QVERIFY2(font.contains(QLatin1String("emb=yes")) && font.contains(QLatin1String("uni=yes")), qPrintable(font));
         const QList<tools::Page> pages = tools::words(made.bytes);
         QCOMPARE(pages.size(), made.pageCount);
         for (const tools::Page& p : pages)
@@ -204,6 +147,10 @@ private Q_SLOTS:
         const QString payment = PdfInvoiceDocument::paymentText(in);
         const QStringList codes = tools::qrCodes(made.bytes, made.pageCount, 200);
         QVERIFY(codes.isEmpty() || codes == QStringList{payment});
+
+        // The document adds up: its rows, totals, halves, words and code say one NET.
+        const test::Ledger check = test::DocumentChecker::invoiceA4(tools::text(made.bytes, true), codes);
+        QVERIFY2(check.ok(), qPrintable(check.report()));
 
         QString actual = QStringLiteral("file: %1\npages: %2\npayment text: %3\nqr: %4\n")
                              .arg(PdfInvoiceDocument::fileName(in.kind))
@@ -215,48 +162,68 @@ private Q_SLOTS:
         NV_VERIFY_GOLDEN(actual, expected);
     }
 
-    // Every value of the payment text is percent-encoded, so no name or number adds a field;
-    // the amount is the header's bill as it is, also when bills are rounded.
+    // The payment text asks for the net the document prints (rounded when bills are rounded),
+    // every value percent-encoded, so no name or number adds a field; no UPI id, no text.
     void paymentText_data()
     {
         QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("upiId");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reference");
         QTest::addColumn<double>("bill");
+        QTest::addColumn<bool>("roundOff");
         QTest::addColumn<QString>("text");
-        QTest::newRow("invoice")
-            << 0 << "Tea & Snacks"
-            << "A-12/7" << 1180.5
-            << "upi://pay?pa=tea@bank&pn=Tea%20%26%20Snacks&am=1180.50&tn=Invoice No. A-12/7&cu=INR";
+        QTest::newRow("invoice, rounded")
+            << 0 << "tea@bank"
+            << "Tea & Snacks"
+            << "A-12/7" << 1180.5 << true
+            << "upi://pay?pa=tea@bank&pn=Tea%20%26%20Snacks&am=1181.00&tn=Invoice%20No.%20A-12/7&cu=INR";
+        QTest::newRow("invoice, not rounded")
+            << 0 << "tea@bank"
+            << "Shop"
+            << "7" << 1180.5 << false << "upi://pay?pa=tea@bank&pn=Shop&am=1180.50&tn=Invoice%20No.%207&cu=INR";
         QTest::newRow("a name that tries a field")
-            << 0 << "X&am=1"
-            << "7" << 10.0 << "upi://pay?pa=tea@bank&pn=X%26am%3D1&am=10.00&tn=Invoice No. 7&cu=INR";
+            << 0 << "tea@bank"
+            << "X&am=1"
+            << "7" << 10.0 << true << "upi://pay?pa=tea@bank&pn=X%26am%3D1&am=10.00&tn=Invoice%20No.%207&cu=INR";
         QTest::newRow("estimate of 32 digits")
-            << 1 << "Shop"
-            << "0190A1B2C3D4E5F6A1B2C3D4E5F60001" << 99.999
-            << "upi://pay?pa=tea@bank&pn=Shop&am=100.00&tn=Estimate ID. B2C3D4E5F&cu=INR";
-        QTest::newRow("estimate of 15") << 1 << "Shop"
-                                        << "ABCDEF123456789" << 5.0
-                                        << "upi://pay?pa=tea@bank&pn=Shop&am=5.00&tn=Estimate ID. 123456789&cu=INR";
+            << 1 << "tea@bank"
+            << "Shop"
+            << "0190A1B2C3D4E5F6A1B2C3D4E5F60001" << 99.999 << true
+            << "upi://pay?pa=tea@bank&pn=Shop&am=100.00&tn=Estimate%20ID.%20B2C3D4E5F&cu=INR";
+        QTest::newRow("estimate of 15") << 1 << "tea@bank"
+                                        << "Shop"
+                                        << "ABCDEF123456789" << 5.0 << true
+                                        << "upi://pay?pa=tea@bank&pn=Shop&am=5.00&tn=Estimate%20ID.%20123456789&cu=INR";
         QTest::newRow("a shorter estimate id whole")
-            << 1 << "Shop"
-            << "E-77" << 5.0 << "upi://pay?pa=tea@bank&pn=Shop&am=5.00&tn=Estimate ID. E-77&cu=INR";
+            << 1 << "tea@bank"
+            << "Shop"
+            << "E-77" << 5.0 << true << "upi://pay?pa=tea@bank&pn=Shop&am=5.00&tn=Estimate%20ID.%20E-77&cu=INR";
+        QTest::newRow("no UPI id") << 0 << ""
+                                   << "Shop"
+                                   << "7" << 10.0 << true << "";
+        QTest::newRow("a blank UPI id") << 1 << " "
+                                        << "Shop"
+                                        << "E-77" << 10.0 << true << "";
     }
     void paymentText()
     {
         QFETCH(int, kind);
+        QFETCH(QString, upiId);
         QFETCH(QString, name);
         QFETCH(QString, reference);
         QFETCH(double, bill);
+        QFETCH(bool, roundOff);
         QFETCH(QString, text);
         InvoiceDocumentInput in;
         in.kind = kind ? InvoiceDocumentKind::Estimate : InvoiceDocumentKind::TaxInvoice;
-        in.business.upiId = QStringLiteral("tea@bank");
+        in.business.upiId = upiId;
         in.business.name = name;
         in.business.currency = QStringLiteral("INR");
         in.header.reference = reference;
-        in.header.billAmount = bill;
-        in.print.roundOff = true;
+        in.header.billAmount = 1.0;  // the header's: not what the document prints
+        in.header.firstBillAmount = bill;
+        in.print.roundOff = roundOff;
         QCOMPARE(PdfInvoiceDocument::paymentText(in), text);
     }
 
@@ -293,7 +260,7 @@ private Q_SLOTS:
         QCOMPARE(e.customer->name, QStringLiteral("Asha"));
         QCOMPARE(
             PdfInvoiceDocument::paymentText(e),
-            QStringLiteral("upi://pay?pa=shop@bank&pn=Shop&am=118.00&tn=Estimate ID. B2C3D4E5F&cu=INR"));
+            QStringLiteral("upi://pay?pa=shop@bank&pn=Shop&am=119.00&tn=Estimate%20ID.%20B2C3D4E5F&cu=INR"));
 
         d.globalCustomerById.clear();
         SalesListModel sale;
@@ -310,21 +277,28 @@ private Q_SLOTS:
         d.reset();
     }
 
+    // An HSN code of eight digits stands whole in its column, on one line.
+    void hsnOfEightDigits()
+    {
+        const InvoiceDocumentInput in =
+            readCase(GoldenFiles::read(dataDir() + QStringLiteral("/gst_intra_state.json")));
+        QCOMPARE(in.lines.front().hsnCode, QStringLiteral("10063010"));
+        const InvoiceDocumentBytes made = PdfInvoiceDocument::make(in);
+        QVERIFY(made.ok());
+        const QList<tools::Page> pages = tools::words(made.bytes);
+        QVERIFY(!pages.isEmpty());
+        QCOMPARE(pages[0].find(QStringLiteral("10063010")).size(), 1);
+    }
+
     // A logo or seal that cannot be read, or that is no picture, makes no document and says why.
     void failures_data()
     {
         QTest::addColumn<QString>("logo");
         QTest::addColumn<QString>("seal");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("logo gone") << "gone.png"
-                                   << ""
-                                   << "the logo could not be read";
-        QTest::newRow("seal gone") << ""
-                                   << "gone.png"
-                                   << "the seal could not be read";
-        QTest::newRow("seal no picture") << ""
-                                         << "text.png"
-                                         << "an image could not be read";
+        QTest::newRow("logo gone") << "gone.png" << "" << "the logo could not be read";
+        QTest::newRow("seal gone") << "" << "gone.png" << "the seal could not be read";
+        QTest::newRow("seal no picture") << "" << "text.png" << "an image could not be read";
     }
     void failures()
     {

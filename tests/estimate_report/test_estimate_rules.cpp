@@ -1,4 +1,5 @@
 #include "estimate_report/core/estimate_rules.h"
+#include "shell/l10n/left_to_right.h"
 #include "estimate_report/core/estimate_to_sale.h"
 #include "pos/core/basket.h"
 #include "shell/global/app_data.h"
@@ -120,7 +121,7 @@ private Q_SLOTS:
         EstimateListModel e;
         e.estimateID = id;
         QCOMPARE(EstimateListRules::cell(e, EstimateColumn::Estimate), shown);
-        QVERIFY(EstimateDetailsRules::numberLine(id, {}).endsWith(QLatin1Char(' ') + shown));
+        QVERIFY(EstimateDetailsRules::numberLine(id, {}).endsWith(QLatin1Char(' ') + leftToRight(shown)));
     }
 
     void summaryCells()
@@ -187,16 +188,36 @@ private Q_SLOTS:
         QStringList cells;
         for (const SummaryCell& c : InvoiceDetailsRules::totalsRow(lines, InvoiceTotals::of(lines), QStringLiteral("User"), QStringLiteral("GST")))
             cells << c.header + QLatin1Char('=') + c.value;
-        QCOMPARE(cells, (QStringList{"ITEMS=1", "PRICE=200.00", "QTY=2.000", "DISC=0.00", "BILL=236.00", "IGST=36.00",
-                                     "PAID=0.00", "CHANGE=25.50"}));
+        QCOMPARE(
+            cells,
+            (QStringList{
+                "ITEMS=1",
+                "PRICE=200.00",
+                "QTY=2.000",
+                "DISC=0.00",
+                "BILL=236.00",
+                "IGST=36.00",
+                "PAID=0.00",
+                "DUE=25.50"}));
+        l.balanceAmount = 4;
+        QVERIFY(
+            InvoiceDetailsRules::totalsRow(
+                QList<EstimateDetailsListModel>{l},
+                InvoiceTotals::of({l}),
+                QStringLiteral("User"),
+                QStringLiteral("GST"))
+                .last()
+                .header
+            == QStringLiteral("CHANGE"));
         QStringList empty;
         for (const SummaryCell& c : InvoiceDetailsRules::totalsRow(QList<EstimateDetailsListModel>{}, {}, QStringLiteral("Admin"), QStringLiteral("GST")))
             empty << c.header + QLatin1Char('=') + c.value;
         QCOMPARE(empty, (QStringList{"ITEMS=0", "PRICE=0.00", "COST=0.00", "QTY=0.000", "DISC=0.00", "BILL=0.00",
                                      "PAID=0.00", "CHANGE=", "PROFIT="}));
         l.taxInclusive = QStringLiteral("true");
-        QCOMPARE(EstimateDetailsRules::numberLine(l.estimateID, {l}),
-                 QStringLiteral("Estimate# 000000000  (Tax inclusive)"));
+        QCOMPARE(
+            EstimateDetailsRules::numberLine(l.estimateID, {l}),
+            QStringLiteral("Estimate# \u2066000000000\u2069  (Tax inclusive)"));
     }
 
     // Worked by hand: the totals a conversion leaves, the flag and the lines' rates.

@@ -353,7 +353,7 @@ private Q_SLOTS:
         test::ScreenFixture<EstimateDetails> f(new EstimateDetails(header(), [&refreshed] { ++refreshed; }, {}));
         QTRY_COMPARE(appData().globalEstimateDetails.size(), 3);
         QTRY_VERIFY(!f.screen->isTableLoading());
-        QCOMPARE(f.screen->numberLine()->text(), QStringLiteral("Estimate# 6789ABCDE"));
+        QCOMPARE(f.screen->numberLine()->text(), QStringLiteral("Estimate# \u20666789ABCDE\u2069"));
         f.screen->tapSelectAll();
         QStringList amounts;
         for (const EstimateReturnListModel& e : appData().globalEstimateReturns)

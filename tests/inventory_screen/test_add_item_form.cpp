@@ -143,7 +143,15 @@ private Q_SLOTS:
         QTest::newRow("leading blank") << F::Item << "" << " " << "";
         QTest::newRow("double blank") << F::Item << "AB " << "AB  " << "AB";
         QTest::newRow("comma and colon") << F::Item << "A" << "A,:B" << "AB";
-        QTest::newRow("eleventh barcode character") << F::Barcode << "1234567890" << "12345678901" << "<refused>";
+        QTest::newRow("EAN-13 barcode") << F::Barcode << "890123400000"
+                                        << "8901234000007"
+                                        << "8901234000007";
+        QTest::newRow("20th barcode character") << F::Barcode << "1234567890123456789"
+                                                << "12345678901234567890"
+                                                << "12345678901234567890";
+        QTest::newRow("21st barcode character") << F::Barcode << "12345678901234567890"
+                                                << "123456789012345678901"
+                                                << "<refused>";
         QTest::newRow("quantity 3 decimals") << F::ItemQty << "5.12" << "5.123" << "5.123";
         QTest::newRow("quantity 4 decimals") << F::ItemQty << "5.123" << "5.1234" << "<refused>";
         QTest::newRow("leading zero") << F::UnitPrice << "0" << "05" << "<refused>";

@@ -16,8 +16,10 @@
 #include "shell/global/shared_preferences_helper.h"
 #include "shell/l10n/app_localizations.h"
 #include "support/fresh_store.h"
+#include "support/document_checker.h"
 #include "support/golden_files.h"
 #include "support/pdf_tools.h"
+#include "support/sale_case.h"
 #include "support/screen_fixture.h"
 #include "support/wait_for.h"
 #include "support/window_texts.h"
@@ -96,8 +98,9 @@ QString applyCase(const QByteArray& json)
     d.globalFooterText1 = text(s, "footer_text1", d.globalFooterText1);
     d.globalFooterText2 = text(s, "footer_text2", d.globalFooterText2);
     d.globalCustomers = models::readList<CustomerListModel>(QByteArray::fromStdString(c.value("customers", nlohmann::json::array()).dump()));
-    const QByteArray lines = QByteArray::fromStdString(c.value("lines", nlohmann::json::array()).dump());
-    localStorage().setString(QStringLiteral("last_print"), QString::fromUtf8(lines));
+    // The last print as the counter stores it for a sale made with the program's arithmetic.
+    const test::SaleCase sale = test::SaleCase::make(c.value("sale", nlohmann::json::object()));
+    localStorage().setString(QStringLiteral("last_print"), QString::fromUtf8(sale.lastPrint));
     return text(c, "payment_mode", QStringLiteral("Cash"));
 }
 
@@ -156,6 +159,10 @@ private Q_SLOTS:
         const Invoice80mmSettings settings = Invoice80mmSettings::fromAppData(mode);
         const QString tlv = Invoice80mm::vatQrText(lines, Invoice80mmFigures::of(lines, settings), settings);
         QCOMPARE(codes.contains(tlv), d.globalBusinessCountryCode == QLatin1String("966") && d.globalTaxSystem == QLatin1String("VAT"));
+
+        // The invoice adds up, and its UPI code asks for its NET.
+        const test::Ledger check = test::DocumentChecker::invoice80mm(tools::text(pdf, true), codes);
+        QVERIFY2(check.ok(), qPrintable(check.report()));
 
         const QString actual = QStringLiteral("file: %1\npage: %2 x %3 pt\nlink kept: %4\nqr: %5\n---\n%6")
                                    .arg(name)

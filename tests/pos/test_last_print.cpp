@@ -404,6 +404,7 @@ private Q_SLOTS:
         test::ScreenFixture<Page> f;
         AppData& d = appData();
         d.globalPrintUPIQrCodeInThermalBill = true;
+        d.globalBusinessUpiId = QStringLiteral("shop@bank");
         d.globalUpiPayload = QStringLiteral("upi://pay?pa=shop@bank");
         connectPrinter();
         storeLastPrint({line(QStringLiteral("7"), 10)});
@@ -481,15 +482,18 @@ private Q_SLOTS:
         DialogPanel* panel = lp.showUpiQrCodeDialog();
         QVERIFY(panel);
         QCOMPARE(panel->titleLabel()->text(), QStringLiteral("SCAN TO PAY"));
-        QCOMPARE(d.globalUpiPayload, QStringLiteral("upi://pay?pa=teastall@bank&pn=Tea%20Stall&am=") + amount
-                                         + QStringLiteral("&tn=Invoice No. 00012/24/B2C/1&cu=INR"));
+        QCOMPARE(
+            d.globalUpiPayload,
+            QStringLiteral("upi://pay?pa=teastall@bank&pn=Tea%20Stall&am=") + amount
+                + QStringLiteral("&tn=Invoice%20No.%2000012/24/B2C/1&cu=INR"));
         QStringList texts;
         for (QLabel* l : panel->findChildren<QLabel*>())
             texts << l->text();
         QVERIFY(texts.contains(QStringLiteral("TEA STALL")));
         QVERIFY(texts.contains(QStringLiteral("teastall@bank")));
-        QVERIFY(texts.contains(QStringLiteral("Invoice#: 00012/24/B2C/1")));
-        QVERIFY(texts.contains(QStringLiteral("Bill Amount: ") + amount));
+        // The number and the amount as left-to-right runs, so that they keep their order in Arabic.
+        QVERIFY(texts.contains(QStringLiteral("Invoice#: \u206600012/24/B2C/1\u2069")));
+        QVERIFY(texts.contains(QStringLiteral("Bill Amount: \u2066") + amount + QStringLiteral("\u2069")));
         QVERIFY(texts.contains(QStringLiteral("Powered by Norvado Cloud")));
         auto* card = panel->findChild<UpiQrView*>();
         QCOMPARE(card->size(), QSize(350, 400));
@@ -569,7 +573,7 @@ private Q_SLOTS:
         if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
             QSKIP("zbarimg (zbar-tools) is not installed");
         const QString link = QStringLiteral("upi://pay?pa=teastall@bank&pn=Tea%20Stall%20%26am%3D1&am=1250.00"
-                                            "&tn=Invoice No. 00012/24/B2C/1&cu=INR");
+                                            "&tn=Invoice%20No.%2000012/24/B2C/1&cu=INR");
         QTemporaryDir dir;
         for (qreal ratio : {1.0, 2.0}) {
             const QImage image = paymentQrImage(link, 260, 10, 55, ratio);

@@ -6,8 +6,10 @@
 #include "printing/core/receipt_layout.h"
 #include "shell/global/app_data.h"
 #include "shell/global/program_settings.h"
+#include "support/sale_case.h"
 #include "support/wait_for.h"
 
+#include <nlohmann/json.hpp>
 #include <simdjson.h>
 
 #include <stdexcept>
@@ -131,24 +133,31 @@ ReceiptCase runReceiptCase(const QByteArray& json, const std::shared_ptr<Recordi
     const escpos::Paper paper = receiptPaperFor(paperText).value_or(escpos::Paper::Mm58);
     const QString mode = textOf(root, "payment_mode");
     const QString entry = textOf(root, "entry");
-    const QByteArray lines = rawOf(root, "lines");
+    // A sale's lines come from the program's own arithmetic: the counter's last print, or the
+    // lines the service lists for a reprint.
+    const nlohmann::json whole = nlohmann::json::parse(json.constData(), json.constData() + json.size());
+    SaleCase sale;
+    if (whole.contains("sale"))
+        sale = SaleCase::make(whole["sale"]);
+    const QList<ReceiptPrintModel>& counter = sale.receiptLines;
+    const QList<SalesInvoiceListModel>& reprint = sale.listedLines;
     QCoro::Task<bool> task = [&]() -> QCoro::Task<bool> {
         if (entry == QLatin1String("prepVatReceipt"))
-            return service.prepVatReceipt(models::readList<ReceiptPrintModel>(lines), paper, mode);
+            return service.prepVatReceipt(counter, paper, mode);
         if (entry == QLatin1String("prepGlobalGstReceipt"))
-            return service.prepGlobalGstReceipt(models::readList<ReceiptPrintModel>(lines), paper, mode);
+            return service.prepGlobalGstReceipt(counter, paper, mode);
         if (entry == QLatin1String("prepIndiaGstReceipt"))
-            return service.prepIndiaGstReceipt(models::readList<ReceiptPrintModel>(lines), paper, mode);
+            return service.prepIndiaGstReceipt(counter, paper, mode);
         if (entry == QLatin1String("prepNonTaxReceipt"))
-            return service.prepNonTaxReceipt(models::readList<ReceiptPrintModel>(lines), paper, mode);
+            return service.prepNonTaxReceipt(counter, paper, mode);
         if (entry == QLatin1String("salesVatReceipt"))
-            return service.salesVatReceipt(models::readList<SalesInvoiceListModel>(lines), paper, mode);
+            return service.salesVatReceipt(reprint, paper, mode);
         if (entry == QLatin1String("salesGlobalGstReceipt"))
-            return service.salesGlobalGstReceipt(models::readList<SalesInvoiceListModel>(lines), paper, mode);
+            return service.salesGlobalGstReceipt(reprint, paper, mode);
         if (entry == QLatin1String("salesIndiaGstReceipt"))
-            return service.salesIndiaGstReceipt(models::readList<SalesInvoiceListModel>(lines), paper, mode);
+            return service.salesIndiaGstReceipt(reprint, paper, mode);
         if (entry == QLatin1String("salesNonTaxReceipt"))
-            return service.salesNonTaxReceipt(models::readList<SalesInvoiceListModel>(lines), paper, mode);
+            return service.salesNonTaxReceipt(reprint, paper, mode);
         if (entry == QLatin1String("onTestPrint"))
             return service.onTestPrint();
         QHash<QString, QString> slip;

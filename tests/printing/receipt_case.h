@@ -29,8 +29,8 @@ public:
 
 // A receipt case: a JSON object with the entry point ("entry", a service operation's name),
 // the paper text ("paper"), the payment mode, the business and settings applied to the
-// program's state, the printer, the customers and the lines (or the slip). See
-// tests/data/receipts/README.md.
+// program's state, the printer, the customers and the sale (support/sale_case.h; or the slip).
+// See tests/data/receipts/README.md.
 struct ReceiptCase {
     QByteArray job;     // what reached the printer; empty when nothing did
     bool sent = false;  // the operation's answer

@@ -1,7 +1,14 @@
 // The printer state of the run: the job sink, and the reconnection of the remembered printer
 // at start, with fake links and the stand-in printer.
+#include "models/customer_list_model.h"
+#include "platform/escpos/escpos_decoder.h"
+#include "platform/escpos/font_line_raster.h"
 #include "printing/core/global_printers.h"
+#include "printing/core/global_thermal_print_service.h"
+#include "printing/core/printer_sink.h"
+#include "printing/core/receipt_writer.h"
 #include "printing/printer_start.h"
+#include "shell/global/app_data.h"
 #include "shell/global/dialogs/show_toast.h"
 #include "shell/global/shared_preferences_helper.h"
 #include "support/fake_printer_link.h"
@@ -15,6 +22,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -96,6 +105,91 @@ private Q_SLOTS:
         PrinterManager::instance().takeLink(PrinterKind::Network);
         if (held)
             PrinterManager::instance().replaceLink(std::move(held));
+    }
+
+    // A printer in code page 437 (the stand-in in that mode) prints 0xE9 as "Θ": a receipt sends
+    // no such byte, and "Café" in a business, customer or item name prints as a picture of its
+    // line, dot for dot what the line's text draws.
+    void receiptOnCodePage437()
+    {
+        QTemporaryDir folder;
+        service::StandInPrinter printer(folder.path());
+        printer.setCodePage(escpos::CodePage::Cp437);
+        QVERIFY(printer.listen(0));
+        auto held = PrinterManager::instance().takeLink(PrinterKind::Network);
+        GlobalPrinters& printers = globalPrinters();
+        const QString address = QStringLiteral("127.0.0.1:%1").arg(printer.port());
+        printers.globalSelectedPrinter = BluetoothPrinter{address, address, {}, {}, false, PrinterKind::Network};
+        printers.globalBtPrinterPaperSize = QStringLiteral("58mm");
+
+        AppData& app = appData();
+        app.reset();
+        app.globalBusinessName = QStringLiteral("Café Noor");
+        CustomerListModel customer;
+        customer.customerId = QStringLiteral("C1");
+        customer.name = QStringLiteral("Café Royal");
+        customer.contactNo = QStringLiteral("9988776655");
+        app.globalCustomers = {customer};
+        ReceiptPrintModel line;
+        line.invoiceNo = QStringLiteral("A-1");
+        line.customerId = QStringLiteral("C1");
+        line.item = QStringLiteral("Café au lait");
+        line.itemQty = 1;
+        line.unitPrice = 40;
+        line.paidAmount = 40;
+        line.billAmt = 40;
+        GlobalThermalPrintService& service = globalThermalPrint();
+        service.setSink(std::make_shared<PrinterSink>());
+        QVERIFY(test::waitFor(service.prepNonTaxReceipt({line}, escpos::Paper::Mm58, QStringLiteral("CASH"))));
+        QTRY_COMPARE(printer.jobs().size(), 1);
+        service.setSink({});
+        PrinterManager::instance().takeLink(PrinterKind::Network);
+        if (held)
+            PrinterManager::instance().replaceLink(std::move(held));
+
+        const QByteArray job = printer.jobs().first();
+        QFile kept(printer.lastJobPath() + QStringLiteral(".txt"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(kept.readAll());
+        QVERIFY2(
+            !text.contains(QChar(0x0398)) && !text.contains(QLatin1String("Caf"))
+                && !text.contains(QLatin1String("CAF")),
+            qPrintable(text));
+        // The stand-in's mode itself: the byte a Latin-1 receipt sent.
+        QVERIFY(escpos::decodeToText("Caf\xE9\n", escpos::CodePage::Cp437).contains(QStringLiteral("Caf\u0398")));
+
+        QList<escpos::DotImage> pictures;
+        for (const escpos::DecodedItem& item : escpos::decode(job, escpos::CodePage::Cp437))
+            if (item.kind == escpos::DecodedItem::Kind::Raster)
+                pictures.append(item.image);
+        const auto drawn = [](const QString& t, escpos::Style style) {
+            return escpos::FontLineRaster::instance().draw(t, style, escpos::Paper::Mm58);
+        };
+        escpos::Style name;
+        name.align = escpos::Align::Center;
+        name.bold = true;
+        name.height = 2;
+        name.width = 2;
+        escpos::Style item;
+        item.font = escpos::Font::B;
+        const QList<escpos::DotImage> expected{
+            drawn(QStringLiteral("Café Noor"), name),
+            drawn(
+                ReceiptWriter::leftRightText(
+                    QStringLiteral("CUSTOMER:"), QStringLiteral("CAFÉ ROYAL"), escpos::Paper::Mm58),
+                {}),
+            drawn(QStringLiteral("1.Café au lait"), item)};
+        QCOMPARE(pictures.size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i) {
+            const int rowBytes = (expected[i].width + 7) / 8;
+            QCOMPARE(pictures[i].height, expected[i].height);
+            QCOMPARE(pictures[i].width, rowBytes * 8);
+            bool same = true;
+            for (int y = 0; y < expected[i].height && same; ++y)
+                for (int x = 0; x < expected[i].width && same; ++x)
+                    same = pictures[i].dot(x, y) == expected[i].dot(x, y);
+            QVERIFY2(same, qPrintable(QStringLiteral("picture %1").arg(i)));
+        }
     }
 
     void reconnectAtStart_data()

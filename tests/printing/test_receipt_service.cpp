@@ -8,6 +8,7 @@
 #include "printing/core/payment_link.h"
 #include "printing/receipt_case.h"
 #include "printing/core/receipt_writer.h"
+#include "printing/core/test_page.h"
 #include "shell/global/app_data.h"
 #include "support/wait_for.h"
 
@@ -222,9 +223,16 @@ private Q_SLOTS:
     {
         QFETCH(int, length);
         QFETCH(QByteArray, store);
-        nv::appData().globalPrintUPIQrCodeInThermalBill = true;
-        const QString payload = QStringLiteral("upi://pay?pa=") + QString(length - 13, QLatin1Char('a'));
-        nv::appData().globalUpiPayload = payload;
+        nv::AppData& d = nv::appData();
+        d.globalPrintUPIQrCodeInThermalBill = true;
+        d.globalBusinessUpiId = QStringLiteral("a@b");
+        d.globalBusinessName.clear();
+        // The link the receipt prints for its net, made as long as the row wants by the name.
+        d.globalBusinessName =
+            QString(length - nv::paymentLink(10.0, QStringLiteral("INV-1")).size(), QLatin1Char('a'));
+        const QString payload = nv::paymentLink(10.0, QStringLiteral("INV-1"));
+        QCOMPARE(payload.size(), length);
+        d.globalUpiPayload = QStringLiteral("the checkout's link");
         QVERIFY(printNonTax({saleLine(10)}, Paper::Mm58, QStringLiteral("UPI")));
         QVERIFY(m_sink->jobs.last().contains(store + payload.toLatin1() + QByteArray("\x1D\x28\x6B\x03\x00\x31\x51\x30", 8)));
     }
@@ -235,12 +243,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("setting");
         QTest::addColumn<QString>("payload");
         QTest::addColumn<bool>("printed");
-        QTest::newRow("UPI") << "UPI" << true << "upi://pay?pa=x" << true;
-        QTest::newRow("Upi") << "Upi" << true << "upi://pay?pa=x" << true;
-        QTest::newRow("card and upi") << "CARD+UPI" << true << "upi://pay?pa=x" << true;
-        QTest::newRow("cash") << "CASH" << true << "upi://pay?pa=x" << false;
-        QTest::newRow("setting off") << "UPI" << false << "upi://pay?pa=x" << false;
-        QTest::newRow("no payload") << "UPI" << true << "" << false;
+        QTest::newRow("UPI") << "UPI" << true << "upi://pay?pa=x@bank" << true;
+        QTest::newRow("Upi") << "Upi" << true << "upi://pay?pa=x@bank" << true;
+        QTest::newRow("card and upi") << "CARD+UPI" << true << "upi://pay?pa=x@bank" << true;
+        QTest::newRow("cash") << "CASH" << true << "upi://pay?pa=x@bank" << false;
+        QTest::newRow("setting off") << "UPI" << false << "upi://pay?pa=x@bank" << false;
+        QTest::newRow("no checkout link") << "UPI" << true << "" << false;
     }
     void upiBlock()
     {
@@ -249,10 +257,39 @@ private Q_SLOTS:
         QFETCH(QString, payload);
         QFETCH(bool, printed);
         nv::appData().globalPrintUPIQrCodeInThermalBill = setting;
+        nv::appData().globalBusinessUpiId = QStringLiteral("x@bank");
         nv::appData().globalUpiPayload = payload;
         QVERIFY(printNonTax({saleLine(10)}, Paper::Mm58, mode));
         QCOMPARE(!lineStarting(QStringLiteral("SCAN TO PAY")).isNull(), printed);
-        QCOMPARE(this->printed().join(QLatin1Char('\n')).contains(QStringLiteral("[qr print module 4] ") + payload), printed);
+        QCOMPARE(
+            this->printed()
+                .join(QLatin1Char('\n'))
+                .contains(QStringLiteral("[qr print module 4] upi://pay?pa=x@bank&")),
+            printed);
+    }
+
+    // The counter's code asks for the net the receipt prints, whatever amount the checkout's
+    // link held (a cess rate or the rounding changed since), and pays nobody without a UPI id.
+    void counterPaymentLinkAsksTheNet()
+    {
+        nv::AppData& d = nv::appData();
+        d.globalPrintUPIQrCodeInThermalBill = true;
+        d.globalBusinessUpiId = QStringLiteral("shop@bank");
+        d.globalEnableRoundingOff = true;
+        d.globalUpiPayload = QStringLiteral("upi://pay?pa=shop@bank&pn=Shop&am=99.50&tn=Invoice%20No.%20INV-1&cu=INR");
+        QVERIFY(printNonTax({saleLine(99.5)}, Paper::Mm58, QStringLiteral("UPI")));
+        QString text = printed().join(QLatin1Char('\n'));
+        QVERIFY2(
+            text.contains(QStringLiteral(
+                "[qr print module 4] upi://pay?pa=shop@bank&pn=Shop&am=100.00&tn=Invoice%20No.%20INV-1&cu=INR")),
+            qPrintable(text));
+        QVERIFY(!lineStarting(QStringLiteral("NET")).isNull());
+        d.globalBusinessUpiId.clear();
+        QVERIFY(printNonTax({saleLine(99.5)}, Paper::Mm58, QStringLiteral("UPI")));
+        text = printed().join(QLatin1Char('\n'));
+        QVERIFY2(
+            !text.contains(QLatin1String("[qr print")) && lineStarting(QStringLiteral("SCAN TO PAY")).isNull(),
+            qPrintable(text));
     }
 
     // A reprint carries the payment link of its own invoice and amount, not the counter's last.
@@ -270,8 +307,10 @@ private Q_SLOTS:
         l.paymentMethod = QStringLiteral("Upi");
         QVERIFY(nv::test::waitFor(nv::globalThermalPrint().salesNonTaxReceipt({l}, Paper::Mm58, QStringLiteral("UPI"))));
         const QString text = printed().join(QLatin1Char('\n'));
-        QVERIFY2(text.contains(QStringLiteral("[qr print module 4] upi://pay?pa=shop@bank&pn=Shop&am=100.00&tn=Invoice No. OLD-7&cu=INR")),
-                 qPrintable(text));
+        QVERIFY2(
+            text.contains(QStringLiteral(
+                "[qr print module 4] upi://pay?pa=shop@bank&pn=Shop&am=100.00&tn=Invoice%20No.%20OLD-7&cu=INR")),
+            qPrintable(text));
     }
 
     // The counter's receipt adds the business cess to a taxable sale only: an exempt sale's
@@ -432,6 +471,52 @@ private Q_SLOTS:
         QVERIFY(m_sink->jobs.isEmpty());
     }
 
+    // The test page breaks its lines between words at the paper's width, and leaves out the
+    // "Visit" and "Powered by" lines of an address that is not set.
+    void testPageLines_data()
+    {
+        QTest::addColumn<QString>("paper");
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<int>("width");
+        QTest::newRow("58 mm") << "58mm"
+                               << "https://norvado.example/" << 32;
+        QTest::newRow("80 mm") << "80mm"
+                               << "https://norvado.example/" << 48;
+        QTest::newRow("no addresses") << "80mm"
+                                      << "" << 48;
+    }
+    void testPageLines()
+    {
+        QFETCH(QString, paper);
+        QFETCH(QString, site);
+        QFETCH(int, width);
+        nv::TestPageContent c;
+        c.deviceName = QStringLiteral("Counter printer with a rather long name of its own");
+        c.kindName = QStringLiteral("network");
+        c.paperText = paper;
+        c.appVersion = QStringLiteral("1.8.1");
+        c.productWebsite = site;
+        c.makerWebsite = site;
+        c.logo = {8, 1, std::vector<bool>(8, true)};
+        QStringList texts;
+        for (const nv::escpos::DecodedItem& item : nv::escpos::decode(nv::TestPage::build(c)))
+            if (item.kind == nv::escpos::DecodedItem::Kind::Line && item.style.width == 1)
+                texts << item.text;
+        const QString all = texts.join(QLatin1Char(' '));
+        QVERIFY2(
+            all.contains(QLatin1String("you have the power to control your business anytime, anywhere.")),
+            qPrintable(all));
+        QVERIFY2(
+            all.contains(QLatin1String("Printer Name: Counter printer with a rather long name of its own")),
+            qPrintable(all));
+        for (const QString& t : texts) {
+            QVERIFY2(t.size() <= width, qPrintable(t));
+            QVERIFY2(!t.startsWith(QLatin1Char(' ')) && !t.endsWith(QLatin1Char(' ')), qPrintable(t));
+        }
+        QCOMPARE(all.contains(QLatin1String("Visit")), !site.isEmpty());
+        QCOMPARE(all.contains(QLatin1String("Powered by")), !site.isEmpty());
+    }
+
     void failedSendIsReported()
     {
         m_sink->answer = false;
@@ -458,13 +543,19 @@ private Q_SLOTS:
         QTest::addColumn<double>("amount");
         QTest::addColumn<QString>("invoice");
         QTest::addColumn<QString>("link");
-        QTest::newRow("rounding on, 99.5") << "Om Stores" << true << 99.5 << "INV/7"
-                                           << "upi://pay?pa=om@bank&pn=Om%20Stores&am=100.00&tn=Invoice No. INV/7&cu=INR";
-        QTest::newRow("rounding on, 99.49") << "Om" << true << 99.49 << "1" << "upi://pay?pa=om@bank&pn=Om&am=99.00&tn=Invoice No. 1&cu=INR";
-        QTest::newRow("rounding off, 99.49") << "Om" << false << 99.49 << "1" << "upi://pay?pa=om@bank&pn=Om&am=99.49&tn=Invoice No. 1&cu=INR";
+        QTest::newRow("rounding on, 99.5")
+            << "Om Stores" << true << 99.5 << "INV/7"
+            << "upi://pay?pa=om@bank&pn=Om%20Stores&am=100.00&tn=Invoice%20No.%20INV/7&cu=INR";
+        QTest::newRow("rounding on, 99.49") << "Om" << true << 99.49 << "1"
+                                            << "upi://pay?pa=om@bank&pn=Om&am=99.00&tn=Invoice%20No.%201&cu=INR";
+        QTest::newRow("rounding off, 99.49") << "Om" << false << 99.49 << "1"
+                                             << "upi://pay?pa=om@bank&pn=Om&am=99.49&tn=Invoice%20No.%201&cu=INR";
         QTest::newRow("a name cannot change the amount")
-            << "Om&am=1.00" << false << 500.0 << "9&am=1" << "upi://pay?pa=om@bank&pn=Om%26am%3D1.00&am=500.00&tn=Invoice No. 9%26am%3D1&cu=INR";
-        QTest::newRow("arabic name") << "متجر" << false << 5.0 << "1" << "upi://pay?pa=om@bank&pn=%D9%85%D8%AA%D8%AC%D8%B1&am=5.00&tn=Invoice No. 1&cu=INR";
+            << "Om&am=1.00" << false << 500.0 << "9&am=1"
+            << "upi://pay?pa=om@bank&pn=Om%26am%3D1.00&am=500.00&tn=Invoice%20No.%209%26am%3D1&cu=INR";
+        QTest::newRow("arabic name")
+            << "متجر" << false << 5.0 << "1"
+            << "upi://pay?pa=om@bank&pn=%D9%85%D8%AA%D8%AC%D8%B1&am=5.00&tn=Invoice%20No.%201&cu=INR";
     }
     void paymentLink()
     {

@@ -1,9 +1,13 @@
 // Walks tests/data/receipts/<case>.json; each case's job must equal <case>.bin byte for byte
 // and its decoding <case>.txt. A new case is a new file trio (NORVADO_UPDATE_GOLDEN=1 writes
-// the expected files; read them against the rules before keeping them).
+// the expected files; read them against the rules before keeping them). Every job prints the
+// same on a printer in code page 437 as in Latin-1, and every sale's receipt adds up
+// (support/document_checker.h), its UPI code read from a picture of the paper.
 
 #include "platform/escpos/escpos_decoder.h"
 #include "printing/receipt_case.h"
+#include "service/printer/paper_picture.h"
+#include "support/document_checker.h"
 #include "support/golden_files.h"
 
 #include <QFile>
@@ -69,6 +73,17 @@ private Q_SLOTS:
         text.chop(1);  // the final line break, as the golden files are compared
         NV_VERIFY_GOLDEN(text, expected);
         QVERIFY2(bytesDifference.isEmpty(), qPrintable(bytesDifference));
+
+        // No byte of its text depends on the printer's code page.
+        QCOMPARE(
+            nv::escpos::decodeToText(result.job, nv::escpos::CodePage::Cp437),
+            nv::escpos::decodeToText(result.job, nv::escpos::CodePage::Latin1));
+        if (name.startsWith(QLatin1String("slip_")) || name.startsWith(QLatin1String("test_page")))
+            return;
+        const QStringList codes = nv::test::DocumentChecker::qrCodesIn(nv::service::paperPicture(result.job));
+        QVERIFY2(!text.contains(QLatin1String("[qr print")) || !codes.isEmpty(), "zbarimg read no code from the paper");
+        const nv::test::Ledger check = nv::test::DocumentChecker::receipt(text, codes);
+        QVERIFY2(check.ok(), qPrintable(check.report()));
     }
 };
 

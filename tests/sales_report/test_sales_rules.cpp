@@ -270,7 +270,9 @@ private Q_SLOTS:
         QVERIFY(h.contains("IGST") && !h.contains("GST"));
         QVERIFY(h.contains("ADD'L CESS"));                        // from later lines
         QVERIFY(!h.contains("ROUNDED OFF"));                      // a negative sum
-        QCOMPARE(row.at(h.indexOf("CHANGE")).value, QStringLiteral("-12.50"));  // the sign kept
+        // Still to be paid: "DUE", as the printed documents say it.
+        QVERIFY(!h.contains("CHANGE"));
+        QCOMPARE(row.at(h.indexOf("DUE")).value, QStringLiteral("12.50"));
         const QList<LineColumn> columns = InvoiceDetailsRules::lineColumns(lines, QStringLiteral("User"), QStringLiteral("GST"));
         QVERIFY(!columns.contains(LineColumn::AddlCess));        // the first line has none
         QCOMPARE(InvoiceDetailsRules::lineHeader(LineColumn::Rate, lines), QStringLiteral("IGST%"));

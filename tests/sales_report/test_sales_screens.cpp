@@ -12,6 +12,9 @@
 #include "shell/global/controls/data_table.h"
 #include "shell/global/dialogs/dialog_panel.h"
 #include "shell/global/dialogs/network_dialogs.h"
+#include "shell/l10n/app_localizations.h"
+#include "shell/l10n/left_to_right.h"
+#include "shell/utils/language.h"
 #include "shell/utils/modal_overlay.h"
 #include "platform/decimal/number_format.h"
 #include "documents/document_share.h"
@@ -36,6 +39,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QGlyphRun>
+#include <QScopeGuard>
+#include <QTextLayout>
 
 using namespace nv;
 using nv::service::Fault;
@@ -103,6 +109,35 @@ public:
         co_return true;
     }
 };
+
+// Whether `part` of a label's text stands on screen as it is written: its characters follow
+// one another from left to right where the text engine lays the label out.
+bool readsInOrder(const QLabel* label, const QString& part)
+{
+    const QString text = label->text();
+    const qsizetype at = text.indexOf(part);
+    if (at < 0)
+        return false;
+    QTextLayout layout(text, label->font());
+    QTextOption option;
+    option.setTextDirection(label->layoutDirection());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(10000);
+    layout.endLayout();
+    // Where each character's glyph is drawn (a cursor at the edge of two runs is ambiguous).
+    const auto xOf = [&line](qsizetype i) {
+        for (const QGlyphRun& run : line.glyphRuns(int(i), 1))
+            if (!run.positions().isEmpty())
+                return run.positions().first().x();
+        return -1.0;
+    };
+    for (qsizetype i = at; i + 1 < at + part.size(); ++i)
+        if (!(xOf(i) < xOf(i + 1)))
+            return false;
+    return true;
+}
 
 // The header of the cash sale "S1" of the return tests.
 SalesListModel cashSaleHeader()
@@ -336,6 +371,45 @@ private Q_SLOTS:
                                       "PAID=0.00", "CHANGE=", "PROFIT="}));
         QVERIFY(!f.screen->exportButton()->isEnabled());
         QVERIFY(!f.screen->returnAction()->isEnabled());
+    }
+
+    // Under Arabic the title's invoice number and date read as written, not reordered by the
+    // Arabic label before them ("27-00865/ON//2026").
+    void arabicTitleKeepsTheNumber()
+    {
+        loadLanguage(QLocale(QLocale::Arabic));
+        const auto english = qScopeGuard([] { loadLanguage(QLocale(QLocale::English)); });
+        SalesListModel header = cashSaleHeader();
+        header.invoiceNo = QStringLiteral("00865/ON//2026-27");
+        test::ScreenFixture<InvoiceList> f(new InvoiceList(header, {}));
+        const auto* number = f.screen->findChild<QLabel*>(QStringLiteral("invoiceLine"));
+        QVERIFY(number && number->layoutDirection() == Qt::RightToLeft);
+        QTRY_VERIFY2(readsInOrder(number, header.invoiceNo), qPrintable(number->text()));
+        QLabel* date = nullptr;
+        for (QLabel* l : f.screen->findChildren<QLabel*>())
+            if (l->text().contains(header.salesDate))
+                date = l;
+        QVERIFY(date && readsInOrder(date, header.salesDate));
+        // The same number without its left-to-right marks is reordered: the check sees it.
+        QLabel bare(L10n::pick(QString(), QStringLiteral("رقم الفاتورة# ")) + header.invoiceNo);
+        bare.setLayoutDirection(Qt::RightToLeft);
+        QVERIFY(!readsInOrder(&bare, header.invoiceNo));
+        QTRY_VERIFY(!f.screen->isTableLoading());
+        // The line table's figures are left-to-right runs too: a negative amount keeps its minus
+        // in front in a right-to-left cell, where bare it would stand after the digits.
+        const QAbstractItemModel* lines = f.screen->model();
+        QVERIFY(lines->rowCount() > 0);
+        for (int c = 0; c < lines->columnCount(); ++c) {
+            const QString cell = lines->data(lines->index(0, c), Qt::DisplayRole).toString();
+            if (!cell.isEmpty() && cell.front().isDigit())
+                QFAIL(qPrintable(QStringLiteral("a bare figure: ") + cell));
+        }
+        QLabel minus(leftToRight(QStringLiteral("-12.50")));
+        minus.setLayoutDirection(Qt::RightToLeft);
+        QVERIFY(readsInOrder(&minus, QStringLiteral("-12.50")));
+        QLabel bareMinus(QStringLiteral("-12.50"));
+        bareMinus.setLayoutDirection(Qt::RightToLeft);
+        QVERIFY(!readsInOrder(&bareMinus, QStringLiteral("-12.50")));
     }
 
     // Sold 3, 2 returned: the next return takes the 1 left; another client's return in

@@ -359,7 +359,9 @@ Ledger DocumentChecker::invoiceA4(const QString& layoutText, const QStringList& 
         }
         if (inCess) {
             const QStringList t = tokens(simple);
-            if (!t.isEmpty() && t.last().contains(QLatin1Char('.')) && paiseOf(t.last()) && t.size() >= 3) {
+            if (t.isEmpty())
+                continue;
+            if (t.size() >= 3 && paiseOf(t.last())) {
                 cessRounding = cessRounding ? cessRounding : paiseOf(t.last());
                 continue;
             }
@@ -381,7 +383,7 @@ Ledger DocumentChecker::invoiceA4(const QString& layoutText, const QStringList& 
                     net = paiseOf(seg);
                 } else if (!words.isEmpty() && words.last().endsWith(QLatin1String(" ONLY"))) {
                     continue;
-                } else if (seg.contains(QRegularExpression(QStringLiteral("^[A-Z][A-Z /0-9]*$")))) {
+                } else if (seg.contains(QRegularExpression(QStringLiteral("^[A-Z0-9][A-Z /0-9]*$")))) {
                     words.append(seg);
                 }
             }
@@ -470,16 +472,13 @@ Ledger DocumentChecker::invoiceA4(const QString& layoutText, const QStringList& 
     if (totals.contains(QStringLiteral("DISC")))
         ledger.sumsTo(
             QStringLiteral("the rows' DISC against the total"), discounts, totals.value(QStringLiteral("DISC")));
-    const QString taxName = totals.contains(QStringLiteral("IGST")) ? QStringLiteral("IGST")
-        : totals.contains(QStringLiteral("VAT"))                    ? QStringLiteral("VAT")
-                                                                    : QStringLiteral("GST");
-    if (!plain && totals.contains(taxName))
-        ledger.sumsTo(
-            QStringLiteral("the rows' ") + taxName + QStringLiteral(" against the total"),
-            taxes,
-            totals.value(taxName));
+    // The tax columns: VAT, or GST and IGST (a sale may hold lines of both).
+    const qint64 taxTotal = totals.value(QStringLiteral("VAT")) + totals.value(QStringLiteral("GST"))
+        + totals.value(QStringLiteral("IGST"));
+    if (!plain)
+        ledger.sumsTo(QStringLiteral("the rows' tax against the totals' tax"), taxes, taxTotal);
     if (totals.contains(QStringLiteral("CGST")) && totals.contains(QStringLiteral("SGST"))
-        && taxName == QLatin1String("GST"))
+        && totals.contains(QStringLiteral("GST")))
         ledger.equals(
             QStringLiteral("CGST + SGST against the GST"),
             totals.value(QStringLiteral("CGST")) + totals.value(QStringLiteral("SGST")),
@@ -507,7 +506,7 @@ Ledger DocumentChecker::invoiceA4(const QString& layoutText, const QStringList& 
     // The taxable amounts, the taxes and the rounding make the NET.
     QList<qint64> netParts = taxable;
     if (!plain)
-        netParts << totals.value(taxName);
+        netParts << taxTotal;
     netParts << cess << addl;
     ledger.sumsTo(
         QStringLiteral("taxable + taxes + cess against the NET less its rounding"),

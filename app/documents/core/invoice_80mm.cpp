@@ -2,6 +2,7 @@
 
 #include "documents/core/pdf_report_layout.h"
 #include "platform/decimal/number_format.h"
+#include "platform/decimal/tax_halves.h"
 #include "pos/core/vat_invoice_qr.h"
 #include "printing/core/payment_line.h"
 #include "printing/core/receipt_line.h"
@@ -68,21 +69,28 @@ QStringList titleLines(const ReceiptPrintModel& first, const Invoice80mmSettings
     return {estimate ? QStringLiteral("ESTIMATE") : QStringLiteral("INVOICE")};
 }
 
-Table itemHeader(bool withDiscount)
+// The value cells of an item row, 18, 15, 17 and 20 mm at the end of the row (70 mm, the
+// width of the page between its margins).
+std::vector<TableColumn> figureColumns()
+{
+    return {
+        TableColumn::fixed(mm(18), Align::Right),
+        TableColumn::fixed(mm(15), Align::Right),
+        TableColumn::fixed(mm(17), Align::Right),
+        TableColumn::fixed(mm(20), Align::Right)};
+}
+
+// One heading over each value cell of the item rows: price, discount, quantity, amount.
+Table itemHeader()
 {
     Table t;
     t.style = accentTable(3);
     t.style.headerFill = kAccent;
     t.style.header = TextStyle(kLines, true, kWhite);
-    TableRow row;
-    if (withDiscount) {
-        t.columns = {TableColumn::part(20), TableColumn::part(18), TableColumn::part(15), TableColumn::part(15)};
-        row.cells = {"PRICE", "DISC", "QTY", "AMT"};
-    } else {
-        t.columns = {TableColumn::part(20), TableColumn::part(18), TableColumn::part(15)};
-        row.cells = {"PRICE", "QTY", "AMT"};
-    }
-    t.rows.push_back(std::move(row));
+    t.style.stretch = false;
+    t.style.align = Align::End;
+    t.columns = figureColumns();
+    t.rows.push_back(TableRow({"PRICE", "DISC", "QTY", "AMT"}));
     return t;
 }
 
@@ -92,8 +100,10 @@ TableRow itemRow(int number, const ReceiptPrintModel& line, const Invoice80mmSet
 {
     const TextStyle style(kLines, false, kAccent);
     QString name = QStringLiteral("%1. ").arg(number, 3, 10, QLatin1Char('0')) + line.item + QStringLiteral(" - ");
+    // The tax the line is charged: IGST on a sale to another state.
     if (s.taxSystem == QLatin1String("GST"))
-        name += QStringLiteral("GST@") + NumberFormat::fixed(line.gstRate, 0) + QLatin1Char('%');
+        name += line.iGstRate > 0 ? QStringLiteral("IGST@") + NumberFormat::fixed(line.iGstRate, 0) + QLatin1Char('%')
+                                  : QStringLiteral("GST@") + NumberFormat::fixed(line.gstRate, 0) + QLatin1Char('%');
     Box nameBox;
     nameBox.padding = Edges{2, 2, 2, 1};
     nameBox.blocks.push_back(Paragraph(name, style, s.rightToLeft ? Align::Right : Align::Left));
@@ -106,8 +116,7 @@ TableRow itemRow(int number, const ReceiptPrintModel& line, const Invoice80mmSet
     figures.style.align = Align::End;
     figures.style.body = style;
     figures.headerRows = 0;
-    figures.columns = {TableColumn::fixed(mm(18), Align::Right), TableColumn::fixed(mm(15), Align::Right),
-                       TableColumn::fixed(mm(17), Align::Right), TableColumn::fixed(mm(20), Align::Right)};
+    figures.columns = figureColumns();
     figures.rows.push_back(TableRow({NumberFormat::money(line.unitPrice), NumberFormat::money(discount),
                                      NumberFormat::quantity(line.itemQty),
                                      NumberFormat::money((line.unitPrice - discount) * line.itemQty)}));
@@ -268,21 +277,19 @@ Invoice80mmFigures Invoice80mmFigures::of(const QList<ReceiptPrintModel>& lines,
         } else {
             f.gst += n * l.gstRate / 100;
             f.igst += n * l.iGstRate / 100;
-            f.sgst += n * l.sgstRate / 100;
-            f.utgst += n * l.utgstRate / 100;
-            f.cgst += n * l.cgstRate / 100;
             f.vat += n * V / 100;
             f.cess = f.subTotal * R / 100;
             f.additionalCess += n * l.addlCessRate / 100;
         }
     }
+    // The GST is half the centre's and half the state's (SGST, or UTGST in a union
+    // territory), split by the one rule of every document.
+    const TaxHalves halves = TaxHalves::of(f.gst);
+    const bool territory = s.stateGst == QLatin1String("UTGST");
+    f.cgst = halves.central();
+    f.sgst = territory ? 0.0 : halves.state();
+    f.utgst = territory ? halves.state() : 0.0;
     if (f.inclusive) {
-        // The GST in the prices is half the state's (SGST, or UTGST in a union territory) and
-        // half the centre's.
-        const bool territory = s.stateGst == QLatin1String("UTGST");
-        f.sgst = territory ? 0.0 : f.gst / 2;
-        f.utgst = territory ? f.gst / 2 : 0.0;
-        f.cgst = f.gst / 2;
         f.netAmount = f.grossTotal - f.discountTotal + f.cess + f.additionalCess;
     } else {
         f.netAmount = f.grossTotal + f.cess + f.additionalCess + f.vat + f.gst + f.igst - f.discountTotal;
@@ -380,7 +387,7 @@ std::optional<Document> Invoice80mm::document(const QList<ReceiptPrintModel>& li
     if (customer.dueAmount > 0 && !estimate)
         b.push_back(labelled(QStringLiteral("PREVIOUS DUE: "), NumberFormat::money(customer.dueAmount)));
 
-    b.push_back(itemHeader(f.discountTotal > 0));
+    b.push_back(itemHeader());
     Table items;
     items.style = accentTable(0);
     items.headerRows = 0;

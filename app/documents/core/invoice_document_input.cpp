@@ -7,6 +7,7 @@
 #include "models/sales_invoice_list_model.h"
 #include "models/sales_list_model.h"
 #include "printing/core/print_colors.h"
+#include "sales_report/core/invoice_details_rules.h"
 #include "shell/global/app_data.h"
 
 namespace nv {
@@ -66,6 +67,20 @@ InvoiceDocumentCustomer InvoiceDocumentSource::customer(const CustomerListModel&
                                    k.shippingPhone,
                                    k.shippingFax,
                                    k.shippingEmail};
+}
+
+InvoiceDocumentTotals InvoiceDocumentSource::totals(const InvoiceTotals& t)
+{
+    return {
+        t.totalPrice,
+        t.totalQty,
+        t.totalDiscount,
+        t.totalGst,
+        t.totaliGst,
+        t.totalVat,
+        t.totalCess,
+        t.totalAddlCess,
+        t.totalLoyaltyPoints};
 }
 
 std::optional<InvoiceDocumentCustomer> InvoiceDocumentSource::customerFromAppData()

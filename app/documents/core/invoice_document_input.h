@@ -7,6 +7,7 @@
 namespace nv {
 
 struct CustomerListModel;
+struct InvoiceTotals;
 struct EstimateDetailsListModel;
 struct EstimateListModel;
 struct SalesInvoiceListModel;
@@ -17,6 +18,8 @@ struct InvoiceDocumentSource {
     static InvoiceDocumentLine line(const SalesInvoiceListModel& line);
     static InvoiceDocumentLine line(const EstimateDetailsListModel& line);
     static InvoiceDocumentCustomer customer(const CustomerListModel& customer);
+    // The sums of the details screen, as the document reads them.
+    static InvoiceDocumentTotals totals(const InvoiceTotals& totals);
     // The first of AppData.globalCustomerById; none when it is empty.
     static std::optional<InvoiceDocumentCustomer> customerFromAppData();
     static std::vector<InvoiceDocumentCess> cessFromAppData();

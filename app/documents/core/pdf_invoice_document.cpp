@@ -2,6 +2,7 @@
 
 #include "documents/core/pdf_report_layout.h"
 #include "platform/decimal/number_format.h"
+#include "platform/decimal/tax_halves.h"
 #include "platform/pdf/pdf_render.h"
 #include "platform/words/amount_in_words.h"
 #include "printing/core/payment_link.h"
@@ -54,7 +55,9 @@ bool exempt(const InvoiceDocumentInput& in) { return in.header.taxPreference == 
 Variant variantOf(const InvoiceDocumentInput& in)
 {
     const QString& system = in.business.taxSystem;
-    const bool cess = in.header.firstTotalCess > 0;
+    // The cess columns show where any line carries cess (not the first line only), so that the
+    // totals hold every amount the bill adds.
+    const bool cess = in.totals.totalCess > 0;
     if (exempt(in))
         return Variant::Plain;
     if (system == QLatin1String("VAT"))
@@ -212,9 +215,18 @@ Table itemTable(const InvoiceDocumentInput& in, Variant v, const Colors& c)
                      TableColumn::content(right), TableColumn::content(right), TableColumn::content(right)};
         t.rows.push_back(cells({"SL#", "ITEM", "PRICE", "QTY", "DISC", "AMT"}));
     } else {
-        t.columns = {TableColumn::content(Align::Center), TableColumn::fixed(110, Align::Left), TableColumn::fixed(50, Align::Center),
-                     TableColumn::content(right), TableColumn::content(right), TableColumn::content(right),
-                     TableColumn::content(right), TableColumn::content(right), TableColumn::content(right)};
+        // HSN codes have up to 8 digits: 8 x 0.572 em of the table's 11 pt face and 5 pt of padding
+        // each side need 61 pt.
+        t.columns = {
+            TableColumn::content(Align::Center),
+            TableColumn::fixed(110, Align::Left),
+            TableColumn::fixed(62, Align::Center),
+            TableColumn::content(right),
+            TableColumn::content(right),
+            TableColumn::content(right),
+            TableColumn::content(right),
+            TableColumn::content(right),
+            TableColumn::content(right)};
         const QString rate = vat ? QStringLiteral("VAT%") : interState ? QStringLiteral("IGST%") : QStringLiteral("GST%");
         const QString tax = vat ? QStringLiteral("VAT") : interState ? QStringLiteral("IGST") : QStringLiteral("GST");
         t.rows.push_back(cells({"SL#", "ITEM", "HSN", "PRICE", "QTY", "DISC", rate, tax, "AMT"}));
@@ -248,6 +260,8 @@ Table totalsTable(const InvoiceDocumentInput& in, Variant v, const Colors& c)
         row.append(money(value));
     };
     const bool interState = in.lines.front().igstRate > 0;
+    // The halves of the GST printed, by the one rule of every document.
+    const TaxHalves halves = TaxHalves::of(s.totalGst);
     switch (v) {
     case Variant::VatCess:
     case Variant::Vat:
@@ -256,17 +270,27 @@ Table totalsTable(const InvoiceDocumentInput& in, Variant v, const Colors& c)
             add(QStringLiteral("CESS"), s.totalCess);
         break;
     case Variant::GstCess:
-        add(interState ? QStringLiteral("IGST") : QStringLiteral("GST"), s.totaliGst > 0 ? s.totaliGst : s.totalGst);
-        if (s.totalCgst > 0)
-            add(QStringLiteral("CGST"), s.totalCgst);
-        if (s.totalSgst > 0)
-            add(QStringLiteral("SGST"), s.totalSgst);
-        add(QStringLiteral("CESS"), s.totalCess);
-        break;
     case Variant::Gst:
-        add(interState ? QStringLiteral("IGST") : QStringLiteral("GST"), interState ? s.totaliGst : s.totalGst);
-        add(QStringLiteral("CGST"), s.totalCgst);
-        add(QStringLiteral("SGST"), s.totalSgst);
+        if (paiseOf(s.totalGst) > 0 && paiseOf(s.totaliGst) > 0) {
+            // Lines of both kinds: each tax in its own column, so the totals hold them all.
+            add(QStringLiteral("GST"), s.totalGst);
+            add(QStringLiteral("CGST"), halves.central());
+            add(QStringLiteral("SGST"), halves.state());
+            add(QStringLiteral("IGST"), s.totaliGst);
+        } else if (v == Variant::GstCess) {
+            add(interState ? QStringLiteral("IGST") : QStringLiteral("GST"),
+                s.totaliGst > 0 ? s.totaliGst : s.totalGst);
+            if (halves.centralPaise > 0)
+                add(QStringLiteral("CGST"), halves.central());
+            if (halves.statePaise > 0)
+                add(QStringLiteral("SGST"), halves.state());
+        } else {
+            add(interState ? QStringLiteral("IGST") : QStringLiteral("GST"), interState ? s.totaliGst : s.totalGst);
+            add(QStringLiteral("CGST"), halves.central());
+            add(QStringLiteral("SGST"), halves.state());
+        }
+        if (v == Variant::GstCess)
+            add(QStringLiteral("CESS"), s.totalCess);
         break;
     case Variant::Plain:
         break;
@@ -382,14 +406,22 @@ QString PdfInvoiceDocument::title(const InvoiceDocumentInput& in)
     return estimate ? QStringLiteral("ESTIMATE") : QStringLiteral("INVOICE");
 }
 
+double PdfInvoiceDocument::netAmount(const InvoiceDocumentInput& in)
+{
+    const double bill = in.header.firstBillAmount;
+    return in.print.roundOff ? NumberFormat::round(bill, 0) : bill;
+}
+
 QString PdfInvoiceDocument::paymentText(const InvoiceDocumentInput& in)
 {
-    const PaymentPayee payee{in.business.upiId, in.business.name, in.business.currency, false};
+    // The code asks for the net the document prints.
+    const PaymentPayee payee{in.business.upiId, in.business.name, in.business.currency, in.print.roundOff};
+    const double net = netAmount(in);
     if (in.kind == InvoiceDocumentKind::TaxInvoice)
-        return paymentLink(payee, in.header.billAmount, QStringLiteral("Invoice No. "), in.header.reference);
+        return paymentLink(payee, net, QStringLiteral("Invoice No. "), in.header.reference);
     // The short number the estimate screens show; a shorter id as it is.
     const QString& id = in.header.reference;
-    return paymentLink(payee, in.header.billAmount, QStringLiteral("Estimate ID. "), id.size() >= 15 ? id.mid(6, 9) : id);
+    return paymentLink(payee, net, QStringLiteral("Estimate ID. "), id.size() >= 15 ? id.mid(6, 9) : id);
 }
 
 std::optional<Document> PdfInvoiceDocument::document(const InvoiceDocumentInput& in, DocumentFailure* why)
@@ -452,7 +484,9 @@ std::optional<Document> PdfInvoiceDocument::document(const InvoiceDocumentInput&
     body.push_back(totalsTable(in, variant, c));
     const double bill = in.header.firstBillAmount;
     const double rounding = roundingOf(bill);
-    const bool withCess = estimate ? in.header.firstTotalCess > 0 : !in.cess.empty();
+    // The cess table holds the business's entries (and the rounding beside them); with no entry
+    // there is none, and the rounding stands under the net.
+    const bool withCess = !in.cess.empty() && (!estimate || in.totals.totalCess > 0);
     if (withCess) {
         body.push_back(Spacer{10});
         body.push_back(cessTable(in, c, rounding));
@@ -460,9 +494,10 @@ std::optional<Document> PdfInvoiceDocument::document(const InvoiceDocumentInput&
     body.push_back(Spacer{10});
 
     // 10. Amount row.
-    const double net = in.print.roundOff ? NumberFormat::round(bill, 0) : bill;
+    const double net = netAmount(in);
     Table words = oneColumn(QStringLiteral("NET AMT (IN WORDS)"), c);
-    words.rows.push_back(styledRow(amountInWordsLine(net), TextStyle(11, false, c.normal)));
+    words.rows.push_back(
+        styledRow(amountInWordsLine(net, wordsCurrencyOf(b.countryCode)), TextStyle(11, false, c.normal)));
     if (!estimate && in.totals.totalLoyaltyPoints > 0)
         words.rows.push_back(
             styledRow(QStringLiteral("LOYALTY POINTS: ") + money(in.totals.totalLoyaltyPoints), TextStyle(10, false, c.description)));
@@ -511,13 +546,15 @@ std::optional<Document> PdfInvoiceDocument::document(const InvoiceDocumentInput&
                 bank.blocks.push_back(text(QString::fromLatin1(label) + *value, small, c.normal));
     }
     closing.columns.push_back(std::move(bank));
-    const bool upi = in.print.printQrCode
+    // No code without a UPI id: it would pay nobody.
+    const QString payment = paymentText(in);
+    const bool upi = in.print.printQrCode && !payment.isEmpty()
         && (estimate || in.header.paymentMethod.toLower().contains(QLatin1String("upi")));
     if (upi) {
         RowColumn code;
         code.blocks.push_back(text(QStringLiteral("UPI QRCODE"), small, estimate ? kBlack : c.title, Align::Center, true, true));
         code.blocks.push_back(Spacer{5});
-        code.blocks.push_back(pdf::QrCode(paymentText(in).toUtf8(), 60, estimate ? kBlack : c.normal));
+        code.blocks.push_back(pdf::QrCode(payment.toUtf8(), 60, estimate ? kBlack : c.normal));
         closing.columns.push_back(std::move(code));
     }
     RowColumn sign;

@@ -45,15 +45,14 @@ struct InvoiceDocumentHeader {
     double firstTotalCess = 0;
 };
 
-// The sums of the screen that starts the document.
+// The sums of the screen that starts the document. CGST and SGST are the halves of
+// `totalGst` (TaxHalves), printed from it.
 struct InvoiceDocumentTotals {
     double totalPrice = 0;
     double totalQty = 0;
     double totalDiscount = 0;
     double totalGst = 0;
     double totaliGst = 0;
-    double totalCgst = 0;
-    double totalSgst = 0;
     double totalVat = 0;
     double totalCess = 0;
     double totalAddlCess = 0;
@@ -157,7 +156,9 @@ public:
     // "Sales-Invoice.pdf" or "Sales-Estimate.pdf", also the share subject.
     static QString fileName(InvoiceDocumentKind kind);
     static QString title(const InvoiceDocumentInput& input);
-    // The UPI payment text: the header's unrounded bill with the document's note.
+    // The NET AMT printed: the first line's bill, rounded to whole units when bills are rounded.
+    static double netAmount(const InvoiceDocumentInput& input);
+    // The UPI payment link for that net with the document's note; empty without a UPI id.
     static QString paymentText(const InvoiceDocumentInput& input);
     // Nothing, with the reason, when there is no line or the logo or seal cannot be read.
     static std::optional<pdf::Document> document(const InvoiceDocumentInput& input, DocumentFailure* why);

@@ -4,6 +4,7 @@
 #include "sales_report/core/list_request.h"
 #include "shell/global/app_data.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/l10n/left_to_right.h"
 
 namespace nv {
 
@@ -168,7 +169,8 @@ QString EstimateListRules::unreadableQueueText()
 
 QString EstimateDetailsRules::numberLine(const QString& estimateId, const QList<EstimateDetailsListModel>& lines)
 {
-    QString text = pick("Estimate#", "تقدير #") + QLatin1Char(' ') + EstimateListRules::shortId(estimateId);
+    QString text =
+        pick("Estimate#", "تقدير #") + QLatin1Char(' ') + leftToRight(EstimateListRules::shortId(estimateId));
     if (!lines.isEmpty() && lines.first().taxInclusive == QLatin1String("true"))
         text += QLatin1Char(' ') + pick(" (Tax inclusive)", "(شامل الضريبة)");
     return text;

@@ -117,7 +117,9 @@ int AddItemForm::inputLimit(ItemField field, ItemFormKind kind)
 {
     const bool edit = kind == ItemFormKind::Edit;
     switch (field) {
-    case F::Barcode: return edit ? 20 : 10;
+    // 20, as the check allows: an EAN-13 or a longer code is kept whole in both forms.
+    case F::Barcode:
+        return 20;
     case F::Item: return edit ? 512 : 256;
     case F::HsnCode:
     case F::RackCode: return edit ? 12 : 6;

@@ -1,6 +1,7 @@
 #include "printing/core/india_gst_receipt.h"
 
 #include "platform/decimal/number_format.h"
+#include "platform/decimal/tax_halves.h"
 
 namespace nv {
 
@@ -35,7 +36,7 @@ QByteArray IndiaGstReceipt::build(const QList<ReceiptLine>& lines, escpos::Paper
 
     const QString hsnPrefix = m_source == ReceiptSource::Counter ? QStringLiteral("HSN/SAC No: ") : QStringLiteral("HSN/SAC:");
     double netSum = 0, discountTotal = 0, quantityTotal = 0, loyaltyTotal = 0;
-    double gstTotal = 0, igstTotal = 0, cgstTotal = 0, sgstTotal = 0, utgstTotal = 0, addlCessTotal = 0;
+    double gstTotal = 0, igstTotal = 0, addlCessTotal = 0;
     int number = 0;
     for (const ReceiptLine& l : lines) {
         const LineAmount a = LineAmount::of(l);
@@ -48,16 +49,10 @@ QByteArray IndiaGstReceipt::build(const QList<ReceiptLine>& lines, escpos::Paper
             const double i = a.amount * l.igstRate / (100 + l.igstRate);
             gstTotal += g;
             igstTotal += i;
-            cgstTotal += g / 2;
-            sgstTotal += g / 2;
-            utgstTotal += g / 2;
             addlCessTotal += (a.amount - g - i) * l.addlCessRate / 100;
         } else {
             gstTotal += a.amount * l.gstRate / 100;
             igstTotal += a.amount * l.igstRate / 100;
-            cgstTotal += a.amount * l.cgstRate / 100;
-            sgstTotal += a.amount * l.sgstRate / 100;
-            utgstTotal += a.amount * l.utgstRate / 100;
             addlCessTotal += a.amount * l.addlCessRate / 100;
         }
 
@@ -78,13 +73,15 @@ QByteArray IndiaGstReceipt::build(const QList<ReceiptLine>& lines, escpos::Paper
     if (discountTotal > 0)
         w.leftRight(QStringLiteral("DISCOUNT:"), NumberFormat::money(discountTotal));
     w.taxableLine(inclusive, netSum, taxTotal);
-    if (cgstTotal > 0)
-        w.leftRight(QStringLiteral("CGST:"), NumberFormat::money(cgstTotal));
-    if (sgstTotal > 0 || utgstTotal > 0) {
+    // The halves of the GST printed, by the one rule of every document.
+    const TaxHalves halves = TaxHalves::of(gstTotal);
+    if (halves.centralPaise > 0)
+        w.leftRight(QStringLiteral("CGST:"), NumberFormat::money(halves.central()));
+    if (halves.statePaise > 0) {
         if (m_settings.stateGst == QLatin1String("SGST"))
-            w.leftRight(QStringLiteral("SGST:"), NumberFormat::money(sgstTotal));
+            w.leftRight(QStringLiteral("SGST:"), NumberFormat::money(halves.state()));
         else
-            w.leftRight(QStringLiteral("UTGST:"), NumberFormat::money(utgstTotal));
+            w.leftRight(QStringLiteral("UTGST:"), NumberFormat::money(halves.state()));
     }
     if (igstTotal > 0)
         w.leftRight(QStringLiteral("IGST:"), NumberFormat::money(igstTotal));
@@ -98,7 +95,7 @@ QByteArray IndiaGstReceipt::build(const QList<ReceiptLine>& lines, escpos::Paper
     else
         w.out().text(QStringLiteral("ITEM(S):") + items + QStringLiteral(" GST:") + NumberFormat::money(gstTotal), count);
     w.loyalty(loyaltyTotal);
-    w.upiBlock(paymentMode, m_source, unrounded);
+    w.upiBlock(paymentMode, m_source, bill.total);
     w.closing();
     return w.takeBytes();
 }

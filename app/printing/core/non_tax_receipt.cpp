@@ -55,7 +55,7 @@ QByteArray NonTaxReceipt::build(const QList<ReceiptLine>& lines, escpos::Paper p
     count.align = Align::Center;
     const QString items = lines.size() == 1 ? QStringLiteral("ITEM:1") : QStringLiteral("ITEMS: ") + QString::number(lines.size());
     w.out().text(items + QStringLiteral(" QTY:") + NumberFormat::quantity(quantityTotal), count);
-    w.upiBlock(paymentMode, m_source, netSum);
+    w.upiBlock(paymentMode, m_source, bill.total);
     w.closing();
     return w.takeBytes();
 }

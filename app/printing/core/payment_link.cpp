@@ -26,16 +26,16 @@ PaymentPayee PaymentPayee::fromAppData()
 
 QString paymentLink(const PaymentPayee& payee, double amount, const QString& invoiceNo)
 {
-    if (payee.upiId.isEmpty())
-        return {};
     return paymentLink(payee, amount, QStringLiteral("Invoice No. "), invoiceNo);
 }
 
 QString paymentLink(const PaymentPayee& payee, double amount, const QString& note, const QString& reference)
 {
+    if (payee.upiId.trimmed().isEmpty())
+        return {};
     const double shown = payee.roundOff ? NumberFormat::round(amount, 0) : amount;
     return QStringLiteral("upi://pay?pa=") + encoded(payee.upiId) + QStringLiteral("&pn=") + encoded(payee.name)
-        + QStringLiteral("&am=") + NumberFormat::money(shown) + QStringLiteral("&tn=") + note + encoded(reference)
+        + QStringLiteral("&am=") + NumberFormat::money(shown) + QStringLiteral("&tn=") + encoded(note + reference)
         + QStringLiteral("&cu=") + encoded(payee.currency);
 }
 

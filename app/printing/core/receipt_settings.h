@@ -29,9 +29,10 @@ struct ReceiptSettings {
     double cessRate = 0.0;
     bool enableRoundingOff = true;
     bool printUpiQrCode = false;
-    // The payment link the counter built at checkout, printed on the receipt of that sale.
+    // The payment link the counter built at checkout: the counter's receipt prints a UPI code
+    // only after a checkout that made one.
     QString upiPayload;
-    // Whom a reprint's own payment link pays.
+    // Whom the receipt's payment link pays; it asks for the net the receipt prints.
     PaymentPayee payee;
 
     static ReceiptSettings fromAppData(const QString& paperText);

@@ -116,9 +116,8 @@ void ReceiptWriter::itemName(int number, const QString& item)
 {
     Style s;
     s.font = m_itemFont;
-    // A name in another script prints as a raster line, whole; a Latin one as 7-bit text.
-    const QString name = escpos::printableAsText(item) ? escpos::asciiOnly(item) : item;
-    m_out.text(QString::number(number) + QLatin1Char('.') + name, s);
+    // A name with any character outside printable ASCII prints as a raster line, whole.
+    m_out.text(QString::number(number) + QLatin1Char('.') + item, s);
 }
 
 void ReceiptWriter::itemTableHeading(bool withDiscount, const QString& rateHeading)
@@ -309,9 +308,11 @@ void ReceiptWriter::upiBlock(const QString& paymentMode, ReceiptSource source, d
 {
     if (!paymentMode.toLower().contains(QLatin1String("upi")) || !m_settings.printUpiQrCode)
         return;
-    const QString payload = source == ReceiptSource::Counter
-        ? m_settings.upiPayload
-        : paymentLink(m_settings.payee, billTotal, first().invoiceNo);
+    // The counter's receipt prints a code where its checkout made one; either asks for the net
+    // this receipt prints.
+    if (source == ReceiptSource::Counter && m_settings.upiPayload.isEmpty())
+        return;
+    const QString payload = paymentLink(m_settings.payee, billTotal, first().invoiceNo);
     if (payload.isEmpty())
         return;
     m_out.reset();

@@ -50,8 +50,8 @@ public:
     static double cessRate(ReceiptSource source, const ReceiptLine& first, double businessRate);
 
     void leftRight(const QString& left, const QString& right, const escpos::Style& style = {});
-    // The item name text: the line's number, "." and the name in 7-bit ASCII; a name with
-    // characters outside Latin-1 as it stands (it prints as a raster line).
+    // The item name text: the line's number, "." and the name as it stands (a name with a
+    // character outside printable ASCII prints as a raster line).
     void itemName(int number, const QString& item);
     // The item table's heading (bold, right-aligned, item font), a rule and a reset. The
     // discount column is shown when `withDiscount`, the rate column when `rateHeading` is set.
@@ -79,8 +79,8 @@ public:
     // Previous-due total, "=" rule and the payment line against the (rounded) bill total.
     void settlement(double billTotal);
     void loyalty(double points);
-    // The UPI block: the counter's receipt prints the payment link of its checkout, a reprint
-    // the link of its own invoice and amount.
+    // The UPI block: the payment link of the receipt's invoice for `billTotal`, the net it
+    // prints; on the counter's receipt only where its checkout made a link.
     void upiBlock(const QString& paymentMode, ReceiptSource source, double billTotal);
     void closing();
 

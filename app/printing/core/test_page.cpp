@@ -16,6 +16,39 @@ escpos::Paper TestPage::paperOf(const QString& paperText)
     return paperText == QLatin1String("58mm") ? Paper::Mm58 : Paper::Mm80;
 }
 
+namespace {
+
+// The text in lines of at most `width` characters, broken between words; a word longer than
+// the line is cut where it must.
+QStringList wordWrapped(const QString& text, int width)
+{
+    QStringList lines;
+    QString line;
+    for (QString word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        while (word.size() > width) {
+            if (!line.isEmpty()) {
+                lines << line;
+                line.clear();
+            }
+            lines << word.left(width);
+            word = word.mid(width);
+        }
+        if (line.isEmpty())
+            line = word;
+        else if (line.size() + 1 + word.size() <= width)
+            line += QLatin1Char(' ') + word;
+        else {
+            lines << line;
+            line = word;
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    return lines;
+}
+
+}  // namespace
+
 QByteArray TestPage::build(const TestPageContent& c)
 {
     const QString stamp = QLocale::c().toString(c.now, QStringLiteral("yyyy/MM/dd hh:mm:ss AP"));
@@ -34,17 +67,24 @@ QByteArray TestPage::build(const TestPageContent& c)
     out.text(QStringLiteral("CLOUD BILLING PLATFORM"), line);
     out.lineFeed();
     out.reset();
-    out.text(QStringLiteral("With Norvado Cloud, you have the power to control your business anytime, anywhere."), line);
-    out.text(QStringLiteral("Printer Name: ") + c.deviceName, line);
+    // Broken between words at the paper's width, not by the printer inside a word.
+    auto wrapped = [&](const QString& text) {
+        for (const QString& part : wordWrapped(text, out.charsPerLine()))
+            out.text(part, line);
+    };
+    wrapped(QStringLiteral("With Norvado Cloud, you have the power to control your business anytime, anywhere."));
+    wrapped(QStringLiteral("Printer Name: ") + c.deviceName);
     if (!c.productId.isEmpty())
-        out.text(QStringLiteral("Product ID: ") + c.productId, line);
+        wrapped(QStringLiteral("Product ID: ") + c.productId);
     if (!c.vendorId.isEmpty())
-        out.text(QStringLiteral("Vendor ID: ") + c.vendorId, line);
-    out.text(QStringLiteral("Printer type: ") + c.kindName.toUpper(), line);
-    out.text(QStringLiteral("Paper size: ") + c.paperText, line);
-    out.text(QStringLiteral("App Version: ") + c.appVersion, line);
-    out.text(QStringLiteral("Visit ") + c.productWebsite, line);
-    out.text(QStringLiteral("Powered by ") + c.makerWebsite, line);
+        wrapped(QStringLiteral("Vendor ID: ") + c.vendorId);
+    wrapped(QStringLiteral("Printer type: ") + c.kindName.toUpper());
+    wrapped(QStringLiteral("Paper size: ") + c.paperText);
+    wrapped(QStringLiteral("App Version: ") + c.appVersion);
+    if (!c.productWebsite.isEmpty())
+        wrapped(QStringLiteral("Visit ") + c.productWebsite);
+    if (!c.makerWebsite.isEmpty())
+        wrapped(QStringLiteral("Powered by ") + c.makerWebsite);
     out.rule();
     if (!c.productWebsite.isEmpty())
         out.qrCode(escpos::encodeText(c.productWebsite), 8);

@@ -67,7 +67,7 @@ QByteArray VatReceipt::build(const QList<ReceiptLine>& lines, escpos::Paper pape
                      + NumberFormat::money(taxTotal),
                  count);
     w.loyalty(loyaltyTotal);
-    w.upiBlock(paymentMode, m_source, unrounded);
+    w.upiBlock(paymentMode, m_source, bill.total);
     w.closing();
     return w.takeBytes();
 }

@@ -4,6 +4,7 @@
 #include "shell/global/app_data.h"
 #include "shell/l10n/app_localizations.h"
 #include "platform/decimal/number_format.h"
+#include "platform/decimal/tax_halves.h"
 
 namespace nv {
 
@@ -35,8 +36,6 @@ InvoiceTotals totalsOf(const QList<Line>& lines)
         t.totalDiscount += l.totalDiscount;
         t.totalGst += l.totalGst;
         t.totaliGst += l.totaliGst;
-        t.totalCgst += l.totalGst / 2;
-        t.totalSgst += l.totalGst / 2;
         t.totalVat += l.totalVat;
         t.totalCess += l.totalCess;
         t.totalAddlCess += l.totalAddlCess;
@@ -46,6 +45,10 @@ InvoiceTotals totalsOf(const QList<Line>& lines)
         }
         t.totalProfit += l.totalProfit;
     }
+    // The halves of the GST as every document prints them.
+    const TaxHalves halves = TaxHalves::of(t.totalGst);
+    t.totalCgst = halves.central();
+    t.totalSgst = halves.state();
     return t;
 }
 
@@ -121,10 +124,9 @@ QString cellOf(const Line& l, LineColumn column)
     return {};
 }
 
-// `unsignedChange`: the change is shown without its minus.
-template<class Line>
-QList<SummaryCell> totalsRowOf(const QList<Line>& lines, const InvoiceTotals& t, const QString& role,
-                               const QString& taxSystem, bool unsignedChange)
+template <class Line>
+QList<SummaryCell>
+totalsRowOf(const QList<Line>& lines, const InvoiceTotals& t, const QString& role, const QString& taxSystem)
 {
     const bool admin = role == QLatin1String("Admin");
     const bool has = !lines.isEmpty();
@@ -147,10 +149,12 @@ QList<SummaryCell> totalsRowOf(const QList<Line>& lines, const InvoiceTotals& t,
     if (has && t.totalAddlCess > 0)
         out << SummaryCell{pick("ADD'L CESS", "الضريبة الإضافية"), money(t.totalAddlCess)};
     out << SummaryCell{pick("PAID", "تم الدفع"), money(has ? lines.first().paidAmount : 0.0)};
-    QString change = has ? money(lines.first().balanceAmount) : QString();
-    if (unsignedChange)
-        change.remove(QLatin1Char('-'));
-    out << SummaryCell{pick("CHANGE", "تغيير"), change};
+    // A balance below 0 is still to be paid: "DUE", as the printed documents say it.
+    const double balance = has ? lines.first().balanceAmount : 0.0;
+    if (paiseOf(balance) < 0)
+        out << SummaryCell{pick("DUE", "مستحق"), money(-balance)};
+    else
+        out << SummaryCell{pick("CHANGE", "تغيير"), has ? money(balance) : QString()};
     if (has && t.totalRoundingOff > 0)
         out << SummaryCell{pick("ROUNDED OFF", "مدور"), money(t.totalRoundingOff)};
     if (admin)
@@ -233,14 +237,13 @@ QString InvoiceDetailsRules::lineCell(const EstimateDetailsListModel& line, Line
 QList<SummaryCell> InvoiceDetailsRules::totalsRow(const QList<SalesInvoiceListModel>& lines, const InvoiceTotals& t,
                                                   const QString& role, const QString& taxSystem)
 {
-    // A negative balance keeps its sign.
-    return totalsRowOf(lines, t, role, taxSystem, false);
+    return totalsRowOf(lines, t, role, taxSystem);
 }
 
 QList<SummaryCell> InvoiceDetailsRules::totalsRow(const QList<EstimateDetailsListModel>& lines, const InvoiceTotals& t,
                                                   const QString& role, const QString& taxSystem)
 {
-    return totalsRowOf(lines, t, role, taxSystem, true);
+    return totalsRowOf(lines, t, role, taxSystem);
 }
 
 json::Json InvoiceDetailsRules::customerBody(const QString& customerId)

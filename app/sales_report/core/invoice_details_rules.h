@@ -39,7 +39,8 @@ struct InvoiceTotals {
 enum class LineColumn { Item, Price, Cost, Qty, Disc, Rate, Gst, VatRate, Vat, AddlCess, Amt, Profit };
 
 // The line tables of an invoice and of an estimate share their columns, cells and totals; an
-// estimate heads its tax column "IGST" when it is inter-state and shows its change unsigned.
+// estimate heads its tax column "IGST" when it is inter-state. A balance below 0 shows as
+// "DUE" with the amount still to be paid, as the printed documents show it.
 struct InvoiceDetailsRules {
     // The line table's columns after the position.
     static QList<LineColumn> lineColumns(const QList<SalesInvoiceListModel>& lines, const QString& role,

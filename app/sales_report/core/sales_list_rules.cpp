@@ -4,6 +4,7 @@
 #include "shell/global/app_data.h"
 #include "shell/l10n/app_localizations.h"
 #include "platform/decimal/number_format.h"
+#include "shell/l10n/left_to_right.h"
 
 #include <QStringList>
 
@@ -17,7 +18,7 @@ QString summaryHtml(const QList<SummaryCell>& cells)
     for (const SummaryCell& c : cells)
         parts << QStringLiteral("<td style='padding: 0 10px; text-align: center;'><span style='color:#607D8B;"
                                 " font-size: 11px;'>%1</span><br><b>%2</b></td>")
-                     .arg(c.header.toHtmlEscaped(), c.value.toHtmlEscaped());
+                     .arg(c.header.toHtmlEscaped(), leftToRight(c.value).toHtmlEscaped());
     if (L10n::isArabic())
         std::reverse(parts.begin(), parts.end());  // a rich-text table is not mirrored
     return QStringLiteral("<table><tr>%1</tr></table>").arg(parts.join(QString()));

@@ -3,6 +3,7 @@
 #include "shell/global/program_settings.h"
 
 #include "shell/l10n/app_localizations.h"
+#include "shell/l10n/left_to_right.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -100,7 +101,7 @@ QString SharedPreferencesHelper::recoveryText(const StoreRecovery& recovery)
                            QStringLiteral("لم يمكن قراءة أي مبيعات منتظرة دون اتصال."));
 
     // The isolates keep a path left to right inside Arabic text.
-    const QString aside = QStringLiteral("\u2066%1\u2069").arg(QDir::toNativeSeparators(recovery.damagedPath));
+    const QString aside = leftToRight(QDir::toNativeSeparators(recovery.damagedPath));
     if (QFileInfo(recovery.damagedPath).isDir())
         text << L10n::pick(QStringLiteral("The folder that stood in the file's place was moved to %1."),
                            QStringLiteral("تم نقل المجلد الذي كان في مكان الملف إلى %1."))

@@ -106,19 +106,6 @@ std::string ownBusiness(const RouteRequest& req, const BodyFields& body)
     return businessId;
 }
 
-void putTotals(Json& out, const LineAmounts& a)
-{
-    out["total_cost"] = money(a.cost);
-    out["total_price"] = money(a.price);
-    out["total_discount"] = money(a.discount);
-    out["total_profit"] = money(a.profit);
-    out["total_vat"] = money(a.vat);
-    out["total_gst"] = money(a.gst);
-    out["total_igst"] = money(a.igst);
-    out["total_cess"] = money(a.cess);
-    out["total_addl_cess"] = money(a.addlCess);
-}
-
 bool matches(const std::string& id, const std::string& search)
 {
     if (search.empty())
@@ -191,14 +178,8 @@ Reply getEstimateById(const RouteRequest& req)
     const BodyFields body = req.fields();
     const std::string businessId = ownBusiness(req, body);
     Json list = Json::array();
-    for (const Json& stored : linesOf(req.db, req.caller.account, businessId, body.text("estimate_id"))) {
-        Json line = asListedLine(stored);
-        line["estimate_id"] = textOf(stored, "sales_id");
-        line.erase("sales_id");
-        line["estimate_date"] = textOf(stored, "sales_date");
-        putTotals(line, amountsOf(stored));
-        list.push_back(std::move(line));
-    }
+    for (const Json& stored : linesOf(req.db, req.caller.account, businessId, body.text("estimate_id")))
+        list.push_back(listedEstimateLine(stored));
     return Reply::json(list);
 }
 

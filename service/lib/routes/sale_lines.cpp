@@ -227,4 +227,37 @@ LineAmounts sumOf(const std::vector<Json>& lines)
     return sum;
 }
 
+void putTotals(Json& out, const LineAmounts& a)
+{
+    out["total_cost"] = money(a.cost);
+    out["total_price"] = money(a.price);
+    out["total_discount"] = money(a.discount);
+    out["total_profit"] = money(a.profit);
+    out["total_vat"] = money(a.vat);
+    out["total_gst"] = money(a.gst);
+    out["total_igst"] = money(a.igst);
+    out["total_cess"] = money(a.cess);
+    out["total_addl_cess"] = money(a.addlCess);
+}
+
+Json listedSaleLine(const Json& stored)
+{
+    Json line = asListedLine(stored);
+    const LineAmounts a = amountsOf(stored);
+    putTotals(line, a);
+    line["total_loyalty_points"] = money(a.loyalty);
+    line["total_rounding_off"] = "0.00";
+    return line;
+}
+
+Json listedEstimateLine(const Json& stored)
+{
+    Json line = asListedLine(stored);
+    line["estimate_id"] = textOf(stored, "sales_id");
+    line.erase("sales_id");
+    line["estimate_date"] = textOf(stored, "sales_date");
+    putTotals(line, amountsOf(stored));
+    return line;
+}
+
 }  // namespace nv::service::sale_lines

@@ -71,5 +71,13 @@ std::optional<Json> customerOf(StateDb& db, const std::string& account, const st
 
 // Numbers of a stored line as the lists send them: decimal texts, token_number a number.
 Json asListedLine(const Json& stored);
+// The amounts as the total_* texts of a listed line or header (cost, price, discount, profit,
+// taxes, cess).
+void putTotals(Json& out, const LineAmounts& a);
+// A stored sale line as "nv-get-sales-id" sends it: listed, with its own totals.
+Json listedSaleLine(const Json& stored);
+// A stored estimate line as "nv-get-estimate-id" sends it: listed, its ids and date under the
+// estimate's keys, with its own totals.
+Json listedEstimateLine(const Json& stored);
 
 }  // namespace nv::service::sale_lines

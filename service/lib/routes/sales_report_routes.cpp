@@ -168,22 +168,8 @@ Reply getSalesById(const RouteRequest& req)
     std::string businessId;
     ownBusiness(req, body, businessId);
     Json list = Json::array();
-    for (const Json& stored : linesOf(req.db, req.caller.account, businessId, body.text("invoice_id"))) {
-        Json line = asListedLine(stored);
-        const LineAmounts a = amountsOf(stored);
-        line["total_cost"] = money(a.cost);
-        line["total_price"] = money(a.price);
-        line["total_discount"] = money(a.discount);
-        line["total_profit"] = money(a.profit);
-        line["total_vat"] = money(a.vat);
-        line["total_gst"] = money(a.gst);
-        line["total_igst"] = money(a.igst);
-        line["total_cess"] = money(a.cess);
-        line["total_addl_cess"] = money(a.addlCess);
-        line["total_loyalty_points"] = money(a.loyalty);
-        line["total_rounding_off"] = "0.00";
-        list.push_back(std::move(line));
-    }
+    for (const Json& stored : linesOf(req.db, req.caller.account, businessId, body.text("invoice_id")))
+        list.push_back(listedSaleLine(stored));
     return Reply::json(list);
 }
 

@@ -218,7 +218,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("expected");
         QTest::newRow("ascii") << QStringLiteral("Tea 2") << QByteArray("Tea 2");
-        QTest::newRow("latin-1 kept") << QStringLiteral("Café") << QByteArray("Caf\xE9");
+        // No byte above 0x7F: a printer's code page would print it as something else.
+        QTest::newRow("latin-1 letter") << QStringLiteral("Café") << QByteArray("Caf?");
         QTest::newRow("arabic") << QStringLiteral("متجر") << QByteArray("????");
         QTest::newRow("quotes and bullet") << QStringLiteral("it’s ´x´ »y» •") << QByteArray("it's 'x' \"y\" .");
         QTest::newRow("one ? per character") << QString::fromUtf8("a\xF0\x9F\x98\x80" "b") << QByteArray("a?b");
@@ -296,8 +297,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("printable");
         QTest::newRow("ascii") << QStringLiteral("Tea 2") << true;
-        QTest::newRow("latin-1") << QStringLiteral("Café » ´") << true;
-        QTest::newRow("quote and bullet the printer takes") << QStringLiteral("it’s •") << true;
+        QTest::newRow("latin-1 letter") << QStringLiteral("Café") << false;
+        QTest::newRow("latin-1 sign") << QStringLiteral("5 £") << false;
+        QTest::newRow("no-break blank") << QStringLiteral("5\u00A0kg") << false;
+        QTest::newRow("marks that print as ascii") << QStringLiteral("it’s » ´ •") << true;
         QTest::newRow("arabic") << QStringLiteral("متجر") << false;
         QTest::newRow("emoji") << QString::fromUtf8("cake \xF0\x9F\x8E\x82") << false;
         QTest::newRow("en dash") << QStringLiteral("a – b") << false;
@@ -306,6 +309,18 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QTEST(nv::escpos::printableAsText(text), "printable");
+    }
+
+    // A printer's code page reads the bytes above 0x7F: the same byte is "é" in Latin-1 and
+    // "Θ" in code page 437; ASCII reads the same in both.
+    void codePages()
+    {
+        const QByteArray bytes("Caf\xE9 \xB0 ok\n");
+        QCOMPARE(decodeToText(bytes, CodePage::Latin1), QStringLiteral("  9|Caf\u00E9 \u00B0 ok|\n"));
+        QCOMPARE(decodeToText(bytes, CodePage::Cp437), QStringLiteral("  9|Caf\u0398 \u2591 ok|\n"));
+        QCOMPARE(
+            decodeToText(QByteArray("Tea 2\n"), CodePage::Cp437),
+            decodeToText(QByteArray("Tea 2\n"), CodePage::Latin1));
     }
 
     // GS v 0 m xL xH yL yH, rows from the top, the leftmost dot in the highest bit; a width
@@ -329,9 +344,9 @@ private Q_SLOTS:
         QCOMPARE(decodeToText(g.bytes()), QStringLiteral("[raster 16x2 ink 0..9]\n"));
     }
 
-    // A line Latin-1 cannot hold goes to the raster in the style in force, after the style
-    // commands it changes; every other line stays text. Without a raster, or when it draws
-    // nothing, the line prints with "?".
+    // A line that is not all printable ASCII (an accented letter too) goes to the raster in the
+    // style in force, after the style commands it changes; every other line stays text. Without
+    // a raster, or when it draws nothing, the line prints with "?".
     void textLinesTheRasterTakes()
     {
         BlockRaster raster;
@@ -342,12 +357,14 @@ private Q_SLOTS:
         g.text(QStringLiteral("Café"), centred);
         g.text(QStringLiteral("مقهى"), centred);
         g.text(QStringLiteral("after"), centred);
-        QCOMPARE(raster.texts, QStringList{QStringLiteral("مقهى")});
+        QCOMPARE(raster.texts, (QStringList{QStringLiteral("Café"), QStringLiteral("مقهى")}));
         QCOMPARE(raster.styles.first(), centred);
-        QCOMPARE(decodeToText(g.bytes()), QStringLiteral("[align center] [bold on]\n"
-                                                         "  4|Caf\u00E9|\n"
-                                                         "[raster 576x2 ink 8..15]\n"
-                                                         "  5|after|\n"));
+        QCOMPARE(
+            decodeToText(g.bytes()),
+            QStringLiteral("[align center] [bold on]\n"
+                           "[raster 576x2 ink 8..15]\n"
+                           "[raster 576x2 ink 8..15]\n"
+                           "  5|after|\n"));
 
         raster.blank = true;
         Generator fallback(Paper::Mm58, &raster);
@@ -370,13 +387,14 @@ private Q_SLOTS:
         g.feed(2);
         g.cut();
         g.raw(QByteArrayLiteral("tail"));
-        QCOMPARE(decodeToText(g.bytes()),
-                 QStringLiteral("[reset] [align right] [font B] [size w2 h1]\n"
-                                "  4|Caf\u00E9|\n"
-                                "[feed 2]\n"
-                                "  0||\n  0||\n  0||\n  0||\n  0||\n"
-                                "[cut full]\n"
-                                "  4|tail| (no line feed)\n"));
+        QCOMPARE(
+            decodeToText(g.bytes()),
+            QStringLiteral("[reset] [align right] [font B] [size w2 h1]\n"
+                           "  4|Caf?|\n"
+                           "[feed 2]\n"
+                           "  0||\n  0||\n  0||\n  0||\n  0||\n"
+                           "[cut full]\n"
+                           "  4|tail| (no line feed)\n"));
         const std::vector<DecodedItem> items = decode(g.bytes());
         QCOMPARE(items[4].kind, DecodedItem::Kind::Line);
         QCOMPARE(items[4].style.align, Align::Right);

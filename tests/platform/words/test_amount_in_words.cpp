@@ -9,55 +9,61 @@ using namespace nv;
 class TestAmountInWords : public QObject {
     Q_OBJECT
 private slots:
-    void words_data();
-    void words();
     void line_data();
     void line();
+    void units_data();
+    void units();
+    void edges();
 };
 
-void TestAmountInWords::words_data()
-{
-    QTest::addColumn<double>("amount");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("teens and tens") << 19.0 << "Nineteen Rupees";
-    QTest::newRow("twenty stands alone") << 20.0 << "Twenty Rupees";
-    QTest::newRow("hundreds without units take no and") << 200.0 << "Two Hundred Rupees";
-    QTest::newRow("a thousand and five, no hundreds") << 1005.0 << "One Thousand Five Rupees";
-    QTest::newRow("one lakh five thousand") << 105000.0 << "One Lakh Five Thousand Rupees";
-    QTest::newRow("plural names from ten on")
-        << 123456789.0 << "Twelve Crores Thirty Four Lakhs Fifty Six Thousands Seven Hundred and Eighty Nine Rupees";
-    QTest::newRow("the largest") << 999999999.0
-                                 << "Ninety Nine Crores Ninety Nine Lakhs Ninety Nine Thousands Nine Hundred and Ninety Nine Rupees";
-    QTest::newRow("paise") << 20.07 << "Twenty Rupees and Seven Paise";
-    QTest::newRow("paise as printed, 1.005 reads 1.01") << 1.005 << "One Rupees and One Paise";
-    QTest::newRow("paise rounding into a rupee") << 0.999 << "One Rupees";
-    QTest::newRow("zero") << 0.0 << "Zero Rupees";
-    QTest::newRow("below zero") << -5.0 << "Zero";
-    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << "Zero";
-    QTest::newRow("one crore") << 10000000.0 << "One Crore Rupees";
-    QTest::newRow("too large") << 1000000000.0 << "Number is too large";
-    QTest::newRow("too large once rounded") << 999999999.999 << "Number is too large";
-    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "Number is too large";
-}
-
-void TestAmountInWords::words()
-{
-    QFETCH(double, amount);
-    QFETCH(QString, expected);
-    QCOMPARE(amountInWords(amount), expected);
-}
-
-// The examples the invoice prints.
+// The line an invoice prints, worked by hand: Thousand, Lakh and Crore without a plural,
+// One Rupee and One Paisa, "and" after a hundred with units after it, crores counted in words.
 void TestAmountInWords::line_data()
 {
     QTest::addColumn<double>("amount");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("1234.50") << 1234.50 << "ONE THOUSAND TWO HUNDRED AND THIRTY FOUR RUPEES AND FIFTY PAISE ONLY";
-    QTest::newRow("150000") << 150000.0 << "ONE LAKH FIFTY THOUSANDS RUPEES ONLY";
+    QTest::newRow("0.01") << 0.01 << "ZERO RUPEES AND ONE PAISA ONLY";
     QTest::newRow("0.50") << 0.50 << "ZERO RUPEES AND FIFTY PAISE ONLY";
+    QTest::newRow("1") << 1.0 << "ONE RUPEE ONLY";
+    QTest::newRow("1.01") << 1.01 << "ONE RUPEE AND ONE PAISA ONLY";
+    QTest::newRow("19") << 19.0 << "NINETEEN RUPEES ONLY";
+    QTest::newRow("21") << 21.0 << "TWENTY ONE RUPEES ONLY";
+    QTest::newRow("100") << 100.0 << "ONE HUNDRED RUPEES ONLY";
     QTest::newRow("101") << 101.0 << "ONE HUNDRED AND ONE RUPEES ONLY";
+    QTest::newRow("110") << 110.0 << "ONE HUNDRED AND TEN RUPEES ONLY";
+    QTest::newRow("1000.05") << 1000.05 << "ONE THOUSAND RUPEES AND FIVE PAISE ONLY";
+    QTest::newRow("10000") << 10000.0 << "TEN THOUSAND RUPEES ONLY";
+    QTest::newRow("12000") << 12000.0 << "TWELVE THOUSAND RUPEES ONLY";
+    QTest::newRow("99999.99") << 99999.99
+                              << "NINETY NINE THOUSAND NINE HUNDRED AND NINETY NINE RUPEES AND NINETY NINE PAISE ONLY";
+    QTest::newRow("100000") << 100000.0 << "ONE LAKH RUPEES ONLY";
+    QTest::newRow("150000") << 150000.0 << "ONE LAKH FIFTY THOUSAND RUPEES ONLY";
+    QTest::newRow("1500000") << 1500000.0 << "FIFTEEN LAKH RUPEES ONLY";
+    QTest::newRow("1234567.89")
+        << 1234567.89
+        << "TWELVE LAKH THIRTY FOUR THOUSAND FIVE HUNDRED AND SIXTY SEVEN RUPEES AND EIGHTY NINE PAISE ONLY";
+    QTest::newRow("10000000") << 10000000.0 << "ONE CRORE RUPEES ONLY";
+    QTest::newRow("123456789.12")
+        << 123456789.12
+        << "TWELVE CRORE THIRTY FOUR LAKH FIFTY SIX THOUSAND SEVEN HUNDRED AND EIGHTY NINE RUPEES AND TWELVE PAISE ONLY";
+    QTest::newRow("999999999.99")
+        << 999999999.99
+        << "NINETY NINE CRORE NINETY NINE LAKH NINETY NINE THOUSAND NINE HUNDRED AND NINETY NINE RUPEES AND "
+           "NINETY NINE PAISE ONLY";
+    QTest::newRow("1000000000") << 1000000000.0 << "ONE HUNDRED CRORE RUPEES ONLY";
+    QTest::newRow("100000000000") << 100000000000.0 << "TEN THOUSAND CRORE RUPEES ONLY";
+    QTest::newRow("12345678901.25")
+        << 12345678901.25
+        << "ONE THOUSAND TWO HUNDRED AND THIRTY FOUR CRORE FIFTY SIX LAKH SEVENTY EIGHT THOUSAND NINE HUNDRED AND ONE RUPEES "
+           "AND TWENTY FIVE PAISE ONLY";
+    QTest::newRow("the largest")
+        << 9999999999999.99
+        << "NINE LAKH NINETY NINE THOUSAND NINE HUNDRED AND NINETY NINE CRORE NINETY NINE LAKH NINETY NINE "
+           "THOUSAND NINE HUNDRED AND NINETY NINE RUPEES AND NINETY NINE PAISE ONLY";
+    QTest::newRow("-5") << -5.0 << "MINUS FIVE RUPEES ONLY";
+    QTest::newRow("-0.01") << -0.01 << "MINUS ZERO RUPEES AND ONE PAISA ONLY";
     QTest::newRow("1181 rounded") << 1181.0 << "ONE THOUSAND ONE HUNDRED AND EIGHTY ONE RUPEES ONLY";
-    QTest::newRow("1180.5") << 1180.5 << "ONE THOUSAND ONE HUNDRED AND EIGHTY RUPEES AND FIFTY PAISE ONLY";
+    QTest::newRow("1005") << 1005.0 << "ONE THOUSAND FIVE RUPEES ONLY";
 }
 
 void TestAmountInWords::line()
@@ -65,6 +71,40 @@ void TestAmountInWords::line()
     QFETCH(double, amount);
     QFETCH(QString, expected);
     QCOMPARE(amountInWordsLine(amount), expected);
+}
+
+// A business outside India: no rupees, the fraction as hundredths.
+void TestAmountInWords::units_data()
+{
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("1181.50") << 1181.5 << "ONE THOUSAND ONE HUNDRED AND EIGHTY ONE AND 50/100 ONLY";
+    QTest::newRow("whole") << 230.0 << "TWO HUNDRED AND THIRTY AND 00/100 ONLY";
+    QTest::newRow("one") << 1.0 << "ONE AND 00/100 ONLY";
+    QTest::newRow("below one") << 0.05 << "ZERO AND 05/100 ONLY";
+    QTest::newRow("negative") << -12.3 << "MINUS TWELVE AND 30/100 ONLY";
+    QTest::newRow("lakh") << 150000.0 << "ONE LAKH FIFTY THOUSAND AND 00/100 ONLY";
+}
+
+void TestAmountInWords::units()
+{
+    QFETCH(double, amount);
+    QFETCH(QString, expected);
+    QCOMPARE(amountInWordsLine(amount, WordsCurrency::Units), expected);
+    QCOMPARE(amountInWordsLine(amount, wordsCurrencyOf(QStringLiteral("971"))), expected);
+}
+
+void TestAmountInWords::edges()
+{
+    // Paise as printed: 1.005 reads 1.01, 0.999 one rupee.
+    QCOMPARE(amountInWords(1.005), QStringLiteral("One Rupee and One Paisa"));
+    QCOMPARE(amountInWords(0.999), QStringLiteral("One Rupee"));
+    QCOMPARE(amountInWords(0.0), QStringLiteral("Zero Rupees"));
+    QCOMPARE(amountInWords(-0.001), QStringLiteral("Zero Rupees"));
+    QCOMPARE(amountInWords(10000000000000.0), QStringLiteral("Number is too large"));
+    QCOMPARE(amountInWords(std::numeric_limits<double>::infinity()), QStringLiteral("Number is too large"));
+    QCOMPARE(amountInWords(std::numeric_limits<double>::quiet_NaN()), QStringLiteral("Zero Rupees"));
+    QCOMPARE(wordsCurrencyOf(QStringLiteral("91")), WordsCurrency::Rupees);
 }
 
 QTEST_APPLESS_MAIN(TestAmountInWords)
