@@ -14,6 +14,7 @@
 #include "purchases/purchase_returned_list.h"
 #include "purchases/purchase_rows.h"
 #include "purchases/purchase_screen.h"
+#include "purchases/purchase_supplier_field.h"
 #include "purchases/return_purchase_invoice_details.h"
 #include "purchases/vendor_screen/vendor_forms.h"
 #include "sales_report/date_range_filter.h"

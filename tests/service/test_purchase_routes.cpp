@@ -148,7 +148,7 @@ private Q_SLOTS:
         QCOMPARE(list.size(), size_t(2));
         const json::Json& first = list.at(0);
         QCOMPARE(first.value("purchase_id", ""), std::string("PA1"));
-        QCOMPARE(first.value("vendor_name", ""), std::string("Sri Lakshmi Distributors"));
+        QCOMPARE(first.value("vendor_name", ""), std::string("SRI LAKSHMI DISTRIBUTORS"));
         QCOMPARE(first.value("bill_amount", ""), std::string("236.00"));
         QCOMPARE(first.value("total_cost", ""), std::string("250.00"));
         QCOMPARE(first.value("total_gst", ""), std::string("36.00"));
