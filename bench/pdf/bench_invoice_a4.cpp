@@ -32,7 +32,6 @@ InvoiceDocumentInput invoice(int lineCount)
         in.totals.totalGst += l.totalGst;
         in.header.firstBillAmount += l.totalPrice - l.totalDiscount + l.totalGst;
     }
-    in.totals.totalCgst = in.totals.totalSgst = in.totals.totalGst / 2;
     in.header.billAmount = in.header.firstBillAmount;
     InvoiceDocumentCustomer c;
     c.name = QStringLiteral("Ramesh Kumar");

@@ -191,6 +191,31 @@ private Q_SLOTS:
         QCOMPARE(svc().log().count("nv-add-inventory"), size_t(1));
     }
 
+    // An EAN-13 code typed key by key is kept whole, so the product is found by its scan and
+    // goes into the counter's basket.
+    void eanTypedIsKeptAndScanned()
+    {
+        Screen s;
+        s.fill(QString());
+        QTest::keyClicks(s.screen->field(F::Barcode), QStringLiteral("8901234000007"));
+        QCOMPARE(s.screen->field(F::Barcode)->text(), QStringLiteral("8901234000007"));
+        const QString id = s.screen->form().productId;
+        s.add();
+        QTRY_VERIFY(!appData().globalIsLoading);
+        QCOMPARE(
+            QString::fromStdString(storedProduct(id.toStdString())["barcode"].dump()),
+            QStringLiteral("\"8901234000007\""));
+        AppData& d = appData();
+        const InventoryListModel* scanned = d.globalProducts.byBarcode(QStringLiteral("8901234000007"));
+        QVERIFY(scanned);
+        QCOMPARE(scanned->productId, id);
+        Basket basket(d);
+        QVERIFY(basket.addScanned(*scanned) >= 0);
+        QCOMPARE(d.globalBasket.size(), 1);
+        QCOMPARE(d.globalBasket[0].barcode, QStringLiteral("8901234000007"));
+        QCOMPARE(d.globalBasket[0].unitPrice, 20.0);
+    }
+
     // A picture goes up after the product; the image store gives back the prepared file.
     void savedWithPicture()
     {

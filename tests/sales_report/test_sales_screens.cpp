@@ -397,8 +397,14 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.screen->isTableLoading());
         // The line table's figures are left-to-right runs too: a negative amount keeps its minus
         // in front in a right-to-left cell, where bare it would stand after the digits.
+        SalesInvoiceListModel sold;
+        sold.item = QStringLiteral("Tea");
+        sold.unitPrice = 12.5;
+        sold.itemQty = 1;
+        appData().globalSalesInvoice = {sold};
+        f.screen->model()->reload();
         const QAbstractItemModel* lines = f.screen->model();
-        QVERIFY(lines->rowCount() > 0);
+        QCOMPARE(lines->rowCount(), 1);
         for (int c = 0; c < lines->columnCount(); ++c) {
             const QString cell = lines->data(lines->index(0, c), Qt::DisplayRole).toString();
             if (!cell.isEmpty() && cell.front().isDigit())
