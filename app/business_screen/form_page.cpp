@@ -91,6 +91,15 @@ QToolButton* FormPage::addAction(const QString& text, const QString& tooltip)
     return button;
 }
 
+void FormPage::runAndClose(const std::function<void()>& callback)
+{
+    if (callback)
+        callback();
+    if (Navigator* nav = Navigator::of(this))
+        if (nav->currentPage() == this)
+            nav->pop();
+}
+
 QLabel* FormPage::introText(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);

@@ -42,6 +42,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // After a successful save: the opener's callback first, then the page closes while it is
+    // on top.
+    void runAndClose(const std::function<void()>& callback);
 
 private:
     QToolButton* m_back = nullptr;

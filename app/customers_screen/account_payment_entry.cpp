@@ -43,9 +43,9 @@ void AccountPaymentEntry::paymentDialog(PaymentParty party)
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     auto* kinds = new QHBoxLayout;
-    m_debit = new QCheckBox(L10n::pick(QStringLiteral("Debit"), QStringLiteral("مدين")), body);
+    m_debit = new QCheckBox(account_payment::debitLabel().text(), body);
     m_debit->setObjectName(QStringLiteral("debit"));
-    m_credit = new QCheckBox(L10n::pick(QStringLiteral("Credit"), QStringLiteral("دائن")), body);
+    m_credit = new QCheckBox(m_profile.creditLabel.text(), body);
     m_credit->setObjectName(QStringLiteral("credit"));
     kinds->addWidget(m_debit);
     kinds->addWidget(m_credit);
@@ -104,10 +104,8 @@ void AccountPaymentEntry::setKind(bool credit)
     m_debit->setChecked(!credit);
     m_credit->setChecked(credit);
     m_dialog->setTitle(credit ? m_profile.creditTitle.text() : m_profile.debitTitle.text());
-    m_amountLabel->setText(credit ? L10n::pick(QStringLiteral("Credit Amount"), QStringLiteral("المبلغ الدائن"))
-                                  : L10n::pick(QStringLiteral("Debit Amount"), QStringLiteral("المبلغ المدين")));
-    m_action->setText(credit ? L10n::pick(QStringLiteral("Credit"), QStringLiteral("دائن"))
-                             : L10n::pick(QStringLiteral("Debit"), QStringLiteral("مدين")));
+    m_amountLabel->setText(credit ? m_profile.creditAmountLabel.text() : account_payment::debitAmountLabel().text());
+    m_action->setText(credit ? m_profile.creditLabel.text() : account_payment::debitLabel().text());
     m_reason->setText(credit ? m_profile.creditPreset.text() : m_profile.debitPreset.text());
     QTimer::singleShot(0, this, [this] {
         if (m_amount)
@@ -131,7 +129,7 @@ void AccountPaymentEntry::onAction()
     if (!m_dialog)
         return;
     if (!account_payment::amountToPost(m_amount->text())) {
-        m_error->setText(account_payment::invalidAmountText());
+        m_error->setText(account_payment::invalidAmountText(m_profile));
         return;
     }
     const QString amount = m_amount->text();

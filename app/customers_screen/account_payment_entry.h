@@ -46,6 +46,7 @@ public:
     QCheckBox* debitBox() const { return m_debit; }
     QCheckBox* creditBox() const { return m_credit; }
     TextField* amountField() const { return m_amount; }
+    QLabel* amountLabel() const { return m_amountLabel; }
     TextField* reasonField() const { return m_reason; }
     QLabel* errorLabel() const { return m_error; }
     QPushButton* actionButton() const { return m_action; }

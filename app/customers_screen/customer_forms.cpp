@@ -375,11 +375,7 @@ void CustomerFormPage::onBottom()
 
 void CustomerFormPage::closeAfterSuccess()
 {
-    if (m_refresh)
-        m_refresh();
-    if (Navigator* nav = Navigator::of(this))
-        if (nav->currentPage() == this)
-            nav->pop();
+    runAndClose(m_refresh);
 }
 
 // --- AddCustomer ---

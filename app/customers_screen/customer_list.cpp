@@ -30,7 +30,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -45,28 +44,6 @@ QString t(const char* en, const char* ar)
     return L10n::pick(QString::fromUtf8(en), QString::fromUtf8(ar));
 }
 
-QToolButton* letterButton(const QString& text, const QString& colour, QWidget* parent)
-{
-    auto* b = new QToolButton(parent);
-    b->setText(text);
-    b->setFixedSize(35, 25);
-    b->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: white; font-weight: bold; border: none;"
-                                    " border-radius: 3px; }")
-                         .arg(colour));
-    return b;
-}
-
-QLabel* plain(const QString& text, QWidget* parent, const char* name = nullptr)
-{
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    // A Latin name keeps to the reading side of an Arabic tile, as the Arabic lines do.
-    l->setAlignment(L10n::readingStart() | Qt::AlignVCenter);
-    if (name)
-        l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
-
 }  // namespace
 
 CustomerList::CustomerList(QWidget* parent)
@@ -74,15 +51,24 @@ CustomerList::CustomerList(QWidget* parent)
 {
     setObjectName(QStringLiteral("CustomerList"));
     QVBoxLayout* layout = pageColumn(this);
-    QHBoxLayout* barRow = nullptr;
-    layout->addWidget(pageAppBar(this, appData().globalAppName, &barRow));
-    if (appData().globalUserAddCustomer) {
-        m_add = new QToolButton(this);
+    const customer_screen::AccountListParts parts = customer_screen::accountListParts(
+        this,
+        layout,
+        t("Customer Accounts", "حسابات العملاء"),
+        appData().globalUserAddCustomer ? t("Add a new customer", "إضافة عميل جديد") : QString(),
+        &m_search,
+        [this] { _fetchCustomers(); },
+        kTileHeight,
+        [this](int index, QWidget* parent) { return makeTile(index, parent); });
+    m_add = parts.add;
+    m_progress = parts.progress;
+    m_searchField = parts.search.field;
+    m_clearSearch = parts.search.clear;
+    m_refreshButton = parts.search.reload;
+    m_spinner = parts.spinner;
+    m_tiles = parts.tiles;
+    if (m_add) {
         m_add->setObjectName(QStringLiteral("addCustomer"));
-        m_add->setIcon(QIcon(homeIcon(QStringLiteral("people"), 26, Qt::white)));
-        m_add->setIconSize(QSize(26, 26));
-        m_add->setAutoRaise(true);
-        m_add->setToolTip(t("Add a new customer", "إضافة عميل جديد"));
         connect(m_add, &QToolButton::clicked, this, [this] {
             QPointer<CustomerList> self = this;
             if (Navigator* nav = Navigator::of(this))
@@ -91,67 +77,7 @@ CustomerList::CustomerList(QWidget* parent)
                         self->refresh();
                 })));
         });
-        barRow->addWidget(m_add);
     }
-    QWidget* strip = nullptr;
-    m_progress = busyBar(this, &strip);
-    layout->addWidget(strip);
-
-    auto* title = new QLabel(t("Customer Accounts", "حسابات العملاء"), this);
-    title->setObjectName(QStringLiteral("title"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px; padding: 8px; background: #ECEFF1;"));
-    layout->addWidget(title);
-
-    auto* searchRow = new QHBoxLayout;
-    searchRow->setContentsMargins(12, 6, 12, 6);
-    m_searchField = new TextField(this);
-    m_searchField->setObjectName(QStringLiteral("search"));
-    m_searchField->setPlaceholderText(t("Search", "بحث"));
-    m_searchField->setInputLimit(75);
-    m_searchField->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::LeadingPosition);
-    connect(m_searchField, &QLineEdit::textEdited, this, [this](const QString& text) {
-        customer_rules::assign(m_search, text);
-    });
-    connect(m_searchField, &QLineEdit::returnPressed, this, [this] {
-        if (customer_rules::submit(m_search, m_searchField->text()))
-            _fetchCustomers();
-    });
-    searchRow->addWidget(m_searchField, 1);
-    m_clearSearch = new QToolButton(this);
-    m_clearSearch->setObjectName(QStringLiteral("clearSearch"));
-    m_clearSearch->setIcon(QIcon(homeIcon(QStringLiteral("clear"), 20, home_colors::primary)));
-    m_clearSearch->setAutoRaise(true);
-    connect(m_clearSearch, &QToolButton::clicked, this, [this] {
-        QTimer::singleShot(0, this, [this] {
-            m_searchField->clear();
-            m_search = {};
-            _fetchCustomers();
-            m_searchField->clearFocus();
-        });
-    });
-    searchRow->addWidget(m_clearSearch);
-    m_refreshButton = new QToolButton(this);
-    m_refreshButton->setObjectName(QStringLiteral("refreshSearch"));
-    m_refreshButton->setIcon(QIcon(homeIcon(QStringLiteral("replay"), 20, home_colors::primary)));
-    m_refreshButton->setAutoRaise(true);
-    connect(m_refreshButton, &QToolButton::clicked, this, [this] {
-        if (m_searchField->text().isEmpty()) {
-            m_searchField->clear();
-            m_search = {};
-        }
-        _fetchCustomers();
-        m_searchField->clearFocus();
-    });
-    searchRow->addWidget(m_refreshButton);
-    layout->addLayout(searchRow);
-
-    m_spinner = new Spinner(Spinner::Kind::FadingCircle, 50, this);
-    layout->addWidget(m_spinner, 1, Qt::AlignCenter);
-    m_tiles = new TileList(kTileHeight, this);
-    m_tiles->setObjectName(QStringLiteral("tiles"));
-    m_tiles->setBuilder([this](int index, QWidget* parent) { return makeTile(index, parent); });
-    layout->addWidget(m_tiles, 1);
 
     layout->addWidget(customer_screen::bottomStrip(this, &m_export, &m_totalsLabel));
     m_totalsLabel->setObjectName(QStringLiteral("totals"));
@@ -298,23 +224,16 @@ QWidget* CustomerList::makeTile(int index, QWidget* parent)
     if (index < 0 || index >= list.size())
         return nullptr;
     const CustomerListModel& c = list[index];
-    auto* tile = new QFrame(parent);
-    tile->setObjectName(QStringLiteral("customerTile"));
-    tile->setStyleSheet(QStringLiteral("#customerTile { background: white; border-bottom: 1px solid #CFD8DC; }"));
-    auto* row = new QHBoxLayout(tile);
-    row->setContentsMargins(12, 6, 12, 6);
-    auto* avatar = new QLabel(c.name.isEmpty() ? QString() : c.name.left(1).toUpper(), tile);
-    avatar->setObjectName(QStringLiteral("avatar"));
-    avatar->setAlignment(Qt::AlignCenter);
-    avatar->setFixedSize(40, 40);
     const bool retailCategory = c.wholesaleCustomerCategory == QLatin1String("na");
-    avatar->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 20px; font-weight: bold;")
-                              .arg(retailCategory ? QStringLiteral("#607D8B") : QStringLiteral("#03A9F4")));
-    row->addWidget(avatar, 0, Qt::AlignTop);
-    auto* col = new QVBoxLayout;
-    col->setSpacing(1);
+    const customer_screen::AccountTile parts = customer_screen::accountTile(
+        parent,
+        "customerTile",
+        c.name.isEmpty() ? QString() : c.name.left(1).toUpper(),
+        retailCategory ? QStringLiteral("#607D8B") : QStringLiteral("#03A9F4"));
+    QFrame* tile = parts.frame;
+    QVBoxLayout* col = parts.column;
     auto* head = new QHBoxLayout;
-    auto* name = plain(c.name, tile, "name");
+    auto* name = customer_screen::tileLine(c.name, tile, "name");
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
@@ -337,31 +256,35 @@ QWidget* CustomerList::makeTile(int index, QWidget* parent)
     head->addWidget(chat, 0, Qt::AlignTop);
     col->addLayout(head);
     if (!c.companyName.isEmpty()) {
-        auto* company = plain(QFontMetrics(font()).elidedText(c.companyName, Qt::ElideRight, 240), tile, "company");
+        auto* company = customer_screen::tileLine(
+            QFontMetrics(font()).elidedText(c.companyName, Qt::ElideRight, 240), tile, "company");
         col->addWidget(company);
     }
-    col->addWidget(plain(t("Type", "النوع") + QStringLiteral(": ") + customer_rules::typeLine(c), tile, "type"));
-    auto* address = plain(t("Address", "العنوان") + QStringLiteral(": ") + c.address, tile, "address");
+    col->addWidget(customer_screen::tileLine(
+        t("Type", "النوع") + QStringLiteral(": ") + customer_rules::typeLine(c), tile, "type"));
+    auto* address = customer_screen::tileLine(
+        t("Address", "العنوان") + QStringLiteral(": ") + customer_screen::isolated(c.address), tile, "address");
     address->setWordWrap(true);
     col->addWidget(address);
-    col->addWidget(plain(t("Phone", "الهاتف") + QLatin1Char(' ') + c.contactNo, tile, "phone"));
+    col->addWidget(customer_screen::tileLine(
+        t("Phone", "الهاتف") + QLatin1Char(' ') + customer_screen::isolated(c.contactNo), tile, "phone"));
     if (!c.email.isEmpty())
-        col->addWidget(plain(t("Email", "البريد الإلكتروني") + QStringLiteral(": ") + c.email, tile, "email"));
-    auto* balances = new QLabel(tile);
-    balances->setObjectName(QStringLiteral("balances"));
-    balances->setTextFormat(Qt::RichText);
-    balances->setText(QStringLiteral("<span style='color:#2E7D32'>%1: %2</span> &nbsp; <span style='color:#D32F2F'>%3: %4</span>")
-                          .arg(t("Payable", "المستحق الدفع"), NumberFormat::money(c.creditBalance),
-                               t("Receivable", "المستحق القبض"), NumberFormat::money(c.dueAmount)));
-    col->addWidget(balances);
+        col->addWidget(customer_screen::tileLine(
+            t("Email", "البريد الإلكتروني") + QStringLiteral(": ") + customer_screen::isolated(c.email),
+            tile,
+            "email"));
+    col->addWidget(customer_screen::balancesLine(
+        t("Payable", "المستحق الدفع"), c.creditBalance, t("Receivable", "المستحق القبض"), c.dueAmount, tile));
     if (c.loyaltyPoints > 0) {
         auto* loyalRow = new QHBoxLayout;
         auto* icon = new QLabel(tile);
         icon->setPixmap(homeIcon(QStringLiteral("loyalty"), 16, home_colors::primary));
         loyalRow->addWidget(icon);
-        loyalRow->addWidget(plain(QLatin1Char(' ') + AppLocalizations::of().lbl_loyalty_points() + QStringLiteral(": ")
-                                      + NumberFormat::money(c.loyaltyPoints),
-                                  tile, "loyalty"));
+        loyalRow->addWidget(customer_screen::tileLine(
+            QLatin1Char(' ') + AppLocalizations::of().lbl_loyalty_points() + QStringLiteral(": ")
+                + NumberFormat::money(c.loyaltyPoints),
+            tile,
+            "loyalty"));
         loyalRow->addStretch();
         auto* redeemed = new QToolButton(tile);
         redeemed->setObjectName(QStringLiteral("redeemedList"));
@@ -373,13 +296,13 @@ QWidget* CustomerList::makeTile(int index, QWidget* parent)
         col->addLayout(loyalRow);
     }
     auto* buttons = new QHBoxLayout;
-    auto* sales = letterButton(QStringLiteral("S"), QStringLiteral("#1E88E5"), tile);
+    auto* sales = customer_screen::letterButton(QStringLiteral("S"), QStringLiteral("#1E88E5"), tile);
     sales->setObjectName(QStringLiteral("sales"));
-    auto* estimates = letterButton(QStringLiteral("E"), QStringLiteral("#29B6F6"), tile);
+    auto* estimates = customer_screen::letterButton(QStringLiteral("E"), QStringLiteral("#29B6F6"), tile);
     estimates->setObjectName(QStringLiteral("estimates"));
-    auto* returns = letterButton(QStringLiteral("R"), QStringLiteral("#FFB300"), tile);
+    auto* returns = customer_screen::letterButton(QStringLiteral("R"), QStringLiteral("#FFB300"), tile);
     returns->setObjectName(QStringLiteral("returns"));
-    auto* receipts = letterButton(QStringLiteral("R"), QStringLiteral("#43A047"), tile);
+    auto* receipts = customer_screen::letterButton(QStringLiteral("R"), QStringLiteral("#43A047"), tile);
     receipts->setObjectName(QStringLiteral("receipts"));
     const QString id = c.customerId;
     const QString customerName = c.name;
@@ -397,25 +320,17 @@ QWidget* CustomerList::makeTile(int index, QWidget* parent)
         buttons->addWidget(b);
     buttons->addStretch();
     if (appData().globalUserRecordCustomerPayments) {
-        auto* pay = new QPushButton(t("PAYMENT", "دفعة"), tile);
-        pay->setObjectName(QStringLiteral("payment"));
-        pay->setStyleSheet(QStringLiteral("QPushButton { background: #D32F2F; color: white; font-weight: bold;"
-                                          " padding: 3px 10px; }"));
+        QPushButton* pay = customer_screen::paymentButton(t("PAYMENT", "دفعة"), tile);
         connect(pay, &QPushButton::clicked, this, [this, index] { openPayment(index); });
         buttons->addWidget(pay);
     }
     if (appData().globalUserEditCustomer) {
-        auto* edit = new QToolButton(tile);
-        edit->setObjectName(QStringLiteral("edit"));
-        edit->setIcon(style()->standardIcon(layoutDirection() == Qt::RightToLeft ? QStyle::SP_ArrowLeft
-                                                                                  : QStyle::SP_ArrowRight));
-        edit->setAutoRaise(true);
+        QToolButton* edit = customer_screen::editArrow(tile, QString());
         connect(edit, &QToolButton::clicked, this, [this, index] { openEdit(index); });
         buttons->addWidget(edit);
     }
     col->addLayout(buttons);
     col->addStretch();
-    row->addLayout(col, 1);
     return tile;
 }
 

@@ -2,6 +2,7 @@
 
 #include "customers_screen/core/customer_documents.h"
 #include "customers_screen/customer_list.h"
+#include "customers_screen/payments_table_model.h"
 #include "customers_screen/screen_parts.h"
 #include "documents/pdf_report_export.h"
 #include "models/customer_payments_model.h"
@@ -34,46 +35,6 @@ QString t(const char* en, const char* ar)
 }
 
 }  // namespace
-
-void CustomerPaymentsTableModel::reload()
-{
-    beginResetModel();
-    endResetModel();
-}
-
-int CustomerPaymentsTableModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(appData().globalCustomerPayments.size());
-}
-
-int CustomerPaymentsTableModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : receipt_rules::kColumns;
-}
-
-QVariant CustomerPaymentsTableModel::data(const QModelIndex& index, int role) const
-{
-    const QList<CustomerPaymentsModel>& list = appData().globalCustomerPayments;
-    if (!index.isValid() || index.row() >= list.size())
-        return {};
-    if (role == Qt::DisplayRole)
-        return receipt_rules::cell(list[index.row()], index.column());
-    if (role == Qt::TextAlignmentRole)
-        return int(Qt::AlignCenter);
-    return {};
-}
-
-QVariant CustomerPaymentsTableModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (role != Qt::DisplayRole)
-        return {};
-    if (orientation == Qt::Vertical)
-        return QString::number(section + 1);
-    static const TextPair heads[receipt_rules::kColumns] = {
-        {"NAME", "الاسم"},   {"PHONE", "الهاتف"}, {"DATE", "التاريخ"},
-        {"RCVD-BY", "المستلم"}, {"DEBIT", "مدين"}, {"CREDIT", "دائن"}};
-    return section >= 0 && section < receipt_rules::kColumns ? heads[section].text() : QString();
-}
 
 CustomerReceipts::CustomerReceipts(QMap<QString, QString> customer, QWidget* parent)
     : Page(parent)
@@ -124,7 +85,16 @@ CustomerReceipts::CustomerReceipts(QMap<QString, QString> customer, QWidget* par
 
     m_spinner = new Spinner(Spinner::Kind::FadingCircle, 50, this);
     layout->addWidget(m_spinner, 1, Qt::AlignCenter);
-    m_model = new CustomerPaymentsTableModel(this);
+    m_model = new CustomerPaymentsTableModel(
+        &AppData::globalCustomerPayments,
+        &receipt_rules::cell,
+        {{"NAME", "الاسم"},
+         {"PHONE", "الهاتف"},
+         {"DATE", "التاريخ"},
+         {"RCVD-BY", "المستلم"},
+         {"DEBIT", "مدين"},
+         {"CREDIT", "دائن"}},
+        this);
     m_table = new DataTable(this);
     m_table->setCornerText(t("SL#", "رقم"));
     m_table->setDefaultColumnWidth(100);

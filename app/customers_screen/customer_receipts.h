@@ -5,7 +5,6 @@
 #include "shell/global/dialogs/loading_state.h"
 #include "shell/utils/navigator.h"
 
-#include <QAbstractTableModel>
 #include <QCoroTask>
 #include <QMap>
 
@@ -19,17 +18,11 @@ class DataTable;
 class Spinner;
 class TextField;
 
+struct CustomerPaymentsModel;
+template <class Payment>
+class PaymentsTableModel;
 // The payments table: one row per entry of AppData::globalCustomerPayments.
-class CustomerPaymentsTableModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-    void reload();
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-};
+using CustomerPaymentsTableModel = PaymentsTableModel<CustomerPaymentsModel>;
 
 // The payments received in a date range, of one customer (its map from the customer list) or
 // of every customer (an empty map, from the More screen), with the totals and the statements.

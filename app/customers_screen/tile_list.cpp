@@ -1,7 +1,11 @@
 #include "customers_screen/tile_list.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
+
+#include <algorithm>
 
 namespace nv {
 
@@ -12,10 +16,23 @@ TileList::TileList(int tileHeight, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(tileHeight / 4);
+    // The list takes the focus from the keyboard and hands it to a tile.
+    setFocusPolicy(Qt::TabFocus);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (const int index = tileOf(now); index >= 0)
+            ensureTileVisible(index);
+    });
 }
 
 void TileList::setCount(int count)
 {
+    // The keyboard stays where it was: on the same control of the tile at that place, or on
+    // the list when there is none.
+    QWidget* focus = QApplication::focusWidget();
+    const int focusTile = tileOf(focus);
+    const qsizetype focusAt = focusTile >= 0 ? focusables(m_tiles.value(focusTile)).indexOf(focus) : -1;
+    if (focusTile >= 0)
+        setFocus(Qt::OtherFocusReason);
     for (QWidget* w : std::as_const(m_tiles))
         w->deleteLater();
     for (QWidget* w : std::as_const(m_tiles))
@@ -23,6 +40,124 @@ void TileList::setCount(int count)
     m_tiles.clear();
     m_count = count;
     layoutTiles();
+    if (focusTile >= 0 && focusTile < m_count) {
+        ensureTileVisible(focusTile);
+        if (QWidget* tile = m_tiles.value(focusTile)) {
+            const QList<QWidget*> inTile = focusables(tile);
+            if (focusAt >= 0 && focusAt < inTile.size())
+                inTile[focusAt]->setFocus(Qt::OtherFocusReason);
+        }
+    }
+}
+
+void TileList::ensureTileVisible(int index)
+{
+    if (index < 0 || index >= m_count)
+        return;
+    QScrollBar* bar = verticalScrollBar();
+    const int top = index * m_tileHeight;
+    const int view = viewport()->height();
+    if (top < bar->value())
+        bar->setValue(top);
+    else if (top + m_tileHeight > bar->value() + view)
+        bar->setValue(top + m_tileHeight - view);
+    layoutTiles();
+}
+
+int TileList::tileOf(const QWidget* w) const
+{
+    if (!w || !viewport()->isAncestorOf(w))
+        return -1;
+    for (auto it = m_tiles.constBegin(); it != m_tiles.constEnd(); ++it)
+        if (it.value() == w || it.value()->isAncestorOf(w))
+            return it.key();
+    return -1;
+}
+
+QList<QWidget*> TileList::focusables(QWidget* tile)
+{
+    QList<QWidget*> out;
+    for (QWidget* w : tile->findChildren<QWidget*>())
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() && w->isVisibleTo(tile))
+            out.append(w);
+    return out;
+}
+
+bool TileList::moveFocus(QWidget* from, bool forward)
+{
+    int index = tileOf(from);
+    if (index < 0)
+        return false;
+    QList<QWidget*> inTile = focusables(m_tiles.value(index));
+    qsizetype at = inTile.indexOf(from) + (forward ? 1 : -1);
+    while (at < 0 || at >= inTile.size()) {
+        index += forward ? 1 : -1;
+        if (index < 0 || index >= m_count)
+            return false;
+        ensureTileVisible(index);
+        QWidget* next = m_tiles.value(index);
+        if (!next)
+            return false;
+        inTile = focusables(next);
+        at = forward ? 0 : inTile.size() - 1;
+    }
+    inTile[at]->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void TileList::leave(bool forward)
+{
+    // The first control outside the list, in the window's order.
+    QWidget* w = this;
+    for (int guard = 0; guard < 10000; ++guard) {
+        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == this)
+            return;
+        if (isAncestorOf(w))
+            continue;
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() && w->isVisible()) {
+            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    }
+}
+
+bool TileList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool tab = key->key() == Qt::Key_Tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        const bool backtab =
+            key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+        if (tab || backtab) {
+            const bool forward = tab && !backtab;
+            if (!moveFocus(static_cast<QWidget*>(watched), forward))
+                leave(forward);
+            return true;
+        }
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void TileList::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    if (event->reason() != Qt::TabFocusReason && event->reason() != Qt::BacktabFocusReason)
+        return;
+    const bool forward = event->reason() == Qt::TabFocusReason;
+    // The first tile in view, or the last one, whichever way the keyboard came.
+    const int view = viewport()->height();
+    const int top = verticalScrollBar()->value();
+    int index = forward ? top / m_tileHeight : std::min(m_count - 1, (top + view - 1) / m_tileHeight);
+    for (; index >= 0 && index < m_count; index += forward ? 1 : -1) {
+        QWidget* tile = m_tiles.value(index);
+        const QList<QWidget*> inTile = tile ? focusables(tile) : QList<QWidget*>();
+        if (!inTile.isEmpty()) {
+            (forward ? inTile.first() : inTile.last())->setFocus(event->reason());
+            return;
+        }
+    }
+    leave(forward);
 }
 
 void TileList::resizeEvent(QResizeEvent* event)
@@ -69,6 +204,8 @@ void TileList::layoutTiles()
             if (!w)
                 continue;
             m_tiles.insert(i, w);
+            for (QWidget* control : focusables(w))
+                control->installEventFilter(this);
         }
         w->setGeometry(0, i * m_tileHeight - top, viewport()->width(), m_tileHeight);
         w->show();

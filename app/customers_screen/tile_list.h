@@ -8,7 +8,9 @@
 namespace nv {
 
 // A vertical list of tiles of one height that builds only the tiles in view (and a few
-// around them): a list of 20 000 customers holds a screenful of widgets.
+// around them): a list of 20 000 customers holds a screenful of widgets. From the keyboard,
+// Tab and Shift+Tab go through the tiles' controls tile by tile, scrolling each tile into view
+// as the focus reaches it, and leave the list after the last tile or before the first.
 class TileList : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -23,14 +25,25 @@ public:
     // The built tile of an index, or null when it is not in view.
     QWidget* tile(int index) const { return m_tiles.value(index); }
     QList<int> builtIndexes() const { return m_tiles.keys(); }
+    // Scrolls the tile into view (and so builds it).
+    void ensureTileVisible(int index);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void layoutTiles();
+    // The index of the built tile that holds `w`, or -1.
+    int tileOf(const QWidget* w) const;
+    // The controls of a tile that Tab reaches, in their order.
+    static QList<QWidget*> focusables(QWidget* tile);
+    // Moves the focus on from `from` (a control of a tile); false past the list's ends.
+    bool moveFocus(QWidget* from, bool forward);
+    void leave(bool forward);
 
     int m_tileHeight;
     int m_count = 0;

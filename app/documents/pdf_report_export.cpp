@@ -15,9 +15,16 @@ using namespace std::chrono_literals;
 ReportBusiness PdfReportExport::businessFromAppData()
 {
     const AppData& d = appData();
-    return ReportBusiness{d.globalBusinessName,    d.globalBusinessDescription, d.globalBusinessAddress,
-                          d.globalTaxSystem,       d.globalTaxId,               d.globalBusinessCountryCode,
-                          d.globalContactNumber,   d.globalBusinessEmail,       d.globalBusinessWebsite};
+    return ReportBusiness{
+        d.globalBusinessName,
+        d.globalBusinessDescription,
+        d.globalBusinessAddress,
+        d.globalTaxSystem,
+        d.globalTaxId,
+        d.globalBusinessCountryCode,
+        d.globalContactNumber,
+        d.globalBusinessEmail,
+        d.globalBusinessWebsite};
 }
 
 QString PdfReportExport::standardFooter()
@@ -38,13 +45,15 @@ QCoro::Task<bool> PdfReportExport::run(ReportHost host, std::function<PdfReport(
     });
 }
 
-QCoro::Task<bool> PdfReportExport::runDocument(ReportHost host, std::function<MadeDocument()> make)
+QCoro::Task<bool> PdfReportExport::runDocument(ReportHost host, std::function<MadeDocument()> make, bool pause)
 {
     const Mounted mounted(host.screen);
     if (mounted && host.setBusy)
         host.setBusy(true);
-    auto wait = QCoro::sleepFor(scaled(250ms));
-    co_await wait;
+    if (pause) {
+        auto wait = QCoro::sleepFor(scaled(250ms));
+        co_await wait;
+    }
 
     const MadeDocument made = make();
     DocumentFailure why = made.failure;

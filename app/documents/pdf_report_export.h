@@ -37,8 +37,9 @@ public:
     // Returns at once; the export goes on on the UI thread.
     static void start(ReportHost host, std::function<PdfReport()> make);
     static QCoro::Task<bool> run(ReportHost host, std::function<PdfReport()> make);
-    // The same for any document: `make` gives its layout or the reason it has none.
-    static QCoro::Task<bool> runDocument(ReportHost host, std::function<MadeDocument()> make);
+    // The same for any document: `make` gives its layout or the reason it has none. Without
+    // `pause` it is made at once, with no wait before it.
+    static QCoro::Task<bool> runDocument(ReportHost host, std::function<MadeDocument()> make, bool pause = true);
 
     // The business block's values from AppData.
     static ReportBusiness businessFromAppData();

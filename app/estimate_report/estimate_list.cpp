@@ -1,5 +1,6 @@
 #include "estimate_report/estimate_list.h"
 
+#include "documents/core/estimate_reports.h"
 #include "estimate_report/estimate_details.h"
 #include "printing/core/global_printers.h"
 #include "sales_report/date_range_filter.h"
@@ -69,8 +70,7 @@ QPixmap rowIcons()
 
 EstimateTableModel::EstimateTableModel(QObject* parent)
     : QAbstractTableModel(parent)
-{
-}
+{}
 
 void EstimateTableModel::reload()
 {
@@ -99,7 +99,8 @@ QVariant EstimateTableModel::data(const QModelIndex& index, int role) const
     if (role == Qt::DisplayRole)
         return EstimateListRules::cell(estimate, column);
     if (role == Qt::DecorationRole && column == EstimateColumn::Estimate)
-        return QIcon(homeIcon(QStringLiteral("receipt"), 18, estimate.totaliGst > 0 ? QColor(0xE53935) : QColor(0x1E88E5)));
+        return QIcon(
+            homeIcon(QStringLiteral("receipt"), 18, estimate.totaliGst > 0 ? QColor(0xE53935) : QColor(0x1E88E5)));
     if (role == Qt::FontRole && column == EstimateColumn::Estimate) {
         QFont small;
         small.setPixelSize(11);
@@ -122,12 +123,12 @@ QVariant EstimateTableModel::headerData(int section, Qt::Orientation orientation
     return {};
 }
 
-EstimateList::EstimateList(const QString& customerId, const QString& customerName, std::function<void()> onBack,
-                           QWidget* parent)
-    : Page(parent)
-    , m_customerId(customerId)
-    , m_customerName(customerName)
-    , m_onBack(std::move(onBack))
+EstimateList::EstimateList(
+    const QString& customerId, const QString& customerName, std::function<void()> onBack, QWidget* parent)
+    : Page(parent),
+      m_customerId(customerId),
+      m_customerName(customerName),
+      m_onBack(std::move(onBack))
 {
     setObjectName(QStringLiteral("EstimateList"));
     QVBoxLayout* layout = pageColumn(this);
@@ -161,17 +162,19 @@ EstimateList::EstimateList(const QString& customerId, const QString& customerNam
     m_search = search;
     m_search->setObjectName(QStringLiteral("searchField"));
     m_search->setPlaceholderText(pick("Search Bill ID / Scan Barcode", "البحث عن رقم الفاتورة / مسح الباركود"));
-    m_search->addAction(QIcon(homeIcon(QStringLiteral("receipt"), 18, home_colors::primary)), QLineEdit::LeadingPosition);
+    m_search->addAction(
+        QIcon(homeIcon(QStringLiteral("receipt"), 18, home_colors::primary)), QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::returnPressed, this, &EstimateList::submitSearch);
 
     QPointer<EstimateList> self = this;
-    m_dates = new DateRangeFilter({m_customerId.isEmpty() ? DefaultFirstDate::Today : DefaultFirstDate::MonthStart,
-                                   [self] {
-                                       if (self)
-                                           self->_estimateList();
-                                   },
-                                   m_search},
-                                  this);
+    m_dates = new DateRangeFilter(
+        {m_customerId.isEmpty() ? DefaultFirstDate::Today : DefaultFirstDate::MonthStart,
+         [self] {
+             if (self)
+                 self->_estimateList();
+         },
+         m_search},
+        this);
     layout->addWidget(m_dates);
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(16, 4, 16, 4);
@@ -196,7 +199,8 @@ EstimateList::EstimateList(const QString& customerId, const QString& customerNam
     connect(m_table, &DataTable::rowHeaderTapped, this, [this](int row) { _printReceiptDialog(row); });
     m_table->installEventFilter(this);
     connect(m_table, &DataTable::cellTapped, this, [this](int row, int column) {
-        if (column >= 0 && column < m_model->columns().size() && m_model->columns().at(column) == EstimateColumn::Estimate)
+        if (column >= 0 && column < m_model->columns().size()
+            && m_model->columns().at(column) == EstimateColumn::Estimate)
             openEstimateAt(row);
     });
 
@@ -209,7 +213,8 @@ EstimateList::EstimateList(const QString& customerId, const QString& customerNam
     m_summary->setObjectName(QStringLiteral("summaryText"));
     m_summary->setTextFormat(Qt::RichText);
     footRow->addWidget(m_summary, 1);
-    m_export = new QPushButton(QIcon(homeIcon(QStringLiteral("receipt"), 18, Qt::white)), pick("Export", "التصدير"), foot);
+    m_export =
+        new QPushButton(QIcon(homeIcon(QStringLiteral("receipt"), 18, Qt::white)), pick("Export", "التصدير"), foot);
     m_export->setObjectName(QStringLiteral("exportButton"));
     m_export->setStyleSheet(QStringLiteral("QPushButton { background: #465866; color: white; padding: 6px 14px;"
                                            " border-radius: 4px; } QPushButton:disabled { background: #B0BEC5; }"));
@@ -256,23 +261,23 @@ bool EstimateList::eventFilter(QObject* watched, QEvent* event)
 void EstimateList::rebuild()
 {
     const bool any = !appData().globalEstimates.isEmpty();
-    m_progress->setVisible(m_isInitialLoad || m_isLoading);
+    m_progress->setVisible(m_isInitialLoad || m_isLoading || m_isReportLoading);
     m_spinner->setVisible(m_isInitialLoad);
     m_table->setVisible(!m_isInitialLoad);
     m_summary->setText(summaryHtml(summaryCells()));
-    m_export->setEnabled(any);
+    m_export->setEnabled(any && !m_isReportLoading);
 }
 
 QList<SummaryCell> EstimateList::summaryCells() const
 {
     const AppData& data = appData();
-    return EstimateListRules::summary(m_totals, int(data.globalEstimates.size()), data.globalUserRole,
-                                      data.globalTaxSystem, data.globalCessRate);
+    return EstimateListRules::summary(
+        m_totals, int(data.globalEstimates.size()), data.globalUserRole, data.globalTaxSystem, data.globalCessRate);
 }
 
 void EstimateList::_setLoadingFalse()
 {
-    if (m_uploads > 0 || m_loads.running() || m_actions > 0)
+    if (m_uploads > 0 || m_loads.running() || m_actions > 0 || m_reports > 0)
         return;
     m_loading.setLoadingFalse({&m_isInitialLoad, &m_isLoading});
 }
@@ -304,7 +309,8 @@ QCoro::Task<> EstimateList::_updateSavedEstimate()
     // Refused, a queue that does not read or a store that could not be written: the queue
     // stays as it is; the list still loads.
     const bool unreadable = !result.problem.isEmpty() && !result.action.succeeded();
-    m_uploadNote->setText(unreadable ? EstimateListRules::unreadableQueueText() : EstimateListRules::waitingUploadText());
+    m_uploadNote->setText(
+        unreadable ? EstimateListRules::unreadableQueueText() : EstimateListRules::waitingUploadText());
     m_uploadNote->show();
     _estimateList();
 }
@@ -314,8 +320,8 @@ QCoro::Task<> EstimateList::_estimateList()
     const Mounted mounted(this);
     const int ticket = m_loads.begin();
     m_loading.setLoading({&m_isLoading});
-    const json::Json body = EstimateListRules::listBody(m_search->text(), m_dates->startDate(), m_dates->endDate(),
-                                                        m_customerId);
+    const json::Json body =
+        EstimateListRules::listBody(m_search->text(), m_dates->startDate(), m_dates->endDate(), m_customerId);
     std::optional<QList<EstimateListModel>> estimates =
         co_await fetchRecords<EstimateListModel>(body, QStringLiteral("nv-get-estimate"));
     if (!mounted)
@@ -393,8 +399,8 @@ QCoro::Task<> EstimateList::postDeleteEstimate(QString estimateId)
     const Mounted mounted(this);
     ++m_actions;
     m_loading.setLoading({&m_isLoading});
-    const ActionResult result = co_await postAction(EstimateListRules::deleteBody(estimateId),
-                                                    QStringLiteral("nv-delete-estimate"));
+    const ActionResult result =
+        co_await postAction(EstimateListRules::deleteBody(estimateId), QStringLiteral("nv-delete-estimate"));
     if (!mounted)
         co_return;
     --m_actions;
@@ -462,9 +468,10 @@ QCoro::Task<> EstimateList::exportPressed()
 {
     if (appData().globalEstimates.isEmpty())
         co_return;
+    if (m_isReportLoading)
+        co_return;
     if (!isAdmin()) {
-        if (!m_isLoading)
-            generateReport(false);
+        generateReport(false);
         co_return;
     }
     const Mounted mounted(this);
@@ -473,17 +480,58 @@ QCoro::Task<> EstimateList::exportPressed()
     const QStringList buttons{QStringLiteral("CANCEL"), QStringLiteral("PROFIT"), QStringLiteral("ESTIMATE")};
     const QString name = QStringLiteral("ReportDialog");
     const std::optional<int> answer = co_await choiceDialog(this, title, question, buttons, name);
-    if (!mounted || !answer || *answer == 0 || m_isLoading)
+    if (!mounted || !answer || *answer == 0 || m_isReportLoading)
         co_return;
     generateReport(*answer == 1);
 }
 
+void EstimateList::setReportBusy(bool busy)
+{
+    if (busy) {
+        ++m_reports;
+        m_loading.setLoading({&m_isReportLoading});
+        return;
+    }
+    if (m_reports > 0)
+        --m_reports;
+    if (m_reports > 0)
+        return;
+    m_isReportLoading = false;
+    // The list's own loading flag ends with the report too, unless a load still runs.
+    _setLoadingFalse();
+    rebuild();
+}
+
 void EstimateList::generateReport(bool profit)
 {
-    // The estimate and estimate profit reports are not part of this version yet.
-    Q_UNUSED(profit);
-    ShowToast::info(this, pick("The estimate reports are not available in this version.",
-                               "تقارير التقدير غير متوفرة في هذا الإصدار."));
+    const AppData& d = appData();
+    EstimateReportInput at;
+    at.estimates = d.globalEstimates;
+    at.totals = m_totals;
+    at.customerName = m_customerName;
+    at.startDate = m_dates->range().ctrTxtStartDate;
+    at.endDate = m_dates->range().ctrTxtEndDate;
+    at.taxSystem = d.globalTaxSystem;
+    at.cessRate = d.globalCessRate;
+    at.footerText = PdfReportExport::standardFooter();
+    QPointer<EstimateList> self = this;
+    // Read when the export's wait ends: the list as it then stands while it is shown.
+    const auto source = [self, at] {
+        EstimateReportInput in = at;
+        if (self && Navigator::isMounted(self)) {
+            in.estimates = appData().globalEstimates;
+            in.totals = self->totals();
+        }
+        return in;
+    };
+    const ReportHost host{this, [self](bool busy) {
+                              if (self)
+                                  self->setReportBusy(busy);
+                          }};
+    if (profit)
+        PdfReportExport::start(host, [source] { return estimate_reports::profitReport(source()); });
+    else
+        PdfReportExport::start(host, [source] { return estimate_reports::estimateReport(source()); });
 }
 
 }  // namespace nv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/pdf_report_export.h"
 #include "estimate_report/core/estimate_rules.h"
 #include "sales_report/core/list_request.h"
 #include "shell/global/dialogs/loading_state.h"
@@ -43,8 +44,9 @@ private:
 class EstimateList : public Page {
     Q_OBJECT
 public:
-    EstimateList(const QString& customerId, const QString& customerName, std::function<void()> onBack,
-                 QWidget* parent = nullptr);
+    EstimateList(
+        const QString& customerId, const QString& customerName, std::function<void()> onBack,
+        QWidget* parent = nullptr);
     ~EstimateList() override;
 
     QString customerId() const { return m_customerId; }
@@ -66,6 +68,8 @@ public:
 
     bool isInitialLoad() const { return m_isInitialLoad; }
     bool isLoading() const { return m_isLoading; }
+    // An estimate report is being made: the progress bar shows and Export waits.
+    bool isReportLoading() const { return m_isReportLoading; }
     const EstimateListTotals& totals() const { return m_totals; }
     QList<SummaryCell> summaryCells() const;
 
@@ -86,6 +90,7 @@ private:
     void rebuild();
     QCoro::Task<> printEstimate(QString estimateId);
     void generateReport(bool profit);
+    void setReportBusy(bool busy);
 
     QString m_customerId;
     QString m_customerName;
@@ -94,6 +99,8 @@ private:
     bool m_isLoading = false;
     int m_uploads = 0;
     int m_actions = 0;  // deletions and prints under way
+    bool m_isReportLoading = false;
+    int m_reports = 0;  // report exports under way
     EstimateListTotals m_totals;
     LoadSequence m_loads;
     LoadingState m_loading{this, [this] { rebuild(); }};

@@ -4,6 +4,7 @@
 #include "shell/utils/home_icons.h"
 
 #include <QIcon>
+#include <QLabel>
 #include <QToolButton>
 
 namespace nv::pos_look {
@@ -34,6 +35,23 @@ QToolButton* textButton(const QString& text, const QString& tip, QWidget* parent
     b->setCursor(Qt::PointingHandCursor);
     b->setFocusPolicy(Qt::TabFocus);
     return b;
+}
+
+TextField* dialogField(const QString& hint, QWidget* parent)
+{
+    auto* f = new TextField(parent);
+    f->setObjectName(QStringLiteral("dialogField"));
+    f->setPlaceholderText(hint);
+    f->setStyleSheet(QStringLiteral("border: 1px solid #CFD8DC; border-radius: 6px; padding: 8px; font-size: 15px;"));
+    return f;
+}
+
+QLabel* messageLine(QWidget* parent)
+{
+    auto* m = new QLabel(parent);
+    m->setObjectName(QStringLiteral("dialogMessage"));
+    m->setStyleSheet(QStringLiteral("color: #E53935;"));
+    return m;
 }
 
 QColor colorOf(const QString& text)

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QString>
 
+class QLabel;
 class QToolButton;
 class QWidget;
 
@@ -25,6 +26,10 @@ QToolButton* iconButton(const QString& icon, const QString& tip, const QColor& i
                         QWidget* parent = nullptr);
 // A small button of a basket row.
 QToolButton* textButton(const QString& text, const QString& tip, QWidget* parent = nullptr);
+
+// A field of a dialog with its own look, and the red line under it that says what is wrong.
+TextField* dialogField(const QString& hint, QWidget* parent);
+QLabel* messageLine(QWidget* parent);
 
 // A colour kept as a decimal ARGB number in text; invalid when the text is no number.
 QColor colorOf(const QString& text);

@@ -768,28 +768,6 @@ bool PosScreen::updateQuantity(int index, const QString& text)
     return done;
 }
 
-namespace {
-
-// A field of a dialog with its own look.
-TextField* dialogField(const QString& hint, QWidget* parent)
-{
-    auto* f = new TextField(parent);
-    f->setObjectName(QStringLiteral("dialogField"));
-    f->setPlaceholderText(hint);
-    f->setStyleSheet(QStringLiteral("border: 1px solid #CFD8DC; border-radius: 6px; padding: 8px; font-size: 15px;"));
-    return f;
-}
-
-QLabel* messageLine(QWidget* parent)
-{
-    auto* m = new QLabel(parent);
-    m->setObjectName(QStringLiteral("dialogMessage"));
-    m->setStyleSheet(QStringLiteral("color: #E53935;"));
-    return m;
-}
-
-}  // namespace
-
 DialogPanel* PosScreen::displayQtyDialog(int index)
 {
     if (refuseWhileSaving())

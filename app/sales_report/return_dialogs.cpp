@@ -1,5 +1,8 @@
 #include "sales_report/return_dialogs.h"
 
+#include "sales_report/core/item_return_entry.h"
+#include "shell/utils/dialog_keys.h"
+
 #include "shell/global/dialogs/dialog_panel.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/modal_overlay.h"
@@ -47,16 +50,19 @@ void onTap(QWidget* widget, std::function<void()> tapped)
     new TapFilter(widget, std::move(tapped));
 }
 
-QCoro::Task<std::optional<int>> choiceDialog(QWidget* context, QString title, QString message, QStringList buttons,
-                                             QString objectName)
+QCoro::Task<std::optional<int>>
+choiceDialog(QWidget* context, QString title, QString message, QStringList buttons, QString objectName, int mainButton)
 {
     auto* panel = new DialogPanel;
     panel->setObjectName(objectName);
     panel->setTitle(title);
     panel->setMessage(message);
+    const int main = mainButton >= 0 && mainButton < buttons.size() ? mainButton : int(buttons.size()) - 1;
     for (int i = 0; i < buttons.size(); ++i) {
-        QPushButton* button = panel->addButton(buttons.at(i), i + 1 == buttons.size() ? DialogPanel::ButtonStyle::Filled
-                                                                                      : DialogPanel::ButtonStyle::Outlined);
+        QPushButton* button = panel->addButton(
+            buttons.at(i), i == main ? DialogPanel::ButtonStyle::Filled : DialogPanel::ButtonStyle::Outlined);
+        if (i == main && mainButton >= 0)
+            setMainButton(button);
         QObject::connect(button, &QPushButton::clicked, panel, [panel, i] { panel->done(i); });
     }
     const DialogResult result = co_await showDialog(context, panel, {false, false});
@@ -175,6 +181,31 @@ QCoro::Task<std::optional<double>> quantityDialog(QWidget* context, QuantityDial
     if (!result || !result->canConvert<double>())
         co_return std::nullopt;
     co_return result->toDouble();
+}
+
+QCoro::Task<std::optional<double>> returnQuantityDialog(QWidget* context, const ItemReturnEntry& entry, int line)
+{
+    const double left = entry.remaining(line);
+    QuantityDialogTexts texts{
+        L10n::pick(QStringLiteral("QTY RETURNED"), QStringLiteral("كمية مرتجعة")),
+        L10n::pick(
+            QStringLiteral("How many quantities out of %1 are returned?"),
+            QStringLiteral("كم من الكمية الكلية %1 تمت إرجاعها؟"))
+            .arg(NumberFormat::quantity(left)),
+        L10n::pick(QStringLiteral("All quantities"), QStringLiteral("كل الكميات")),
+        L10n::pick(QStringLiteral("Enter Quantity to Return"), QStringLiteral("أدخل الكمية المراد إرجاعها"))};
+    const ItemReturnEntry* checked = &entry;
+    co_return co_await quantityDialog(context, texts, left, [checked, line](double value) -> std::optional<QString> {
+        switch (checked->checkQuantity(line, value)) {
+        case ItemReturnEntry::QtyCheck::Ok:
+            return std::nullopt;
+        case ItemReturnEntry::QtyCheck::Invalid:
+            return QStringLiteral("Please enter a valid qty");
+        case ItemReturnEntry::QtyCheck::Excess:
+            return QStringLiteral("Excess qty not allowed!");
+        }
+        return std::nullopt;
+    });
 }
 
 }  // namespace nv

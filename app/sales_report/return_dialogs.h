@@ -11,12 +11,15 @@ class QWidget;
 
 namespace nv {
 
+class ItemReturnEntry;
+
 // Runs `tapped` on every click released on `widget` (a table's corner: the select-all tick).
 void onTap(QWidget* widget, std::function<void()> tapped);
 
-// A question that only its buttons close; gives the index of the button pressed.
-QCoro::Task<std::optional<int>> choiceDialog(QWidget* context, QString title, QString message, QStringList buttons,
-                                             QString objectName);
+// A question that only its buttons close; gives the index of the button pressed. The main
+// button (the one Enter presses) is the last unless `mainButton` names another.
+QCoro::Task<std::optional<int>> choiceDialog(
+    QWidget* context, QString title, QString message, QStringList buttons, QString objectName, int mainButton = -1);
 
 // The texts of the quantity dialog of the return entry.
 struct QuantityDialogTexts {
@@ -31,5 +34,9 @@ struct QuantityDialogTexts {
 // Closes without a value on CANCEL or a click outside.
 QCoro::Task<std::optional<double>> quantityDialog(QWidget* context, QuantityDialogTexts texts, double quantity,
                                                   std::function<std::optional<QString>(double)> check);
+
+// The quantity dialog of the return screens for what is left of a line of the entry, checked
+// by the entry ("Please enter a valid qty", "Excess qty not allowed!").
+QCoro::Task<std::optional<double>> returnQuantityDialog(QWidget* context, const ItemReturnEntry& entry, int line);
 
 }  // namespace nv

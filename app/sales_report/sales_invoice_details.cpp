@@ -344,23 +344,7 @@ QCoro::Task<> InvoiceList::tapRow(int row)
     const ItemReturnEntry::Tap tap = m_entry.tapRow(row, now());
     if (tap == ItemReturnEntry::Tap::AskQuantity) {
         const Mounted mounted(this);
-        const double left = m_entry.remaining(row);
-        QuantityDialogTexts texts{
-            pick("QTY RETURNED", "كمية مرتجعة"),
-            L10n::pick(QStringLiteral("How many quantities out of %1 are returned?"),
-                       QStringLiteral("كم من الكمية الكلية %1 تمت إرجاعها؟"))
-                .arg(NumberFormat::quantity(left)),
-            pick("All quantities", "كل الكميات"), pick("Enter Quantity to Return", "أدخل الكمية المراد إرجاعها")};
-        const ItemReturnEntry* entry = &m_entry;
-        const std::optional<double> qty =
-            co_await quantityDialog(this, texts, left, [entry, row](double value) -> std::optional<QString> {
-                switch (entry->checkQuantity(row, value)) {
-                case ItemReturnEntry::QtyCheck::Ok: return std::nullopt;
-                case ItemReturnEntry::QtyCheck::Invalid: return QStringLiteral("Please enter a valid qty");
-                case ItemReturnEntry::QtyCheck::Excess: return QStringLiteral("Excess qty not allowed!");
-                }
-                return std::nullopt;
-            });
+        const std::optional<double> qty = co_await returnQuantityDialog(this, m_entry, row);
         if (!mounted || !qty)
             co_return;
         m_entry.updateRtnQty(row, *qty, now());

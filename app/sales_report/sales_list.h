@@ -1,6 +1,8 @@
 #pragma once
 
+#include "documents/pdf_report_export.h"
 #include "sales_report/core/list_request.h"
+#include "sales_report/core/ranking_rules.h"
 #include "sales_report/core/sales_list_rules.h"
 #include "shell/global/dialogs/loading_state.h"
 #include "shell/utils/navigator.h"
@@ -67,8 +69,27 @@ public:
     QCoro::Task<> doReceiptPrint();
     void openInvoice(int row);
 
+    // The report options dialog of "REPORTS", and the reports it starts.
+    QCoro::Task<> _salesReportOption();
+    void _generateSalesReport();
+    void _generateProfitReport();
+    QCoro::Task<> _getTopSellingProducts();
+    QCoro::Task<> _getHigProfitingProducts();
+    QCoro::Task<> _getTopPerformingSeller();
+    void _collectionSlipSummeryPdf();
+    void _collectionSlipSummeryPdfUserBased();
+    void _startCollectionSlipSummeryPrint();
+    void _startCollectionSlipSummeryPrintUserBased();
+    void _goToPrinterSettings();
+
     bool isInitialLoad() const { return m_isInitialLoad; }
     bool isLoading() const { return m_isLoading; }
+    // A report or slip is being made (the progress bar shows, not the spinner).
+    bool isReportLoading() const { return m_isReportLoading; }
+    // Set while a thermal slip run lasts: a second print does nothing meanwhile.
+    bool slipPrintGuard() const { return _slipPrintGuard; }
+    // The sales of the period as this list last fetched them, in the service's order.
+    const QList<SalesListModel>& periodSales() const { return m_periodSales; }
     const SalesListTotals& totals() const { return m_totals; }
     QList<SummaryCell> summaryCells() const;
     const std::optional<UserListModel>& selectedUser() const { return _selectedUser; }
@@ -89,10 +110,26 @@ private:
     void rebuild();
     void fillBillers();
 
+    // The report-busy flag: on while any report or slip run works.
+    void setReportBusy(bool busy);
+    // Clears the shared busy flag once neither the list nor a report is busy.
+    void settleBusy();
+    ReportHost reportHost();
+    // The list on "ALL USERS" with every sale of the period; gives those sales.
+    QList<SalesListModel> allSalesOfPeriod();
+    QCoro::Task<> fetchRanking(Ranking ranking);
+    QCoro::Task<> _collectionSlipSummeryPrint();
+    QCoro::Task<> _collectionSlipSummeryPrintUserBased();
+    void noPrinterForSlip();
+
     QString m_customerId;
     QString m_customerName;
     bool m_isInitialLoad = true;
     bool m_isLoading = false;
+    bool m_isReportLoading = false;
+    int m_reportRuns = 0;
+    bool _slipPrintGuard = false;
+    QList<SalesListModel> m_periodSales;
     SalesListTotals m_totals;
     std::optional<UserListModel> _selectedUser;
     QString _selectedSalesId;

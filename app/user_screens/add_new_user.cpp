@@ -20,15 +20,6 @@
 
 namespace nv {
 
-bool capitalizeWords(InputEdit& edit)
-{
-    for (qsizetype i = 0; i < edit.text.size(); ++i) {
-        if (i == 0 || edit.text[i - 1].isSpace())
-            edit.text[i] = edit.text[i].toUpper();
-    }
-    return true;
-}
-
 QWidget* formHeading(const QString& text, QWidget* parent)
 {
     auto* heading = new QLabel(text, parent);

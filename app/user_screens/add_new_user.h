@@ -77,8 +77,6 @@ struct PersonalFields {
     static PersonalFields build(QWidget* parent, bool capitalizeName, const QString& emailMessage);
 };
 
-// Words start with capitals as typed (an input filter of the name and address fields).
-bool capitalizeWords(InputEdit& edit);
 // A heading of the user forms ("Personal information", "User settings").
 QWidget* formHeading(const QString& text, QWidget* parent);
 // Validator: the field's own message when it is empty.

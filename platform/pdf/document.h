@@ -14,8 +14,14 @@
 namespace nv::pdf {
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
-constexpr double mm(double v) { return v * kPointsPerMm; }
-constexpr double cm(double v) { return v * 10.0 * kPointsPerMm; }
+constexpr double mm(double v)
+{
+    return v * kPointsPerMm;
+}
+constexpr double cm(double v)
+{
+    return v * 10.0 * kPointsPerMm;
+}
 
 constexpr double kA4Width = mm(210.0);
 constexpr double kA4Height = mm(297.0);
@@ -44,12 +50,11 @@ struct TextStyle {
     bool underline = false;
 
     constexpr TextStyle(double size = 12.0, bool bold = false, Color color = {}, bool underline = false)
-        : size(size)
-        , bold(bold)
-        , color(color)
-        , underline(underline)
-    {
-    }
+        : size(size),
+          bold(bold),
+          color(color),
+          underline(underline)
+    {}
     friend bool operator==(const TextStyle&, const TextStyle&) = default;
 };
 
@@ -89,10 +94,9 @@ struct Paragraph {
 
     Paragraph() = default;
     Paragraph(QString text, TextStyle style, Align align = Align::Start)
-        : spans{Span{std::move(text), style}}
-        , align(align)
-    {
-    }
+        : spans{Span{std::move(text), style}},
+          align(align)
+    {}
 };
 
 struct Spacer {
@@ -106,11 +110,10 @@ struct Rule {
     double height = 0.5;
 
     Rule(double thickness = 0.5, Color color = {}, double height = 0.5)
-        : thickness(thickness)
-        , color(color)
-        , height(height)
-    {
-    }
+        : thickness(thickness),
+          color(color),
+          height(height)
+    {}
 };
 
 // An image from file bytes (JPEG, PNG or any format Qt reads), fitted into `width` by
@@ -122,12 +125,11 @@ struct Image {
     Align align = Align::Center;
 
     Image(QByteArray bytes, double width, double height, Align align = Align::Center)
-        : bytes(std::move(bytes))
-        , width(width)
-        , height(height)
-        , align(align)
-    {
-    }
+        : bytes(std::move(bytes)),
+          width(width),
+          height(height),
+          align(align)
+    {}
 };
 
 struct QrCode {
@@ -139,13 +141,12 @@ struct QrCode {
     char level = 'M';
 
     QrCode(QByteArray data, double size, Color color = {}, Align align = Align::Center, char level = 'M')
-        : data(std::move(data))
-        , size(size)
-        , color(color)
-        , align(align)
-        , level(level)
-    {
-    }
+        : data(std::move(data)),
+          size(size),
+          color(color),
+          align(align),
+          level(level)
+    {}
 };
 
 // Columns side by side, each a flow of blocks from the top; in a right-to-left document the
@@ -197,12 +198,10 @@ struct TableCell {
     TableCell() = default;
     TableCell(QString t)
         : text(std::move(t))
-    {
-    }
+    {}
     TableCell(const char* t)
         : text(QString::fromUtf8(t))
-    {
-    }
+    {}
 };
 
 struct TableRow {
@@ -215,8 +214,7 @@ struct TableRow {
     TableRow() = default;
     TableRow(std::vector<TableCell> c)
         : cells(std::move(c))
-    {
-    }
+    {}
 };
 
 // Which lines a table draws; start and end follow the document's direction.
@@ -254,17 +252,40 @@ struct Table {
     TableStyle style;
 };
 
-struct Block {
-    std::variant<Paragraph, Spacer, Rule, Image, QrCode, Row, Box, Table> content;
+// The end of a page: what follows starts a new one. On a page as high as its content, each
+// page takes the height of its own blocks.
+struct PageBreak {};
 
-    Block(Paragraph v) : content(std::move(v)) {}
-    Block(Spacer v) : content(v) {}
-    Block(Rule v) : content(v) {}
-    Block(Image v) : content(std::move(v)) {}
-    Block(QrCode v) : content(std::move(v)) {}
-    Block(Row v) : content(std::move(v)) {}
-    Block(Box v) : content(std::move(v)) {}
-    Block(Table v) : content(std::move(v)) {}
+struct Block {
+    std::variant<Paragraph, Spacer, Rule, Image, QrCode, Row, Box, Table, PageBreak> content;
+
+    Block(Paragraph v)
+        : content(std::move(v))
+    {}
+    Block(Spacer v)
+        : content(v)
+    {}
+    Block(Rule v)
+        : content(v)
+    {}
+    Block(Image v)
+        : content(std::move(v))
+    {}
+    Block(QrCode v)
+        : content(std::move(v))
+    {}
+    Block(Row v)
+        : content(std::move(v))
+    {}
+    Block(Box v)
+        : content(std::move(v))
+    {}
+    Block(Table v)
+        : content(std::move(v))
+    {}
+    Block(PageBreak v)
+        : content(v)
+    {}
 };
 
 struct PageFormat {

@@ -35,15 +35,22 @@ struct LaidText {
     int maxLines = 0;
 };
 
-double finite(double v, double fallback = 0) { return std::isfinite(v) ? v : fallback; }
+double finite(double v, double fallback = 0)
+{
+    return std::isfinite(v) ? v : fallback;
+}
 
 qr::Level qrLevel(char c)
 {
     switch (c) {
-    case 'L': return qr::Level::L;
-    case 'Q': return qr::Level::Q;
-    case 'H': return qr::Level::H;
-    default: return qr::Level::M;
+    case 'L':
+        return qr::Level::L;
+    case 'Q':
+        return qr::Level::Q;
+    case 'H':
+        return qr::Level::H;
+    default:
+        return qr::Level::M;
     }
 }
 
@@ -142,16 +149,21 @@ private:
     std::size_t m_textUsed = 0;
     std::vector<Span> m_cellSpans;
 
+    std::vector<bidi::Piece> m_linePieces;
+    std::vector<quint8> m_lineLevels;
+    std::vector<PlacedGlyph> m_linePlaced;
+    std::vector<const TextRun*> m_lineRuns;
+
     QHash<QByteArray, int> m_images;
     std::vector<std::pair<int, int>> m_imageSizes;
 };
 
 Engine::Engine(const Document& document, const FontSet& fonts)
-    : m_doc(document)
-    , m_faces(fonts)
-    , m_shaper(m_faces)
-    , m_file(m_faces)
-    , m_rtl(document.direction == Direction::RightToLeft)
+    : m_doc(document),
+      m_faces(fonts),
+      m_shaper(m_faces),
+      m_file(m_faces),
+      m_rtl(document.direction == Direction::RightToLeft)
 {
     const PageFormat& f = document.format;
     m_sheetW = std::max(1.0, finite(f.width, kA4Width));
@@ -243,7 +255,8 @@ void Engine::startPage()
     ++m_page;
     const int limit = std::clamp(m_doc.maxPages, 1, kMaxPages);
     if (m_page >= limit)
-        throw Abort{RenderResult::Error::TooManyPages, QStringLiteral("the document needs more than %1 pages").arg(limit)};
+        throw Abort{
+            RenderResult::Error::TooManyPages, QStringLiteral("the document needs more than %1 pages").arg(limit)};
     m_content.clear();
     m_stream = std::make_unique<ContentStream>(m_content, m_faces, m_file.uses());
     const std::size_t mark = m_textUsed;
@@ -335,18 +348,24 @@ Align Engine::literal(Align a) const
 {
     switch (a) {
     case Align::Start:
-    case Align::Justify: return m_rtl ? Align::Right : Align::Left;
-    case Align::End: return m_rtl ? Align::Left : Align::Right;
-    default: return a;
+    case Align::Justify:
+        return m_rtl ? Align::Right : Align::Left;
+    case Align::End:
+        return m_rtl ? Align::Left : Align::Right;
+    default:
+        return a;
     }
 }
 
 double Engine::placeX(Align a, double x, double width, double w) const
 {
     switch (literal(a)) {
-    case Align::Right: return x + width - w;
-    case Align::Center: return x + (width - w) / 2;
-    default: return x;
+    case Align::Right:
+        return x + width - w;
+    case Align::Center:
+        return x + (width - w) / 2;
+    default:
+        return x;
     }
 }
 
@@ -354,7 +373,8 @@ void Engine::drawLine(const LaidText& t, const TextLine& line, double x, double 
 {
     const ShapedText& s = t.shaped;
     int end = line.end;
-    while (end > line.start && (s.text.at(end - 1) == u' ' || s.text.at(end - 1) == u'\t' || s.text.at(end - 1) == u'\u3000'))
+    while (end > line.start
+           && (s.text.at(end - 1) == u' ' || s.text.at(end - 1) == u'\t' || s.text.at(end - 1) == u'\u3000'))
         --end;
     if (end <= line.start)
         return;
@@ -373,18 +393,22 @@ void Engine::drawLine(const LaidText& t, const TextLine& line, double x, double 
         pen = x;
     const double baseline = top + line.ascent;
 
-    std::vector<bidi::Piece> pieces;
+    // The buffers of the line are the engine's, kept from line to line.
+    std::vector<bidi::Piece>& pieces = m_linePieces;
+    pieces.clear();
     if (s.bidi) {
-        std::vector<quint8> levels = s.levels;
+        std::vector<quint8>& levels = m_lineLevels;
+        levels = s.levels;
         bidi::resetTrailing(s.text, line.start, end, s.baseLevel, levels);
         bidi::visualOrder(levels, line.start, end, pieces);
     } else {
         pieces.push_back({line.start, end, 0});
     }
-    std::vector<PlacedGlyph> placed;
+    std::vector<PlacedGlyph>& placed = m_linePlaced;
+    std::vector<const TextRun*>& runs = m_lineRuns;
     for (const bidi::Piece& piece : pieces) {
         // The runs of the piece, in the order they are seen.
-        std::vector<const TextRun*> runs;
+        runs.clear();
         for (const TextRun& run : s.runs)
             if (run.end > piece.start && run.start < piece.end)
                 runs.push_back(&run);
@@ -429,13 +453,20 @@ void Engine::drawLine(const LaidText& t, const TextLine& line, double x, double 
             }
             const TextStyle& style = t.styles[static_cast<std::size_t>(run->span)];
             if (style.size > 0 && !placed.empty()) {
-                m_stream->glyphs(run->face, run->size, style.color, static_cast<float>(pen), static_cast<float>(baseline),
-                                 placed.data(), static_cast<int>(placed.size()), s.text);
+                m_stream->glyphs(
+                    run->face,
+                    run->size,
+                    style.color,
+                    static_cast<float>(pen),
+                    static_cast<float>(baseline),
+                    placed.data(),
+                    static_cast<int>(placed.size()),
+                    s.text);
                 if (style.underline) {
                     const FontFace::Metrics& m = m_faces.face(run->face)->metrics();
                     const double y = baseline - m.underlinePosition * style.size / 1000.0;
-                    m_stream->line(pen, y, pen + width, y, std::max(0.1, m.underlineThickness * style.size / 1000.0),
-                                   style.color);
+                    m_stream->line(
+                        pen, y, pen + width, y, std::max(0.1, m.underlineThickness * style.size / 1000.0), style.color);
                 }
             }
             pen += width;
@@ -473,10 +504,14 @@ double Engine::measure(const Block& b, double width)
         const Paragraph& p = std::get<Paragraph>(b.content);
         return layText(&p, p.spans, width, p.maxLines, p.lineSpacing).height;
     }
-    case 1: return std::max(0.0, finite(std::get<Spacer>(b.content).height));
-    case 2: return std::max(0.0, finite(std::get<Rule>(b.content).height));
-    case 3: return std::max(0.0, finite(std::get<Image>(b.content).height));
-    case 4: return std::max(0.0, finite(std::get<QrCode>(b.content).size));
+    case 1:
+        return std::max(0.0, finite(std::get<Spacer>(b.content).height));
+    case 2:
+        return std::max(0.0, finite(std::get<Rule>(b.content).height));
+    case 3:
+        return std::max(0.0, finite(std::get<Image>(b.content).height));
+    case 4:
+        return std::max(0.0, finite(std::get<QrCode>(b.content).size));
     case 5: {
         const Row& r = std::get<Row>(b.content);
         const std::vector<double> widths = rowWidths(r, width);
@@ -490,7 +525,10 @@ double Engine::measure(const Block& b, double width)
         const double w = box.width > 0 ? std::min(box.width, width) : width;
         return measureBlocks(box.blocks, w - box.padding.horizontal()) + box.padding.vertical();
     }
-    default: return measureTable(std::get<Table>(b.content), width);
+    case 7:
+        return measureTable(std::get<Table>(b.content), width);
+    default:
+        return 0;
     }
 }
 
@@ -551,7 +589,8 @@ void Engine::draw(const Block& b, double x, double y, double width)
         }
         return;
     }
-    case 1: return;
+    case 1:
+        return;
     case 2: {
         const Rule& r = std::get<Rule>(b.content);
         if (r.thickness > 0) {
@@ -565,8 +604,8 @@ void Engine::draw(const Block& b, double x, double y, double width)
         if (!(image.width > 0) || !(image.height > 0))
             return;
         const int index = imageIndex(image);
-        const auto [pw, ph] = std::pair<double, double>{m_imageSizes[static_cast<std::size_t>(index)].first,
-                                                         m_imageSizes[static_cast<std::size_t>(index)].second};
+        const auto [pw, ph] = std::pair<double, double>{
+            m_imageSizes[static_cast<std::size_t>(index)].first, m_imageSizes[static_cast<std::size_t>(index)].second};
         double w = image.width;
         double h = image.width * ph / pw;
         if (h > image.height) {
@@ -610,7 +649,11 @@ void Engine::draw(const Block& b, double x, double y, double width)
         }
         return;
     }
-    default: drawTable(std::get<Table>(b.content), x, y, width);
+    case 7:
+        drawTable(std::get<Table>(b.content), x, y, width);
+        return;
+    default:
+        return;
     }
 }
 
@@ -629,8 +672,10 @@ double Engine::naturalWidth(const Block& b)
         const Paragraph& p = std::get<Paragraph>(b.content);
         return m_shaper.naturalWidth(p.spans);
     }
-    case 3: return std::max(0.0, finite(std::get<Image>(b.content).width));
-    case 4: return std::max(0.0, finite(std::get<QrCode>(b.content).size));
+    case 3:
+        return std::max(0.0, finite(std::get<Image>(b.content).width));
+    case 4:
+        return std::max(0.0, finite(std::get<QrCode>(b.content).size));
     case 5: {
         const Row& r = std::get<Row>(b.content);
         double w = std::max(0.0, r.spacing) * static_cast<double>(r.columns.size() ? r.columns.size() - 1 : 0);
@@ -647,7 +692,8 @@ double Engine::naturalWidth(const Block& b)
         const Columns c = tableColumns(t, 1e6, 0);
         return t.style.stretch ? 0 : c.total;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -694,7 +740,9 @@ void Engine::drawQr(const QrCode& q, double x, double y)
 void Engine::flow(const Block& b)
 {
     switch (b.content.index()) {
-    case 0: flowParagraph(std::get<Paragraph>(b.content)); return;
+    case 0:
+        flowParagraph(std::get<Paragraph>(b.content));
+        return;
     case 1: {
         m_y += std::max(0.0, finite(std::get<Spacer>(b.content).height));
         if (m_y > m_bodyBottom) {
@@ -703,7 +751,14 @@ void Engine::flow(const Block& b)
         }
         return;
     }
-    case 7: flowTable(std::get<Table>(b.content)); return;
+    case 7:
+        flowTable(std::get<Table>(b.content));
+        return;
+    case 8: {
+        finishPage();
+        startPage();
+        return;
+    }
     default: {
         const double h = measure(b, m_width);
         if (m_y + h > m_bodyBottom + kEpsilon && m_y > m_bodyTop + kEpsilon) {
@@ -936,7 +991,8 @@ void Engine::drawTable(const Table& t, double x, double y, double width)
 void Engine::flowTable(const Table& t)
 {
     const Columns c = tableColumns(t, m_width, m_left);
-    const std::size_t headers = std::min<std::size_t>(static_cast<std::size_t>(std::max(0, t.headerRows)), t.rows.size());
+    const std::size_t headers =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(0, t.headerRows)), t.rows.size());
     std::vector<double> headerHeights;
     double headerTotal = 0;
     for (std::size_t r = 0; r < headers; ++r) {

@@ -32,10 +32,12 @@ std::optional<double> quantityOf(const nv::json::Json& value)
     return std::nullopt;
 }
 
-// Moves the product's on-hand quantity by `change`; a product the business does not list is
-// left alone (an item made offline and not uploaded yet).
-void moveStockIn(nv::sql::Database& db, const std::string& account, const std::string& businessId,
-               const std::string& productId, double change)
+}  // namespace
+
+// A product the business does not list is left alone (an item made offline and not uploaded yet).
+void SalesBook::moveStockIn(
+    nv::sql::Database& db, const std::string& account, const std::string& businessId, const std::string& productId,
+    double change)
 {
     const RecordKey key{account, businessId, SalesBook::kProducts, productId};
     const auto text = RecordStore::getIn(db, key);
@@ -49,6 +51,8 @@ void moveStockIn(nv::sql::Database& db, const std::string& account, const std::s
     product["item_qty"] = quantityText(now + change);
     RecordStore::putIn(db, key, nv::json::dump(product));
 }
+
+namespace {
 
 struct Line {
     std::string salesId;
@@ -136,7 +140,7 @@ SalesBook::Posted SalesBook::post(const std::string& account, const std::string&
                 continue;
             if (RecordStore::putIn(db, {account, businessId, kSales, line.recordId}, nv::json::dump(lines[i]))) {
                 ++posted.added;
-                moveStockIn(db, account, businessId, line.productId, -line.quantity);
+                SalesBook::moveStockIn(db, account, businessId, line.productId, -line.quantity);
             }
         }
         transaction.commit();
@@ -176,7 +180,7 @@ bool SalesBook::remove(const std::string& account, const std::string& businessId
                     back[line["product_id"].get<std::string>()] -= quantityOf(line["rtnd_qty"]).value_or(0.0);
             }
             for (const auto& [productId, qty] : back)
-                moveStockIn(db, account, businessId, productId, qty);
+                SalesBook::moveStockIn(db, account, businessId, productId, qty);
             db.execute("DELETE FROM records WHERE account = ? AND business_id = ? AND kind = 'sales'"
                        " AND record_id >= ? AND record_id < ?",
                        {account, businessId, salesId + '/', salesId + '0'});

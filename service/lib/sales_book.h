@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/json/json_writer.h"
+#include "platform/sqlite/sqlite_db.h"
 
 #include <cstddef>
 #include <string>
@@ -34,6 +35,10 @@ public:
     // Moves a product's on-hand quantity; a product the business does not list is left alone.
     void moveStock(const std::string& account, const std::string& businessId, const std::string& productId,
                    double change);
+    // The same on a connection the caller holds (StateDb::withDatabase), inside its transaction.
+    static void moveStockIn(
+        nv::sql::Database& db, const std::string& account, const std::string& businessId, const std::string& productId,
+        double change);
 
     static constexpr const char* kSales = "sales";
     static constexpr const char* kReturns = "sales_returns";

@@ -250,8 +250,10 @@ void Service::start()
     prepareBusinesses(*d->db, cfg);
     prepareDemoInventory(*d->db, cfg, d->options.seedItems);
     prepareDemoCustomers(*d->db, cfg, d->options.seedCashier);
-    if (d->options.seedSales)
+    if (d->options.seedSales) {
         prepareDemoSales(*d->db, cfg);
+        prepareDemoPurchases(*d->db, cfg);
+    }
 
     d->server = std::make_unique<httplib::SSLServer>(d->certificates.serverCert.get(), d->certificates.serverKey.get());
     if (!d->server->is_valid())

@@ -30,7 +30,8 @@ struct ServiceOptions {
     AttemptLimits signInLimits{};
     // The demo business gets at least this many products (the first 320 are the usual ones).
     size_t seedItems = 0;
-    // The demo business starts with a few hundred sales of the last two months.
+    // The demo business starts with a few hundred sales and some fifty purchases of the last two
+    // months.
     bool seedSales = false;
     // The demo account has a cashier, 9000000123, with the demo password.
     bool seedCashier = false;

@@ -116,26 +116,6 @@ InvoiceDocumentInput readCase(const QByteArray& bytes)
         sale.header, sale.listedLines, InvoiceDocumentSource::totals(InvoiceTotals::of(sale.listedLines)));
 }
 
-// The pages of pdftotext -layout, trailing blanks and empty last lines dropped.
-QStringList layoutPages(const QByteArray& pdf)
-{
-    QStringList pages = tools::normalised(tools::text(pdf, true)).split(QLatin1Char('\f'));
-    while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    for (QString& page : pages) {
-        QStringList lines = page.split(QLatin1Char('\n'));
-        for (QString& l : lines)
-            while (l.endsWith(QLatin1Char(' ')))
-                l.chop(1);
-        while (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast();
-        while (!lines.isEmpty() && lines.first().isEmpty())
-            lines.removeFirst();
-        page = lines.join(QLatin1Char('\n'));
-    }
-    return pages;
-}
-
 }  // namespace
 
 class TestPdfInvoiceDocument : public QObject {
@@ -176,7 +156,7 @@ private Q_SLOTS:
                              .arg(PdfInvoiceDocument::fileName(in.kind))
                              .arg(made.pageCount)
                              .arg(payment, codes.join(QStringLiteral(" | ")));
-        const QStringList text = layoutPages(made.bytes);
+        const QStringList text = tools::layoutPages(made.bytes);
         for (int i = 0; i < text.size(); ++i)
             actual += QStringLiteral("--- page %1\n%2\n").arg(i + 1).arg(text[i]);
         NV_VERIFY_GOLDEN(actual, expected);

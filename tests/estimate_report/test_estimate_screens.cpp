@@ -13,6 +13,7 @@
 #include "shell/utils/modal_overlay.h"
 #include "support/fresh_store.h"
 #include "support/local_service.h"
+#include "support/pdf_tools.h"
 #include "support/screen_fixture.h"
 #include "support/stack_window.h"
 #include "support/wait_for.h"
@@ -23,7 +24,10 @@
 #include "service/lib/routes/routes.h"
 #include "service/lib/state_db.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -39,7 +43,7 @@ const std::string kBusiness = "b-estimates";
 const QDate kToday(2026, 3, 15);
 const QString kEstimateId = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
 
-template<class T>
+template <class T>
 T* topPanel(QWidget* w)
 {
     ModalOverlay* o = ModalOverlay::top(w);
@@ -77,8 +81,8 @@ SavedEstimateModel savedLine(const QString& estimateId, const QString& productId
 
 bool storeQueue(const QList<SavedEstimateModel>& lines)
 {
-    return localStorage().setString(QStringLiteral("last_estimate"),
-                                    QString::fromStdString(json::dump(SavedEstimateModel::encodeToJson(lines))));
+    return localStorage().setString(
+        QStringLiteral("last_estimate"), QString::fromStdString(json::dump(SavedEstimateModel::encodeToJson(lines))));
 }
 
 QString storedQueue()
@@ -140,8 +144,10 @@ class TestEstimateScreens : public QObject {
     }
     QList<SavedEstimateModel> threeLines()
     {
-        return {savedLine(kEstimateId, "p1", 1, 100), savedLine(kEstimateId, "p2", 2, 50),
-                savedLine(kEstimateId, "p3", 1, 20)};
+        return {
+            savedLine(kEstimateId, "p1", 1, 100),
+            savedLine(kEstimateId, "p2", 2, 50),
+            savedLine(kEstimateId, "p3", 1, 20)};
     }
 
 private Q_SLOTS:
@@ -169,19 +175,71 @@ private Q_SLOTS:
     }
     void cleanup() { QVERIFY(m_service->settle()); }
 
+    // Export: a user gets the estimate report at once; Admin chooses in "SELECT REPORT". The
+    // report holds the list's estimates (ESTIMATE# cut from the id), the busy state goes with
+    // the share, and the list's progress bar with it.
+    void exportReports_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<int>("button");  // of "SELECT REPORT"; -1 without the dialog
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("user") << "User" << -1 << "Sales-Report.pdf"
+                              << "ESTIMATE REPORT";
+        QTest::newRow("Admin, ESTIMATE") << "Admin" << 2 << "Sales-Report.pdf"
+                                         << "ESTIMATE REPORT";
+        QTest::newRow("Admin, PROFIT") << "Admin" << 1 << "Profit-Report.pdf"
+                                       << "PROFIT REPORT";
+    }
+    void exportReports()
+    {
+        QFETCH(QString, role);
+        QFETCH(int, button);
+        QFETCH(QString, file);
+        QFETCH(QString, title);
+        appData().globalUserRole = role;
+        seedEstimate(threeLines());
+        test::ScreenFixture<EstimateList> f(new EstimateList(QString(), QString(), {}));
+        QTRY_VERIFY(!f.screen->isInitialLoad() && !f.screen->isLoading() && !appData().globalEstimates.isEmpty());
+        f.screen->exportButton()->click();
+        if (button >= 0) {
+            QTRY_VERIFY(topPanel<DialogPanel>(&f.root));
+            DialogPanel* dialog = topPanel<DialogPanel>(&f.root);
+            QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("SELECT REPORT"));
+            dialog->buttons().at(button)->click();
+        }
+        QTRY_VERIFY(f.screen->isReportLoading());
+        QVERIFY(!f.screen->exportButton()->isEnabled());
+        QTRY_COMPARE(test::sharedFileName(&f.root), file);
+        QTRY_VERIFY(!f.screen->isReportLoading() && !f.screen->isLoading() && !appData().globalIsLoading);
+        QVERIFY(f.screen->exportButton()->isEnabled());
+        QFile pdf(QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(file));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        const QString text = test::pdf::text(pdf.readAll()).simplified();
+        QVERIFY2(
+            text.contains(title) && text.contains(QStringLiteral("6789ABCDE"))
+                && text.contains(QStringLiteral("From 2026/03/15 To 2026/03/15")),
+            qPrintable(text));
+    }
+
     // The list's upload of the saved estimates, then its load.
     void uploadBeforeTheList_data()
     {
-        QTest::addColumn<QString>("queue");      // "sample": one estimate of two lines
-        QTest::addColumn<QString>("response");   // the service's answer; empty: its own
+        QTest::addColumn<QString>("queue");     // "sample": one estimate of two lines
+        QTest::addColumn<QString>("response");  // the service's answer; empty: its own
         QTest::addColumn<int>("posts");
         QTest::addColumn<bool>("queueKept");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("missing") << "<missing>" << "" << 0 << false << "";
-        QTest::newRow("empty") << "" << "" << 0 << false << "";
-        QTest::newRow("success in capitals") << "sample" << "SUCCESS" << 1 << false << "";
-        QTest::newRow("refused") << "sample" << "failed" << 1 << true << "Saved estimates are waiting to be uploaded.";
-        QTest::newRow("unreadable") << "[{\"sales_id\": 5}" << "" << 0 << true
+        QTest::newRow("missing") << "<missing>"
+                                 << "" << 0 << false << "";
+        QTest::newRow("empty") << ""
+                               << "" << 0 << false << "";
+        QTest::newRow("success in capitals") << "sample"
+                                             << "SUCCESS" << 1 << false << "";
+        QTest::newRow("refused") << "sample"
+                                 << "failed" << 1 << true << "Saved estimates are waiting to be uploaded.";
+        QTest::newRow("unreadable") << "[{\"sales_id\": 5}"
+                                    << "" << 0 << true
                                     << "The saved estimates cannot be read; they are kept as they are.";
     }
     void uploadBeforeTheList()
@@ -198,8 +256,9 @@ private Q_SLOTS:
             QVERIFY(localStorage().setString(QStringLiteral("last_estimate"), queue));
         const QString before = storedQueue();
         if (!response.isEmpty())
-            svc().faults().set("nv-post-estimate",
-                               Fault::answering(200, "{\"response\":\"" + response.toStdString() + "\",\"message\":\"m\"}"));
+            svc().faults().set(
+                "nv-post-estimate",
+                Fault::answering(200, "{\"response\":\"" + response.toStdString() + "\",\"message\":\"m\"}"));
         test::ScreenFixture<EstimateList> f(new EstimateList(QString(), QString(), {}));
         QTRY_COMPARE(svc().log().count("nv-get-estimate"), size_t(1));
         QTRY_VERIFY(!f.screen->isLoading() && !f.screen->isInitialLoad());
@@ -218,8 +277,10 @@ private Q_SLOTS:
     // The main frame's upload and the list's, started together: each estimate once.
     void bothUploadsTogether()
     {
-        QVERIFY(storeQueue({savedLine(kEstimateId, "p1", 1, 100), savedLine(kEstimateId, "p1", 2, 100),
-                            savedLine(QStringLiteral("E2"), "p2", 1, 50)}));
+        QVERIFY(storeQueue(
+            {savedLine(kEstimateId, "p1", 1, 100),
+             savedLine(kEstimateId, "p1", 2, 100),
+             savedLine(QStringLiteral("E2"), "p2", 1, 50)}));
         svc().faults().set("nv-post-estimate", Fault::delayed(std::chrono::milliseconds(150)));
         auto mainFrame = OfflineSync::run(OfflineSync::Options::mainFrame());
         test::ScreenFixture<EstimateList> f(new EstimateList(QString(), QString(), {}));
@@ -230,8 +291,9 @@ private Q_SLOTS:
         QCOMPARE(stored("estimates"), size_t(3));  // two lines of one product stay two
         QCOMPARE(appData().globalEstimates.size(), 2);
         QCOMPARE(appData().globalEstimates.first().totalPrice, 300.0);
-        QCOMPARE(f.screen->model()->data(f.screen->model()->index(0, 1), Qt::DisplayRole).toString(),
-                 QStringLiteral("6789ABCDE"));
+        QCOMPARE(
+            f.screen->model()->data(f.screen->model()->index(0, 1), Qt::DisplayRole).toString(),
+            QStringLiteral("6789ABCDE"));
         // A second delivery of the same estimate changes nothing.
         QVERIFY(storeQueue({savedLine(kEstimateId, "p1", 5, 100)}));
         test::waitFor(OfflineSync().updateSavedEstimate());
@@ -297,7 +359,9 @@ private Q_SLOTS:
         for (const EstimateReturnListModel& e : appData().globalEstimateReturns)
             amounts << QString::number(e.refundAmount);
         QCOMPARE(amounts, (QStringList{"105", "105", "21"}));
-        QVERIFY2(f.screen->deleteText()->text().contains(QStringLiteral("231.00")), qPrintable(f.screen->deleteText()->text()));
+        QVERIFY2(
+            f.screen->deleteText()->text().contains(QStringLiteral("231.00")),
+            qPrintable(f.screen->deleteText()->text()));
         QVERIFY(f.screen->deleteButton()->isVisible() && !f.screen->exportButton()->isVisible());
         f.screen->clearPicks();
         QVERIFY(appData().globalEstimateReturns.isEmpty());
@@ -316,7 +380,8 @@ private Q_SLOTS:
             entry["auth"] = appData().globalAuth.toStdString();  // the log hides it
         QVERIFY(test::waitFor(postAction(again, QStringLiteral("nv-estimate-item-return"))).succeeded());
         QCOMPARE(stored("estimates"), size_t(2));
-        const json::Json still = json::Json::parse(svc().db().records().list(account(), kBusiness, "estimates").front());
+        const json::Json still =
+            json::Json::parse(svc().db().records().list(account(), kBusiness, "estimates").front());
         QCOMPARE(still["bill_amount"].get<double>(), 300 - 21.0);
         QCOMPARE(still["item_qty"].get<double>(), 1.0);
     }
@@ -325,8 +390,9 @@ private Q_SLOTS:
     void refusalAndLeaving()
     {
         seedEstimate(threeLines());
-        svc().faults().set("nv-estimate-item-return",
-                           Fault::answering(200, R"({"response":"Locked","message":"The estimate is being billed"})"));
+        svc().faults().set(
+            "nv-estimate-item-return",
+            Fault::answering(200, R"({"response":"Locked","message":"The estimate is being billed"})"));
         test::ScreenFixture<EstimateDetails> f(new EstimateDetails(header(), {}, {}));
         QTRY_COMPARE(appData().globalEstimateDetails.size(), 3);
         QTRY_VERIFY(!f.screen->isTableLoading());
@@ -338,8 +404,9 @@ private Q_SLOTS:
         QStringList texts;
         for (QLabel* l : topPanel<DialogPanel>(&f.root)->findChildren<QLabel*>())
             texts << l->text();
-        QVERIFY2(texts.contains(QStringLiteral("Locked")) && texts.contains(QStringLiteral("The estimate is being billed")),
-                 qPrintable(texts.join(QLatin1Char('|'))));
+        QVERIFY2(
+            texts.contains(QStringLiteral("Locked")) && texts.contains(QStringLiteral("The estimate is being billed")),
+            qPrintable(texts.join(QLatin1Char('|'))));
         QCOMPARE(appData().globalEstimateReturns.size(), 1);
         QVERIFY(f.screen->deleteButton()->isVisible());
         topPanel<DialogPanel>(&f.root)->buttons().last()->click();

@@ -1,7 +1,8 @@
 // The customer routes of the local service: adds stored once by their id and refused for a
 // known contact number, a further user's customer filed under the account owner, edits with
 // the customer's loyalty values, payments that move the balances once, the payments received
-// by date range, and the loyalty programme kept one per business.
+// by date range, the suppliers' adds, edits, search and payments, and the loyalty programme
+// kept one per business.
 #include "service/lib/record_store.h"
 #include "service/lib/routes/routes.h"
 #include "support/local_service.h"
@@ -17,6 +18,7 @@ namespace {
 const std::string kBusiness = service::kDemoBusinessId;
 const std::string kAsha = "c0006123a4b5c6d7e8f900000000001";
 const std::string kVikram = "c0006123a4b5c6d7e8f900000000002";
+const std::string kLakshmi = "v0006123a4b5c6d7e8f900000000001";
 
 }  // namespace
 
@@ -71,6 +73,20 @@ class TestCustomerRoutes : public QObject {
     {
         const auto text = service().db().records().get({owner(), kBusiness, "customers", id});
         return text ? json::Json::parse(*text) : json::Json();
+    }
+
+    json::Json vendor(const std::string& id)
+    {
+        const auto text = service().db().records().get({owner(), kBusiness, "vendors", id});
+        return text ? json::Json::parse(*text) : json::Json();
+    }
+
+    json::Json suppliers(const std::string& name)
+    {
+        json::Json b = head("user_id", owner());
+        b["name"] = name;
+        b["contact_number"] = "";
+        return post("nv-get-vendors", b);
     }
 
     json::Json customers()
@@ -223,15 +239,114 @@ private Q_SLOTS:
     {
         json::Json b = head("client_id", owner());
         b["paid_user_id"] = owner();
-        b["vendor_id"] = "v0006123a4b5c6d7e8f900000000001";
+        b["vendor_id"] = kLakshmi;
         b["name"] = "SRI LAKSHMI DISTRIBUTORS";
         b["contact_number"] = "9845067890";
         b["payment_id"] = "vp1";
         b["paid_amount"] = 200.0;
         b["description"] = "cheque";
-        const json::Json answer = post("nv-add-vendor-payment", b);
+        json::Json answer = post("nv-add-vendor-payment", b);
         QCOMPARE(answer.value("response", ""), std::string("success"));
         QCOMPARE(answer.at("due_amount").get<double>(), 4000.0);
+        b["payment_id"] = "vp2";
+        b["paid_amount"] = -50.5;
+        QCOMPARE(post("nv-add-vendor-payment", b).at("due_amount").get<double>(), 4050.5);
+
+        // Today holds the two and the demo payments of today; every field is a text.
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
+        json::Json list = head("user_id", owner());
+        list["payment_date"] = (today + " 00:00:00").toStdString();
+        list["end_payment_date"] = (today + " 23:59:59").toStdString();
+        list["vendor_id"] = kLakshmi;
+        const json::Json payments = post("nv-get-vendor-payments", list);
+        QVERIFY(payments.is_array());
+        std::vector<std::string> amounts;
+        for (const json::Json& p : payments)
+            amounts.push_back(p.at("paid_amount").get<std::string>());
+        QCOMPARE(amounts, (std::vector<std::string>{"750.00", "200.00", "-50.50"}));
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : payments[1].items()) {
+            keys.push_back(key);
+            QVERIFY(value.is_string());
+        }
+        QCOMPARE(
+            keys,
+            (std::vector<std::string>{
+                "vendor_id",
+                "name",
+                "contact_number",
+                "payment_date",
+                "paid_user_id",
+                "paid_amount",
+                "description",
+                "payment_id"}));
+        // An inverted range holds the same days; all suppliers have more; an old month none.
+        std::swap(list["payment_date"], list["end_payment_date"]);
+        QCOMPARE(post("nv-get-vendor-payments", list).size(), size_t(3));
+        list["vendor_id"] = "";
+        QVERIFY(post("nv-get-vendor-payments", list).size() > 3);
+        list["payment_date"] = "2001/01/01 00:00:00";
+        list["end_payment_date"] = "2001/01/31 23:59:59";
+        QCOMPARE(post("nv-get-vendor-payments", list).size(), size_t(0));
+        // The customers' payments are not the suppliers'.
+        list["customer_id"] = "";
+        list["payment_date"] = (today + " 00:00:00").toStdString();
+        list["end_payment_date"] = (today + " 23:59:59").toStdString();
+        QCOMPARE(post("nv-get-customer-payments", list).size(), size_t(0));
+    }
+
+    void suppliersAddedOnceEditedAndSearchedInAnyCase()
+    {
+        const auto addBody = [&](const std::string& id, const std::string& contact) {
+            json::Json b = head("client_id", owner());
+            b["vendor_id"] = id;
+            b["name"] = "ACME TRADERS";
+            b["address"] = "5 Mill Road";
+            b["contact_number"] = contact;
+            b["email"] = "";
+            return b;
+        };
+        const auto response = [&](const std::string& route, const json::Json& b) {
+            return post(route, b).value("response", std::string());
+        };
+        const size_t before = suppliers("").size();
+        QCOMPARE(response("nv-add-vendor", addBody("v-new-1", "7000000001")), std::string("success"));
+        QCOMPARE(response("nv-add-vendor", addBody("v-new-1", "7000000001")), std::string("success"));
+        QCOMPARE(suppliers("").size(), before + 1);
+        // The same number written with blanks, by another id: refused, nothing stored.
+        QCOMPARE(response("nv-add-vendor", addBody("v-new-2", "70000 00001")), std::string("vendor exists"));
+        QCOMPARE(response("nv-add-vendor", addBody("1001", "7000000002")), std::string("failed"));
+        QCOMPARE(suppliers("").size(), before + 1);
+        const json::Json stored = vendor("v-new-1");
+        QCOMPARE(stored.value("contact_no", ""), std::string("7000000001"));
+        QCOMPARE(stored.value("credit_balance", ""), std::string("0.00"));
+        QCOMPARE(stored.value("due_amount", ""), std::string("0.00"));
+
+        json::Json edit = head("client_id", owner());
+        edit["vendor_id"] = kLakshmi;
+        edit["name"] = "SRI LAKSHMI AGENCIES";
+        edit["address"] = "New Road";
+        edit["contact_no"] = "9845067899";
+        edit["email"] = "a@b.example";
+        QCOMPARE(response("nv-edit-vendor", edit), std::string("success"));
+        const json::Json changed = vendor(kLakshmi);
+        QCOMPARE(changed.value("name", ""), std::string("SRI LAKSHMI AGENCIES"));
+        QCOMPARE(changed.value("contact_no", ""), std::string("9845067899"));
+        QCOMPARE(changed.value("due_amount", ""), std::string("4200.00"));
+        edit["contact_no"] = "7000000001";
+        QCOMPARE(response("nv-edit-vendor", edit), std::string("vendor exists"));
+        edit["vendor_id"] = "unknown";
+        QCOMPARE(response("nv-edit-vendor", edit), std::string("not exists"));
+
+        // A further user needs the right of each.
+        putClerk("9333333333", false);
+        json::Json byClerk = addBody("v-clerk", "7000000003");
+        byClerk["client_id"] = "9333333333";
+        QCOMPARE(response("nv-add-vendor", byClerk), std::string("not allowed"));
+
+        const json::Json ravi = suppliers("ravi");
+        QCOMPARE(ravi.size(), size_t(1));
+        QCOMPARE(ravi[0].value("name", ""), std::string("RAVI TRADERS"));
     }
 
     void oneLoyaltyProgrammePerBusiness()

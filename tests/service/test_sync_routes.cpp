@@ -103,7 +103,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("ids");
-        QTest::newRow("every supplier") << QString() << QStringList{"v0006123a4b5c6d7e8f900000000001", "v0006123a4b5c6d7e8f900000000002", "v0006123a4b5c6d7e8f900000000003"};
+        QStringList every;
+        for (int i = 1; i <= 5; ++i)
+            every << QStringLiteral("v0006123a4b5c6d7e8f90000000000%1").arg(i);
+        QTest::newRow("every supplier") << QString() << every;
+        // The names are stored in capitals; a name matches in any letter case.
         QTest::newRow("by name") << QStringLiteral("Dairy") << QStringList{"v0006123a4b5c6d7e8f900000000002"};
         QTest::newRow("nobody") << QStringLiteral("Nobody") << QStringList{};
     }

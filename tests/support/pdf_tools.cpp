@@ -132,12 +132,13 @@ QStringList fonts(const QByteArray& pdf)
     QStringList out;
     const QStringList lines = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     // name type encoding emb sub uni object ID; the type may hold a blank ("CID TrueType").
-    static const QRegularExpression row(QStringLiteral("^(\\S+)\\s+(.+?)\\s+(\\S+)\\s+(yes|no)\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+$"));
+    static const QRegularExpression row(
+        QStringLiteral("^(\\S+)\\s+(.+?)\\s+(\\S+)\\s+(yes|no)\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+$"));
     for (const QString& line : lines) {
         const QRegularExpressionMatch m = row.match(line);
         if (m.hasMatch())
-            out.append(QStringLiteral("%1 %2 emb=%3 sub=%4 uni=%5").arg(m.captured(1), m.captured(2), m.captured(4),
-                                                                          m.captured(5), m.captured(6)));
+            out.append(QStringLiteral("%1 %2 emb=%3 sub=%4 uni=%5")
+                           .arg(m.captured(1), m.captured(2), m.captured(4), m.captured(5), m.captured(6)));
     }
     return out;
 }
@@ -145,7 +146,8 @@ QStringList fonts(const QByteArray& pdf)
 QList<QPair<int, QString>> outline(const QByteArray& pdf)
 {
     File file(pdf);
-    const Run r = run(QStringLiteral("qpdf"), {QStringLiteral("--json=2"), QStringLiteral("--json-key=outlines"), file.path});
+    const Run r =
+        run(QStringLiteral("qpdf"), {QStringLiteral("--json=2"), QStringLiteral("--json-key=outlines"), file.path});
     QList<QPair<int, QString>> out;
     const nlohmann::json j = nlohmann::json::parse(r.out.constData(), r.out.constData() + r.out.size(), nullptr, false);
     if (j.is_object() && j.contains("outlines"))
@@ -157,10 +159,19 @@ QStringList qrCodes(const QByteArray& pdf, int page, int dpi)
 {
     File file(pdf);
     const QString stem = file.dir.filePath(QStringLiteral("page"));
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QString::number(page),
-                                     QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile"),
-                                     QStringLiteral("-png"), file.path, stem});
-    const Run r = run(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"), stem + QStringLiteral(".png")});
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"),
+         QString::number(dpi),
+         QStringLiteral("-f"),
+         QString::number(page),
+         QStringLiteral("-l"),
+         QString::number(page),
+         QStringLiteral("-singlefile"),
+         QStringLiteral("-png"),
+         file.path,
+         stem});
+    const Run r = run(
+        QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"), stem + QStringLiteral(".png")});
     QStringList out;
     for (const QString& line : QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         out.append(line);
@@ -180,6 +191,25 @@ QString normalised(const QString& text)
         out.append(c);
     }
     return out;
+}
+
+QStringList layoutPages(const QByteArray& pdf)
+{
+    QStringList pages = normalised(text(pdf, true)).split(QLatin1Char('\f'));
+    while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    for (QString& page : pages) {
+        QStringList lines = page.split(QLatin1Char('\n'));
+        for (QString& l : lines)
+            while (l.endsWith(QLatin1Char(' ')))
+                l.chop(1);
+        while (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        while (!lines.isEmpty() && lines.first().isEmpty())
+            lines.removeFirst();
+        page = lines.join(QLatin1Char('\n'));
+    }
+    return pages;
 }
 
 }  // namespace nv::test::pdf

@@ -30,6 +30,9 @@ struct Page {
 QList<Page> words(const QByteArray& pdf);
 // pdftotext's text, in reading order or with -layout.
 QString text(const QByteArray& pdf, bool layout = false);
+// The pages of pdftotext -layout, Arabic normalised, trailing blanks and empty lines at the
+// top and the bottom of each page dropped.
+QStringList layoutPages(const QByteArray& pdf);
 // Empty when `qpdf --check` finds the file sound, else what it says.
 QString checkFile(const QByteArray& pdf);
 // The fonts pdffonts lists, one line each: "<name> <type> emb=<yes|no> sub=<yes|no> uni=<yes|no>".
@@ -41,5 +44,8 @@ QStringList qrCodes(const QByteArray& pdf, int page = 1, int dpi = 200);
 // Arabic as it comes back from pdftotext compared as written: NFKC (presentation forms to
 // letters), bidi marks and tatweel removed.
 QString normalised(const QString& text);
+// The pages of pdftotext -layout, normalised, with trailing blanks and the empty lines at the
+// top and bottom of each page dropped.
+QStringList layoutPages(const QByteArray& pdf);
 
 }  // namespace nv::test::pdf

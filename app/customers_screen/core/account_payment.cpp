@@ -24,6 +24,9 @@ const AccountPaymentProfile& AccountPaymentProfile::customer()
         30,
         {"Please check your customer account to confirm the last transaction.",
          "يرجى التحقق من حساب العميل لتأكيد المعاملة الأخيرة."},
+        {"Credit", "دائن"},
+        {"Credit Amount", "المبلغ الدائن"},
+        {"Please enter a valid amount", "يرجى إدخال مبلغ صحيح"},
     };
     return p;
 }
@@ -36,13 +39,16 @@ const AccountPaymentProfile& AccountPaymentProfile::supplier()
         "vendor_id",
         true,
         true,
-        {"SUPPLIER PAYMENT (DEBIT)", "دفعة المورد (مدين)"},
-        {"SUPPLIER PAYMENT (CREDIT)", "دفعة المورد (دائن)"},
-        {"Debit to Supplier Account", "خصم من حساب المورد"},
-        {"Credit to Supplier Account", "إضافة إلى حساب المورد"},
+        {"SUPPLIER PAYMENT (DEBIT)", "دفع المورد (مدين)"},
+        {"SUPPLIER PAYMENT (CREDIT)", "دفع المورد (ائتمان)"},
+        {"Debit to Supplier Account", "مدين لحساب المورد"},
+        {"Credit to Supplier Account", "ائتمان لحساب المورد"},
         35,
         {"Please check your supplier account to confirm the last transaction.",
-         "يرجى التحقق من حساب المورد لتأكيد المعاملة الأخيرة."},
+         "يرجى التحقق من حساب المورد الخاص بك لتأكيد آخر عملية تحويل"},
+        {"Credit", "ائتمان"},
+        {"Credit Amount", "مبلغ الائتمان"},
+        {"Please enter a valid amount", "الرجاء إدخال مبلغ صحيح"},
     };
     return p;
 }
@@ -72,9 +78,19 @@ std::optional<double> amountToPost(const QString& text)
     return v;
 }
 
-QString invalidAmountText()
+QString invalidAmountText(const AccountPaymentProfile& profile)
 {
-    return L10n::pick(QStringLiteral("Please enter a valid amount"), QStringLiteral("يرجى إدخال مبلغ صحيح"));
+    return profile.invalidAmount.text();
+}
+
+TextPair debitLabel()
+{
+    return {"Debit", "مدين"};
+}
+
+TextPair debitAmountLabel()
+{
+    return {"Debit Amount", "المبلغ المدين"};
 }
 
 QString description(const QString& reason)

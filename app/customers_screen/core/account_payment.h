@@ -26,6 +26,11 @@ struct AccountPaymentProfile {
     TextPair creditPreset;
     int reasonLimit;
     TextPair failureMessage;
+    // The credit tick box and action button, the credit amount's label, and the message of an
+    // amount that cannot be posted.
+    TextPair creditLabel;
+    TextPair creditAmountLabel;
+    TextPair invalidAmount;
 
     static const AccountPaymentProfile& customer();
     static const AccountPaymentProfile& supplier();
@@ -48,7 +53,10 @@ QString formatOnFocusLoss(const QString& text);
 // The amount a press of the action button posts, or nothing ("Please enter a valid amount")
 // for a text that is empty or does not read as an amount above 0.
 std::optional<double> amountToPost(const QString& text);
-QString invalidAmountText();
+QString invalidAmountText(const AccountPaymentProfile& profile);
+// The texts of the debit kind, the same on both sides.
+TextPair debitLabel();
+TextPair debitAmountLabel();
 // The "description": the reason with every "." removed.
 QString description(const QString& reason);
 // The body, keys in order: "auth", "client_id", "business_id", the user key, the party key,

@@ -79,19 +79,20 @@ PdfReport customerList(const QList<CustomerListModel>& customers, double balance
     return r;
 }
 
-PdfReport statement(const QList<CustomerPaymentsModel>& payments, const QString& startDate, const QString& endDate,
-                    double debitTotal, double creditTotal, const std::optional<StatementCustomer>& customer,
-                    const QDateTime& when, const QString& footer)
+PdfReport statement(
+    const StatementKind& kind, const QList<StatementPayment>& payments, const QString& startDate,
+    const QString& endDate, double debitTotal, double creditTotal, const std::optional<StatementParty>& party,
+    const QDateTime& when, const QString& footer)
 {
     PdfReport r;
-    r.fileName = QStringLiteral("Customer-Payments.pdf");
+    r.fileName = kind.fileName;
     r.profile = PdfReport::Profile::Statement;
-    r.title = QStringLiteral("CUSTOMER PAYMENTS STATEMENT");
+    r.title = kind.title;
     r.startDate = startDate;
     r.endDate = endDate;
-    if (customer)
-        r.businessRight = std::vector<std::pair<QString, double>>{
-            {customer->name, 1.4}, {customer->address, 1.1}, {customer->contactNo, 1.1}};
+    if (party)
+        r.businessRight =
+            std::vector<std::pair<QString, double>>{{party->name, 1.4}, {party->address, 1.1}, {party->contactNo, 1.1}};
     Blocks title;
     title.push_back(line(r.title, 1.4, Align::Center, true));
     title.push_back(Spacer{10});
@@ -101,25 +102,36 @@ PdfReport statement(const QList<CustomerPaymentsModel>& payments, const QString&
     r.titleBlock = std::move(title);
 
     ReportTable t;
-    if (customer) {
-        t.header = {QStringLiteral("SL#"),   QStringLiteral("DATE"),   QStringLiteral("RCVD-BY"),
-                    QStringLiteral("DEBIT"), QStringLiteral("CREDIT"), QStringLiteral("NARRATION")};
+    if (party) {
+        t.header = {
+            QStringLiteral("SL#"),
+            QStringLiteral("DATE"),
+            kind.userHead,
+            QStringLiteral("DEBIT"),
+            QStringLiteral("CREDIT"),
+            QStringLiteral("NARRATION")};
         t.align = {Align::Center, Align::Center, Align::Center, Align::Right, Align::Right, Align::Center};
     } else {
-        t.header = {QStringLiteral("SL#"),     QStringLiteral("NAME"),  QStringLiteral("PHONE"), QStringLiteral("DATE"),
-                    QStringLiteral("RCVD-BY"), QStringLiteral("DEBIT"), QStringLiteral("CREDIT")};
+        t.header = {
+            QStringLiteral("SL#"),
+            QStringLiteral("NAME"),
+            QStringLiteral("PHONE"),
+            QStringLiteral("DATE"),
+            kind.userHead,
+            QStringLiteral("DEBIT"),
+            QStringLiteral("CREDIT")};
         t.align = {Align::Center, Align::Center, Align::Center, Align::Center, Align::Center, Align::Right, Align::Right};
     }
     t.rows.reserve(payments.size());
     int n = 0;
-    for (const CustomerPaymentsModel& p : payments) {
+    for (const StatementPayment& p : payments) {
         const QString serial = QString::number(++n);
-        const QString debit = receipt_rules::debitText(p.paymentAmount);
-        const QString credit = receipt_rules::creditText(p.paymentAmount);
-        if (customer)
-            t.rows.append({serial, p.paymentDate, p.collectedUserId, debit, credit, p.description});
+        const QString debit = receipt_rules::debitText(p.amount);
+        const QString credit = receipt_rules::creditText(p.amount);
+        if (party)
+            t.rows.append({serial, p.date, p.userId, debit, credit, p.description});
         else
-            t.rows.append({serial, p.customerName, p.customerContactNo, p.paymentDate, p.collectedUserId, debit, credit});
+            t.rows.append({serial, p.name, p.contactNumber, p.date, p.userId, debit, credit});
     }
     r.tables.push_back(std::move(t));
 
@@ -138,6 +150,22 @@ PdfReport statement(const QList<CustomerPaymentsModel>& payments, const QString&
     r.headerBorderColor = PdfReportLayout::kGrey;
     r.footerText = footer;
     return r;
+}
+
+PdfReport statement(
+    const QList<CustomerPaymentsModel>& payments, const QString& startDate, const QString& endDate, double debitTotal,
+    double creditTotal, const std::optional<StatementCustomer>& customer, const QDateTime& when, const QString& footer)
+{
+    static const StatementKind kind{
+        QStringLiteral("Customer-Payments.pdf"),
+        QStringLiteral("CUSTOMER PAYMENTS STATEMENT"),
+        QStringLiteral("RCVD-BY")};
+    QList<StatementPayment> rows;
+    rows.reserve(payments.size());
+    for (const CustomerPaymentsModel& p : payments)
+        rows.append(StatementPayment{
+            p.customerName, p.customerContactNo, p.paymentDate, p.collectedUserId, p.description, p.paymentAmount});
+    return statement(kind, rows, startDate, endDate, debitTotal, creditTotal, customer, when, footer);
 }
 
 }  // namespace nv::customer_documents

@@ -12,7 +12,8 @@
 
 namespace nv {
 
-// The customer accounts list and the two payment statements, on the report frame.
+// The customer accounts list and the payment statements (those of the suppliers too), on the
+// report frame.
 namespace customer_documents {
 
 // "yyyy/MM/dd hh:mm:ss a" in English.
@@ -22,14 +23,40 @@ QString stamp(const QDateTime& when);
 PdfReport customerList(const QList<CustomerListModel>& customers, double balanceTotal, double duesTotal,
                        const QDateTime& when, const QString& footer);
 
-// The customer of a one-customer statement.
-struct StatementCustomer {
+// The party of a one-party statement: a customer or a supplier.
+struct StatementParty {
     QString name;
     QString address;
     QString contactNo;
 };
+using StatementCustomer = StatementParty;
 
-// "Customer-Payments.pdf": the payments of the range, for one customer or (without one) all.
+// What one side's payment statements are called: the file (also the share's subject), the
+// title, and the head of the column of the user who took or made each payment.
+struct StatementKind {
+    QString fileName;
+    QString title;
+    QString userHead;
+};
+
+// One payment as a statement prints it: the name as received, the signed amount.
+struct StatementPayment {
+    QString name;
+    QString contactNumber;
+    QString date;
+    QString userId;
+    QString description;
+    double amount = 0.0;
+};
+
+// The payment statement of either side: the payments of the range, for one party or (without
+// one) all, with their count and totals; the credit total is given negative.
+PdfReport statement(
+    const StatementKind& kind, const QList<StatementPayment>& payments, const QString& startDate,
+    const QString& endDate, double debitTotal, double creditTotal, const std::optional<StatementParty>& party,
+    const QDateTime& when, const QString& footer);
+
+// "Customer-Payments.pdf": the payments received.
 PdfReport statement(const QList<CustomerPaymentsModel>& payments, const QString& startDate, const QString& endDate,
                     double debitTotal, double creditTotal, const std::optional<StatementCustomer>& customer,
                     const QDateTime& when, const QString& footer);

@@ -31,7 +31,8 @@ void assign(Search& search, const QString& text);
 // one is assigned and the list loads (true).
 bool submit(Search& search, const QString& text);
 
-// "nv-get-customers": auth, the account owner as "user_id", the business, the search.
+// "nv-get-customers" and "nv-get-vendors": auth, the account owner as "user_id", the business,
+// the search.
 nv::json::Json listBody(const AppData& data, const Search& search);
 
 struct Totals {

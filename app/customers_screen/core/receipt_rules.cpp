@@ -9,30 +9,18 @@
 
 namespace nv::receipt_rules {
 
-DefaultFirstDate firstDate(bool oneCustomer)
+DefaultFirstDate firstDate(bool oneParty)
 {
-    return oneCustomer ? DefaultFirstDate::MonthStart : DefaultFirstDate::Today;
+    return oneParty ? DefaultFirstDate::MonthStart : DefaultFirstDate::Today;
 }
 
-nv::json::Json body(const AppData& data, const DateRange& range, const QString& customerId)
+nv::json::Json body(const AppData& data, const DateRange& range, const QString& partyId, const char* partyKey)
 {
     nv::json::Json b = requestBody(data.globalAuth, "user_id", data.globalClientId, data.globalBusinessId);
     b["payment_date"] = range.startDate.toStdString();
     b["end_payment_date"] = range.endDate.toStdString();
-    b["customer_id"] = customerId.toStdString();
+    b[partyKey] = partyId.toStdString();
     return b;
-}
-
-Totals totals(const QList<CustomerPaymentsModel>& list)
-{
-    Totals t;
-    for (const CustomerPaymentsModel& p : list) {
-        if (p.paymentAmount > 0)
-            t.debit += p.paymentAmount;
-        else if (p.paymentAmount < 0)
-            t.credit += p.paymentAmount;
-    }
-    return t;
 }
 
 QString debitText(double amount)

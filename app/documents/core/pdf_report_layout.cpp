@@ -80,15 +80,16 @@ QString PdfReportLayout::poweredBy(const QString& appName)
 Blocks PdfReportLayout::pageFooter(const QString& footerText, const PageContext& page)
 {
     const QString count = QStringLiteral("Page %1 of %2").arg(page.pageNumber).arg(page.pageCount);
-    return {ends(text(footerText, 1.0, Align::Start, false, kGrey), text(count, 1.0, Align::End, false, kGrey)),
-            Spacer{cm(1)}};
+    return {
+        ends(text(footerText, 1.0, Align::Start, false, kGrey), text(count, 1.0, Align::End, false, kGrey)),
+        Spacer{cm(1)}};
 }
 
 Table PdfReportLayout::table(const ReportTable& source)
 {
     Table t;
-    const std::size_t n = std::max<std::size_t>(static_cast<std::size_t>(source.header.size()),
-                                                std::max(source.align.size(), source.widths.size()));
+    const std::size_t n = std::max<std::size_t>(
+        static_cast<std::size_t>(source.header.size()), std::max(source.align.size(), source.widths.size()));
     for (std::size_t i = 0; i < n; ++i) {
         TableColumn c;
         c.width = i < source.widths.size() ? source.widths[i] : 0.0;
@@ -98,6 +99,7 @@ Table PdfReportLayout::table(const ReportTable& source)
     t.style.borderWidth = 1;
     t.style.borderColor = kBlack;
     t.style.padding = source.padding.value_or(5);
+    t.style.keepFixed = source.keepFixed;
     t.style.header = TextStyle(source.textSize.value_or(kBase * 0.8), true);
     t.style.body = TextStyle(source.textSize.value_or(kBase * 0.8), false);
     t.headerRows = 1;
@@ -112,6 +114,16 @@ Table PdfReportLayout::table(const ReportTable& source)
     t.rows.push_back(row(source.header));
     for (const QStringList& cells : source.rows)
         t.rows.push_back(row(cells));
+    return t;
+}
+
+ReportTable PdfReportLayout::totalsTable(const QStringList& headers, const QStringList& values)
+{
+    ReportTable t;
+    t.header = QStringList{QString()} + headers;
+    t.rows.append(QStringList{QStringLiteral("TOTAL")} + values);
+    t.align.assign(static_cast<std::size_t>(t.header.size()), Align::Right);
+    t.align[0] = Align::Center;
     return t;
 }
 
@@ -140,23 +152,28 @@ Document PdfReportLayout::document(const PdfReport& report, const ReportBusiness
         d.body.push_back(Spacer{20});
         d.body.push_back(table(*report.totals));
     }
-    d.body.push_back(Spacer{statement ? 30.0 : 20.0});
+    d.body.push_back(Spacer{report.declarationGap.value_or(statement ? 30.0 : 20.0)});
     if (!report.declaration.isEmpty()) {
         Paragraph declaration(report.declaration, TextStyle(report.declarationSize), report.declarationAlign);
         declaration.lineSpacing = 1;
         d.body.push_back(std::move(declaration));
         d.body.push_back(Spacer{cm(0.5)});
     }
-    d.body.push_back(Spacer{mm(2)});
-    Paragraph closing = text(QStringLiteral("For ") + business.name, 1.3, Align::End);
-    closing.outlineLevel = 3;
+    // The closing block stays whole on one page.
+    Box closing;
+    closing.blocks.push_back(Spacer{mm(2)});
+    Paragraph name = text(QStringLiteral("For ") + business.name, 1.3, Align::End);
+    name.outlineLevel = 3;
+    closing.blocks.push_back(std::move(name));
+    closing.blocks.push_back(Spacer{mm(4) + 20});
+    closing.blocks.push_back(text(QStringLiteral("Authorised Signatory"), 1.1, Align::End));
     d.body.push_back(std::move(closing));
-    d.body.push_back(Spacer{mm(4) + 20});
-    d.body.push_back(text(QStringLiteral("Authorised Signatory"), 1.1, Align::End));
 
     const QString headerTitle = report.headerTitle;
     const double headerScale = report.headerScale;
-    const QString headerRange = !report.headerEnd.isEmpty() ? report.headerEnd : report.headerWithRange ? range : QString();
+    const QString headerRange = !report.headerEnd.isEmpty() ? report.headerEnd
+        : report.headerWithRange                            ? range
+                                                            : QString();
     const bool headerAtEnd = report.headerAtEnd;
     const double border = report.headerBorder;
     const Color borderColor = report.headerBorderColor;
@@ -169,8 +186,9 @@ Document PdfReportLayout::document(const PdfReport& report, const ReportBusiness
         if (headerAtEnd)
             box.blocks.push_back(text(headerTitle, headerScale, Align::End, false, kGrey));
         else
-            box.blocks.push_back(PdfReportLayout::ends(text(headerTitle, headerScale, Align::Start, false, kGrey),
-                                      text(headerRange, headerScale, Align::End, false, kGrey)));
+            box.blocks.push_back(PdfReportLayout::ends(
+                text(headerTitle, headerScale, Align::Start, false, kGrey),
+                text(headerRange, headerScale, Align::End, false, kGrey)));
         return {box, Spacer{cm(1)}};
     };
     const QString footerText = report.footerText;

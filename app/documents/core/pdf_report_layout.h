@@ -27,11 +27,13 @@ struct ReportBusiness {
 
 // A text table of a report: its header row, its rows, and per column an alignment (none:
 // the header cell centred, body cells at the top left) and a fixed width (0: its content's).
+// All widths are then scaled to the page, or with `keepFixed` only those of the other columns.
 struct ReportTable {
     QStringList header;
     QList<QStringList> rows;
     std::vector<std::optional<pdf::Align>> align;
     std::vector<double> widths;
+    bool keepFixed = false;
     // In place of the report style's 9.6 pt text and 5 pt padding.
     std::optional<double> textSize;
     std::optional<double> padding;
@@ -53,6 +55,8 @@ struct PdfReport {
     std::vector<ReportTable> tables;
     std::optional<ReportTable> totals;
     QString declaration;
+    // Above the declaration in place of the profile's 20 pt (30 pt for a statement).
+    std::optional<double> declarationGap;
     // The declaration's text size and alignment.
     double declarationSize = 10;
     pdf::Align declarationAlign = pdf::Align::Justify;
@@ -97,6 +101,9 @@ public:
     // A table in the report style: 1 pt black lines, 5 pt padding, the header row bold, all
     // at 9.6 pt, widths scaled to the page.
     static pdf::Table table(const ReportTable& table);
+    // The totals table of a list report: an empty corner over "TOTAL", then each header over
+    // its value, the values right-aligned.
+    static ReportTable totalsTable(const QStringList& headers, const QStringList& values);
 };
 
 }  // namespace nv

@@ -4,6 +4,7 @@
 #include "models/inventory_list_model.h"
 #include "models/product_catalog.h"
 #include "models/product_category_model.h"
+#include "models/purchase_model.h"
 
 #include "shell/api/api_conventions.h"
 #include "shell/api/call_api.h"
@@ -31,7 +32,8 @@ std::optional<QByteArray> storedBytes(const QString& key)
     }
 }
 
-// The basket's units come off fresh stock figures, and the products show them as picked.
+// The basket's units come off fresh stock figures, and the products show them as picked; the
+// purchase cart's units go onto them.
 void takeBasketOff(AppData& data)
 {
     for (const BasketListModel& line : std::as_const(data.globalBasket)) {
@@ -42,6 +44,10 @@ void takeBasketOff(AppData& data)
         product->pickedQty = line.itemQty;
         product->itemQty -= line.itemQty;
     }
+    // The purchase cart's units are on the shelf already as far as the screens show.
+    for (const PurchaseModel& line : std::as_const(data.globalPurchaseBasket))
+        if (InventoryListModel* product = data.globalProducts.byProductId(line.productId))
+            product->itemQty += line.itemQty;
 }
 
 // Whom a request was made for: an answer that comes after a sign-out or a change of business

@@ -26,7 +26,8 @@ bool loadCached(AppData& data, QString* error = nullptr);
 enum class ListOrder { ByItem, AsAnswered };
 
 // A fresh list from the service into the catalogue: sorted by item name (unless kept as
-// answered), the basket's quantities taken off its stock figures, AppData::globalStockLoaded set.
+// answered), the basket's quantities taken off its stock figures and the purchase cart's put on
+// them, AppData::globalStockLoaded set.
 void takeList(AppData& data, QList<InventoryListModel> list, ListOrder order = ListOrder::ByItem);
 
 // "get-inventory" with this body within the item list's 25 s bound

@@ -10,12 +10,12 @@
 
 namespace nv {
 
-QString ScanLookup::withoutEnter(QString text)
+QString ScanHandler::withoutEnter(QString text)
 {
     return text.remove(QStringLiteral("Enter"));
 }
 
-ScanOutcome ScanLookup::handleScanned(const QString& text)
+ScanOutcome ScanHandler::handleScanned(const QString& text)
 {
     ScanOutcome out;
     if (text.isEmpty())
@@ -44,7 +44,10 @@ ScanOutcome ScanLookup::findBarcodeItem(const QString& code)
     return out;
 }
 
-ScanQueue::ScanQueue(ScanLookup& lookup, QObject* parent) : QObject(parent), m_lookup(lookup) {}
+ScanQueue::ScanQueue(ScanHandler& lookup, QObject* parent)
+    : QObject(parent),
+      m_lookup(lookup)
+{}
 
 void ScanQueue::push(const QString& text)
 {

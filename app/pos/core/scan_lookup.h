@@ -21,22 +21,31 @@ struct ScanOutcome {
     qsizetype lineIndex = -1;  // the affected (and selected) line when Added
 };
 
-// The counter's scan lookup: a code is found by exact barcode in the catalogue and added on the
-// scan path's terms; an unknown code is kept for the add-product screen until a later lookup
-// finds its product.
-class ScanLookup {
+// What a scanned code is looked up in: the counter's basket or the purchase cart.
+class ScanHandler {
 public:
-    explicit ScanLookup(Basket& basket) : m_basket(basket) {}
+    virtual ~ScanHandler() = default;
 
     // A scanned text: every "Enter" removed, then looked up.
     ScanOutcome handleScanned(const QString& text);
-    // A code as it stands (the drawer's tiles call this directly).
-    ScanOutcome findBarcodeItem(const QString& code);
+    // A code as it stands.
+    virtual ScanOutcome findBarcodeItem(const QString& code) = 0;
+
+    static QString withoutEnter(QString text);
+};
+
+// The counter's scan lookup: a code is found by exact barcode in the catalogue and added on the
+// scan path's terms; an unknown code is kept for the add-product screen until a later lookup
+// finds its product.
+class ScanLookup : public ScanHandler {
+public:
+    explicit ScanLookup(Basket& basket) : m_basket(basket) {}
+
+    // The drawer's tiles call this directly.
+    ScanOutcome findBarcodeItem(const QString& code) override;
 
     // The last code that matched no product; empty after a lookup that found its product.
     const QString& notFoundBarcode() const { return m_notFoundBarcode; }
-
-    static QString withoutEnter(QString text);
 
 private:
     Basket& m_basket;
@@ -51,7 +60,7 @@ class ScanQueue : public QObject {
 public:
     static constexpr std::chrono::milliseconds kDelay{250};
 
-    explicit ScanQueue(ScanLookup& lookup, QObject* parent = nullptr);
+    explicit ScanQueue(ScanHandler& lookup, QObject* parent = nullptr);
     void push(const QString& text);
     int pending() const { return m_pending; }
 
@@ -59,7 +68,7 @@ Q_SIGNALS:
     void handled(const nv::ScanOutcome& outcome);
 
 private:
-    ScanLookup& m_lookup;
+    ScanHandler& m_lookup;
     int m_pending = 0;
 };
 

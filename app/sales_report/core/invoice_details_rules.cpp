@@ -264,15 +264,7 @@ json::Json InvoiceDetailsRules::returnedLinesBody(const QString& salesId, const 
 
 QList<std::pair<QString, double>> InvoiceDetailsRules::returnedByProduct(const QList<ReturnSalesInvoiceModel>& lines)
 {
-    QList<std::pair<QString, double>> out;
-    for (const ReturnSalesInvoiceModel& l : lines) {
-        auto at = std::find_if(out.begin(), out.end(), [&](const auto& p) { return p.first == l.productId; });
-        if (at == out.end())
-            out.append({l.productId, l.rtndQty});
-        else
-            at->second += l.rtndQty;
-    }
-    return out;
+    return ItemReturnEntry::returnedByProduct(lines);
 }
 
 ReturnableLine InvoiceDetailsRules::returnable(const SalesInvoiceListModel& l)

@@ -4,7 +4,9 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace nv {
 
@@ -79,6 +81,21 @@ public:
 
     // The refund of q of a line, unrounded.
     static double refund(const ReturnableLine& line, double qty);
+    // What returned lines (with productId and rtndQty) took back, summed per product in the
+    // order the products first come: what setReturned() takes.
+    template <class Returned>
+    static QList<std::pair<QString, double>> returnedByProduct(const QList<Returned>& lines)
+    {
+        QList<std::pair<QString, double>> out;
+        for (const Returned& l : lines) {
+            auto at = std::find_if(out.begin(), out.end(), [&](const auto& p) { return p.first == l.productId; });
+            if (at == out.end())
+                out.append({l.productId, l.rtndQty});
+            else
+                at->second += l.rtndQty;
+        }
+        return out;
+    }
     static QString returnDate(const QDateTime& now);
 
 private:

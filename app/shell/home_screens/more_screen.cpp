@@ -4,8 +4,8 @@
 #include "customers_screen/customer_receipts.h"
 #include "purchases/purchase_list.h"
 #include "purchases/purchase_returned_list.h"
-#include "purchases/vendor_list.h"
-#include "purchases/vendor_payments.h"
+#include "purchases/vendor_screen/vendor_list.h"
+#include "purchases/vendor_screen/vendor_payments.h"
 #include "sales_report/sales_dashboard.h"
 #include "estimate_report/estimate_list.h"
 #include "sales_report/sales_list.h"
@@ -77,9 +77,9 @@ void MoreScreen::buildTiles(TileBoard* board)
          [] { return new CustomerReceipts(emptyParty("customer_id")); }},
         {data.globalUserReportPurchaseInvoices, "Purchases", {"Purchases", "المشتريات"}, "cart_plus",
          [] { return new PurchaseList(QString(), QString()); }},
-        {data.globalUserReportReturnPurchaseInvoices, "Purchase Returns", {"Purchase Returns", "مرتجعات المشتريات"}, "restore",
+        {data.globalUserReportReturnPurchaseInvoices, "Purchase Returns", {"Purchase Returns", "مرتجعات الشراء"}, "restore",
          [] { return new PurchaseReturnedList(QString(), QString()); }},
-        {data.globalUserAddSupplier || data.globalUserEditSupplier, "Suppliers", {"Suppliers", "الموردون"}, "group_outline",
+        {data.globalUserAddSupplier || data.globalUserEditSupplier, "Suppliers", {"Suppliers", "الموردين"}, "group_outline",
          [] { return new VendorList; }},
         {data.globalUserRecordSupplierPayments, "Payments", {"Payments", "المدفوعات"}, "money_outline",
          [] { return new VendorPayments(emptyParty("vendor_id")); }},

@@ -1,4 +1,5 @@
-// The customers and the suppliers of a business, with the demo business's regulars.
+// The customers and the suppliers of a business, with the demo business's regulars and the
+// payments to its suppliers.
 #include "service/lib/routes/routes.h"
 #include "service/lib/service.h"
 
@@ -9,6 +10,9 @@
 #include "service/lib/state_db.h"
 
 #include "platform/decimal/shortest_decimal.h"
+
+#include <QDate>
+#include <QString>
 
 #include <algorithm>
 #include <array>
@@ -22,6 +26,7 @@ namespace {
 
 constexpr const char* kCustomers = "customers";
 constexpr const char* kVendors = "vendors";
+constexpr const char* kVendorPayments = "vendor_payments";
 
 struct DemoCustomer {
     const char* id;
@@ -119,18 +124,24 @@ nv::json::Json demoCustomers(const std::string& clientId, const std::string& bus
     return list;
 }
 
-bool containsText(const nv::json::Json& record, const char* key, const std::string& part)
+// Whether the record's text under `key` holds `part`; with `anyCase`, in any letter case.
+bool containsText(const nv::json::Json& record, const char* key, const std::string& part, bool anyCase = false)
 {
     const auto it = record.find(key);
-    return it != record.end() && it->is_string() && it->get_ref<const std::string&>().find(part) != std::string::npos;
+    if (it == record.end() || !it->is_string())
+        return false;
+    const std::string& text = it->get_ref<const std::string&>();
+    if (!anyCase)
+        return text.find(part) != std::string::npos;
+    return QString::fromStdString(text).contains(QString::fromStdString(part), Qt::CaseInsensitive);
 }
 
 // {"auth", "user_id", "business_id", "name", "contact_number"}: the customers or suppliers of
 // the business; a non-empty name or contact number keeps those whose name or contact number
-// holds it.
-Handler partiesOf(const char* kind)
+// holds it. Supplier names match in any letter case: the supplier forms store them in capitals.
+Handler partiesOf(const char* kind, bool namesAnyCase)
 {
-    return [kind](const RouteRequest& req) {
+    return [kind, namesAnyCase](const RouteRequest& req) {
         const BodyFields body = req.fields();
         const std::string businessId = body.text("business_id");
         if (!ownsBusiness(req.db, req.caller.account, businessId))
@@ -147,7 +158,7 @@ Handler partiesOf(const char* kind)
             nv::json::Json record = nv::json::Json::parse(text, nullptr, false);
             if (!record.is_object())
                 continue;
-            if ((!name.empty() && containsText(record, "name", name))
+            if ((!name.empty() && containsText(record, "name", name, namesAnyCase))
                 || (!contact.empty() && containsText(record, "contact_no", contact)))
                 list.push_back(std::move(record));
         }
@@ -174,22 +185,32 @@ const LoyaltyKey kLoyaltyTexts[] = {{"loyalty_programme_name", "loyalty_programm
 const char* const kLoyaltyAmounts[] = {"maximum_loyalty_points", "loyalty_points_reduction_rate",
                                        "loyalty_points_redeem_threshold", "loyalty_maximum_bill_amount"};
 
-// Adds and edits read, check and write the customers of one business one at a time.
-std::mutex& customersMutex()
+// Adds and edits read, check and write the customers and suppliers of one business one at a
+// time.
+std::mutex& partiesMutex()
 {
     static std::mutex m;
     return m;
 }
 
-// The stored customer of the business whose contact number is `contact`, other than `except`.
-bool contactTaken(StateDb& db, const std::string& account, const std::string& businessId, const std::string& contact,
-                  const std::string& except)
+std::string withoutBlanks(std::string text)
 {
-    for (const std::string& text : db.records().list(account, businessId, kCustomers)) {
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    return text;
+}
+
+// Whether a stored party of the kind ("customers", "vendors"), other than the one whose id
+// (under `idKey`) is `except`, has the contact number `contact`, blanks left out.
+bool contactTaken(
+    StateDb& db, const std::string& account, const std::string& businessId, const char* kind, const char* idKey,
+    const std::string& contact, const std::string& except)
+{
+    const std::string wanted = withoutBlanks(contact);
+    for (const std::string& text : db.records().list(account, businessId, kind)) {
         const nv::json::Json record = nv::json::Json::parse(text, nullptr, false);
-        if (!record.is_object() || record.value("customer_id", "") == except)
+        if (!record.is_object() || record.value(idKey, "") == except)
             continue;
-        if (record.value("contact_no", "") == contact)
+        if (withoutBlanks(record.value("contact_no", "")) == wanted)
             return true;
     }
     return false;
@@ -231,11 +252,11 @@ Reply addCustomer(const RouteRequest& req)
     if (customerId == "1001" || customerId == "1002")
         return Reply::action("failed", "This customer id is kept for the cash customers");
 
-    std::lock_guard lock(customersMutex());
+    std::lock_guard lock(partiesMutex());
     const RecordKey key{*account, businessId, kCustomers, customerId};
     if (req.db.records().get(key))
         return Reply::action("success", "Customer added successfully");
-    if (contactTaken(req.db, *account, businessId, contact, customerId))
+    if (contactTaken(req.db, *account, businessId, kCustomers, "customer_id", contact, customerId))
         return Reply::action("customer exists", "A customer with this phone number exists");
     nv::json::Json c;
     c["client_id"] = *account;
@@ -273,7 +294,7 @@ Reply editCustomer(const RouteRequest& req)
     for (std::size_t i = 0; i < amounts.size(); ++i)
         amounts[i] = amountText(body, kLoyaltyAmounts[i]);
 
-    std::lock_guard lock(customersMutex());
+    std::lock_guard lock(partiesMutex());
     const RecordKey key{*account, businessId, kCustomers, customerId};
     const auto stored = req.db.records().get(key);
     if (!stored)
@@ -281,7 +302,7 @@ Reply editCustomer(const RouteRequest& req)
     nv::json::Json c = nv::json::Json::parse(*stored, nullptr, false);
     if (!c.is_object())
         return Reply::action("failed", "The stored customer cannot be read");
-    if (contactTaken(req.db, *account, businessId, contact, customerId))
+    if (contactTaken(req.db, *account, businessId, kCustomers, "customer_id", contact, customerId))
         return Reply::action("customer exists", "A customer with this phone number exists");
     takeTexts(body, c);
     for (const LoyaltyKey& k : kLoyaltyTexts)
@@ -295,14 +316,50 @@ Reply editCustomer(const RouteRequest& req)
 struct DemoVendor {
     const char* id;
     const char* name;
+    const char* address;
     const char* contact;
+    const char* email;
+    const char* credit;
     const char* due;
 };
 
+// Stored in capitals, as the supplier forms send them.
 const DemoVendor kDemoVendors[] = {
-    {"v0006123a4b5c6d7e8f900000000001", "Sri Lakshmi Distributors", "9845067890", "4200.00"},
-    {"v0006123a4b5c6d7e8f900000000002", "Coastal Dairy Farms", "9845078901", "0.00"},
-    {"v0006123a4b5c6d7e8f900000000003", "Metro Wholesale Mart", "9845089012", "860.50"},
+    {"v0006123a4b5c6d7e8f900000000001",
+     "SRI LAKSHMI DISTRIBUTORS",
+     "12 Market Road, Bengaluru",
+     "9845067890",
+     "orders@srilakshmi.example",
+     "0.00",
+     "4200.00"},
+    {"v0006123a4b5c6d7e8f900000000002",
+     "COASTAL DAIRY FARMS",
+     "Plot 7, Dairy Circle, Mangaluru",
+     "9845078901",
+     "",
+     "350.00",
+     "0.00"},
+    {"v0006123a4b5c6d7e8f900000000003",
+     "METRO WHOLESALE MART",
+     "Outer Ring Road, Bengaluru",
+     "9845089012",
+     "",
+     "0.00",
+     "860.50"},
+    {"v0006123a4b5c6d7e8f900000000004",
+     "RAVI TRADERS",
+     "4 Temple Street, Mysuru",
+     "9845090123",
+     "ravi.traders@example.com",
+     "0.00",
+     "0.00"},
+    {"v0006123a4b5c6d7e8f900000000005",
+     "مؤسسة النور للتجارة",
+     "شارع الملك فهد، الرياض",
+     "966501234567",
+     "",
+     "0.00",
+     "1250.00"},
 };
 
 nv::json::Json demoVendors(const std::string& clientId, const std::string& businessId)
@@ -314,15 +371,137 @@ nv::json::Json demoVendors(const std::string& clientId, const std::string& busin
         v["business_id"] = businessId;
         v["vendor_id"] = d.id;
         v["name"] = d.name;
-        v["address"] = "";
+        v["address"] = d.address;
         v["contact_no"] = d.contact;
-        v["email"] = "";
-        v["credit_balance"] = "0.00";
+        v["email"] = d.email;
+        v["credit_balance"] = d.credit;
         v["due_amount"] = d.due;
         v["join_date"] = "2024/04/01";
         list.push_back(std::move(v));
     }
     return list;
+}
+
+// A few payments of each kind to the demo suppliers, in the last weeks and today.
+struct DemoVendorPayment {
+    std::size_t vendor;  // place in kDemoVendors
+    int daysAgo;
+    const char* time;
+    const char* amount;  // above 0 a debit, below 0 a credit
+    const char* description;
+    bool byCashier;
+};
+
+const DemoVendorPayment kDemoVendorPayments[] = {
+    {0, 20, "10:15:00 AM", "5000.00", "Cheque 004512", false},
+    {0, 9, "04:30:00 PM", "-1200.00", "Returned goods credit", false},
+    {1, 6, "09:05:00 AM", "2500.00", "Milk supply April", true},
+    {2, 3, "11:45:00 AM", "-860.50", "Short supply adjustment", false},
+    {4, 2, "12:20:00 PM", "1250.00", "Bank transfer", false},
+    {0, 0, "10:00:00 AM", "750.00", "Cash paid", true},
+    {1, 0, "02:10:00 PM", "-350.00", "Damaged crates", false},
+    {3, 0, "03:40:00 PM", "1800.00", "Advance for rice", false},
+};
+
+nv::json::Json demoVendorPayments(const std::string& ownerMobile, const std::string& cashierMobile)
+{
+    nv::json::Json list = nv::json::Json::array();
+    const QDate today = QDate::currentDate();
+    int n = 0;
+    for (const DemoVendorPayment& p : kDemoVendorPayments) {
+        const DemoVendor& v = kDemoVendors[p.vendor];
+        nv::json::Json r;
+        r["vendor_id"] = v.id;
+        r["name"] = v.name;
+        r["contact_number"] = v.contact;
+        r["payment_date"] =
+            today.addDays(-p.daysAgo).toString(QStringLiteral("yyyy/MM/dd")).toStdString() + " " + p.time;
+        r["paid_user_id"] = p.byCashier ? cashierMobile : ownerMobile;
+        r["paid_amount"] = p.amount;
+        r["description"] = p.description;
+        r["payment_id"] = QStringLiteral("d3e0%1").arg(++n, 12, 10, QLatin1Char('0')).toStdString();
+        list.push_back(std::move(r));
+    }
+    return list;
+}
+
+// The supplier's texts as the add and edit forms send them; the add form names the phone
+// "contact_number", the edit form "contact_no".
+void takeVendorTexts(const BodyFields& body, const char* phoneKey, nv::json::Json& record)
+{
+    record["name"] = body.text("name");
+    record["address"] = body.optionalText("address").value_or("");
+    record["contact_no"] = body.text(phoneKey);
+    record["email"] = body.optionalText("email").value_or("");
+}
+
+// "nv-add-vendor": {"auth", "client_id" (the user who adds), "business_id", "vendor_id",
+// "name", "address", "contact_number", "email"}. A supplier id already stored is answered
+// "success" and nothing is stored, so a repeated request leaves one supplier; a contact number
+// that another supplier of the business has (blanks left out) is "vendor exists".
+Reply addVendor(const RouteRequest& req)
+{
+    const BodyFields body = req.fields();
+    const auto account = accountOfUser(req, body.text("client_id"), "user_add_supplier", body.text("auth"));
+    if (!account)
+        return Reply::action("not allowed", "This user may not add suppliers");
+    const std::string businessId = body.text("business_id");
+    if (!ownsBusiness(req.db, *account, businessId))
+        return Reply::action("not exists", "No such business in this account");
+    const std::string vendorId = body.text("vendor_id");
+    const std::string contact = body.text("contact_number");
+    if (vendorId.empty() || body.text("name").empty() || withoutBlanks(contact).empty())
+        return Reply::action("failed", "The supplier id, the name and the phone number are needed");
+    if (vendorId == "1001")
+        return Reply::action("failed", "This supplier id is kept for the cash supplier");
+
+    std::lock_guard lock(partiesMutex());
+    const RecordKey key{*account, businessId, kVendors, vendorId};
+    if (req.db.records().get(key))
+        return Reply::action("success", "Supplier added successfully");
+    if (contactTaken(req.db, *account, businessId, kVendors, "vendor_id", contact, vendorId))
+        return Reply::action("vendor exists", "A supplier with this phone number exists");
+    nv::json::Json v;
+    v["client_id"] = *account;
+    v["business_id"] = businessId;
+    v["vendor_id"] = vendorId;
+    takeVendorTexts(body, "contact_number", v);
+    v["credit_balance"] = "0.00";
+    v["due_amount"] = "0.00";
+    v["join_date"] = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")).toStdString();
+    req.db.records().put(key, v);
+    return Reply::action("success", "Supplier added successfully");
+}
+
+// "nv-edit-vendor": {"auth", "client_id", "business_id", "vendor_id", "name", "address",
+// "contact_no", "email"}. The texts change; the balances stay as they are.
+Reply editVendor(const RouteRequest& req)
+{
+    const BodyFields body = req.fields();
+    const auto account = accountOfUser(req, body.text("client_id"), "user_edit_supplier", body.text("auth"));
+    if (!account)
+        return Reply::action("not allowed", "This user may not change suppliers");
+    const std::string businessId = body.text("business_id");
+    if (!ownsBusiness(req.db, *account, businessId))
+        return Reply::action("not exists", "No such business in this account");
+    const std::string vendorId = body.text("vendor_id");
+    const std::string contact = body.text("contact_no");
+    if (body.text("name").empty() || withoutBlanks(contact).empty())
+        return Reply::action("failed", "The supplier name and the phone number are needed");
+
+    std::lock_guard lock(partiesMutex());
+    const RecordKey key{*account, businessId, kVendors, vendorId};
+    const auto stored = req.db.records().get(key);
+    if (!stored)
+        return Reply::action("not exists", "No such supplier");
+    nv::json::Json v = nv::json::Json::parse(*stored, nullptr, false);
+    if (!v.is_object())
+        return Reply::action("failed", "The stored supplier cannot be read");
+    if (contactTaken(req.db, *account, businessId, kVendors, "vendor_id", contact, vendorId))
+        return Reply::action("vendor exists", "A supplier with this phone number exists");
+    takeVendorTexts(body, "contact_no", v);
+    req.db.records().put(key, v);
+    return Reply::action("success", "Supplier updated successfully");
 }
 
 }  // namespace
@@ -373,14 +552,23 @@ void prepareDemoCustomers(StateDb& db, const ServiceConfig& config, bool withCas
     if (records.count(config.demoMobile, kDemoBusinessId, kVendors) == 0)
         records.seed(config.demoMobile, kDemoBusinessId, kVendors, {"vendor_id"},
                      demoVendors(config.demoMobile, kDemoBusinessId));
+    if (records.count(config.demoMobile, kDemoBusinessId, kVendorPayments) == 0)
+        records.seed(
+            config.demoMobile,
+            kDemoBusinessId,
+            kVendorPayments,
+            {"payment_id"},
+            demoVendorPayments(config.demoMobile, withCashier ? clerkMobile : config.demoMobile));
 }
 
 void registerCustomerRoutes(RouteTable& table)
 {
-    table.post("nv-get-customers", Access::Account, partiesOf(kCustomers));
-    table.post("nv-get-vendors", Access::Account, partiesOf(kVendors));
+    table.post("nv-get-customers", Access::Account, partiesOf(kCustomers, false));
+    table.post("nv-get-vendors", Access::Account, partiesOf(kVendors, true));
     table.post("nv-add-customer", Access::Account, addCustomer);
     table.post("nv-edit-customer", Access::Account, editCustomer);
+    table.post("nv-add-vendor", Access::Account, addVendor);
+    table.post("nv-edit-vendor", Access::Account, editVendor);
 }
 
 }  // namespace nv::service

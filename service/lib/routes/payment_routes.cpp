@@ -1,9 +1,10 @@
 // Payments on the accounts of customers and suppliers: one signed amount each (above 0 a
-// debit, below 0 a credit) that moves the party's balances, and the payments received.
+// debit, below 0 a credit) that moves the party's balances, and the lists of them.
 #include "service/lib/routes/routes.h"
 #include "service/lib/service.h"
 
 #include "service/lib/body_fields.h"
+#include "service/lib/routes/account_balance.h"
 #include "service/lib/record_store.h"
 #include "service/lib/state_db.h"
 
@@ -37,8 +38,7 @@ constexpr PaymentSide kVendorSide{"vendors", "vendor_payments", "vendor_id", "pa
 
 std::mutex& paymentsMutex()
 {
-    static std::mutex m;
-    return m;
+    return balancesMutex();
 }
 
 double storedAmount(const nv::json::Json& record, const char* key)
@@ -51,22 +51,6 @@ double storedAmount(const nv::json::Json& record, const char* key)
     if (it->is_string())
         return parseDecimalText(it->get_ref<const std::string&>()).value_or(0.0);
     return 0.0;
-}
-
-// A debit pays the dues first and what is left stands to the party's credit; a credit takes
-// from that credit first and what is left becomes due.
-std::pair<double, double> moved(double credit, double due, double amount)
-{
-    if (amount > 0) {
-        const double paid = std::min(due, amount);
-        due -= paid;
-        credit += amount - paid;
-    } else if (amount < 0) {
-        const double taken = std::min(credit, -amount);
-        credit -= taken;
-        due += -amount - taken;
-    }
-    return {decimal::round(credit, 2), decimal::round(due, 2)};
 }
 
 std::string now()
@@ -142,39 +126,48 @@ std::string textOf(const nv::json::Json& record, const char* key)
 }
 
 // "nv-get-customer-payments": {"auth", "user_id", "business_id", "payment_date",
-// "end_payment_date", "customer_id"}. The payments whose date text lies between the two
-// (both included, in either order), of one customer or, with an empty id, of all; every
-// field a text.
-Reply customerPayments(const RouteRequest& req)
+// "end_payment_date", "customer_id"}, and "nv-get-vendor-payments" with "vendor_id". The
+// payments whose date text lies between the two (both included, in either order), of one party
+// or, with an empty id, of all; every field a text.
+Handler paymentsOf(PaymentSide side)
 {
-    const BodyFields body = req.fields();
-    const std::string account = req.caller.account;
-    const std::string businessId = body.text("business_id");
-    if (!ownsBusiness(req.db, account, businessId))
-        return Reply::action("not exists", "No such business in this account");
-    std::string from = body.text("payment_date");
-    std::string to = body.text("end_payment_date");
-    if (to < from)
-        std::swap(from, to);
-    const std::string customerId = body.text("customer_id");
-    static const char* const keys[] = {"customer_id",       "name",        "contact_number", "payment_date",
-                                       "collected_user_id", "paid_amount", "description",    "payment_id"};
-    nv::json::Json list = nv::json::Json::array();
-    for (const std::string& text : req.db.records().list(account, businessId, kCustomerSide.paymentKind)) {
-        const nv::json::Json record = nv::json::Json::parse(text, nullptr, false);
-        if (!record.is_object())
-            continue;
-        const std::string date = textOf(record, "payment_date");
-        if (date < from || date > to)
-            continue;
-        if (!customerId.empty() && textOf(record, "customer_id") != customerId)
-            continue;
-        nv::json::Json out;
-        for (const char* key : keys)
-            out[key] = textOf(record, key);
-        list.push_back(std::move(out));
-    }
-    return Reply::json(list);
+    return [side](const RouteRequest& req) {
+        const BodyFields body = req.fields();
+        const std::string account = req.caller.account;
+        const std::string businessId = body.text("business_id");
+        if (!ownsBusiness(req.db, account, businessId))
+            return Reply::action("not exists", "No such business in this account");
+        std::string from = body.text("payment_date");
+        std::string to = body.text("end_payment_date");
+        if (to < from)
+            std::swap(from, to);
+        const std::string partyId = body.text(side.partyKey);
+        const char* const keys[] = {
+            side.partyKey,
+            "name",
+            "contact_number",
+            "payment_date",
+            side.userKey,
+            "paid_amount",
+            "description",
+            "payment_id"};
+        nv::json::Json list = nv::json::Json::array();
+        for (const std::string& text : req.db.records().list(account, businessId, side.paymentKind)) {
+            const nv::json::Json record = nv::json::Json::parse(text, nullptr, false);
+            if (!record.is_object())
+                continue;
+            const std::string date = textOf(record, "payment_date");
+            if (date < from || date > to)
+                continue;
+            if (!partyId.empty() && textOf(record, side.partyKey) != partyId)
+                continue;
+            nv::json::Json out;
+            for (const char* key : keys)
+                out[key] = textOf(record, key);
+            list.push_back(std::move(out));
+        }
+        return Reply::json(list);
+    };
 }
 
 }  // namespace
@@ -183,7 +176,8 @@ void registerPaymentRoutes(RouteTable& table)
 {
     table.post("nv-add-customer-payment", Access::Account, addPayment(kCustomerSide));
     table.post("nv-add-vendor-payment", Access::Account, addPayment(kVendorSide));
-    table.post("nv-get-customer-payments", Access::Account, customerPayments);
+    table.post("nv-get-customer-payments", Access::Account, paymentsOf(kCustomerSide));
+    table.post("nv-get-vendor-payments", Access::Account, paymentsOf(kVendorSide));
 }
 
 }  // namespace nv::service

@@ -20,6 +20,7 @@ void registerRoutes(RouteTable& table)
     registerPaymentRoutes(table);
     registerSalesReportRoutes(table);
     registerEstimateRoutes(table);
+    registerPurchaseRoutes(table);
 }
 
 }  // namespace nv::service

@@ -39,6 +39,7 @@ void registerLoyaltyRoutes(RouteTable& table);
 void registerPaymentRoutes(RouteTable& table);
 void registerSalesReportRoutes(RouteTable& table);
 void registerEstimateRoutes(RouteTable& table);
+void registerPurchaseRoutes(RouteTable& table);
 
 // The businesses' table, with the demo account's business when it has none.
 class Migrations;
@@ -53,6 +54,9 @@ void prepareDemoInventory(StateDb& db, const ServiceConfig& config, size_t atLea
 void prepareDemoCustomers(StateDb& db, const ServiceConfig& config, bool withCashier);
 // The demo business's sales of the last two months, some returned, when it has none.
 void prepareDemoSales(StateDb& db, const ServiceConfig& config);
+// The demo business's purchases of the last two months from its suppliers and for cash, some
+// returned, when it has none.
+void prepareDemoPurchases(StateDb& db, const ServiceConfig& config);
 // Adds or replaces a business; the record holds "business_id", "client_id" and the texts
 // that "select-business" answers with, in their order.
 void putBusiness(StateDb& db, const nv::json::Json& record);

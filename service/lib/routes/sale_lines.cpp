@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 namespace nv::service::sale_lines {
 
@@ -19,6 +20,32 @@ std::vector<Json> parsed(const std::vector<std::string>& texts)
         Json record = Json::parse(text, nullptr, false);
         if (record.is_object())
             out.push_back(std::move(record));
+    }
+    return out;
+}
+
+Groups groupsOf(StateDb& db, const std::string& account, const std::string& businessId, const std::string& kind)
+{
+    Groups out;
+    std::map<std::string, size_t> at;
+    const auto rows = db.query(
+        "SELECT record_id, body FROM records WHERE account = ? AND business_id = ? AND kind = ?"
+        " ORDER BY seq",
+        {account, businessId, kind});
+    for (const auto& row : rows) {
+        const std::string id = storedText(row.at(0));
+        Json record = Json::parse(storedText(row.at(1)), nullptr, false);
+        if (!record.is_object())
+            continue;
+        const std::string group = id.substr(0, id.find('/'));
+        const auto known = at.find(group);
+        if (known == at.end()) {
+            at.emplace(group, out.size());
+            out.push_back({group, {}});
+            out.back().second.push_back(std::move(record));
+        } else {
+            out[known->second].second.push_back(std::move(record));
+        }
     }
     return out;
 }

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace nv::service::sale_lines {
@@ -41,6 +42,11 @@ struct LineAmounts {
 };
 
 std::vector<Json> parsed(const std::vector<std::string>& texts);
+
+// Records of one kind grouped by the part of their id before "/" (the lines of one sale, of one
+// return), the groups in the order their first record was stored.
+using Groups = std::vector<std::pair<std::string, std::vector<Json>>>;
+Groups groupsOf(StateDb& db, const std::string& account, const std::string& businessId, const std::string& kind);
 
 std::string textOf(const Json& record, const char* key);
 

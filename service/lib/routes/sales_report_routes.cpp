@@ -55,10 +55,8 @@ bool matchesSearch(const Json& record, const std::string& search)
     };
     const std::string needle = lower(search);
     return lower(textOf(record, "invoice_no")).find(needle) != std::string::npos
-           || lower(textOf(record, "sales_id")).find(needle) != std::string::npos;
+        || lower(textOf(record, "sales_id")).find(needle) != std::string::npos;
 }
-
-using Groups = std::vector<std::pair<std::string, std::vector<Json>>>;
 
 // Records grouped by a key, the groups in the order their first record came.
 void addToGroup(Groups& groups, std::map<std::string, size_t>& at, const std::string& key, Json record)
@@ -85,8 +83,8 @@ Groups salesOf(StateDb& db, const std::string& account, const std::string& busin
     return sales;
 }
 
-std::vector<Json> linesOf(StateDb& db, const std::string& account, const std::string& businessId,
-                          const std::string& salesId)
+std::vector<Json>
+linesOf(StateDb& db, const std::string& account, const std::string& businessId, const std::string& salesId)
 {
     std::vector<Json> out;
     for (Json& line : parsed(db.records().list(account, businessId, kSales)))
@@ -188,8 +186,8 @@ Reply getCustomerById(const RouteRequest& req)
 }
 
 // What has come back of each product of a sale.
-std::map<std::string, double> returnedOf(StateDb& db, const std::string& account, const std::string& businessId,
-                                         const std::string& salesId)
+std::map<std::string, double>
+returnedOf(StateDb& db, const std::string& account, const std::string& businessId, const std::string& salesId)
 {
     std::map<std::string, double> out;
     for (const Json& line : parsed(db.records().list(account, businessId, kReturns)))
@@ -249,9 +247,10 @@ Reply returnItems(const RouteRequest& req)
     std::string customerId;
     for (size_t i = 0; i < lines.size(); ++i) {
         const Json& line = lines[i];
-        req.db.records().put(RecordKey{req.caller.account, businessId, kReturns, returnId + "/" + std::to_string(i)},
-                             line);
-        SalesBook(req.db).moveStock(req.caller.account, businessId, textOf(line, "product_id"), numberOf(line, "rtnd_qty"));
+        req.db.records().put(
+            RecordKey{req.caller.account, businessId, kReturns, returnId + "/" + std::to_string(i)}, line);
+        SalesBook(req.db).moveStock(
+            req.caller.account, businessId, textOf(line, "product_id"), numberOf(line, "rtnd_qty"));
         if (textOf(line, "refund_on_account") == "yes") {
             onAccount += numberOf(line, "refund_amount");
             customerId = textOf(line, "customer_id");
@@ -268,18 +267,7 @@ Reply returnItems(const RouteRequest& req)
 // The returns grouped as booked, in the order booked.
 Groups returnsOf(StateDb& db, const std::string& account, const std::string& businessId)
 {
-    Groups out;
-    std::map<std::string, size_t> at;
-    const auto rows = db.query("SELECT record_id, body FROM records WHERE account = ? AND business_id = ? AND kind = ?"
-                               " ORDER BY seq",
-                               {account, businessId, std::string(kReturns)});
-    for (const auto& row : rows) {
-        const std::string id = storedText(row.at(0));
-        Json line = Json::parse(storedText(row.at(1)), nullptr, false);
-        if (line.is_object())
-            addToGroup(out, at, id.substr(0, id.find('/')), std::move(line));
-    }
-    return out;
+    return groupsOf(db, account, businessId, kReturns);
 }
 
 // {"auth", "user_id", "business_id", "invoice_id", "start_date", "end_date", "customer_id"}
@@ -333,6 +321,88 @@ Reply getReturnSalesById(const RouteRequest& req)
     return Reply::json(list);
 }
 
+// One row of a ranking: the lines of one product or of one seller added up.
+struct RankedRow {
+    std::string id;
+    std::string name;
+    double qty = 0.0;
+    LineAmounts amounts;
+};
+
+// The sales of the period (and of the customer, when one is named) as rows grouped by the
+// key of each line, in the order each key first came; the client sorts them.
+std::vector<RankedRow> rankedRows(const RouteRequest& req, bool bySeller, std::string& businessId)
+{
+    const BodyFields body = req.fields();
+    ownBusiness(req, body, businessId);
+    const Period period = periodOf(body);
+    const std::string customerId = body.optionalText("customer_id").value_or("");
+    std::vector<RankedRow> rows;
+    std::map<std::string, size_t> at;
+    for (const auto& [id, lines] : salesOf(req.db, req.caller.account, businessId)) {
+        const Json& first = lines.front();
+        if (!period.holds(textOf(first, "sales_date")))
+            continue;
+        if (!customerId.empty() && textOf(first, "customer_id") != customerId)
+            continue;
+        for (const Json& line : lines) {
+            const std::string key = textOf(line, bySeller ? "user_id" : "product_id");
+            auto known = at.find(key);
+            if (known == at.end()) {
+                known = at.emplace(key, rows.size()).first;
+                rows.push_back({key, textOf(line, bySeller ? "user_display_name" : "item"), 0.0, {}});
+            }
+            RankedRow& row = rows[known->second];
+            const LineAmounts a = amountsOf(line);
+            row.qty += numberOf(line, "item_qty");
+            row.amounts.price += a.price;
+            row.amounts.discount += a.discount;
+            row.amounts.cost += a.cost;
+            row.amounts.profit += a.profit;
+        }
+    }
+    return rows;
+}
+
+// Every amount a decimal text, as the records' readers take them.
+Json rankedJson(const std::string& account, const std::string& businessId, const RankedRow& row, bool bySeller)
+{
+    Json r = Json::object();
+    r["_id"] = row.id;
+    r["client_id"] = account;
+    r["business_id"] = businessId;
+    if (bySeller)
+        r["seller_name"] = row.name;
+    r["item"] = bySeller ? std::string() : row.name;
+    r["qty_sold"] = exact(row.qty);
+    r["price"] = money(row.amounts.price);
+    r["cost"] = money(row.amounts.cost);
+    r["discount"] = money(row.amounts.discount);
+    r["total_price"] = money(row.amounts.price - row.amounts.discount);
+    r["profit"] = money(row.amounts.profit);
+    return r;
+}
+
+Reply ranking(const RouteRequest& req, bool bySeller)
+{
+    std::string businessId;
+    Json list = Json::array();
+    for (const RankedRow& row : rankedRows(req, bySeller, businessId))
+        list.push_back(rankedJson(req.caller.account, businessId, row, bySeller));
+    return Reply::json(list);
+}
+
+// {"auth", "user_id", "business_id", "start_date", "end_date", "customer_id"}
+Reply getItemTrends(const RouteRequest& req)
+{
+    return ranking(req, false);
+}
+
+Reply getTopProfitingSeller(const RouteRequest& req)
+{
+    return ranking(req, true);
+}
+
 }  // namespace
 
 // The demo business's sales of the last two months: several billers and customers, some of
@@ -348,10 +418,15 @@ void prepareDemoSales(StateDb& db, const ServiceConfig& config)
     if (products.empty())
         return;
     // The account's own users, so the sales list's biller filter finds their sales.
-    static const char* const kBillers[][2] = {{"9000000001", "Demo Owner"}, {"9000000123", "Demo Cashier"},
-                                              {"9000000123", "Demo Cashier"}};
-    static const char* const kCustomerIds[] = {"1001", "1001", "1001", "c0006123a4b5c6d7e8f900000000001",
-                                               "c0006123a4b5c6d7e8f900000000002", "c0006123a4b5c6d7e8f900000000004"};
+    static const char* const kBillers[][2] = {
+        {"9000000001", "Demo Owner"}, {"9000000123", "Demo Cashier"}, {"9000000123", "Demo Cashier"}};
+    static const char* const kCustomerIds[] = {
+        "1001",
+        "1001",
+        "1001",
+        "c0006123a4b5c6d7e8f900000000001",
+        "c0006123a4b5c6d7e8f900000000002",
+        "c0006123a4b5c6d7e8f900000000004"};
     const std::time_t now = std::time(nullptr);
     std::uint32_t random = 20240401u;
     const auto next = [&random](std::uint32_t below) {
@@ -373,9 +448,9 @@ void prepareDemoSales(StateDb& db, const ServiceConfig& config)
     const std::time_t recent = now - std::time_t(60) * 60 * 60 * 24;
     const int kOlder = recent > since ? int((recent - since) / (std::time_t(4) * 60 * 60 * 24)) : 0;
     for (int n = 0; n < kOlder + kCount; ++n) {
-        const std::time_t at = n < kOlder ? since + std::time_t(n) * 4 * 60 * 60 * 24 + std::time_t(next(3600) * 8)
-                                          : now - std::time_t(kOlder + kCount - 1 - n) * 60 * 60 * 24 * 60 / kCount
-                                                - std::time_t(next(3600));
+        const std::time_t at = n < kOlder
+            ? since + std::time_t(n) * 4 * 60 * 60 * 24 + std::time_t(next(3600) * 8)
+            : now - std::time_t(kOlder + kCount - 1 - n) * 60 * 60 * 24 * 60 / kCount - std::time_t(next(3600));
         std::tm local{};
         localtime_r(&at, &local);
         char date[32];
@@ -387,6 +462,13 @@ void prepareDemoSales(StateDb& db, const ServiceConfig& config)
         const std::string invoiceNo = std::string(number) + "/INV/B2C/" + sale_lines::fiscalYearOf(at);
         const auto* biller = kBillers[next(3)];
         const std::string customerId = kCustomerIds[next(6)];
+        // Every mode of the counter; a credit sale only for a customer of the account.
+        static const char* const kModes[] = {
+            "cash", "card", "upi", "cash", "netbank", "cash", "cheque", "dd", "credit", "cash upi"};
+        std::string method = kModes[n % 10];
+        if (method == "credit" && customerId == "1001")
+            method = "upi";
+        const bool credit = method == "credit";
         const int lineCount = 1 + int(next(4));
         Json lines = Json::array();
         double bill = 0.0;
@@ -401,7 +483,7 @@ void prepareDemoSales(StateDb& db, const ServiceConfig& config)
             line["business_id"] = businessId;
             line["invoice_no"] = invoiceNo;
             line["token_number"] = n % 100 + 1;
-            line["payment_method"] = n % 4 == 0 ? "card" : "cash";
+            line["payment_method"] = method;
             line["customer_id"] = customerId;
             line["paid_amount"] = 0.0;
             line["bill_amount"] = 0.0;
@@ -438,7 +520,8 @@ void prepareDemoSales(StateDb& db, const ServiceConfig& config)
         const double rounded = std::round(bill);
         for (Json& line : lines) {
             line["bill_amount"] = rounded;
-            line["paid_amount"] = rounded;
+            line["paid_amount"] = credit ? 0.0 : rounded;
+            line["balance_amount"] = credit ? rounded : 0.0;
             line["rounding_off"] = nv::decimal::round(rounded - bill, 2);
         }
         if (n % 12 == 5) {
@@ -451,15 +534,28 @@ void prepareDemoSales(StateDb& db, const ServiceConfig& config)
             back["token_number"] = line["token_number"];
             back["customer_id"] = customerId;
             const double net = numberOf(line, "unit_price") * (1 - numberOf(line, "price_discount") / 100);
-            back["refund_amount"] = nv::decimal::round(net * (1 + (numberOf(line, "gst_rate") + numberOf(line, "addl_cess_rate")) / 100), 2);
+            back["refund_amount"] = nv::decimal::round(
+                net * (1 + (numberOf(line, "gst_rate") + numberOf(line, "addl_cess_rate")) / 100), 2);
             back["refund_on_account"] = "no";
             for (const char* key : {"product_id", "product_image", "barcode", "item", "hsn_code"})
                 back[key] = line[key];
             back["sold_qty"] = line["item_qty"];
             back["rtnd_qty"] = 1.0;
-            for (const char* key : {"unit_cost", "unit_price", "price_discount", "bill_amount", "vat_rate", "gst_rate",
-                                    "igst_rate", "cgst_rate", "sgst_rate", "utgst_rate", "cess_rate", "addl_cess_rate",
-                                    "loyalty_points", "rounding_off"})
+            for (const char* key :
+                 {"unit_cost",
+                  "unit_price",
+                  "price_discount",
+                  "bill_amount",
+                  "vat_rate",
+                  "gst_rate",
+                  "igst_rate",
+                  "cgst_rate",
+                  "sgst_rate",
+                  "utgst_rate",
+                  "cess_rate",
+                  "addl_cess_rate",
+                  "loyalty_points",
+                  "rounding_off"})
                 back[key] = line[key];
             const std::time_t later = at + 60 * 60 * 3;
             std::tm backLocal{};
@@ -488,6 +584,10 @@ void registerSalesReportRoutes(RouteTable& table)
     table.post("nv-sales-item-return", Access::Account, returnItems);
     table.post("nv-get-returned-sales", Access::Account, getReturnedSales);
     table.post("nv-get-return-sales-id", Access::Account, getReturnSalesById);
+    // The product rankings differ only in the key the client sorts them by.
+    table.post("nv-get-sales-item-trends", Access::Account, getItemTrends);
+    table.post("nv-get-sales-high-profiting-products", Access::Account, getItemTrends);
+    table.post("nv-get-sales-top-profiting-seller", Access::Account, getTopProfitingSeller);
 }
 
 }  // namespace nv::service

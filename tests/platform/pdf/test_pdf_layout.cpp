@@ -23,8 +23,8 @@ Blocks pageFooter(const PageContext& c)
     Row row;
     row.columns.resize(2);
     row.columns[0].blocks.push_back(Paragraph(QStringLiteral("Powered by Norvado"), TextStyle(12, false, kGrey)));
-    row.columns[1].blocks.push_back(
-        Paragraph(QStringLiteral("Page %1 of %2").arg(c.pageNumber).arg(c.pageCount), TextStyle(12, false, kGrey), Align::End));
+    row.columns[1].blocks.push_back(Paragraph(
+        QStringLiteral("Page %1 of %2").arg(c.pageNumber).arg(c.pageCount), TextStyle(12, false, kGrey), Align::End));
     return {row, Spacer{cm(1)}};
 }
 
@@ -85,8 +85,14 @@ QImage renderedPage(const QByteArray& pdf, int dpi)
     f.write(pdf);
     f.close();
     QProcess p;
-    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-singlefile"),
-                                         QStringLiteral("-png"), path, dir.filePath(QStringLiteral("p"))});
+    p.start(
+        QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"),
+         QString::number(dpi),
+         QStringLiteral("-singlefile"),
+         QStringLiteral("-png"),
+         path,
+         dir.filePath(QStringLiteral("p"))});
     p.waitForFinished(60000);
     return QImage(dir.filePath(QStringLiteral("p.png")));
 }
@@ -121,6 +127,7 @@ private slots:
     void outlineHeadings();
     void landscape();
     void rollPageFollowsContent();
+    void rollPagesOfTheirOwnHeight();
     void pageLimit_data();
     void pageLimit();
     void arabicText_data();
@@ -212,8 +219,10 @@ void TestPdfLayout::columnWidths()
     d.format.margins = kReportMargins;
     Table t;
     t.style.keepFixed = keepFixed;
-    t.columns = {TableColumn::fixed(first), second > 0 ? TableColumn::fixed(second) : TableColumn::content(),
-                 TableColumn::fixed(third, Align::Right)};
+    t.columns = {
+        TableColumn::fixed(first),
+        second > 0 ? TableColumn::fixed(second) : TableColumn::content(),
+        TableColumn::fixed(third, Align::Right)};
     t.rows.push_back(TableRow({"ONE", "TWO", "THREE"}));
     t.rows.push_back(TableRow({"a", "start", "end"}));
     d.body.push_back(t);
@@ -227,7 +236,9 @@ void TestPdfLayout::columnWidths()
     const QList<tools::Word> end = pages[0].find(QStringLiteral("end"));
     QCOMPARE(start.size(), 1);
     QCOMPARE(end.size(), 1);
-    QVERIFY2(std::abs(start[0].box.left() - (cm(1) + first * scale + 5)) < 0.6, qPrintable(QString::number(start[0].box.left())));
+    QVERIFY2(
+        std::abs(start[0].box.left() - (cm(1) + first * scale + 5)) < 0.6,
+        qPrintable(QString::number(start[0].box.left())));
     QVERIFY2(std::abs(end[0].box.right() - (cm(1) + width - 5)) < 0.6, qPrintable(QString::number(end[0].box.right())));
 }
 
@@ -236,11 +247,13 @@ void TestPdfLayout::justifiedParagraph()
 {
     Document d;
     d.format.margins = kReportMargins;
-    Paragraph p(QStringLiteral("DECLARATION: We declare that this estimate shows the actual price of the goods described "
-                               "and that all particulars are true and correct, and the lines of this paragraph are set "
-                               "from the left to the right margin save the last, which keeps to the left as any "
-                               "paragraph does, however many words the lines before it hold."),
-                TextStyle(10), Align::Justify);
+    Paragraph p(
+        QStringLiteral("DECLARATION: We declare that this estimate shows the actual price of the goods described "
+                       "and that all particulars are true and correct, and the lines of this paragraph are set "
+                       "from the left to the right margin save the last, which keeps to the left as any "
+                       "paragraph does, however many words the lines before it hold."),
+        TextStyle(10),
+        Align::Justify);
     d.body.push_back(p);
     const RenderResult r = rendered(d);
     QVERIFY2(r.ok(), qPrintable(r.message));
@@ -326,7 +339,10 @@ void TestPdfLayout::rollPageFollowsContent()
         d.format.width = mm(80);
         d.format.height = 0;
         d.format.margins = {mm(5), mm(10), mm(5), mm(10)};
-        d.body = {Paragraph(QStringLiteral("TOP"), TextStyle(10)), Spacer{gap}, Paragraph(QStringLiteral("END"), TextStyle(10))};
+        d.body = {
+            Paragraph(QStringLiteral("TOP"), TextStyle(10)),
+            Spacer{gap},
+            Paragraph(QStringLiteral("END"), TextStyle(10))};
         return d;
     };
     const RenderResult shortOne = rendered(make(100));
@@ -342,6 +358,47 @@ void TestPdfLayout::rollPageFollowsContent()
     const QList<tools::Word> end = a.find(QStringLiteral("END"));
     QCOMPARE(end.size(), 1);
     QVERIFY(std::abs(a.height - mm(10) - end[0].box.bottom()) < 0.05);
+}
+
+// A page break on a roll: each page as high as its own blocks, the footer on each, and on a
+// sheet of fixed height the next block at the top of a new page.
+void TestPdfLayout::rollPagesOfTheirOwnHeight()
+{
+    Document d;
+    d.format.width = mm(80);
+    d.format.height = 0;
+    d.format.margins = Edges::all(mm(5));
+    d.footer = pageFooter;
+    d.body = {
+        Paragraph(QStringLiteral("ONE"), TextStyle(10)),
+        Spacer{100},
+        PageBreak{},
+        Paragraph(QStringLiteral("TWO"), TextStyle(10)),
+        Spacer{400},
+        PageBreak{},
+        Paragraph(QStringLiteral("THREE"), TextStyle(10))};
+    const RenderResult roll = rendered(d);
+    QVERIFY2(roll.ok(), qPrintable(roll.message));
+    QCOMPARE(roll.pageCount, 3);
+    const QList<tools::Page> pages = tools::words(roll.bytes);
+    QCOMPARE(pages.size(), 3);
+    QVERIFY(std::abs((pages[1].height - pages[0].height) - 300) < 0.02);
+    QVERIFY(std::abs((pages[1].height - pages[2].height) - 400) < 0.02);
+    const QStringList first{QStringLiteral("ONE"), QStringLiteral("TWO"), QStringLiteral("THREE")};
+    for (int p = 0; p < 3; ++p) {
+        QVERIFY(std::abs(pages[p].width - 226.77) < 0.01);
+        QCOMPARE(pages[p].find(first[p]).size(), 1);
+        QVERIFY2(pages[p].joined().contains(QStringLiteral("Page %1 of 3").arg(p + 1)), qPrintable(pages[p].joined()));
+    }
+
+    d.format.width = kA4Width;
+    d.format.height = kA4Height;
+    const RenderResult sheet = rendered(d);
+    QVERIFY2(sheet.ok(), qPrintable(sheet.message));
+    QCOMPARE(sheet.pageCount, 3);
+    const QList<tools::Word> two = tools::words(sheet.bytes).value(1).find(QStringLiteral("TWO"));
+    QCOMPARE(two.size(), 1);
+    QVERIFY(std::abs(two[0].box.top() - mm(5)) < 3);
 }
 
 void TestPdfLayout::pageLimit_data()
@@ -502,7 +559,8 @@ void TestPdfLayout::unreadableImage()
 
 void TestPdfLayout::qrCodeInColour()
 {
-    const QByteArray link = QByteArrayLiteral("upi://pay?pa=shop@bank&pn=My%20Shop&am=118.00&tn=Invoice No. 1/2&cu=INR");
+    const QByteArray link =
+        QByteArrayLiteral("upi://pay?pa=shop@bank&pn=My%20Shop&am=118.00&tn=Invoice No. 1/2&cu=INR");
     const Color accent = Color::rgb(0x429EF5);
     Document d;
     d.format.width = mm(80);

@@ -3,8 +3,9 @@
 #include "customers_screen/customer_receipts.h"
 #include "printing/invoice_settings/invoice_settings.h"
 #include "printing/printer_settings/printer_list.h"
-#include "purchases/vendor_list.h"
-#include "purchases/vendor_payments.h"
+#include "purchases/purchase_list.h"
+#include "purchases/vendor_screen/vendor_list.h"
+#include "purchases/vendor_screen/vendor_payments.h"
 #include "sales_report/sales_dashboard.h"
 #include "sales_report/sales_list.h"
 #include "shell/global/app_data.h"
@@ -109,16 +110,19 @@ private Q_SLOTS:
     void moreTilesInArabic()
     {
         loadLanguage(QLocale(QLocale::Arabic));
-        grant({});
+        grant({&AppData::globalUserAddSupplier});
         MoreScreen more;
-        QCOMPARE(more.board()->labels(), (QStringList{"عروض الأسعار", "العملاء", "المقبوضات"}));
+        QCOMPARE(more.board()->labels(), (QStringList{"عروض الأسعار", "العملاء", "المقبوضات", "الموردين"}));
     }
 
     void moreTileOpensItsScreen()
     {
         appData().globalUserRole = QStringLiteral("Admin");
-        grant({&AppData::globalUserReportSalesInvoices, &AppData::globalUserAddSupplier,
-               &AppData::globalUserRecordSupplierPayments});
+        grant(
+            {&AppData::globalUserReportSalesInvoices,
+             &AppData::globalUserAddSupplier,
+             &AppData::globalUserRecordSupplierPayments,
+             &AppData::globalUserReportPurchaseInvoices});
         test::StackWindow window;
         auto* more = new MoreScreen;
         window.nav->push(more);
@@ -146,6 +150,11 @@ private Q_SLOTS:
         window.nav->pop();
         QTest::mouseClick(more->board()->button("Suppliers"), Qt::LeftButton);
         QVERIFY(qobject_cast<VendorList*>(window.nav->currentPage()));
+        window.nav->pop();
+        QTest::mouseClick(more->board()->button("Purchases"), Qt::LeftButton);
+        auto* purchases = qobject_cast<PurchaseList*>(window.nav->currentPage());
+        QVERIFY(purchases);
+        QCOMPARE(purchases->supplierId(), QString());
         // Pushed with the slide; the back key takes it away again.
         QVERIFY(window.nav->transition());
         window.nav->finishTransition();

@@ -69,6 +69,15 @@ QString PatternFilter::numberPattern(int wholeDigits, int decimals)
     return QStringLiteral("^$|^(0|([1-9][0-9]{0,%1}))(\\.[0-9]{0,%2})?$").arg(std::max(0, wholeDigits - 1)).arg(decimals);
 }
 
+bool capitalizeWords(InputEdit& edit)
+{
+    for (qsizetype i = 0; i < edit.text.size(); ++i) {
+        if (i == 0 || edit.text[i - 1].isSpace())
+            edit.text[i] = edit.text[i].toUpper();
+    }
+    return true;
+}
+
 DenyFilter::DenyFilter(const QString& pattern)
     : m_pattern(pattern)
 {

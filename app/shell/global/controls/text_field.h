@@ -61,6 +61,9 @@ private:
     int m_max;
 };
 
+// Words start with capitals as typed: an input filter of name and address fields.
+bool capitalizeWords(InputEdit& edit);
+
 // A one-line text field whose input filters and length limit act on what the user types,
 // pastes, drops or undoes; a text that the program itself sets (setText) is taken whole.
 class TextField : public QLineEdit {

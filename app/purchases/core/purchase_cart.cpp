@@ -1,0 +1,403 @@
+#include "purchases/core/purchase_cart.h"
+
+#include "models/product_catalog.h"
+#include "platform/ids/time_ordered_id.h"
+#include "shell/global/app_data.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QLocale>
+
+#include <cmath>
+#include <unordered_map>
+
+namespace nv {
+
+// --- PurchaseTotals ------------------------------------------------------------------------
+
+double PurchaseTotals::unitTax(const PurchaseModel& l)
+{
+    const double c = l.unitCost;
+    return c * l.vatRate / 100 + c * l.gstRate / 100 + c * l.iGstRate / 100 + c * l.addlCessRate / 100;
+}
+
+PurchaseTotals PurchaseTotals::ofLine(const PurchaseModel& line, double quantity)
+{
+    const double tax = unitTax(line);
+    PurchaseTotals t;
+    t.netAmount = quantity * (line.unitCost + tax);
+    t.taxTotal = quantity * tax;
+    t.quantity = quantity;
+    return t;
+}
+
+PurchaseTotals PurchaseTotals::ofLines(const QList<PurchaseModel>& lines)
+{
+    PurchaseTotals t;
+    for (const PurchaseModel& line : lines)
+        t += ofLine(line);
+    return t;
+}
+
+PurchaseTotals PurchaseTotals::of(const AppData& data)
+{
+    return {data.globalPurchaseNetAmount, data.globalPurchaseTaxTotal, data.globalPurchaseQuantity};
+}
+
+void PurchaseTotals::storeIn(AppData& data) const
+{
+    data.globalPurchaseNetAmount = netAmount;
+    data.globalPurchaseTaxTotal = taxTotal;
+    data.globalPurchaseQuantity = quantity;
+}
+
+PurchaseTotals& PurchaseTotals::operator+=(const PurchaseTotals& o)
+{
+    netAmount += o.netAmount;
+    taxTotal += o.taxTotal;
+    quantity += o.quantity;
+    return *this;
+}
+
+PurchaseTotals& PurchaseTotals::operator-=(const PurchaseTotals& o)
+{
+    netAmount -= o.netAmount;
+    taxTotal -= o.taxTotal;
+    quantity -= o.quantity;
+    return *this;
+}
+
+QString purchaseStamp(const QDateTime& at)
+{
+    return QLocale::c().toString(at, QStringLiteral("yyyy/MM/dd hh:mm:ss AP"));
+}
+
+// --- PurchaseCart --------------------------------------------------------------------------
+
+namespace {
+
+// The key of a line: its product id (a product without one, which the catalogue cannot hold,
+// by its barcode).
+QString keyOf(const QString& productId, const QString& barcode)
+{
+    return productId.isEmpty() ? QStringLiteral("\x1f") + barcode : productId;
+}
+
+// The lines of a cart by product, shared by every PurchaseCart on the same AppData.
+struct LineIndex {
+    QHash<QString, qsizetype> byProduct;
+    qsizetype indexedSize = -1;
+};
+
+LineIndex& lineIndexOf(const AppData& data)
+{
+    static std::unordered_map<const AppData*, LineIndex> indexes;
+    return indexes[&data];
+}
+
+void rebuild(LineIndex& index, const QList<PurchaseModel>& lines)
+{
+    index.byProduct.clear();
+    index.byProduct.reserve(lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        index.byProduct.insert(keyOf(lines[i].productId, lines[i].barcode), i);
+    index.indexedSize = lines.size();
+}
+
+InventoryListModel* stockedOf(ProductCatalog& catalog, const QString& productId)
+{
+    return productId.isEmpty() ? nullptr : catalog.byProductId(productId);
+}
+
+}  // namespace
+
+PurchaseCart::PurchaseCart(AppData& data)
+    : m_data(data)
+{
+    if (!m_data.globalPurchaseBasket.isEmpty())
+        m_selected = m_data.globalPurchaseBasket.size() - 1;
+}
+
+PurchaseCart::PurchaseCart()
+    : PurchaseCart(appData())
+{}
+
+const QList<PurchaseModel>& PurchaseCart::lines() const
+{
+    return m_data.globalPurchaseBasket;
+}
+
+qsizetype PurchaseCart::size() const
+{
+    return m_data.globalPurchaseBasket.size();
+}
+
+PurchaseTotals PurchaseCart::totals() const
+{
+    return PurchaseTotals::of(m_data);
+}
+
+void PurchaseCart::ensureIndex() const
+{
+    LineIndex& index = lineIndexOf(m_data);
+    if (index.indexedSize != m_data.globalPurchaseBasket.size())
+        rebuild(index, m_data.globalPurchaseBasket);
+}
+
+void PurchaseCart::reindex()
+{
+    rebuild(lineIndexOf(m_data), m_data.globalPurchaseBasket);
+}
+
+qsizetype PurchaseCart::indexOfKey(const QString& key) const
+{
+    ensureIndex();
+    LineIndex& index = lineIndexOf(m_data);
+    const QList<PurchaseModel>& lines = m_data.globalPurchaseBasket;
+    auto it = index.byProduct.constFind(key);
+    if (it == index.byProduct.cend())
+        return -1;
+    const qsizetype i = it.value();
+    if (i < lines.size() && keyOf(lines[i].productId, lines[i].barcode) == key)
+        return i;
+    // The list was changed behind the index.
+    rebuild(index, lines);
+    it = index.byProduct.constFind(key);
+    return it == index.byProduct.cend() ? -1 : it.value();
+}
+
+qsizetype PurchaseCart::indexOfProduct(const QString& productId) const
+{
+    return productId.isEmpty() ? -1 : indexOfKey(productId);
+}
+
+void PurchaseCart::select(qsizetype index)
+{
+    m_selected = index;
+}
+
+void PurchaseCart::open()
+{
+    if (isEmpty())
+        m_data.globalIgstPurchase = false;
+    else
+        m_selected = size() - 1;
+    if (m_data.globalPurchaseId.isEmpty())
+        generatePurchaseId();
+    reindex();
+}
+
+void PurchaseCart::apply(const PurchaseTotals& before, const PurchaseTotals& after)
+{
+    PurchaseTotals t = PurchaseTotals::of(m_data);
+    t -= before;
+    t += after;
+    t.storeIn(m_data);
+}
+
+void PurchaseCart::moveStock(const PurchaseModel& line, double delta)
+{
+    if (InventoryListModel* product = stockedOf(m_data.globalProducts, line.productId))
+        product->itemQty += delta;
+}
+
+PurchaseModel PurchaseCart::lineOf(const InventoryListModel& product, bool scanned) const
+{
+    const bool gst = m_data.globalTaxSystem == QLatin1String("GST");
+    const bool vat = m_data.globalTaxSystem == QLatin1String("VAT");
+    const bool igst = gst && m_data.globalIgstPurchase;
+    PurchaseModel line;
+    line.auth = m_data.globalAuth;
+    line.purchaseID = m_data.globalPurchaseId;
+    line.clientId = m_data.globalClientId;
+    line.userId = m_data.globalUserId;
+    line.businessId = scanned ? product.businessId : m_data.globalBusinessId;
+    line.productId = product.productId;
+    line.productImage = product.productImage;
+    line.barcode = product.barcode;
+    line.item = product.item;
+    line.hsnCode = product.hsnCode;
+    line.rackCode = product.rackCode;
+    line.itemQty = 1;
+    line.onHandQty = product.itemQty;
+    line.unitCost = product.unitCost;
+    line.unitPrice = product.unitPrice;
+    // Each tax belongs to its own tax system; additional cess counts under every one.
+    line.vatRate = vat ? product.vatRate : 0.0;
+    line.gstRate = gst && !igst ? product.gstRate : 0.0;
+    line.iGstRate = igst ? product.gstRate : 0.0;
+    line.cgstRate = gst && !igst ? product.cgstRate : 0.0;
+    line.sgstRate = gst && !igst ? product.sgstRate : 0.0;
+    line.utgstRate = gst && !igst ? product.utgstRate : 0.0;
+    line.cessRate = 0.0;
+    line.addlCessRate = product.addlCessRate;
+    line.purchaseDate = purchaseStamp(QDateTime::currentDateTime());
+    return line;
+}
+
+qsizetype PurchaseCart::addWith(const InventoryListModel& product, bool scanned)
+{
+    qsizetype index = indexOfKey(keyOf(product.productId, product.barcode));
+    if (index < 0) {
+        m_data.globalPurchaseBasket.append(lineOf(product, scanned));
+        index = m_data.globalPurchaseBasket.size() - 1;
+        LineIndex& li = lineIndexOf(m_data);
+        if (li.indexedSize == index) {
+            li.byProduct.insert(keyOf(product.productId, product.barcode), index);
+            li.indexedSize = index + 1;
+        }
+        apply(PurchaseTotals(), PurchaseTotals::ofLine(m_data.globalPurchaseBasket[index], 1));
+    } else {
+        // One more unit at the line's own cost and rates.
+        PurchaseModel& line = m_data.globalPurchaseBasket[index];
+        const PurchaseTotals before = PurchaseTotals::ofLine(line);
+        line.itemQty += 1;
+        apply(before, PurchaseTotals::ofLine(line));
+    }
+    moveStock(m_data.globalPurchaseBasket[index], 1);
+    m_data.globalProducts.touch();
+    m_selected = index;
+    return index;
+}
+
+ScanOutcome PurchaseCart::findBarcodeItem(const QString& code)
+{
+    ScanOutcome out;
+    out.code = code;
+    const InventoryListModel* product = m_data.globalProducts.byBarcode(code);
+    if (!product) {
+        out.kind = ScanOutcome::Kind::NotFound;
+        return out;
+    }
+    out.lineIndex = addScanned(*product);
+    out.kind = ScanOutcome::Kind::Added;
+    return out;
+}
+
+qsizetype PurchaseCart::addScanned(const InventoryListModel& product)
+{
+    return addWith(product, true);
+}
+
+qsizetype PurchaseCart::addProduct(const InventoryListModel& product)
+{
+    return addWith(product, false);
+}
+
+qsizetype PurchaseCart::addProductId(const QString& productId)
+{
+    const InventoryListModel* product = m_data.globalProducts.byProductId(productId);
+    return product ? addWith(*product, false) : -1;
+}
+
+bool PurchaseCart::setQuantity(qsizetype index, double quantity)
+{
+    if (index < 0 || index >= size() || !(quantity > 0) || !std::isfinite(quantity))
+        return false;
+    PurchaseModel& line = m_data.globalPurchaseBasket[index];
+    const double change = quantity - line.itemQty;
+    const PurchaseTotals before = PurchaseTotals::ofLine(line);
+    line.itemQty = quantity;
+    apply(before, PurchaseTotals::ofLine(line));
+    moveStock(line, change);
+    m_data.globalProducts.touch();
+    m_selected = index;
+    return true;
+}
+
+bool PurchaseCart::setQuantityText(qsizetype index, const QString& text)
+{
+    bool ok = false;
+    const double quantity = text.trimmed().toDouble(&ok);
+    return ok && setQuantity(index, quantity);
+}
+
+bool PurchaseCart::setCost(qsizetype index, double cost)
+{
+    if (index < 0 || index >= size() || !(cost > 0) || !std::isfinite(cost))
+        return false;
+    PurchaseModel& line = m_data.globalPurchaseBasket[index];
+    const PurchaseTotals before = PurchaseTotals::ofLine(line);
+    line.unitCost = cost;
+    apply(before, PurchaseTotals::ofLine(line));
+    m_selected = index;
+    return true;
+}
+
+PurchaseCart::Discount PurchaseCart::takeDiscount(qsizetype index, const QString& amountText)
+{
+    if (index < 0 || index >= size())
+        return Discount::Unchanged;
+    bool ok = false;
+    double amount = amountText.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(amount))
+        amount = 0.0;
+    const double cost = m_data.globalPurchaseBasket[index].unitCost;
+    if (amount > cost)
+        return Discount::TooHigh;
+    if (amount <= 0)
+        return Discount::Unchanged;
+    return setCost(index, cost - amount) ? Discount::Applied : Discount::Unchanged;
+}
+
+void PurchaseCart::removeLine(qsizetype index)
+{
+    if (index < 0 || index >= size())
+        return;
+    const PurchaseModel line = m_data.globalPurchaseBasket[index];
+    apply(PurchaseTotals::ofLine(line), PurchaseTotals());
+    moveStock(line, -line.itemQty);
+    m_data.globalProducts.touch();
+    m_data.globalPurchaseBasket.removeAt(index);
+    LineIndex& li = lineIndexOf(m_data);
+    if (index == m_data.globalPurchaseBasket.size() && li.indexedSize == index + 1) {
+        // The last line: no other line moves.
+        li.byProduct.remove(keyOf(line.productId, line.barcode));
+        li.indexedSize = index;
+    } else {
+        reindex();
+    }
+    if (m_data.globalPurchaseBasket.isEmpty()) {
+        // Whatever noise the deltas left goes with the last line.
+        PurchaseTotals().storeIn(m_data);
+        m_selected = 0;
+    } else {
+        m_selected = m_data.globalPurchaseBasket.size() - 1;
+    }
+}
+
+void PurchaseCart::clear()
+{
+    for (const PurchaseModel& line : std::as_const(m_data.globalPurchaseBasket))
+        moveStock(line, -line.itemQty);
+    m_data.globalProducts.touch();
+    reset();
+}
+
+void PurchaseCart::reset()
+{
+    PurchaseTotals().storeIn(m_data);
+    m_data.globalPurchaseBasket.clear();
+    reindex();
+    m_data.globalPurchaseDate.clear();
+    m_data.globalVendorId.clear();
+    m_data.globalVendorController->clear();
+    m_data.globalPurchaseDateText.clear();
+    m_data.globalPurchaseId.clear();
+    generatePurchaseId();
+}
+
+void PurchaseCart::generatePurchaseId()
+{
+    m_data.globalPurchaseId = ids::next64(ids::Case::Upper);
+}
+
+bool PurchaseCart::setIgst(bool on)
+{
+    if (!isEmpty())
+        return false;
+    m_data.globalIgstPurchase = on;
+    return true;
+}
+
+}  // namespace nv

@@ -1,0 +1,164 @@
+#include "purchases/core/purchase_checkout.h"
+
+#include "platform/decimal/number_format.h"
+#include "purchases/core/purchase_cart.h"
+#include "shell/api/action_call.h"
+#include "shell/global/app_data.h"
+#include "shell/l10n/app_localizations.h"
+
+#include <QSet>
+
+#include <cmath>
+
+namespace nv::purchase_checkout {
+
+namespace {
+
+QString t(const char* en, const char* ar)
+{
+    return L10n::pick(QString::fromUtf8(en), QString::fromUtf8(ar));
+}
+
+QString money(double v)
+{
+    return NumberFormat::money(v);
+}
+
+QSet<QString>& unanswered()
+{
+    static QSet<QString> ids;
+    return ids;
+}
+
+}  // namespace
+
+bool isCashSupplier(const QString& vendorId)
+{
+    return vendorId == QLatin1String(kCashSupplierId);
+}
+
+double Values::paid() const
+{
+    return paidText.toDouble();
+}
+
+double Values::bill() const
+{
+    return billText.toDouble();
+}
+
+Values start(double netAmount)
+{
+    Values v;
+    v.billText = money(netAmount);
+    return v;
+}
+
+void computeBalance(Values& v)
+{
+    if (v.paidText.isEmpty()) {
+        v.paidText = QStringLiteral("0.00");
+        return;
+    }
+    const double paid = v.paid();
+    v.paidText = money(paid);
+    // Both as shown: the bill rounded to paise is what the user pays against.
+    v.balance = NumberFormat::round(NumberFormat::round(paid, 2) - NumberFormat::round(v.bill(), 2), 2);
+    if (v.balance == 0.0)
+        v.balance = 0.0;  // no "-0.00"
+    v.balanceLine = v.balance >= 0 ? t("CHANGE", "تغيير") + QStringLiteral(": ") + money(v.balance)
+                                   : t("BALANCE", "الرصيد") + QStringLiteral(": ") + money(-v.balance);
+}
+
+Step checkout(Values& v, const QString& vendorId)
+{
+    if (v.paidText.isEmpty()) {
+        v.balanceLine = t("Please enter the amount paid", "الرجاء إدخال المبلغ المدفوع");
+        return Step::Stay;
+    }
+    computeBalance(v);
+    if (isCashSupplier(vendorId)) {
+        if (v.balance < -0.001) {
+            v.balanceLine = L10n::pick(
+                                QStringLiteral("Not allowed to pay less than %1 for cash suppliers."),
+                                QStringLiteral("غير مسموح بالدفع بمبلغ أقل %1 للموردين الدائنين."))
+                                .arg(money(-v.balance));
+            return Step::Stay;
+        }
+        return Step::Post;
+    }
+    return v.balance == 0.0 ? Step::Post : Step::Prompt;
+}
+
+Prompt prompt(double balance)
+{
+    const QString amount = money(std::abs(balance));
+    if (balance > 0)
+        return {
+            t("DEBIT ON SUPPLIER A/C?", "مدين لحساب المورد؟"),
+            L10n::pick(
+                QStringLiteral("Do you need to debit the receivable amount %1 to the supplier account?"),
+                QStringLiteral("هل ترغب في تحصيل المبلغ المستحق %1 إلى حساب المورد؟"))
+                .arg(amount)};
+    return {
+        t("CREDIT TO SUPPLIER A/C?", "ائتمان لحساب المورد؟"),
+        L10n::pick(
+            QStringLiteral("Do you need to credit the payable amount %1 to the supplier account?"),
+            QStringLiteral("هل ترغب في اعتماد المبلغ المستحق %1 إلى حساب المورد؟"))
+            .arg(amount)};
+}
+
+void stamp(AppData& data, const Values& values, bool balanceOnAccount, const QDateTime& now)
+{
+    if (data.globalPurchaseDate.isEmpty())
+        data.globalPurchaseDate = purchaseStamp(now);
+    const double paid = values.paid();
+    const double bill = values.bill();
+    const double balance = balanceOnAccount ? NumberFormat::round(values.balance, 2) : 0.0;
+    for (PurchaseModel& line : data.globalPurchaseBasket) {
+        line.purchaseDate = data.globalPurchaseDate;
+        line.vendorId = data.globalVendorId;
+        line.paidAmount = paid;
+        line.billAmt = bill;
+        line.balanceAmount = balance;
+    }
+}
+
+bool sentUnanswered(const QString& purchaseId)
+{
+    return unanswered().contains(purchaseId);
+}
+
+QCoro::Task<Posted> post(QList<PurchaseModel> lines)
+{
+    const QString id = lines.isEmpty() ? QString() : lines.first().purchaseID;
+    const ActionResult result = co_await postAction(
+        PurchaseModel::encodeToJson(lines), QStringLiteral("nv-add-purchase"), appData().globalApiTimeout);
+    Posted out;
+    out.answer = result.answer;
+    switch (result.outcome) {
+    case ActionResult::Outcome::Success:
+        out.kind = Posted::Kind::Saved;
+        break;
+    case ActionResult::Outcome::Refused:
+        // Stored by the post that went unanswered.
+        out.kind = result.answer.is(u"exists") && sentUnanswered(id) ? Posted::Kind::Saved : Posted::Kind::Refused;
+        break;
+    case ActionResult::Outcome::NoConnection:
+    case ActionResult::Outcome::Fault:
+        if (result.status == 200)
+            out.kind = Posted::Kind::Unreadable;
+        else if (result.status != 0)
+            out.kind = Posted::Kind::NetworkIssue;
+        else
+            out.kind = Posted::Kind::NoConnection;
+        break;
+    }
+    if (out.kind == Posted::Kind::Saved)
+        unanswered().remove(id);
+    else if (out.kind != Posted::Kind::Refused)
+        unanswered().insert(id);
+    co_return out;
+}
+
+}  // namespace nv::purchase_checkout

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "models/purchase_model.h"
+#include "shell/api/api_conventions.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace nv {
+
+class AppData;
+
+// The checkout of the purchase cart without widgets: the dialog's amounts and balance line,
+// what CHECKOUT leads to, the stamps on the lines and the post to "nv-add-purchase".
+namespace purchase_checkout {
+
+inline constexpr const char* kCashSupplierId = "1001";
+bool isCashSupplier(const QString& vendorId);
+
+// The checkout dialog's values.
+struct Values {
+    QString paidText = QStringLiteral("0.00");
+    QString billText = QStringLiteral("0.00");
+    double balance = 0.0;  // paid less the bill as shown, in whole paise
+    QString balanceLine;
+
+    double paid() const;
+    double bill() const;
+};
+
+// What "Purchase" opens the dialog with: the bill as the cart's total with 2 decimals.
+Values start(double netAmount);
+
+// The paid text normalised to 2 decimals and the balance worked out against the bill as shown:
+// "CHANGE: x" or "BALANCE: x" (without its sign). An empty paid text becomes "0.00" and leaves
+// the balance and its line as they were.
+void computeBalance(Values& values);
+
+// Where CHECKOUT leads.
+enum class Step {
+    Stay,    // the balance line says why (no amount, or a cash supplier paying short)
+    Post,    // no question: post at once
+    Prompt,  // an account supplier with a balance: the debit/credit question first
+};
+Step checkout(Values& values, const QString& vendorId);
+
+// The debit/credit question for a balance other than 0.
+struct Prompt {
+    QString title;
+    QString message;
+};
+Prompt prompt(double balance);
+
+// Every line stamped as the purchase: the date (the present moment when none was picked, which
+// then stays in AppData::globalPurchaseDate), the supplier, the paid and bill amounts and the
+// balance (0 when the balance is not to go on the supplier's account).
+void stamp(AppData& data, const Values& values, bool balanceOnAccount, const QDateTime& now);
+
+// How a post of the cart ended.
+struct Posted {
+    enum class Kind {
+        Saved,         // "success"; or "exists" for a purchase whose earlier post went unanswered
+        Refused,       // another answer: shown with its "response" and "message"
+        NetworkIssue,  // another status than 200
+        Unreadable,    // status 200 with an answer that does not read
+        NoConnection,  // no answer within the bound, or no connection
+    };
+    Kind kind = Kind::NoConnection;
+    ActionAnswer answer;
+};
+
+// Posts the stamped lines (PurchaseModel::encodeToJson) to "nv-add-purchase" within
+// AppData::globalApiTimeout.
+QCoro::Task<Posted> post(QList<PurchaseModel> lines);
+
+// A purchase id whose post went without a clear answer: its "exists" later means it was saved.
+bool sentUnanswered(const QString& purchaseId);
+
+}  // namespace purchase_checkout
+
+}  // namespace nv

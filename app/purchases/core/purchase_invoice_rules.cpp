@@ -1,0 +1,339 @@
+#include "purchases/core/purchase_invoice_rules.h"
+
+#include "platform/decimal/number_format.h"
+#include "sales_report/core/list_request.h"
+#include "shell/l10n/app_localizations.h"
+
+namespace nv {
+
+namespace {
+
+QString pick(const char* english, const char* arabic)
+{
+    return L10n::pick(QString::fromUtf8(english), QString::fromUtf8(arabic));
+}
+
+QString money(double v)
+{
+    return NumberFormat::money(v);
+}
+
+bool taxed(const QString& taxSystem)
+{
+    return taxSystem == QLatin1String("GST") || taxSystem == QLatin1String("VAT");
+}
+
+}  // namespace
+
+// --- The invoice ---------------------------------------------------------------------------
+
+PurchaseInvoiceTotals PurchaseInvoiceTotals::of(const QList<PurchaseInvoiceListModel>& lines)
+{
+    PurchaseInvoiceTotals t;
+    for (const PurchaseInvoiceListModel& l : lines) {
+        t.cost += l.totalCost;
+        t.qty += l.itemQty;
+        t.gst += l.totalGst;
+        t.igst += l.totaliGst;
+        t.vat += l.totalVat;
+        t.addlCess += l.totalAddlCess;
+    }
+    return t;
+}
+
+json::Json PurchaseInvoiceRules::byIdBody(const QString& purchaseId)
+{
+    json::Json body = businessRequest();
+    body["invoice_id"] = purchaseId.toStdString();
+    return body;
+}
+
+json::Json PurchaseInvoiceRules::returnedLinesBody(const QString& purchaseId, const QString& purchaseDate, QDate today)
+{
+    json::Json body = byIdBody(purchaseId);
+    body["start_date"] = (purchaseDate.left(10) + QStringLiteral(" 00:00:00")).toStdString();
+    body["end_date"] = (today.toString(QStringLiteral("yyyy/MM/dd")) + QStringLiteral(" 23:59:59")).toStdString();
+    return body;
+}
+
+QList<std::pair<QString, double>>
+PurchaseInvoiceRules::returnedByProduct(const QList<ReturnPurchaseInvoiceModel>& lines)
+{
+    return ItemReturnEntry::returnedByProduct(lines);
+}
+
+QList<PurchaseLineColumn> PurchaseInvoiceRules::lineColumns(
+    const QList<PurchaseInvoiceListModel>& lines, const PurchaseInvoiceTotals& totals, const QString& taxSystem)
+{
+    QList<PurchaseLineColumn> out{PurchaseLineColumn::Item, PurchaseLineColumn::Cost, PurchaseLineColumn::Qty};
+    if (taxSystem == QLatin1String("GST") && !lines.isEmpty())
+        out << PurchaseLineColumn::GstRate << PurchaseLineColumn::Gst << PurchaseLineColumn::IgstRate
+            << PurchaseLineColumn::Igst;
+    if (taxSystem == QLatin1String("VAT"))
+        out << PurchaseLineColumn::VatRate << PurchaseLineColumn::Vat;
+    if (taxed(taxSystem) && !lines.isEmpty() && totals.addlCess > 0)
+        out << PurchaseLineColumn::AddlCess;
+    out << PurchaseLineColumn::Amt;
+    return out;
+}
+
+QString PurchaseInvoiceRules::lineHeader(PurchaseLineColumn column)
+{
+    switch (column) {
+    case PurchaseLineColumn::Item:
+        return pick("ITEMS", "العناصر");
+    case PurchaseLineColumn::Cost:
+        return pick("COST", "كلفة");
+    case PurchaseLineColumn::Qty:
+        return pick("QTY", "كمية");
+    case PurchaseLineColumn::GstRate:
+        return pick("GST%", "نسبة الضريبة");
+    case PurchaseLineColumn::Gst:
+        return pick("GST", "الضريبة");
+    case PurchaseLineColumn::IgstRate:
+        return pick("IGST%", "نسبة الضريبة الكلية");
+    case PurchaseLineColumn::Igst:
+        return pick("IGST", "الضريبة الكلية");
+    case PurchaseLineColumn::VatRate:
+        return pick("VAT%", "نسبة القيمة المضافة");
+    case PurchaseLineColumn::Vat:
+        return pick("VAT", "القيمة المضافة");
+    case PurchaseLineColumn::AddlCess:
+        return pick("ADD'L CESS", "الضريبة الإضافية");
+    case PurchaseLineColumn::Amt:
+        return pick("AMT", "المبلغ");
+    }
+    return {};
+}
+
+double PurchaseInvoiceRules::amount(const PurchaseInvoiceListModel& l)
+{
+    const double c = l.totalCost;
+    return c + c * l.vatRate / 100 + c * l.gstRate / 100 + c * l.iGstRate / 100 + c * l.addlCessRate / 100;
+}
+
+QString PurchaseInvoiceRules::lineCell(const PurchaseInvoiceListModel& l, PurchaseLineColumn column)
+{
+    const double c = l.unitCost;
+    switch (column) {
+    case PurchaseLineColumn::Item:
+        return l.item;
+    case PurchaseLineColumn::Cost:
+        return money(c);
+    case PurchaseLineColumn::Qty:
+        return NumberFormat::quantity(l.itemQty);
+    case PurchaseLineColumn::GstRate:
+        return NumberFormat::percent(l.gstRate);
+    case PurchaseLineColumn::Gst:
+        return money(c * l.gstRate / 100);
+    case PurchaseLineColumn::IgstRate:
+        return NumberFormat::percent(l.iGstRate);
+    case PurchaseLineColumn::Igst:
+        return money(c * l.iGstRate / 100);
+    case PurchaseLineColumn::VatRate:
+        return NumberFormat::percent(l.vatRate);
+    case PurchaseLineColumn::Vat:
+        return money(c * l.vatRate / 100);
+    case PurchaseLineColumn::AddlCess:
+        return money(c * l.addlCessRate / 100);
+    case PurchaseLineColumn::Amt:
+        return money(amount(l));
+    }
+    return {};
+}
+
+QList<SummaryCell> PurchaseInvoiceRules::totalsRow(
+    const QList<PurchaseInvoiceListModel>& lines, const PurchaseInvoiceTotals& t, const QString& taxSystem)
+{
+    const bool any = !lines.isEmpty();
+    QList<SummaryCell> out{
+        {pick("ITEMS", "العناصر"), QString::number(lines.size())},
+        {pick("COST", "كلفة"), money(t.cost)},
+        {pick("QTY", "كمية"), NumberFormat::quantity(t.qty)},
+        {pick("BILL", "الفاتورة"), money(any ? lines.first().billAmt : 0.0)}};
+    if (taxSystem == QLatin1String("GST") && any)
+        out << SummaryCell{pick("GST", "الضريبة"), money(t.gst)}
+            << SummaryCell{pick("IGST", "الضريبة الكلية"), money(t.igst)};
+    if (taxSystem == QLatin1String("VAT") && any)
+        out << SummaryCell{pick("VAT", "القيمة المضافة"), money(t.vat)};
+    if (taxed(taxSystem) && any && t.addlCess > 0)
+        out << SummaryCell{pick("ADD'L CESS", "الضريبة الإضافية"), money(t.addlCess)};
+    out << SummaryCell{pick("PAID", "تم الدفع"), money(any ? lines.first().paidAmount : 0.0)};
+    // A balance owed keeps its sign: -12.50 is not the 12.50 paid over.
+    out << SummaryCell{pick("CHANGE", "تغيير"), any ? money(lines.first().balanceAmount) : QString()};
+    return out;
+}
+
+QList<ReturnableLine>
+PurchaseInvoiceRules::returnable(const QList<PurchaseInvoiceListModel>& lines, const QString& taxSystem)
+{
+    const bool rates = taxed(taxSystem);
+    QList<ReturnableLine> out;
+    out.reserve(lines.size());
+    for (const PurchaseInvoiceListModel& l : lines) {
+        ReturnableLine r;
+        r.productId = l.productId;
+        r.itemQty = l.itemQty;
+        r.unitPrice = l.unitCost;
+        r.vatRate = rates ? l.vatRate : 0.0;
+        r.gstRate = rates ? l.gstRate : 0.0;
+        r.igstRate = rates ? l.iGstRate : 0.0;
+        r.addlCessRate = l.addlCessRate;
+        r.billAmt = l.billAmt;
+        out << r;
+    }
+    return out;
+}
+
+QList<PurchaseReturnListModel> PurchaseInvoiceRules::returnLines(
+    const QList<PurchaseInvoiceListModel>& lines, const QList<ReturnPick>& picks, const QString& refundOnAccount,
+    const QString& auth, const QString& taxSystem)
+{
+    const bool rates = taxed(taxSystem);
+    QList<PurchaseReturnListModel> out;
+    for (const ReturnPick& p : picks) {
+        if (p.line < 0 || p.line >= lines.size())
+            continue;
+        const PurchaseInvoiceListModel& l = lines.at(p.line);
+        PurchaseReturnListModel r;
+        r.auth = auth;
+        r.purchaseID = l.purchaseID;
+        r.clientId = l.clientId;
+        r.businessId = l.businessId;
+        r.vendorId = l.vendorId;
+        r.refundAmount = p.refund;
+        r.refundOnAccount = refundOnAccount;
+        r.productId = l.productId;
+        r.productImage = l.productImage;
+        r.barcode = l.barcode;
+        r.item = l.item;
+        r.hsnCode = l.hsnCode;
+        r.purchasedQty = l.itemQty;
+        r.rtndQty = p.qty;
+        r.unitCost = l.unitCost;
+        r.unitPrice = l.unitPrice;
+        r.billAmt = l.billAmt;
+        r.vatRate = rates ? l.vatRate : 0.0;
+        r.gstRate = rates ? l.gstRate : 0.0;
+        r.iGstRate = rates ? l.iGstRate : 0.0;
+        r.cgstRate = rates ? l.cgstRate : 0.0;
+        r.sgstRate = rates ? l.sgstRate : 0.0;
+        r.utgstRate = rates ? l.utgstRate : 0.0;
+        r.addlCessRate = l.addlCessRate;
+        r.returnDate = p.returnDate;
+        out << r;
+    }
+    return out;
+}
+
+// --- The returned lines --------------------------------------------------------------------
+
+ReturnedPurchaseTotals ReturnedPurchaseTotals::of(const QList<ReturnPurchaseInvoiceModel>& lines)
+{
+    ReturnedPurchaseTotals t;
+    for (const ReturnPurchaseInvoiceModel& l : lines) {
+        const double q = l.rtndQty;
+        t.refund += l.refundAmount;  // the line's whole refund, not one unit's
+        t.cost += l.unitCost * q;
+        t.qty += q;
+        t.gst += l.unitCost * l.gstRate / 100 * q;
+        t.vat += l.unitCost * l.vatRate / 100 * q;
+        t.addlCess += l.unitCost * l.addlCessRate / 100 * q;
+    }
+    return t;
+}
+
+json::Json ReturnedPurchaseRules::linesBody(const QString& purchaseId, const QString& startDate, const QString& endDate)
+{
+    json::Json body = PurchaseInvoiceRules::byIdBody(purchaseId);
+    body["start_date"] = startDate.toStdString();
+    body["end_date"] = endDate.toStdString();
+    return body;
+}
+
+QList<ReturnedPurchaseColumn>
+ReturnedPurchaseRules::columns(const ReturnedPurchaseTotals& totals, const QString& taxSystem)
+{
+    QList<ReturnedPurchaseColumn> out{
+        ReturnedPurchaseColumn::Item,
+        ReturnedPurchaseColumn::Refund,
+        ReturnedPurchaseColumn::Cost,
+        ReturnedPurchaseColumn::Qty};
+    if (taxSystem == QLatin1String("GST"))
+        out << ReturnedPurchaseColumn::GstRate << ReturnedPurchaseColumn::Gst;
+    if (taxSystem == QLatin1String("VAT"))
+        out << ReturnedPurchaseColumn::VatRate << ReturnedPurchaseColumn::Vat;
+    if (taxed(taxSystem) && totals.addlCess > 0)
+        out << ReturnedPurchaseColumn::AddlCess;
+    return out;
+}
+
+QString ReturnedPurchaseRules::header(ReturnedPurchaseColumn column)
+{
+    switch (column) {
+    case ReturnedPurchaseColumn::Item:
+        return pick("ITEM", "العنصر");
+    case ReturnedPurchaseColumn::Refund:
+        return pick("REFUND", "استرداد");
+    case ReturnedPurchaseColumn::Cost:
+        return pick("COST", "كلفة");
+    case ReturnedPurchaseColumn::Qty:
+        return pick("QTY", "كمية");
+    case ReturnedPurchaseColumn::GstRate:
+        return pick("GST%", "نسبة الضريبة");
+    case ReturnedPurchaseColumn::Gst:
+        return pick("GST", "الضريبة");
+    case ReturnedPurchaseColumn::VatRate:
+        return pick("VAT%", "نسبة القيمة المضافة");
+    case ReturnedPurchaseColumn::Vat:
+        return pick("VAT", "القيمة المضافة");
+    case ReturnedPurchaseColumn::AddlCess:
+        return pick("ADD'L CESS", "الضريبة الإضافية");
+    }
+    return {};
+}
+
+QString ReturnedPurchaseRules::cell(const ReturnPurchaseInvoiceModel& l, ReturnedPurchaseColumn column)
+{
+    const double c = l.unitCost;
+    switch (column) {
+    case ReturnedPurchaseColumn::Item:
+        return l.item;
+    case ReturnedPurchaseColumn::Refund:
+        return money(l.refundAmount);
+    case ReturnedPurchaseColumn::Cost:
+        return money(c);
+    case ReturnedPurchaseColumn::Qty:
+        return NumberFormat::quantity(l.rtndQty);
+    case ReturnedPurchaseColumn::GstRate:
+        return NumberFormat::percent(l.gstRate);
+    case ReturnedPurchaseColumn::Gst:
+        return money(c * l.gstRate / 100);
+    case ReturnedPurchaseColumn::VatRate:
+        return NumberFormat::percent(l.vatRate);
+    case ReturnedPurchaseColumn::Vat:
+        return money(c * l.vatRate / 100);
+    case ReturnedPurchaseColumn::AddlCess:
+        return money(c * l.addlCessRate / 100);
+    }
+    return {};
+}
+
+QList<SummaryCell> ReturnedPurchaseRules::totalsRow(
+    const QList<ReturnPurchaseInvoiceModel>& lines, const ReturnedPurchaseTotals& t, const QString& taxSystem)
+{
+    QList<SummaryCell> out{
+        {pick("ITEMS", "العناصر"), QString::number(lines.size())},
+        {pick("REFUND", "استرداد"), money(t.refund)},
+        {pick("COST", "كلفة"), money(t.cost)},
+        {pick("QTY", "كمية"), NumberFormat::quantity(t.qty)}};
+    if (taxSystem == QLatin1String("GST"))
+        out << SummaryCell{pick("GST", "الضريبة"), money(t.gst)};
+    if (taxSystem == QLatin1String("VAT"))
+        out << SummaryCell{pick("VAT", "القيمة المضافة"), money(t.vat)};
+    if (taxed(taxSystem) && t.addlCess > 0)
+        out << SummaryCell{pick("ADD'L CESS", "الضريبة الإضافية"), money(t.addlCess)};
+    return out;
+}
+
+}  // namespace nv

@@ -1,0 +1,407 @@
+#include "purchases/purchase_rows.h"
+
+#include "models/purchase_model.h"
+#include "pos/pos_look.h"
+#include "purchases/core/purchase_cart.h"
+#include "shell/global/app_data.h"
+#include "shell/global/controls/text_field.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+namespace nv {
+
+using namespace pos_look;
+
+namespace {
+
+// A row's frame: a press anywhere outside its controls selects the line.
+class RowFrame : public QFrame {
+public:
+    RowFrame(std::function<void()> pressed, QWidget* parent)
+        : QFrame(parent),
+          m_pressed(std::move(pressed))
+    {}
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && m_pressed)
+            m_pressed();
+        QFrame::mousePressEvent(event);
+    }
+
+private:
+    std::function<void()> m_pressed;
+};
+
+// The picture of a row: a tap opens the picture dialog.
+class RowPicture : public QLabel {
+public:
+    RowPicture(std::function<void()> tapped, QWidget* parent)
+        : QLabel(parent),
+          m_tapped(std::move(tapped))
+    {}
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_tapped)
+            m_tapped();
+        QLabel::mouseReleaseEvent(event);
+    }
+
+private:
+    std::function<void()> m_tapped;
+};
+
+QString taxText(const PurchaseModel& line)
+{
+    const AppData& d = appData();
+    if (d.globalTaxSystem == QLatin1String("VAT"))
+        return t("VAT", "القيمة المضافة") + QStringLiteral(": ") + money(line.vatRate) + QStringLiteral("%");
+    if (d.globalTaxSystem == QLatin1String("GST")) {
+        if (d.globalIgstPurchase)
+            return t("IGST", "الضريبة الكلية") + QStringLiteral(": ") + money(line.iGstRate) + QStringLiteral("% ");
+        return t("GST", "الضريبة") + QStringLiteral(": ") + money(line.gstRate) + QStringLiteral("% ");
+    }
+    return {};
+}
+
+TextField* rowField(const QString& role, int width, QWidget* parent)
+{
+    auto* f = new TextField(parent);
+    f->setObjectName(QStringLiteral("rowField"));
+    f->setProperty("role", role);
+    f->setFixedWidth(width);
+    return f;
+}
+
+}  // namespace
+
+PurchaseRows::PurchaseRows(const PurchaseCart& cart, Actions actions, QWidget* parent)
+    : QAbstractScrollArea(parent),
+      m_cart(cart),
+      m_actions(std::move(actions))
+{
+    setObjectName(QStringLiteral("purchaseRows"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::NoFocus);
+    viewport()->setObjectName(QStringLiteral("rowsViewport"));
+    viewport()->setStyleSheet(QStringLiteral("#rowsViewport { background: #F3F5F7; }"));
+    verticalScrollBar()->setSingleStep(kRowHeight / 3);
+    m_box = new QWidget(viewport());
+    m_layout = new QVBoxLayout(m_box);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_emptyHint = new QLabel(viewport());
+    m_emptyHint->setObjectName(QStringLiteral("emptyHint"));
+    m_emptyHint->setAlignment(Qt::AlignCenter);
+    m_emptyHint->setWordWrap(true);
+}
+
+QWidget* PurchaseRows::row(int index) const
+{
+    const auto it = m_rows.constFind(index);
+    return it == m_rows.cend() ? nullptr : it->widget;
+}
+
+QString PurchaseRows::signatureOf(int index) const
+{
+    const AppData& d = appData();
+    const PurchaseModel& l = m_cart.lines()[index];
+    const auto n = [](double v) { return QString::number(v, 'g', 17); };
+    return QStringList{
+        d.globalTaxSystem,
+        QString::number(int(d.globalIgstPurchase) + 2 * int(d.globalUserAddDiscount)),
+        l.productId,
+        l.item,
+        l.hsnCode,
+        l.barcode,
+        l.rackCode,
+        l.productImage,
+        n(l.unitCost),
+        n(l.itemQty),
+        n(l.vatRate),
+        n(l.gstRate),
+        n(l.iGstRate),
+        n(l.addlCessRate),
+        n(l.onHandQty)}
+        .join(QChar(0x1F));
+}
+
+void PurchaseRows::updateRange()
+{
+    const int content = int(m_cart.size()) * kRowHeight;
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setRange(0, std::max(0, content - viewport()->height()));
+}
+
+bool PurchaseRows::rebuild()
+{
+    const QString hint = appData().globalVendorId.isEmpty()
+        ? t("Choose a supplier to start a purchase", "اختر موردًا لبدء الشراء")
+        : t("Scan a barcode or search for an item", "امسح الباركود أو ابحث عن عنصر");
+    m_emptyHint->setText(hint);
+    updateRange();
+    return layoutRows(false);
+}
+
+bool PurchaseRows::layoutRows(bool force)
+{
+    const int n = int(m_cart.size());
+    const int top = verticalScrollBar()->value();
+    const int height = std::max(viewport()->height(), kRowHeight);
+    m_emptyHint->setVisible(n == 0);
+    m_emptyHint->setGeometry(viewport()->rect().adjusted(20, 20, -20, -20));
+    const int first = n == 0 ? 0 : std::min(n - 1, top / kRowHeight);
+    const int last = n == 0 ? -1 : std::min(n - 1, (top + height - 1) / kRowHeight);
+    bool made = false;
+    // Rows out of view go, as do rows whose line now shows something else.
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        const int i = it.key();
+        if (force || i < first || i > last || signatureOf(i) != it->signature) {
+            it->widget->hide();
+            m_layout->removeWidget(it->widget);
+            it->widget->deleteLater();
+            it = m_rows.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    while (m_layout->count() > 0)
+        m_layout->takeAt(0);
+    for (int i = first; i <= last; ++i) {
+        auto it = m_rows.find(i);
+        if (it == m_rows.end()) {
+            it = m_rows.insert(i, Built{makeRow(i), signatureOf(i)});
+            made = true;
+        }
+        m_layout->addWidget(it->widget);
+    }
+    m_first = first;
+    const int count = last - first + 1;
+    m_box->setGeometry(0, first * kRowHeight - top, viewport()->width(), std::max(0, count) * kRowHeight);
+    m_box->setVisible(count > 0);
+    markSelected(int(m_cart.selectedLineIndex()));
+    return made;
+}
+
+void PurchaseRows::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateRange();
+    layoutRows(false);
+}
+
+void PurchaseRows::scrollContentsBy(int, int)
+{
+    layoutRows(false);
+}
+
+void PurchaseRows::markSelected(int index)
+{
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
+        QWidget* frame = it->widget->findChild<QFrame*>(QStringLiteral("purchaseRow"));
+        if (!frame)
+            continue;
+        const bool selected = it.key() == index;
+        if (frame->property("selected").toBool() == selected)
+            continue;
+        frame->setProperty("selected", selected);
+        frame->style()->unpolish(frame);
+        frame->style()->polish(frame);
+        if (auto* number = frame->findChild<QLabel*>(QStringLiteral("rowNumber")))
+            number->setStyleSheet(selected ? QStringLiteral("background: white; color: #263238;") : QString());
+    }
+}
+
+void PurchaseRows::scrollToLine(int index)
+{
+    if (index < 0 || index >= m_cart.size())
+        return;
+    updateRange();
+    QScrollBar* bar = verticalScrollBar();
+    const int top = index * kRowHeight;
+    const int bottom = top + kRowHeight;
+    if (top < bar->value())
+        bar->setValue(top);
+    else if (bottom > bar->value() + viewport()->height())
+        bar->setValue(bottom - viewport()->height());
+    layoutRows(false);
+}
+
+bool PurchaseRows::stepFocus(QWidget* from, bool forward)
+{
+    int at = -1;
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
+        if (it->widget->isAncestorOf(from))
+            at = it.key();
+    const int next = forward ? at + 1 : at - 1;
+    if (at < 0 || next < 0 || next >= m_cart.size())
+        return false;
+    // Only where the next line has no row yet: otherwise the reading order gets there itself.
+    if (row(next))
+        return false;
+    scrollToLine(next);
+    QWidget* target = row(next);
+    if (!target)
+        return false;
+    QList<QWidget*> controls;
+    for (QWidget* w : target->findChildren<QWidget*>())
+        if (w->focusPolicy() & Qt::TabFocus && w->isEnabled())
+            controls << w;
+    if (controls.isEmpty())
+        return false;
+    (forward ? controls.first() : controls.last())->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+QWidget* PurchaseRows::makeRow(int i)
+{
+    const AppData& d = appData();
+    const PurchaseModel& line = m_cart.lines()[i];
+    const bool discountRight = d.globalUserAddDiscount;
+
+    auto* holder = new QWidget(m_box);
+    holder->setFixedHeight(kRowHeight);
+    holder->setProperty("lineIndex", i);
+    auto* hl = new QHBoxLayout(holder);
+    hl->setContentsMargins(10, 3, 10, 3);
+    auto* r = new RowFrame([this, i] { m_actions.select(i); }, holder);
+    r->setObjectName(QStringLiteral("purchaseRow"));
+    r->setProperty("selected", false);
+    hl->addWidget(r);
+    auto* h = new QHBoxLayout(r);
+    h->setContentsMargins(8, 4, 8, 4);
+    h->setSpacing(8);
+
+    auto* image = new RowPicture([this, i] { m_actions.picture(i); }, r);
+    image->setFixedSize(46, 46);
+    image->setAlignment(Qt::AlignCenter);
+    image->setCursor(Qt::PointingHandCursor);
+    const QColor col = colorOf(line.productImage);
+    const bool web = line.productImage.contains(QLatin1String("http"));
+    const QColor fill = web                             ? QColor(0xFFE53935u)
+        : line.productImage.isEmpty() || !col.isValid() ? QColor(0xFF90CAF9u)
+                                                        : col;
+    image->setStyleSheet(
+        QStringLiteral("background: %1; color: white; border-radius: 8px; font-weight: bold;").arg(fill.name()));
+    image->setText(initials(line.item));
+    auto* number = new QLabel(QString::number(i + 1), image);
+    number->setObjectName(QStringLiteral("rowNumber"));
+    number->adjustSize();
+    number->move(0, 0);
+    h->addWidget(image);
+
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    auto* upper = new QHBoxLayout;
+    upper->setSpacing(6);
+    QString name = line.item + QStringLiteral(" ");
+    if (!line.hsnCode.isEmpty())
+        name += QStringLiteral("- ") + t("HSN/SAC", "رمز إتشإسإن/ ساك") + QStringLiteral(" ") + line.hsnCode;
+    auto* nameLabel = new QLabel(name, r);
+    nameLabel->setObjectName(QStringLiteral("rowName"));
+    nameLabel->setWordWrap(true);
+    nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    nameLabel->setMinimumWidth(80);
+    nameLabel->setToolTip(name);
+    upper->addWidget(nameLabel, 1);
+
+    auto* rupee = new QLabel(QStringLiteral("₹"), r);
+    rupee->setObjectName(QStringLiteral("rowInfo"));
+    upper->addWidget(rupee);
+    TextField* cost = rowField(QStringLiteral("cost"), 100, r);
+    cost->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    cost->setText(money(line.unitCost));
+    cost->addInputFilter(moneyFilter());
+    const double builtCost = line.unitCost;
+    // What the user typed since the row was built: a field passed through untouched gives
+    // the built value back and changes nothing.
+    auto typedCost = std::make_shared<QString>();
+    connect(cost, &QLineEdit::textEdited, cost, [typedCost](const QString& text) { *typedCost = text; });
+    connect(cost, &TextField::tapped, cost, [cost] { cost->clear(); });
+    connect(cost, &QLineEdit::editingFinished, this, [this, cost, i, builtCost, typedCost] {
+        const QString text = std::exchange(*typedCost, QString());
+        if (text.isEmpty() || !m_actions.setCost(i, text.toDouble()))
+            cost->setText(money(builtCost));
+    });
+    upper->addWidget(cost);
+    auto* disc = textButton(QStringLiteral("%"), t("ENTER DISCOUNT", "إدخال الخصم"), r);
+    disc->setProperty("role", QStringLiteral("discount"));
+    disc->setEnabled(discountRight);
+    connect(disc, &QToolButton::clicked, this, [this, i] { m_actions.discount(i); });
+    upper->addWidget(disc);
+
+    const double q = line.itemQty;
+    auto* minus = textButton(QStringLiteral("−"), QString(), r);
+    minus->setProperty("role", QStringLiteral("minus"));
+    connect(minus, &QToolButton::clicked, this, [this, i, q] { m_actions.setQuantity(i, qty(q - 1)); });
+    upper->addWidget(minus);
+    TextField* quantity = rowField(QStringLiteral("quantity"), 80, r);
+    quantity->setAlignment(Qt::AlignCenter);
+    quantity->setText(qty(q));
+    quantity->addInputFilter(qtyFilter());
+    auto typedQty = std::make_shared<QString>();
+    connect(quantity, &QLineEdit::textEdited, quantity, [typedQty](const QString& text) { *typedQty = text; });
+    connect(quantity, &TextField::tapped, quantity, [quantity] { quantity->clear(); });
+    connect(quantity, &QLineEdit::editingFinished, this, [this, quantity, i, q, typedQty] {
+        const QString text = std::exchange(*typedQty, QString());
+        if (text.isEmpty() || !m_actions.setQuantity(i, text))
+            quantity->setText(qty(q));
+    });
+    upper->addWidget(quantity);
+    auto* plus = textButton(QStringLiteral("+"), QString(), r);
+    plus->setProperty("role", QStringLiteral("plus"));
+    connect(plus, &QToolButton::clicked, this, [this, i, q] { m_actions.setQuantity(i, qty(q + 1)); });
+    upper->addWidget(plus);
+    auto* qtyDialog = iconButton(QStringLiteral("calculator"), t("Edit Quantity", "تحرير الكمية"), kPrimary, 20, r);
+    qtyDialog->setProperty("role", QStringLiteral("quantityDialog"));
+    connect(qtyDialog, &QToolButton::clicked, this, [this, i] { m_actions.quantityDialog(i); });
+    upper->addWidget(qtyDialog);
+    auto* code =
+        new QLabel(t("Code", "الشفرة") + QStringLiteral(": \u2066") + line.barcode + QStringLiteral("\u2069   "), r);
+    code->setObjectName(QStringLiteral("rowInfo"));
+    upper->addWidget(code);
+    auto* remove = iconButton(QStringLiteral("clear"), t("DELETE ITEM", "حذف العنصر"), kRed, 20, r);
+    remove->setProperty("role", QStringLiteral("remove"));
+    connect(remove, &QToolButton::clicked, this, [this, i] { m_actions.remove(i); });
+    upper->addWidget(remove);
+    column->addLayout(upper);
+
+    QStringList info;
+    if (const QString tax = taxText(line); !tax.isEmpty())
+        info << tax;
+    if (line.addlCessRate > 0)
+        info << QStringLiteral("⚠ ") + t("ADD'L CESS", "الضريبة الإضافية") + QStringLiteral(": ")
+                + money(line.addlCessRate) + QStringLiteral("%");
+    info << QStringLiteral("<span style='color:%1'>")
+                .arg(line.onHandQty > 0 ? QStringLiteral("#546E7A") : QStringLiteral("#E53935"))
+            + t("Stock", "المخزون") + QStringLiteral(": ") + qty(line.onHandQty) + QStringLiteral(" </span>");
+    if (!line.rackCode.isEmpty())
+        info << t("Rack", "رف") + QStringLiteral(": ") + line.rackCode.toHtmlEscaped();
+    auto* infoLabel = new QLabel(info.join(QStringLiteral(" &nbsp;·&nbsp; ")), r);
+    infoLabel->setObjectName(QStringLiteral("rowInfo"));
+    infoLabel->setTextFormat(Qt::RichText);
+    infoLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    infoLabel->setMinimumWidth(80);
+    column->addWidget(infoLabel);
+    h->addLayout(column, 1);
+    holder->show();
+    return holder;
+}
+
+}  // namespace nv

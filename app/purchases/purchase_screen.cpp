@@ -1,0 +1,936 @@
+#include "purchases/purchase_screen.h"
+
+#include "inventory_screen/add_inventory.h"
+#include "models/product_catalog.h"
+#include "models/vendor_list_model.h"
+#include "pos/pos_look.h"
+#include "purchases/purchase_checkout_dialog.h"
+#include "purchases/purchase_list.h"
+#include "purchases/purchase_rows.h"
+#include "purchases/purchase_supplier_field.h"
+#include "purchases/vendor_screen/vendor_forms.h"
+#include "purchases/core/purchase_supplier.h"
+#include "sales_report/core/screen_clock.h"
+#include "sales_report/return_dialogs.h"
+#include "shell/global/app_data.h"
+#include "shell/global/controls/fit_text.h"
+#include "shell/global/controls/network_image.h"
+#include "shell/global/controls/text_field.h"
+#include "shell/global/controls/type_ahead_field.h"
+#include "shell/global/dialogs/alert_dialog.h"
+#include "shell/global/dialogs/confirm_action.h"
+#include "shell/global/dialogs/dialog_panel.h"
+#include "shell/global/dialogs/network_dialogs.h"
+#include "shell/global/dialogs/show_toast.h"
+#include "shell/utils/app_bar_parts.h"
+#include "shell/utils/app_images.h"
+#include "shell/utils/date_picker.h"
+#include "shell/utils/dialog_keys.h"
+#include "shell/utils/home_icons.h"
+#include "shell/utils/modal_overlay.h"
+#include "shell/utils/mounted.h"
+#include "shell/utils/reading_order.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace nv {
+
+using namespace pos_look;
+
+namespace {
+
+ScreenClock& screenClock()
+{
+    static ScreenClock clock;
+    return clock;
+}
+
+const QColor kBlue{0xFF1E88E5u};
+
+// A number field of a dialog, right-aligned.
+TextField* numberField(const QString& hint, QWidget* parent)
+{
+    TextField* f = dialogField(hint, parent);
+    f->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    f->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    return f;
+}
+
+QString blanks(const QString& text)
+{
+    return QStringLiteral("  ") + text + QStringLiteral("  ");
+}
+
+}  // namespace
+
+void PurchaseScreen::setClock(std::function<QDateTime()> clock)
+{
+    screenClock().fixed = std::move(clock);
+}
+
+PurchaseScreen::PurchaseScreen(QWidget* parent)
+    : Page(parent),
+      m_cart(appData()),
+      m_loading(this, [this] { rebuild(); })
+{
+    setObjectName(QStringLiteral("purchaseScreen"));
+    buildLayout();
+    setRestingFocus(this, m_scanField);
+
+    AppData& d = appData();
+    m_cart.open();
+    m_isLoading = false;
+    m_queue = new ScanQueue(m_cart, this);
+    connect(m_queue, &ScanQueue::handled, this, &PurchaseScreen::onScanHandled);
+    d.globalProducts.sortByItem();
+    rebuild();
+    m_rows->scrollToLine(int(m_cart.selectedLineIndex()));
+}
+
+PurchaseScreen::~PurchaseScreen() = default;
+
+void PurchaseScreen::buildLayout()
+{
+    setStyleSheet(QStringLiteral(
+        "#purchaseScreen { background: #F3F5F7; }"
+        "#purchaseBar { background: #465866; }"
+        "#purchaseBar QLabel { color: white; }"
+        "#purchaseRow { background: white; border: 1px solid #DDE3E8; border-radius: 8px; }"
+        "#purchaseRow[selected=\"true\"] { background: #E1F5FD; border: 1px solid #3FC6F3; }"
+        "#rowName { color: #263238; font-weight: bold; font-size: 15px; }"
+        "#rowInfo { color: #546E7A; }"
+        "#rowButton { background: #ECEFF1; border: none; border-radius: 6px; min-width: 30px; min-height: 30px;"
+        " font-weight: bold; color: #465866; }"
+        "#rowButton:hover { background: #CFD8DC; }"
+        "#rowButton:disabled { color: #B0BEC5; background: #F5F7F8; }"
+        "#rowButton:focus { border: 2px solid #3FC6F3; }"
+        "#rowNumber { background: #465866; color: white; border-radius: 4px; padding: 0 4px; font-size: 11px; }"
+        "#taxStrip { background: #E3E8EB; }"
+        "#taxStrip QLabel, #taxStrip QCheckBox { color: #263238; font-weight: bold; }"
+        "#bottomStrip { background: white; border-top: 1px solid #DDE3E8; }"
+        "#purchaseButton { background: #3FC6F3; color: white; font-weight: bold; font-size: 16px; border-radius: 8px;"
+        " padding: 10px 28px; }"
+        "#purchaseButton:disabled { background: #B0BEC5; }"
+        "#purchaseButton:focus { border: 3px solid #263238; }"
+        "#posField { background: white; border: 1px solid #CFD8DC; border-radius: 8px; padding: 6px 8px;"
+        " font-size: 14px; }"
+        "#posField:focus { border: 2px solid #3FC6F3; }"
+        "#rowField { background: #F8FAFB; border: 1px solid #CFD8DC; border-radius: 6px; padding: 3px 6px; }"
+        "#rowField:focus { border: 1px solid #3FC6F3; background: white; }"
+        "#emptyHint { color: #90A4AE; font-size: 16px; }"));
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildAppBar());
+    QWidget* progressBox = nullptr;
+    m_progress = busyBar(this, &progressBox);
+    column->addWidget(progressBox);
+
+    // The item search (three fifths) and the supplier field (two fifths).
+    auto* fields = new QWidget(this);
+    auto* fl = new QHBoxLayout(fields);
+    fl->setContentsMargins(10, 8, 10, 6);
+    fl->setSpacing(10);
+    fl->addWidget(buildSearchArea(fields), 3);
+    m_supplier = new PurchaseSupplierField(fields);
+    wireSupplierField();
+    fl->addWidget(m_supplier, 2);
+    column->addWidget(fields);
+
+    PurchaseRows::Actions actions;
+    actions.select = [this](int i) { onSelected(i); };
+    actions.picture = [this](int i) { productImageDialog(i); };
+    actions.setCost = [this](int i, double cost) { return updateCostChange(i, cost); };
+    actions.discount = [this](int i) { displayCostDiscountDialog(i); };
+    actions.setQuantity = [this](int i, const QString& text) { return updateQuantity(i, text); };
+    actions.quantityDialog = [this](int i) { displayQtyDialog(i); };
+    actions.remove = [this](int i) { initRemove(i); };
+    m_rows = new PurchaseRows(m_cart, std::move(actions), this);
+    column->addWidget(m_rows, 1);
+
+    m_taxStrip = new QFrame(this);
+    m_taxStrip->setObjectName(QStringLiteral("taxStrip"));
+    m_taxStrip->setFixedHeight(35);
+    auto* tl = new QHBoxLayout(m_taxStrip);
+    tl->setContentsMargins(10, 0, 10, 0);
+    m_igst = new QCheckBox(t("IGST Purchase", "شراء الضريبة الكلية"), m_taxStrip);
+    m_igst->setObjectName(QStringLiteral("igstPurchase"));
+    m_igst->setFocusPolicy(Qt::TabFocus);
+    m_igst->installEventFilter(this);
+    tl->addWidget(m_igst);
+    tl->addStretch(1);
+    m_taxText = new QLabel(m_taxStrip);
+    m_taxText->setObjectName(QStringLiteral("taxText"));
+    tl->addWidget(m_taxText);
+    column->addWidget(m_taxStrip);
+    column->addWidget(buildBottomStrip());
+}
+
+QWidget* PurchaseScreen::buildAppBar()
+{
+    auto* bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("purchaseBar"));
+    bar->setFixedHeight(56);
+    auto* l = new QHBoxLayout(bar);
+    l->setContentsMargins(12, 0, 8, 0);
+    l->addLayout(brandColumn(bar, appData().globalAppName));
+    l->addStretch(1);
+    // Only for those who may see the purchase invoices: the list behind it is theirs.
+    if (appData().globalUserReportPurchaseInvoices) {
+        m_purchaseToday =
+            iconButton(QStringLiteral("dashboard"), t("Purchase today", "المشتريات اليوم"), Qt::white, 26, bar);
+        m_purchaseToday->setObjectName(QStringLiteral("purchaseToday"));
+        styleBarButton(m_purchaseToday);
+        connect(m_purchaseToday, &QToolButton::clicked, this, &PurchaseScreen::openPurchaseList);
+        l->addWidget(m_purchaseToday);
+    }
+    auto* badgeBox = new QWidget(bar);
+    badgeBox->setFixedSize(72, 48);
+    m_cartButton = iconButton(
+        QStringLiteral("cart_plus"),
+        t("Total quantity in the purchase cart", "إجمالي الكمية في سلة الشراء"),
+        Qt::white,
+        28,
+        badgeBox);
+    m_cartButton->setObjectName(QStringLiteral("cartButton"));
+    m_cartButton->setGeometry(4, 6, 40, 40);
+    styleBarButton(m_cartButton);
+    connect(m_cartButton, &QToolButton::clicked, this, [this] { initClearBasket(); });
+    m_badge = new FitText(QString(), badgeBox);
+    m_badge->setObjectName(QStringLiteral("cartBadge"));
+    m_badge->setSizes({14, 12, 11});
+    m_badge->setBold(true);
+    m_badge->setColor(Qt::white);
+    m_badge->setAlignment(Qt::AlignCenter);
+    m_badge->setAttribute(Qt::WA_StyledBackground);
+    m_badge->setStyleSheet(QStringLiteral("background: #E53935; border-radius: 8px;"));
+    m_badge->setGeometry(26, 2, 46, 18);
+    m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    l->addWidget(badgeBox);
+    return bar;
+}
+
+QWidget* PurchaseScreen::buildSearchArea(QWidget* parent)
+{
+    m_searchArea = new QWidget(parent);
+    auto* sl = new QHBoxLayout(m_searchArea);
+    sl->setContentsMargins(0, 0, 0, 0);
+    sl->setSpacing(2);
+    m_searchField = new TypeAheadField(m_searchArea);
+    m_searchField->setObjectName(QStringLiteral("posField"));
+    m_searchField->setPlaceholderText(t("SEARCH ITEM / BARCODE", "البحث عن العنصر / الباركود"));
+    m_searchField->setNoMatchText(t("Not found in products", "غير موجود في المنتجات"));
+    m_searchField->setRowHeight(0);
+    m_searchField->addAction(QIcon(homeIcon(QStringLiteral("grid"), 18, kPrimary)), QLineEdit::LeadingPosition);
+    m_searchField->setSource([](const QString& text) {
+        QVariantList out;
+        ProductCatalog& c = appData().globalProducts;
+        for (ProductSlot slot : c.suggestions(text))
+            out << c.at(slot).productId;
+        return out;
+    });
+    m_searchField->setRowBuilder([](const QVariant& v) {
+        SuggestionRow row;
+        const InventoryListModel* p = appData().globalProducts.byProductId(v.toString());
+        if (!p)
+            return row;
+        const QImage picture =
+            p->productImage.contains(QLatin1String("http")) ? NetworkImage::cached(p->productImage) : QImage();
+        row.icon = picture.isNull() ? QIcon(homeIcon(QStringLiteral("cart_plus"), 28, p->itemQty > 0 ? kBlue : kRed))
+                                    : QIcon(QPixmap::fromImage(picture));
+        QString second = t("Cost", "كلفة") + QStringLiteral(": ") + money(p->unitCost);
+        if (!p->rackCode.isEmpty())
+            second +=
+                QStringLiteral("&nbsp;&nbsp;") + t("Rack", "رف") + QStringLiteral(": ") + p->rackCode.toHtmlEscaped();
+        row.text =
+            QStringLiteral("<b>%1</b>&nbsp;&nbsp;<span style='color:#607D8B'>%2: %3</span><br>"
+                           "<span style='color:#455A64'>%4</span>&nbsp;&nbsp;<span style='color:%5'>%6: %7</span>")
+                .arg(
+                    p->item.toHtmlEscaped(),
+                    t("Code", "الشفرة"),
+                    p->barcode.toHtmlEscaped(),
+                    second,
+                    p->itemQty > 0 ? QStringLiteral("#455A64") : QStringLiteral("#E53935"),
+                    t("Stock", "المخزون"),
+                    qty(p->itemQty));
+        return row;
+    });
+    connect(m_searchField, &TypeAheadField::suggestionSelected, this, [this](const QVariant& v) {
+        chooseProduct(v.toString());
+    });
+    sl->addWidget(m_searchField, 1);
+    m_dateText = new QLabel(m_searchArea);
+    m_dateText->setObjectName(QStringLiteral("purchaseDateText"));
+    m_dateText->setStyleSheet(QStringLiteral("color: #465866; font-weight: bold;"));
+    sl->addWidget(m_dateText);
+    auto* calendar =
+        iconButton(QStringLiteral("calendar"), t("Purchase date", "تاريخ الشراء"), kPrimary, 22, m_searchArea);
+    calendar->setObjectName(QStringLiteral("calendarButton"));
+    connect(calendar, &QToolButton::clicked, this, [this] { pickPurchaseDate(); });
+    sl->addWidget(calendar);
+    if (appData().globalUserAddProduct) {
+        m_addProduct =
+            iconButton(QStringLiteral("cart_plus"), t("Add Product", "إضافة منتج"), kPrimary, 22, m_searchArea);
+        m_addProduct->setObjectName(QStringLiteral("addProduct"));
+        connect(m_addProduct, &QToolButton::clicked, this, &PurchaseScreen::openAddProduct);
+        sl->addWidget(m_addProduct);
+    }
+    auto* clearSearch = iconButton(QStringLiteral("clear"), QString(), kPrimary, 20, m_searchArea);
+    clearSearch->setObjectName(QStringLiteral("clearSearch"));
+    connect(clearSearch, &QToolButton::clicked, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            m_searchField->clear();
+            focusScan();
+        });
+    });
+    sl->addWidget(clearSearch);
+    return m_searchArea;
+}
+
+QWidget* PurchaseScreen::buildBottomStrip()
+{
+    auto* bottom = new QFrame(this);
+    bottom->setObjectName(QStringLiteral("bottomStrip"));
+    auto* bl = new QHBoxLayout(bottom);
+    bl->setContentsMargins(10, 8, 10, 8);
+    bl->setSpacing(12);
+    bl->addWidget(barCode(bottom));
+    m_scanField = new TextField(bottom);
+    m_scanField->setObjectName(QStringLiteral("posField"));
+    m_scanField->setPlaceholderText(t("Barcode Scan", "مسح الباركود"));
+    m_scanField->setFixedWidth(400);
+    m_scanField->setInputLimit(60);
+    QAction* clear =
+        m_scanField->addAction(QIcon(homeIcon(QStringLiteral("clear"), 18, kPrimary)), QLineEdit::TrailingPosition);
+    connect(clear, &QAction::triggered, this, [this] {
+        if (!m_scanField->text().isEmpty())
+            QTimer::singleShot(0, this, [this] { m_scanField->clear(); });
+    });
+    connect(m_scanField, &QLineEdit::returnPressed, this, [this] {
+        if (appData().globalVendorId.isEmpty()) {
+            // The code stays in the field for after the choice.
+            ShowToast::info(this, t("PLEASE SELECT THE SUPPLIER", "يرجى تحديد المورد"));
+            return;
+        }
+        const QString text = m_scanField->text();
+        m_scanField->clear();
+        submitScan(text);
+    });
+    bl->addWidget(m_scanField);
+    m_total = new FitText(QString(), bottom);
+    m_total->setObjectName(QStringLiteral("billTotal"));
+    m_total->setBold(true);
+    m_total->setColor(kPrimary);
+    m_total->setAlignment(Qt::AlignCenter);
+    m_total->setMinimumWidth(80);
+    bl->addWidget(m_total, 1);
+    m_purchase = new QPushButton(t("Purchase", "شراء"), bottom);
+    m_purchase->setObjectName(QStringLiteral("purchaseButton"));
+    m_purchase->setCursor(Qt::PointingHandCursor);
+    m_purchase->setFocusPolicy(Qt::TabFocus);
+    m_purchase->setAutoDefault(true);
+    connect(m_purchase, &QPushButton::clicked, this, [this] { startPurchase(); });
+    bl->addWidget(m_purchase);
+    return bottom;
+}
+
+void PurchaseScreen::wireSupplierField()
+{
+    connect(m_supplier, &PurchaseSupplierField::supplierChosen, this, &PurchaseScreen::chooseSupplier);
+    connect(m_supplier, &PurchaseSupplierField::tapped, this, &PurchaseScreen::reopenSupplier);
+    connect(m_supplier, &PurchaseSupplierField::enterWithoutChoice, this, [this] { focusScan(); });
+    connect(m_supplier, &PurchaseSupplierField::cleared, this, [this] { focusScan(); });
+    connect(m_supplier, &PurchaseSupplierField::addClicked, this, [this] {
+        supplierField()->clearFocus();
+        focusScan();
+        openAddVendor();
+    });
+    connect(m_supplier, &PurchaseSupplierField::reloadClicked, this, [this] {
+        supplierField()->clearFocus();
+        getVendors();
+    });
+    supplierField()->installEventFilter(this);
+}
+
+TypeAheadField* PurchaseScreen::supplierField() const
+{
+    return m_supplier->field();
+}
+
+void PurchaseScreen::refresh()
+{
+    if (Navigator::isMounted(this) || !Navigator::of(this))
+        rebuild();
+}
+
+void PurchaseScreen::rebuild()
+{
+    AppData& d = appData();
+    const bool busy = m_isLoading || s_posting;
+    m_progress->setVisible(busy);
+    m_searchArea->setVisible(!d.globalVendorId.isEmpty() || !m_cart.isEmpty());
+    m_dateText->setText(d.globalPurchaseDateText);
+    m_dateText->setVisible(!d.globalPurchaseDateText.isEmpty());
+    if (d.globalVendorController->text() != supplierField()->text() && !supplierField()->hasFocus())
+        supplierField()->setText(d.globalVendorController->text());
+    m_supplier->setReloading(m_vendorsReloading);
+    m_purchase->setEnabled(!busy);
+    m_cartButton->setEnabled(!busy);
+    m_badge->setVisible(d.globalPurchaseQuantity != 0);
+    m_badge->setText(qty(d.globalPurchaseQuantity));
+    const QString system = d.globalTaxSystem;
+    m_taxStrip->setVisible(system == QLatin1String("GST") || system == QLatin1String("VAT"));
+    m_igst->setVisible(system == QLatin1String("GST"));
+    m_igst->setChecked(d.globalIgstPurchase);
+    m_igst->setProperty("locked", !m_cart.isEmpty());
+    m_taxText->setText(
+        (system == QLatin1String("VAT") ? t("Total VAT", "إجمالي ضريبة القيمة المضافة")
+                                        : t("Total Tax", "إجمالي الضريبة"))
+        + QStringLiteral(": ") + money(d.globalPurchaseTaxTotal));
+    const double net = d.globalPurchaseNetAmount;
+    m_total->setSizes(net > 0 ? QList<int>{27, 25, 22, 20, 18} : QList<int>{27});
+    m_total->setText(QStringLiteral("₹ ") + money(net));
+    // A row being made afresh takes its controls away: the scan field takes the focus back.
+    QWidget* focus = QApplication::focusWidget();
+    const bool inRows = focus && m_rows->isAncestorOf(focus);
+    if (m_rows->rebuild() && inRows)
+        QTimer::singleShot(0, this, [this] {
+            QWidget* f = QApplication::focusWidget();
+            if (!f || !f->isVisible() || (m_rows->isAncestorOf(f) && !f->isVisibleTo(m_rows)))
+                focusScan();
+        });
+}
+
+void PurchaseScreen::_setLoadingFalse()
+{
+    m_loading.setLoadingFalse({&m_isLoading});
+}
+
+void PurchaseScreen::focusScan()
+{
+    // An open dialog keeps the focus; it comes back here when the dialog closes.
+    if (ModalOverlay::top(this))
+        return;
+    if (m_scanField && !m_scanField->hasFocus() && isVisible())
+        m_scanField->setFocus(Qt::OtherFocusReason);
+}
+
+void PurchaseScreen::showEvent(QShowEvent* event)
+{
+    Page::showEvent(event);
+    QTimer::singleShot(0, this, [this] { focusScan(); });
+}
+
+bool PurchaseScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    // From the keyboard too the cash supplier is among the suggestions.
+    if (watched == supplierField() && event->type() == QEvent::FocusIn)
+        purchase_supplier::addCashVendor(appData());
+    // The IGST switch turns only while the cart is empty; a touch otherwise says so.
+    if (watched == m_igst) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            toggleIgst();
+            return true;
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            return true;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Space || key->key() == Qt::Key_Select) {
+                if (event->type() == QEvent::KeyPress && !key->isAutoRepeat())
+                    toggleIgst();
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return Page::eventFilter(watched, event);
+}
+
+bool PurchaseScreen::focusNextPrevChild(bool next)
+{
+    if (ModalOverlay::top(this))
+        return Page::focusNextPrevChild(next);
+    QWidget* f = QApplication::focusWidget();
+    // The control with the focus went with its row: the scan field takes it.
+    if (f && isAncestorOf(f) && !f->isVisible()) {
+        m_scanField->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    // Rows are made only for the lines in view: Tab out of the last one brings the next line.
+    if (f && m_rows->isAncestorOf(f)) {
+        const QList<QWidget*> order = readingOrder(this);
+        const qsizetype at = order.indexOf(f);
+        const qsizetype to = at + (next ? 1 : -1);
+        const bool leavesRows = at >= 0 && (to < 0 || to >= order.size() || !m_rows->isAncestorOf(order.at(to)));
+        if (leavesRows && m_rows->stepFocus(f, next))
+            return true;
+    }
+    return focusInReadingOrder(this, next);
+}
+
+bool PurchaseScreen::refuseWhilePosting()
+{
+    if (!s_posting)
+        return false;
+    ShowToast::info(this, t("Please wait: the purchase is being saved", "يرجى الانتظار: جارٍ حفظ الشراء"));
+    return true;
+}
+
+// --- Supplier -------------------------------------------------------------------------------
+
+void PurchaseScreen::chooseSupplier(const QString& vendorId)
+{
+    AppData& d = appData();
+    for (const VendorListModel& v : d.globalVendors)
+        if (v.vendorId == vendorId) {
+            purchase_supplier::choose(d, v);
+            break;
+        }
+    supplierField()->setText(d.globalVendorController->text());
+    focusScan();
+    rebuild();
+}
+
+void PurchaseScreen::reopenSupplier()
+{
+    purchase_supplier::reopen(appData());
+    supplierField()->setText(QString());
+    rebuild();
+}
+
+QCoro::Task<> PurchaseScreen::getVendors()
+{
+    const Mounted mounted(this);
+    m_vendorsReloading = true;
+    rebuild();
+    co_await purchase_supplier::reloadVendors();
+    if (!mounted)
+        co_return;
+    m_vendorsReloading = false;
+    rebuild();
+}
+
+void PurchaseScreen::openAddVendor()
+{
+    Navigator* nav = Navigator::of(this);
+    if (!nav)
+        return;
+    // A supplier added is offered after the list's reload; it is not chosen by itself.
+    nav->push(EnterExitRoute(new AddVendor([self = QPointer<PurchaseScreen>(this)] {
+        if (self)
+            self->getVendors();
+    })));
+}
+
+// --- Items ----------------------------------------------------------------------------------
+
+void PurchaseScreen::submitScan(const QString& text)
+{
+    if (refuseWhilePosting())
+        return;
+    m_queue->push(text);
+}
+
+void PurchaseScreen::onScanHandled(const ScanOutcome& outcome)
+{
+    if (outcome.kind == ScanOutcome::Kind::Ignored)
+        return;
+    focusScan();
+    m_searchField->setText(outcome.code);
+    m_searchField->setCursorPosition(int(m_searchField->text().size()));
+    m_searchField->hideSuggestions();
+    if (outcome.kind == ScanOutcome::Kind::NotFound)
+        ShowToast::error(this, t("COULDN'T FIND THIS ITEM", "تعذر العثور على هذا العنصر"));
+    rebuild();
+    if (outcome.kind == ScanOutcome::Kind::Added)
+        m_rows->scrollToLine(int(outcome.lineIndex));
+}
+
+void PurchaseScreen::chooseProduct(const QString& productId)
+{
+    if (refuseWhilePosting())
+        return;
+    const qsizetype index = m_cart.addProductId(productId);
+    rebuild();
+    if (index >= 0)
+        m_rows->scrollToLine(int(index));
+    QTimer::singleShot(0, this, [this] {
+        m_searchField->clear();
+        focusScan();
+    });
+}
+
+void PurchaseScreen::onSelected(int index)
+{
+    m_cart.select(index);
+    m_rows->markSelected(index);
+}
+
+bool PurchaseScreen::updateQuantity(int index, const QString& text)
+{
+    if (refuseWhilePosting())
+        return false;
+    const bool done = m_cart.setQuantityText(index, text);
+    rebuild();
+    return done;
+}
+
+bool PurchaseScreen::updateCostChange(int index, double cost)
+{
+    if (refuseWhilePosting())
+        return false;
+    const bool done = m_cart.setCost(index, cost);
+    if (done)
+        rebuild();
+    return done;
+}
+
+DialogPanel* PurchaseScreen::displayQtyDialog(int index)
+{
+    if (refuseWhilePosting() || index < 0 || index >= m_cart.size())
+        return nullptr;
+    auto* panel = new DialogPanel;
+    panel->setObjectName(QStringLiteral("quantityDialog"));
+    panel->setTitle(t("Edit Quantity", "تحرير الكمية"));
+    auto* body = new QWidget(panel);
+    auto* l = new QVBoxLayout(body);
+    l->setContentsMargins(0, 0, 0, 0);
+    TextField* field = numberField(t("Enter Quantity", "أدخل الكمية"), body);
+    field->addInputFilter(qtyFilter());
+    field->setText(qty(m_cart.lines()[index].itemQty));
+    QLabel* message = messageLine(body);
+    l->addWidget(field);
+    l->addWidget(message);
+    panel->addBody(body);
+    connect(field, &TextField::tapped, panel, [field, message] {
+        field->clear();
+        message->clear();
+    });
+    auto apply = [this, panel, field, message, index] {
+        bool ok = false;
+        const double value = field->text().toDouble(&ok);
+        if (!ok || !(value > 0)) {
+            message->setText(t("Enter a valid quantity", "أدخل كمية صحيحة"));
+            return;
+        }
+        updateQuantity(index, field->text());
+        panel->done(true);
+    };
+    connect(field, &QLineEdit::returnPressed, panel, apply);
+    QPushButton* cancel = panel->addButton(t("CANCEL", "إلغاء"), DialogPanel::ButtonStyle::Text);
+    connect(cancel, &QPushButton::clicked, panel, [panel] { panel->dismiss(); });
+    QPushButton* done = panel->addButton(t("DONE", "انتهى"), DialogPanel::ButtonStyle::Filled);
+    setMainButton(done);
+    connect(done, &QPushButton::clicked, panel, apply);
+    ModalOverlay::open(this, panel);
+    field->setFocus();
+    field->selectAll();
+    return panel;
+}
+
+DialogPanel* PurchaseScreen::displayCostDiscountDialog(int index)
+{
+    if (refuseWhilePosting() || index < 0 || index >= m_cart.size() || !appData().globalUserAddDiscount)
+        return nullptr;
+    onSelected(index);
+    auto* panel = new DialogPanel;
+    panel->setObjectName(QStringLiteral("discountDialog"));
+    panel->setTitle(t("ENTER DISCOUNT", "إدخال الخصم"));
+    auto* body = new QWidget(panel);
+    auto* l = new QVBoxLayout(body);
+    l->setContentsMargins(0, 0, 0, 0);
+    TextField* field = numberField(QString(), body);
+    field->addInputFilter(moneyFilter());
+    field->setText(QStringLiteral("0.00"));
+    QLabel* message = messageLine(body);
+    l->addWidget(field);
+    l->addWidget(message);
+    panel->addBody(body);
+    connect(field, &TextField::tapped, panel, [field, message] {
+        field->clear();
+        message->clear();
+    });
+    auto apply = [this, panel, field, message, index] {
+        if (refuseWhilePosting())
+            return;
+        if (m_cart.takeDiscount(index, field->text()) == PurchaseCart::Discount::TooHigh) {
+            message->setText(t("Discount is too high!", "الخصم مرتفع جدًا!"));
+            return;
+        }
+        rebuild();
+        panel->done(true);
+    };
+    connect(field, &QLineEdit::returnPressed, panel, apply);
+    QPushButton* cancel = panel->addButton(t("CANCEL", "إلغاء"), DialogPanel::ButtonStyle::Text);
+    connect(cancel, &QPushButton::clicked, panel, [panel] { panel->dismiss(); });
+    QPushButton* done = panel->addButton(t("DONE", "انتهى"), DialogPanel::ButtonStyle::Filled);
+    setMainButton(done);
+    connect(done, &QPushButton::clicked, panel, apply);
+    ModalOverlay::open(this, panel);
+    field->setFocus();
+    field->selectAll();
+    return panel;
+}
+
+DialogPanel* PurchaseScreen::productImageDialog(int index)
+{
+    if (index < 0 || index >= m_cart.size())
+        return nullptr;
+    onSelected(index);
+    const PurchaseModel& line = m_cart.lines()[index];
+    auto* panel = new DialogPanel;
+    panel->setObjectName(QStringLiteral("pictureDialog"));
+    panel->setPanelWidth(320);
+    auto* body = new QWidget(panel);
+    auto* l = new QVBoxLayout(body);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* picture = new QLabel(body);
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setFixedSize(256, 256);
+    picture->setPixmap(homeIcon(QStringLiteral("grid"), 96, QColor(0xFFB0BEC5u)));
+    if (NetworkImage::fetchable(line.productImage))
+        NetworkImage::load(line.productImage, picture, [picture](const QImage& image) {
+            if (!image.isNull())
+                picture->setPixmap(
+                    QPixmap::fromImage(image).scaled(256, 256, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        });
+    l->addWidget(picture, 0, Qt::AlignCenter);
+    if (!line.rackCode.isEmpty()) {
+        auto* rack = new QLabel(t("Rack", "رف") + QStringLiteral(": ") + line.rackCode, body);
+        rack->setAlignment(Qt::AlignCenter);
+        l->addWidget(rack);
+    }
+    panel->addBody(body);
+    ModalOverlay::open(this, panel);
+    return panel;
+}
+
+QCoro::Task<> PurchaseScreen::initRemove(int index)
+{
+    if (refuseWhilePosting())
+        co_return;
+    const Mounted mounted(this);
+    ConfirmDialogOptions options;
+    options.title = t("DELETE ITEM", "حذف العنصر");
+    options.yesText = blanks(t("YES", "نعم"));
+    options.noText = blanks(t("NO", "لا"));
+    // The line it was opened for, even when lines before it go meanwhile.
+    const QString productId = index >= 0 && index < m_cart.size() ? m_cart.lines()[index].productId : QString();
+    options.onYes = [this, productId] {
+        if (s_posting)
+            return;
+        const qsizetype at = m_cart.indexOfProduct(productId);
+        if (at < 0)
+            return;
+        m_cart.removeLine(at);
+        rebuild();
+    };
+    co_await confirmDialog(this, options);
+    if (mounted)
+        focusScan();
+}
+
+QCoro::Task<> PurchaseScreen::initClearBasket()
+{
+    if (m_cart.isEmpty() || m_isLoading || refuseWhilePosting())
+        co_return;
+    const Mounted mounted(this);
+    ConfirmDialogOptions options;
+    options.title = t("Clear Basket", "سلة واضحة");
+    options.message =
+        t("Do you really want to clear all items from the basket?", "هل تريد حقًا مسح كافة العناصر من السلة؟");
+    options.onYes = [this] {
+        if (s_posting)
+            return;
+        m_cart.clear();
+        supplierField()->setText(QString());
+        rebuild();
+    };
+    co_await confirmDialog(this, options);
+    if (mounted)
+        focusScan();
+}
+
+QCoro::Task<> PurchaseScreen::pickPurchaseDate()
+{
+    const Mounted mounted(this);
+    const QList<QDate> today{QDate::currentDate()};
+    const std::optional<QDateTime> day = co_await datePicker(this, today);
+    if (!mounted || !day)
+        co_return;
+    AppData& d = appData();
+    d.globalPurchaseDateText = purchaseStamp(*day);
+    d.globalPurchaseDate = d.globalPurchaseDateText;
+    rebuild();
+}
+
+void PurchaseScreen::toggleIgst()
+{
+    if (!m_cart.setIgst(!appData().globalIgstPurchase))
+        ShowToast::info(this, t("OPT BEFORE ADDING ITEMS", "قم بتحديد الخيارات قبل إضافة العناصر"));
+    rebuild();
+}
+
+void PurchaseScreen::openAddProduct()
+{
+    supplierField()->clearFocus();
+    if (Navigator* nav = Navigator::of(this))
+        nav->push(EnterExitRoute(new AddInventory(QString(), [self = QPointer<PurchaseScreen>(this)] {
+            if (self)
+                self->refresh();
+        })));
+}
+
+void PurchaseScreen::openPurchaseList()
+{
+    if (Navigator* nav = Navigator::of(this))
+        nav->push(EnterExitRoute(new PurchaseList(QString(), QString())));
+}
+
+// --- Checkout -------------------------------------------------------------------------------
+
+QCoro::Task<> PurchaseScreen::startPurchase()
+{
+    if (m_isLoading || s_posting || m_cart.isEmpty())
+        co_return;
+    if (appData().globalVendorId.isEmpty()) {
+        ShowToast::info(this, t("PLEASE SELECT THE SUPPLIER", "يرجى تحديد المورد"));
+        co_return;
+    }
+    *m_values = purchase_checkout::start(appData().globalPurchaseNetAmount);
+    co_await checkoutDialog();
+}
+
+QCoro::Task<> PurchaseScreen::checkoutDialog()
+{
+    const Mounted mounted(this);
+    auto* panel = new PurchaseCheckoutDialog(m_values, appData().globalVendorId);
+    connect(panel, &PurchaseCheckoutDialog::addSupplierClicked, this, [this, panel] {
+        Navigator* nav = Navigator::of(this);
+        if (!nav)
+            return;
+        // The page opens over the tab; the dialog, with its amounts, comes back when the tab
+        // shows again.
+        auto back = std::make_shared<QMetaObject::Connection>();
+        *back = connect(nav, &Navigator::pageChanged, this, [this, back](QWidget* page) {
+            if (page != this && !(page && page->isAncestorOf(this)))
+                return;
+            disconnect(*back);
+            checkoutDialog();
+        });
+        panel->done(QStringLiteral("supplier"));
+        openAddVendor();
+    });
+    const DialogResult result = co_await showDialog(this, panel, {false, true});
+    if (!mounted || !result)
+        co_return;
+    const QString step = result->toString();
+    if (step == QLatin1String("post"))
+        co_await initiateCheckout(true);
+    else if (step == QLatin1String("prompt"))
+        co_await refundDialog();
+}
+
+QCoro::Task<> PurchaseScreen::refundDialog()
+{
+    const Mounted mounted(this);
+    const purchase_checkout::Prompt prompt = purchase_checkout::prompt(m_values->balance);
+    const QStringList buttons{t("CANCEL", "إلغاء"), t("YES", "نعم"), t("NO", "لا")};
+    const std::optional<int> answer =
+        co_await choiceDialog(this, prompt.title, prompt.message, buttons, QStringLiteral("supplierBalanceDialog"), 1);
+    if (!mounted || !answer || *answer == 0)
+        co_return;
+    if (*answer == 2)
+        m_values->balance = 0;
+    co_await initiateCheckout(*answer == 1);
+}
+
+QCoro::Task<> PurchaseScreen::initiateCheckout(bool balanceOnAccount)
+{
+    AppData& d = appData();
+    if (d.globalPurchaseBasket.isEmpty() || s_posting)
+        co_return;
+    purchase_checkout::stamp(d, *m_values, balanceOnAccount, screenClock().now());
+    co_await _postPurchase();
+}
+
+QCoro::Task<> PurchaseScreen::_postPurchase()
+{
+    AppData& d = appData();
+    if (s_posting || d.globalPurchaseBasket.isEmpty())
+        co_return;
+    const Mounted mounted(this);
+    const QList<PurchaseModel> lines = d.globalPurchaseBasket;
+    const QString purchaseId = lines.first().purchaseID;
+    const QString vendorId = lines.first().vendorId;
+    s_posting = true;
+    m_loading.setLoading({&m_isLoading});
+    const purchase_checkout::Posted posted = co_await purchase_checkout::post(lines);
+    if (posted.kind == purchase_checkout::Posted::Kind::Saved) {
+        // The suppliers' balances as the purchase left them, then a cart for the next one; the
+        // purchase is saved whether or not the tab is still shown.
+        if (!purchase_checkout::isCashSupplier(vendorId))
+            co_await purchase_supplier::reloadVendors();
+        if (appData().globalPurchaseId == purchaseId)
+            PurchaseCart(appData()).reset();
+    }
+    s_posting = false;
+    if (!mounted)
+        co_return;
+    _setLoadingFalse();
+    QPointer<PurchaseScreen> self = this;
+    auto retry = [self] {
+        if (self)
+            self->_postPurchase();
+    };
+    switch (posted.kind) {
+    case purchase_checkout::Posted::Kind::Saved:
+        supplierField()->setText(QString());
+        rebuild();
+        focusScan();
+        break;
+    case purchase_checkout::Posted::Kind::Refused:
+        co_await globalAlertDialog(this, posted.answer.response, posted.answer.message);
+        break;
+    case purchase_checkout::Posted::Kind::NetworkIssue:
+        co_await globalAlertDialog(
+            this,
+            t("NETWORK ISSUE", "مشكلة في الشبكة"),
+            t("We faced a network issue. Please check your internet connection or try again later.",
+              "واجهنا مشكلة في الاتصال، يرجى التحقق من اتصال الإنترنت الخاص بك أو المحاولة مرة أخرى لاحقًا"));
+        break;
+    case purchase_checkout::Posted::Kind::Unreadable: {
+        NetworkDialogOptions options;
+        options.title = t("UNREADABLE ANSWER", "رد غير مقروء");
+        options.message =
+            t("The service's answer to the purchase could not be read. Retry sends it again; "
+              "a purchase already saved is not saved twice.",
+              "تعذرت قراءة رد الخدمة على الشراء. إعادة المحاولة ترسله مرة أخرى؛ ولا يُحفظ الشراء المحفوظ مرتين.");
+        noConnectivity(this, retry, options);
+        break;
+    }
+    case purchase_checkout::Posted::Kind::NoConnection:
+        co_await globalNoConnectivity(this, retry);
+        break;
+    }
+}
+
+}  // namespace nv

@@ -1,0 +1,254 @@
+#include "purchases/vendor_screen/vendor_forms.h"
+
+#include "customers_screen/core/customer_form.h"
+#include "platform/ids/time_ordered_id.h"
+#include "shell/api/action_call.h"
+#include "shell/global/app_data.h"
+#include "shell/global/controls/spinners.h"
+#include "shell/global/dialogs/alert_dialog.h"
+#include "shell/global/dialogs/network_dialogs.h"
+#include "shell/global/dialogs/show_toast.h"
+#include "shell/l10n/app_localizations.h"
+#include "shell/utils/home_icons.h"
+
+#include <QIcon>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace nv {
+
+using namespace vendor_form;
+
+namespace {
+
+struct FieldSpec {
+    TextPair label;
+    const char* icon;
+    const char* objectName;
+    bool capitalised;
+};
+
+const FieldSpec kSpecs[FieldCount] = {
+    {{"Supplier Name", "اسم المورد"}, "building", "name", true},
+    {{"Supplier Address", "عنوان المورد"}, "location", "address", true},
+    {{"Supplier Phone", "هاتف المورد"}, "phone", "contact_no", false},
+    {{"Supplier Email", "بريد المورد"}, "mail", "email", false},
+};
+
+}  // namespace
+
+VendorFormPage::VendorFormPage(
+    const QString& title, const QString& buttonText, const QString& buttonIcon, std::function<void()> refresh,
+    QWidget* parent)
+    : FormPage(title, parent),
+      m_refresh(std::move(refresh))
+{
+    QVBoxLayout* c = content();
+    QWidget* host = contentWidget();
+    // Both forms say the same, the add form too.
+    m_instruction = introText(
+        L10n::pick(
+            QStringLiteral("Edit current supplier details and click on the edit button."),
+            QStringLiteral("تعديل تفاصيل المورد الحالي والنقر على زر التحرير.")),
+        host);
+    m_instruction->setObjectName(QStringLiteral("instruction"));
+    c->addWidget(m_instruction);
+    for (int i = 0; i < FieldCount; ++i) {
+        const auto f = static_cast<Field>(i);
+        const FieldSpec& spec = kSpecs[i];
+        auto* field = new FormField(spec.label.text(), limitOf(f), true, host);
+        field->setObjectName(QString::fromLatin1(spec.objectName));
+        field->edit()->addAction(
+            QIcon(homeIcon(QString::fromLatin1(spec.icon), 18, home_colors::primary)), QLineEdit::LeadingPosition);
+        QList<InputFilter> filters;
+        if (f == Name)
+            filters << DenyFilter(customer_form::nameDenyPattern());
+        if (spec.capitalised)
+            filters << capitalizeWords;
+        field->edit()->setInputFilters(filters);
+        if (f == Phone)
+            field->edit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+        else if (f == Email)
+            field->edit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+        m_fields[static_cast<std::size_t>(i)] = field;
+        c->addWidget(field);
+    }
+    m_bottom = wideButton(buttonText, buttonIcon, host);
+    m_bottom->setObjectName(QStringLiteral("bottomButton"));
+    m_bottom->setFixedHeight(50);
+    connect(m_bottom, &QPushButton::clicked, this, &VendorFormPage::onBottom);
+    c->addWidget(m_bottom);
+    c->addStretch();
+    rebuild();
+}
+
+void VendorFormPage::showEvent(QShowEvent* event)
+{
+    FormPage::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    field(Name)->edit()->setFocus(Qt::OtherFocusReason);
+}
+
+bool VendorFormPage::onBackPressed()
+{
+    return !appData().globalIsLoading;
+}
+
+Values VendorFormPage::values() const
+{
+    Values v;
+    for (int i = 0; i < FieldCount; ++i)
+        v.texts[static_cast<std::size_t>(i)] = m_fields[static_cast<std::size_t>(i)]->text();
+    return v;
+}
+
+void VendorFormPage::rebuild()
+{
+    if (!m_bottom)
+        return;
+    m_bottom->setEnabled(!m_busy);
+    progress()->setBusy(m_busy);
+    if (m_retry)
+        m_retry->setRetryEnabled(!m_busy);
+}
+
+void VendorFormPage::setBusy(bool busy)
+{
+    if (busy)
+        m_loading.setLoading({&m_busy});
+    else
+        m_loading.setLoadingFalse({&m_busy});
+}
+
+void VendorFormPage::_setLoadingFalse()
+{
+    setBusy(false);
+}
+
+void VendorFormPage::onBottom()
+{
+    if (m_busy)
+        return;
+    const Values v = values();
+    // Every failing field shows its message at once; the e-mail has no check.
+    const bool name = field(Name)->check(nameProblem(v[Name]));
+    const bool address = field(Address)->check(addressProblem(v[Address]));
+    const bool phone = field(Phone)->check(phoneProblem(v[Phone]));
+    if (!name || !address || !phone)
+        return;
+    save();
+}
+
+void VendorFormPage::closeAfterSuccess()
+{
+    runAndClose(m_refresh);
+}
+
+// --- AddVendor ---
+
+AddVendor::AddVendor(std::function<void()> refresh, QWidget* parent)
+    : VendorFormPage(
+        L10n::pick(QStringLiteral("Add new supplier"), QStringLiteral("إضافة مورد جديد")),
+        L10n::pick(QStringLiteral("Add Supplier"), QStringLiteral("إضافة مورد")), QStringLiteral("+"),
+        std::move(refresh), parent)
+{
+    setObjectName(QStringLiteral("AddVendor"));
+}
+
+void AddVendor::save()
+{
+    _addVendor(ids::next128());
+}
+
+QCoro::Task<> AddVendor::_addVendor(QString vendorId)
+{
+    const Mounted mounted(this);
+    m_lastId = vendorId;
+    setBusy(true);
+    const nv::json::Json body = addBody(appData(), values(), vendorId);
+    const ActionResult result = co_await postAction(body, QStringLiteral("nv-add-vendor"));
+    if (!mounted)
+        co_return;
+    setBusy(false);
+    if (result.succeeded()) {
+        closeAfterSuccess();
+        co_return;
+    }
+    if (result.outcome == ActionResult::Outcome::Refused) {
+        if (result.answer.is(u"vendor exists"))
+            ShowToast::info(this, L10n::pick(QStringLiteral("SUPPLIER EXISTS"), QStringLiteral("المورد موجود")));
+        else
+            globalAlertDialog(this, result.answer.response, result.answer.message);
+        co_return;
+    }
+    _noConnectivity(vendorId);
+}
+
+NetworkDialog* AddVendor::_noConnectivity(QString vendorId)
+{
+    _setLoadingFalse();
+    QPointer<AddVendor> self = this;
+    NetworkDialogOptions options;
+    options.retryEnabled = !m_busy;
+    m_retry = noConnectivity(
+        this,
+        [self, vendorId] {
+            if (self)
+                self->_addVendor(vendorId);
+        },
+        options);
+    return m_retry;
+}
+
+// --- EditVendor ---
+
+EditVendor::EditVendor(nv::json::Json map, std::function<void()> refresh, QWidget* parent)
+    : VendorFormPage(
+        QStringLiteral("Edit Supplier Details"),
+        L10n::pick(QStringLiteral("UPDATE SUPPLIER"), QStringLiteral("تحديث المورد")), QStringLiteral("⇪"),
+        std::move(refresh), parent)
+{
+    setObjectName(QStringLiteral("EditVendor"));
+    m_businessId = mapText(map, "business_id");
+    m_vendorId = mapText(map, "vendor_id");
+    const Values v = fromEditMap(map);
+    for (int i = 0; i < FieldCount; ++i)
+        field(static_cast<Field>(i))->setText(v.texts[static_cast<std::size_t>(i)]);
+}
+
+void EditVendor::save()
+{
+    _editVendor();
+}
+
+QCoro::Task<> EditVendor::_editVendor()
+{
+    if (!basketsEmpty(appData())) {
+        ShowToast::info(this, basketNotice());
+        co_return;
+    }
+    const Mounted mounted(this);
+    setBusy(true);
+    const nv::json::Json body = editBody(appData(), values(), m_businessId, m_vendorId);
+    const ActionResult result = co_await postAction(body, QStringLiteral("nv-edit-vendor"));
+    if (!mounted)
+        co_return;
+    setBusy(false);
+    if (result.succeeded()) {
+        closeAfterSuccess();
+        co_return;
+    }
+    if (result.outcome == ActionResult::Outcome::Refused) {
+        globalAlertDialog(this, result.answer.response, result.answer.message);
+        co_return;
+    }
+    QPointer<EditVendor> self = this;
+    globalNoConnectivity(this, [self] {
+        if (self)
+            self->_editVendor();
+    });
+}
+
+}  // namespace nv

@@ -1,0 +1,277 @@
+#include "purchases/vendor_screen/vendor_list.h"
+
+#include "customers_screen/account_payment_entry.h"
+#include "customers_screen/screen_parts.h"
+#include "customers_screen/tile_list.h"
+#include "models/record_table.h"
+#include "models/vendor_list_model.h"
+#include "platform/decimal/number_format.h"
+#include "purchases/core/vendor_rules.h"
+#include "purchases/purchase_list.h"
+#include "purchases/purchase_returned_list.h"
+#include "purchases/vendor_screen/vendor_forms.h"
+#include "purchases/vendor_screen/vendor_payments.h"
+#include "shell/api/call_api.h"
+#include "shell/global/app_data.h"
+#include "shell/global/controls/spinners.h"
+#include "shell/global/controls/text_field.h"
+#include "shell/global/dialogs/network_dialogs.h"
+#include "shell/l10n/app_localizations.h"
+#include "shell/utils/app_bar_parts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace nv {
+
+namespace {
+
+constexpr int kTileHeight = 196;
+
+QString t(const char* en, const char* ar)
+{
+    return L10n::pick(QString::fromUtf8(en), QString::fromUtf8(ar));
+}
+
+// At most `lines` lines of wrapped text.
+QLabel* wrapped(QLabel* label, int lines)
+{
+    label->setWordWrap(true);
+    label->setMaximumHeight(label->fontMetrics().lineSpacing() * lines + 2);
+    return label;
+}
+
+}  // namespace
+
+VendorList::VendorList(QWidget* parent)
+    : Page(parent)
+{
+    setObjectName(QStringLiteral("VendorList"));
+    QVBoxLayout* layout = pageColumn(this);
+    const customer_screen::AccountListParts parts = customer_screen::accountListParts(
+        this,
+        layout,
+        t("Supplier Accounts", "حسابات الموردين"),
+        appData().globalUserAddSupplier ? t("Add a new supplier", "إضافة مورد جديد") : QString(),
+        &m_search,
+        [this] { _fetchSuppliers(); },
+        kTileHeight,
+        [this](int index, QWidget* parent) { return makeTile(index, parent); });
+    m_add = parts.add;
+    m_progress = parts.progress;
+    m_searchField = parts.search.field;
+    m_clearSearch = parts.search.clear;
+    m_refreshButton = parts.search.reload;
+    m_spinner = parts.spinner;
+    m_tiles = parts.tiles;
+    if (m_add) {
+        m_add->setObjectName(QStringLiteral("addSupplier"));
+        connect(m_add, &QToolButton::clicked, this, &VendorList::openAdd);
+    }
+
+    AccountPaymentEntry::Host host;
+    host.screen = this;
+    host.reload = [this]() { return _fetchSuppliers(); };
+    host.setBusy = [this](bool busy) { setBusy(busy); };
+    m_payment = new AccountPaymentEntry(AccountPaymentProfile::supplier(), std::move(host));
+
+    rebuild();
+    _fetchSuppliers();
+}
+
+bool VendorList::onBackPressed()
+{
+    return !appData().globalIsLoading;
+}
+
+void VendorList::refresh()
+{
+    _fetchSuppliers();
+}
+
+void VendorList::_setLoadingFalse()
+{
+    m_firstLoad = false;
+    m_loading.setLoadingFalse({&m_busy});
+}
+
+void VendorList::setBusy(bool busy)
+{
+    m_busy = busy;
+    rebuild();
+}
+
+QCoro::Task<> VendorList::_fetchSuppliers()
+{
+    const Mounted mounted(this);
+    m_loading.setLoading({&m_busy});
+    const nv::json::Json body = customer_rules::listBody(appData(), m_search);
+    std::optional<ApiResponse> answer;
+    try {
+        answer = co_await CallApi().postData(body, QStringLiteral("nv-get-vendors"));
+    } catch (const std::exception&) {}
+    if (!mounted)
+        co_return;
+    QList<VendorListModel> list;
+    const bool ok = answer && answer->status == 200 && models::tryReadList(answer->body, list);
+    _setLoadingFalse();
+    if (!ok) {
+        QPointer<VendorList> self = this;
+        globalNoConnectivity(this, [self] {
+            if (self)
+                self->_fetchSuppliers();
+        });
+        co_return;
+    }
+    appData().globalVendors = std::move(list);
+    m_tiles->setCount(int(appData().globalVendors.size()));
+    rebuild();
+}
+
+void VendorList::push(QWidget* page)
+{
+    if (Navigator* nav = Navigator::of(this))
+        nav->push(EnterExitRoute(page));
+    else
+        delete page;
+}
+
+void VendorList::openAdd()
+{
+    if (!appData().globalUserAddSupplier)
+        return;
+    QPointer<VendorList> self = this;
+    push(new AddVendor([self] {
+        if (self)
+            self->refresh();
+    }));
+}
+
+void VendorList::openPayment(int index)
+{
+    const QList<VendorListModel>& list = appData().globalVendors;
+    if (index < 0 || index >= list.size() || !vendor_rules::tileButtons(appData()).payment)
+        return;
+    const VendorListModel& v = list[index];
+    m_payment->paymentDialog(PaymentParty{v.vendorId, v.name, v.contactNo});
+}
+
+void VendorList::openEdit(int index)
+{
+    const QList<VendorListModel>& list = appData().globalVendors;
+    if (index < 0 || index >= list.size() || !vendor_rules::tileButtons(appData()).edit)
+        return;
+    QPointer<VendorList> self = this;
+    push(new EditVendor(vendor_rules::editMap(list[index], index), [self] {
+        if (self)
+            self->refresh();
+    }));
+}
+
+void VendorList::openPurchases(int index)
+{
+    const QList<VendorListModel>& list = appData().globalVendors;
+    if (index < 0 || index >= list.size() || !vendor_rules::tileButtons(appData()).purchases)
+        return;
+    push(new PurchaseList(list[index].vendorId, list[index].name));
+}
+
+void VendorList::openReturns(int index)
+{
+    const QList<VendorListModel>& list = appData().globalVendors;
+    if (index < 0 || index >= list.size() || !vendor_rules::tileButtons(appData()).returns)
+        return;
+    push(new PurchaseReturnedList(list[index].vendorId, list[index].name));
+}
+
+void VendorList::openPayments(int index)
+{
+    const QList<VendorListModel>& list = appData().globalVendors;
+    if (index < 0 || index >= list.size() || !vendor_rules::tileButtons(appData()).payments)
+        return;
+    push(new VendorPayments(vendor_rules::paymentsMap(list[index])));
+}
+
+QWidget* VendorList::makeTile(int index, QWidget* parent)
+{
+    const QList<VendorListModel>& list = appData().globalVendors;
+    if (index < 0 || index >= list.size())
+        return nullptr;
+    const VendorListModel& v = list[index];
+    using customer_screen::tileLine;
+    const customer_screen::AccountTile parts =
+        customer_screen::accountTile(parent, "vendorTile", vendor_rules::avatarText(v.name), QStringLiteral("#607D8B"));
+    QFrame* tile = parts.frame;
+    QVBoxLayout* col = parts.column;
+    auto* name = wrapped(tileLine(v.name.toUpper(), tile, "name"), 3);
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
+    name->setMaximumHeight(QFontMetrics(bold).lineSpacing() * 3 + 2);
+    col->addWidget(name);
+    using customer_screen::isolated;
+    col->addWidget(
+        wrapped(tileLine(t("Address", "العنوان") + QStringLiteral(": ") + isolated(v.address), tile, "address"), 3));
+    col->addWidget(tileLine(t("Phone", "الهاتف") + QStringLiteral(": ") + isolated(v.contactNo), tile, "phone"));
+    if (!v.email.isEmpty())
+        col->addWidget(
+            tileLine(t("Email", "البريد الإلكتروني") + QStringLiteral(": ") + isolated(v.email), tile, "email"));
+    col->addWidget(customer_screen::balancesLine(
+        t("Receivable", "القابل للتحصيل"), v.creditBalance, t("Payable", "المستحق"), v.dueAmount, tile));
+
+    // The buttons keep to the foot of the tile, whatever its lines.
+    col->addStretch();
+    const vendor_rules::TileButtons shown = vendor_rules::tileButtons(appData());
+    auto* buttons = new QHBoxLayout;
+    const struct {
+        bool shown;
+        const char* name;
+        const char* letter;
+        const char* colour;
+        TextPair tip;
+        void (VendorList::*open)(int);
+    } letters[] = {
+        {shown.purchases, "purchases", "P", "#1E88E5", {"Purchases", "المشتريات"}, &VendorList::openPurchases},
+        {shown.returns, "returns", "R", "#FFB300", {"Purchase Returns", "مرتجعات المشتريات"}, &VendorList::openReturns},
+        {shown.payments, "payments", "P", "#FB8C00", {"Payments", "المدفوعات"}, &VendorList::openPayments},
+    };
+    for (const auto& l : letters) {
+        if (!l.shown)
+            continue;
+        QToolButton* b =
+            customer_screen::letterButton(QString::fromLatin1(l.letter), QString::fromLatin1(l.colour), tile);
+        b->setObjectName(QString::fromLatin1(l.name));
+        b->setToolTip(l.tip.text());
+        b->setAccessibleName(l.tip.text());
+        connect(b, &QToolButton::clicked, this, [this, index, open = l.open] { (this->*open)(index); });
+        buttons->addWidget(b);
+    }
+    buttons->addStretch();
+    if (shown.payment) {
+        QPushButton* pay = customer_screen::paymentButton(t("PAYMENT", "الدفع"), tile);
+        connect(pay, &QPushButton::clicked, this, [this, index] { openPayment(index); });
+        buttons->addWidget(pay);
+    }
+    if (shown.edit) {
+        QToolButton* edit = customer_screen::editArrow(tile, t("Edit Supplier Details", "تعديل تفاصيل المورد"));
+        connect(edit, &QToolButton::clicked, this, [this, index] { openEdit(index); });
+        buttons->addWidget(edit);
+    }
+    col->addLayout(buttons);
+    return tile;
+}
+
+void VendorList::rebuild()
+{
+    m_progress->setVisible(m_firstLoad || m_busy);
+    m_spinner->setVisible(m_firstLoad);
+    m_tiles->setVisible(!m_firstLoad);
+    if (m_tiles->count() != appData().globalVendors.size())
+        m_tiles->setCount(int(appData().globalVendors.size()));
+}
+
+}  // namespace nv

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "models/top_sales_performer_model.h"
+#include "models/top_selling_product_list.h"
+#include "platform/json/json_writer.h"
+
+#include <QList>
+#include <QString>
+
+namespace nv {
+
+// The three rankings of the sales list's period, fetched from the service.
+enum class Ranking { TopSellingProducts, HighProfitingProducts, TopPerformingSellers };
+
+struct RankingRules {
+    static QString route(Ranking ranking);
+    static QString fileName(Ranking ranking);
+    static QString title(Ranking ranking);
+
+    // "auth", "user_id" (the client id), "business_id", "start_date", "end_date", "customer_id".
+    static json::Json body(const QString& startDate, const QString& endDate, const QString& customerId);
+
+    // Descending by the ranking's key: the quantity sold, or the profit.
+    static void sort(QList<TopSellingProductList>& rows, Ranking ranking);
+    static void sort(QList<TopSalesPerformerModel>& rows);
+
+    static QString fetchFailedText();
+};
+
+}  // namespace nv

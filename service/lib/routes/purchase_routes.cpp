@@ -1,0 +1,609 @@
+// Purchases from suppliers: a purchase kept once by its id with the stock it brings, the
+// purchase lists and lines, the returns to the supplier (no more than was bought, less what
+// went back before) and the deletion of a purchase, with the supplier's balances moved as a
+// payment on the supplier's account moves them.
+#include "service/lib/routes/routes.h"
+#include "service/lib/service.h"
+
+#include "service/lib/body_fields.h"
+#include "service/lib/digest.h"
+#include "service/lib/record_store.h"
+#include "service/lib/routes/account_balance.h"
+#include "service/lib/routes/sale_lines.h"
+#include "service/lib/sales_book.h"
+#include "service/lib/service_config.h"
+#include "service/lib/service_error.h"
+#include "service/lib/state_db.h"
+
+#include "platform/decimal/shortest_decimal.h"
+
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace nv::service {
+
+namespace {
+
+using Json = nv::json::Json;
+using namespace sale_lines;
+
+constexpr const char* kPurchases = "purchases";
+constexpr const char* kPurchaseReturns = "purchase_returns";
+constexpr const char* kDeletedPurchases = "deleted_purchases";
+constexpr const char* kVendors = "vendors";
+constexpr const char* kCashSupplier = "1001";
+constexpr double kQtyEpsilon = 1e-6;
+
+std::vector<Json> purchaseLinesIn(
+    nv::sql::Database& db, const std::string& account, const std::string& businessId, const std::string& purchaseId)
+{
+    std::vector<Json> out;
+    const auto rows = db.query(
+        "SELECT body FROM records WHERE account = ? AND business_id = ? AND kind = ?"
+        " AND record_id >= ? AND record_id < ? ORDER BY seq",
+        {account, businessId, std::string(kPurchases), purchaseId + '/', purchaseId + '0'});
+    for (const auto& row : rows) {
+        Json line = Json::parse(storedText(row.at(0)), nullptr, false);
+        if (line.is_object())
+            out.push_back(std::move(line));
+    }
+    return out;
+}
+
+// What went back of each product of a purchase.
+std::map<std::string, double> returnedIn(
+    nv::sql::Database& db, const std::string& account, const std::string& businessId, const std::string& purchaseId)
+{
+    std::map<std::string, double> out;
+    for (const auto& row : db.query(
+             "SELECT body FROM records WHERE account = ? AND business_id = ? AND kind = ?"
+             " AND json_extract(body, '$.purchase_id') = ?",
+             {account, businessId, std::string(kPurchaseReturns), purchaseId})) {
+        const Json line = Json::parse(storedText(row.at(0)), nullptr, false);
+        if (line.is_object())
+            out[textOf(line, "product_id")] += numberOf(line, "rtnd_qty");
+    }
+    return out;
+}
+
+std::map<std::string, double> boughtOf(const std::vector<Json>& lines)
+{
+    std::map<std::string, double> out;
+    for (const Json& line : lines)
+        out[textOf(line, "product_id")] += numberOf(line, "item_qty");
+    return out;
+}
+
+// The supplier's balances moved by a signed amount; the cash supplier and an unknown one keep none.
+void moveSupplierBalance(
+    nv::sql::Database& db, const std::string& account, const std::string& businessId, const std::string& vendorId,
+    double amount)
+{
+    if (vendorId.empty() || vendorId == kCashSupplier || amount == 0.0)
+        return;
+    const RecordKey key{account, businessId, kVendors, vendorId};
+    const auto text = RecordStore::getIn(db, key);
+    if (!text)
+        return;
+    Json vendor = Json::parse(*text, nullptr, false);
+    if (!vendor.is_object())
+        return;
+    const auto [credit, due] = moved(numberOf(vendor, "credit_balance"), numberOf(vendor, "due_amount"), amount);
+    vendor["credit_balance"] = money(credit);
+    vendor["due_amount"] = money(due);
+    RecordStore::putIn(db, key, nv::json::dump(vendor));
+}
+
+std::optional<Json>
+vendorOf(StateDb& db, const std::string& account, const std::string& businessId, const std::string& vendorId)
+{
+    const auto text = db.records().get(RecordKey{account, businessId, kVendors, vendorId});
+    if (!text)
+        return std::nullopt;
+    Json record = Json::parse(*text, nullptr, false);
+    if (!record.is_object())
+        return std::nullopt;
+    return record;
+}
+
+// The search finds its text inside the purchase id, in any letter case; nothing in it is a
+// wildcard.
+bool matchesSearch(const Json& record, const std::string& search)
+{
+    if (search.empty())
+        return true;
+    const auto lower = [](std::string s) {
+        for (char& c : s)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    return lower(textOf(record, "purchase_id")).find(lower(search)) != std::string::npos;
+}
+
+// The sums of purchase lines: every tax on the line's cost, the cost unit cost times quantity.
+struct PurchaseAmounts {
+    double cost = 0, price = 0, vat = 0, gst = 0, igst = 0, addlCess = 0;
+    void add(const Json& line)
+    {
+        const double q = numberOf(line, "item_qty");
+        const double c = numberOf(line, "unit_cost") * q;
+        cost += c;
+        price += numberOf(line, "unit_price") * q;
+        vat += c * numberOf(line, "vat_rate") / 100;
+        gst += c * numberOf(line, "gst_rate") / 100;
+        igst += c * numberOf(line, "igst_rate") / 100;
+        addlCess += c * numberOf(line, "addl_cess_rate") / 100;
+    }
+    void into(Json& out) const
+    {
+        out["total_cost"] = money(cost);
+        out["total_price"] = money(price);
+        out["total_vat"] = money(vat);
+        out["total_gst"] = money(gst);
+        out["total_igst"] = money(igst);
+        out["total_addl_cess"] = money(addlCess);
+    }
+};
+
+std::string ownBusiness(const RouteRequest& req, const BodyFields& body)
+{
+    std::string businessId = body.text("business_id");
+    if (!ownsBusiness(req.db, req.caller.account, businessId))
+        throw BadRequest("no such business in this account");
+    return businessId;
+}
+
+// Under sessions the signed-in user needs the right; without them the account's access is all.
+void requireRight(const RouteRequest& req, std::string_view right, const char* what)
+{
+    if (!req.caller.session)
+        return;
+    const auto user = req.db.users().find(req.caller.session->user);
+    if (!user || !user->rights[rightIndex(right)])
+        throw Forbidden(std::string("This user may not ") + what);
+}
+
+// The lines of an array body, every one of the same purchase; its id.
+std::string onePurchase(const std::vector<BodyFields>& records)
+{
+    const std::string purchaseId = records.front().text("purchase_id");
+    if (purchaseId.empty())
+        throw BadRequest("record 1: \"purchase_id\" is empty");
+    for (size_t i = 0; i < records.size(); ++i)
+        if (records[i].text("purchase_id") != purchaseId)
+            throw BadRequest("record " + std::to_string(i + 1) + ": every line must be of one purchase");
+    return purchaseId;
+}
+
+Json withoutAuth(const Json& record)
+{
+    Json line = record;
+    line.erase("auth");
+    return line;
+}
+
+enum class Booked { Stored, Known };
+
+// Stores the lines of one purchase (already checked) with the stock they bring and the
+// balance on the supplier's account; a purchase stored or deleted before is left as it is.
+Booked bookPurchase(
+    nv::sql::Database& db, const std::string& account, const std::string& businessId, const std::string& purchaseId,
+    const std::vector<Json>& lines)
+{
+    if (RecordStore::hasGroupIn(db, account, businessId, kPurchases, purchaseId)
+        || RecordStore::getIn(db, {account, businessId, kDeletedPurchases, purchaseId}))
+        return Booked::Known;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        RecordStore::putIn(
+            db, {account, businessId, kPurchases, purchaseId + '/' + std::to_string(i)}, nv::json::dump(lines[i]));
+        SalesBook::moveStockIn(db, account, businessId, textOf(lines[i], "product_id"), numberOf(lines[i], "item_qty"));
+    }
+    // Every line repeats the purchase's amounts: the balance goes on the account once.
+    const Json& first = lines.front();
+    moveSupplierBalance(db, account, businessId, textOf(first, "vendor_id"), numberOf(first, "balance_amount"));
+    return Booked::Stored;
+}
+
+// The body is the cart's lines, every one of one purchase, in the program's key order.
+Reply addPurchase(const RouteRequest& req)
+{
+    const Json& body = req.parsedBody();
+    const std::vector<BodyFields> records = req.records();
+    const std::string businessId = req.caller.businessId.value_or("");
+    if (!ownsBusiness(req.db, req.caller.account, businessId))
+        return Reply::action("not exists", "No such business in this account");
+    requireRight(req, "user_enable_purchase", "enter purchases");
+    const std::string purchaseId = onePurchase(records);
+    std::vector<Json> lines;
+    for (size_t i = 0; i < records.size(); ++i) {
+        records[i].text("product_id");
+        records[i].text("vendor_id");
+        records[i].text("purchase_date");
+        if (!(records[i].decimal("item_qty") > 0))
+            records[i].fail("item_qty", "must be above 0");
+        records[i].decimal("unit_cost");
+        records[i].decimal("bill_amount");
+        records[i].decimal("balance_amount");
+        lines.push_back(withoutAuth(body[i]));
+    }
+    std::lock_guard lock(balancesMutex());
+    const Booked booked = req.db.withDatabase([&](nv::sql::Database& db) {
+        nv::sql::Transaction transaction(db);
+        const Booked result = bookPurchase(db, req.caller.account, businessId, purchaseId, lines);
+        transaction.commit();
+        return result;
+    });
+    if (booked == Booked::Known)
+        return Reply::action("exists", "This purchase is saved already");
+    return Reply::action("success", "Purchase saved");
+}
+
+// {"auth", "user_id", "business_id", "invoice_id", "start_date", "end_date", "vendor_id"}
+Reply getPurchases(const RouteRequest& req)
+{
+    const BodyFields body = req.fields();
+    const std::string businessId = ownBusiness(req, body);
+    const Period period = periodOf(body);
+    const std::string search = body.optionalText("invoice_id").value_or("");
+    const std::string vendorId = body.optionalText("vendor_id").value_or("");
+    std::map<std::string, std::optional<Json>> vendors;
+    Json list = Json::array();
+    for (const auto& [id, lines] : groupsOf(req.db, req.caller.account, businessId, kPurchases)) {
+        const Json& first = lines.front();
+        if (!period.holds(textOf(first, "purchase_date")) || !matchesSearch(first, search))
+            continue;
+        const std::string vendor = textOf(first, "vendor_id");
+        if (!vendorId.empty() && vendor != vendorId)
+            continue;
+        auto known = vendors.find(vendor);
+        if (known == vendors.end())
+            known = vendors
+                        .emplace(
+                            vendor,
+                            vendor == kCashSupplier ? std::nullopt
+                                                    : vendorOf(req.db, req.caller.account, businessId, vendor))
+                        .first;
+        const std::optional<Json>& supplier = known->second;
+        PurchaseAmounts sum;
+        for (const Json& line : lines)
+            sum.add(line);
+        Json h = Json::object();
+        h["purchase_id"] = id;
+        h["client_id"] = textOf(first, "client_id");
+        h["business_id"] = businessId;
+        h["vendor_id"] = vendor;
+        h["vendor_name"] = supplier ? textOf(*supplier, "name") : std::string();
+        h["vendor_address"] = supplier ? textOf(*supplier, "address") : std::string();
+        h["vendor_contact_no"] = supplier ? textOf(*supplier, "contact_no") : std::string();
+        h["purchase_date"] = textOf(first, "purchase_date");
+        sum.into(h);
+        h["paid_amount"] = money(numberOf(first, "paid_amount"));
+        h["bill_amount"] = money(numberOf(first, "bill_amount"));
+        h["balance_amount"] = money(numberOf(first, "balance_amount"));
+        list.push_back(std::move(h));
+    }
+    return Reply::json(list);
+}
+
+// {"auth", "user_id", "business_id", "invoice_id": the purchase id}
+Reply getPurchaseById(const RouteRequest& req)
+{
+    const BodyFields body = req.fields();
+    const std::string businessId = ownBusiness(req, body);
+    const std::string purchaseId = body.text("invoice_id");
+    const std::vector<Json> stored = req.db.withDatabase(
+        [&](nv::sql::Database& db) { return purchaseLinesIn(db, req.caller.account, businessId, purchaseId); });
+    Json list = Json::array();
+    for (const Json& line : stored) {
+        Json out = asListedLine(line);
+        PurchaseAmounts sum;
+        sum.add(line);
+        sum.into(out);
+        list.push_back(std::move(out));
+    }
+    return Reply::json(list);
+}
+
+// The return lines of one purchase. An identical batch (a Retry) is booked once; a return
+// beyond what the purchase has left of a product is refused and nothing is booked.
+Reply returnItems(const RouteRequest& req)
+{
+    const Json& body = req.parsedBody();
+    const std::vector<BodyFields> records = req.records();
+    const std::string businessId = req.caller.businessId.value_or("");
+    if (!ownsBusiness(req.db, req.caller.account, businessId))
+        return Reply::action("not exists", "No such business in this account");
+    requireRight(req, "user_return_purchase_invoices", "return purchases");
+    const std::string purchaseId = onePurchase(records);
+    Json lines = Json::array();
+    for (size_t i = 0; i < records.size(); ++i) {
+        records[i].text("product_id");
+        records[i].text("return_date");
+        records[i].decimal("rtnd_qty");
+        records[i].decimal("refund_amount");
+        lines.push_back(withoutAuth(body[i]));
+    }
+    const std::string returnId = sha256Hex(nv::json::dump(lines)).substr(0, 32);
+    const std::string account = req.caller.account;
+
+    std::lock_guard lock(balancesMutex());
+    return req.db.withDatabase([&](nv::sql::Database& db) {
+        nv::sql::Transaction transaction(db);
+        if (RecordStore::getIn(db, {account, businessId, kPurchaseReturns, returnId + "/0"}))
+            return Reply::action("success", "The items are returned");
+        const std::vector<Json> bought = purchaseLinesIn(db, account, businessId, purchaseId);
+        if (bought.empty())
+            return Reply::action("not exists", "No such purchase");
+        const std::map<std::string, double> boughtQty = boughtOf(bought);
+        std::map<std::string, double> back = returnedIn(db, account, businessId, purchaseId);
+        for (const Json& line : lines) {
+            const std::string productId = textOf(line, "product_id");
+            const double qty = numberOf(line, "rtnd_qty");
+            const auto at = boughtQty.find(productId);
+            back[productId] += qty;
+            if (!(qty > 0) || at == boughtQty.end() || back[productId] > at->second + kQtyEpsilon)
+                return Reply::action("failed", "More than is left of the purchase cannot be returned");
+        }
+        double onAccount = 0.0;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const Json& line = lines[i];
+            RecordStore::putIn(
+                db, {account, businessId, kPurchaseReturns, returnId + "/" + std::to_string(i)}, nv::json::dump(line));
+            SalesBook::moveStockIn(db, account, businessId, textOf(line, "product_id"), -numberOf(line, "rtnd_qty"));
+            if (textOf(line, "refund_on_account") == "yes")
+                onAccount += numberOf(line, "refund_amount");
+        }
+        // What the supplier owes back stands to the account as a debit on it.
+        moveSupplierBalance(db, account, businessId, textOf(bought.front(), "vendor_id"), onAccount);
+        transaction.commit();
+        return Reply::action("success", "The items are returned");
+    });
+}
+
+// The lines of one invoice as the details screen read them: the purchase goes, and with it the
+// stock it brought that has not gone back to the supplier already. Deleted again, it is
+// deleted already.
+Reply deletePurchase(const RouteRequest& req)
+{
+    const std::vector<BodyFields> records = req.records();
+    const std::string businessId = req.caller.businessId.value_or("");
+    if (!ownsBusiness(req.db, req.caller.account, businessId))
+        return Reply::action("not exists", "No such business in this account");
+    requireRight(req, "user_delete_sales_invoice", "delete purchase invoices");
+    std::set<std::string> ids;
+    for (const BodyFields& line : records)
+        ids.insert(line.text("purchase_id"));
+    const std::string account = req.caller.account;
+    const bool known = req.db.withDatabase([&](nv::sql::Database& db) {
+        nv::sql::Transaction transaction(db);
+        for (const std::string& purchaseId : ids) {
+            const std::vector<Json> lines = purchaseLinesIn(db, account, businessId, purchaseId);
+            if (lines.empty()) {
+                if (!RecordStore::getIn(db, {account, businessId, kDeletedPurchases, purchaseId}))
+                    return false;
+                continue;
+            }
+            std::map<std::string, double> off = boughtOf(lines);
+            for (const auto& [productId, qty] : returnedIn(db, account, businessId, purchaseId))
+                off[productId] -= qty;
+            for (const auto& [productId, qty] : off)
+                SalesBook::moveStockIn(db, account, businessId, productId, -qty);
+            db.execute(
+                "DELETE FROM records WHERE account = ? AND business_id = ? AND kind = ?"
+                " AND record_id >= ? AND record_id < ?",
+                {account, businessId, std::string(kPurchases), purchaseId + '/', purchaseId + '0'});
+            RecordStore::putIn(
+                db,
+                {account, businessId, kDeletedPurchases, purchaseId},
+                nv::json::dump(Json{{"purchase_id", purchaseId}}));
+        }
+        transaction.commit();
+        return true;
+    });
+    if (!known)
+        return Reply::action("not exists", "No such purchase in this business");
+    return Reply::action("success", "The invoice has been deleted");
+}
+
+// {"auth", "user_id", "business_id", "invoice_id", "start_date", "end_date", "vendor_id"}
+Reply getReturnedPurchases(const RouteRequest& req)
+{
+    const BodyFields body = req.fields();
+    const std::string businessId = ownBusiness(req, body);
+    const Period period = periodOf(body);
+    const std::string search = body.optionalText("invoice_id").value_or("");
+    const std::string vendorId = body.optionalText("vendor_id").value_or("");
+    Json list = Json::array();
+    for (const auto& [id, lines] : groupsOf(req.db, req.caller.account, businessId, kPurchaseReturns)) {
+        const Json& first = lines.front();
+        if (!period.holds(textOf(first, "return_date")) || !matchesSearch(first, search))
+            continue;
+        if (!vendorId.empty() && textOf(first, "vendor_id") != vendorId)
+            continue;
+        double qty = 0.0, refund = 0.0;
+        for (const Json& line : lines) {
+            qty += numberOf(line, "rtnd_qty");
+            refund += numberOf(line, "refund_amount");
+        }
+        Json h = Json::object();
+        h["purchase_id"] = textOf(first, "purchase_id");
+        h["client_id"] = textOf(first, "client_id");
+        h["business_id"] = businessId;
+        h["customer_id"] = textOf(first, "vendor_id");
+        h["return_date"] = textOf(first, "return_date");
+        h["rtnd_qty"] = exact(qty);
+        h["refund_amount"] = money(refund);
+        list.push_back(std::move(h));
+    }
+    return Reply::json(list);
+}
+
+// {"auth", "user_id", "business_id", "invoice_id": the purchase id, "start_date", "end_date"}
+Reply getReturnPurchaseById(const RouteRequest& req)
+{
+    const BodyFields body = req.fields();
+    const std::string businessId = ownBusiness(req, body);
+    const Period period = periodOf(body);
+    const std::string purchaseId = body.text("invoice_id");
+    Json list = Json::array();
+    for (const auto& [id, lines] : groupsOf(req.db, req.caller.account, businessId, kPurchaseReturns))
+        for (const Json& line : lines)
+            if (textOf(line, "purchase_id") == purchaseId && period.holds(textOf(line, "return_date"))) {
+                Json out = asListedLine(line);
+                out["customer_id"] = textOf(line, "vendor_id");
+                out["purchased_qty"] = exact(numberOf(line, "purchased_qty"));
+                list.push_back(std::move(out));
+            }
+    return Reply::json(list);
+}
+
+std::string stampAt(std::time_t at)
+{
+    std::tm local{};
+    localtime_r(&at, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y/%m/%d %I:%M:%S %p", &local);
+    return text;
+}
+
+}  // namespace
+
+// The demo business's purchases of the last two months from its three suppliers and for cash,
+// some of them partly returned.
+void prepareDemoPurchases(StateDb& db, const ServiceConfig& config)
+{
+    const std::string account = config.demoMobile;
+    const std::string businessId = kDemoBusinessId;
+    RecordStore& records = db.records();
+    if (records.count(account, businessId, kPurchases) != 0)
+        return;
+    const std::vector<Json> products = parsed(records.list(account, businessId, kProducts));
+    if (products.empty())
+        return;
+    static const char* const kSuppliers[] = {
+        "v0006123a4b5c6d7e8f900000000001",
+        "v0006123a4b5c6d7e8f900000000002",
+        "v0006123a4b5c6d7e8f900000000003",
+        kCashSupplier};
+    std::uint32_t random = 20240517u;
+    const auto next = [&random](std::uint32_t below) {
+        random = random * 1664525u + 1013904223u;
+        return (random >> 8) % below;
+    };
+    const std::time_t now = std::time(nullptr);
+    const int kCount = 48;
+    db.withDatabase([&](nv::sql::Database& conn) {
+        nv::sql::Transaction transaction(conn);
+        for (int n = 0; n < kCount; ++n) {
+            const std::time_t at =
+                now - std::time_t(kCount - 1 - n) * 60 * 60 * 24 * 60 / kCount - std::time_t(next(3600));
+            char purchaseId[24];
+            // Time-ordered as the program makes them: milliseconds shifted left by 21.
+            std::snprintf(
+                purchaseId,
+                sizeof purchaseId,
+                "%016llX",
+                static_cast<unsigned long long>((static_cast<long long>(at) * 1000) << 21) + unsigned(n));
+            const std::string vendorId = kSuppliers[n % 4];
+            const int lineCount = 1 + int(next(4));
+            std::vector<Json> lines;
+            std::set<std::string> taken;
+            double bill = 0.0;
+            for (int l = 0; l < lineCount; ++l) {
+                const Json& product = products[next(std::uint32_t(products.size()))];
+                const std::string productId = textOf(product, "product_id");
+                if (!taken.insert(productId).second)
+                    continue;
+                Json line = Json::object();
+                line["purchase_id"] = purchaseId;
+                line["client_id"] = account;
+                line["user_id"] = account;
+                line["business_id"] = businessId;
+                line["vendor_id"] = vendorId;
+                line["paid_amount"] = 0.0;
+                line["bill_amount"] = 0.0;
+                line["balance_amount"] = 0.0;
+                for (const char* key : {"product_id", "product_image", "barcode", "item", "hsn_code", "rack_code"})
+                    line[key] = textOf(product, key);
+                line["item_qty"] = double(6 + 6 * next(4));
+                line["on_hand_qty"] = numberOf(product, "item_qty");
+                line["unit_cost"] = numberOf(product, "unit_cost");
+                line["unit_price"] = numberOf(product, "unit_price");
+                line["vat_rate"] = 0.0;
+                line["gst_rate"] = numberOf(product, "gst_rate");
+                line["igst_rate"] = 0.0;
+                line["cgst_rate"] = numberOf(product, "cgst_rate");
+                line["sgst_rate"] = numberOf(product, "sgst_rate");
+                line["utgst_rate"] = 0.0;
+                line["cess_rate"] = 0.0;
+                line["addl_cess_rate"] = numberOf(product, "addl_cess_rate");
+                line["purchase_date"] = stampAt(at);
+                const double cost = numberOf(line, "unit_cost") * numberOf(line, "item_qty");
+                bill += cost * (1 + (numberOf(line, "gst_rate") + numberOf(line, "addl_cess_rate")) / 100);
+                lines.push_back(std::move(line));
+            }
+            bill = nv::decimal::round(bill, 2);
+            for (Json& line : lines) {
+                line["bill_amount"] = bill;
+                line["paid_amount"] = bill;
+            }
+            bookPurchase(conn, account, businessId, purchaseId, lines);
+            if (n % 6 == 4) {
+                // Two units of the first line went back a day later.
+                const Json& line = lines.front();
+                Json back = Json::object();
+                for (const char* key : {"purchase_id", "client_id", "business_id", "vendor_id"})
+                    back[key] = line[key];
+                const double cost = numberOf(line, "unit_cost") * 2;
+                back["refund_amount"] = nv::decimal::round(
+                    cost * (1 + (numberOf(line, "gst_rate") + numberOf(line, "addl_cess_rate")) / 100), 2);
+                back["refund_on_account"] = "no";
+                for (const char* key : {"product_id", "product_image", "barcode", "item", "hsn_code"})
+                    back[key] = line[key];
+                back["purchased_qty"] = line["item_qty"];
+                back["rtnd_qty"] = 2.0;
+                for (const char* key :
+                     {"unit_cost",
+                      "unit_price",
+                      "bill_amount",
+                      "vat_rate",
+                      "gst_rate",
+                      "igst_rate",
+                      "cgst_rate",
+                      "sgst_rate",
+                      "utgst_rate",
+                      "addl_cess_rate"})
+                    back[key] = line[key];
+                back["return_date"] = stampAt(std::min(at + 60 * 60 * 24, now));
+                Json one = Json::array();
+                one.push_back(back);
+                const std::string returnId = sha256Hex(nv::json::dump(one)).substr(0, 32);
+                RecordStore::putIn(
+                    conn, {account, businessId, kPurchaseReturns, returnId + "/0"}, nv::json::dump(back));
+                SalesBook::moveStockIn(conn, account, businessId, textOf(back, "product_id"), -2.0);
+            }
+        }
+        transaction.commit();
+        return 0;
+    });
+}
+
+void registerPurchaseRoutes(RouteTable& table)
+{
+    table.post("nv-add-purchase", Access::Account, addPurchase);
+    table.post("nv-get-purchase", Access::Account, getPurchases);
+    table.post("nv-get-purchase-id", Access::Account, getPurchaseById);
+    table.post("nv-purchase-item-return", Access::Account, returnItems);
+    table.post("nv-purchase-invoice-delete", Access::Account, deletePurchase);
+    table.post("nv-get-returned-purchase", Access::Account, getReturnedPurchases);
+    table.post("nv-get-return-purchase-id", Access::Account, getReturnPurchaseById);
+}
+
+}  // namespace nv::service
