@@ -39,6 +39,7 @@ PACKAGES=(
   libcups2-dev libharfbuzz-dev cups cups-daemon cups-client libbenchmark-dev xvfb xauth fonts-noto-core fonts-noto-color-emoji fonts-dejavu-core
   fonts-roboto poppler-utils zbar-tools qpdf
   ninja-build cmake g++ openssl ccache pkg-config ca-certificates qt6-translations-l10n
+  g++-mingw-w64-x86-64-posix wine wine64 imagemagick
 )
 
 say() { printf '\033[1m==> %s\033[0m\n' "$*"; }

@@ -1,11 +1,10 @@
 #include "host/win32/engine_project.h"
 
 EngineProject::EngineProject(const std::wstring& data_folder)
-    : assets_path_(data_folder + L"\\assets")
-    , icu_data_path_(data_folder + L"\\icudtl.dat")
-    , app_library_path_(data_folder + L"\\app.so")
-{
-}
+    : assets_path_(data_folder + L"\\assets"),
+      icu_data_path_(data_folder + L"\\icudtl.dat"),
+      app_library_path_(data_folder + L"\\app.so")
+{}
 
 NvEngine EngineProject::CreateEngine() const
 {

@@ -48,8 +48,7 @@ void RegisterNativePlugins(NvEngine engine)
 
 EngineWindow::EngineWindow(const EngineProject& project)
     : project_(project)
-{
-}
+{}
 
 EngineWindow::~EngineWindow()
 {
@@ -72,7 +71,8 @@ bool EngineWindow::OnWindowCreated()
     RegisterNativePlugins(engine);
     AttachEngineView(static_cast<HWND>(nv_view_get_native_window(view)));
     // The application shows the window itself, once it is ready.
-    nv_engine_set_next_frame_callback(engine, [](void*) {}, nullptr);
+    nv_engine_set_next_frame_callback(
+        engine, [](void*) {}, nullptr);
     nv_view_controller_force_redraw(view_controller_->controller());
     return true;
 }
@@ -88,8 +88,8 @@ LRESULT EngineWindow::HandleWindowMessage(HWND window, UINT message, WPARAM wpar
 {
     if (view_controller_) {
         intptr_t result = 0;
-        if (nv_view_controller_handle_top_level_message(view_controller_->controller(), window, message, wparam,
-                                                        lparam, &result))
+        if (nv_view_controller_handle_top_level_message(
+                view_controller_->controller(), window, message, wparam, lparam, &result))
             return result;
     }
     if (message == WM_FONTCHANGE && view_controller_) {

@@ -8,8 +8,8 @@
 
 #include <cstdlib>
 
-int APIENTRY wWinMain(_In_ HINSTANCE instance, _In_opt_ HINSTANCE previous, _In_ wchar_t* command_line,
-                      _In_ int show_command)
+int APIENTRY
+wWinMain(_In_ HINSTANCE instance, _In_opt_ HINSTANCE previous, _In_ wchar_t* command_line, _In_ int show_command)
 {
     // A console of the parent process (started from a command prompt), or a new one under a
     // debugger; otherwise none.

@@ -46,8 +46,8 @@ std::string Utf16ToUtf8(const wchar_t* utf16)
         return {};
     const int input_length = static_cast<int>(std::wcslen(utf16));
     std::string utf8(static_cast<size_t>(target_length), '\0');
-    const int converted = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16, input_length, utf8.data(),
-                                                target_length, nullptr, nullptr);
+    const int converted = ::WideCharToMultiByte(
+        CP_UTF8, WC_ERR_INVALID_CHARS, utf16, input_length, utf8.data(), target_length, nullptr, nullptr);
     if (converted == 0)
         return {};
     return utf8;

@@ -152,10 +152,18 @@ bool Win32Window::CreateMainWindow(const std::wstring& title, const Point& origi
     const unsigned int dpi = nv_get_dpi_for_monitor(monitor);
     const double scale_factor = dpi / 96.0;
 
-    HWND window = ::CreateWindowW(window_class, title.c_str(), WS_OVERLAPPEDWINDOW, Scale(origin.x, scale_factor),
-                                  Scale(origin.y, scale_factor), Scale(size.width, scale_factor),
-                                  Scale(size.height, scale_factor), nullptr, nullptr, ::GetModuleHandleW(nullptr),
-                                  this);
+    HWND window = ::CreateWindowW(
+        window_class,
+        title.c_str(),
+        WS_OVERLAPPEDWINDOW,
+        Scale(origin.x, scale_factor),
+        Scale(origin.y, scale_factor),
+        Scale(size.width, scale_factor),
+        Scale(size.height, scale_factor),
+        nullptr,
+        nullptr,
+        ::GetModuleHandleW(nullptr),
+        this);
     if (window == nullptr)
         return false;
 
@@ -188,15 +196,21 @@ LRESULT Win32Window::HandleWindowMessage(HWND window, UINT message, WPARAM wpara
 
     case WM_DPICHANGED: {
         const auto* suggested = reinterpret_cast<const RECT*>(lparam);
-        ::SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                       suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SetWindowPos(
+            window,
+            nullptr,
+            suggested->left,
+            suggested->top,
+            suggested->right - suggested->left,
+            suggested->bottom - suggested->top,
+            SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
     case WM_SIZE: {
         const RECT frame = ClientArea();
         if (child_content_ != nullptr)
-            ::MoveWindow(child_content_, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
-                         TRUE);
+            ::MoveWindow(
+                child_content_, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top, TRUE);
         return 0;
     }
     case WM_ACTIVATE:
@@ -249,8 +263,8 @@ void Win32Window::ApplyTitleBarTheme(HWND window)
 {
     DWORD light_mode = 0;
     DWORD light_mode_size = sizeof(light_mode);
-    const LSTATUS result = ::RegGetValueW(HKEY_CURRENT_USER, kThemeKey, kLightThemeValue, RRF_RT_REG_DWORD, nullptr,
-                                          &light_mode, &light_mode_size);
+    const LSTATUS result = ::RegGetValueW(
+        HKEY_CURRENT_USER, kThemeKey, kLightThemeValue, RRF_RT_REG_DWORD, nullptr, &light_mode, &light_mode_size);
     if (result != ERROR_SUCCESS)
         return;
     // Light whatever the user's app mode: the application draws its own light screens.

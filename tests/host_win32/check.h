@@ -62,17 +62,17 @@ inline int run(const std::vector<Case>& cases, const char* filter)
 
 }  // namespace check
 
-#define CHECK(condition)                                      \
-    do {                                                      \
-        if (!(condition))                                     \
-            ::check::fail(__FILE__, __LINE__, #condition);    \
+#define CHECK(condition)                                                                                               \
+    do {                                                                                                               \
+        if (!(condition))                                                                                              \
+            ::check::fail(__FILE__, __LINE__, #condition);                                                             \
     } while (false)
 #define CHECK_EQ(actual, expected) ::check::equal(__FILE__, __LINE__, #actual, (actual), (expected))
 // Ends the case on a failed precondition.
-#define REQUIRE(condition)                                    \
-    do {                                                      \
-        if (!(condition)) {                                   \
-            ::check::fail(__FILE__, __LINE__, #condition);    \
-            return;                                           \
-        }                                                     \
+#define REQUIRE(condition)                                                                                             \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            ::check::fail(__FILE__, __LINE__, #condition);                                                             \
+            return;                                                                                                    \
+        }                                                                                                              \
     } while (false)

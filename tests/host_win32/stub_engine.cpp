@@ -69,8 +69,14 @@ void Log(const char* format, ...)
         return;
     const size_t size = std::min(static_cast<size_t>(length), sizeof(line) - 2);
     line[size] = '\n';
-    HANDLE file = ::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = ::CreateFileW(
+        path.c_str(),
+        FILE_APPEND_DATA,
+        FILE_SHARE_READ | FILE_SHARE_WRITE,
+        nullptr,
+        OPEN_ALWAYS,
+        FILE_ATTRIBUTE_NORMAL,
+        nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return;
     DWORD written = 0;
@@ -179,8 +185,10 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
 NV_ENGINE_EXPORT NvEngine nv_engine_create(const NvEngineProject* project)
 {
     Log("engine_create size_ok=%d assets=%s icu=%s app=%s entry=%s argc=%d",
-        project->struct_size == sizeof(NvEngineProject), Narrow(project->assets_path).c_str(),
-        Narrow(project->icu_data_path).c_str(), Narrow(project->app_library_path).c_str(),
+        project->struct_size == sizeof(NvEngineProject),
+        Narrow(project->assets_path).c_str(),
+        Narrow(project->icu_data_path).c_str(),
+        Narrow(project->app_library_path).c_str(),
         project->entry_point == nullptr ? "(null)" : (*project->entry_point == '\0' ? "(empty)" : project->entry_point),
         project->entry_argument_count);
     for (int i = 0; i < project->entry_argument_count; ++i)
@@ -188,7 +196,8 @@ NV_ENGINE_EXPORT NvEngine nv_engine_create(const NvEngineProject* project)
     APTTYPE type = APTTYPE_CURRENT;
     APTTYPEQUALIFIER qualifier = APTTYPEQUALIFIER_NONE;
     const HRESULT apartment = ::CoGetApartmentType(&type, &qualifier);
-    Log("apartment %s main_thread=%d", SUCCEEDED(apartment) ? ApartmentName(type) : "none",
+    Log("apartment %s main_thread=%d",
+        SUCCEEDED(apartment) ? ApartmentName(type) : "none",
         ::GetCurrentThreadId() == g_main_thread);
     return new NvEngine_;
 }
@@ -201,10 +210,20 @@ NV_ENGINE_EXPORT NvViewController nv_view_controller_create(int width, int heigh
         return nullptr;
     auto controller = std::make_unique<NvViewController_>();
     controller->engine = std::move(owned);
-    controller->view.parking = ::CreateWindowW(ViewClass(), L"", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
-                                               ::GetModuleHandleW(nullptr), nullptr);
-    controller->view.window = ::CreateWindowW(ViewClass(), L"", WS_CHILD | WS_VISIBLE, 0, 0, width, height,
-                                              controller->view.parking, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    controller->view.parking = ::CreateWindowW(
+        ViewClass(), L"", WS_POPUP, 0, 0, width, height, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    controller->view.window = ::CreateWindowW(
+        ViewClass(),
+        L"",
+        WS_CHILD | WS_VISIBLE,
+        0,
+        0,
+        width,
+        height,
+        controller->view.parking,
+        nullptr,
+        ::GetModuleHandleW(nullptr),
+        nullptr);
     g_controller = controller.get();
     return controller.release();
 }
@@ -224,9 +243,9 @@ NV_ENGINE_EXPORT NvNativeWindow nv_view_get_native_window(NvView view)
     return view->window;
 }
 
-NV_ENGINE_EXPORT bool nv_view_controller_handle_top_level_message(NvViewController controller, NvNativeWindow native,
-                                                                 uint32_t message, uintptr_t wparam, intptr_t lparam,
-                                                                 intptr_t* result)
+NV_ENGINE_EXPORT bool nv_view_controller_handle_top_level_message(
+    NvViewController controller, NvNativeWindow native, uint32_t message, uintptr_t wparam, intptr_t lparam,
+    intptr_t* result)
 {
     HWND window = static_cast<HWND>(native);
     if (message == WM_CLOSE) {
@@ -253,7 +272,10 @@ NV_ENGINE_EXPORT bool nv_view_controller_handle_top_level_message(NvViewControll
         break;
     case kStubDpiChanged: {
         RECT suggested = UnpackRect(lparam);
-        Log("dpi_changed %ld %ld %ld %ld", suggested.left, suggested.top, suggested.right - suggested.left,
+        Log("dpi_changed %ld %ld %ld %ld",
+            suggested.left,
+            suggested.top,
+            suggested.right - suggested.left,
             suggested.bottom - suggested.top);
         ::SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(120, 120), reinterpret_cast<LPARAM>(&suggested));
         break;
@@ -319,10 +341,10 @@ NV_ENGINE_EXPORT void nv_engine_resync_output_streams(void)
     Log("resync");
 }
 
-#define NV_STUB_PLUGIN(function, kind)                                                       \
-    NV_ENGINE_EXPORT void function(NvPluginRegistrar registrar)                             \
-    {                                                                                       \
-        Log("register %s %s attached=%d", kind, registrar->name.c_str(), Attached());       \
+#define NV_STUB_PLUGIN(function, kind)                                                                                 \
+    NV_ENGINE_EXPORT void function(NvPluginRegistrar registrar)                                                        \
+    {                                                                                                                  \
+        Log("register %s %s attached=%d", kind, registrar->name.c_str(), Attached());                                  \
     }
 
 NV_STUB_PLUGIN(nv_connectivity_plugin_register, "connectivity")

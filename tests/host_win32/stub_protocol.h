@@ -30,10 +30,9 @@ constexpr LRESULT kStubHandled = 4242;
 
 inline LPARAM PackRect(int left, int top, int width, int height)
 {
-    return static_cast<LPARAM>((static_cast<ULONGLONG>(left & 0xffff) << 48) |
-                               (static_cast<ULONGLONG>(top & 0xffff) << 32) |
-                               (static_cast<ULONGLONG>(width & 0xffff) << 16) |
-                               static_cast<ULONGLONG>(height & 0xffff));
+    return static_cast<LPARAM>(
+        (static_cast<ULONGLONG>(left & 0xffff) << 48) | (static_cast<ULONGLONG>(top & 0xffff) << 32)
+        | (static_cast<ULONGLONG>(width & 0xffff) << 16) | static_cast<ULONGLONG>(height & 0xffff));
 }
 
 inline RECT UnpackRect(LPARAM packed)

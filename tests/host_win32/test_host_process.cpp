@@ -37,8 +37,8 @@ std::wstring ScratchFolder()
         wchar_t temp[MAX_PATH];
         ::GetTempPathW(MAX_PATH, temp);
         // Wine gives process ids again after a restart of its server: the time keeps runs apart.
-        std::wstring path = std::wstring(temp) + L"norvado-host-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                            std::to_wstring(::GetTickCount64());
+        std::wstring path = std::wstring(temp) + L"norvado-host-" + std::to_wstring(::GetCurrentProcessId()) + L"-"
+            + std::to_wstring(::GetTickCount64());
         ::CreateDirectoryW(path.c_str(), nullptr);
         return path;
     }();
@@ -86,8 +86,14 @@ bool WaitUntil(Predicate done, DWORD timeout_ms = kWaitMs)
 std::vector<std::string> ReadLines(const std::wstring& path)
 {
     std::vector<std::string> lines;
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = ::CreateFileW(
+        path.c_str(),
+        GENERIC_READ,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr,
+        OPEN_EXISTING,
+        FILE_ATTRIBUTE_NORMAL,
+        nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return lines;
     std::string text;
@@ -114,8 +120,8 @@ bool StartsWith(const std::string& text, const std::string& prefix)
 // One start of Norvado.exe with a stub log of its own and its standard error in a file.
 class Program {
 public:
-    explicit Program(const std::wstring& arguments, const std::wstring& mode = L"",
-                     const std::wstring& working_folder = L"")
+    explicit Program(
+        const std::wstring& arguments, const std::wstring& mode = L"", const std::wstring& working_folder = L"")
     {
         static int runs = 0;
         const std::wstring base = ScratchFolder() + L"\\run" + std::to_wstring(++runs);
@@ -126,8 +132,8 @@ public:
         ::SetEnvironmentVariableW(L"NORVADO_STUB_MODE", mode.c_str());
 
         SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-        HANDLE error_file = ::CreateFileW(error_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE error_file = ::CreateFileW(
+            error_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
         startup.dwFlags = STARTF_USESTDHANDLES;
@@ -135,8 +141,17 @@ public:
         startup.hStdOutput = error_file;
         startup.hStdError = error_file;
         std::wstring command_line = L"\"" + NorvadoExe() + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
-        started_ = ::CreateProcessW(NorvadoExe().c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                    working_folder.empty() ? nullptr : working_folder.c_str(), &startup, &process_);
+        started_ = ::CreateProcessW(
+            NorvadoExe().c_str(),
+            command_line.data(),
+            nullptr,
+            nullptr,
+            TRUE,
+            0,
+            nullptr,
+            working_folder.empty() ? nullptr : working_folder.c_str(),
+            &startup,
+            &process_);
         ::CloseHandle(error_file);
     }
 
@@ -316,8 +331,12 @@ void Arguments()
         CHECK_EQ(program.CountLog("engine_create"), 1);
         const std::vector<std::string> received = ReceivedArguments(program);
         CHECK_EQ(Join(received), Join(row.expected));
-        CHECK(program.CountLog("engine_create size_ok=1 assets=data\\assets icu=data\\icudtl.dat app=data\\app.so "
-                               "entry=(empty) argc=" + std::to_string(row.expected.size())) == 1);
+        CHECK(
+            program.CountLog(
+                "engine_create size_ok=1 assets=data\\assets icu=data\\icudtl.dat app=data\\app.so "
+                "entry=(empty) argc="
+                + std::to_string(row.expected.size()))
+            == 1);
         Send(window, WM_CLOSE);
         CHECK_EQ(program.WaitForExit().value_or(99), 0u);
     }
@@ -331,9 +350,10 @@ void Project()
     REQUIRE(program.started());
     HWND window = program.Window();
     REQUIRE(window != nullptr);
-    CHECK_EQ(program.CountLog("engine_create size_ok=1 assets=data\\assets icu=data\\icudtl.dat app=data\\app.so "
-                              "entry=(empty) argc=0"),
-             1);
+    CHECK_EQ(
+        program.CountLog("engine_create size_ok=1 assets=data\\assets icu=data\\icudtl.dat app=data\\app.so "
+                         "entry=(empty) argc=0"),
+        1);
     // COM: a single-threaded apartment, the process's main one, on the main thread.
     CHECK_EQ(program.CountLog("apartment main-sta main_thread=1"), 1);
     Send(window, WM_CLOSE);
@@ -351,8 +371,16 @@ void StartOrder()
     // The calls up to the first frame, in order, each once.
     std::vector<std::string> expected = {
         "controller_create " + std::to_string(Width(client)) + " " + std::to_string(Height(client))};
-    for (const char* plugin : {"connectivity", "file_selector", "permission_handler", "pdf_share", "screen",
-                               "share_sheet", "printer_link", "url_launcher", "window_manager"}) {
+    for (const char* plugin :
+         {"connectivity",
+          "file_selector",
+          "permission_handler",
+          "pdf_share",
+          "screen",
+          "share_sheet",
+          "printer_link",
+          "url_launcher",
+          "window_manager"}) {
         expected.push_back(std::string("registrar ") + plugin);
         expected.push_back(std::string("register ") + plugin + " " + plugin + " attached=0");
     }
@@ -360,8 +388,8 @@ void StartOrder()
     expected.push_back("redraw");
     std::vector<std::string> calls;
     for (const std::string& line : log) {
-        if (StartsWith(line, "controller_create") || StartsWith(line, "regist") || StartsWith(line, "frame_callback") ||
-            StartsWith(line, "redraw"))
+        if (StartsWith(line, "controller_create") || StartsWith(line, "regist") || StartsWith(line, "frame_callback")
+            || StartsWith(line, "redraw"))
             calls.push_back(line);
     }
     CHECK_EQ(Join(calls), Join(expected));
@@ -471,8 +499,18 @@ public:
         window_class.hInstance = ::GetModuleHandleW(nullptr);
         window_class.lpszClassName = L"NorvadoTestForeign";
         ::RegisterClassW(&window_class);
-        window_ = ::CreateWindowW(L"NorvadoTestForeign", L"Norvado", WS_OVERLAPPEDWINDOW, 100, 100, 400, 300, nullptr,
-                                  nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        window_ = ::CreateWindowW(
+            L"NorvadoTestForeign",
+            L"Norvado",
+            WS_OVERLAPPEDWINDOW,
+            100,
+            100,
+            400,
+            300,
+            nullptr,
+            nullptr,
+            ::GetModuleHandleW(nullptr),
+            nullptr);
         ::ShowWindow(window_, SW_SHOWMINIMIZED);
         Pump();
     }
@@ -567,8 +605,8 @@ void Resources()
 
     DWORD* translation = nullptr;
     UINT translation_length = 0;
-    REQUIRE(::VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
-                             &translation_length));
+    REQUIRE(::VerQueryValueW(
+        block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &translation_length));
     CHECK_EQ(*translation, static_cast<DWORD>(MAKELONG(0x0409, 1252)));
 
     CHECK_EQ(Narrow(VersionString(block, L"CompanyName")), "Harvelton");
@@ -599,8 +637,8 @@ void Resources()
     const std::string group = resource(MAKEINTRESOURCEW(101), RT_GROUP_ICON);
     REQUIRE(group.size() >= 6);
     const auto word = [](const std::string& bytes, size_t at) {
-        return static_cast<unsigned>(static_cast<unsigned char>(bytes[at]) |
-                                     (static_cast<unsigned char>(bytes[at + 1]) << 8));
+        return static_cast<unsigned>(
+            static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8));
     };
     const unsigned count = word(group, 4);
     CHECK_EQ(count, 6u);

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Runs the Windows host's test programs under Wine, on an Xvfb display of their own.
-#   wine_test.sh PREFIX prepare            make the Wine prefix once (kept; remade when broken)
-#   wine_test.sh PREFIX run EXE [ARGS]     run EXE at 96 DPI
-#   wine_test.sh PREFIX dpi EXE [ARGS]     run EXE at 96, 120 and 144 DPI, EXE given --dpi N
-# Wine asks for no download (no Mono, no Gecko) and writes no debug output.
+#   wine_test.sh PREFIX prepare                      make the Wine prefix once (kept)
+#   wine_test.sh PREFIX at DPI EXE [ARGS] [:: EXE [ARGS]]...
+#                                                    run the programs in one Wine session
+#                                                    at DPI ("LogPixels" of the current user)
+# Wine asks for no download (no Mono, no Gecko) and writes no debug output. Each Wine session
+# costs some seconds of CPU to start, so a session runs several programs.
 set -euo pipefail
 
 prefix="$1"
@@ -43,9 +45,17 @@ restart_wineserver() {
   "$WINESERVER" -w 2>/dev/null || true
 }
 
+# With the server stopped, so the next session starts at that DPI.
 set_dpi() {
-  "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null
-  restart_wineserver
+  local reg="$prefix/user.reg" value
+  value="$(printf 'dword:%08x' "$1")"
+  awk -v value="$value" '
+    /^\[/ { in_desktop = (index($0, "[Control Panel\\\\Desktop]") == 1) }
+    in_desktop && /^"LogPixels"=/ { next }
+    { print }
+    in_desktop && /^#time=/ { print "\"LogPixels\"=" value }
+  ' "$reg" >"$reg.new"
+  mv "$reg.new" "$reg"
 }
 
 # The prefix is made once per Wine version and never updated in place (its DLLs are links).
@@ -75,24 +85,22 @@ prepare() {
 case "$action" in
   prepare)
     prepare ;;
-  run)
+  at)
     [ -f "$prefix/.norvado-ready" ] || { echo "No Wine prefix in $prefix" >&2; exit 1; }
-    start_display
-    "$WINE" "$@" ;;
-  dpi)
-    [ -f "$prefix/.norvado-ready" ] || { echo "No Wine prefix in $prefix" >&2; exit 1; }
-    start_display
-    exe="$1"
+    restart_wineserver
+    set_dpi "$1"
     shift
+    start_display
     status=0
-    for dpi in 96 120 144; do
-      set_dpi "$dpi"
-      echo "== at $dpi DPI"
-      "$WINE" "$exe" --dpi "$dpi" "$@" || status=1
+    while [ $# -gt 0 ]; do
+      command=()
+      while [ $# -gt 0 ] && [ "$1" != "::" ]; do command+=("$1"); shift; done
+      [ $# -gt 0 ] && shift
+      echo "== ${command[*]##*/}"
+      "$WINE" "${command[@]}" || status=1
     done
-    set_dpi 96
     exit $status ;;
   *)
-    echo "usage: wine_test.sh PREFIX prepare|run|dpi ..." >&2
+    echo "usage: wine_test.sh PREFIX prepare | at DPI EXE [ARGS] [:: EXE [ARGS]]..." >&2
     exit 2 ;;
 esac
