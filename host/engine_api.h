@@ -67,20 +67,17 @@ NV_ENGINE_EXPORT NvNativeWindow nv_view_get_native_window(NvView view);
 
 /* Offers a message of the host's top-level window to the engine and its plug-ins. True when
  * one of them handled it; `result` then holds the message's result. */
-NV_ENGINE_EXPORT bool nv_view_controller_handle_top_level_message(NvViewController controller,
-                                                                 NvNativeWindow window, uint32_t message,
-                                                                 uintptr_t wparam, intptr_t lparam,
-                                                                 intptr_t* result);
+NV_ENGINE_EXPORT bool nv_view_controller_handle_top_level_message(
+    NvViewController controller, NvNativeWindow window, uint32_t message, uintptr_t wparam, intptr_t lparam,
+    intptr_t* result);
 
 /* `callback` runs once, after the next frame of the engine's view. */
-NV_ENGINE_EXPORT void nv_engine_set_next_frame_callback(NvEngine engine, NvFrameCallback callback,
-                                                       void* user_data);
+NV_ENGINE_EXPORT void nv_engine_set_next_frame_callback(NvEngine engine, NvFrameCallback callback, void* user_data);
 NV_ENGINE_EXPORT void nv_view_controller_force_redraw(NvViewController controller);
 NV_ENGINE_EXPORT void nv_engine_reload_system_fonts(NvEngine engine);
 
 /* The registrar of the plug-in registered under `plugin_name`; owned by the engine. */
-NV_ENGINE_EXPORT NvPluginRegistrar nv_engine_get_registrar_for_plugin(NvEngine engine,
-                                                                     const char* plugin_name);
+NV_ENGINE_EXPORT NvPluginRegistrar nv_engine_get_registrar_for_plugin(NvEngine engine, const char* plugin_name);
 
 /* Shuts the view and its engine down and frees them. */
 NV_ENGINE_EXPORT void nv_view_controller_destroy(NvViewController controller);
