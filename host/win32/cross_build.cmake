@@ -32,6 +32,8 @@ ExternalProject_Add(norvado_win32
 if(NOT NORVADO_BUILD_TESTS)
   return()
 endif()
+# This folder comes before the top folder enables testing.
+enable_testing()
 set(wine_test ${PROJECT_SOURCE_DIR}/tests/host_win32/wine_test.sh)
 set(wine_prefix ${win32_build}/wine-prefix)
 set(bin ${win32_build}/bin)
