@@ -4,11 +4,12 @@
 #                    (NORVADO_SEED_ITEMS=100000 gives the demo business that many products)
 #   ./dev.sh test    install what is missing, build and run every test (offscreen)
 #   ./dev.sh test --sanitize   the same under the address and undefined-behaviour sanitizers
-#   ./dev.sh bench   build and run the benchmarks
+#   ./dev.sh bench   build (optimised, in build-bench/) and run the benchmarks
 #   ./dev.sh build   install what is missing and build
 #   ./dev.sh format [--check]  clang-format the C++ files changed against main (or HEAD)
 # Builds configure through CMakePresets.json: "default" in build/, "ci" (warnings are errors)
-# in build-ci/ when CI=true, "sanitize" in build-sanitize/.
+# in build-ci/ when CI=true, "sanitize" in build-sanitize/, "bench" in build-bench/.
+# What a cold build costs (CPU-minutes, wall time, heaviest steps): tools/build_cost.sh.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -38,7 +39,7 @@ PACKAGES=(
   zlib1g-dev
   libcups2-dev libharfbuzz-dev cups cups-daemon cups-client libbenchmark-dev xvfb xauth fonts-noto-core fonts-noto-color-emoji fonts-dejavu-core
   fonts-roboto poppler-utils zbar-tools qpdf
-  ninja-build cmake g++ openssl ccache pkg-config ca-certificates qt6-translations-l10n
+  ninja-build cmake g++ lld openssl ccache pkg-config ca-certificates qt6-translations-l10n
   g++-mingw-w64-x86-64-posix wine wine64 imagemagick
 )
 
@@ -66,7 +67,8 @@ install_packages() {
 }
 
 configure() {
-  if [ ! -f "$BUILD/build.ninja" ]; then
+  # Again when the presets changed: their settings reach an existing build folder only so.
+  if [ ! -f "$BUILD/build.ninja" ] || [ "$ROOT/CMakePresets.json" -nt "$BUILD/CMakeCache.txt" ]; then
     say "Configuring in $BUILD (preset $PRESET)"
     (cd "$ROOT" && cmake --preset "$PRESET" -B "$BUILD")
   fi
@@ -131,6 +133,7 @@ cmd_format() {
 }
 
 cmd_bench() {
+  use_preset bench
   build
   say "Running the benchmarks"
   local status=0
