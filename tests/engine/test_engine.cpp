@@ -128,8 +128,7 @@ private Q_SLOTS:
                                              << "data/app.so";
         QTest::newRow("no such library") << ""
                                          << "data/missing.so";
-        QTest::newRow("not the application") << ""
-                                             << "../../host/engine/libnorvado_engine.so";
+        QTest::newRow("not the application") << "" << NV_ENGINE_FILE;
     }
     void refusedProjects()
     {
