@@ -40,6 +40,7 @@ PACKAGES=(
   libcups2-dev libharfbuzz-dev libfribidi-dev unicode-data cups cups-daemon cups-client libbenchmark-dev xvfb xauth fonts-noto-core fonts-noto-color-emoji fonts-dejavu-core
   fonts-roboto poppler-utils zbar-tools qpdf
   ninja-build cmake g++ lld openssl ccache pkg-config ca-certificates qt6-translations-l10n
+  g++-mingw-w64-x86-64-posix wine wine64 imagemagick
 )
 
 say() { printf '\033[1m==> %s\033[0m\n' "$*"; }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails on an include that crosses a floor the wrong way. app/ is built in floors, each
 # including only the floors below it:
-#   home      shell/home_screens/, shell/my_app.*, shell/main.cpp: the only files that know
+#   home      shell/home_screens/, shell/my_app.*, shell/main.cpp, shell/start_up.*,
+#             shell/engine_entry.*: the only files that know
 #             every screen; nothing else includes them
 #   features  the subsystem folders (pos/, printing/, ...): their screens, and in <folder>/core/
 #             their classes without widgets. A core includes no screen header (of any folder),
@@ -67,7 +68,7 @@ report() {  # file:line  message
 #   home | kit-core | kit-ui | records | core:<folder> | feature:<folder> | other
 floor_of() {
   case "$1" in
-    shell/home_screens/*|shell/my_app.h|shell/my_app.cpp|shell/main.cpp) floor=home ;;
+    shell/home_screens/*|shell/my_app.h|shell/my_app.cpp|shell/main.cpp|shell/start_up.*|shell/engine_entry.*) floor=home ;;
     shell/api/*|shell/l10n/*) floor=kit-core ;;
     shell/global/*/*) floor=kit-ui ;;
     shell/global/*) floor=kit-core ;;

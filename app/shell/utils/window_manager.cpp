@@ -96,11 +96,18 @@ void WindowManager::close()
     m_closing = false;
 }
 
+bool WindowManager::interceptClose()
+{
+    if (!m_preventClose || m_closing)
+        return false;
+    Q_EMIT closeRequested();
+    return true;
+}
+
 bool WindowManager::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window && event->type() == QEvent::Close && m_preventClose && !m_closing) {
+    if (watched == m_window && event->type() == QEvent::Close && interceptClose()) {
         event->ignore();
-        Q_EMIT closeRequested();
         return true;
     }
     return QObject::eventFilter(watched, event);

@@ -43,6 +43,9 @@ public:
 
     void setPreventClose(bool prevent) { m_preventClose = prevent; }
     bool isPreventClose() const { return m_preventClose; }
+    // A close asked for from outside (the close button): true when the interception takes it
+    // and raises closeRequested, false when the window may close.
+    bool interceptClose();
 
 Q_SIGNALS:
     void closeRequested();
