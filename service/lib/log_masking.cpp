@@ -35,7 +35,7 @@ bool isDelimiter(char c)
 
 const std::vector<std::string>& secretKeys()
 {
-    static const std::vector<std::string> keys{"auth", "password", "session_token", "otp"};
+    static const std::vector<std::string> keys{"auth", "password", "session_token", "token", "otp"};
     return keys;
 }
 

@@ -39,7 +39,7 @@ struct RouteRequest {
     std::multimap<std::string, std::string> params;   // the decoded query
     std::multimap<std::string, std::string> headers;
     std::string body;                                  // the raw bytes
-    std::optional<nv::json::Json> json;                // the body parsed, when it is JSON
+    std::optional<nv::json::Json> json;                // the body parsed, when it is JSON; a form's fields
     StateDb& db;
     Service& service;
     Caller caller;                                     // set for Account routes
@@ -83,6 +83,14 @@ struct RouteEntry {
     std::vector<std::string> hiddenInLog;
 };
 
+// One route of the table, as list() gives it.
+struct RouteInfo {
+    std::string method;
+    std::string route;    // the exact path, or the prefix of a file store
+    Access access = Access::Open;
+    bool prefix = false;
+};
+
 // Routes by method and exact path, each with the access it needs. Each area of the service
 // adds its own in one file (routes/<area>_routes.cpp) through a register function listed in
 // routes/routes.cpp. Add routes before the service starts, or while no request is in flight.
@@ -96,6 +104,8 @@ public:
     // GETs of every path that starts with `prefix` (a file store), where no exact route is.
     void getPrefix(const std::string& prefix, Access access, Handler handler);
     const RouteEntry* find(const std::string& method, const std::string& route) const;
+    // Every route, exact ones by method and path, then the prefixes.
+    std::vector<RouteInfo> list() const;
 
 private:
     std::map<std::pair<std::string, std::string>, RouteEntry> m_routes;

@@ -438,7 +438,14 @@ void Service::Impl::dispatch(Service& service, const httplib::Request& req, http
             request.headers.emplace(name, value);
         for (const auto& [name, part] : req.files)
             request.form.emplace(name, RouteRequest::FormPart{part.filename, part.content_type, part.content});
-        if (!req.body.empty()) {
+        if (req.is_multipart_form_data()) {
+            // The fields of a form (its parts without a file name) are checked as a body is.
+            nv::json::Json fields = nv::json::Json::object();
+            for (const auto& [name, part] : req.files)
+                if (part.filename.empty() && !fields.contains(name))
+                    fields[name] = part.content;
+            request.json = std::move(fields);
+        } else if (!req.body.empty()) {
             auto parsed = nv::json::Json::parse(req.body, nullptr, false);
             if (!parsed.is_discarded())
                 request.json = std::move(parsed);
@@ -458,8 +465,13 @@ void Service::Impl::dispatch(Service& service, const httplib::Request& req, http
         res.status = 500;
         return;
     }
-    if (!fault || !fault->afterHandling)
+    // A fault that answers in the route's place answers without it: nothing is read or
+    // stored unless it comes after the handling.
+    const bool answersInstead = fault && !fault->afterHandling && (fault->status || fault->body);
+    if (!answersInstead && (!fault || !fault->afterHandling))
         handle();
+    if (answersInstead)
+        reply = Reply::action("fault", "A fault set for this route answered in its place", 200);
     if (fault && fault->body) {
         reply.body = *fault->body;
         if (!found)

@@ -3,6 +3,7 @@
 #include "service/lib/password_hash.h"
 #include "service/lib/routes/routes.h"
 #include "service/lib/service.h"
+#include "service_client.h"
 #include "support/local_service.h"
 
 #include "platform/sqlite/sqlite_db.h"
@@ -209,7 +210,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("kind");   // 0 status, 1 raw body, 2 delay, 3 drop
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("body");
-        QTest::newRow("another status") << 0 << 503 << "{\"response\":\"success\",\"message\":\"pong\"}";
+        QTest::newRow("another status") << 0 << 503
+                                        << "{\"response\":\"fault\",\"message\":\"A fault set for this route answered in its place\"}";
         QTest::newRow("raw body") << 1 << 200 << "{\"response\":";
         QTest::newRow("delay") << 2 << 200 << "{\"response\":\"success\",\"message\":\"pong\"}";
         QTest::newRow("dropped connection") << 3 << 0 << "";
@@ -239,6 +241,48 @@ private Q_SLOTS:
         QCOMPARE(service().log().count("nv-echo"), size_t(1));
         // Set for one request only: the next one is answered as usual.
         QCOMPARE(clientOf(service())->Get("/nv-echo")->status, 200);
+    }
+
+    // A fault with a status or a body answers in the route's place, so nothing is stored (as with
+    // a drop); after the handling the route's work is done first. A delay lets the route answer.
+    void faultsAnswerInTheRoutesPlace_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("afterHandling");
+        QTest::addColumn<int>("status");   // 0: no answer
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("a 500") << 0 << false << 500 << false;
+        QTest::newRow("a 500 after the handling") << 0 << true << 500 << true;
+        QTest::newRow("a raw body") << 1 << false << 200 << false;
+        QTest::newRow("a raw body after the handling") << 1 << true << 200 << true;
+        QTest::newRow("a delay") << 2 << false << 200 << true;
+        QTest::newRow("a drop") << 3 << false << 0 << false;
+        QTest::newRow("a drop after the handling") << 3 << true << 0 << true;
+    }
+    void faultsAnswerInTheRoutesPlace()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, afterHandling);
+        QFETCH(int, status);
+        QFETCH(bool, stored);
+        const std::vector<service::Fault> faults{service::Fault::answering(500), service::Fault::rawBody(R"({"response":"x"})"),
+                                                 service::Fault::delayed(100ms), service::Fault::dropped()};
+        service::Fault fault = faults[size_t(kind)];
+        fault.afterHandling = afterHandling;
+        fault.times = 1;
+        service().faults().set("nv-post-sales", fault);
+        const auto config = service().config();
+        const std::string salesId = "FAULT-" + std::string(QTest::currentDataTag());
+        const json::Json line{{"auth", config.accessString},     {"sales_id", salesId},
+                              {"client_id", config.demoMobile},   {"user_id", config.demoMobile},
+                              {"user_display_name", "X"},         {"business_id", service::kDemoBusinessId},
+                              {"invoice_no", salesId},            {"token_number", 1},
+                              {"product_id", "0006123a4b5c6d7e8f90000000000001"}, {"item_qty", 1.0}};
+        const size_t before = service().db().records().count(config.demoMobile, service::kDemoBusinessId, "sales");
+        const auto answer = test::postTo(service(), "nv-post-sales", json::Json::array({line}));
+        QCOMPARE(answer.status, status);
+        const size_t after = service().db().records().count(config.demoMobile, service::kDemoBusinessId, "sales");
+        QCOMPARE(after, before + (stored ? 1 : 0));
     }
 
     // A clear releases a request held by its delay, and one that came before the clear but
@@ -898,17 +942,30 @@ private Q_SLOTS:
         QCOMPARE(modeOf(dir.filePath("norvado.conf").toStdString()), 0600);
         QVERIFY(QFileInfo(dir.filePath("client")).isDir());
 
-        // A second one on the same port says so and gives up.
-        QProcess second;
-        second.start(NV_SERVICE_PROGRAM, {"--data-dir", dir.filePath("service"), "--port", port});
-        QVERIFY(second.waitForFinished(20000));
-        QVERIFY(second.exitCode() != 0);
-        QVERIFY(QString::fromUtf8(second.readAllStandardError()).contains("already in use"));
+        // Its pid file names it; a second one on the same folder says that one runs and gives up,
+        // and a second one on the same port says so.
+        QFile pidFile(dir.filePath("service/service.pid"));
+        QVERIFY(pidFile.open(QIODevice::ReadOnly));
+        QCOMPARE(pidFile.readAll().trimmed().toLongLong(), program.processId());
+        pidFile.close();
+        QProcess sameFolder;
+        sameFolder.start(NV_SERVICE_PROGRAM, {"--data-dir", dir.filePath("service"), "--port", "0"});
+        QVERIFY(sameFolder.waitForFinished(20000));
+        QVERIFY(sameFolder.exitCode() != 0);
+        QVERIFY(QString::fromUtf8(sameFolder.readAllStandardError())
+                    .contains("a service already runs on " + dir.filePath("service") + " (process "
+                              + QString::number(program.processId()) + ")"));
+        QProcess samePort;
+        samePort.start(NV_SERVICE_PROGRAM, {"--data-dir", dir.filePath("other"), "--port", port});
+        QVERIFY(samePort.waitForFinished(20000));
+        QVERIFY(samePort.exitCode() != 0);
+        QVERIFY(QString::fromUtf8(samePort.readAllStandardError()).contains("already in use"));
 
         program.terminate();
         QVERIFY(program.waitForFinished(10000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
+        QVERIFY(!QFile::exists(dir.filePath("service/service.pid")));
     }
 };
 

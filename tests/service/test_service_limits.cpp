@@ -1,5 +1,6 @@
 // What the local service refuses however it is asked: overlong texts, oversized bodies, password
 // guessing; and what it keeps out of reach: its files, and the secrets in its request log.
+#include "service/lib/digest.h"
 #include "service/lib/gzip.h"
 #include "service/lib/log_masking.h"
 #include "service/lib/routes/routes.h"
@@ -191,7 +192,7 @@ private Q_SLOTS:
         QTest::newRow("every record") << R"([{"auth":"a","x":1},{ "auth" : "b" }])" << R"([{"auth":"***","x":1},{ "auth" : "***" }])";
         // An escaped quote inside a value (written without a raw string: moc misreads one).
         QTest::newRow("token, password, code") << "{\"token\":\"t\",\"password\":\"p\\\"q\",\"otp\":1234,\"token_number\":3}"
-                                               << R"({"token":"t","password":"***","otp":"***","token_number":3})";
+                                               << R"({"token":"***","password":"***","otp":"***","token_number":3})";
         QTest::newRow("a value that only looks like a key") << R"({"note":"auth","auth":null})" << R"({"note":"auth","auth":"***"})";
         QTest::newRow("nested") << R"({"a":{"session_token":"x"}})" << R"({"a":{"session_token":"***"}})";
         QTest::newRow("not JSON") << "auth=xyz" << "auth=xyz";
@@ -201,6 +202,43 @@ private Q_SLOTS:
         QFETCH(QString, body);
         QFETCH(QString, logged);
         QCOMPARE(QString::fromStdString(service::maskJsonMembers(body.toStdString(), service::secretKeys())), logged);
+    }
+
+    // What the admin route lists is JSON whatever came, and the token of a password change is
+    // as hidden as a password.
+    void theRequestLogReadsAsJson()
+    {
+        service().log().clear();
+        const std::string changeToken = "0123456789abcdef0123456789abcdef";
+        QCOMPARE(test::postTo(service(), "nv-client-init-password-change",
+                              json::Json{{"auth", access()}, {"token", changeToken}, {"mobile", "9000000077"}})
+                     .status,
+                 200);
+        const std::string notUtf8 = "{\"note\":\"\xff\xfe caf\xc3\xa9 a\\\\b \xc3\"}";
+        QCOMPARE(test::postTo(service(), "nv-echo", notUtf8).status, 200);
+
+        auto client = test::serviceClient(service());
+        const auto listing = client->Get("/nv-admin/requests", {{"X-Admin-Token", service().config().adminToken}});
+        QVERIFY(listing && listing->status == 200);
+        json::Json entries;
+        try {
+            entries = json::Json::parse(listing->body);   // throws on bytes that are not UTF-8
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+        QVERIFY(entries.is_array() && entries.size() >= 2);
+        const json::Json& change = entries[0];
+        QCOMPARE(change.value("route", ""), std::string("nv-client-init-password-change"));
+        QVERIFY(change.value("body", "").find(R"("token":"***")") != std::string::npos);
+        QVERIFY(listing->body.find(changeToken) == std::string::npos);
+        QVERIFY(!change.contains("body_not_utf8"));
+
+        const json::Json& echo = entries[1];
+        QCOMPARE(echo.value("route", ""), std::string("nv-echo"));
+        QCOMPARE(echo.value("body", ""), std::string("{\"note\":\"\\xff\\xfe caf\xc3\xa9 a\\\\\\\\b \\xc3\"}"));
+        QCOMPARE(echo.value("body_not_utf8", false), true);
+        QCOMPARE(echo.value("body_length", 0), int(notUtf8.size()));
+        QCOMPARE(echo.value("body_sha256", ""), service::sha256Hex(notUtf8));
     }
 
     void oneTimeCodesAreMasked()

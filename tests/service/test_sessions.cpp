@@ -1,4 +1,5 @@
 // Per-account sessions on the local service: who may read and write what.
+#include "service/lib/access_check.h"
 #include "service/lib/routes/routes.h"
 #include "service/lib/service.h"
 #include "service/lib/user_store.h"
@@ -272,6 +273,80 @@ private Q_SLOTS:
         }
         const auto stored = service().db().scalar("SELECT COUNT(*) FROM sessions WHERE token_sha256 = ?", {token});
         QCOMPARE(service::storedText(*stored), std::string("0"));
+    }
+
+    // Every route, with the second owner's token, naming the first account (or its business) in
+    // one key at a time: refused before it reads or writes a thing. The table is the route list,
+    // so a route added later is walked too; an open route must say why it names no account.
+    void everyRouteBindsEveryAccountKey()
+    {
+        // Open by design: nobody is signed in yet, or what they name is checked on its own.
+        static const std::map<std::string, const char*> open{
+            {"GET nv-get-user-auth/com.norvado.app", "the auth configuration, before any sign-in"},
+            {"GET nv-sms-gateway", "the SMS gateway stand-in"},
+            {"GET nv-echo", "a diagnostic that names nobody"},
+            {"POST nv-echo", "a diagnostic that names nobody"},
+            {"POST ping-test-10001", "the reachability test"},
+            {"POST nv-client-login", "sign-in: a mobile number and its password"},
+            {"POST nv-client-logout", "ends the bearer's own session"},
+            {"POST nv-user-validate", "registration, before the account exists"},
+            {"POST nv-register-client", "an owner's registration; a further user binds \"parent\" (row above)"},
+            {"POST nv-client-init-password-change", "the reset, by a mobile number and a limit per number"},
+            {"POST nv-client-reset-password", "the reset, by the token of an opened change"},
+            {"GET product_images/", "the image store, addressed by account and business"},
+        };
+        const std::string b = kOwnerB;
+        const std::string other = m_tokens["other"];
+        json::Json own{{"auth", access()}};
+        for (const service::AccountKey& key : service::accountKeys())
+            own[std::string(key.key)] = b;
+        own["business_id"] = kBusinessB;
+        std::vector<std::string> keys{"business_id"};
+        for (const service::AccountKey& key : service::accountKeys())
+            keys.emplace_back(key.key);
+
+        const auto stateOfA = [&] {
+            const auto records = service().db().scalar(
+                "SELECT COUNT(*) || '/' || COALESCE(SUM(LENGTH(body)), 0) FROM records WHERE account = ?", {ownerA()});
+            const auto shops = service().db().scalar(
+                "SELECT COUNT(*) || '/' || COALESCE(SUM(LENGTH(record)), 0) FROM businesses WHERE client_id = ?", {ownerA()});
+            const auto users = service().db().scalar(
+                "SELECT COUNT(*) || '/' || GROUP_CONCAT(mobile || role || status) FROM users WHERE parent = ?", {ownerA()});
+            return service::storedText(*records) + " " + service::storedText(*shops) + " " + service::storedText(*users);
+        };
+        const std::string before = stateOfA();
+        int walked = 0;
+        for (const service::RouteInfo& route : service().routes().list()) {
+            const std::string name = route.method + " " + route.route;
+            if (route.access == service::Access::Open) {
+                QVERIFY2(open.contains(name), qPrintable(QString::fromStdString(name + " is open: say why, or make it an Account route")));
+                continue;
+            }
+            if (route.access == service::Access::Admin) {
+                auto client = test::serviceClient(service());
+                const httplib::Headers bearer{{"Authorization", "Bearer " + other}};
+                const auto answer = route.method == "GET" ? client->Get("/" + route.route, bearer)
+                                                          : client->Post("/" + route.route, bearer, json::dump(own), "application/json");
+                QVERIFY2(answer && answer->status == 403, name.c_str());
+                continue;
+            }
+            QVERIFY2(route.method == "POST", qPrintable(QString::fromStdString(name + ": an Account route takes a body")));
+            // The body of the second account's own passes the account check.
+            const auto baseline = post(route.route, own, other);
+            QVERIFY2(baseline.status != 401 && baseline.status != 403, (name + ": " + baseline.body).c_str());
+            for (const std::string& key : keys) {
+                json::Json body = own;
+                body[key] = key == "business_id" ? std::string(service::kDemoBusinessId) : ownerA();
+                for (const json::Json& shape : {body, json::Json::array({body})}) {
+                    const auto answer = post(route.route, shape, other);
+                    QVERIFY2(answer.status == 403 && answer.response() == "forbidden",
+                             (name + " naming A in \"" + key + "\": " + std::to_string(answer.status) + " " + answer.body).c_str());
+                    ++walked;
+                }
+            }
+        }
+        QVERIFY(walked > 300);
+        QCOMPARE(stateOfA(), before);
     }
 
     // Without sessions the access string alone lets in, and nobody is handed a token.

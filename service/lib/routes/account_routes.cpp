@@ -83,6 +83,7 @@ void requireAddUserRight(const RouteRequest& req, const std::string& parent)
     if (!req.service.sessionsRequired())
         return;
     const Session session = requireSession(req);
+    bindToSession(req.parsedBody(), session, req.db, "body");
     if (session.account != parent)
         throw Forbidden("body: \"parent\" is not the signed-in account");
     if (session.role != "Admin")

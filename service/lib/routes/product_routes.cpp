@@ -203,24 +203,15 @@ std::filesystem::path imageFile(const Service& service, const std::string& clien
 }
 
 // Multipart: "auth", "client_id", "business_id", "product_id", "image_url", "barcode" and the
-// file "image", kept per client, business and file name.
+// file "image", kept per client, business and file name. The fields are checked as a body is.
 Reply addProductImage(const RouteRequest& req)
 {
-    nv::json::Json fields = nv::json::Json::object();
-    for (const auto& [name, part] : req.form)
-        if (name != "image" && !fields.contains(name))
-            fields[name] = part.content;
-    const auto image = req.form.find("image");
-    RouteRequest checked = req;
-    checked.json = fields;
-    checked.body = nv::json::dump(fields);
-    const Caller caller =
-        checkAccount(checked, req.service.config().accessString, req.service.sessionsRequired());
-    const BodyFields body(fields, "form");
-    const std::string businessId = body.text("business_id");
+    const Caller& caller = req.caller;
+    const std::string businessId = req.fields().text("business_id");
     if (!ownsBusiness(req.db, caller.account, businessId))
         return Reply::action("not exists", "No such business in this account");
-    if (image == req.form.end())
+    const auto image = req.form.find("image");
+    if (image == req.form.end() || image->second.fileName.empty())
         throw BadRequest("form: the file \"image\" is missing");
     if (!isImageName(image->second.fileName))
         throw BadRequest("form: the file name must read <hex>.webp or <hex>-<hex>.webp");
@@ -264,7 +255,7 @@ void registerProductRoutes(RouteTable& table)
     table.post("nv-delete-product", Access::Account, deleteProduct);
     table.post("nv-add-product-category", Access::Account, [](const RouteRequest& req) { return keepCategory(req, true); });
     table.post("nv-edit-product-category", Access::Account, [](const RouteRequest& req) { return keepCategory(req, false); });
-    table.post("nv-add-product-image", Access::Open, addProductImage);
+    table.post("nv-add-product-image", Access::Account, addProductImage);
     // The form holds the access string: the log keeps it as "***" whole.
     table.hideInLog("nv-add-product-image", {"auth"});
     table.getPrefix(kImagePrefix, Access::Open, productImage);
