@@ -106,25 +106,22 @@ QCoro::Task<> ShopList::_shopList()
     Mounted mounted(this);
     m_loading.setLoading({&isBusy});
     const AppData& data = appData();
-    std::optional<ApiResponse> answer;
-    try {
-        answer = co_await CallApi().postData(requestBody(data.globalAuth, "user_id", data.globalClientId),
-                                             QStringLiteral("get-shops"));
-    } catch (const std::exception&) {
-    }
+    ListAnswer<ShopListModel> shops = co_await fetchRecords<ShopListModel>(
+        requestBody(data.globalAuth, "user_id", data.globalClientId), QStringLiteral("get-shops"));
     if (!mounted)
         co_return;
-    QList<ShopListModel> shops;
     _setLoadingFalse();
-    if (!answer || answer->status != 200 || !models::tryReadList(answer->body, shops)) {
+    if (!shops.loaded() || shops.partly()) {
         QPointer<ShopList> self = this;
-        globalNoConnectivity(this, [self] {
-            if (self)
-                self->_shopList();
-        });
-        co_return;
+        tellListStatus(this, shops, L10n::pick(QStringLiteral("business list"), QStringLiteral("قائمة الأنشطة التجارية")),
+                       [self] {
+                           if (self)
+                               self->_shopList();
+                       });
     }
-    appData().globalShops = std::move(shops);
+    if (!shops)
+        co_return;
+    appData().globalShops = std::move(shops.records);
     rebuild();
 }
 

@@ -200,26 +200,20 @@ QCoro::Task<> CustomerList::_fetchCustomers()
     Mounted mounted(this);
     m_loading.setLoading({&m_busy});
     const nv::json::Json body = customer_rules::listBody(appData(), m_search);
-    std::optional<ApiResponse> answer;
-    try {
-        answer = co_await CallApi().postData(body, QStringLiteral("nv-get-customers"));
-    } catch (const std::exception&) {
-    }
+    ListAnswer<CustomerListModel> list = co_await fetchRecords<CustomerListModel>(body, QStringLiteral("nv-get-customers"));
     if (!mounted)
         co_return;
-    QList<CustomerListModel> list;
-    const bool ok = answer && answer->status == 200 && models::tryReadList(answer->body, list);
     _setLoadingFalse();
-    if (!ok) {
+    if (!list) {
         QPointer<CustomerList> self = this;
-        globalNoConnectivity(this, [self] {
+        tellListStatus(this, list, t("customer list", "قائمة العملاء"), [self] {
             if (self)
                 self->_fetchCustomers();
         });
         co_return;
     }
-    m_totals = customer_rules::totals(list);
-    appData().globalCustomers = std::move(list);
+    m_totals = customer_rules::totals(list.records);
+    appData().globalCustomers = std::move(list.records);
     m_tiles->setCount(int(appData().globalCustomers.size()));
     rebuild();
 }

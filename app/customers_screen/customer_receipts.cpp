@@ -177,27 +177,23 @@ QCoro::Task<> CustomerReceipts::_receiptList()
     const DateRange range = m_dates->range();
     const nv::json::Json body =
         receipt_rules::body(appData(), range, m_customer.value(QStringLiteral("customer_id")));
-    std::optional<ApiResponse> answer;
-    try {
-        answer = co_await CallApi().postData(body, QStringLiteral("nv-get-customer-payments"));
-    } catch (const std::exception&) {
-    }
+    ListAnswer<CustomerPaymentsModel> list =
+        co_await fetchRecords<CustomerPaymentsModel>(body, QStringLiteral("nv-get-customer-payments"));
     // What a load brings after the screen has gone is dropped: the list stays empty.
     if (!mounted)
         co_return;
-    QList<CustomerPaymentsModel> list;
-    const bool ok = answer && answer->status == 200 && models::tryReadList(answer->body, list);
     _setLoadingFalse();
-    if (!ok) {
+    if (!list) {
         QPointer<CustomerReceipts> self = this;
-        globalNoConnectivity(this, [self] {
-            if (self)
-                self->_receiptList();
-        });
+        tellListStatus(this, list, L10n::pick(QStringLiteral("list of payments"), QStringLiteral("قائمة المدفوعات")),
+                       [self] {
+                           if (self)
+                               self->_receiptList();
+                       });
         co_return;
     }
-    m_totals = receipt_rules::totals(list);
-    appData().globalCustomerPayments = std::move(list);
+    m_totals = receipt_rules::totals(list.records);
+    appData().globalCustomerPayments = std::move(list.records);
     m_shownRange = range;
     m_model->reload();
     rebuild();

@@ -243,28 +243,24 @@ QCoro::Task<> CategoryScreen::_getCategories()
     refresh();
     AppData& d = appData();
     const json::Json body = requestBody(d.globalAuth, "client_id", d.globalClientId, d.globalBusinessId);
-    std::optional<QList<ProductCategoryModel>> read;
-    try {
-        const QByteArray answer =
-            requireStatusOk(co_await CallApi().postData(body, QStringLiteral("nv-get-product-category")));
-        read = models::readList<ProductCategoryModel>(answer);
-    } catch (const std::exception&) {
-    }
+    ListAnswer<ProductCategoryModel> read =
+        co_await fetchRecords<ProductCategoryModel>(body, QStringLiteral("nv-get-product-category"));
     if (read) {
         // A late answer still fills the lists.
-        d.globalProductCategories = *read;
-        d.globalCategoryList = std::move(*read);
+        d.globalProductCategories = read.records;
+        d.globalCategoryList = read.records;
     }
     if (!mounted) {
         d.globalIsLoading = false;
         co_return;
     }
     _setLoadingFalse();
-    if (!read)
-        globalNoConnectivity(this, [self = QPointer<CategoryScreen>(this)] {
-            if (self)
-                self->_getCategories();
-        });
+    if (!read.loaded() || read.partly())
+        tellListStatus(this, read, L10n::pick(QStringLiteral("category list"), QStringLiteral("قائمة الفئات")),
+                       [self = QPointer<CategoryScreen>(this)] {
+                           if (self)
+                               self->_getCategories();
+                       });
 }
 
 }  // namespace nv

@@ -324,6 +324,33 @@ void readRecords(const ReadTableBase& table, const element& list, void* records,
     readList(table, list, records, ops);
 }
 
+void readReadableRecords(const ReadTableBase& table, const char* data, qsizetype size, void* records,
+                         const ListOps& ops, ReadableRecords& outcome)
+{
+    const element value = json::Reader::shared().parse(std::string_view(data, static_cast<std::size_t>(size)));
+    if (value.type() != element_type::ARRAY)
+        failType("a list", value);
+    const simdjson::dom::array list = value.get_array().value_unsafe();
+    ops.clear(records);
+    ops.reserve(records, static_cast<qsizetype>(list.size()));
+    Cursor cursor(table);
+    qsizetype kept = 0;
+    std::size_t index = 0;
+    for (element item : list) {
+        try {
+            readObject(table, item, ops.append(records), cursor);
+            ++kept;
+        } catch (json::ReadError& e) {
+            ops.resize(records, kept);
+            e.insideItem(index);
+            if (!outcome.firstBad)
+                outcome.firstBad = e;
+            ++outcome.skipped;
+        }
+        ++index;
+    }
+}
+
 namespace {
 
 // Reads item i into its place; false, with the error (and the item's index in it), when it fails.

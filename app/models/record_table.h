@@ -300,6 +300,16 @@ void readRecords(const ReadTableBase& table, const simdjson::dom::element& list,
                  const ListOps& ops);
 void readRecordsText(const ReadTableBase& table, const char* data, qsizetype size, qsizetype capacity,
                      void* records, const ListOps& ops);
+// What a list read record by record left out: how many records did not read, and where the
+// first of them went wrong.
+struct ReadableRecords {
+    qsizetype skipped = 0;
+    std::optional<json::ReadError> firstBad;
+};
+// The records of a list text that read, in their order; a text that is not JSON, or not a
+// list, still throws json::ReadError.
+void readReadableRecords(const ReadTableBase& table, const char* data, qsizetype size, void* records,
+                         const ListOps& ops, ReadableRecords& outcome);
 // Throws json::EncodeError for a decimal that is not finite.
 json::Json writeRecord(const WriteTableBase& table, const void* record);
 
@@ -357,6 +367,16 @@ bool tryReadList(const Text& text, QList<T>& target, QString* error = nullptr)
             *error = QString::fromStdString(e.what());
         return false;
     }
+}
+
+// As readList, but a record that does not read is left out rather than failing the list
+// (`outcome` says how many and where the first went wrong).
+template <class T>
+QList<T> readReadableList(QByteArrayView text, ReadableRecords& outcome)
+{
+    QList<T> out;
+    readReadableRecords(T::readTable(), text.data(), text.size(), &out, listOpsOf<T>(), outcome);
+    return out;
 }
 
 template <class T>

@@ -196,7 +196,7 @@ QCoro::Task<> SalesReturnedList::_salesReturnList()
     m_loading.setLoading({&m_isLoading});
     const json::Json body =
         ReturnedSalesRules::listBody(m_search->text(), m_dates->startDate(), m_dates->endDate(), m_customerId);
-    std::optional<QList<ReturnedSalesListModel>> list =
+    ListAnswer<ReturnedSalesListModel> list =
         co_await fetchRecords<ReturnedSalesListModel>(body, QStringLiteral("nv-get-returned-sales"));
     if (!mounted)
         co_return;
@@ -207,13 +207,14 @@ QCoro::Task<> SalesReturnedList::_salesReturnList()
         co_return;
     if (!list) {
         QPointer<SalesReturnedList> self = this;
-        globalNoConnectivity(this, [self] {
-            if (self)
-                self->_salesReturnList();
-        });
+        tellListStatus(this, list, L10n::pick(QStringLiteral("returns list"), QStringLiteral("قائمة المرتجعات")),
+                       [self] {
+                           if (self)
+                               self->_salesReturnList();
+                       });
         co_return;
     }
-    appData().globalReturnedSales = std::move(*list);
+    appData().globalReturnedSales = std::move(list.records);
     m_model->reload();
     rebuild();
 }

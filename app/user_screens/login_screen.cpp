@@ -2,6 +2,7 @@
 
 #include "business_screen/core/business_lookup.h"
 #include "shell/api/api_conventions.h"
+#include "shell/api/app_exception.h"
 #include "shell/api/call_api.h"
 #include "shell/global/app_data.h"
 #include "shell/global/controls/text_field.h"
@@ -353,9 +354,10 @@ QCoro::Task<> LoginScreen::_userLogin()
     body["mobile"] = mobile.toStdString();
     body["password"] = password.toStdString();
 
-    enum class Next { Lost, SignedIn, Blocked, Refused, NotRegistered, Other } next = Next::Lost;
+    enum class Next { Lost, Unreadable, SignedIn, Blocked, Refused, NotRegistered, Other } next = Next::Lost;
     QString response;
     QString message;
+    std::optional<json::ReadError> unreadable;
     try {
         const QString route = QStringLiteral("nv-client-login");
         QCoro::Task<std::optional<ApiResponse>> request = CallApi().postData(body, route);
@@ -382,6 +384,12 @@ QCoro::Task<> LoginScreen::_userLogin()
         } else {
             next = Next::Other;
         }
+    } catch (const json::ReadError& e) {
+        next = Next::Unreadable;
+        unreadable = e;
+    } catch (const AnswerFormatException& e) {
+        next = Next::Unreadable;
+        unreadable = json::ReadError(e.message().toStdString());
     } catch (const std::exception&) {
         next = Next::Lost;
     }
@@ -389,6 +397,9 @@ QCoro::Task<> LoginScreen::_userLogin()
         co_return;
     _setLoadingFalse();
     switch (next) {
+    case Next::Unreadable:
+        unreadableAnswer(this, SignedInUser::answerName(), *unreadable, [this] { _userLogin(); });
+        break;
     case Next::SignedIn:
         _getBusinessId();
         break;
@@ -457,6 +468,11 @@ QCoro::Task<> LoginScreen::_getBusinessId()
     case BusinessLookupOutcome::Failed:
         _setLoadingFalse();
         noConnectivity(this, [this] { _getBusinessId(); });
+        co_return;
+    case BusinessLookupOutcome::Unreadable:
+        _setLoadingFalse();
+        unreadableAnswer(this, businessLookupAnswerName(), result.error.value_or(json::ReadError("no answer")),
+                         [this] { _getBusinessId(); });
         co_return;
     }
 }

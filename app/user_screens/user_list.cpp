@@ -35,18 +35,6 @@ namespace nv {
 
 namespace {
 
-QList<UserListModel> readUsers(const QByteArray& body)
-{
-    simdjson::dom::array array;
-    if (json::Reader::shared().parse(std::string_view(body.constData(), size_t(body.size()))).get(array)
-        != simdjson::SUCCESS)
-        throw AnswerFormatException(QStringLiteral("the answer is not a JSON array"));
-    QList<UserListModel> users;
-    for (simdjson::dom::element element : array)
-        users.append(UserListModel::fromJson(element));
-    return users;
-}
-
 const bool UserListModel::*const kRightMembers[kUserRightCount] = {
     &UserListModel::userAddProduct, &UserListModel::userEditProduct, &UserListModel::userDeleteProduct,
     &UserListModel::userExportStock, &UserListModel::userChangeProductNameBasket,
@@ -274,22 +262,15 @@ QCoro::Task<> UserList::_userList()
     setLoading();
     const AppData& data = appData();
     nv::json::Json body = requestBody(data.globalAuth, "client_id", data.globalClientId);
-    std::optional<QList<UserListModel>> users;
-    try {
-        const std::optional<ApiResponse> reply = co_await CallApi().postData(body, QStringLiteral("nv-get-users"));
-        if (!mounted)
-            co_return;
-        users = readUsers(requireStatusOk(reply));
-    } catch (...) {
-        users.reset();
-    }
+    ListAnswer<UserListModel> users = co_await fetchRecords<UserListModel>(body, QStringLiteral("nv-get-users"));
     if (!mounted)
         co_return;
     if (users)
-        appData().globalUsers = *users;
+        appData().globalUsers = users.records;
     _setLoadingFalse();
-    if (!users)
-        globalNoConnectivity(this, [this] { _userList(); });
+    if (!users.loaded() || users.partly())
+        tellListStatus(this, users, L10n::pick(QStringLiteral("user list"), QStringLiteral("قائمة المستخدمين")),
+                       [this] { _userList(); });
 }
 
 namespace {

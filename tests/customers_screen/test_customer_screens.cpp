@@ -134,6 +134,52 @@ private Q_SLOTS:
         d.globalUserRecordCustomerPayments = true;
     }
 
+    // An answer that does not read is not a lost connection: the list says it could not be read,
+    // names where, keeps the customers it showed, and Retry asks again.
+    void unreadableAnswerKeepsTheList_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("place");
+        QTest::newRow("garbage") << "<html>502 Bad Gateway</html>" << "it is not in the form Norvado reads";
+        QTest::newRow("wrong shape") << R"({"customers":[]})" << "it is not in the form Norvado reads";
+        QTest::newRow("one bad record of 156") << "$LONG" << R"(record 17, key "due_amount")";
+    }
+    void unreadableAnswerKeepsTheList()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, place);
+        auto f = openList();
+        const QList<CustomerListModel> shown = appData().globalCustomers;
+        QVERIFY(shown.size() > 1);
+        const QString totals = f->screen->findChild<QLabel*>(QStringLiteral("totals"))->text();
+        if (answer == QLatin1String("$LONG")) {
+            json::Json list = json::Json::array();
+            for (int i = 0; i < 156; ++i)
+                list.push_back({{"customer_id", "c" + std::to_string(i)}, {"name", "Customer " + std::to_string(i)},
+                                {"due_amount", "1.00"}});
+            list[16]["due_amount"] = 12.5;
+            answer = QString::fromStdString(json::dump(list));
+        }
+        svc().faults().set("nv-get-customers", Fault::rawBody(answer.toStdString()));
+        const size_t asked = svc().log().count("nv-get-customers");
+        f->screen->refresh();
+        QTRY_VERIFY(ModalOverlay::top(&f->root));
+        const QString said = test::topDialogText(&f->root);
+        QVERIFY2(said.contains("COULD NOT BE READ") && said.contains("customer list") && said.contains(place)
+                     && !said.contains("NO INTERNET"),
+                 qPrintable(said));
+        QCOMPARE(appData().globalCustomers.size(), shown.size());
+        QCOMPARE(appData().globalCustomers.first().customerId, shown.first().customerId);
+        QCOMPARE(f->screen->findChild<QLabel*>(QStringLiteral("totals"))->text(), totals);
+        svc().clearFaults();
+        auto* dialog = qobject_cast<NetworkDialog*>(ModalOverlay::top(&f->root)->panel());
+        QVERIFY(dialog);
+        dialog->actionButton()->click();
+        QTRY_COMPARE(svc().log().count("nv-get-customers"), asked + 2);
+        QTRY_VERIFY(!f->screen->isBusy());
+        QTRY_VERIFY(!ModalOverlay::top(&f->root));
+    }
+
     void listShowsTheServiceCustomersWithoutTheCashParties()
     {
         CustomerListModel cash;

@@ -294,6 +294,23 @@ private Q_SLOTS:
         QCOMPARE(target[0].salesId, QStringLiteral("C"));
     }
 
+    // Read record by record: the records that read, in order, and where the first that did not
+    // went wrong; a text that is no list still fails whole.
+    void readableRecordsLeaveOutTheBadOnes()
+    {
+        nv::models::ReadableRecords left;
+        const auto read = nv::models::readReadableList<nv::SalesListModel>(QByteArrayView(
+            R"([{"sales_id":"A"},{"bill_amount":1},{"sales_id":"C"},{"total_cost":[]}])"), left);
+        QCOMPARE(read.size(), 2);
+        QCOMPARE(read[1].salesId, QStringLiteral("C"));
+        QCOMPARE(left.skipped, 2);
+        QVERIFY(left.firstBad);
+        QCOMPARE(QString::fromStdString(left.firstBad->where()), QStringLiteral("[1].bill_amount"));
+        nv::models::ReadableRecords none;
+        QVERIFY_THROWS_EXCEPTION(ReadError, nv::models::readReadableList<nv::SalesListModel>(QByteArrayView(R"({"a":1})"), none));
+        QVERIFY_THROWS_EXCEPTION(ReadError, nv::models::readReadableList<nv::SalesListModel>(QByteArrayView("[{"), none));
+    }
+
     void returnLineDefaultsAreZero()
     {
         const auto lines = nv::models::readList<nv::ReturnSalesInvoiceModel>(QByteArrayView("[{\"rtnd_qty\":\"1\"}]"));

@@ -206,6 +206,48 @@ private Q_SLOTS:
         QTRY_COMPARE(appData().globalSalesInvoice.size(), 2);
     }
 
+    // An answer that does not read is not a lost connection: the list says it could not be read,
+    // names where, and keeps the sales and totals it showed.
+    void unreadableAnswerKeepsTheList_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("place");
+        QTest::newRow("garbage") << "<html>502 Bad Gateway</html>" << "it is not in the form Norvado reads";
+        QTest::newRow("wrong shape") << R"({"sales":[]})" << "it is not in the form Norvado reads";
+        QTest::newRow("one bad record of 40") << "$LONG" << R"(record 17, key "bill_amount")";
+    }
+    void unreadableAnswerKeepsTheList()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, place);
+        json::Json lines = json::Json::array();
+        lines.push_back(saleLine("S1", "00001/INV", "p1", 1, 100));
+        lines.push_back(saleLine("S2", "00002/INV", "p2", 2, 50));
+        seed(lines);
+        test::ScreenFixture<SalesList> f(new SalesList(QString(), QString()));
+        QTRY_COMPARE(appData().globalSalesList.size(), 2);
+        QTRY_VERIFY(!f.screen->isLoading());
+        if (answer == QLatin1String("$LONG")) {
+            json::Json list = json::Json::array();
+            for (int i = 0; i < 40; ++i)
+                list.push_back({{"sales_id", "L" + std::to_string(i)}, {"invoice_no", std::to_string(i)},
+                                {"bill_amount", "10.00"}});
+            list[16]["bill_amount"] = 12.5;
+            answer = QString::fromStdString(json::dump(list));
+        }
+        svc().faults().set("nv-get-sales", Fault::rawBody(answer.toStdString()));
+        f.screen->refresh();
+        QTRY_VERIFY(ModalOverlay::top(&f.root));
+        const QString said = test::topDialogText(&f.root);
+        QVERIFY2(said.contains("COULD NOT BE READ") && said.contains("sales list") && said.contains(place)
+                     && !said.contains("NO INTERNET"),
+                 qPrintable(said));
+        QTRY_VERIFY(!f.screen->isLoading());
+        QCOMPARE(appData().globalSalesList.size(), 2);
+        QCOMPARE(f.screen->model()->rowCount(), 2);
+        QCOMPARE(appData().globalSalesList.at(1).totalPrice + appData().globalSalesList.at(0).totalPrice, 200.0);
+    }
+
     void searchNeedsFourCharactersAndMatchesLiterally()
     {
         json::Json lines = json::Json::array();

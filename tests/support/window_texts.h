@@ -57,6 +57,19 @@ private:
     QStringList m_texts;
 };
 
+// The texts of the dialog on top of the window of `w`, joined by blanks; empty when none is up.
+inline QString topDialogText(QWidget* w)
+{
+    ModalOverlay* top = ModalOverlay::top(w);
+    if (!top || !top->panel())
+        return {};
+    QStringList parts;
+    for (QLabel* l : top->panel()->findChildren<QLabel*>())
+        if (!l->text().isEmpty())
+            parts << l->text();
+    return parts.join(QLatin1Char(' '));
+}
+
 // The file the share sheet on top of the window of `w` offers; empty when it is not on top.
 inline QString sharedFileName(QWidget* w)
 {

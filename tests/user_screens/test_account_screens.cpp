@@ -23,6 +23,7 @@
 #include "support/wait_for.h"
 
 #include "service/lib/routes/routes.h"
+#include "service/lib/state_db.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -67,6 +68,15 @@ struct Env {
     {
         const auto entry = local->service().log().last(route);
         return entry ? nv::json::Json::parse(entry->body) : nv::json::Json();
+    }
+    // The service holds a password change opened under this token, for this number; its log
+    // keeps the token as "***".
+    bool changeOpened(const QString& token, const std::string& mobile) const
+    {
+        const auto held = local->service().db().scalar("SELECT mobile FROM password_tokens WHERE token = ?",
+                                                       {token.toStdString()});
+        return held && service::storedText(*held) == mobile
+               && lastBody("nv-client-init-password-change")["token"] == "***";
     }
     std::vector<std::string> lastKeys(const char* route) const
     {
@@ -331,8 +341,7 @@ private Q_SLOTS:
         f.screen->verifyButton()->click();
         QTRY_VERIFY(topAs<PasswordResetOtp>(f) != nullptr);
         QCOMPARE(env.lastKeys("nv-client-init-password-change"), (std::vector<std::string>{"auth", "token", "mobile"}));
-        QCOMPARE(QString::fromStdString(env.lastBody("nv-client-init-password-change")["token"].get<std::string>()),
-                 f.screen->token());
+        QVERIFY(env.changeOpened(f.screen->token(), kOwner));
         QVERIFY(env.lastSms().startsWith(QStringLiteral("Dear user, OTP:")));
         enterCode(topAs<PasswordResetOtp>(f), env.lastCode());
         QTRY_VERIFY(topAs<ResetPasswordForm>(f) != nullptr);
@@ -352,7 +361,7 @@ private Q_SLOTS:
 
         // The same token a second time is refused.
         nv::json::Json again = {{"auth", appData().globalAuth.toStdString()},
-                                {"token", env.lastBody("nv-client-init-password-change")["token"]},
+                                {"token", f.screen->token().toStdString()},
                                 {"mobile", kOwner}, {"password", "other12"}};
         const auto answer = test::waitFor(CallApi().postData(again, QStringLiteral("nv-client-reset-password")));
         QVERIFY((nv::json::Json::parse(answer->body.toStdString())["response"]) == ("expired"));
@@ -592,8 +601,7 @@ private Q_SLOTS:
         env.local->service().db().users().update(active);
         h.screen->resetPasswordButton()->click();
         QTRY_VERIFY(topAs<UserResetPassword>(h) != nullptr);
-        QCOMPARE(QString::fromStdString(env.lastBody("nv-client-init-password-change")["token"].get<std::string>()),
-                 h.screen->token());
+        QVERIFY(env.changeOpened(h.screen->token(), "9822222222"));
         auto* form = topAs<UserResetPassword>(h);
         type(form->passwordField(), QStringLiteral("staff99"));
         type(form->confirmField(), QStringLiteral("staff99"));

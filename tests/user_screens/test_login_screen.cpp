@@ -12,6 +12,7 @@
 #include "support/fresh_store.h"
 #include "support/local_service.h"
 #include "support/screen_fixture.h"
+#include "support/window_texts.h"
 #include "support/signed_in_store.h"
 #include "user_screens/register_form.h"
 
@@ -265,6 +266,48 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return qobject_cast<MainScreen*>(w.nav->currentPage()); }, 5000));
         QCOMPARE(svc().log().count("nv-client-login"), size_t(1));
         QCOMPARE(svc().log().count("get-business-id"), size_t(2));
+    }
+
+    // A sign-in answer, or a business lookup, that does not read is not a lost connection: it is
+    // said as such, where it went wrong, nothing is kept, and Retry asks again.
+    void unreadableAnswersAreSaid_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("said");
+        const QString login = QStringLiteral("nv-client-login");
+        const QString lookup = QStringLiteral("get-business-id");
+        QTest::newRow("sign-in: garbage") << login << "<html>Bad gateway</html>" << "sign-in answer";
+        QTest::newRow("sign-in: a list") << login << "[1,2]" << "sign-in answer";
+        QTest::newRow("sign-in: a role that is no text")
+            << login << R"({"response":"success","message":"ok","role":5})" << R"(key "role")";
+        QTest::newRow("business: garbage") << lookup << "not json" << "business details";
+        QTest::newRow("business: a name that is no text")
+            << lookup << R"({"response":"success","message":"ok","business_name":[]})" << R"(key "business_name")";
+    }
+    void unreadableAnswersAreSaid()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, answer);
+        QFETCH(QString, said);
+        svc().faults().set(route.toStdString(), Fault::rawBody(answer.toStdString()));
+        LoginWindow w;
+        w.signIn(demoMobile(), demoPassword());
+        QVERIFY(QTest::qWaitFor([&] { return qobject_cast<NetworkDialog*>(w.dialog()); }, 5000));
+        QCOMPARE(w.dialog()->objectName(), QStringLiteral("UnreadableAnswerDialog"));
+        const QString text = test::topDialogText(&w.root);
+        QVERIFY2(text.contains("COULD NOT BE READ") && text.contains(said) && !text.contains("NO INTERNET"), qPrintable(text));
+        QVERIFY(!w.screen->isBusy());
+        QVERIFY(!appData().globalIsLoading);
+        if (route == QLatin1String("nv-client-login"))
+            QVERIFY(!localStorage().containsKey("username"));
+        QVERIFY(!localStorage().containsKey("business_id"));
+        QCOMPARE(w.nav->currentPage(), static_cast<QWidget*>(w.screen));
+        const size_t asked = svc().log().count(route.toStdString());
+        svc().clearFaults();
+        qobject_cast<NetworkDialog*>(w.dialog())->actionButton()->click();
+        QVERIFY(QTest::qWaitFor([&] { return qobject_cast<MainScreen*>(w.nav->currentPage()); }, 5000));
+        QCOMPARE(svc().log().count(route.toStdString()), asked + 1);
     }
 
     void goneWhileItWaitsDoesNothing_data() { test::addLeaveRows(); }

@@ -90,32 +90,26 @@ QCoro::Task<> CessList::_getCess()
     Mounted mounted(this);
     m_loading.setLoading({&isBusy});
     std::optional<ApiResponse> answer;
-    bool lost = false;
     try {
         answer = co_await CallApi().postData(CessRules::listBody(), QStringLiteral("get-cess"));
     } catch (const std::exception&) {
-        lost = true;
     }
     if (!mounted)
         co_return;
-    QList<CessListModel> list;
-    bool ok = !lost && answer && answer->status == 200;
-    if (ok) {
-        _setLoadingFalse();
-        ok = models::tryReadList(answer->body, list);
-    }
-    if (!ok) {
-        _setLoadingFalse();
+    _setLoadingFalse();
+    ListAnswer<CessListModel> list = readListAnswer<CessListModel>(answer, partlyReadRuleFor(u"get-cess"));
+    if (!list) {
         QPointer<CessList> self = this;
-        globalNoConnectivity(this, [self] {
-            if (self)
-                self->_getCess();
-        });
+        tellListStatus(this, list, L10n::pick(QStringLiteral("cess list"), QStringLiteral("قائمة الضرائب الإضافية")),
+                       [self] {
+                           if (self)
+                               self->_getCess();
+                       });
         co_return;
     }
     AppData& data = appData();
-    data.globalCessRate = CessListModel::businessRate(list);
-    data.globalCessList = std::move(list);
+    data.globalCessRate = CessListModel::businessRate(list.records);
+    data.globalCessList = std::move(list.records);
     localStorage().setString(QStringLiteral("cesses"), QString::fromUtf8(answer->body));
     rebuild();
 }

@@ -6,6 +6,7 @@
 #include "shell/global/app_data.h"
 #include "shell/global/shared_preferences_helper.h"
 #include "shell/global/stored_value.h"
+#include "shell/l10n/app_localizations.h"
 
 #include "platform/json/json_reader.h"
 
@@ -114,6 +115,11 @@ bool restoreStoredBusiness(const QStringList& keys)
     return true;
 }
 
+QString businessLookupAnswerName()
+{
+    return L10n::pick(QStringLiteral("business details"), QStringLiteral("بيانات النشاط التجاري"));
+}
+
 nv::json::Json businessLookupBody()
 {
     const auto& data = appData();
@@ -153,6 +159,14 @@ QCoro::Task<BusinessLookupResult> lookUpBusiness(std::optional<std::chrono::mill
         profile.applyTo(appData());
         extras.applyTo(appData());
         result.outcome = BusinessLookupOutcome::Found;
+    } catch (const AnswerFormatException& error) {
+        result.outcome = BusinessLookupOutcome::Unreadable;
+        result.problem = error.toString();
+        result.error = json::ReadError(error.message().toStdString());
+    } catch (const json::ReadError& error) {
+        result.outcome = BusinessLookupOutcome::Unreadable;
+        result.problem = QString::fromUtf8(error.what());
+        result.error = error;
     } catch (const AppException& error) {
         result.outcome = BusinessLookupOutcome::Failed;
         result.problem = error.toString();

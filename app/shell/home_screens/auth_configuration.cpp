@@ -191,6 +191,8 @@ QCoro::Task<SecureAuthOutcome> getSecureAuth(std::function<void()> startSignInRe
         auto& store = localStorage();
         if (!store.setAll({{QStringLiteral("auth"), appData().globalAuth}, {QStringLiteral("caption"), appData().globalCaption}}))
             throw AppException(store.errorString());
+    } catch (const AnswerFormatException&) {
+        co_return stored ? SecureAuthOutcome::GoingOnWithStored : SecureAuthOutcome::Unreadable;
     } catch (const std::exception&) {
         co_return stored ? SecureAuthOutcome::GoingOnWithStored : SecureAuthOutcome::NoConnection;
     }

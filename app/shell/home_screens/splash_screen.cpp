@@ -171,6 +171,9 @@ QCoro::Task<> SplashScreen::getSecureAuthStep()
     build();
     if (outcome == SecureAuthOutcome::NoConnection)
         noConnectivity();
+    else if (outcome == SecureAuthOutcome::Unreadable)
+        unreadableAnswer(L10n::pick(QStringLiteral("configuration"), QStringLiteral("الإعدادات")),
+                         json::ReadError("the configuration does not open"));
 }
 
 void SplashScreen::goToLogin()
@@ -235,7 +238,19 @@ QCoro::Task<> SplashScreen::lookUpBusiness()
         // An answer it cannot follow is met as a lost connection: "Retry" starts over.
         noConnectivity();
         co_return;
+    case BusinessLookupOutcome::Unreadable:
+        unreadableAnswer(businessLookupAnswerName(), result.error.value_or(json::ReadError("no answer")));
+        co_return;
     }
+}
+
+void SplashScreen::unreadableAnswer(const QString& what, const json::ReadError& error)
+{
+    if (m_noConnection)
+        return;
+    NetworkDialogOptions options;
+    options.onClose = [] { QCoreApplication::exit(0); };
+    m_noConnection = nv::unreadableAnswer(this, what, error, [this] { getSecureAuthStep(); }, options);
 }
 
 void SplashScreen::noConnectivity()

@@ -4,6 +4,7 @@
 #include "shell/global/app_data.h"
 #include "shell/global/shared_preferences_helper.h"
 #include "shell/global/stored_value.h"
+#include "shell/l10n/app_localizations.h"
 
 #include "platform/json/json_reader.h"
 
@@ -181,6 +182,11 @@ QCoro::Task<bool> SignedInUser::renewSession()
     renewal.running = false;
     Q_EMIT renewal.ended();
     co_return renewed;
+}
+
+QString SignedInUser::answerName()
+{
+    return L10n::pick(QStringLiteral("sign-in answer"), QStringLiteral("رد تسجيل الدخول"));
 }
 
 void SignedInUser::signOut(AppData& data)

@@ -10,6 +10,7 @@
 #include "support/fresh_store.h"
 #include "support/local_service.h"
 #include "support/screen_fixture.h"
+#include "support/window_texts.h"
 #include "support/signed_in_store.h"
 #include "user_screens/login_screen.h"
 
@@ -128,6 +129,36 @@ private Q_SLOTS:
             QCOMPARE(localStorage().getString("business_id"), demoBusiness());
             QCOMPARE(appData().globalEwayBillThresholdLimit, 50000.0);
         }
+    }
+
+    // The stored sign-in's business lookup, answered with what does not read: said as such (not
+    // as a lost connection), nothing stored; Retry starts over and goes on.
+    void unreadableBusinessLookupIsSaid_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("place");
+        QTest::newRow("garbage") << "<html>Bad gateway</html>" << "it is not in the form Norvado reads";
+        QTest::newRow("wrong shape") << R"([{"response":"success"}])" << "it is not in the form Norvado reads";
+        QTest::newRow("a profile text that is no text")
+            << R"({"response":"success","message":"found","business_name":7})" << R"(key "business_name")";
+    }
+    void unreadableBusinessLookupIsSaid()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, place);
+        svc().faults().set("get-business-id", Fault::rawBody(answer.toStdString()));
+        QVERIFY(test::storeSignIn(demoMobile()));
+        SplashWindow w;
+        QVERIFY(QTest::qWaitFor([&] { return w.splash && w.splash->noConnectionDialog(); }, 5000));
+        NetworkDialog* dialog = w.splash->noConnectionDialog();
+        QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("COULD NOT BE READ"));
+        const QString said = test::topDialogText(&w.root);
+        QVERIFY2(said.contains("business details") && said.contains(place), qPrintable(said));
+        QVERIFY(!localStorage().containsKey("business_id"));
+        svc().clearFaults();
+        dialog->actionButton()->click();
+        QVERIFY(QTest::qWaitFor([&] { return w.route() == QLatin1String("/home"); }, 5000));
+        QCOMPARE(localStorage().getString("business_id"), demoBusiness());
     }
 
     // Without the service the stored access string and business carry the start to the frame.
