@@ -15,6 +15,7 @@
 #include "shell/global/controls/spinners.h"
 #include "shell/global/controls/text_field.h"
 #include "shell/global/dialogs/alert_dialog.h"
+#include "shell/global/dialogs/network_dialogs.h"
 #include "shell/global/dialogs/show_toast.h"
 #include "shell/global/shared_preferences.h"
 #include "shell/global/shared_preferences_helper.h"
@@ -215,7 +216,7 @@ void StockList::build()
         m_search->clearFocus();
         searchText.clear();
         endCount = 1000000;
-        _getInventory();
+        _getInventory(true);
         QTimer::singleShot(0, this, [this] { m_search->clear(); });
     });
     titleRow->addWidget(m_reload);
@@ -432,17 +433,23 @@ void StockList::_setLoadingFalse()
     m_loading.setLoadingFalse({});
 }
 
-QCoro::Task<> StockList::_getInventory()
+QCoro::Task<> StockList::_getInventory(bool evenWhenFresh)
 {
     Mounted mounted(this);
     catalog().showAllInStockList();
     catalog().showAllInDrawer();
+    // The list the service sent a moment ago is the one on show: no second one is read for it.
+    if (!evenWhenFresh && inventory_loader::isFresh()) {
+        _getInventorySum();
+        reloadTable();
+        co_return;
+    }
     isLoading = true;
     _getInventorySum();
     reloadTable();
-    QCoro::Task<bool> load =
-        inventory_loader::fetchList(stock_rules::loadBody(appData()), {}, inventory_loader::ListOrder::AsAnswered);
-    const bool loaded = co_await std::move(load);
+    QCoro::Task<inventory_loader::Fetched> load =
+        inventory_loader::fetchList(stock_rules::loadBody(appData()), inventory_loader::ListOrder::AsAnswered);
+    const inventory_loader::Fetched loaded = co_await std::move(load);
     appData().globalIsLoading = false;
     if (!mounted)
         co_return;
@@ -452,6 +459,16 @@ QCoro::Task<> StockList::_getInventory()
     _setLoadingFalse();
     _getInventorySum();
     reloadTable();
+    // A lost connection stays silent (the list on show stands); an answer that does not read is
+    // said, once for all the loads that shared it.
+    if (loaded.outcome == inventory_loader::Fetched::Outcome::Unreadable && loaded.firstToTell()) {
+        QPointer<StockList> self = this;
+        unreadableAnswer(this, t("product list", "قائمة المنتجات"), loaded.error.value_or(json::ReadError("no list")),
+                         [self] {
+                             if (self)
+                                 self->_getInventory(true);
+                         });
+    }
 }
 
 QCoro::Task<> StockList::_updateInventory()

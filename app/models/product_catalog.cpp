@@ -114,37 +114,47 @@ ProductCatalog& ProductCatalog::operator=(const ProductCatalog& other)
 }
 
 ProductCatalog::ProductCatalog(ProductCatalog&& other) noexcept
-    : m_records(std::move(other.m_records)),
-      m_alive(std::move(other.m_alive)),
-      m_order(std::move(other.m_order)),
-      m_revision(other.m_revision)
 {
-    m_stock.m_all = other.m_stock.m_all;
-    m_stock.m_ownOrder = other.m_stock.m_ownOrder;
-    m_stock.m_slots = std::move(other.m_stock.m_slots);
-    m_drawer.m_all = other.m_drawer.m_all;
-    m_drawer.m_ownOrder = other.m_drawer.m_ownOrder;
-    m_drawer.m_slots = std::move(other.m_drawer.m_slots);
+    takeFrom(other);
+    m_revision = other.m_revision;
     other.clear();
 }
 
 ProductCatalog& ProductCatalog::operator=(ProductCatalog&& other) noexcept
 {
     if (this != &other) {
-        m_records = std::move(other.m_records);
-        m_alive = std::move(other.m_alive);
-        m_order = std::move(other.m_order);
-        m_stock.m_all = other.m_stock.m_all;
-        m_stock.m_ownOrder = other.m_stock.m_ownOrder;
-        m_stock.m_slots = std::move(other.m_stock.m_slots);
-        m_drawer.m_all = other.m_drawer.m_all;
-        m_drawer.m_ownOrder = other.m_drawer.m_ownOrder;
-        m_drawer.m_slots = std::move(other.m_drawer.m_slots);
-        m_revision = other.m_revision + 1;
-        invalidateIndexes();
+        const quint64 revision = std::max(m_revision, other.m_revision) + 1;
+        takeFrom(other);
+        m_revision = revision;
         other.clear();
     }
     return *this;
+}
+
+// Records, order, views and the indexes built for them: the slots stay what they were.
+void ProductCatalog::takeFrom(ProductCatalog& other) noexcept
+{
+    m_records = std::move(other.m_records);
+    m_alive = std::move(other.m_alive);
+    m_order = std::move(other.m_order);
+    for (auto [to, from] : {std::pair{&m_stock, &other.m_stock}, std::pair{&m_drawer, &other.m_drawer}}) {
+        to->m_all = from->m_all;
+        to->m_ownOrder = from->m_ownOrder;
+        to->m_slots = std::move(from->m_slots);
+    }
+    m_indexed = std::exchange(other.m_indexed, false);
+    m_byId = std::move(other.m_byId);
+    m_byBarcode = std::move(other.m_byBarcode);
+    m_positioned = std::exchange(other.m_positioned, false);
+    m_position = std::move(other.m_position);
+    m_foldedReady = std::exchange(other.m_foldedReady, false);
+    m_foldedItem = std::move(other.m_foldedItem);
+    m_foldedBarcode = std::move(other.m_foldedBarcode);
+}
+
+void ProductCatalog::prepareIndexes()
+{
+    ensureIndexes();
 }
 
 ProductCatalog::~ProductCatalog() = default;

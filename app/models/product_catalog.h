@@ -90,7 +90,9 @@ private:
 // Loading keeps the records as read (no copy); the indexes and the folded search texts are built
 // on first use, so a load costs what the read costs.
 //
-// UI thread only. Copyable (AppData resets by assignment); a copy has views of its own records.
+// One thread at a time (the UI thread once it is AppData's; a catalogue may be made and indexed
+// on another thread and moved over). Copyable (AppData resets by assignment); a copy has views of
+// its own records.
 class ProductCatalog {
 public:
     ProductCatalog();
@@ -188,6 +190,11 @@ public:
     // Every picked quantity back to 0.
     void clearPickedQuantities();
 
+    // Builds now the lookups by product id and barcode that are otherwise built on first use, so
+    // a catalogue made on another thread is handed over ready to scan (a move keeps them). The
+    // folded texts of the searches stay for the first search.
+    void prepareIndexes();
+
     // Goes up by one with every change of records or order; a screen compares it to rebuild.
     quint64 revision() const { return m_revision; }
     void touch() { ++m_revision; }
@@ -196,6 +203,7 @@ private:
     friend class ProductView;
 
     void invalidateIndexes();
+    void takeFrom(ProductCatalog& other) noexcept;
     void ensureIndexes() const;
     void ensureFolded() const;
     void ensurePositions() const;

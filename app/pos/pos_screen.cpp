@@ -106,10 +106,17 @@ PosScreen::PosScreen(QWidget* parent)
     for (const BasketListModel& line : d.globalBasket)
         if (InventoryListModel* p = d.globalProducts.byProductId(line.productId))
             p->pickedQty = m_basket.pickedQuantity(line.barcode);
-    if (d.globalProducts.isEmpty())
-        inventory_loader::loadCached(d);
     setDrawerProducts();
     rebuild();
+    // The saved list, once per start (the main frame may have read it already).
+    [](PosScreen* self) -> QCoro::Task<> {
+        Mounted mounted(self);
+        QCoro::Task<inventory_loader::Saved> read = inventory_loader::loadSavedOnce();
+        if (co_await std::move(read) == inventory_loader::Saved::Loaded && mounted) {
+            self->setDrawerProducts();
+            self->rebuild();
+        }
+    }(this);
 
     // Sales that went up elsewhere take the offline mark away.
     connect(&OfflineSync::engine(), &OfflineSyncEngine::salesUploaded, this, &PosScreen::refresh);
@@ -130,11 +137,16 @@ PosScreen::PosScreen(QWidget* parent)
     // The product list and the customers come from the web service behind the cached copies.
     [](PosScreen* self) -> QCoro::Task<> {
         Mounted mounted(self);
-        const bool loaded = co_await inventory_loader::fetch();
-        if (!mounted)
-            co_return;
-        if (loaded)
-            self->setDrawerProducts();
+        // A list the service sent a moment ago stands (the main frame's, or this counter's
+        // before a tab switch).
+        if (!inventory_loader::isFresh()) {
+            QCoro::Task<inventory_loader::Fetched> load = inventory_loader::fetch();
+            const inventory_loader::Fetched loaded = co_await std::move(load);
+            if (!mounted)
+                co_return;
+            if (loaded)
+                self->setDrawerProducts();
+        }
         co_await inventory_loader::fetchCategories();
         if (!mounted)
             co_return;
@@ -629,6 +641,11 @@ void PosScreen::onScanHandled(const ScanOutcome& outcome)
     m_searchField->setText(outcome.code);
     if (outcome.kind == ScanOutcome::Kind::NotFound)
         ShowToast::error(this, t("COULDN'T FIND THIS ITEM", "تعذر العثور على هذا العنصر"));
+    else if (outcome.kind == ScanOutcome::Kind::ListUnreadable)
+        ShowToast::error(this, t("THE PRODUCT LIST IS MISSING: THE SAVED ONE COULD NOT BE READ",
+                                 "قائمة المنتجات غير متوفرة: تعذرت قراءة القائمة المحفوظة"));
+    else if (outcome.kind == ScanOutcome::Kind::ListMissing)
+        ShowToast::error(this, t("THE PRODUCT LIST IS NOT LOADED YET", "لم يتم تحميل قائمة المنتجات بعد"));
     m_searchField->setCursorPosition(int(m_searchField->text().size()));
     m_searchField->hideSuggestions();
     rebuild();

@@ -5,10 +5,14 @@
 #include "shell/global/dialogs/dialog_panel.h"
 #include "shell/utils/navigator.h"
 
+#include "platform/memory/process_memory.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QScreen>
 #include <QWidget>
+
+#include <cmath>
 
 namespace nv {
 
@@ -43,6 +47,13 @@ StateReport::StateReport(QWidget* window, Navigator* navigator, QObject* parent)
     , m_navigator(navigator)
     , m_service(nv::json::Json{{"done", false}})
 {
+    if (!enabled())
+        return;
+    connect(&m_stalls, &StallProbe::longestGrew, this, [this](double ms) {
+        if (ms >= 50)
+            write(QStringLiteral("stall"));
+    });
+    m_stalls.start();
 }
 
 void StateReport::write(const QString& event)
@@ -87,6 +98,9 @@ nv::json::Json StateReport::snapshot(const QString& event) const
     }
     line["service"] = m_service;
     line["raised"] = m_raised;
+    line["ui"] = {{"longest_stall_ms", std::round(m_stalls.longestMs() * 10) / 10},
+                  {"rss_kb", std::llround(memory::statusKb("VmRSS"))},
+                  {"peak_kb", std::llround(memory::statusKb("VmHWM"))}};
     return line;
 }
 

@@ -18,6 +18,7 @@
 #include "shell/global/controls/text_field.h"
 #include "shell/global/shared_preferences.h"
 #include "shell/global/shared_preferences_helper.h"
+#include "shell/global/dialogs/network_dialogs.h"
 #include "shell/utils/modal_overlay.h"
 #include "support/fresh_store.h"
 #include "support/local_service.h"
@@ -334,6 +335,43 @@ private Q_SLOTS:
         QVERIFY(test::notices(f.screen).isEmpty());
         QVERIFY(!ModalOverlay::top(f.screen));
         QVERIFY(!localStorage().getUtf8(QStringLiteral("inventory")).value_or(QByteArray()).size());
+    }
+
+    // A list the service sent a moment ago stands when the tab opens again: no second list is
+    // read for it. "Reload" asks anyway, and an answer that does not read is said as such, once,
+    // where it went wrong, the list on show kept.
+    void freshListStandsAndReloadTellsAnUnreadableAnswer()
+    {
+        {
+            test::ScreenFixture<StockList> f;
+            QTRY_VERIFY(appData().globalStockLoaded);
+            QTRY_VERIFY(!f.screen->isLoading);
+        }
+        QCOMPARE(svc().log().count("get-inventory"), size_t(1));
+        test::ScreenFixture<StockList> f;
+        QTest::qWait(100);
+        QCOMPARE(svc().log().count("get-inventory"), size_t(1));
+        QCOMPARE(shownItems(), (QStringList{"ZAATAR", "BLACK TEA", "GREEN TEA"}));
+
+        json::Json bad = json::Json::array({serviceProduct("p9", "NEW", "X", "1.00", "1.00", "2.00"),
+                                            serviceProduct("p8", "ODD", "X", "1.00", "1.00", "2.00")});
+        bad[1]["unit_price"] = 2.5;
+        svc().faults().set("get-inventory", Fault::rawBody(json::dump(bad)));
+        f.screen->findChild<QPushButton*>(QStringLiteral("reload"))->click();
+        QTRY_COMPARE(svc().log().count("get-inventory"), size_t(2));
+        QTRY_VERIFY(ModalOverlay::top(f.screen));
+        const QString said = dialogTexts(f.screen).join(QLatin1Char(' '));
+        QVERIFY2(said.contains("COULD NOT BE READ") && said.contains("product list")
+                     && said.contains(R"(record 2, key "unit_price")") && !said.contains("NO INTERNET"),
+                 qPrintable(said));
+        QTRY_VERIFY(!f.screen->isLoading);
+        QCOMPARE(shownItems(), (QStringList{"ZAATAR", "BLACK TEA", "GREEN TEA"}));
+        QCOMPARE(ModalOverlay::openDialogs(f.screen).size(), qsizetype(1));
+        // Retry asks again.
+        svc().clearFaults();
+        qobject_cast<NetworkDialog*>(ModalOverlay::top(f.screen)->panel())->actionButton()->click();
+        QTRY_COMPARE(svc().log().count("get-inventory"), size_t(3));
+        QTRY_VERIFY(!f.screen->isLoading);
     }
 };
 

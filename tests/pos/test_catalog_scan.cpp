@@ -90,9 +90,14 @@ private slots:
     void scanDecision()
     {
         AppData& d = freshCounter(QStringLiteral("VAT"));
-        d.globalProducts.replaceAll({product("p1", "8901234000019", "Milk", 50, 0, 5)});
         Basket basket(d);
         ScanLookup lookup(basket);
+        // Before any list came an unknown code means a missing list, not a missing item.
+        QCOMPARE(lookup.handleScanned(QStringLiteral("8901234000026")).kind, ScanOutcome::Kind::ListMissing);
+        d.globalProductsState.savedUnreadable = true;
+        QCOMPARE(lookup.handleScanned(QStringLiteral("8901234000026")).kind, ScanOutcome::Kind::ListUnreadable);
+        d.globalProductsState = {};
+        d.globalProducts.replaceAll({product("p1", "8901234000019", "Milk", 50, 0, 5)});
 
         ScanOutcome unknown = lookup.handleScanned(QStringLiteral("8901234000026"));
         QCOMPARE(unknown.kind, ScanOutcome::Kind::NotFound);

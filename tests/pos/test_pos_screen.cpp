@@ -602,7 +602,7 @@ private Q_SLOTS:
         QVERIFY(localStorage().remove(QStringLiteral("inventory")));
         QVERIFY(localStorage().remove(QStringLiteral("product_categories")));
         appData().globalProducts.replaceAll({});
-        QCoro::Task<bool> items = inventory_loader::fetch();
+        QCoro::Task<inventory_loader::Fetched> items = inventory_loader::fetch();
         QCoro::Task<bool> categories = inventory_loader::fetchCategories();
         if (signOut)
             appData().globalAuth.clear();
@@ -617,7 +617,7 @@ private Q_SLOTS:
     }
 
     // Two loads of the item list at once (the counter's and the main frame's) never read two
-    // lists: the second waits for the first and takes its list, or asks anew when none came.
+    // lists: the second waits for the first and shares its outcome, list or none.
     void oneItemListAtATime_data()
     {
         QTest::addColumn<int>("status");
@@ -630,11 +630,11 @@ private Q_SLOTS:
         service::FaultTable& faults = m_service->service().faults();
         faults.set("get-inventory", status == 200 ? service::Fault::delayed(300ms) : service::Fault::answering(status));
         const size_t asked = m_service->service().log().count("get-inventory");
-        QCoro::Task<bool> first = inventory_loader::fetch();
-        QCoro::Task<bool> second = inventory_loader::fetch();
-        QCOMPARE(test::waitFor(std::move(second)), status == 200);
-        QCOMPARE(test::waitFor(std::move(first)), status == 200);
-        const size_t requests = status == 200 ? 1 : 2;
+        QCoro::Task<inventory_loader::Fetched> first = inventory_loader::fetch();
+        QCoro::Task<inventory_loader::Fetched> second = inventory_loader::fetch();
+        QCOMPARE(bool(test::waitFor(std::move(second))), status == 200);
+        QCOMPARE(bool(test::waitFor(std::move(first))), status == 200);
+        const size_t requests = 1;
         QCOMPARE(m_service->service().log().count("get-inventory"), asked + requests);
         // Once it has come, the next load asks anew.
         faults.clear("get-inventory");

@@ -111,6 +111,7 @@ const std::array<UserRight, 21>& AppData::userRights()
 void AppData::emptySignedOutLists()
 {
     globalProducts.clear();
+    globalProductsState = {};
     globalBasket.clear();
     globalCustomers.clear();
     globalVendors.clear();

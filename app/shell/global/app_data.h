@@ -250,6 +250,16 @@ public:
     // The one product list: the item list, the stock list and the counter's drawer are its
     // views (inventoryList(), stockList(), drawerProducts()).
     ProductCatalog globalProducts;
+    // Where the product list stands: what it last came from, when the service's last list was
+    // taken (a steady clock, ms), and whether the saved list was read at this start and did not read.
+    struct ProductListState {
+        enum class From { Nothing, Saved, Service };
+        From from = From::Nothing;
+        qint64 serviceListAtMs = 0;
+        bool savedRead = false;
+        bool savedUnreadable = false;
+    };
+    ProductListState globalProductsState;
     QList<ProductCategoryModel> globalProductCategories;
     QList<ProductCategoryModel> globalCategoryList;
     QList<OfflineNewInventoryList> globalNewOfflineInventory;

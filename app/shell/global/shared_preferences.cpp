@@ -766,6 +766,26 @@ std::optional<QByteArray> SharedPreferences::getUtf8(const QString& key) const
     const QByteArray bytes = std::get<QString>(e->value).toUtf8();
     return withRoom(bytes.constData(), bytes.size());
 }
+std::function<std::optional<QByteArray>()> SharedPreferences::longTextReader(const QString& key) const
+{
+    const Entry* e = find(key, PreferenceKind::Text);
+    if (!e || !e->large || !e->held.isNull())
+        return {};
+    return [file = fileName(m_path), name = utf8(key)]() -> std::optional<QByteArray> {
+        try {
+            sql::Database db(file, sql::Database::Mode::ReadOnly);
+            sql::Statement find(db, "SELECT rowid FROM preferences WHERE key = ?1");
+            find.bind(1, name);
+            if (!find.step())
+                return std::nullopt;
+            return RowText(db.handle()).bytes(find.integer(0));
+        } catch (const sql::Error& e) {
+            qWarning("The settings key \"%s\" cannot be read: %s", name.c_str(), e.what());
+            return std::nullopt;
+        }
+    };
+}
+
 std::optional<bool> SharedPreferences::getBool(const QString& key) const { return get<bool>(key); }
 std::optional<qint64> SharedPreferences::getInt(const QString& key) const { return get<qint64>(key); }
 std::optional<double> SharedPreferences::getDouble(const QString& key) const { return get<double>(key); }
@@ -888,6 +908,25 @@ bool SharedPreferences::setUtf8(const QString& key, const QByteArray& value)
 {
     if (!simdjson::validate_utf8(value.constData(), static_cast<size_t>(value.size())))
         return fail(QStringLiteral("cannot write \"%1\": the value is not UTF-8 text").arg(key));
+    if (isProtectedKey(key) && value.size() >= kLongText) {
+        // A long queue is sealed from the bytes it came as, not from its text made again.
+        const auto held = m_values.constFind(key);
+        if (held != m_values.constEnd() && held->unreadable && held->storedKind == kProtectedText
+            && isKeptWhenUnreadable(key))
+            return fail(QStringLiteral("the stored \"%1\" cannot be opened; it is kept as it is").arg(key));
+        const auto sealed = protect::protect(value);
+        if (!sealed)
+            return fail(QStringLiteral("cannot protect the value of \"%1\"").arg(key));
+        const Entry entry{QString::fromUtf8(value), kProtectedText, sql::Blob{sealed->toStdString()}, false, false, {}};
+        const std::string name = utf8(key);
+        return change(QStringLiteral("cannot write \"%1\"").arg(key), [&] {
+            m_upsert.reset();
+            m_upsert.bind(1, name).bind(2, std::int64_t(kProtectedText)).bind(3, *entry.stored);
+            m_upsert.step();
+            m_upsert.reset();
+            m_values.insert(key, entry);
+        });
+    }
     if (value.size() < kLongText || isProtectedKey(key))
         return write(key, QString::fromUtf8(value));
     QByteArray held;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <QCoroSignal>
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
@@ -317,7 +318,7 @@ QCoro::Task<bool> SyncRun::sales()
         OfflineSync::fetchLocalCustomers();
         d.globalOfflineSales = sales;
         const json::Json lines = OfflineSalesModel::encodeToJson(sales);
-        if (!localStorage().setString(kSales, QString::fromStdString(json::dump(lines)))) {
+        if (!localStorage().setUtf8(kSales, QByteArray::fromStdString(json::dump(lines)))) {
             stop(Step::Renumber, {}, localStorage().errorString());
             co_return false;
         }
@@ -484,17 +485,18 @@ QString OfflineSync::nextInvoiceNo(const QString& previous, bool b2b)
 void OfflineSync::renumber(QList<OfflineSalesModel>& sales, const QString& lastInvoiceNo,
                            const QList<CustomerListModel>& customers)
 {
+    // Whether a customer has a tax registration number, by id (the first of an id counts).
+    QHash<QString, bool> registered;
+    registered.reserve(customers.size());
+    for (const CustomerListModel& customer : customers)
+        if (!registered.contains(customer.customerId))
+            registered.insert(customer.customerId, !customer.taxRegistrationNumber.isEmpty());
     QString previous = lastInvoiceNo;
     QString currentSale;
     bool first = true;
     for (OfflineSalesModel& line : sales) {
         if (first || line.salesId != currentSale) {
-            bool b2b = false;
-            for (const CustomerListModel& customer : customers)
-                if (customer.customerId == line.customerId) {
-                    b2b = !customer.taxRegistrationNumber.isEmpty();
-                    break;
-                }
+            const bool b2b = registered.value(line.customerId, false);
             previous = nextInvoiceNo(previous, b2b);
             currentSale = line.salesId;
             first = false;

@@ -14,6 +14,10 @@
 #include "shell/global/shared_preferences_helper.h"
 #include "shell/home_screens/main_screen.h"
 #include "shell/global/dialogs/dialog_panel.h"
+#include "shell/global/dialogs/network_dialogs.h"
+#include "platform/sqlite/sqlite_db.h"
+#include "pos/core/basket.h"
+#include "pos/core/scan_lookup.h"
 #include "shell/utils/modal_overlay.h"
 #include "support/fresh_store.h"
 #include "support/local_service.h"
@@ -468,6 +472,125 @@ private Q_SLOTS:
         QCOMPARE(localStorage().getString("inventory"), std::optional<QString>(QStringLiteral("[]")));
         QTest::qWait(300);
         QCOMPARE(ModalOverlay::openDialogs(&f.root).size(), qsizetype(1));
+    }
+
+    // A saved list damaged inside an intact settings file (a run of bytes overwritten, the file's
+    // check still passing): said once at start in a shop's words, the list stays as it was, and a
+    // scan says that the product list is missing rather than that the item is unknown.
+    void damagedSavedListsAreSaidOnce_data()
+    {
+        QTest::addColumn<QStringList>("damaged");
+        QTest::newRow("products") << QStringList{"inventory"};
+        QTest::newRow("customers") << QStringList{"customers"};
+        QTest::newRow("categories") << QStringList{"product_categories"};
+        QTest::newRow("all three") << QStringList{"inventory", "customers", "product_categories"};
+    }
+    void damagedSavedListsAreSaidOnce()
+    {
+        QFETCH(QStringList, damaged);
+        signIn(demoPassword());
+        const auto listOf = [this](const char* kind) {
+            json::Json list = json::Json::array();
+            for (const std::string& text : m_service->service().db().records().list(demoMobile(), kBusiness.toStdString(), kind))
+                list.push_back(json::Json::parse(text));
+            return list;
+        };
+        const json::Json products = service::asListedItems(listOf("inventory"));
+        const QList<std::pair<QString, json::Json>> saved{{"inventory", products},
+                                                          {"customers", listOf("customers")},
+                                                          {"product_categories", listOf("product_categories")}};
+        for (const auto& [key, list] : saved)
+            QVERIFY(localStorage().setUtf8(key, QByteArray::fromStdString(json::dump(list))));
+        const QString file = SharedPreferencesHelper::defaultFilePath();
+        SharedPreferencesHelper::close();
+        {
+            sql::Database db(file.toStdString());
+            for (const QString& key : damaged)
+                db.execute("UPDATE preferences SET value = CAST(substr(CAST(value AS BLOB), 1, length(CAST(value AS BLOB)) / 4)"
+                           " || substr(replace(hex(zeroblob(16384)), '0', 'x'), 1, min(16384, length(CAST(value AS BLOB)) / 2))"
+                           " || substr(CAST(value AS BLOB), length(CAST(value AS BLOB)) / 4"
+                           " + min(16384, length(CAST(value AS BLOB)) / 2) + 1) AS TEXT) WHERE key = ?",
+                           {key.toStdString()});
+            QCOMPARE(sql::textOf(db.query("PRAGMA integrity_check").front().front()), std::string("ok"));
+        }
+        QVERIFY(SharedPreferencesHelper::initialize());
+        QVERIFY(!localStorage().lastRecovery());
+
+        test::ScreenFixture<Page> f;
+        auto* sync = new MainScreenSync(f.screen);
+        sync->fetchLocalCustomers();
+        sync->fetchLocalProductCategories();
+        sync->fetchLocalInventory();
+        QTRY_VERIFY(ModalOverlay::top(&f.root));
+        QStringList texts;
+        for (const QLabel* label : ModalOverlay::top(&f.root)->panel()->findChildren<QLabel*>())
+            texts << label->text();
+        const QString said = texts.join(QLatin1Char(' '));
+        const QList<std::pair<QString, QString>> sentences{
+            {"inventory", "The saved product list could not be read; it will be fetched again when the connection returns."},
+            {"customers", "The saved customer list could not be read; it will be fetched again when the connection returns."},
+            {"product_categories", "The saved product categories could not be read; they will be fetched again when the "
+                                   "connection returns."}};
+        for (const auto& [key, sentence] : sentences)
+            QVERIFY2(said.contains(sentence) == damaged.contains(key), qPrintable(said));
+        QTest::qWait(300);
+        QCOMPARE(ModalOverlay::openDialogs(&f.root).size(), qsizetype(1));
+
+        AppData& d = appData();
+        Basket basket(d);
+        ScanLookup lookup(basket);
+        if (damaged.contains("inventory")) {
+            QVERIFY(d.globalProducts.isEmpty());
+            QCOMPARE(lookup.findBarcodeItem(QStringLiteral("8901234000007")).kind, ScanOutcome::Kind::ListUnreadable);
+        } else {
+            QCOMPARE(d.globalProducts.size(), qsizetype(products.size()));
+            QCOMPARE(lookup.findBarcodeItem(QStringLiteral("no-such-code")).kind, ScanOutcome::Kind::NotFound);
+        }
+        const bool anyCustomer = std::any_of(d.globalCustomers.cbegin(), d.globalCustomers.cend(),
+                                             [](const CustomerListModel& c) { return !CustomerListModel::isCashParty(c.customerId); });
+        QCOMPARE(anyCustomer, !damaged.contains("customers"));
+        QCOMPARE(d.globalProductCategories.isEmpty(), damaged.contains("product_categories"));
+    }
+
+    // The background sign-in's answer that does not read is not a lost connection.
+    void unreadableSignInAnswerIsSaid_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("place");
+        QTest::newRow("garbage") << "<html>Bad gateway</html>" << "it is not in the form Norvado reads";
+        QTest::newRow("a list") << "[]" << "it is not in the form Norvado reads";
+        QTest::newRow("a right of the wrong kind")
+            << R"({"response":"success","message":"ok","role":"Admin","display_name":"D","parent":"$A","email":"",)"
+               R"("referral_code":"","user_add_product":"yes"})"
+            << "key \"user_add_product\"";
+    }
+    void unreadableSignInAnswerIsSaid()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, place);
+        signIn(demoPassword());
+        answer.replace("$A", QString::fromStdString(demoMobile()));
+        m_service->service().faults().set("nv-client-login", service::Fault::rawBody(answer.toStdString()));
+        const QString role = appData().globalUserRole;
+        test::ScreenFixture<Page> f;
+        MainScreenSync sync(f.screen);
+        sync.userLogin();
+        QTRY_VERIFY(ModalOverlay::top(&f.root));
+        auto* dialog = qobject_cast<NetworkDialog*>(ModalOverlay::top(&f.root)->panel());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->objectName(), QStringLiteral("UnreadableAnswerDialog"));
+        QStringList texts;
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            texts << label->text();
+        const QString said = texts.join(QLatin1Char(' '));
+        QVERIFY2(said.contains("COULD NOT BE READ") && said.contains("sign-in answer") && said.contains(place)
+                     && !said.contains("NO INTERNET"),
+                 qPrintable(said));
+        QCOMPARE(appData().globalUserRole, role);
+        // Retry asks again, from the item count.
+        const size_t counts = count("get-inventory-count");
+        dialog->actionButton()->click();
+        QTRY_COMPARE(count("get-inventory-count"), counts + 1);
     }
 
     // A frame that goes while the refresh waits takes nothing of the answer.
