@@ -180,7 +180,7 @@ stop_service() {
 # chosen or default one.
 service_port() {
   local url
-  url="$(sed -n 's/^base_url *= *//p' "$RUN_DIR/norvado.conf" 2>/dev/null | head -1)"
+  url="$(sed -n 's/^base_url *= *//p' "$RUN_DIR/norvado.conf" 2>/dev/null | head -1 || true)"
   if [[ "$url" =~ :([0-9]+)/?$ ]]; then echo "${BASH_REMATCH[1]}"; else echo "${NORVADO_SERVICE_PORT:-8443}"; fi
 }
 
