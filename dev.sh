@@ -4,13 +4,14 @@
 #                    (NORVADO_SEED_ITEMS=100000 gives the demo business that many products)
 #   ./dev.sh test    install what is missing, build and run every test (offscreen)
 #   ./dev.sh test --sanitize   the same under the address and undefined-behaviour sanitizers
-#   ./dev.sh bench   build and run the benchmarks
+#   ./dev.sh bench   build (optimised, in build-bench/) and run the benchmarks
 #   ./dev.sh build   install what is missing and build
 #   ./dev.sh format [--check]  clang-format the C++ files changed against main (or HEAD)
 #   ./dev.sh service start|stop|restart|status   the local service of ./dev.sh run, found by
 #                    its pid file ($RUN_DIR/service/service.pid), on the port Norvado was given
 # Builds configure through CMakePresets.json: "default" in build/, "ci" (warnings are errors)
-# in build-ci/ when CI=true, "sanitize" in build-sanitize/.
+# in build-ci/ when CI=true, "sanitize" in build-sanitize/, "bench" in build-bench/.
+# What a cold build costs (CPU-minutes, wall time, heaviest steps): tools/build_cost.sh.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -40,7 +41,7 @@ PACKAGES=(
   zlib1g-dev
   libcups2-dev libharfbuzz-dev cups cups-daemon cups-client libbenchmark-dev xvfb xauth fonts-noto-core fonts-noto-color-emoji fonts-dejavu-core
   fonts-roboto poppler-utils zbar-tools qpdf
-  ninja-build cmake g++ openssl ccache pkg-config ca-certificates qt6-translations-l10n
+  ninja-build cmake g++ lld openssl ccache pkg-config ca-certificates qt6-translations-l10n
 )
 
 say() { printf '\033[1m==> %s\033[0m\n' "$*"; }
@@ -67,7 +68,8 @@ install_packages() {
 }
 
 configure() {
-  if [ ! -f "$BUILD/build.ninja" ]; then
+  # Again when the presets changed: their settings reach an existing build folder only so.
+  if [ ! -f "$BUILD/build.ninja" ] || [ "$ROOT/CMakePresets.json" -nt "$BUILD/CMakeCache.txt" ]; then
     say "Configuring in $BUILD (preset $PRESET)"
     (cd "$ROOT" && cmake --preset "$PRESET" -B "$BUILD")
   fi
@@ -132,6 +134,7 @@ cmd_format() {
 }
 
 cmd_bench() {
+  use_preset bench
   build
   say "Running the benchmarks"
   local status=0

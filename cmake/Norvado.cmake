@@ -1,14 +1,17 @@
 # Build helpers shared by every folder.
 #
 # nv_component(<name> SOURCES ... LIBS ...)
-#   A static library that is one folder's share of the application library `app`.
+#   A library that is one folder's share of the application library `app`: shared (in lib/ of
+#   the build folder), so that the program, every test and every benchmark link it once and
+#   cheaply; static where NORVADO_SHARED_LIBS is off (Windows), and then linked whole into `app`.
 #   LIBS names everything the folder uses, the Qt modules and QCoro included
 #   (Qt6::Core, Qt6::Widgets, QCoro6::Core ...): nothing is linked for it otherwise.
 #   Tests link the components they need directly, so one folder can be built and
 #   tested without the rest.
 #
 # nv_platform(<name> SOURCES ... [LIBS ...])
-#   A static library of platform/: our own layers, linked by the components that use them.
+#   A library of platform/ (or the local service): our own layers, linked by the components
+#   that use them; shared or static as the components are.
 #
 # nv_add_test(<name> SOURCES ... [LIBS ...] [TIME_SCALE <factor>] [SERVICE_WAIT_SCALE <factor>]
 #             [ENV k=v ...] [TIMEOUT s])
@@ -22,22 +25,52 @@
 # nv_common_options(<target>) and nv_use_pch(<target> <what it links ...>) give a target
 # made with plain add_library/add_executable the warnings and the shared precompiled header.
 #
-# Precompiled headers: two shared ones, built once and reused by every target. A target
-# that links Qt Widgets (itself or through what it links) reuses nv_pch_widgets, one that
-# links Qt Core only reuses nv_pch_core, so a widget include in the records or the platform
-# layers still fails to build. Only system headers go in them: their text, and so the
-# compiler cache's keys, are then the same in every clone. A user must define every macro
-# its header was built with (GCC refuses it otherwise), so the hosts link no more Qt
-# modules than the least of their users (no Network, no Test).
+# nv_finish(), once at the end of the top-level CMakeLists.txt, sets moc up for every target
+# of the tree (see _nv_moc_setup): nothing to call for a new target.
+#
+# Precompiled headers: shared ones, built once and reused by every target. A target that
+# links Qt Widgets (itself or through what it links) reuses a widgets header, one that links
+# Qt Core only a core header, so a widget include in the records or the platform layers still
+# fails to build. nlohmann/json is in the "_json" variants only, for the targets that link it:
+# in the others it costs every file seconds of loading. Only system headers go in them: their
+# text, and so the compiler cache's keys, are then the same in every clone. A user must define
+# every macro its header was built with (GCC refuses it otherwise), so the hosts link no more
+# Qt modules than the least of their users (no Network, no Test).
 
 set_property(GLOBAL PROPERTY NV_APP_COMPONENTS "")
 
+if(WIN32)
+  set(_nv_shared_default OFF)
+else()
+  set(_nv_shared_default ON)
+endif()
+option(NORVADO_SHARED_LIBS "Build the components and platform layers as shared libraries" ${_nv_shared_default})
+if(NORVADO_SHARED_LIBS)
+  set(_nv_lib_type SHARED)
+else()
+  set(_nv_lib_type STATIC)
+endif()
+# One folder for every shared library: the programs and tests find them all through one path.
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+
 option(NORVADO_WERROR "Treat compiler warnings as errors" "$ENV{CI}")
+# The sources of a component or platform layer compiled in batches, a few files to one
+# compiler run (unity build): the headers, the precompiled header and the templates they
+# instantiate are then paid once per batch, not once per file (eight of the records' files:
+# 10 s of CPU in one batch, 62 s one by one). Off until the helpers that files of one library
+# define under the same name in anonymous namespaces have names of their own.
+option(NORVADO_UNITY "Compile each library's sources in batches (unity build)" OFF)
+set(NORVADO_UNITY_BATCH 16 CACHE STRING "Sources per batch of a unity build")
+
+function(_nv_unity target)
+  if(NORVADO_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${NORVADO_UNITY_BATCH})
+  endif()
+endfunction()
 
 set(_nv_pch_core_headers
   <QByteArray> <QDateTime> <QHash> <QList> <QObject> <QString> <QStringList> <QVariant>
-  <algorithm> <chrono> <functional> <memory> <optional> <string> <string_view> <vector>
-  <nlohmann/json.hpp>)
+  <algorithm> <chrono> <functional> <memory> <optional> <string> <string_view> <vector>)
 set(_nv_pch_widgets_headers
   ${_nv_pch_core_headers}
   <QApplication> <QEvent> <QFrame> <QHBoxLayout> <QLabel> <QPainter> <QPointer> <QPushButton>
@@ -52,17 +85,24 @@ function(nv_common_options target)
   endif()
 endfunction()
 
-# The shared precompiled header a target reuses: "widgets", "core" or "" (no Qt at all).
+# The shared precompiled header a target reuses: "widgets", "core" or "" (no Qt at all), with
+# "_json" where it links nlohmann/json (itself or through what it links).
 function(_nv_pch_kind out)
   set(kind "")
+  set(json "")
   foreach(lib ${ARGN})
     if(lib STREQUAL "Qt6::Widgets")
       set(kind widgets)
+    elseif(lib STREQUAL "nlohmann_json::nlohmann_json" OR lib STREQUAL "nv_json")
+      set(json _json)
     elseif(TARGET ${lib})
       get_target_property(dep_kind ${lib} NV_PCH)
-      if(dep_kind STREQUAL "widgets")
+      if(dep_kind MATCHES "_json$")
+        set(json _json)
+      endif()
+      if(dep_kind MATCHES "^widgets")
         set(kind widgets)
-      elseif(dep_kind STREQUAL "core" AND NOT kind)
+      elseif(dep_kind MATCHES "^core" AND NOT kind)
         set(kind core)
       endif()
     endif()
@@ -70,13 +110,18 @@ function(_nv_pch_kind out)
       set(kind core)
     endif()
   endforeach()
-  set(${out} "${kind}" PARENT_SCOPE)
+  if(NOT kind)
+    # No Qt: no precompiled header, but what links it still learns of the json.
+    set(${out} "${json}" PARENT_SCOPE)
+  else()
+    set(${out} "${kind}${json}" PARENT_SCOPE)
+  endif()
 endfunction()
 
 function(nv_use_pch target)
   _nv_pch_kind(kind ${ARGN})
   set_target_properties(${target} PROPERTIES NV_PCH "${kind}")
-  if(kind)
+  if(kind MATCHES "^(core|widgets)")
     target_precompile_headers(${target} REUSE_FROM nv_pch_${kind})
   endif()
 endfunction()
@@ -88,28 +133,34 @@ function(_nv_pch_host name)
   nv_common_options(${name})
 endfunction()
 
-_nv_pch_host(nv_pch_core Qt6::Core nlohmann_json::nlohmann_json)
+_nv_pch_host(nv_pch_core Qt6::Core)
 target_precompile_headers(nv_pch_core PRIVATE ${_nv_pch_core_headers})
-_nv_pch_host(nv_pch_widgets Qt6::Widgets QCoro6::Core nlohmann_json::nlohmann_json)
+_nv_pch_host(nv_pch_core_json Qt6::Core nlohmann_json::nlohmann_json)
+target_precompile_headers(nv_pch_core_json PRIVATE ${_nv_pch_core_headers} <nlohmann/json.hpp>)
+_nv_pch_host(nv_pch_widgets Qt6::Widgets QCoro6::Core)
 target_precompile_headers(nv_pch_widgets PRIVATE ${_nv_pch_widgets_headers})
+_nv_pch_host(nv_pch_widgets_json Qt6::Widgets QCoro6::Core nlohmann_json::nlohmann_json)
+target_precompile_headers(nv_pch_widgets_json PRIVATE ${_nv_pch_widgets_headers} <nlohmann/json.hpp>)
 
 function(nv_component name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  add_library(${name} ${_nv_lib_type} ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/app ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   nv_common_options(${name})
   nv_use_pch(${name} ${ARG_LIBS})
+  _nv_unity(${name})
   set_property(GLOBAL APPEND PROPERTY NV_APP_COMPONENTS ${name})
 endfunction()
 
 function(nv_platform name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  add_library(${name} ${_nv_lib_type} ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   nv_common_options(${name})
   nv_use_pch(${name} ${ARG_LIBS})
+  _nv_unity(${name})
 endfunction()
 
 function(nv_add_test name)
@@ -158,4 +209,72 @@ function(nv_subdirs)
       add_subdirectory(${dir})
     endif()
   endforeach()
+endfunction()
+
+# Moc, as each target needs it; called once at the end of the top-level CMakeLists.txt, for
+# every target of the tree. A target none of whose sources holds a moc macro gets no moc step
+# at all; the others compile their mocs_compilation.cpp without the precompiled header, which
+# costs an empty one seconds of loading (and megabytes of object) for nothing.
+function(_nv_moc_setup target)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+    return()
+  endif()
+  get_target_property(imported ${target} IMPORTED)
+  get_target_property(automoc ${target} AUTOMOC)
+  if(imported OR NOT automoc)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  # What AUTOMOC reads: the listed sources and the header beside each listed source.
+  set(files "")
+  foreach(source ${sources})
+    if(source MATCHES "\\$<" OR NOT source MATCHES "\\.(h|hpp|cpp|cc)$")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir})
+    list(APPEND files ${source})
+    if(source MATCHES "\\.(cpp|cc)$")
+      cmake_path(REPLACE_EXTENSION source LAST_ONLY .h OUTPUT_VARIABLE header)
+      list(APPEND files ${header})
+    endif()
+  endforeach()
+  set(needs_moc OFF)
+  set(header_moc OFF)
+  foreach(file ${files})
+    if(EXISTS ${file})
+      file(STRINGS ${file} hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|Q_PLUGIN_METADATA|#include [\"<]([^\">]*/)?moc_|\\.moc[\">]")
+      if(hits)
+        set(needs_moc ON)
+        if(file MATCHES "\\.(h|hpp)$")
+          set(header_moc ON)
+          break()
+        endif()
+      endif()
+    endif()
+  endforeach()
+  if(NOT needs_moc)
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+  elseif(NOT header_moc)
+    # Only sources that include their own .moc: mocs_compilation.cpp is empty.
+    set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+      DIRECTORY ${source_dir} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
+endfunction()
+
+function(_nv_moc_setup_dir dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    _nv_moc_setup(${target})
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir ${subdirs})
+    _nv_moc_setup_dir(${subdir})
+  endforeach()
+endfunction()
+
+function(nv_finish)
+  _nv_moc_setup_dir(${PROJECT_SOURCE_DIR})
 endfunction()
