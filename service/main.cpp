@@ -30,11 +30,10 @@ struct Arguments {
     bool sessions = true;
 };
 
-constexpr const char* kUsage =
-    "usage: norvado-service --data-dir DIR [--port N (default 8443; 0 = any free)]\n"
-    "                       [--write-client-config FILE] [--client-data-dir DIR]\n"
-    "                       [--seed-items N (the demo business gets at least N products)]\n"
-    "                       [--no-sessions (account routes take the access string alone)]\n";
+constexpr const char* kUsage = "usage: norvado-service --data-dir DIR [--port N (default 8443; 0 = any free)]\n"
+                               "                       [--write-client-config FILE] [--client-data-dir DIR]\n"
+                               "                       [--seed-items N (the demo business gets at least N products)]\n"
+                               "                       [--no-sessions (account routes take the access string alone)]\n";
 
 [[noreturn]] void fail(const std::string& message, int code = 2)
 {
@@ -146,12 +145,16 @@ int main(int argc, char** argv)
 
     const std::filesystem::path pidFile = args.dataDir / "service.pid";
     if (const auto other = runningService(pidFile))
-        fail("a service already runs on " + args.dataDir.string() + " (process " + std::to_string(*other)
-                 + "); stop it first (./dev.sh service stop)",
-             1);
+        fail(
+            "a service already runs on " + args.dataDir.string() + " (process " + std::to_string(*other)
+                + "); stop it first (./dev.sh service stop)",
+            1);
 
     nv::service::Service service(
-        {.dataDir = args.dataDir, .port = args.port, .requireSessions = args.sessions, .seedItems = args.seedItems,
+        {.dataDir = args.dataDir,
+         .port = args.port,
+         .requireSessions = args.sessions,
+         .seedItems = args.seedItems,
          .seedSales = true,
          .seedCashier = true});
     try {

@@ -200,7 +200,8 @@ QCoro::Task<> CustomerList::_fetchCustomers()
     Mounted mounted(this);
     m_loading.setLoading({&m_busy});
     const nv::json::Json body = customer_rules::listBody(appData(), m_search);
-    ListAnswer<CustomerListModel> list = co_await fetchRecords<CustomerListModel>(body, QStringLiteral("nv-get-customers"));
+    ListAnswer<CustomerListModel> list =
+        co_await fetchRecords<CustomerListModel>(body, QStringLiteral("nv-get-customers"));
     if (!mounted)
         co_return;
     _setLoadingFalse();
@@ -238,7 +239,8 @@ void CustomerList::_exportPdfCustomerList()
     const QString footer = PdfReportExport::standardFooter();
     const ReportHost host = customer_screen::busyHost(this, &m_loading, &m_busy);
     PdfReportExport::start(host, [rows, totals, footer] {
-        return customer_documents::customerList(rows, totals.balance, totals.dues, QDateTime::currentDateTime(), footer);
+        return customer_documents::customerList(
+            rows, totals.balance, totals.dues, QDateTime::currentDateTime(), footer);
     });
 }
 
@@ -257,8 +259,7 @@ void CustomerList::openEdit(int index)
     const QList<CustomerListModel>& list = appData().globalCustomers;
     if (index < 0 || index >= list.size() || !appData().globalUserEditCustomer)
         return;
-    const nv::json::Json map =
-        customer_rules::editMap(list[index], index, AppLocalizations::of().lbl_loyalty_points());
+    const nv::json::Json map = customer_rules::editMap(list[index], index, AppLocalizations::of().lbl_loyalty_points());
     QPointer<CustomerList> self = this;
     if (Navigator* nav = Navigator::of(this))
         nav->push(EnterExitRoute(new EditCustomer(map, [self] {
@@ -344,18 +345,24 @@ QWidget* CustomerList::makeTile(int index, QWidget* parent)
     auto* balances = new QLabel(tile);
     balances->setObjectName(QStringLiteral("balances"));
     balances->setTextFormat(Qt::RichText);
-    balances->setText(QStringLiteral("<span style='color:#2E7D32'>%1: %2</span> &nbsp; <span style='color:#D32F2F'>%3: %4</span>")
-                          .arg(t("Payable", "المستحق الدفع"), NumberFormat::money(c.creditBalance),
-                               t("Receivable", "المستحق القبض"), NumberFormat::money(c.dueAmount)));
+    balances->setText(
+        QStringLiteral("<span style='color:#2E7D32'>%1: %2</span> &nbsp; <span style='color:#D32F2F'>%3: %4</span>")
+            .arg(
+                t("Payable", "المستحق الدفع"),
+                NumberFormat::money(c.creditBalance),
+                t("Receivable", "المستحق القبض"),
+                NumberFormat::money(c.dueAmount)));
     col->addWidget(balances);
     if (c.loyaltyPoints > 0) {
         auto* loyalRow = new QHBoxLayout;
         auto* icon = new QLabel(tile);
         icon->setPixmap(homeIcon(QStringLiteral("loyalty"), 16, home_colors::primary));
         loyalRow->addWidget(icon);
-        loyalRow->addWidget(plain(QLatin1Char(' ') + AppLocalizations::of().lbl_loyalty_points() + QStringLiteral(": ")
-                                      + NumberFormat::money(c.loyaltyPoints),
-                                  tile, "loyalty"));
+        loyalRow->addWidget(plain(
+            QLatin1Char(' ') + AppLocalizations::of().lbl_loyalty_points() + QStringLiteral(": ")
+                + NumberFormat::money(c.loyaltyPoints),
+            tile,
+            "loyalty"));
         loyalRow->addStretch();
         auto* redeemed = new QToolButton(tile);
         redeemed->setObjectName(QStringLiteral("redeemedList"));
@@ -382,10 +389,12 @@ QWidget* CustomerList::makeTile(int index, QWidget* parent)
             nav->push(EnterExitRoute(page));
     };
     connect(sales, &QToolButton::clicked, this, [push, id, customerName] { push(new SalesList(id, customerName)); });
-    connect(estimates, &QToolButton::clicked, this,
-            [push, id, customerName] { push(new EstimateList(id, customerName, [] {})); });
-    connect(returns, &QToolButton::clicked, this,
-            [push, id, customerName] { push(new SalesReturnedList(id, customerName)); });
+    connect(estimates, &QToolButton::clicked, this, [push, id, customerName] {
+        push(new EstimateList(id, customerName, [] {}));
+    });
+    connect(returns, &QToolButton::clicked, this, [push, id, customerName] {
+        push(new SalesReturnedList(id, customerName));
+    });
     connect(receipts, &QToolButton::clicked, this, [this, index] { openReceipts(index); });
     for (QToolButton* b : {sales, estimates, returns, receipts})
         buttons->addWidget(b);
@@ -401,8 +410,8 @@ QWidget* CustomerList::makeTile(int index, QWidget* parent)
     if (appData().globalUserEditCustomer) {
         auto* edit = new QToolButton(tile);
         edit->setObjectName(QStringLiteral("edit"));
-        edit->setIcon(style()->standardIcon(layoutDirection() == Qt::RightToLeft ? QStyle::SP_ArrowLeft
-                                                                                  : QStyle::SP_ArrowRight));
+        edit->setIcon(
+            style()->standardIcon(layoutDirection() == Qt::RightToLeft ? QStyle::SP_ArrowLeft : QStyle::SP_ArrowRight));
         edit->setAutoRaise(true);
         connect(edit, &QToolButton::clicked, this, [this, index] { openEdit(index); });
         buttons->addWidget(edit);
@@ -423,10 +432,10 @@ void CustomerList::rebuild()
         m_tiles->setCount(int(d.globalCustomers.size()));
     m_export->setEnabled(!m_busy && !d.globalCustomers.isEmpty());
     using customer_screen::summaryCell;
-    m_totalsLabel->setText(QStringLiteral("<table><tr>") + summaryCell(t("NOS", "العدد"), QString::number(d.globalCustomers.size()), false)
-                           + summaryCell(t("BALANCE", "الرصيد"), NumberFormat::money(m_totals.balance))
-                           + summaryCell(t("DUES", "المستحقات"), NumberFormat::money(m_totals.dues))
-                           + QStringLiteral("</tr></table>"));
+    m_totalsLabel->setText(
+        QStringLiteral("<table><tr>") + summaryCell(t("NOS", "العدد"), QString::number(d.globalCustomers.size()), false)
+        + summaryCell(t("BALANCE", "الرصيد"), NumberFormat::money(m_totals.balance))
+        + summaryCell(t("DUES", "المستحقات"), NumberFormat::money(m_totals.dues)) + QStringLiteral("</tr></table>"));
 }
 
 }  // namespace nv

@@ -70,14 +70,18 @@ QVariant CustomerPaymentsTableModel::headerData(int section, Qt::Orientation ori
     if (orientation == Qt::Vertical)
         return QString::number(section + 1);
     static const TextPair heads[receipt_rules::kColumns] = {
-        {"NAME", "الاسم"},   {"PHONE", "الهاتف"}, {"DATE", "التاريخ"},
-        {"RCVD-BY", "المستلم"}, {"DEBIT", "مدين"}, {"CREDIT", "دائن"}};
+        {"NAME", "الاسم"},
+        {"PHONE", "الهاتف"},
+        {"DATE", "التاريخ"},
+        {"RCVD-BY", "المستلم"},
+        {"DEBIT", "مدين"},
+        {"CREDIT", "دائن"}};
     return section >= 0 && section < receipt_rules::kColumns ? heads[section].text() : QString();
 }
 
 CustomerReceipts::CustomerReceipts(QMap<QString, QString> customer, QWidget* parent)
-    : Page(parent)
-    , m_customer(std::move(customer))
+    : Page(parent),
+      m_customer(std::move(customer))
 {
     setObjectName(QStringLiteral("CustomerReceipts"));
     QVBoxLayout* layout = pageColumn(this);
@@ -175,8 +179,7 @@ QCoro::Task<> CustomerReceipts::_receiptList()
     Mounted mounted(this);
     m_loading.setLoading({&m_busy});
     const DateRange range = m_dates->range();
-    const nv::json::Json body =
-        receipt_rules::body(appData(), range, m_customer.value(QStringLiteral("customer_id")));
+    const nv::json::Json body = receipt_rules::body(appData(), range, m_customer.value(QStringLiteral("customer_id")));
     ListAnswer<CustomerPaymentsModel> list =
         co_await fetchRecords<CustomerPaymentsModel>(body, QStringLiteral("nv-get-customer-payments"));
     // What a load brings after the screen has gone is dropped: the list stays empty.
@@ -185,11 +188,11 @@ QCoro::Task<> CustomerReceipts::_receiptList()
     _setLoadingFalse();
     if (!list) {
         QPointer<CustomerReceipts> self = this;
-        tellListStatus(this, list, L10n::pick(QStringLiteral("list of payments"), QStringLiteral("قائمة المدفوعات")),
-                       [self] {
-                           if (self)
-                               self->_receiptList();
-                       });
+        tellListStatus(
+            this, list, L10n::pick(QStringLiteral("list of payments"), QStringLiteral("قائمة المدفوعات")), [self] {
+                if (self)
+                    self->_receiptList();
+            });
         co_return;
     }
     m_totals = receipt_rules::totals(list.records);
@@ -218,14 +221,22 @@ void CustomerReceipts::exportStatement(bool oneCustomer)
     const receipt_rules::Totals totals = m_totals;
     std::optional<customer_documents::StatementCustomer> who;
     if (oneCustomer)
-        who = customer_documents::StatementCustomer{m_customer.value(QStringLiteral("name")),
-                                                    m_customer.value(QStringLiteral("address")),
-                                                    m_customer.value(QStringLiteral("contact_no"))};
+        who = customer_documents::StatementCustomer{
+            m_customer.value(QStringLiteral("name")),
+            m_customer.value(QStringLiteral("address")),
+            m_customer.value(QStringLiteral("contact_no"))};
     const QString footer = PdfReportExport::standardFooter();
     const ReportHost host = customer_screen::busyHost(this, &m_loading, &m_busy);
     PdfReportExport::start(host, [payments, range, totals, who, footer] {
-        return customer_documents::statement(payments, range.ctrTxtStartDate, range.ctrTxtEndDate, totals.debit, totals.credit, who,
-                                             QDateTime::currentDateTime(), footer);
+        return customer_documents::statement(
+            payments,
+            range.ctrTxtStartDate,
+            range.ctrTxtEndDate,
+            totals.debit,
+            totals.credit,
+            who,
+            QDateTime::currentDateTime(),
+            footer);
     });
 }
 
@@ -238,10 +249,13 @@ void CustomerReceipts::rebuild()
     m_export->setEnabled(!m_busy && !d.globalCustomerPayments.isEmpty());
     if (m_addReceipt)
         m_addReceipt->setEnabled(!m_busy);
-    const auto cell = [](const QString& head, const QString& value) { return customer_screen::summaryCell(head, value); };
-    m_summary->setText(QStringLiteral("<table><tr>") + cell(t("NOS", "العدد"), QString::number(d.globalCustomerPayments.size()))
-                       + cell(t("PAID", "المدفوع"), NumberFormat::money(m_totals.debit))
-                       + cell(t("RTND", "المرتجع"), receipt_rules::unsigned2(m_totals.credit)) + QStringLiteral("</tr></table>"));
+    const auto cell = [](const QString& head, const QString& value) {
+        return customer_screen::summaryCell(head, value);
+    };
+    m_summary->setText(
+        QStringLiteral("<table><tr>") + cell(t("NOS", "العدد"), QString::number(d.globalCustomerPayments.size()))
+        + cell(t("PAID", "المدفوع"), NumberFormat::money(m_totals.debit))
+        + cell(t("RTND", "المرتجع"), receipt_rules::unsigned2(m_totals.credit)) + QStringLiteral("</tr></table>"));
 }
 
 }  // namespace nv

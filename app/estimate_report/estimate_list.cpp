@@ -69,8 +69,7 @@ QPixmap rowIcons()
 
 EstimateTableModel::EstimateTableModel(QObject* parent)
     : QAbstractTableModel(parent)
-{
-}
+{}
 
 void EstimateTableModel::reload()
 {
@@ -99,7 +98,8 @@ QVariant EstimateTableModel::data(const QModelIndex& index, int role) const
     if (role == Qt::DisplayRole)
         return EstimateListRules::cell(estimate, column);
     if (role == Qt::DecorationRole && column == EstimateColumn::Estimate)
-        return QIcon(homeIcon(QStringLiteral("receipt"), 18, estimate.totaliGst > 0 ? QColor(0xE53935) : QColor(0x1E88E5)));
+        return QIcon(
+            homeIcon(QStringLiteral("receipt"), 18, estimate.totaliGst > 0 ? QColor(0xE53935) : QColor(0x1E88E5)));
     if (role == Qt::FontRole && column == EstimateColumn::Estimate) {
         QFont small;
         small.setPixelSize(11);
@@ -122,12 +122,12 @@ QVariant EstimateTableModel::headerData(int section, Qt::Orientation orientation
     return {};
 }
 
-EstimateList::EstimateList(const QString& customerId, const QString& customerName, std::function<void()> onBack,
-                           QWidget* parent)
-    : Page(parent)
-    , m_customerId(customerId)
-    , m_customerName(customerName)
-    , m_onBack(std::move(onBack))
+EstimateList::EstimateList(
+    const QString& customerId, const QString& customerName, std::function<void()> onBack, QWidget* parent)
+    : Page(parent),
+      m_customerId(customerId),
+      m_customerName(customerName),
+      m_onBack(std::move(onBack))
 {
     setObjectName(QStringLiteral("EstimateList"));
     QVBoxLayout* layout = pageColumn(this);
@@ -161,17 +161,19 @@ EstimateList::EstimateList(const QString& customerId, const QString& customerNam
     m_search = search;
     m_search->setObjectName(QStringLiteral("searchField"));
     m_search->setPlaceholderText(pick("Search Bill ID / Scan Barcode", "البحث عن رقم الفاتورة / مسح الباركود"));
-    m_search->addAction(QIcon(homeIcon(QStringLiteral("receipt"), 18, home_colors::primary)), QLineEdit::LeadingPosition);
+    m_search->addAction(
+        QIcon(homeIcon(QStringLiteral("receipt"), 18, home_colors::primary)), QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::returnPressed, this, &EstimateList::submitSearch);
 
     QPointer<EstimateList> self = this;
-    m_dates = new DateRangeFilter({m_customerId.isEmpty() ? DefaultFirstDate::Today : DefaultFirstDate::MonthStart,
-                                   [self] {
-                                       if (self)
-                                           self->_estimateList();
-                                   },
-                                   m_search},
-                                  this);
+    m_dates = new DateRangeFilter(
+        {m_customerId.isEmpty() ? DefaultFirstDate::Today : DefaultFirstDate::MonthStart,
+         [self] {
+             if (self)
+                 self->_estimateList();
+         },
+         m_search},
+        this);
     layout->addWidget(m_dates);
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(16, 4, 16, 4);
@@ -196,7 +198,8 @@ EstimateList::EstimateList(const QString& customerId, const QString& customerNam
     connect(m_table, &DataTable::rowHeaderTapped, this, [this](int row) { _printReceiptDialog(row); });
     m_table->installEventFilter(this);
     connect(m_table, &DataTable::cellTapped, this, [this](int row, int column) {
-        if (column >= 0 && column < m_model->columns().size() && m_model->columns().at(column) == EstimateColumn::Estimate)
+        if (column >= 0 && column < m_model->columns().size()
+            && m_model->columns().at(column) == EstimateColumn::Estimate)
             openEstimateAt(row);
     });
 
@@ -209,7 +212,8 @@ EstimateList::EstimateList(const QString& customerId, const QString& customerNam
     m_summary->setObjectName(QStringLiteral("summaryText"));
     m_summary->setTextFormat(Qt::RichText);
     footRow->addWidget(m_summary, 1);
-    m_export = new QPushButton(QIcon(homeIcon(QStringLiteral("receipt"), 18, Qt::white)), pick("Export", "التصدير"), foot);
+    m_export =
+        new QPushButton(QIcon(homeIcon(QStringLiteral("receipt"), 18, Qt::white)), pick("Export", "التصدير"), foot);
     m_export->setObjectName(QStringLiteral("exportButton"));
     m_export->setStyleSheet(QStringLiteral("QPushButton { background: #465866; color: white; padding: 6px 14px;"
                                            " border-radius: 4px; } QPushButton:disabled { background: #B0BEC5; }"));
@@ -266,8 +270,8 @@ void EstimateList::rebuild()
 QList<SummaryCell> EstimateList::summaryCells() const
 {
     const AppData& data = appData();
-    return EstimateListRules::summary(m_totals, int(data.globalEstimates.size()), data.globalUserRole,
-                                      data.globalTaxSystem, data.globalCessRate);
+    return EstimateListRules::summary(
+        m_totals, int(data.globalEstimates.size()), data.globalUserRole, data.globalTaxSystem, data.globalCessRate);
 }
 
 void EstimateList::_setLoadingFalse()
@@ -304,7 +308,8 @@ QCoro::Task<> EstimateList::_updateSavedEstimate()
     // Refused, a queue that does not read or a store that could not be written: the queue
     // stays as it is; the list still loads.
     const bool unreadable = !result.problem.isEmpty() && !result.action.succeeded();
-    m_uploadNote->setText(unreadable ? EstimateListRules::unreadableQueueText() : EstimateListRules::waitingUploadText());
+    m_uploadNote->setText(
+        unreadable ? EstimateListRules::unreadableQueueText() : EstimateListRules::waitingUploadText());
     m_uploadNote->show();
     _estimateList();
 }
@@ -314,8 +319,8 @@ QCoro::Task<> EstimateList::_estimateList()
     const Mounted mounted(this);
     const int ticket = m_loads.begin();
     m_loading.setLoading({&m_isLoading});
-    const json::Json body = EstimateListRules::listBody(m_search->text(), m_dates->startDate(), m_dates->endDate(),
-                                                        m_customerId);
+    const json::Json body =
+        EstimateListRules::listBody(m_search->text(), m_dates->startDate(), m_dates->endDate(), m_customerId);
     ListAnswer<EstimateListModel> estimates =
         co_await fetchRecords<EstimateListModel>(body, QStringLiteral("nv-get-estimate"));
     if (!mounted)
@@ -326,11 +331,11 @@ QCoro::Task<> EstimateList::_estimateList()
         co_return;
     if (!estimates) {
         QPointer<EstimateList> self = this;
-        tellListStatus(this, estimates, L10n::pick(QStringLiteral("estimate list"), QStringLiteral("قائمة عروض الأسعار")),
-                       [self] {
-                           if (self)
-                               self->_estimateList();
-                       });
+        tellListStatus(
+            this, estimates, L10n::pick(QStringLiteral("estimate list"), QStringLiteral("قائمة عروض الأسعار")), [self] {
+                if (self)
+                    self->_estimateList();
+            });
         co_return;
     }
     appData().globalEstimates = std::move(estimates.records);
@@ -394,8 +399,8 @@ QCoro::Task<> EstimateList::postDeleteEstimate(QString estimateId)
     const Mounted mounted(this);
     ++m_actions;
     m_loading.setLoading({&m_isLoading});
-    const ActionResult result = co_await postAction(EstimateListRules::deleteBody(estimateId),
-                                                    QStringLiteral("nv-delete-estimate"));
+    const ActionResult result =
+        co_await postAction(EstimateListRules::deleteBody(estimateId), QStringLiteral("nv-delete-estimate"));
     if (!mounted)
         co_return;
     --m_actions;
@@ -483,8 +488,9 @@ void EstimateList::generateReport(bool profit)
 {
     // The estimate and estimate profit reports are not part of this version yet.
     Q_UNUSED(profit);
-    ShowToast::info(this, pick("The estimate reports are not available in this version.",
-                               "تقارير التقدير غير متوفرة في هذا الإصدار."));
+    ShowToast::info(
+        this,
+        pick("The estimate reports are not available in this version.", "تقارير التقدير غير متوفرة في هذا الإصدار."));
 }
 
 }  // namespace nv

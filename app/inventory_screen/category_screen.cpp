@@ -117,7 +117,8 @@ QVariant CategoryTableModel::data(const QModelIndex& index, int role) const
         return {};
     case Qt::TextAlignmentRole:
         return index.column() == 1 ? int(Qt::AlignLeading | Qt::AlignVCenter) : int(Qt::AlignCenter);
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -222,11 +223,11 @@ void CategoryScreen::openRow(int row)
     if (row < 0 || row >= list.size())
         return;
     if (Navigator* nav = Navigator::of(this))
-        nav->push(EnterExitRoute(new EditCategory(EditCategory::categoryMap(list[row], row),
-                                                  [self = QPointer<CategoryScreen>(this)] {
-                                                      if (self)
-                                                          self->refresh();
-                                                  })));
+        nav->push(EnterExitRoute(
+            new EditCategory(EditCategory::categoryMap(list[row], row), [self = QPointer<CategoryScreen>(this)] {
+                if (self)
+                    self->refresh();
+            })));
 }
 
 void CategoryScreen::_setLoadingFalse()
@@ -256,11 +257,14 @@ QCoro::Task<> CategoryScreen::_getCategories()
     }
     _setLoadingFalse();
     if (!read.loaded() || read.partly())
-        tellListStatus(this, read, L10n::pick(QStringLiteral("category list"), QStringLiteral("قائمة الفئات")),
-                       [self = QPointer<CategoryScreen>(this)] {
-                           if (self)
-                               self->_getCategories();
-                       });
+        tellListStatus(
+            this,
+            read,
+            L10n::pick(QStringLiteral("category list"), QStringLiteral("قائمة الفئات")),
+            [self = QPointer<CategoryScreen>(this)] {
+                if (self)
+                    self->_getCategories();
+            });
 }
 
 }  // namespace nv

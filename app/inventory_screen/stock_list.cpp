@@ -72,8 +72,7 @@ QString totalsCell(const QString& head, const QString& value)
 
 StockTableModel::StockTableModel(QObject* parent)
     : QAbstractTableModel(parent)
-{
-}
+{}
 
 void StockTableModel::reload()
 {
@@ -137,8 +136,8 @@ QVariant StockTableModel::headerData(int section, Qt::Orientation orientation, i
 // --- StockList -------------------------------------------------------------------------------
 
 StockList::StockList(QWidget* parent)
-    : Page(parent)
-    , m_loading(this, [this] { rebuild(); })
+    : Page(parent),
+      m_loading(this, [this] { rebuild(); })
 {
     setObjectName(QStringLiteral("StockList"));
     build();
@@ -299,16 +298,18 @@ void StockList::rebuild()
     if (m_export)
         m_export->setEnabled(!isLoading && !catalog().isEmpty());
     if (m_totals) {
-        QStringList cells{totalsCell(t("ITEMS", "العناصر"), QString::number(catalog().stockList().size())),
-                          totalsCell(t("COST", "التكلفة"), NumberFormat::money(costTotal)),
-                          totalsCell(t("PRICE", "السعر"), NumberFormat::money(priceTotal)),
-                          totalsCell(t("PROFIT", "الربح"), NumberFormat::money(profitTotal))};
+        QStringList cells{
+            totalsCell(t("ITEMS", "العناصر"), QString::number(catalog().stockList().size())),
+            totalsCell(t("COST", "التكلفة"), NumberFormat::money(costTotal)),
+            totalsCell(t("PRICE", "السعر"), NumberFormat::money(priceTotal)),
+            totalsCell(t("PROFIT", "الربح"), NumberFormat::money(profitTotal))};
         // Rich text lays a table out left to right: mirrored by hand, from the right edge.
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         if (rtl)
             std::reverse(cells.begin(), cells.end());
-        m_totals->setText((rtl ? QStringLiteral("<table align=\"right\"><tr>") : QStringLiteral("<table><tr>"))
-                          + cells.join(QString()) + QStringLiteral("</tr></table>"));
+        m_totals->setText(
+            (rtl ? QStringLiteral("<table align=\"right\"><tr>") : QStringLiteral("<table><tr>"))
+            + cells.join(QString()) + QStringLiteral("</tr></table>"));
     }
 }
 
@@ -362,7 +363,8 @@ void StockList::filterByCell(int row, int column)
 {
     const QList<Column>& columns = m_model->columns();
     const ProductView& shown = catalog().stockList();
-    if (column < 0 || column >= columns.size() || !stock_rules::tappable(columns[column]) || row < 0 || row >= shown.size())
+    if (column < 0 || column >= columns.size() || !stock_rules::tappable(columns[column]) || row < 0
+        || row >= shown.size())
         return;
     const InventoryListModel& product = shown.at(row);
     const QString value = columns[column] == Column::Category ? product.categoryName : product.expiryDate;
@@ -463,11 +465,11 @@ QCoro::Task<> StockList::_getInventory(bool evenWhenFresh)
     // said, once for all the loads that shared it.
     if (loaded.outcome == inventory_loader::Fetched::Outcome::Unreadable && loaded.firstToTell()) {
         QPointer<StockList> self = this;
-        unreadableAnswer(this, t("product list", "قائمة المنتجات"), loaded.error.value_or(json::ReadError("no list")),
-                         [self] {
-                             if (self)
-                                 self->_getInventory(true);
-                         });
+        unreadableAnswer(
+            this, t("product list", "قائمة المنتجات"), loaded.error.value_or(json::ReadError("no list")), [self] {
+                if (self)
+                    self->_getInventory(true);
+            });
     }
 }
 
@@ -546,8 +548,8 @@ void StockList::_generateProductsReport()
                             self->m_loading.setLoadingFalse({});
                     }};
     const AppData& d = appData();
-    const stock_report::Heading heading{d.globalBusinessName, d.globalBusinessDescription, d.globalAppName,
-                                        QDateTime()};
+    const stock_report::Heading heading{
+        d.globalBusinessName, d.globalBusinessDescription, d.globalAppName, QDateTime()};
     PdfReportExport::start(host, [heading] {
         stock_report::Heading now = heading;
         now.when = QDateTime::currentDateTime();

@@ -94,7 +94,10 @@ QList<InventoryListModel> ProductView::toList() const
 ProductCatalog::ProductCatalog() = default;
 
 ProductCatalog::ProductCatalog(const ProductCatalog& other)
-    : m_records(other.m_records), m_alive(other.m_alive), m_order(other.m_order), m_revision(other.m_revision)
+    : m_records(other.m_records),
+      m_alive(other.m_alive),
+      m_order(other.m_order),
+      m_revision(other.m_revision)
 {
     m_stock.m_all = other.m_stock.m_all;
     m_stock.m_ownOrder = other.m_stock.m_ownOrder;
@@ -425,7 +428,8 @@ void sortByText(std::vector<ProductSlot>& members, const QList<InventoryListMode
 
 void ProductCatalog::sortByItem()
 {
-    sortByText(m_order, m_records, [](const InventoryListModel& r) -> const QString& { return r.item; }, false);
+    sortByText(
+        m_order, m_records, [](const InventoryListModel& r) -> const QString& { return r.item; }, false);
     afterOrderChanged();
 }
 
@@ -435,14 +439,19 @@ void ProductCatalog::sortStockList(StockSort sort)
     switch (sort) {
     case StockSort::ItemAscending:
     case StockSort::ItemDescending:
-        sortByText(members, m_records, [](const InventoryListModel& r) -> const QString& { return r.item; },
-                   sort == StockSort::ItemDescending);
+        sortByText(
+            members,
+            m_records,
+            [](const InventoryListModel& r) -> const QString& { return r.item; },
+            sort == StockSort::ItemDescending);
         break;
     case StockSort::ExpiryDescending:
-        sortByText(members, m_records, [](const InventoryListModel& r) -> const QString& { return r.expiryDate; }, true);
+        sortByText(
+            members, m_records, [](const InventoryListModel& r) -> const QString& { return r.expiryDate; }, true);
         break;
     case StockSort::CategoryDescending:
-        sortByText(members, m_records, [](const InventoryListModel& r) -> const QString& { return r.categoryName; }, true);
+        sortByText(
+            members, m_records, [](const InventoryListModel& r) -> const QString& { return r.categoryName; }, true);
         break;
     }
     if (m_stock.m_all) {
@@ -545,7 +554,8 @@ std::vector<ProductSlot> ProductCatalog::drawerMatches(QStringView text) const
     return matching([&](ProductSlot s) {
         const InventoryListModel& r = m_records[s];
         return m_foldedItem[std::size_t(s)].contains(folded) || r.barcode.contains(text)
-            || holdsFolded(r.rackCode, folded) || holdsFolded(r.categoryName, folded) || holdsFolded(r.expiryDate, folded);
+            || holdsFolded(r.rackCode, folded) || holdsFolded(r.categoryName, folded)
+            || holdsFolded(r.expiryDate, folded);
     });
 }
 
@@ -554,8 +564,7 @@ std::vector<ProductSlot> ProductCatalog::categoryMatches(QStringView text) const
     ensureFolded();
     const QString folded = text.toString().toLower();
     return matching([&](ProductSlot s) {
-        return m_foldedItem[std::size_t(s)].contains(folded)
-            || m_records[s].categoryName.toLower().contains(folded);
+        return m_foldedItem[std::size_t(s)].contains(folded) || m_records[s].categoryName.toLower().contains(folded);
     });
 }
 

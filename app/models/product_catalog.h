@@ -57,13 +57,26 @@ public:
         using pointer = const InventoryListModel*;
         using iterator_category = std::forward_iterator_tag;
         const_iterator() = default;
-        const_iterator(const ProductView* view, qsizetype index) : m_view(view), m_index(index) {}
+        const_iterator(const ProductView* view, qsizetype index)
+            : m_view(view),
+              m_index(index)
+        {}
         reference operator*() const { return m_view->at(m_index); }
         pointer operator->() const { return &m_view->at(m_index); }
-        const_iterator& operator++() { ++m_index; return *this; }
-        const_iterator operator++(int) { const_iterator old = *this; ++m_index; return old; }
+        const_iterator& operator++()
+        {
+            ++m_index;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator old = *this;
+            ++m_index;
+            return old;
+        }
         bool operator==(const const_iterator& o) const { return m_index == o.m_index; }
         bool operator!=(const const_iterator& o) const { return m_index != o.m_index; }
+
     private:
         const ProductView* m_view = nullptr;
         qsizetype m_index = 0;
@@ -73,7 +86,9 @@ public:
 
 private:
     friend class ProductCatalog;
-    explicit ProductView(ProductCatalog* catalog) : m_catalog(catalog) {}
+    explicit ProductView(ProductCatalog* catalog)
+        : m_catalog(catalog)
+    {}
     ProductCatalog* m_catalog = nullptr;
     bool m_all = true;
     bool m_ownOrder = false;
@@ -215,9 +230,9 @@ private:
     template <class Pred>
     std::vector<ProductSlot> matching(Pred pred) const;
 
-    QList<InventoryListModel> m_records;     // by slot; never reordered
-    std::vector<char> m_alive;               // by slot
-    std::vector<ProductSlot> m_order;        // the list order
+    QList<InventoryListModel> m_records;  // by slot; never reordered
+    std::vector<char> m_alive;            // by slot
+    std::vector<ProductSlot> m_order;     // the list order
     ProductView m_inventory{this};
     ProductView m_stock{this};
     ProductView m_drawer{this};

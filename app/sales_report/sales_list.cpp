@@ -31,11 +31,9 @@
 
 namespace nv {
 
-
 SalesTableModel::SalesTableModel(QObject* parent)
     : QAbstractTableModel(parent)
-{
-}
+{}
 
 void SalesTableModel::reload()
 {
@@ -87,9 +85,9 @@ QVariant SalesTableModel::headerData(int section, Qt::Orientation orientation, i
 }
 
 SalesList::SalesList(const QString& customerId, const QString& customerName, QWidget* parent)
-    : Page(parent)
-    , m_customerId(customerId)
-    , m_customerName(customerName)
+    : Page(parent),
+      m_customerId(customerId),
+      m_customerName(customerName)
 {
     setObjectName(QStringLiteral("SalesList"));
     QVBoxLayout* layout = pageColumn(this);
@@ -108,9 +106,9 @@ SalesList::SalesList(const QString& customerId, const QString& customerName, QWi
     title->setFont(heading);
     titleColumn->addWidget(title);
     if (!m_customerName.isEmpty()) {
-        auto* customer = new QLabel(L10n::pick(QStringLiteral("Customer"), QStringLiteral("العميل")) + QStringLiteral(": ")
-                                        + m_customerName,
-                                    this);
+        auto* customer = new QLabel(
+            L10n::pick(QStringLiteral("Customer"), QStringLiteral("العميل")) + QStringLiteral(": ") + m_customerName,
+            this);
         customer->setObjectName(QStringLiteral("customerLine"));
         titleColumn->addWidget(customer);
     }
@@ -134,19 +132,21 @@ SalesList::SalesList(const QString& customerId, const QString& customerName, QWi
     search->setInputLimit(75);
     m_search = search;
     m_search->setObjectName(QStringLiteral("searchField"));
-    m_search->setPlaceholderText(L10n::pick(QStringLiteral("Search Bill ID / Scan Barcode"),
-                                            QStringLiteral("البحث عن رقم الفاتورة / مسح الباركود")));
-    m_search->addAction(QIcon(homeIcon(QStringLiteral("receipt"), 18, home_colors::primary)), QLineEdit::LeadingPosition);
+    m_search->setPlaceholderText(L10n::pick(
+        QStringLiteral("Search Bill ID / Scan Barcode"), QStringLiteral("البحث عن رقم الفاتورة / مسح الباركود")));
+    m_search->addAction(
+        QIcon(homeIcon(QStringLiteral("receipt"), 18, home_colors::primary)), QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::returnPressed, this, &SalesList::submitSearch);
 
     QPointer<SalesList> self = this;
-    m_dates = new DateRangeFilter({m_customerId.isEmpty() ? DefaultFirstDate::Today : DefaultFirstDate::MonthStart,
-                                   [self] {
-                                       if (self)
-                                           self->_salesList();
-                                   },
-                                   m_search},
-                                  this);
+    m_dates = new DateRangeFilter(
+        {m_customerId.isEmpty() ? DefaultFirstDate::Today : DefaultFirstDate::MonthStart,
+         [self] {
+             if (self)
+                 self->_salesList();
+         },
+         m_search},
+        this);
     layout->addWidget(m_dates);
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(16, 4, 16, 4);
@@ -181,8 +181,10 @@ SalesList::SalesList(const QString& customerId, const QString& customerName, QWi
     m_summary->setObjectName(QStringLiteral("summaryText"));
     m_summary->setTextFormat(Qt::RichText);
     footRow->addWidget(m_summary, 1);
-    m_reports = new QPushButton(QIcon(homeIcon(QStringLiteral("grid"), 18, Qt::white)),
-                                L10n::pick(QStringLiteral("REPORTS"), QStringLiteral("التقارير")), foot);
+    m_reports = new QPushButton(
+        QIcon(homeIcon(QStringLiteral("grid"), 18, Qt::white)),
+        L10n::pick(QStringLiteral("REPORTS"), QStringLiteral("التقارير")),
+        foot);
     m_reports->setObjectName(QStringLiteral("reportsButton"));
     m_reports->setStyleSheet(QStringLiteral("QPushButton { background: #465866; color: white; padding: 6px 14px;"
                                             " border-radius: 4px; } QPushButton:disabled { background: #B0BEC5; }"));
@@ -218,15 +220,17 @@ void SalesList::fillBillers()
 {
     const QSignalBlocker block(m_biller);
     m_biller->clear();
-    m_biller->addItem(QIcon(homeIcon(QStringLiteral("group"), 18, home_colors::primary)),
-                      L10n::pick(QStringLiteral("ALL USERS"), QStringLiteral("جميع المستخدمين")));
+    m_biller->addItem(
+        QIcon(homeIcon(QStringLiteral("group"), 18, home_colors::primary)),
+        L10n::pick(QStringLiteral("ALL USERS"), QStringLiteral("جميع المستخدمين")));
     int selected = 0;
     const QList<UserListModel>& users = appData().globalUsers;
     for (int i = 0; i < users.size(); ++i) {
         const UserListModel& user = users.at(i);
         const bool admin = user.role.toLower() == QLatin1String("admin");
-        m_biller->addItem(QIcon(homeIcon(admin ? QStringLiteral("gear") : QStringLiteral("people"), 18, home_colors::primary)),
-                          user.displayName);
+        m_biller->addItem(
+            QIcon(homeIcon(admin ? QStringLiteral("gear") : QStringLiteral("people"), 18, home_colors::primary)),
+            user.displayName);
         if (_selectedUser && user.displayName == _selectedUser->displayName && user.mobile == _selectedUser->mobile)
             selected = i + 1;
     }
@@ -245,8 +249,8 @@ void SalesList::rebuild()
 QList<SummaryCell> SalesList::summaryCells() const
 {
     const AppData& data = appData();
-    return SalesListRules::summary(m_totals, int(data.globalSalesList.size()), data.globalUserRole,
-                                   data.globalTaxSystem, data.globalCessRate);
+    return SalesListRules::summary(
+        m_totals, int(data.globalSalesList.size()), data.globalUserRole, data.globalTaxSystem, data.globalCessRate);
 }
 
 void SalesList::_setLoadingFalse()
@@ -282,8 +286,8 @@ QCoro::Task<> SalesList::_salesList()
     const Mounted mounted(this);
     const int ticket = m_loads.begin();
     m_loading.setLoading({&m_isLoading});
-    const json::Json body = SalesListRules::salesBody(m_search->text(), m_dates->startDate(), m_dates->endDate(),
-                                                      m_customerId);
+    const json::Json body =
+        SalesListRules::salesBody(m_search->text(), m_dates->startDate(), m_dates->endDate(), m_customerId);
     ListAnswer<SalesListModel> sales =
         co_await fetchRecords<SalesListModel>(body, QStringLiteral("nv-get-sales"), ListWait::Report);
     if (!mounted)
@@ -343,8 +347,8 @@ QCoro::Task<> SalesList::_printReceiptDialog(int row)
     const Mounted mounted(this);
     ConfirmDialogOptions options;
     options.title = L10n::pick(QStringLiteral("Print Receipt"), QStringLiteral("اطبع الايصال"));
-    options.message = L10n::pick(QStringLiteral("Do you need to print the receipt?"),
-                                 QStringLiteral("هل تحتاج إلى طباعة الإيصال؟"));
+    options.message =
+        L10n::pick(QStringLiteral("Do you need to print the receipt?"), QStringLiteral("هل تحتاج إلى طباعة الإيصال؟"));
     const std::optional<ConfirmAction> answer = co_await confirmDialog(this, options);
     if (!mounted || answer != ConfirmAction::YES)
         co_return;
@@ -375,15 +379,23 @@ QCoro::Task<> reprintSaleLines(QList<SalesInvoiceListModel> lines)
         co_return;
     const QString mode = lines.first().paymentMethod.toUpper();
     GlobalThermalPrintService& print = globalThermalPrint();
-    const std::optional<ReceiptLayout> layout = receiptLayoutFor(lines.first().taxPreference, appData().globalTaxSystem,
-                                                                 appData().globalBusinessCountryCode);
+    const std::optional<ReceiptLayout> layout =
+        receiptLayoutFor(lines.first().taxPreference, appData().globalTaxSystem, appData().globalBusinessCountryCode);
     if (!layout)
         co_return;
     switch (*layout) {
-    case ReceiptLayout::NonTax: co_await print.salesNonTaxReceipt(lines, *paper, mode); break;
-    case ReceiptLayout::IndiaGst: co_await print.salesIndiaGstReceipt(lines, *paper, mode); break;
-    case ReceiptLayout::OverseasGst: co_await print.salesGlobalGstReceipt(lines, *paper, mode); break;
-    case ReceiptLayout::Vat: co_await print.salesVatReceipt(lines, *paper, mode); break;
+    case ReceiptLayout::NonTax:
+        co_await print.salesNonTaxReceipt(lines, *paper, mode);
+        break;
+    case ReceiptLayout::IndiaGst:
+        co_await print.salesIndiaGstReceipt(lines, *paper, mode);
+        break;
+    case ReceiptLayout::OverseasGst:
+        co_await print.salesGlobalGstReceipt(lines, *paper, mode);
+        break;
+    case ReceiptLayout::Vat:
+        co_await print.salesVatReceipt(lines, *paper, mode);
+        break;
     }
 }
 
@@ -392,8 +404,8 @@ QCoro::Task<bool> SalesList::_salesListById(QString salesId)
     const Mounted mounted(this);
     ++m_fetches;
     m_loading.setLoading({&m_isLoading});
-    std::optional<QList<SalesInvoiceListModel>> lines =
-        co_await fetchRecords<SalesInvoiceListModel>(SalesListRules::salesByIdBody(salesId), QStringLiteral("nv-get-sales-id"));
+    std::optional<QList<SalesInvoiceListModel>> lines = co_await fetchRecords<SalesInvoiceListModel>(
+        SalesListRules::salesByIdBody(salesId), QStringLiteral("nv-get-sales-id"));
     if (!mounted)
         co_return false;
     --m_fetches;

@@ -42,10 +42,10 @@ void StateReport::append(const nv::json::Json& line)
 }
 
 StateReport::StateReport(QWidget* window, Navigator* navigator, QObject* parent)
-    : QObject(parent)
-    , m_window(window)
-    , m_navigator(navigator)
-    , m_service(nv::json::Json{{"done", false}})
+    : QObject(parent),
+      m_window(window),
+      m_navigator(navigator),
+      m_service(nv::json::Json{{"done", false}})
 {
     if (!enabled())
         return;
@@ -71,15 +71,16 @@ nv::json::Json StateReport::snapshot(const QString& event) const
 {
     nv::json::Json line{{"event", utf8(event)}};
     if (m_window) {
-        line["window"] = {{"width", m_window->width()},
-                          {"height", m_window->height()},
-                          {"minimumWidth", m_window->minimumWidth()},
-                          {"minimumHeight", m_window->minimumHeight()},
-                          {"maximized", m_window->isMaximized()},
-                          {"minimized", m_window->isMinimized()},
-                          {"visible", m_window->isVisible()},
-                          {"active", m_window->isActiveWindow()},
-                          {"title", utf8(m_window->windowTitle())}};
+        line["window"] = {
+            {"width", m_window->width()},
+            {"height", m_window->height()},
+            {"minimumWidth", m_window->minimumWidth()},
+            {"minimumHeight", m_window->minimumHeight()},
+            {"maximized", m_window->isMaximized()},
+            {"minimized", m_window->isMinimized()},
+            {"visible", m_window->isVisible()},
+            {"active", m_window->isActiveWindow()},
+            {"title", utf8(m_window->windowTitle())}};
         if (const QScreen* screen = m_window->screen()) {
             const QRect available = screen->availableGeometry();
             line["screen"] = {{"width", available.width()}, {"height", available.height()}};
@@ -98,9 +99,10 @@ nv::json::Json StateReport::snapshot(const QString& event) const
     }
     line["service"] = m_service;
     line["raised"] = m_raised;
-    line["ui"] = {{"longest_stall_ms", std::round(m_stalls.longestMs() * 10) / 10},
-                  {"rss_kb", std::llround(memory::statusKb("VmRSS"))},
-                  {"peak_kb", std::llround(memory::statusKb("VmHWM"))}};
+    line["ui"] = {
+        {"longest_stall_ms", std::round(m_stalls.longestMs() * 10) / 10},
+        {"rss_kb", std::llround(memory::statusKb("VmRSS"))},
+        {"peak_kb", std::llround(memory::statusKb("VmHWM"))}};
     return line;
 }
 

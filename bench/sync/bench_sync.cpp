@@ -132,7 +132,8 @@ int memoryProbe(int products)
     resetPeak();
     if (!takeFresh(data, std::move(fresh)))
         return 1;
-    std::printf("refresh_peak_kb=%.0f\nrefresh_steady_kb=%.0f\n", statusKb("VmHWM") - before, statusKb("VmRSS") - before);
+    std::printf(
+        "refresh_peak_kb=%.0f\nrefresh_steady_kb=%.0f\n", statusKb("VmHWM") - before, statusKb("VmRSS") - before);
     std::printf("refresh_answer_kb=%.0f\n", withAnswer - before);
     // Two more: what a reload leaves behind is what the one before it left.
     for (int i = 0; i < 2; ++i)
@@ -210,7 +211,8 @@ void BM_StoredInventoryToLists(benchmark::State& state)
         state.counters[std::string(figure) + "_x"] = mb / textMb;
     }
     // The process as a whole after three reloads against after one (target: within 5 %).
-    state.counters["reload3_vs_1"] = run.value(QStringLiteral("reload3_steady_kb")) / run.value(QStringLiteral("refresh_steady_kb"));
+    state.counters["reload3_vs_1"] =
+        run.value(QStringLiteral("reload3_steady_kb")) / run.value(QStringLiteral("refresh_steady_kb"));
 }
 BENCHMARK(BM_StoredInventoryToLists)->Arg(10000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->MinTime(3);
 
@@ -270,7 +272,7 @@ void BM_RenumberAndRewriteQueue(benchmark::State& state)
         return;
     }
     QString first;
-    double parts[5] = {0, 0, 0, 0, 0};   // read, renumber, encode, dump, store
+    double parts[5] = {0, 0, 0, 0, 0};  // read, renumber, encode, dump, store
     QElapsedTimer clock;
     const auto lap = [&clock, &parts](int part) {
         parts[part] += double(clock.nsecsElapsed()) / 1e6;

@@ -76,7 +76,7 @@ private:
         if (m_thread.joinable())
             m_thread.join();
         std::lock_guard lock(m_mutex);
-        m_stopping = false;   // a later application may post again
+        m_stopping = false;  // a later application may post again
     }
 
     std::mutex m_mutex;

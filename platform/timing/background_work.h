@@ -52,14 +52,15 @@ QCoro::Task<T> BackgroundWork::run(std::function<T()> job)
         void await_resume() const noexcept {}
     };
     // A named awaiter: g++ 12 destroys a temporary awaiter of a co_await twice.
-    Awaiter awaiter{[job = std::move(job), result, waiter] {
-                        try {
-                            result->emplace(job());
-                        } catch (...) {
-                            waiter->error = std::current_exception();
-                        }
-                    },
-                    waiter};
+    Awaiter awaiter{
+        [job = std::move(job), result, waiter] {
+            try {
+                result->emplace(job());
+            } catch (...) {
+                waiter->error = std::current_exception();
+            }
+        },
+        waiter};
     co_await awaiter;
     if (waiter->error)
         std::rethrow_exception(waiter->error);

@@ -2,7 +2,8 @@
 
 namespace nv {
 
-StallProbe::StallProbe(std::chrono::milliseconds interval, QObject* parent) : QObject(parent)
+StallProbe::StallProbe(std::chrono::milliseconds interval, QObject* parent)
+    : QObject(parent)
 {
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(interval);

@@ -49,8 +49,9 @@ Caller callerOf(const nv::json::Json& object, const std::string& where, StateDb&
         caller.businessId = business->get<std::string>();
     }
     if (!db.accessMatches(caller.account, auth->get_ref<const std::string&>(), serviceAccess))
-        throw Unauthorized(where + ": \"auth\" is not the access string of "
-                           + (caller.account.empty() ? std::string("this service") : "account " + caller.account));
+        throw Unauthorized(
+            where + ": \"auth\" is not the access string of "
+            + (caller.account.empty() ? std::string("this service") : "account " + caller.account));
     return caller;
 }
 
@@ -58,7 +59,10 @@ Caller callerOf(const nv::json::Json& object, const std::string& where, StateDb&
 // answers kept for the records of one batch.
 class SessionBinding {
 public:
-    SessionBinding(const Session& session, StateDb& db) : m_session(session), m_db(db) {}
+    SessionBinding(const Session& session, StateDb& db)
+        : m_session(session),
+          m_db(db)
+    {}
 
     void check(const nv::json::Json& object, const std::string& where)
     {
@@ -85,9 +89,12 @@ private:
     bool allows(Names names, const std::string& id)
     {
         switch (names) {
-        case Names::Account: return id == m_session.account;
-        case Names::AccountOrSignedInUser: return id == m_session.account || id == m_session.user;
-        case Names::SignedInUser: return id == m_session.user;
+        case Names::Account:
+            return id == m_session.account;
+        case Names::AccountOrSignedInUser:
+            return id == m_session.account || id == m_session.user;
+        case Names::SignedInUser:
+            return id == m_session.user;
         case Names::UserOfAccount: {
             if (id == m_session.account || m_users.contains(id))
                 return true;
@@ -104,24 +111,31 @@ private:
     static std::string whom(Names names)
     {
         switch (names) {
-        case Names::Account: return "the signed-in account";
-        case Names::AccountOrSignedInUser: return "the signed-in account or user";
-        case Names::SignedInUser: return "the signed-in user";
-        case Names::UserOfAccount: return "a user of the signed-in account";
+        case Names::Account:
+            return "the signed-in account";
+        case Names::AccountOrSignedInUser:
+            return "the signed-in account or user";
+        case Names::SignedInUser:
+            return "the signed-in user";
+        case Names::UserOfAccount:
+            return "a user of the signed-in account";
         }
         return {};
     }
 
     const Session& m_session;
     StateDb& m_db;
-    std::set<std::string> m_businesses;   // checked already
+    std::set<std::string> m_businesses;  // checked already
     std::set<std::string> m_users;
 };
 
 // Without sessions: "auth" must open every account the keys name, a user standing for its own.
 class AccessBinding {
 public:
-    AccessBinding(StateDb& db, const std::string& serviceAccess) : m_db(db), m_serviceAccess(serviceAccess) {}
+    AccessBinding(StateDb& db, const std::string& serviceAccess)
+        : m_db(db),
+          m_serviceAccess(serviceAccess)
+    {}
 
     void check(const nv::json::Json& object, const std::string& where)
     {
@@ -137,8 +151,8 @@ public:
             if (const auto known = m_checked.find(account); known != m_checked.end() && known->second == auth)
                 continue;
             if (!m_db.accessMatches(account, auth, m_serviceAccess))
-                throw Unauthorized(where + ": \"auth\" is not the access string of account " + account + " (\""
-                                   + it.key() + "\")");
+                throw Unauthorized(
+                    where + ": \"auth\" is not the access string of account " + account + " (\"" + it.key() + "\")");
             m_checked[account] = auth;
         }
     }
@@ -190,7 +204,9 @@ Caller checkAccount(const RouteRequest& request, const std::string& serviceAcces
 
     const size_t count = body.is_object() ? 1 : body.size();
     const auto objectAt = [&](size_t i) -> const nv::json::Json& { return body.is_object() ? body : body[i]; };
-    const auto whereOf = [&](size_t i) { return body.is_object() ? std::string("body") : "record " + std::to_string(i + 1); };
+    const auto whereOf = [&](size_t i) {
+        return body.is_object() ? std::string("body") : "record " + std::to_string(i + 1);
+    };
 
     std::vector<Caller> callers;
     callers.reserve(count);

@@ -19,7 +19,7 @@ struct Fault {
     bool drop = false;
     std::optional<int> status;
     std::optional<std::string> body;
-    int times = -1;   // how many requests it applies to; -1 for all until cleared
+    int times = -1;  // how many requests it applies to; -1 for all until cleared
     // The route does its work first and the fault comes after it: a request stored, its
     // answer late or lost.
     bool afterHandling = false;

@@ -56,7 +56,8 @@ std::string bindFailure(int port)
         ::close(sock);
     }
     if (error == EADDRINUSE)
-        return "port " + std::to_string(port) + " on " + kHost + " is already in use; stop the program that uses it or pass another --port";
+        return "port " + std::to_string(port) + " on " + kHost
+            + " is already in use; stop the program that uses it or pass another --port";
     return "cannot listen on " + std::string(kHost) + ":" + std::to_string(port)
         + (error ? std::string(": ") + std::strerror(error) : std::string());
 }
@@ -142,10 +143,10 @@ void sendBody(const httplib::Request& req, httplib::Response& res, std::string b
         res.set_header("Vary", "Accept-Encoding");
     }
     auto bytes = std::make_shared<std::string>(std::move(body));
-    res.set_content_provider(bytes->size(), contentType.c_str(),
-                             [bytes](size_t offset, size_t length, httplib::DataSink& sink) {
-                                 return sink.write(bytes->data() + offset, std::min(length, bytes->size() - offset));
-                             });
+    res.set_content_provider(
+        bytes->size(), contentType.c_str(), [bytes](size_t offset, size_t length, httplib::DataSink& sink) {
+            return sink.write(bytes->data() + offset, std::min(length, bytes->size() - offset));
+        });
 }
 
 // A file the service keeps: only its user may read it.
@@ -199,7 +200,8 @@ struct Service::Impl {
     Reply answer(const RouteEntry& entry, RouteRequest& request, Service& service);
 };
 
-Service::Service(ServiceOptions options) : d(std::make_unique<Impl>())
+Service::Service(ServiceOptions options)
+    : d(std::make_unique<Impl>())
 {
     d->options = std::move(options);
     d->log.setLimits(d->options.log);
@@ -233,8 +235,8 @@ void Service::start()
         if (item.is_directory(ignored))
             std::filesystem::permissions(item.path(), std::filesystem::perms::owner_all, ignored);
         else if (item.is_regular_file(ignored))
-            std::filesystem::permissions(item.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                         ignored);
+            std::filesystem::permissions(
+                item.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ignored);
     }
     {
         std::lock_guard lock(d->configMutex);
@@ -491,11 +493,14 @@ Reply Service::Impl::answer(const RouteEntry& entry, RouteRequest& request, Serv
         if (request.json && entry.access != Access::Admin)
             checkTextLengths(*request.json);
         switch (entry.access) {
-        case Access::Open: break;
+        case Access::Open:
+            break;
         case Access::Account:
             request.caller = checkAccount(request, service.config().accessString, service.sessionsRequired());
             break;
-        case Access::Admin: checkAdmin(request, service.config().adminToken); break;
+        case Access::Admin:
+            checkAdmin(request, service.config().adminToken);
+            break;
         }
         return entry.handler(request);
     } catch (const BadRequest& e) {

@@ -41,7 +41,7 @@ namespace {
 const std::string kBusiness = service::kDemoBusinessId;
 const QString kVikram = QStringLiteral("c0006123a4b5c6d7e8f900000000002");
 
-template<class T>
+template <class T>
 T* topPanel(QWidget* w)
 {
     ModalOverlay* o = ModalOverlay::top(w);
@@ -138,11 +138,7 @@ private Q_SLOTS:
     // names where, keeps the customers it showed, and Retry asks again.
     void unreadableAnswerKeepsTheList_data()
     {
-        QTest::addColumn<QString>("answer");
-        QTest::addColumn<QString>("place");
-        QTest::newRow("garbage") << "<html>502 Bad Gateway</html>" << "it is not in the form Norvado reads";
-        QTest::newRow("wrong shape") << R"({"customers":[]})" << "it is not in the form Norvado reads";
-        QTest::newRow("one bad record of 156") << "$LONG" << R"(record 17, key "due_amount")";
+        test::addUnreadableListRows(R"({"customers":[]})", "one bad record of 156", R"(record 17, key "due_amount")");
     }
     void unreadableAnswerKeepsTheList()
     {
@@ -155,8 +151,10 @@ private Q_SLOTS:
         if (answer == QLatin1String("$LONG")) {
             json::Json list = json::Json::array();
             for (int i = 0; i < 156; ++i)
-                list.push_back({{"customer_id", "c" + std::to_string(i)}, {"name", "Customer " + std::to_string(i)},
-                                {"due_amount", "1.00"}});
+                list.push_back(
+                    {{"customer_id", "c" + std::to_string(i)},
+                     {"name", "Customer " + std::to_string(i)},
+                     {"due_amount", "1.00"}});
             list[16]["due_amount"] = 12.5;
             answer = QString::fromStdString(json::dump(list));
         }
@@ -165,9 +163,10 @@ private Q_SLOTS:
         f->screen->refresh();
         QTRY_VERIFY(ModalOverlay::top(&f->root));
         const QString said = test::topDialogText(&f->root);
-        QVERIFY2(said.contains("COULD NOT BE READ") && said.contains("customer list") && said.contains(place)
-                     && !said.contains("NO INTERNET"),
-                 qPrintable(said));
+        QVERIFY2(
+            said.contains("COULD NOT BE READ") && said.contains("customer list") && said.contains(place)
+                && !said.contains("NO INTERNET"),
+            qPrintable(said));
         QCOMPARE(appData().globalCustomers.size(), shown.size());
         QCOMPARE(appData().globalCustomers.first().customerId, shown.first().customerId);
         QCOMPARE(f->screen->findChild<QLabel*>(QStringLiteral("totals"))->text(), totals);
@@ -202,16 +201,21 @@ private Q_SLOTS:
         ProgramSettings::instance().setValue("links/chat_link", "https://chat.example");
         QVERIFY(f->screen->_sendWhatsAppWelcomeMessage(appData().globalCustomers[0]));
         QCOMPARE(launcher.opened.size(), 1);
-        QVERIFY(launcher.opened[0].toString(QUrl::FullyEncoded).startsWith("https://chat.example/919845012345?text=%60%60%60Hi+"));
+        QVERIFY(launcher.opened[0]
+                    .toString(QUrl::FullyEncoded)
+                    .startsWith("https://chat.example/919845012345?text=%60%60%60Hi+"));
         ProgramSettings::instance().setValue("links/chat_link", "https://wa.me");
     }
 
     void debitAndCreditMoveTheBalancesAndAreReceived()
     {
         auto f = openList();
-        const int index = int(std::find_if(appData().globalCustomers.begin(), appData().globalCustomers.end(),
-                                           [](const CustomerListModel& c) { return c.customerId == kVikram; })
-                              - appData().globalCustomers.begin());
+        const int index =
+            int(std::find_if(
+                    appData().globalCustomers.begin(),
+                    appData().globalCustomers.end(),
+                    [](const CustomerListModel& c) { return c.customerId == kVikram; })
+                - appData().globalCustomers.begin());
         const double due = customerById(kVikram)->dueAmount;
         AccountPaymentEntry* entry = f->screen->paymentEntry();
 
@@ -264,8 +268,12 @@ private Q_SLOTS:
         QCOMPARE(appData().globalCustomerPayments.size(), 3);
         QCOMPARE(receipts->totals().debit, 105.0);
         QCOMPARE(receipts->totals().credit, -40.0);
-        QCOMPARE(receipts->table()->model()->data(receipts->table()->model()->index(1, 5)).toString(), QStringLiteral("40.00"));
-        QCOMPARE(receipts->table()->model()->data(receipts->table()->model()->index(0, 0)).toString(), QStringLiteral("VIKRAM NAIR"));
+        QCOMPARE(
+            receipts->table()->model()->data(receipts->table()->model()->index(1, 5)).toString(),
+            QStringLiteral("40.00"));
+        QCOMPARE(
+            receipts->table()->model()->data(receipts->table()->model()->index(0, 0)).toString(),
+            QStringLiteral("VIKRAM NAIR"));
         QVERIFY(receipts->summary()->text().contains("40.00"));
         QVERIFY(!receipts->summary()->text().contains("-40.00"));
         f->nav->pop();
@@ -324,9 +332,12 @@ private Q_SLOTS:
     {
         auto f = openList();
         const CustomerListModel before = *customerById(kVikram);
-        const int index = int(std::find_if(appData().globalCustomers.begin(), appData().globalCustomers.end(),
-                                           [](const CustomerListModel& c) { return c.customerId == kVikram; })
-                              - appData().globalCustomers.begin());
+        const int index =
+            int(std::find_if(
+                    appData().globalCustomers.begin(),
+                    appData().globalCustomers.end(),
+                    [](const CustomerListModel& c) { return c.customerId == kVikram; })
+                - appData().globalCustomers.begin());
         f->screen->openEdit(index);
         f->nav->finishTransition();
         auto* edit = qobject_cast<EditCustomer*>(f->nav->currentPage());
@@ -405,7 +416,8 @@ private Q_SLOTS:
         c.redeemedLoyaltyPoints[0].loyaltyPoints = "12.5";
         c.redeemedLoyaltyPoints[1].loyaltyPoints = "20";
         LoyaltyRedeemed screen(c.loyaltyPoints, "Asha", c);
-        QCOMPARE(screen.table()->model()->data(screen.table()->model()->index(0, 2)).toString(), QStringLiteral("12.50"));
+        QCOMPARE(
+            screen.table()->model()->data(screen.table()->model()->index(0, 2)).toString(), QStringLiteral("12.50"));
         QCOMPARE(screen.redeemedTotal(), 32.5);
         QVERIFY(screen.summary()->text().contains("32.50"));
         LoyaltyRedeemed none(0, "B", CustomerListModel{});

@@ -41,12 +41,20 @@ namespace {
 const char* const kAccount = "9000000091";
 const char* const kBusiness = "b-stock";
 
-json::Json serviceProduct(const std::string& id, const std::string& item, const std::string& category,
-                          const std::string& qty, const std::string& cost, const std::string& price)
+json::Json serviceProduct(
+    const std::string& id, const std::string& item, const std::string& category, const std::string& qty,
+    const std::string& cost, const std::string& price)
 {
-    return {{"client_id", kAccount}, {"business_id", kBusiness}, {"product_id", id},  {"barcode", "B" + id},
-            {"item", item},          {"category_name", category}, {"item_qty", qty}, {"unit_cost", cost},
-            {"unit_price", price}};
+    return {
+        {"client_id", kAccount},
+        {"business_id", kBusiness},
+        {"product_id", id},
+        {"barcode", "B" + id},
+        {"item", item},
+        {"category_name", category},
+        {"item_qty", qty},
+        {"unit_cost", cost},
+        {"unit_price", price}};
 }
 
 QString queuedProduct(const QString& id, const std::string& auth)
@@ -119,9 +127,10 @@ private Q_SLOTS:
         svc().clearFaults();
         svc().log().clear();
         svc().db().execute("DELETE FROM records WHERE account = ?", {std::string(kAccount)});
-        seed(json::Json::array({serviceProduct("p1", "ZAATAR", "Spices", "4.00", "10.00", "15.00"),
-                                serviceProduct("p2", "BLACK TEA", "Beverages", "-2.00", "10.00", "15.00"),
-                                serviceProduct("p3", "GREEN TEA", "Beverages", "0.50", "10.00", "15.00")}));
+        seed(json::Json::array(
+            {serviceProduct("p1", "ZAATAR", "Spices", "4.00", "10.00", "15.00"),
+             serviceProduct("p2", "BLACK TEA", "Beverages", "-2.00", "10.00", "15.00"),
+             serviceProduct("p3", "GREEN TEA", "Beverages", "0.50", "10.00", "15.00")}));
         AppData& d = appData();
         d.reset();
         d.globalAuth = QString::fromStdString(svc().config().accessString);
@@ -146,8 +155,10 @@ private Q_SLOTS:
         const auto asked = svc().log().last("get-inventory");
         QVERIFY(asked);
         const json::Json body = json::Json::parse(asked->body);
-        QCOMPARE(QString::fromStdString(asked->body).section(',', 1), QStringLiteral(
-            R"("user_id":"9000000091","business_id":"b-stock","current_count":0,"end_count":1000000,"item_name":"","barcode":""})"));
+        QCOMPARE(
+            QString::fromStdString(asked->body).section(',', 1),
+            QStringLiteral(
+                R"("user_id":"9000000091","business_id":"b-stock","current_count":0,"end_count":1000000,"item_name":"","barcode":""})"));
         const std::optional<QByteArray> stored = localStorage().getUtf8(QStringLiteral("inventory"));
         QVERIFY(stored);
         QCOMPARE(json::Json::parse(stored->toStdString()).size(), size_t(3));
@@ -268,7 +279,8 @@ private Q_SLOTS:
     // Queued products go up first, then the list is loaded; the badge goes.
     void queueUploadedThenLoaded()
     {
-        QVERIFY(localStorage().setString(QStringLiteral("new_offline_inventory"), queuedProduct("q1", svc().config().accessString)));
+        QVERIFY(localStorage().setString(
+            QStringLiteral("new_offline_inventory"), queuedProduct("q1", svc().config().accessString)));
         test::ScreenFixture<StockList> f;
         QTRY_VERIFY(appData().globalStockLoaded);
         QTRY_VERIFY(!f.screen->isLoading);
@@ -285,7 +297,8 @@ private Q_SLOTS:
     void offlineLoadsAndKeepsTheBadge()
     {
         appData().globalDataConnected = false;
-        QVERIFY(localStorage().setString(QStringLiteral("new_offline_inventory"), queuedProduct("q1", svc().config().accessString)));
+        QVERIFY(localStorage().setString(
+            QStringLiteral("new_offline_inventory"), queuedProduct("q1", svc().config().accessString)));
         test::ScreenFixture<StockList> f;
         QTRY_VERIFY(appData().globalStockLoaded && !f.screen->isLoading);
         QCOMPARE(svc().log().count("nv-add-offline-inventory"), size_t(0));
@@ -299,9 +312,11 @@ private Q_SLOTS:
     // A refusal keeps the queue and the badge, is told once, and the list still loads.
     void refusedUploadToldOnce()
     {
-        svc().faults().set("nv-add-offline-inventory",
-                           Fault::rawBody(R"({"response":"failed","message":"The barcode QQ1 is taken"})"));
-        QVERIFY(localStorage().setString(QStringLiteral("new_offline_inventory"), queuedProduct("q7", svc().config().accessString)));
+        svc().faults().set(
+            "nv-add-offline-inventory",
+            Fault::rawBody(R"({"response":"failed","message":"The barcode QQ1 is taken"})"));
+        QVERIFY(localStorage().setString(
+            QStringLiteral("new_offline_inventory"), queuedProduct("q7", svc().config().accessString)));
         {
             test::ScreenFixture<StockList> f;
             QTRY_VERIFY(appData().globalStockLoaded && !f.screen->isLoading);
@@ -353,17 +368,19 @@ private Q_SLOTS:
         QCOMPARE(svc().log().count("get-inventory"), size_t(1));
         QCOMPARE(shownItems(), (QStringList{"ZAATAR", "BLACK TEA", "GREEN TEA"}));
 
-        json::Json bad = json::Json::array({serviceProduct("p9", "NEW", "X", "1.00", "1.00", "2.00"),
-                                            serviceProduct("p8", "ODD", "X", "1.00", "1.00", "2.00")});
+        json::Json bad = json::Json::array(
+            {serviceProduct("p9", "NEW", "X", "1.00", "1.00", "2.00"),
+             serviceProduct("p8", "ODD", "X", "1.00", "1.00", "2.00")});
         bad[1]["unit_price"] = 2.5;
         svc().faults().set("get-inventory", Fault::rawBody(json::dump(bad)));
         f.screen->findChild<QPushButton*>(QStringLiteral("reload"))->click();
         QTRY_COMPARE(svc().log().count("get-inventory"), size_t(2));
         QTRY_VERIFY(ModalOverlay::top(f.screen));
         const QString said = dialogTexts(f.screen).join(QLatin1Char(' '));
-        QVERIFY2(said.contains("COULD NOT BE READ") && said.contains("product list")
-                     && said.contains(R"(record 2, key "unit_price")") && !said.contains("NO INTERNET"),
-                 qPrintable(said));
+        QVERIFY2(
+            said.contains("COULD NOT BE READ") && said.contains("product list")
+                && said.contains(R"(record 2, key "unit_price")") && !said.contains("NO INTERNET"),
+            qPrintable(said));
         QTRY_VERIFY(!f.screen->isLoading);
         QCOMPARE(shownItems(), (QStringList{"ZAATAR", "BLACK TEA", "GREEN TEA"}));
         QCOMPARE(ModalOverlay::openDialogs(f.screen).size(), qsizetype(1));

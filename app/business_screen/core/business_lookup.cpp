@@ -51,7 +51,8 @@ BusinessExtras BusinessExtras::fromAnswer(const simdjson::dom::object& answer)
     extras.selectedGstState = textOrNull(answer, "selected_gst_state");
     extras.selectedGstScheme = textOrNull(answer, "selected_gst_scheme");
     std::string_view flag;
-    extras.activeSmsEwayBill = answer["active_sms_eway_bill"].get_string().get(flag) == simdjson::SUCCESS && flag == "true";
+    extras.activeSmsEwayBill =
+        answer["active_sms_eway_bill"].get_string().get(flag) == simdjson::SUCCESS && flag == "true";
     simdjson::dom::element limit;
     if (answer["eway_bill_threshold_limit"].get(limit) == simdjson::SUCCESS) {
         std::string_view text;
@@ -107,7 +108,8 @@ QList<std::pair<QString, PreferenceValue>> BusinessExtras::storeEntries() const
 bool restoreStoredBusiness(const QStringList& keys)
 {
     const auto& store = localStorage();
-    const bool stored = std::any_of(keys.begin(), keys.end(), [&](const QString& key) { return store.containsKey(key); });
+    const bool stored =
+        std::any_of(keys.begin(), keys.end(), [&](const QString& key) { return store.containsKey(key); });
     if (!stored)
         return false;
     BusinessProfile::fromStore(store).applyTo(appData());

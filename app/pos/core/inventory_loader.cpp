@@ -164,7 +164,7 @@ bool isFresh()
 {
     const AppData::ProductListState& state = appData().globalProductsState;
     return state.from == AppData::ProductListState::From::Service
-           && steadyNowMs() - state.serviceListAtMs < std::chrono::milliseconds(kFresh).count();
+        && steadyNowMs() - state.serviceListAtMs < std::chrono::milliseconds(kFresh).count();
 }
 
 Prepared prepareNow(const QByteArray& text, ListOrder order)

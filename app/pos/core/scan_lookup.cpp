@@ -37,7 +37,7 @@ ScanOutcome ScanLookup::findBarcodeItem(const QString& code)
         const AppData& data = m_basket.data();
         const AppData::ProductListState& list = data.globalProductsState;
         const bool noList = list.from == AppData::ProductListState::From::Nothing
-                            && (list.savedUnreadable || data.globalProducts.isEmpty());
+            && (list.savedUnreadable || data.globalProducts.isEmpty());
         if (!noList)
             out.kind = ScanOutcome::Kind::NotFound;
         else
@@ -51,7 +51,10 @@ ScanOutcome ScanLookup::findBarcodeItem(const QString& code)
     return out;
 }
 
-ScanQueue::ScanQueue(ScanLookup& lookup, QObject* parent) : QObject(parent), m_lookup(lookup) {}
+ScanQueue::ScanQueue(ScanLookup& lookup, QObject* parent)
+    : QObject(parent),
+      m_lookup(lookup)
+{}
 
 void ScanQueue::push(const QString& text)
 {

@@ -22,7 +22,7 @@ struct ScanOutcome {
         ListUnreadable,
     };
     Kind kind = Kind::Ignored;
-    QString code;          // the code looked up ("Enter" taken out)
+    QString code;              // the code looked up ("Enter" taken out)
     qsizetype lineIndex = -1;  // the affected (and selected) line when Added
 };
 
@@ -31,7 +31,9 @@ struct ScanOutcome {
 // finds its product.
 class ScanLookup {
 public:
-    explicit ScanLookup(Basket& basket) : m_basket(basket) {}
+    explicit ScanLookup(Basket& basket)
+        : m_basket(basket)
+    {}
 
     // A scanned text: every "Enter" removed, then looked up.
     ScanOutcome handleScanned(const QString& text);

@@ -6,7 +6,6 @@
 #include <QList>
 #include <QString>
 
-
 namespace nv {
 
 // "auth", "user_id" and "business_id" of the signed-in business: how the lists' bodies begin.

@@ -11,8 +11,8 @@ namespace nv {
 PartlyRead partlyReadRuleFor(QStringView route)
 {
     // The lists to pick one record from.
-    static constexpr std::array<std::u16string_view, 3> kPickLists{u"nv-get-users", u"get-shops",
-                                                                   u"nv-get-product-category"};
+    static constexpr std::array<std::u16string_view, 3> kPickLists{
+        u"nv-get-users", u"get-shops", u"nv-get-product-category"};
     for (const std::u16string_view picked : kPickLists)
         if (route == picked)
             return PartlyRead::UseReadable;
@@ -34,8 +34,8 @@ QString placeOf(const json::ReadError& error)
     }
     if (!where.isEmpty())
         return L10n::pick(QStringLiteral("key \"%1\""), QStringLiteral("المفتاح \"%1\"")).arg(where);
-    return L10n::pick(QStringLiteral("it is not in the form Norvado reads"),
-                      QStringLiteral("ليس بالشكل الذي يقرؤه نورفادو"));
+    return L10n::pick(
+        QStringLiteral("it is not in the form Norvado reads"), QStringLiteral("ليس بالشكل الذي يقرؤه نورفادو"));
 }
 
 namespace list_answer {
@@ -47,8 +47,7 @@ ListStatus::Outcome notAList(const QByteArray& body, ActionAnswer& refusal)
         if (!refusal.isSuccess())
             return ListStatus::Outcome::Refused;
         refusal = {};
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     return ListStatus::Outcome::Unreadable;
 }
 

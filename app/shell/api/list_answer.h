@@ -41,7 +41,7 @@ struct ListStatus {
     // Unreadable: where the answer went wrong; Loaded with records left out: where the first did.
     std::optional<json::ReadError> error;
     qsizetype skipped = 0;
-    ActionAnswer refusal;   // Refused
+    ActionAnswer refusal;  // Refused
 
     bool loaded() const { return outcome == Outcome::Loaded; }
     bool partly() const { return loaded() && skipped > 0; }
@@ -108,8 +108,9 @@ enum class ListWait { Post, Report };
 // Posts a list route (within `bound` too, when given) and reads its answer by the route's rule.
 // Never throws.
 template <class Record>
-QCoro::Task<ListAnswer<Record>> fetchRecords(json::Json body, QString route, ListWait wait = ListWait::Post,
-                                            std::optional<std::chrono::milliseconds> bound = std::nullopt)
+QCoro::Task<ListAnswer<Record>> fetchRecords(
+    json::Json body, QString route, ListWait wait = ListWait::Post,
+    std::optional<std::chrono::milliseconds> bound = std::nullopt)
 {
     std::optional<ApiResponse> answer;
     try {

@@ -80,8 +80,8 @@ public:
     static const QStringList& printerKeys();
 
     // Removes every key of the settings store (localStorage()) but the printer keys (and a
-    // queue whose sealed value cannot be opened), in one transaction. Touches nothing in the record: callers reset its fields themselves.
-    // False when the store is not open or the removal failed; then nothing is removed and
+    // queue whose sealed value cannot be opened), in one transaction. Touches nothing in the record: callers reset its
+    // fields themselves. False when the store is not open or the removal failed; then nothing is removed and
     // localStorage().errorString() says why.
     bool clearSharedPreference();
 
@@ -337,6 +337,9 @@ private:
 };
 
 // The record, as every screen reaches it.
-inline AppData& appData() { return AppData::instance(); }
+inline AppData& appData()
+{
+    return AppData::instance();
+}
 
 }  // namespace nv

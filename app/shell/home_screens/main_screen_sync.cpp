@@ -46,12 +46,15 @@ void tellUnreadable(QWidget* frame, bool items, const json::ReadError& error)
 {
     const QString what = items ? L10n::pick(QStringLiteral("item list"), QStringLiteral("قائمة الأصناف"))
                                : L10n::pick(QStringLiteral("category list"), QStringLiteral("قائمة الفئات"));
-    globalAlertDialog(frame, L10n::pick(QStringLiteral("LIST NOT READ"), QStringLiteral("تعذرت قراءة القائمة")),
-                      L10n::pick(QStringLiteral("The %1 from the service could not be read (%2). The list saved on this "
-                                                "device stays in use."),
-                                 QStringLiteral("تعذرت قراءة %1 الواردة من الخدمة (%2). تبقى القائمة المحفوظة على هذا "
-                                                "الجهاز قيد الاستخدام."))
-                          .arg(what, placeOf(error)));
+    globalAlertDialog(
+        frame,
+        L10n::pick(QStringLiteral("LIST NOT READ"), QStringLiteral("تعذرت قراءة القائمة")),
+        L10n::pick(
+            QStringLiteral("The %1 from the service could not be read (%2). The list saved on this "
+                           "device stays in use."),
+            QStringLiteral("تعذرت قراءة %1 الواردة من الخدمة (%2). تبقى القائمة المحفوظة على هذا "
+                           "الجهاز قيد الاستخدام."))
+            .arg(what, placeOf(error)));
 }
 
 std::optional<QString> storedText(const QString& key)
@@ -118,28 +121,29 @@ QCoro::Task<QByteArray> postFor(json::Json body, QString route, std::chrono::mil
 // handed to `apply`; a text that does not read leaves the list as it was. Then `ended` hears
 // whether the text was there and did not read.
 template <class T>
-void readCachedLater(MainScreenSync* owner, std::function<bool()> shown, int delayMs, const QString& key,
-                     std::function<void(QList<T>)> apply, std::function<void(bool unreadable)> ended = {})
+void readCachedLater(
+    MainScreenSync* owner, std::function<bool()> shown, int delayMs, const QString& key,
+    std::function<void(QList<T>)> apply, std::function<void(bool unreadable)> ended = {})
 {
-    QTimer::singleShot(scaledMs(delayMs), owner,
-                       [shown = std::move(shown), key, apply = std::move(apply), ended = std::move(ended)] {
-                           if (!shown())
-                               return;
-                           bool unreadable = false;
-                           const std::optional<QByteArray> text = storedBytes(key);
-                           if (text && !text->isEmpty()) {
-                               QList<T> list;
-                               QString error;
-                               if (models::tryReadList(*text, list, &error)) {
-                                   apply(std::move(list));
-                               } else {
-                                   qDebug("Local %s exception: %s", qPrintable(key), qPrintable(error));
-                                   unreadable = true;
-                               }
-                           }
-                           if (ended)
-                               ended(unreadable);
-                       });
+    QTimer::singleShot(
+        scaledMs(delayMs), owner, [shown = std::move(shown), key, apply = std::move(apply), ended = std::move(ended)] {
+            if (!shown())
+                return;
+            bool unreadable = false;
+            const std::optional<QByteArray> text = storedBytes(key);
+            if (text && !text->isEmpty()) {
+                QList<T> list;
+                QString error;
+                if (models::tryReadList(*text, list, &error)) {
+                    apply(std::move(list));
+                } else {
+                    qDebug("Local %s exception: %s", qPrintable(key), qPrintable(error));
+                    unreadable = true;
+                }
+            }
+            if (ended)
+                ended(unreadable);
+        });
 }
 
 void takeCess(QList<CessListModel> list)
@@ -160,8 +164,8 @@ void takeCustomers(QList<CustomerListModel> list)
 }  // namespace
 
 MainScreenSync::MainScreenSync(QWidget* frame)
-    : QObject(frame)
-    , m_frame(frame)
+    : QObject(frame),
+      m_frame(frame)
 {
     // Whichever run took the sales up, the counter shows the emptied queue.
     connect(&OfflineSync::engine(), &OfflineSyncEngine::salesUploaded, this, [this] {
@@ -256,22 +260,28 @@ QCoro::Task<> MainScreenSync::uploadQueues()
     QCoro::Task<OfflineSync::Result> run = OfflineSync::run(OfflineSync::Options::mainFrame());
     const OfflineSync::Result result = co_await std::move(run);
     if (!result.done && !result.refused)
-        qDebug("Offline upload stopped: %s", qPrintable(result.problem.isEmpty() ? result.action.problem : result.problem));
+        qDebug(
+            "Offline upload stopped: %s",
+            qPrintable(result.problem.isEmpty() ? result.action.problem : result.problem));
     if (!self || !self->frameShown())
         co_return;
     if (result.tellProductsRefused && result.productsRefused)
-        ShowToast::warning(m_frame, L10n::pick(QStringLiteral("The items added offline were not accepted and stay on "
-                                                              "this device: "),
-                                               QStringLiteral("لم تُقبل الأصناف المضافة دون اتصال وتبقى على هذا "
-                                                              "الجهاز: "))
-                                        + result.productsRefused->message);
+        ShowToast::warning(
+            m_frame,
+            L10n::pick(
+                QStringLiteral("The items added offline were not accepted and stay on "
+                               "this device: "),
+                QStringLiteral("لم تُقبل الأصناف المضافة دون اتصال وتبقى على هذا "
+                               "الجهاز: "))
+                + result.productsRefused->message);
 }
 
 QCoro::Task<> MainScreenSync::getCess()
 {
     QPointer<MainScreenSync> self = this;
     try {
-        QCoro::Task<QByteArray> request = postFor(ownBody("user_id"), QStringLiteral("get-cess"), appData().globalApiTimeout);
+        QCoro::Task<QByteArray> request =
+            postFor(ownBody("user_id"), QStringLiteral("get-cess"), appData().globalApiTimeout);
         const QByteArray body = co_await std::move(request);
         if (!self || !self->frameShown())
             co_return;
@@ -297,8 +307,8 @@ QCoro::Task<> MainScreenSync::getVendors()
     });
 }
 
-QCoro::Task<> MainScreenSync::getParties(const char* route, const char* storeKey, const char* what,
-                                         std::function<void(const QByteArray&)> take)
+QCoro::Task<> MainScreenSync::getParties(
+    const char* route, const char* storeKey, const char* what, std::function<void(const QByteArray&)> take)
 {
     if (!m_inventoryCountOk)
         co_return;
@@ -345,7 +355,7 @@ QCoro::Task<> MainScreenSync::userLogin()
             const SignedInUser user = SignedInUser::fromLoginAnswer(answer, mobile.value_or(QString()));
             AppData& d = appData();
             UserRights::setIn(d, user.rights);
-            d.globalSessionToken = user.sessionToken;   // before the reloads that use it
+            d.globalSessionToken = user.sessionToken;  // before the reloads that use it
             getInventory();
             getProductCategories();
             d.globalUserRole = user.role;
@@ -384,11 +394,10 @@ QCoro::Task<> MainScreenSync::userLogin()
         noConnectivity();
         break;
     case Next::Unreadable:
-        unreadableAnswer(m_frame, SignedInUser::answerName(), *unreadable,
-                         [self] {
-                             if (self && self->frameShown())
-                                 self->getInventoryCount();
-                         });
+        unreadableAnswer(m_frame, SignedInUser::answerName(), *unreadable, [self] {
+            if (self && self->frameShown())
+                self->getInventoryCount();
+        });
         break;
     case Next::Blocked:
     case Next::Refused:
@@ -441,10 +450,11 @@ QString MainScreenSync::signInAgainMessage(bool dataWaits)
     QString message = QStringLiteral("Authentication failed: You are required to LOGIN again with valid credentials.");
     if (dataWaits)
         message += QLatin1Char('\n')
-                   + L10n::pick(QStringLiteral("Offline data that could not be uploaded stays on this device and is "
-                                               "uploaded after the next login to this account and business."),
-                                QStringLiteral("البيانات غير المتصلة التي تعذر رفعها تبقى على هذا الجهاز وتُرفع بعد "
-                                               "تسجيل الدخول التالي إلى هذا الحساب وهذا النشاط التجاري."));
+            + L10n::pick(
+                       QStringLiteral("Offline data that could not be uploaded stays on this device and is "
+                                      "uploaded after the next login to this account and business."),
+                       QStringLiteral("البيانات غير المتصلة التي تعذر رفعها تبقى على هذا الجهاز وتُرفع بعد "
+                                      "تسجيل الدخول التالي إلى هذا الحساب وهذا النشاط التجاري."));
     return message;
 }
 
@@ -502,17 +512,20 @@ QString MainScreenSync::savedListsNotice(int unreadable)
 {
     QStringList said;
     if (unreadable & SavedList::Products)
-        said << L10n::pick(QStringLiteral("The saved product list could not be read; it will be fetched again when the "
-                                          "connection returns."),
-                           QStringLiteral("تعذرت قراءة قائمة المنتجات المحفوظة؛ سيتم جلبها مرة أخرى عند عودة الاتصال."));
+        said << L10n::pick(
+            QStringLiteral("The saved product list could not be read; it will be fetched again when the "
+                           "connection returns."),
+            QStringLiteral("تعذرت قراءة قائمة المنتجات المحفوظة؛ سيتم جلبها مرة أخرى عند عودة الاتصال."));
     if (unreadable & SavedList::Customers)
-        said << L10n::pick(QStringLiteral("The saved customer list could not be read; it will be fetched again when the "
-                                          "connection returns."),
-                           QStringLiteral("تعذرت قراءة قائمة العملاء المحفوظة؛ سيتم جلبها مرة أخرى عند عودة الاتصال."));
+        said << L10n::pick(
+            QStringLiteral("The saved customer list could not be read; it will be fetched again when the "
+                           "connection returns."),
+            QStringLiteral("تعذرت قراءة قائمة العملاء المحفوظة؛ سيتم جلبها مرة أخرى عند عودة الاتصال."));
     if (unreadable & SavedList::Categories)
-        said << L10n::pick(QStringLiteral("The saved product categories could not be read; they will be fetched again "
-                                          "when the connection returns."),
-                           QStringLiteral("تعذرت قراءة فئات المنتجات المحفوظة؛ سيتم جلبها مرة أخرى عند عودة الاتصال."));
+        said << L10n::pick(
+            QStringLiteral("The saved product categories could not be read; they will be fetched again "
+                           "when the connection returns."),
+            QStringLiteral("تعذرت قراءة فئات المنتجات المحفوظة؛ سيتم جلبها مرة أخرى عند عودة الاتصال."));
     return said.join(QLatin1Char(' '));
 }
 
@@ -525,8 +538,10 @@ void MainScreenSync::savedReadEnded()
     // Once, for every saved list that did not read.
     const int unreadable = std::exchange(m_unreadableSaved, 0);
     m_toldSaved |= unreadable;
-    globalAlertDialog(m_frame, L10n::pick(QStringLiteral("SAVED LISTS"), QStringLiteral("القوائم المحفوظة")),
-                      savedListsNotice(unreadable));
+    globalAlertDialog(
+        m_frame,
+        L10n::pick(QStringLiteral("SAVED LISTS"), QStringLiteral("القوائم المحفوظة")),
+        savedListsNotice(unreadable));
 }
 
 void MainScreenSync::fetchLocalCustomers()
@@ -548,8 +563,12 @@ void MainScreenSync::fetchLocalCustomers()
 
 void MainScreenSync::fetchLocalVendors()
 {
-    readCachedLater<VendorListModel>(this, [this] { return frameShown(); }, 1000, QStringLiteral("vendors"),
-                                     [](QList<VendorListModel> list) { appData().globalVendors = std::move(list); });
+    readCachedLater<VendorListModel>(
+        this,
+        [this] { return frameShown(); },
+        1000,
+        QStringLiteral("vendors"),
+        [](QList<VendorListModel> list) { appData().globalVendors = std::move(list); });
 }
 
 void MainScreenSync::fetchLocalProductCategories()
@@ -557,7 +576,10 @@ void MainScreenSync::fetchLocalProductCategories()
     QPointer<MainScreenSync> self = this;
     ++m_savedReads;
     readCachedLater<ProductCategoryModel>(
-        this, [this] { return frameShown(); }, 500, QStringLiteral("product_categories"),
+        this,
+        [this] { return frameShown(); },
+        500,
+        QStringLiteral("product_categories"),
         [](QList<ProductCategoryModel> list) { appData().globalProductCategories = std::move(list); },
         [self](bool unreadable) {
             if (!self)
@@ -595,11 +617,15 @@ QCoro::Task<> MainScreenSync::readSavedInventory()
 
 void MainScreenSync::fetchLocalCess()
 {
-    readCachedLater<CessListModel>(this, [this] { return frameShown(); }, 500, QStringLiteral("cesses"),
-                                   [](QList<CessListModel> list) {
-                                       takeCess(std::move(list));
-                                       qDebug("Local cess total: %.2f", appData().globalCessRate);
-                                   });
+    readCachedLater<CessListModel>(
+        this,
+        [this] { return frameShown(); },
+        500,
+        QStringLiteral("cesses"),
+        [](QList<CessListModel> list) {
+            takeCess(std::move(list));
+            qDebug("Local cess total: %.2f", appData().globalCessRate);
+        });
 }
 
 QCoro::Task<> MainScreenSync::getLoyaltySettings()

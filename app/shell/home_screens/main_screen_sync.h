@@ -78,8 +78,8 @@ private:
     QCoro::Task<> readSavedInventory();
     QCoro::Task<> uploadQueues();
     // Customers or suppliers: the list handed to `take`, then its text stored under `storeKey`.
-    QCoro::Task<> getParties(const char* route, const char* storeKey, const char* what,
-                             std::function<void(const QByteArray&)> take);
+    QCoro::Task<>
+    getParties(const char* route, const char* storeKey, const char* what, std::function<void(const QByteArray&)> take);
     QCoro::Task<> signInRefused(bool blocked);
     void noConnectivity();
 
@@ -87,8 +87,8 @@ private:
     QString m_connectionStatus{QStringLiteral("Unknown")};
     bool m_inventoryCountOk = false;
     bool m_refusedSignIn = false;
-    int m_savedReads = 0;        // saved lists the start still reads
-    int m_unreadableSaved = 0;   // SavedList flags, not told yet
+    int m_savedReads = 0;       // saved lists the start still reads
+    int m_unreadableSaved = 0;  // SavedList flags, not told yet
     int m_toldSaved = 0;
 };
 

@@ -12,7 +12,6 @@ class QLabel;
 
 namespace nv {
 
-
 // The first page of every start: logo, version and caption while it checks the version,
 // loads the auth configuration and restores the stored sign-in and business; then it gives
 // its place to the sign-in screen, the main frame, the business list or the first-business

@@ -146,7 +146,8 @@ QCoro::Task<bool> signInForSession()
         if (!answer || answer->status != 200)
             co_return false;
         simdjson::dom::object object;
-        if (json::Reader::shared().parse(std::string_view(answer->body.constData(), size_t(answer->body.size())))
+        if (json::Reader::shared()
+                .parse(std::string_view(answer->body.constData(), size_t(answer->body.size())))
                 .get(object)
             != simdjson::SUCCESS)
             co_return false;

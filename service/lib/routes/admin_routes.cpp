@@ -67,8 +67,12 @@ Reply seedRecords(const RouteRequest& req)
     }
     if (idKeys.empty())
         body.fail("id_keys", "must name at least one key");
-    const size_t added = req.db.records().seed(body.text("client_id"), body.optionalText("business_id").value_or(""),
-                                               body.text("kind"), idKeys, body.array("records"));
+    const size_t added = req.db.records().seed(
+        body.text("client_id"),
+        body.optionalText("business_id").value_or(""),
+        body.text("kind"),
+        idKeys,
+        body.array("records"));
     return Reply::action("success", std::to_string(added) + " records added");
 }
 
@@ -84,12 +88,13 @@ nv::json::Json logEntries(const RouteRequest& req)
             headers[escapedUtf8(name)] = escapedUtf8(value);
         bool bodyEscaped = false;
         std::string body = escapedUtf8(entry.body, &bodyEscaped);
-        nv::json::Json item{{"method", escapedUtf8(entry.method)},
-                            {"route", escapedUtf8(entry.route)},
-                            {"target", escapedUtf8(entry.target)},
-                            {"headers", headers},
-                            {"body", std::move(body)},
-                            {"body_length", entry.bodyLength}};
+        nv::json::Json item{
+            {"method", escapedUtf8(entry.method)},
+            {"route", escapedUtf8(entry.route)},
+            {"target", escapedUtf8(entry.target)},
+            {"headers", headers},
+            {"body", std::move(body)},
+            {"body_length", entry.bodyLength}};
         if (entry.bodyCut) {
             item["body_cut"] = true;
             item["body_sha256"] = entry.bodySha256;

@@ -25,14 +25,16 @@ constexpr const char* kCategories = "product_categories";
 constexpr const char* kDeletedProducts = "deleted_products";
 constexpr const char* kImagePrefix = "product_images/";
 
-
 // A product of the business other than `except` has the barcode, in any letter case.
-bool hasProductOfBarcode(StateDb& db, const std::string& account, const std::string& businessId,
-                         const std::string& barcode, const std::string& except = {})
+bool hasProductOfBarcode(
+    StateDb& db, const std::string& account, const std::string& businessId, const std::string& barcode,
+    const std::string& except = {})
 {
-    return db.scalar("SELECT 1 FROM records WHERE account = ? AND business_id = ? AND kind = ?"
-                     " AND lower(json_extract(body, '$.barcode')) = lower(?) AND record_id <> ? LIMIT 1",
-                     {account, businessId, std::string(kProducts), barcode, except})
+    return db
+        .scalar(
+            "SELECT 1 FROM records WHERE account = ? AND business_id = ? AND kind = ?"
+            " AND lower(json_extract(body, '$.barcode')) = lower(?) AND record_id <> ? LIMIT 1",
+            {account, businessId, std::string(kProducts), barcode, except})
         .has_value();
 }
 
@@ -93,12 +95,15 @@ Reply addOfflineInventory(const RouteRequest& req)
 }
 
 // Another category of the business has this code.
-bool codeTaken(StateDb& db, const std::string& account, const std::string& businessId, std::int64_t code,
-               const std::string& categoryId)
+bool codeTaken(
+    StateDb& db, const std::string& account, const std::string& businessId, std::int64_t code,
+    const std::string& categoryId)
 {
-    return db.scalar("SELECT 1 FROM records WHERE account = ? AND business_id = ? AND kind = ?"
-                     " AND json_extract(body, '$.category_code') = ? AND record_id <> ? LIMIT 1",
-                     {account, businessId, std::string(kCategories), code, categoryId})
+    return db
+        .scalar(
+            "SELECT 1 FROM records WHERE account = ? AND business_id = ? AND kind = ?"
+            " AND json_extract(body, '$.category_code') = ? AND record_id <> ? LIMIT 1",
+            {account, businessId, std::string(kCategories), code, categoryId})
         .has_value();
 }
 
@@ -157,7 +162,8 @@ Reply updateInventory(const RouteRequest& req)
         return Reply::action("exists", "A product with barcode " + barcode + " exists already");
     nv::json::Json stored = asListedItems(nv::json::Json::array({body.json()}))[0];
     const nv::json::Json before = nv::json::Json::parse(*held, nullptr, false);
-    stored["listed_date"] = before.is_object() && before.contains("listed_date") ? before["listed_date"] : nv::json::Json(today());
+    stored["listed_date"] =
+        before.is_object() && before.contains("listed_date") ? before["listed_date"] : nv::json::Json(today());
     req.db.records().put(key, stored);
     return Reply::action("success", "Product updated successfully");
 }
@@ -196,8 +202,8 @@ bool isPlainId(const std::string& id)
     return std::regex_match(id, pattern);
 }
 
-std::filesystem::path imageFile(const Service& service, const std::string& client, const std::string& business,
-                                const std::string& name)
+std::filesystem::path
+imageFile(const Service& service, const std::string& client, const std::string& business, const std::string& name)
 {
     return service.dataDir() / "product_images" / client / business / name;
 }
@@ -253,8 +259,10 @@ void registerProductRoutes(RouteTable& table)
     table.post("nv-add-offline-inventory", Access::Account, addOfflineInventory);
     table.post("nv-update-inventory", Access::Account, updateInventory);
     table.post("nv-delete-product", Access::Account, deleteProduct);
-    table.post("nv-add-product-category", Access::Account, [](const RouteRequest& req) { return keepCategory(req, true); });
-    table.post("nv-edit-product-category", Access::Account, [](const RouteRequest& req) { return keepCategory(req, false); });
+    table.post(
+        "nv-add-product-category", Access::Account, [](const RouteRequest& req) { return keepCategory(req, true); });
+    table.post(
+        "nv-edit-product-category", Access::Account, [](const RouteRequest& req) { return keepCategory(req, false); });
     table.post("nv-add-product-image", Access::Account, addProductImage);
     // The form holds the access string: the log keeps it as "***" whole.
     table.hideInLog("nv-add-product-image", {"auth"});

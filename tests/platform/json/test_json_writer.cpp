@@ -76,15 +76,18 @@ private Q_SLOTS:
         j["mid"] = 5.0;
         j["list"] = Json::array({1, 2.5, true, nullptr});
         j["nested"] = Json::object({{"b", "x"}, {"a", Json::array()}});
-        QCOMPARE(QString::fromStdString(nv::json::dump(j)),
-                 QStringLiteral("{\"zeta\":\"z\",\"alpha\":5,\"mid\":5.0,\"list\":[1,2.5,true,null],\"nested\":{\"b\":\"x\",\"a\":[]}}"));
+        QCOMPARE(
+            QString::fromStdString(nv::json::dump(j)),
+            QStringLiteral(
+                "{\"zeta\":\"z\",\"alpha\":5,\"mid\":5.0,\"list\":[1,2.5,true,null],\"nested\":{\"b\":\"x\",\"a\":[]}}"));
     }
 
     void textsEscapeOnlyWhatMustBe()
     {
         Json j = {{"name", "متجر \"النور\"\\\n\t\x01/é"}};
-        QCOMPARE(QString::fromStdString(nv::json::dump(j)),
-                 QString::fromUtf8("{\"name\":\"متجر \\\"النور\\\"\\\\\\n\\t\\u0001/é\"}"));
+        QCOMPARE(
+            QString::fromStdString(nv::json::dump(j)),
+            QString::fromUtf8("{\"name\":\"متجر \\\"النور\\\"\\\\\\n\\t\\u0001/é\"}"));
     }
 };
 

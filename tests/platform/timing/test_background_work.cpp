@@ -39,7 +39,8 @@ private Q_SLOTS:
         QCOMPARE(result, 42);
         QVERIFY(ranOn && ranOn != QThread::currentThread());
         QVERIFY2(probe.longestMs() < 100, qPrintable(QString::number(probe.longestMs())));
-        QCOMPARE(nv::test::waitFor(resumedOn(nv::BackgroundWork::run<int>([] { return 1; }))), QThread::currentThread());
+        QCOMPARE(
+            nv::test::waitFor(resumedOn(nv::BackgroundWork::run<int>([] { return 1; }))), QThread::currentThread());
     }
 
     void jobsRunInOrderAndThrowBack()
@@ -58,7 +59,7 @@ private Q_SLOTS:
         nv::StallProbe probe;
         probe.start();
         QTest::qWait(30);
-        std::this_thread::sleep_for(150ms);   // the loop kept from running
+        std::this_thread::sleep_for(150ms);  // the loop kept from running
         QTest::qWait(30);
         QVERIFY2(probe.longestMs() >= 120, qPrintable(QString::number(probe.longestMs())));
     }

@@ -53,8 +53,8 @@ class TestSplashScreen : public QObject {
     QString demoMobile() { return QString::fromStdString(svc().config().demoMobile); }
     QString demoBusiness()
     {
-        const auto id = svc().db().scalar("SELECT business_id FROM businesses WHERE client_id = ?",
-                                          {svc().config().demoMobile});
+        const auto id =
+            svc().db().scalar("SELECT business_id FROM businesses WHERE client_id = ?", {svc().config().demoMobile});
         return QString::fromStdString(service::storedText(*id));
     }
 
@@ -81,9 +81,8 @@ private Q_SLOTS:
         svc().faults().set(kAuthRoute, Fault::delayed(150ms));
         SplashWindow w;
         QCOMPARE(w.splash->caption()->text(), QStringLiteral("SYNCING DATA FROM THE CLOUD"));
-        QVERIFY(QTest::qWaitFor([&] {
-            return w.splash && w.splash->caption()->text() == QString::fromStdString(svc().config().caption);
-        }));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return w.splash && w.splash->caption()->text() == QString::fromStdString(svc().config().caption); }));
         QVERIFY(w.shows<LoginScreen>());
         QCOMPARE(w.nav->depth(), 1);
         QCOMPARE(localStorage().getString("auth"), QString::fromStdString(svc().config().accessString));
@@ -105,11 +104,14 @@ private Q_SLOTS:
 
     void storedSignInWithoutBusinessLooksItUp_data()
     {
-        QTest::addColumn<QString>("answer");   // empty: the service's own
+        QTest::addColumn<QString>("answer");  // empty: the service's own
         QTest::addColumn<QString>("route");
-        QTest::newRow("success") << "" << "/home";
-        QTest::newRow("not exists") << R"({"response":"not exists","message":"none"})" << "/add_shops";
-        QTest::newRow("many shops") << R"({"response":"Many Shops","message":"several"})" << "/shops";
+        QTest::newRow("success") << ""
+                                 << "/home";
+        QTest::newRow("not exists") << R"({"response":"not exists","message":"none"})"
+                                    << "/add_shops";
+        QTest::newRow("many shops") << R"({"response":"Many Shops","message":"several"})"
+                                    << "/shops";
     }
     void storedSignInWithoutBusinessLooksItUp()
     {
@@ -124,7 +126,9 @@ private Q_SLOTS:
         const auto posted = svc().log().last("get-business-id");
         QVERIFY(posted);
         // The service took the access string (it refuses any other); its log keeps it as "***".
-        QCOMPARE(QString::fromStdString(posted->body), QStringLiteral(R"({"auth":"***","parent_id":"%1"})").arg(demoMobile()));
+        QCOMPARE(
+            QString::fromStdString(posted->body),
+            QStringLiteral(R"({"auth":"***","parent_id":"%1"})").arg(demoMobile()));
         if (route == "/home") {
             QCOMPARE(localStorage().getString("business_id"), demoBusiness());
             QCOMPARE(appData().globalEwayBillThresholdLimit, 50000.0);
@@ -137,10 +141,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("place");
-        QTest::newRow("garbage") << "<html>Bad gateway</html>" << "it is not in the form Norvado reads";
-        QTest::newRow("wrong shape") << R"([{"response":"success"}])" << "it is not in the form Norvado reads";
+        QTest::newRow("garbage") << "<html>Bad gateway</html>"
+                                 << "it is not in the form Norvado reads";
+        QTest::newRow("wrong shape") << R"([{"response":"success"}])"
+                                     << "it is not in the form Norvado reads";
         QTest::newRow("a profile text that is no text")
-            << R"({"response":"success","message":"found","business_name":7})" << R"(key "business_name")";
+            << R"({"response":"success","message":"found","business_name":7})"
+            << R"(key "business_name")";
     }
     void unreadableBusinessLookupIsSaid()
     {
@@ -164,7 +171,8 @@ private Q_SLOTS:
     // Without the service the stored access string and business carry the start to the frame.
     void storedConfigurationWithoutNetworkGoesOn()
     {
-        QVERIFY(localStorage().setAll({{"auth", QStringLiteral("stored-access")}, {"caption", QStringLiteral("Stored")}}));
+        QVERIFY(
+            localStorage().setAll({{"auth", QStringLiteral("stored-access")}, {"caption", QStringLiteral("Stored")}}));
         QVERIFY(test::storeSignIn(demoMobile()));
         QVERIFY(test::storeBusiness(demoBusiness(), QStringLiteral("Kept Shop")));
         svc().faults().set(kAuthRoute, Fault::dropped());

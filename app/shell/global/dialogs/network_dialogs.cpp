@@ -12,9 +12,9 @@
 namespace nv {
 
 NetworkDialog::NetworkDialog(QWidget* screen, const NetworkDialogOptions& options, std::function<void()> retry)
-    : m_options(options)
-    , m_retry(std::move(retry))
-    , m_screenShown(Mounted::orNoScreen(screen))
+    : m_options(options),
+      m_retry(std::move(retry)),
+      m_screenShown(Mounted::orNoScreen(screen))
 {
     setObjectName(QStringLiteral("NetworkDialog"));
     setTitle(options.title.value_or(QString()), true);
@@ -103,15 +103,17 @@ QCoro::Task<> globalConnectivityIssue(QWidget* context, QString title, QString m
 
 QString unreadableAnswerMessage(const QString& what, const json::ReadError& error)
 {
-    return L10n::pick(QStringLiteral("The service answered, but the %1 it sent could not be read (%2). Nothing shown "
-                                     "or kept on this device has changed."),
-                      QStringLiteral("ردّت الخدمة، لكن تعذرت قراءة ما أرسلته من %1 (%2). لم يتغير شيء مما يُعرض أو "
-                                     "يُحفظ على هذا الجهاز."))
+    return L10n::pick(
+               QStringLiteral("The service answered, but the %1 it sent could not be read (%2). Nothing shown "
+                              "or kept on this device has changed."),
+               QStringLiteral("ردّت الخدمة، لكن تعذرت قراءة ما أرسلته من %1 (%2). لم يتغير شيء مما يُعرض أو "
+                              "يُحفظ على هذا الجهاز."))
         .arg(what, placeOf(error));
 }
 
-NetworkDialog* unreadableAnswer(QWidget* screen, const QString& what, const json::ReadError& error,
-                                std::function<void()> retry, NetworkDialogOptions options)
+NetworkDialog* unreadableAnswer(
+    QWidget* screen, const QString& what, const json::ReadError& error, std::function<void()> retry,
+    NetworkDialogOptions options)
 {
     if (!options.title)
         options.title = L10n::pick(QStringLiteral("COULD NOT BE READ"), QStringLiteral("تعذرت القراءة"));
@@ -129,15 +131,18 @@ void tellListStatus(QWidget* screen, const ListStatus& status, const QString& wh
     case ListStatus::Outcome::Loaded:
         if (status.partly() && status.error) {
             const QString place = placeOf(*status.error);
-            ShowToast::warning(screen, status.skipped == 1
-                                           ? L10n::pick(QStringLiteral("One record of the %1 could not be read and is "
-                                                                       "left out (%2)."),
-                                                        QStringLiteral("تعذرت قراءة سجل واحد من %1 فتُرك (%2)."))
-                                                 .arg(what, place)
-                                           : L10n::pick(QStringLiteral("%3 records of the %1 could not be read and are "
-                                                                       "left out (the first: %2)."),
-                                                        QStringLiteral("تعذرت قراءة %3 من سجلات %1 فتُركت (أولها: %2)."))
-                                                 .arg(what, place, QString::number(status.skipped)));
+            ShowToast::warning(
+                screen,
+                status.skipped == 1 ? L10n::pick(
+                                          QStringLiteral("One record of the %1 could not be read and is "
+                                                         "left out (%2)."),
+                                          QStringLiteral("تعذرت قراءة سجل واحد من %1 فتُرك (%2)."))
+                                          .arg(what, place)
+                                    : L10n::pick(
+                                          QStringLiteral("%3 records of the %1 could not be read and are "
+                                                         "left out (the first: %2)."),
+                                          QStringLiteral("تعذرت قراءة %3 من سجلات %1 فتُركت (أولها: %2)."))
+                                          .arg(what, place, QString::number(status.skipped)));
         }
         return;
     case ListStatus::Outcome::NoConnection:

@@ -64,8 +64,9 @@ QCoro::Task<> globalConnectivityIssue(QWidget* context, QString title, QString m
 // The service answered but its answer could not be read: a dialog beside the no-internet one,
 // with the same rules and a "Retry", titled "COULD NOT BE READ", that names what came and where
 // it first goes wrong (`record 4, key "unit_price"`).
-NetworkDialog* unreadableAnswer(QWidget* screen, const QString& what, const json::ReadError& error,
-                                std::function<void()> retry, NetworkDialogOptions options = {});
+NetworkDialog* unreadableAnswer(
+    QWidget* screen, const QString& what, const json::ReadError& error, std::function<void()> retry,
+    NetworkDialogOptions options = {});
 // Its message, for a screen that shows the same words another way.
 QString unreadableAnswerMessage(const QString& what, const json::ReadError& error);
 
