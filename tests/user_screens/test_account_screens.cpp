@@ -347,7 +347,9 @@ private Q_SLOTS:
         f.screen->verifyButton()->click();
         QTRY_VERIFY(topAs<PasswordResetOtp>(f) != nullptr);
         QCOMPARE(env.lastKeys("nv-client-init-password-change"), (std::vector<std::string>{"auth", "token", "mobile"}));
-        QVERIFY(env.changeOpened(f.screen->token(), kOwner));
+        // The screen is gone once the password is changed; its token is needed after.
+        const QString usedToken = f.screen->token();
+        QVERIFY(env.changeOpened(usedToken, kOwner));
         QVERIFY(env.lastSms().startsWith(QStringLiteral("Dear user, OTP:")));
         enterCode(topAs<PasswordResetOtp>(f), env.lastCode());
         QTRY_VERIFY(topAs<ResetPasswordForm>(f) != nullptr);
@@ -368,7 +370,7 @@ private Q_SLOTS:
         // The same token a second time is refused.
         nv::json::Json again = {
             {"auth", appData().globalAuth.toStdString()},
-            {"token", f.screen->token().toStdString()},
+            {"token", usedToken.toStdString()},
             {"mobile", kOwner},
             {"password", "other12"}};
         const auto answer = test::waitFor(CallApi().postData(again, QStringLiteral("nv-client-reset-password")));

@@ -308,7 +308,8 @@ private Q_SLOTS:
         QTest::newRow("business: garbage") << lookup << "not json"
                                            << "business details";
         QTest::newRow("business: a name that is no text")
-            << lookup << R"({"response":"success","message":"ok","business_name":[]})"
+            << lookup
+            << R"({"response":"success","message":"ok","business_id":"B1","business_country_code":"IN","business_name":[]})"
             << R"(key "business_name")";
     }
     void unreadableAnswersAreSaid()

@@ -146,7 +146,7 @@ private Q_SLOTS:
         QTest::newRow("wrong shape") << R"([{"response":"success"}])"
                                      << "it is not in the form Norvado reads";
         QTest::newRow("a profile text that is no text")
-            << R"({"response":"success","message":"found","business_name":7})"
+            << R"({"response":"success","message":"found","business_id":"B1","business_country_code":"IN","business_name":7})"
             << R"(key "business_name")";
     }
     void unreadableBusinessLookupIsSaid()
