@@ -215,6 +215,8 @@ private Q_SLOTS:
         for (const QString& item : items)
             list.push_back({{"product_id", "p" + std::to_string(++n)}, {"item", item.toStdString()}});
         QVERIFY(localStorage().setString("inventory", QString::fromStdString(json::dump(list))));
+        // The saved list is read for the business signed in.
+        appData().globalBusinessId = QStringLiteral("B1");
 
         test::ScreenFixture<Page> f;
         MainScreenSync sync(f.screen);
