@@ -497,7 +497,9 @@ private Q_SLOTS:
 
     // A saved list damaged inside an intact settings file (a run of bytes overwritten, the file's
     // check still passing): said once at start in a shop's words, the list stays as it was, and a
-    // scan says that the product list is missing rather than that the item is unknown.
+    // scan says that the product list is missing rather than that the item is unknown. The run is
+    // of control bytes, which no JSON text holds: a run of letters that starts and ends inside
+    // strings leaves a short list readable (a key of the categories merged into one).
     void damagedSavedListsAreSaidOnce_data()
     {
         QTest::addColumn<QStringList>("damaged");
@@ -531,7 +533,7 @@ private Q_SLOTS:
             for (const QString& key : damaged)
                 db.execute(
                     "UPDATE preferences SET value = CAST(substr(CAST(value AS BLOB), 1, length(CAST(value AS BLOB)) / 4)"
-                    " || substr(replace(hex(zeroblob(16384)), '0', 'x'), 1, min(16384, length(CAST(value AS BLOB)) / 2))"
+                    " || substr(replace(hex(zeroblob(16384)), '0', char(1)), 1, min(16384, length(CAST(value AS BLOB)) / 2))"
                     " || substr(CAST(value AS BLOB), length(CAST(value AS BLOB)) / 4"
                     " + min(16384, length(CAST(value AS BLOB)) / 2) + 1) AS TEXT) WHERE key = ?",
                     {key.toStdString()});
