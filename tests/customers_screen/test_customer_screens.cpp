@@ -248,7 +248,9 @@ private Q_SLOTS:
         QCOMPARE(body.at("paid_amount").get<double>(), -40.0);
 
         // Stored, but answered with another status: the alert over the list, which stays open.
-        svc().faults().set("nv-add-customer-payment", Fault::answering(500));
+        Fault storedThen500 = Fault::answering(500);
+        storedThen500.afterHandling = true;
+        svc().faults().set("nv-add-customer-payment", storedThen500);
         f->screen->openPayment(index);
         QTRY_VERIFY(entry->dialog());
         entry->amountField()->setText("5");
