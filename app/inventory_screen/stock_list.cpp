@@ -516,7 +516,8 @@ QCoro::Task<> StockList::_updateNewOfflineInventory()
         co_return;
     if (result.tellProductsRefused && result.productsRefused)
         globalAlertDialog(this, result.productsRefused->response, result.productsRefused->message);
-    co_await _getInventory();
+    // The queue went to the service, so a list it sent before is no longer its list.
+    co_await _getInventory(true);
 }
 
 void StockList::badgeTapped()

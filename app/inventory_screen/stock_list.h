@@ -78,7 +78,7 @@ public:
 
     QCoro::Task<> _updateInventory();
     // The load; a list the service sent less than a minute ago stands unless `evenWhenFresh`
-    // ("Reload").
+    // ("Reload", or after the offline queue went up).
     QCoro::Task<> _getInventory(bool evenWhenFresh = false);
     QCoro::Task<> _updateNewOfflineInventory();
     void _getInventorySum();

@@ -291,6 +291,18 @@ private Q_SLOTS:
         QVERIFY(!appData().globalHasNewOfflineInventory);
         QVERIFY(!f.screen->badge()->isVisibleTo(f.screen));
         QVERIFY(shownItems().contains(QStringLiteral("QUEUED TEA")));
+
+        // The list is fresh now, but a queue that goes up changes the service's list: it is
+        // asked again and shows what went up.
+        QVERIFY(localStorage().setString(
+            QStringLiteral("new_offline_inventory"), queuedProduct("q2", svc().config().accessString)));
+        svc().log().clear();
+        test::ScreenFixture<StockList> again;
+        QTRY_COMPARE(svc().log().count("get-inventory"), size_t(1));
+        QTRY_VERIFY(!again.screen->isLoading);
+        QCOMPARE(QString::fromStdString(routes().front()), QStringLiteral("nv-add-offline-inventory"));
+        QVERIFY(appData().globalProducts.byProductId(QStringLiteral("q2")));
+        QVERIFY(!again.screen->badge()->isVisibleTo(again.screen));
     }
 
     // Offline: the list is loaded, the queue and the badge wait; a tap on the badge says so.
