@@ -264,7 +264,10 @@ private Q_SLOTS:
         d.globalUserAddProduct = true;
         test::ScreenFixture<StockList> admin;
         QCOMPARE(admin.screen->menu()->actions().size(), 6);
-        // Disabled while the list loads; enabled with products even when a search shows none.
+        // The list loaded a moment ago stands; Reload asks again. Export is disabled while the
+        // list loads, enabled with products even when a search shows none.
+        QVERIFY(!admin.screen->isLoading);
+        admin.screen->reloadButton()->click();
         QVERIFY(admin.screen->isLoading);
         QVERIFY(!admin.screen->exportButton()->isEnabled());
         QTRY_VERIFY(!admin.screen->isLoading);
