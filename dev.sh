@@ -7,6 +7,8 @@
 #   ./dev.sh bench   build (optimised, in build-bench/) and run the benchmarks
 #   ./dev.sh build   install what is missing and build
 #   ./dev.sh format [--check]  clang-format the C++ files changed against main (or HEAD)
+#   ./dev.sh service start|stop|restart|status   the local service of ./dev.sh run, found by
+#                    its pid file ($RUN_DIR/service/service.pid), on the port Norvado was given
 # Builds configure through CMakePresets.json: "default" in build/, "ci" (warnings are errors)
 # in build-ci/ when CI=true, "sanitize" in build-sanitize/, "bench" in build-bench/.
 # What a cold build costs (CPU-minutes, wall time, heaviest steps): tools/build_cost.sh.
@@ -145,8 +147,76 @@ cmd_bench() {
   return $status
 }
 
+# The pid of the local service that runs on $RUN_DIR/service, from its pid file; nothing (and
+# false) when none does. Only a norvado-service whose --data-dir is that folder counts, so a
+# stale file never names another program, nor another clone's service.
+service_pid() {
+  local file="$RUN_DIR/service/service.pid" pid exe cwd dir arg prev=""
+  [ -r "$file" ] || return 1
+  pid="$(head -c 32 "$file" 2>/dev/null | tr -dc '0-9')"
+  [ -n "$pid" ] || return 1
+  exe="$(readlink "/proc/$pid/exe" 2>/dev/null || true)"
+  [ "$(basename "${exe% (deleted)}")" = norvado-service ] || return 1
+  cwd="$(readlink "/proc/$pid/cwd" 2>/dev/null || true)"
+  dir="$(realpath -m "$RUN_DIR/service")"
+  while IFS= read -r -d '' arg; do
+    if [ "$prev" = "--data-dir" ]; then
+      case "$arg" in /*) ;; *) arg="$cwd/$arg" ;; esac
+      if [ "$(realpath -m "$arg")" = "$dir" ]; then echo "$pid"; return 0; fi
+    fi
+    prev="$arg"
+  done < "/proc/$pid/cmdline"
+  return 1
+}
+
+stop_service() {
+  local pid
+  pid="$(service_pid)" || return 0
+  kill -TERM "$pid" 2>/dev/null || return 0
+  for _ in $(seq 1 100); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null || true
+}
+
+# The port in the base address that Norvado was given ($RUN_DIR/norvado.conf), else the
+# chosen or default one.
+service_port() {
+  local url
+  url="$(sed -n 's/^base_url *= *//p' "$RUN_DIR/norvado.conf" 2>/dev/null | head -1 || true)"
+  if [[ "$url" =~ :([0-9]+)/?$ ]]; then echo "${BASH_REMATCH[1]}"; else echo "${NORVADO_SERVICE_PORT:-8443}"; fi
+}
+
+cmd_service() {
+  SERVICE_LOG="$RUN_DIR/service.log"
+  local pid
+  case "${1:-}" in
+    status)
+      if pid="$(service_pid)"; then say "The local service runs (pid $pid, port $(service_port))"
+      else say "No local service runs on $RUN_DIR/service"; return 1; fi ;;
+    stop)
+      if pid="$(service_pid)"; then stop_service; say "Stopped the local service (pid $pid)"
+      else say "No local service runs on $RUN_DIR/service"; fi ;;
+    start|restart)
+      [ "$1" = restart ] && stop_service
+      if pid="$(service_pid)"; then say "The local service runs already (pid $pid)"; return 0; fi
+      [ -x "$BUILD/service/norvado-service" ] || build
+      mkdir -p "$RUN_DIR/service" "$RUN_DIR/client"
+      # The same port, so a Norvado that is open finds it again.
+      if ! start_service "$(service_port)"; then
+        cat "$SERVICE_LOG" >&2
+        echo "The local service did not start." >&2
+        exit 1
+      fi
+      say "Started the local service (pid $(service_pid), port $(service_port)); its log: $SERVICE_LOG" ;;
+    *) echo "usage: ./dev.sh service start|stop|restart|status" >&2; exit 2 ;;
+  esac
+}
+
 start_service() {  # port
-  "$BUILD/service/norvado-service" --data-dir "$RUN_DIR/service" --port "$1" \
+  # Not a child of this shell's job control: it lives until stopped by its pid file.
+  nohup "$BUILD/service/norvado-service" --data-dir "$RUN_DIR/service" --port "$1" \
       --seed-items "${NORVADO_SEED_ITEMS:-0}" \
       --write-client-config "$RUN_DIR/norvado.conf" --client-data-dir "$RUN_DIR/client" >"$SERVICE_LOG" 2>&1 &
   SERVICE_PID=$!
@@ -162,6 +232,12 @@ cmd_run() {
   build
   mkdir -p "$RUN_DIR/service" "$RUN_DIR/client"
   SERVICE_LOG="$RUN_DIR/service.log"
+  local running
+  if running="$(service_pid)"; then
+    echo "A local service runs already on $RUN_DIR/service (pid $running): is Norvado open already?" >&2
+    echo "Stop it with ./dev.sh service stop, or close that Norvado." >&2
+    exit 1
+  fi
   say "Starting the local service"
   if ! start_service "${NORVADO_SERVICE_PORT:-8443}"; then
     if grep -q 'already in use' "$SERVICE_LOG" 2>/dev/null; then
@@ -179,7 +255,8 @@ cmd_run() {
   "$BUILD/service/printer/norvado-printer" --dir "$RUN_DIR/printer" --port "${NORVADO_PRINTER_PORT:-9100}" \
       --code-page "${NORVADO_PRINTER_CODE_PAGE:-437}" >"$RUN_DIR/printer.log" 2>&1 &
   PRINTER_PID=$!
-  trap 'kill $SERVICE_PID $PRINTER_PID 2>/dev/null || true' EXIT
+  # The service the pid file names when the window closes: also one started again by hand.
+  trap 'stop_service; kill $PRINTER_PID 2>/dev/null || true' EXIT
   grep -E '^(service|demo)' "$SERVICE_LOG" | sed 's/^/    /'
   local runner=()
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
@@ -196,5 +273,6 @@ case "${1:-}" in
   bench) shift; cmd_bench "$@" ;;
   build) shift; build ;;
   format) shift; cmd_format "$@" ;;
-  *) echo "usage: ./dev.sh run|test [--sanitize]|bench|build|format [--check]" >&2; exit 2 ;;
+  service) shift; cmd_service "$@" ;;
+  *) echo "usage: ./dev.sh run|test [--sanitize]|bench|build|format [--check]|service start|stop|restart|status" >&2; exit 2 ;;
 esac

@@ -1,17 +1,23 @@
 // norvado-service: the local stand-in for the back-end web service.
 //   norvado-service --data-dir DIR [--port N] [--write-client-config FILE] [--client-data-dir DIR]
 //                   [--seed-items N] [--no-sessions]
+// While it runs, DIR/service.pid holds its process id; a second service on the same folder
+// refuses to start.
 #include "service/lib/files.h"
 #include "service/lib/service.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -24,11 +30,10 @@ struct Arguments {
     bool sessions = true;
 };
 
-constexpr const char* kUsage =
-    "usage: norvado-service --data-dir DIR [--port N (default 8443; 0 = any free)]\n"
-    "                       [--write-client-config FILE] [--client-data-dir DIR]\n"
-    "                       [--seed-items N (the demo business gets at least N products)]\n"
-    "                       [--no-sessions (account routes take the access string alone)]\n";
+constexpr const char* kUsage = "usage: norvado-service --data-dir DIR [--port N (default 8443; 0 = any free)]\n"
+                               "                       [--write-client-config FILE] [--client-data-dir DIR]\n"
+                               "                       [--seed-items N (the demo business gets at least N products)]\n"
+                               "                       [--no-sessions (account routes take the access string alone)]\n";
 
 [[noreturn]] void fail(const std::string& message, int code = 2)
 {
@@ -97,6 +102,34 @@ std::string clientConfig(const nv::service::Service& service, const Arguments& a
     return text;
 }
 
+// The process id in the pid file, while a norvado-service runs under it on the same folder.
+std::optional<pid_t> runningService(const std::filesystem::path& pidFile)
+{
+    std::ifstream in(pidFile);
+    long pid = 0;
+    if (!(in >> pid) || pid <= 0)
+        return std::nullopt;
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::ifstream cmdline(proc + "/cmdline");
+    std::vector<std::string> argv;
+    for (std::string arg; std::getline(cmdline, arg, '\0');)
+        argv.push_back(arg);
+    if (argv.empty() || std::filesystem::path(argv.front()).filename() != "norvado-service")
+        return std::nullopt;
+    std::error_code error;
+    const std::filesystem::path cwd = std::filesystem::read_symlink(proc + "/cwd", error);
+    for (size_t i = 1; i + 1 < argv.size(); ++i) {
+        if (argv[i] != "--data-dir")
+            continue;
+        std::filesystem::path dir = argv[i + 1];
+        if (dir.is_relative())
+            dir = cwd / dir;
+        if (std::filesystem::equivalent(dir, pidFile.parent_path(), error))
+            return static_cast<pid_t>(pid);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -110,12 +143,23 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    const std::filesystem::path pidFile = args.dataDir / "service.pid";
+    if (const auto other = runningService(pidFile))
+        fail(
+            "a service already runs on " + args.dataDir.string() + " (process " + std::to_string(*other)
+                + "); stop it first (./dev.sh service stop)",
+            1);
+
     nv::service::Service service(
-        {.dataDir = args.dataDir, .port = args.port, .requireSessions = args.sessions, .seedItems = args.seedItems,
+        {.dataDir = args.dataDir,
+         .port = args.port,
+         .requireSessions = args.sessions,
+         .seedItems = args.seedItems,
          .seedSales = true,
          .seedCashier = true});
     try {
         service.start();
+        nv::service::writePrivateFile(pidFile, std::to_string(::getpid()) + "\n");
         if (args.clientConfig) {
             if (args.clientDataDir) {
                 std::filesystem::create_directories(*args.clientDataDir);
@@ -136,5 +180,8 @@ int main(int argc, char** argv)
     int signal = 0;
     sigwait(&stopSignals, &signal);
     service.stop();
+    // Only its own: a later service may have written the file meanwhile.
+    if (runningService(pidFile) == ::getpid())
+        std::filesystem::remove(pidFile);
     return 0;
 }

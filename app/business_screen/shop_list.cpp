@@ -106,25 +106,22 @@ QCoro::Task<> ShopList::_shopList()
     Mounted mounted(this);
     m_loading.setLoading({&isBusy});
     const AppData& data = appData();
-    std::optional<ApiResponse> answer;
-    try {
-        answer = co_await CallApi().postData(requestBody(data.globalAuth, "user_id", data.globalClientId),
-                                             QStringLiteral("get-shops"));
-    } catch (const std::exception&) {
-    }
+    ListAnswer<ShopListModel> shops = co_await fetchRecords<ShopListModel>(
+        requestBody(data.globalAuth, "user_id", data.globalClientId), QStringLiteral("get-shops"));
     if (!mounted)
         co_return;
-    QList<ShopListModel> shops;
     _setLoadingFalse();
-    if (!answer || answer->status != 200 || !models::tryReadList(answer->body, shops)) {
+    if (!shops.loaded() || shops.partly()) {
         QPointer<ShopList> self = this;
-        globalNoConnectivity(this, [self] {
-            if (self)
-                self->_shopList();
-        });
-        co_return;
+        tellListStatus(
+            this, shops, L10n::pick(QStringLiteral("business list"), QStringLiteral("قائمة الأنشطة التجارية")), [self] {
+                if (self)
+                    self->_shopList();
+            });
     }
-    appData().globalShops = std::move(shops);
+    if (!shops)
+        co_return;
+    appData().globalShops = std::move(shops.records);
     rebuild();
 }
 
@@ -134,9 +131,11 @@ void ShopList::reportUploadStop(const OfflineSync::Result& result)
     if (action.outcome == ActionResult::Outcome::Refused) {
         globalAlertDialog(this, action.answer.response, action.answer.message);
     } else if (!result.problem.isEmpty() && action.problem.isEmpty() && action.body.isEmpty()) {
-        globalAlertDialog(this, tr2("Offline records", "السجلات غير المتصلة"),
-                          tr2("The records that wait offline cannot be read, so the business stays as it is.",
-                              "لا يمكن قراءة السجلات غير المتصلة، لذلك يبقى النشاط التجاري كما هو."));
+        globalAlertDialog(
+            this,
+            tr2("Offline records", "السجلات غير المتصلة"),
+            tr2("The records that wait offline cannot be read, so the business stays as it is.",
+                "لا يمكن قراءة السجلات غير المتصلة، لذلك يبقى النشاط التجاري كما هو."));
     } else {
         globalNetworkIssue(this);
     }
@@ -168,8 +167,10 @@ QCoro::Task<> ShopList::onTap(int index)
     if (businessId == d.globalBusinessId)
         co_return;
     if (!d.globalBasket.isEmpty() || !d.globalPurchaseBasket.isEmpty()) {
-        ShowToast::info(this, tr2("ITEMS SELECTED FOR A TAXABLE CUSTOMER. CLEAR THE BASKET",
-                                  "تم اختيار عناصر للعميل الخاضع للضرائب، يرجى تفريغ السلة"));
+        ShowToast::info(
+            this,
+            tr2("ITEMS SELECTED FOR A TAXABLE CUSTOMER. CLEAR THE BASKET",
+                "تم اختيار عناصر للعميل الخاضع للضرائب، يرجى تفريغ السلة"));
         co_return;
     }
     _conformChangeShop(businessId);
@@ -180,10 +181,11 @@ QCoro::Task<> ShopList::_conformChangeShop(QString businessId)
     QPointer<ShopList> self = this;
     ConfirmDialogOptions options;
     options.title = QStringLiteral("CHANGE SHOP");
-    options.message = tr2("Would you like to move further activities to your chosen shop?\n\nNote: All the local settings "
-                          "and the records you have made in the current shop will be cleared!\n\n Are you ready to re-login?",
-                          "هل ترغب في نقل الأنشطة الأخرى إلى المتجر الذي اخترته؟\n\nملحوظة: سيتم مسح جميع الإعدادات المحلية "
-                          "والسجلات التي قمت بها في المتجر الحالي!\n\nهل أنت مستعد لإعادة تسجيل الدخول؟");
+    options.message =
+        tr2("Would you like to move further activities to your chosen shop?\n\nNote: All the local settings "
+            "and the records you have made in the current shop will be cleared!\n\n Are you ready to re-login?",
+            "هل ترغب في نقل الأنشطة الأخرى إلى المتجر الذي اخترته؟\n\nملحوظة: سيتم مسح جميع الإعدادات المحلية "
+            "والسجلات التي قمت بها في المتجر الحالي!\n\nهل أنت مستعد لإعادة تسجيل الدخول؟");
     options.yesCloses = false;
     options.onYes = [self, businessId] {
         if (self)
@@ -237,10 +239,13 @@ QCoro::Task<> ShopList::_selectShop(QString businessId, bool change)
                 if (self)
                     self->startAgain();
             };
-        noConnectivity(this, [self, businessId, change] {
-            if (self)
-                self->_selectShop(businessId, change);
-        }, options);
+        noConnectivity(
+            this,
+            [self, businessId, change] {
+                if (self)
+                    self->_selectShop(businessId, change);
+            },
+            options);
         co_return;
     }
     if (change)
@@ -274,8 +279,8 @@ void ShopList::_clearGlobalVariables()
     d.globalPurchaseTaxTotal = 0.0;
     d.globalIgstSale = false;
     d.globalSalesSubTotal = 0.0;
-    for (QString* text : {&d.globalTaxId, &d.globalVatRate, &d.globalGstRate, &d.globalCgstRate, &d.globalSgstRate,
-                          &d.globalStateGst})
+    for (QString* text :
+         {&d.globalTaxId, &d.globalVatRate, &d.globalGstRate, &d.globalCgstRate, &d.globalSgstRate, &d.globalStateGst})
         text->clear();
     d.globalProducts.clear();
     d.globalBasket.clear();
@@ -344,7 +349,8 @@ QWidget* ShopList::makeRow(int index, const ShopListModel& shop)
     auto* address = new QLabel(shop.businessAddress, row);
     address->setWordWrap(true);
     texts->addWidget(alignedToLayout(address));
-    texts->addWidget(alignedToLayout(new QLabel(tr2("Phone", "الهاتف") + QStringLiteral(": ") + shop.contactNumber, row)));
+    texts->addWidget(
+        alignedToLayout(new QLabel(tr2("Phone", "الهاتف") + QStringLiteral(": ") + shop.contactNumber, row)));
     line->addLayout(texts, 1);
     if (isAdmin() && !appData().globalBusinessId.isEmpty() && !isBusy) {
         line->addWidget(forwardArrow(row, [this, shop] {

@@ -126,26 +126,21 @@ QCoro::Task<> CustomerList::_fetchCustomers()
     Mounted mounted(this);
     m_loading.setLoading({&m_busy});
     const nv::json::Json body = customer_rules::listBody(appData(), m_search);
-    std::optional<ApiResponse> answer;
-    try {
-        answer = co_await CallApi().postData(body, QStringLiteral("nv-get-customers"));
-    } catch (const std::exception&) {
-    }
+    ListAnswer<CustomerListModel> list =
+        co_await fetchRecords<CustomerListModel>(body, QStringLiteral("nv-get-customers"));
     if (!mounted)
         co_return;
-    QList<CustomerListModel> list;
-    const bool ok = answer && answer->status == 200 && models::tryReadList(answer->body, list);
     _setLoadingFalse();
-    if (!ok) {
+    if (!list) {
         QPointer<CustomerList> self = this;
-        globalNoConnectivity(this, [self] {
+        tellListStatus(this, list, t("customer list", "قائمة العملاء"), [self] {
             if (self)
                 self->_fetchCustomers();
         });
         co_return;
     }
-    m_totals = customer_rules::totals(list);
-    appData().globalCustomers = std::move(list);
+    m_totals = customer_rules::totals(list.records);
+    appData().globalCustomers = std::move(list.records);
     m_tiles->setCount(int(appData().globalCustomers.size()));
     rebuild();
 }
@@ -170,7 +165,8 @@ void CustomerList::_exportPdfCustomerList()
     const QString footer = PdfReportExport::standardFooter();
     const ReportHost host = customer_screen::busyHost(this, &m_loading, &m_busy);
     PdfReportExport::start(host, [rows, totals, footer] {
-        return customer_documents::customerList(rows, totals.balance, totals.dues, QDateTime::currentDateTime(), footer);
+        return customer_documents::customerList(
+            rows, totals.balance, totals.dues, QDateTime::currentDateTime(), footer);
     });
 }
 
@@ -189,8 +185,7 @@ void CustomerList::openEdit(int index)
     const QList<CustomerListModel>& list = appData().globalCustomers;
     if (index < 0 || index >= list.size() || !appData().globalUserEditCustomer)
         return;
-    const nv::json::Json map =
-        customer_rules::editMap(list[index], index, AppLocalizations::of().lbl_loyalty_points());
+    const nv::json::Json map = customer_rules::editMap(list[index], index, AppLocalizations::of().lbl_loyalty_points());
     QPointer<CustomerList> self = this;
     if (Navigator* nav = Navigator::of(this))
         nav->push(EnterExitRoute(new EditCustomer(map, [self] {
@@ -311,10 +306,12 @@ QWidget* CustomerList::makeTile(int index, QWidget* parent)
             nav->push(EnterExitRoute(page));
     };
     connect(sales, &QToolButton::clicked, this, [push, id, customerName] { push(new SalesList(id, customerName)); });
-    connect(estimates, &QToolButton::clicked, this,
-            [push, id, customerName] { push(new EstimateList(id, customerName, [] {})); });
-    connect(returns, &QToolButton::clicked, this,
-            [push, id, customerName] { push(new SalesReturnedList(id, customerName)); });
+    connect(estimates, &QToolButton::clicked, this, [push, id, customerName] {
+        push(new EstimateList(id, customerName, [] {}));
+    });
+    connect(returns, &QToolButton::clicked, this, [push, id, customerName] {
+        push(new SalesReturnedList(id, customerName));
+    });
     connect(receipts, &QToolButton::clicked, this, [this, index] { openReceipts(index); });
     for (QToolButton* b : {sales, estimates, returns, receipts})
         buttons->addWidget(b);
@@ -344,10 +341,10 @@ void CustomerList::rebuild()
         m_tiles->setCount(int(d.globalCustomers.size()));
     m_export->setEnabled(!m_busy && !d.globalCustomers.isEmpty());
     using customer_screen::summaryCell;
-    m_totalsLabel->setText(QStringLiteral("<table><tr>") + summaryCell(t("NOS", "العدد"), QString::number(d.globalCustomers.size()), false)
-                           + summaryCell(t("BALANCE", "الرصيد"), NumberFormat::money(m_totals.balance))
-                           + summaryCell(t("DUES", "المستحقات"), NumberFormat::money(m_totals.dues))
-                           + QStringLiteral("</tr></table>"));
+    m_totalsLabel->setText(
+        QStringLiteral("<table><tr>") + summaryCell(t("NOS", "العدد"), QString::number(d.globalCustomers.size()), false)
+        + summaryCell(t("BALANCE", "الرصيد"), NumberFormat::money(m_totals.balance))
+        + summaryCell(t("DUES", "المستحقات"), NumberFormat::money(m_totals.dues)) + QStringLiteral("</tr></table>"));
 }
 
 }  // namespace nv

@@ -37,8 +37,8 @@ QString t(const char* en, const char* ar)
 }  // namespace
 
 CustomerReceipts::CustomerReceipts(QMap<QString, QString> customer, QWidget* parent)
-    : Page(parent)
-    , m_customer(std::move(customer))
+    : Page(parent),
+      m_customer(std::move(customer))
 {
     setObjectName(QStringLiteral("CustomerReceipts"));
     QVBoxLayout* layout = pageColumn(this);
@@ -145,29 +145,24 @@ QCoro::Task<> CustomerReceipts::_receiptList()
     Mounted mounted(this);
     m_loading.setLoading({&m_busy});
     const DateRange range = m_dates->range();
-    const nv::json::Json body =
-        receipt_rules::body(appData(), range, m_customer.value(QStringLiteral("customer_id")));
-    std::optional<ApiResponse> answer;
-    try {
-        answer = co_await CallApi().postData(body, QStringLiteral("nv-get-customer-payments"));
-    } catch (const std::exception&) {
-    }
+    const nv::json::Json body = receipt_rules::body(appData(), range, m_customer.value(QStringLiteral("customer_id")));
+    ListAnswer<CustomerPaymentsModel> list =
+        co_await fetchRecords<CustomerPaymentsModel>(body, QStringLiteral("nv-get-customer-payments"));
     // What a load brings after the screen has gone is dropped: the list stays empty.
     if (!mounted)
         co_return;
-    QList<CustomerPaymentsModel> list;
-    const bool ok = answer && answer->status == 200 && models::tryReadList(answer->body, list);
     _setLoadingFalse();
-    if (!ok) {
+    if (!list) {
         QPointer<CustomerReceipts> self = this;
-        globalNoConnectivity(this, [self] {
-            if (self)
-                self->_receiptList();
-        });
+        tellListStatus(
+            this, list, L10n::pick(QStringLiteral("list of payments"), QStringLiteral("قائمة المدفوعات")), [self] {
+                if (self)
+                    self->_receiptList();
+            });
         co_return;
     }
-    m_totals = receipt_rules::totals(list);
-    appData().globalCustomerPayments = std::move(list);
+    m_totals = receipt_rules::totals(list.records);
+    appData().globalCustomerPayments = std::move(list.records);
     m_shownRange = range;
     m_model->reload();
     rebuild();
@@ -192,14 +187,22 @@ void CustomerReceipts::exportStatement(bool oneCustomer)
     const receipt_rules::Totals totals = m_totals;
     std::optional<customer_documents::StatementCustomer> who;
     if (oneCustomer)
-        who = customer_documents::StatementCustomer{m_customer.value(QStringLiteral("name")),
-                                                    m_customer.value(QStringLiteral("address")),
-                                                    m_customer.value(QStringLiteral("contact_no"))};
+        who = customer_documents::StatementCustomer{
+            m_customer.value(QStringLiteral("name")),
+            m_customer.value(QStringLiteral("address")),
+            m_customer.value(QStringLiteral("contact_no"))};
     const QString footer = PdfReportExport::standardFooter();
     const ReportHost host = customer_screen::busyHost(this, &m_loading, &m_busy);
     PdfReportExport::start(host, [payments, range, totals, who, footer] {
-        return customer_documents::statement(payments, range.ctrTxtStartDate, range.ctrTxtEndDate, totals.debit, totals.credit, who,
-                                             QDateTime::currentDateTime(), footer);
+        return customer_documents::statement(
+            payments,
+            range.ctrTxtStartDate,
+            range.ctrTxtEndDate,
+            totals.debit,
+            totals.credit,
+            who,
+            QDateTime::currentDateTime(),
+            footer);
     });
 }
 
@@ -212,10 +215,13 @@ void CustomerReceipts::rebuild()
     m_export->setEnabled(!m_busy && !d.globalCustomerPayments.isEmpty());
     if (m_addReceipt)
         m_addReceipt->setEnabled(!m_busy);
-    const auto cell = [](const QString& head, const QString& value) { return customer_screen::summaryCell(head, value); };
-    m_summary->setText(QStringLiteral("<table><tr>") + cell(t("NOS", "العدد"), QString::number(d.globalCustomerPayments.size()))
-                       + cell(t("PAID", "المدفوع"), NumberFormat::money(m_totals.debit))
-                       + cell(t("RTND", "المرتجع"), receipt_rules::unsigned2(m_totals.credit)) + QStringLiteral("</tr></table>"));
+    const auto cell = [](const QString& head, const QString& value) {
+        return customer_screen::summaryCell(head, value);
+    };
+    m_summary->setText(
+        QStringLiteral("<table><tr>") + cell(t("NOS", "العدد"), QString::number(d.globalCustomerPayments.size()))
+        + cell(t("PAID", "المدفوع"), NumberFormat::money(m_totals.debit))
+        + cell(t("RTND", "المرتجع"), receipt_rules::unsigned2(m_totals.credit)) + QStringLiteral("</tr></table>"));
 }
 
 }  // namespace nv

@@ -322,7 +322,7 @@ QCoro::Task<> EstimateList::_estimateList()
     m_loading.setLoading({&m_isLoading});
     const json::Json body =
         EstimateListRules::listBody(m_search->text(), m_dates->startDate(), m_dates->endDate(), m_customerId);
-    std::optional<QList<EstimateListModel>> estimates =
+    ListAnswer<EstimateListModel> estimates =
         co_await fetchRecords<EstimateListModel>(body, QStringLiteral("nv-get-estimate"));
     if (!mounted)
         co_return;
@@ -332,13 +332,14 @@ QCoro::Task<> EstimateList::_estimateList()
         co_return;
     if (!estimates) {
         QPointer<EstimateList> self = this;
-        noConnectivity(this, [self] {
-            if (self)
-                self->_estimateList();
-        });
+        tellListStatus(
+            this, estimates, L10n::pick(QStringLiteral("estimate list"), QStringLiteral("قائمة عروض الأسعار")), [self] {
+                if (self)
+                    self->_estimateList();
+            });
         co_return;
     }
-    appData().globalEstimates = std::move(*estimates);
+    appData().globalEstimates = std::move(estimates.records);
     m_totals = EstimateListTotals::of(appData().globalEstimates);
     m_model->reload();
     rebuild();

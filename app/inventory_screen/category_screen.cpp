@@ -117,7 +117,8 @@ QVariant CategoryTableModel::data(const QModelIndex& index, int role) const
         return {};
     case Qt::TextAlignmentRole:
         return index.column() == 1 ? int(Qt::AlignLeading | Qt::AlignVCenter) : int(Qt::AlignCenter);
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -222,11 +223,11 @@ void CategoryScreen::openRow(int row)
     if (row < 0 || row >= list.size())
         return;
     if (Navigator* nav = Navigator::of(this))
-        nav->push(EnterExitRoute(new EditCategory(EditCategory::categoryMap(list[row], row),
-                                                  [self = QPointer<CategoryScreen>(this)] {
-                                                      if (self)
-                                                          self->refresh();
-                                                  })));
+        nav->push(EnterExitRoute(
+            new EditCategory(EditCategory::categoryMap(list[row], row), [self = QPointer<CategoryScreen>(this)] {
+                if (self)
+                    self->refresh();
+            })));
 }
 
 void CategoryScreen::_setLoadingFalse()
@@ -243,28 +244,27 @@ QCoro::Task<> CategoryScreen::_getCategories()
     refresh();
     AppData& d = appData();
     const json::Json body = requestBody(d.globalAuth, "client_id", d.globalClientId, d.globalBusinessId);
-    std::optional<QList<ProductCategoryModel>> read;
-    try {
-        const QByteArray answer =
-            requireStatusOk(co_await CallApi().postData(body, QStringLiteral("nv-get-product-category")));
-        read = models::readList<ProductCategoryModel>(answer);
-    } catch (const std::exception&) {
-    }
+    ListAnswer<ProductCategoryModel> read =
+        co_await fetchRecords<ProductCategoryModel>(body, QStringLiteral("nv-get-product-category"));
     if (read) {
         // A late answer still fills the lists.
-        d.globalProductCategories = *read;
-        d.globalCategoryList = std::move(*read);
+        d.globalProductCategories = read.records;
+        d.globalCategoryList = read.records;
     }
     if (!mounted) {
         d.globalIsLoading = false;
         co_return;
     }
     _setLoadingFalse();
-    if (!read)
-        globalNoConnectivity(this, [self = QPointer<CategoryScreen>(this)] {
-            if (self)
-                self->_getCategories();
-        });
+    if (!read.loaded() || read.partly())
+        tellListStatus(
+            this,
+            read,
+            L10n::pick(QStringLiteral("category list"), QStringLiteral("قائمة الفئات")),
+            [self = QPointer<CategoryScreen>(this)] {
+                if (self)
+                    self->_getCategories();
+            });
 }
 
 }  // namespace nv

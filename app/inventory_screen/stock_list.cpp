@@ -15,6 +15,7 @@
 #include "shell/global/controls/spinners.h"
 #include "shell/global/controls/text_field.h"
 #include "shell/global/dialogs/alert_dialog.h"
+#include "shell/global/dialogs/network_dialogs.h"
 #include "shell/global/dialogs/show_toast.h"
 #include "shell/global/shared_preferences.h"
 #include "shell/global/shared_preferences_helper.h"
@@ -71,8 +72,7 @@ QString totalsCell(const QString& head, const QString& value)
 
 StockTableModel::StockTableModel(QObject* parent)
     : QAbstractTableModel(parent)
-{
-}
+{}
 
 void StockTableModel::reload()
 {
@@ -136,8 +136,8 @@ QVariant StockTableModel::headerData(int section, Qt::Orientation orientation, i
 // --- StockList -------------------------------------------------------------------------------
 
 StockList::StockList(QWidget* parent)
-    : Page(parent)
-    , m_loading(this, [this] { rebuild(); })
+    : Page(parent),
+      m_loading(this, [this] { rebuild(); })
 {
     setObjectName(QStringLiteral("StockList"));
     build();
@@ -215,7 +215,7 @@ void StockList::build()
         m_search->clearFocus();
         searchText.clear();
         endCount = 1000000;
-        _getInventory();
+        _getInventory(true);
         QTimer::singleShot(0, this, [this] { m_search->clear(); });
     });
     titleRow->addWidget(m_reload);
@@ -298,16 +298,18 @@ void StockList::rebuild()
     if (m_export)
         m_export->setEnabled(!isLoading && !catalog().isEmpty());
     if (m_totals) {
-        QStringList cells{totalsCell(t("ITEMS", "العناصر"), QString::number(catalog().stockList().size())),
-                          totalsCell(t("COST", "التكلفة"), NumberFormat::money(costTotal)),
-                          totalsCell(t("PRICE", "السعر"), NumberFormat::money(priceTotal)),
-                          totalsCell(t("PROFIT", "الربح"), NumberFormat::money(profitTotal))};
+        QStringList cells{
+            totalsCell(t("ITEMS", "العناصر"), QString::number(catalog().stockList().size())),
+            totalsCell(t("COST", "التكلفة"), NumberFormat::money(costTotal)),
+            totalsCell(t("PRICE", "السعر"), NumberFormat::money(priceTotal)),
+            totalsCell(t("PROFIT", "الربح"), NumberFormat::money(profitTotal))};
         // Rich text lays a table out left to right: mirrored by hand, from the right edge.
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         if (rtl)
             std::reverse(cells.begin(), cells.end());
-        m_totals->setText((rtl ? QStringLiteral("<table align=\"right\"><tr>") : QStringLiteral("<table><tr>"))
-                          + cells.join(QString()) + QStringLiteral("</tr></table>"));
+        m_totals->setText(
+            (rtl ? QStringLiteral("<table align=\"right\"><tr>") : QStringLiteral("<table><tr>"))
+            + cells.join(QString()) + QStringLiteral("</tr></table>"));
     }
 }
 
@@ -361,7 +363,8 @@ void StockList::filterByCell(int row, int column)
 {
     const QList<Column>& columns = m_model->columns();
     const ProductView& shown = catalog().stockList();
-    if (column < 0 || column >= columns.size() || !stock_rules::tappable(columns[column]) || row < 0 || row >= shown.size())
+    if (column < 0 || column >= columns.size() || !stock_rules::tappable(columns[column]) || row < 0
+        || row >= shown.size())
         return;
     const InventoryListModel& product = shown.at(row);
     const QString value = columns[column] == Column::Category ? product.categoryName : product.expiryDate;
@@ -432,17 +435,23 @@ void StockList::_setLoadingFalse()
     m_loading.setLoadingFalse({});
 }
 
-QCoro::Task<> StockList::_getInventory()
+QCoro::Task<> StockList::_getInventory(bool evenWhenFresh)
 {
     Mounted mounted(this);
     catalog().showAllInStockList();
     catalog().showAllInDrawer();
+    // The list the service sent a moment ago is the one on show: no second one is read for it.
+    if (!evenWhenFresh && inventory_loader::isFresh()) {
+        _getInventorySum();
+        reloadTable();
+        co_return;
+    }
     isLoading = true;
     _getInventorySum();
     reloadTable();
-    QCoro::Task<bool> load =
-        inventory_loader::fetchList(stock_rules::loadBody(appData()), {}, inventory_loader::ListOrder::AsAnswered);
-    const bool loaded = co_await std::move(load);
+    QCoro::Task<inventory_loader::Fetched> load =
+        inventory_loader::fetchList(stock_rules::loadBody(appData()), inventory_loader::ListOrder::AsAnswered);
+    const inventory_loader::Fetched loaded = co_await std::move(load);
     appData().globalIsLoading = false;
     if (!mounted)
         co_return;
@@ -452,6 +461,16 @@ QCoro::Task<> StockList::_getInventory()
     _setLoadingFalse();
     _getInventorySum();
     reloadTable();
+    // A lost connection stays silent (the list on show stands); an answer that does not read is
+    // said, once for all the loads that shared it.
+    if (loaded.outcome == inventory_loader::Fetched::Outcome::Unreadable && loaded.firstToTell()) {
+        QPointer<StockList> self = this;
+        unreadableAnswer(
+            this, t("product list", "قائمة المنتجات"), loaded.error.value_or(json::ReadError("no list")), [self] {
+                if (self)
+                    self->_getInventory(true);
+            });
+    }
 }
 
 QCoro::Task<> StockList::_updateInventory()
@@ -497,7 +516,8 @@ QCoro::Task<> StockList::_updateNewOfflineInventory()
         co_return;
     if (result.tellProductsRefused && result.productsRefused)
         globalAlertDialog(this, result.productsRefused->response, result.productsRefused->message);
-    co_await _getInventory();
+    // The queue went to the service, so a list it sent before is no longer its list.
+    co_await _getInventory(true);
 }
 
 void StockList::badgeTapped()
@@ -529,8 +549,8 @@ void StockList::_generateProductsReport()
                             self->m_loading.setLoadingFalse({});
                     }};
     const AppData& d = appData();
-    const stock_report::Heading heading{d.globalBusinessName, d.globalBusinessDescription, d.globalAppName,
-                                        QDateTime()};
+    const stock_report::Heading heading{
+        d.globalBusinessName, d.globalBusinessDescription, d.globalAppName, QDateTime()};
     PdfReportExport::start(host, [heading] {
         stock_report::Heading now = heading;
         now.when = QDateTime::currentDateTime();

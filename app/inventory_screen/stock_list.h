@@ -77,7 +77,9 @@ public:
     void openEditor(const QString& productId);
 
     QCoro::Task<> _updateInventory();
-    QCoro::Task<> _getInventory();
+    // The load; a list the service sent less than a minute ago stands unless `evenWhenFresh`
+    // ("Reload", or after the offline queue went up).
+    QCoro::Task<> _getInventory(bool evenWhenFresh = false);
     QCoro::Task<> _updateNewOfflineInventory();
     void _getInventorySum();
     void _generateProductsReport();

@@ -94,7 +94,10 @@ QList<InventoryListModel> ProductView::toList() const
 ProductCatalog::ProductCatalog() = default;
 
 ProductCatalog::ProductCatalog(const ProductCatalog& other)
-    : m_records(other.m_records), m_alive(other.m_alive), m_order(other.m_order), m_revision(other.m_revision)
+    : m_records(other.m_records),
+      m_alive(other.m_alive),
+      m_order(other.m_order),
+      m_revision(other.m_revision)
 {
     m_stock.m_all = other.m_stock.m_all;
     m_stock.m_ownOrder = other.m_stock.m_ownOrder;
@@ -114,37 +117,47 @@ ProductCatalog& ProductCatalog::operator=(const ProductCatalog& other)
 }
 
 ProductCatalog::ProductCatalog(ProductCatalog&& other) noexcept
-    : m_records(std::move(other.m_records)),
-      m_alive(std::move(other.m_alive)),
-      m_order(std::move(other.m_order)),
-      m_revision(other.m_revision)
 {
-    m_stock.m_all = other.m_stock.m_all;
-    m_stock.m_ownOrder = other.m_stock.m_ownOrder;
-    m_stock.m_slots = std::move(other.m_stock.m_slots);
-    m_drawer.m_all = other.m_drawer.m_all;
-    m_drawer.m_ownOrder = other.m_drawer.m_ownOrder;
-    m_drawer.m_slots = std::move(other.m_drawer.m_slots);
+    takeFrom(other);
+    m_revision = other.m_revision;
     other.clear();
 }
 
 ProductCatalog& ProductCatalog::operator=(ProductCatalog&& other) noexcept
 {
     if (this != &other) {
-        m_records = std::move(other.m_records);
-        m_alive = std::move(other.m_alive);
-        m_order = std::move(other.m_order);
-        m_stock.m_all = other.m_stock.m_all;
-        m_stock.m_ownOrder = other.m_stock.m_ownOrder;
-        m_stock.m_slots = std::move(other.m_stock.m_slots);
-        m_drawer.m_all = other.m_drawer.m_all;
-        m_drawer.m_ownOrder = other.m_drawer.m_ownOrder;
-        m_drawer.m_slots = std::move(other.m_drawer.m_slots);
-        m_revision = other.m_revision + 1;
-        invalidateIndexes();
+        const quint64 revision = std::max(m_revision, other.m_revision) + 1;
+        takeFrom(other);
+        m_revision = revision;
         other.clear();
     }
     return *this;
+}
+
+// Records, order, views and the indexes built for them: the slots stay what they were.
+void ProductCatalog::takeFrom(ProductCatalog& other) noexcept
+{
+    m_records = std::move(other.m_records);
+    m_alive = std::move(other.m_alive);
+    m_order = std::move(other.m_order);
+    for (auto [to, from] : {std::pair{&m_stock, &other.m_stock}, std::pair{&m_drawer, &other.m_drawer}}) {
+        to->m_all = from->m_all;
+        to->m_ownOrder = from->m_ownOrder;
+        to->m_slots = std::move(from->m_slots);
+    }
+    m_indexed = std::exchange(other.m_indexed, false);
+    m_byId = std::move(other.m_byId);
+    m_byBarcode = std::move(other.m_byBarcode);
+    m_positioned = std::exchange(other.m_positioned, false);
+    m_position = std::move(other.m_position);
+    m_foldedReady = std::exchange(other.m_foldedReady, false);
+    m_foldedItem = std::move(other.m_foldedItem);
+    m_foldedBarcode = std::move(other.m_foldedBarcode);
+}
+
+void ProductCatalog::prepareIndexes()
+{
+    ensureIndexes();
 }
 
 ProductCatalog::~ProductCatalog() = default;
@@ -415,7 +428,8 @@ void sortByText(std::vector<ProductSlot>& members, const QList<InventoryListMode
 
 void ProductCatalog::sortByItem()
 {
-    sortByText(m_order, m_records, [](const InventoryListModel& r) -> const QString& { return r.item; }, false);
+    sortByText(
+        m_order, m_records, [](const InventoryListModel& r) -> const QString& { return r.item; }, false);
     afterOrderChanged();
 }
 
@@ -425,14 +439,19 @@ void ProductCatalog::sortStockList(StockSort sort)
     switch (sort) {
     case StockSort::ItemAscending:
     case StockSort::ItemDescending:
-        sortByText(members, m_records, [](const InventoryListModel& r) -> const QString& { return r.item; },
-                   sort == StockSort::ItemDescending);
+        sortByText(
+            members,
+            m_records,
+            [](const InventoryListModel& r) -> const QString& { return r.item; },
+            sort == StockSort::ItemDescending);
         break;
     case StockSort::ExpiryDescending:
-        sortByText(members, m_records, [](const InventoryListModel& r) -> const QString& { return r.expiryDate; }, true);
+        sortByText(
+            members, m_records, [](const InventoryListModel& r) -> const QString& { return r.expiryDate; }, true);
         break;
     case StockSort::CategoryDescending:
-        sortByText(members, m_records, [](const InventoryListModel& r) -> const QString& { return r.categoryName; }, true);
+        sortByText(
+            members, m_records, [](const InventoryListModel& r) -> const QString& { return r.categoryName; }, true);
         break;
     }
     if (m_stock.m_all) {
@@ -535,7 +554,8 @@ std::vector<ProductSlot> ProductCatalog::drawerMatches(QStringView text) const
     return matching([&](ProductSlot s) {
         const InventoryListModel& r = m_records[s];
         return m_foldedItem[std::size_t(s)].contains(folded) || r.barcode.contains(text)
-            || holdsFolded(r.rackCode, folded) || holdsFolded(r.categoryName, folded) || holdsFolded(r.expiryDate, folded);
+            || holdsFolded(r.rackCode, folded) || holdsFolded(r.categoryName, folded)
+            || holdsFolded(r.expiryDate, folded);
     });
 }
 
@@ -544,8 +564,7 @@ std::vector<ProductSlot> ProductCatalog::categoryMatches(QStringView text) const
     ensureFolded();
     const QString folded = text.toString().toLower();
     return matching([&](ProductSlot s) {
-        return m_foldedItem[std::size_t(s)].contains(folded)
-            || m_records[s].categoryName.toLower().contains(folded);
+        return m_foldedItem[std::size_t(s)].contains(folded) || m_records[s].categoryName.toLower().contains(folded);
     });
 }
 

@@ -57,13 +57,26 @@ public:
         using pointer = const InventoryListModel*;
         using iterator_category = std::forward_iterator_tag;
         const_iterator() = default;
-        const_iterator(const ProductView* view, qsizetype index) : m_view(view), m_index(index) {}
+        const_iterator(const ProductView* view, qsizetype index)
+            : m_view(view),
+              m_index(index)
+        {}
         reference operator*() const { return m_view->at(m_index); }
         pointer operator->() const { return &m_view->at(m_index); }
-        const_iterator& operator++() { ++m_index; return *this; }
-        const_iterator operator++(int) { const_iterator old = *this; ++m_index; return old; }
+        const_iterator& operator++()
+        {
+            ++m_index;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator old = *this;
+            ++m_index;
+            return old;
+        }
         bool operator==(const const_iterator& o) const { return m_index == o.m_index; }
         bool operator!=(const const_iterator& o) const { return m_index != o.m_index; }
+
     private:
         const ProductView* m_view = nullptr;
         qsizetype m_index = 0;
@@ -73,7 +86,9 @@ public:
 
 private:
     friend class ProductCatalog;
-    explicit ProductView(ProductCatalog* catalog) : m_catalog(catalog) {}
+    explicit ProductView(ProductCatalog* catalog)
+        : m_catalog(catalog)
+    {}
     ProductCatalog* m_catalog = nullptr;
     bool m_all = true;
     bool m_ownOrder = false;
@@ -90,7 +105,9 @@ private:
 // Loading keeps the records as read (no copy); the indexes and the folded search texts are built
 // on first use, so a load costs what the read costs.
 //
-// UI thread only. Copyable (AppData resets by assignment); a copy has views of its own records.
+// One thread at a time (the UI thread once it is AppData's; a catalogue may be made and indexed
+// on another thread and moved over). Copyable (AppData resets by assignment); a copy has views of
+// its own records.
 class ProductCatalog {
 public:
     ProductCatalog();
@@ -188,6 +205,11 @@ public:
     // Every picked quantity back to 0.
     void clearPickedQuantities();
 
+    // Builds now the lookups by product id and barcode that are otherwise built on first use, so
+    // a catalogue made on another thread is handed over ready to scan (a move keeps them). The
+    // folded texts of the searches stay for the first search.
+    void prepareIndexes();
+
     // Goes up by one with every change of records or order; a screen compares it to rebuild.
     quint64 revision() const { return m_revision; }
     void touch() { ++m_revision; }
@@ -196,6 +218,7 @@ private:
     friend class ProductView;
 
     void invalidateIndexes();
+    void takeFrom(ProductCatalog& other) noexcept;
     void ensureIndexes() const;
     void ensureFolded() const;
     void ensurePositions() const;
@@ -207,9 +230,9 @@ private:
     template <class Pred>
     std::vector<ProductSlot> matching(Pred pred) const;
 
-    QList<InventoryListModel> m_records;     // by slot; never reordered
-    std::vector<char> m_alive;               // by slot
-    std::vector<ProductSlot> m_order;        // the list order
+    QList<InventoryListModel> m_records;  // by slot; never reordered
+    std::vector<char> m_alive;            // by slot
+    std::vector<ProductSlot> m_order;     // the list order
     ProductView m_inventory{this};
     ProductView m_stock{this};
     ProductView m_drawer{this};

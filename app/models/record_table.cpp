@@ -71,7 +71,10 @@ struct Memo {
 // that stood at the same position in the previous object.
 class Cursor {
 public:
-    explicit Cursor(const ReadTableBase& table) : m_table(table), m_memos(table.fields().size()) {}
+    explicit Cursor(const ReadTableBase& table)
+        : m_table(table),
+          m_memos(table.fields().size())
+    {}
 
     int entryFor(std::size_t position, std::string_view key)
     {
@@ -96,8 +99,7 @@ const QString& textOf(std::string_view bytes, Memo& memo)
 {
     if (!memo.holds(bytes)) {
         memo.bytes = bytes;
-        memo.text = bytes.empty() ? emptyText()
-                                  : QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        memo.text = bytes.empty() ? emptyText() : QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
         memo.valid = true;
     }
     return memo.text;
@@ -120,7 +122,11 @@ double decimalOf(std::string_view bytes, Memo& memo)
 
 void readObject(const ReadTableBase& table, const element& value, void* record, Cursor& cursor);
 
-void readList(const ReadTableBase& table, const element& value, void* records, const ListOps& ops)
+// With `leftOut`, a record that does not read is left out and counted there; without, it fails
+// the list.
+void readList(
+    const ReadTableBase& table, const element& value, void* records, const ListOps& ops,
+    ReadableRecords* leftOut = nullptr)
 {
     if (value.type() != element_type::ARRAY)
         failType("a list", value);
@@ -128,14 +134,21 @@ void readList(const ReadTableBase& table, const element& value, void* records, c
     ops.clear(records);
     ops.reserve(records, static_cast<qsizetype>(list.size()));
     Cursor cursor(table);
+    qsizetype kept = 0;
     std::size_t index = 0;
     for (element item : list) {
         void* record = ops.append(records);
         try {
             readObject(table, item, record, cursor);
+            ++kept;
         } catch (json::ReadError& e) {
             e.insideItem(index);
-            throw;
+            if (!leftOut)
+                throw;
+            ops.resize(records, kept);
+            if (!leftOut->firstBad)
+                leftOut->firstBad = e;
+            ++leftOut->skipped;
         }
         ++index;
     }
@@ -275,7 +288,8 @@ std::string utf8(const QString& text)
 
 }  // namespace
 
-ReadTableBase::ReadTableBase(std::vector<ReadField> fields) : m_fields(std::move(fields))
+ReadTableBase::ReadTableBase(std::vector<ReadField> fields)
+    : m_fields(std::move(fields))
 {
     const std::size_t n = m_fields.size();
     if (n > kMaxFields)
@@ -308,8 +322,8 @@ ReadTableBase::ReadTableBase(std::vector<ReadField> fields) : m_fields(std::move
 
 int ReadTableBase::find(std::string_view key) const
 {
-    auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), key,
-                               [](const auto& entry, std::string_view k) { return entry.first < k; });
+    auto it = std::lower_bound(
+        m_sorted.begin(), m_sorted.end(), key, [](const auto& entry, std::string_view k) { return entry.first < k; });
     return it != m_sorted.end() && it->first == key ? it->second : -1;
 }
 
@@ -324,11 +338,24 @@ void readRecords(const ReadTableBase& table, const element& list, void* records,
     readList(table, list, records, ops);
 }
 
+void readReadableRecords(
+    const ReadTableBase& table, const char* data, qsizetype size, void* records, const ListOps& ops,
+    ReadableRecords& outcome)
+{
+    readList(
+        table,
+        json::Reader::shared().parse(std::string_view(data, static_cast<std::size_t>(size))),
+        records,
+        ops,
+        &outcome);
+}
+
 namespace {
 
 // Reads item i into its place; false, with the error (and the item's index in it), when it fails.
-bool readItem(const ReadTableBase& table, const element& item, void* records, const ListOps& ops, std::size_t i,
-              Cursor& cursor, std::exception_ptr& error)
+bool readItem(
+    const ReadTableBase& table, const element& item, void* records, const ListOps& ops, std::size_t i, Cursor& cursor,
+    std::exception_ptr& error)
 {
     try {
         readObject(table, item, ops.at(records, static_cast<qsizetype>(i)), cursor);
@@ -428,7 +455,8 @@ const char* skipString(const char* p, const char* end)
         const __m128i backslash = _mm_set1_epi8('\\');
         for (; end - p >= 16; p += 16) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
+            const int hits =
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
             if (hits) {
                 p += __builtin_ctz(static_cast<unsigned>(hits));
                 break;
@@ -532,8 +560,8 @@ bool readBatched(const ReadTableBase& table, const char* data, std::size_t size,
         return false;
     const std::vector<Batch>& batches = *found;
     const std::size_t count = batches.empty() ? 0 : batches.back().first + batches.back().count;
-    const std::size_t threads =
-        std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, std::max<std::size_t>(batches.size(), 1)});
+    const std::size_t threads = std::min<std::size_t>(
+        {std::max(1u, std::thread::hardware_concurrency()), 8, std::max<std::size_t>(batches.size(), 1)});
     ops.clear(records);
     ops.resize(records, static_cast<qsizetype>(count));
     std::vector<std::exception_ptr> errors(threads);
@@ -584,8 +612,8 @@ void returnFreedMemory()
 
 }  // namespace
 
-void readRecordsText(const ReadTableBase& table, const char* data, qsizetype size, qsizetype capacity,
-                     void* records, const ListOps& ops)
+void readRecordsText(
+    const ReadTableBase& table, const char* data, qsizetype size, qsizetype capacity, void* records, const ListOps& ops)
 {
     const auto length = static_cast<std::size_t>(size);
     const auto room = static_cast<std::size_t>(std::max<qsizetype>(capacity, 0));
@@ -612,13 +640,24 @@ json::Json writeRecord(const WriteTableBase& table, const void* record)
     // The table's keys are distinct, so they go straight to the end of the ordered map.
     for (const WriteField& f : table.fields()) {
         switch (f.kind) {
-        case Kind::Text: object.emplace_back(f.key, utf8(at<QString>(record, f.offset))); break;
-        case Kind::Decimal: object.emplace_back(f.key, at<double>(record, f.offset)); break;
-        case Kind::Integer: object.emplace_back(f.key, static_cast<std::int64_t>(at<qint64>(record, f.offset))); break;
-        case Kind::Boolean: object.emplace_back(f.key, at<bool>(record, f.offset)); break;
-        case Kind::Object: object.emplace_back(f.key, at<json::Json>(record, f.offset)); break;
+        case Kind::Text:
+            object.emplace_back(f.key, utf8(at<QString>(record, f.offset)));
+            break;
+        case Kind::Decimal:
+            object.emplace_back(f.key, at<double>(record, f.offset));
+            break;
+        case Kind::Integer:
+            object.emplace_back(f.key, static_cast<std::int64_t>(at<qint64>(record, f.offset)));
+            break;
+        case Kind::Boolean:
+            object.emplace_back(f.key, at<bool>(record, f.offset));
+            break;
+        case Kind::Object:
+            object.emplace_back(f.key, at<json::Json>(record, f.offset));
+            break;
         case Kind::None:
-        case Kind::Records: break;
+        case Kind::Records:
+            break;
         }
     }
     return out;

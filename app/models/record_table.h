@@ -126,7 +126,10 @@ struct FieldOf {
 struct TestedField {
     ReadField field;
     template <class T>
-    operator FieldOf<T>() const { return {field}; }
+    operator FieldOf<T>() const
+    {
+        return {field};
+    }
 };
 
 template <class T, class V>
@@ -244,7 +247,9 @@ private:
 template <class T>
 class ReadTable : public ReadTableBase {
 public:
-    ReadTable(std::initializer_list<FieldOf<T>> entries) : ReadTableBase(unwrap(entries)) {}
+    ReadTable(std::initializer_list<FieldOf<T>> entries)
+        : ReadTableBase(unwrap(entries))
+    {}
 
 private:
     static std::vector<ReadField> unwrap(std::initializer_list<FieldOf<T>> entries)
@@ -260,9 +265,9 @@ private:
 template <class T>
 struct WriteFieldOf {
     template <class V>
-    WriteFieldOf(const char* key, V T::*member) : field{key, kindOf<V>(), offsetOf(member)}
-    {
-    }
+    WriteFieldOf(const char* key, V T::*member)
+        : field{key, kindOf<V>(), offsetOf(member)}
+    {}
     WriteField field;
 };
 
@@ -271,7 +276,9 @@ public:
     const std::vector<WriteField>& fields() const { return m_fields; }
 
 protected:
-    explicit WriteTableBase(std::vector<WriteField> fields) : m_fields(std::move(fields)) {}
+    explicit WriteTableBase(std::vector<WriteField> fields)
+        : m_fields(std::move(fields))
+    {}
 
 private:
     std::vector<WriteField> m_fields;
@@ -280,7 +287,9 @@ private:
 template <class T>
 class WriteTable : public WriteTableBase {
 public:
-    WriteTable(std::initializer_list<WriteFieldOf<T>> entries) : WriteTableBase(unwrap(entries)) {}
+    WriteTable(std::initializer_list<WriteFieldOf<T>> entries)
+        : WriteTableBase(unwrap(entries))
+    {}
 
 private:
     static std::vector<WriteField> unwrap(std::initializer_list<WriteFieldOf<T>> entries)
@@ -296,10 +305,21 @@ private:
 // The engine. Each throws json::ReadError; a failed read leaves nothing half-filled behind
 // for the caller, since it reads into a record or list of its own.
 void readRecord(const ReadTableBase& table, const simdjson::dom::element& object, void* record);
-void readRecords(const ReadTableBase& table, const simdjson::dom::element& list, void* records,
-                 const ListOps& ops);
-void readRecordsText(const ReadTableBase& table, const char* data, qsizetype size, qsizetype capacity,
-                     void* records, const ListOps& ops);
+void readRecords(const ReadTableBase& table, const simdjson::dom::element& list, void* records, const ListOps& ops);
+void readRecordsText(
+    const ReadTableBase& table, const char* data, qsizetype size, qsizetype capacity, void* records,
+    const ListOps& ops);
+// What a list read record by record left out: how many records did not read, and where the
+// first of them went wrong.
+struct ReadableRecords {
+    qsizetype skipped = 0;
+    std::optional<json::ReadError> firstBad;
+};
+// The records of a list text that read, in their order; a text that is not JSON, or not a
+// list, still throws json::ReadError.
+void readReadableRecords(
+    const ReadTableBase& table, const char* data, qsizetype size, void* records, const ListOps& ops,
+    ReadableRecords& outcome);
 // Throws json::EncodeError for a decimal that is not finite.
 json::Json writeRecord(const WriteTableBase& table, const void* record);
 
@@ -357,6 +377,16 @@ bool tryReadList(const Text& text, QList<T>& target, QString* error = nullptr)
             *error = QString::fromStdString(e.what());
         return false;
     }
+}
+
+// As readList, but a record that does not read is left out rather than failing the list
+// (`outcome` says how many and where the first went wrong).
+template <class T>
+QList<T> readReadableList(QByteArrayView text, ReadableRecords& outcome)
+{
+    QList<T> out;
+    readReadableRecords(T::readTable(), text.data(), text.size(), &out, listOpsOf<T>(), outcome);
+    return out;
 }
 
 template <class T>

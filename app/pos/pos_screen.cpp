@@ -71,10 +71,10 @@ QIcon calendarIcon(const QColor& ink)
 }  // namespace
 
 PosScreen::PosScreen(QWidget* parent)
-    : Page(parent)
-    , m_basket(appData())
-    , m_lookup(m_basket)
-    , m_loading(this, [this] { rebuild(); })
+    : Page(parent),
+      m_basket(appData()),
+      m_lookup(m_basket),
+      m_loading(this, [this] { rebuild(); })
 {
     setObjectName(QStringLiteral("posScreen"));
     m_lastPrint.setBusyHandler([self = QPointer<PosScreen>(this)](bool busy) {
@@ -106,10 +106,17 @@ PosScreen::PosScreen(QWidget* parent)
     for (const BasketListModel& line : d.globalBasket)
         if (InventoryListModel* p = d.globalProducts.byProductId(line.productId))
             p->pickedQty = m_basket.pickedQuantity(line.barcode);
-    if (d.globalProducts.isEmpty())
-        inventory_loader::loadCached(d);
     setDrawerProducts();
     rebuild();
+    // The saved list, once per start (the main frame may have read it already).
+    [](PosScreen* self) -> QCoro::Task<> {
+        Mounted mounted(self);
+        QCoro::Task<inventory_loader::Saved> read = inventory_loader::loadSavedOnce();
+        if (co_await std::move(read) == inventory_loader::Saved::Loaded && mounted) {
+            self->setDrawerProducts();
+            self->rebuild();
+        }
+    }(this);
 
     // Sales that went up elsewhere take the offline mark away.
     connect(&OfflineSync::engine(), &OfflineSyncEngine::salesUploaded, this, &PosScreen::refresh);
@@ -130,11 +137,16 @@ PosScreen::PosScreen(QWidget* parent)
     // The product list and the customers come from the web service behind the cached copies.
     [](PosScreen* self) -> QCoro::Task<> {
         Mounted mounted(self);
-        const bool loaded = co_await inventory_loader::fetch();
-        if (!mounted)
-            co_return;
-        if (loaded)
-            self->setDrawerProducts();
+        // A list the service sent a moment ago stands (the main frame's, or this counter's
+        // before a tab switch).
+        if (!inventory_loader::isFresh()) {
+            QCoro::Task<inventory_loader::Fetched> load = inventory_loader::fetch();
+            const inventory_loader::Fetched loaded = co_await std::move(load);
+            if (!mounted)
+                co_return;
+            if (loaded)
+                self->setDrawerProducts();
+        }
         co_await inventory_loader::fetchCategories();
         if (!mounted)
             co_return;
@@ -292,23 +304,36 @@ QWidget* PosScreen::buildSearchArea(QWidget* fields)
         row.icon = QIcon(homeIcon(QStringLiteral("cart_plus"), 28, p->itemQty > 0 ? QColor(0xFF1E88E5u) : kRed));
         const QString cat = appData().globalCustomerWholesaleCategory;
         QString price;
-        if (cat == QLatin1String("na")) price = money(p->unitPrice);
-        else if (cat == QLatin1String("general")) price = money(p->wPrice);
-        else if (cat == QLatin1String("c1")) price = money(p->wPriceC1);
-        else if (cat == QLatin1String("c2")) price = money(p->wPriceC2);
-        else if (cat == QLatin1String("c3")) price = money(p->wPriceC3);
+        if (cat == QLatin1String("na"))
+            price = money(p->unitPrice);
+        else if (cat == QLatin1String("general"))
+            price = money(p->wPrice);
+        else if (cat == QLatin1String("c1"))
+            price = money(p->wPriceC1);
+        else if (cat == QLatin1String("c2"))
+            price = money(p->wPriceC2);
+        else if (cat == QLatin1String("c3"))
+            price = money(p->wPriceC3);
         QString second = t("Price", "سعر") + QStringLiteral(": ") + price;
         if (!p->rackCode.isEmpty())
-            second += QStringLiteral("&nbsp;&nbsp;") + t("Rack", "رف") + QStringLiteral(": ") + p->rackCode.toHtmlEscaped();
-        row.text = QStringLiteral("<b>%1</b>&nbsp;&nbsp;<span style='color:#607D8B'>%2: %3</span><br>"
-                                  "<span style='color:#455A64'>%4</span>&nbsp;&nbsp;<span style='color:%5'>%6: %7</span>")
-                       .arg(p->item.toHtmlEscaped(), t("Code", "الشفرة"), p->barcode.toHtmlEscaped(), second,
-                            p->itemQty > 0 ? QStringLiteral("#455A64") : QStringLiteral("#E53935"),
-                            t("Stock", "المخزون"), qty(p->itemQty));
+            second +=
+                QStringLiteral("&nbsp;&nbsp;") + t("Rack", "رف") + QStringLiteral(": ") + p->rackCode.toHtmlEscaped();
+        row.text =
+            QStringLiteral("<b>%1</b>&nbsp;&nbsp;<span style='color:#607D8B'>%2: %3</span><br>"
+                           "<span style='color:#455A64'>%4</span>&nbsp;&nbsp;<span style='color:%5'>%6: %7</span>")
+                .arg(
+                    p->item.toHtmlEscaped(),
+                    t("Code", "الشفرة"),
+                    p->barcode.toHtmlEscaped(),
+                    second,
+                    p->itemQty > 0 ? QStringLiteral("#455A64") : QStringLiteral("#E53935"),
+                    t("Stock", "المخزون"),
+                    qty(p->itemQty));
         return row;
     });
-    connect(m_searchField, &TypeAheadField::suggestionSelected, this,
-            [this](const QVariant& v) { chooseProduct(v.toString()); });
+    connect(m_searchField, &TypeAheadField::suggestionSelected, this, [this](const QVariant& v) {
+        chooseProduct(v.toString());
+    });
     connect(m_searchField, &TextField::tapped, this, [this] {
         appData().globalProducts.showAllInDrawer();
         m_drawer->reload();
@@ -333,12 +358,16 @@ QWidget* PosScreen::buildSearchArea(QWidget* fields)
     calendar->setIcon(calendarIcon(kPrimary));
     connect(calendar, &QToolButton::clicked, this, [this] { pickSaleDate(); });
     sl->addWidget(calendar);
-    m_addProductButton = iconButton(QStringLiteral("cart_plus"), t("Add Product", "إضافة منتج"), kPrimary, 22, m_searchArea);
+    m_addProductButton =
+        iconButton(QStringLiteral("cart_plus"), t("Add Product", "إضافة منتج"), kPrimary, 22, m_searchArea);
     connect(m_addProductButton, &QToolButton::clicked, this, [this] { openAddProduct(); });
     sl->addWidget(m_addProductButton);
     auto* clearSearch = iconButton(QStringLiteral("clear"), QString(), kPrimary, 20, m_searchArea);
     connect(clearSearch, &QToolButton::clicked, this, [this] {
-        QTimer::singleShot(0, this, [this] { m_searchField->clear(); focusScan(); });
+        QTimer::singleShot(0, this, [this] {
+            m_searchField->clear();
+            focusScan();
+        });
     });
     sl->addWidget(clearSearch);
     return m_searchArea;
@@ -414,22 +443,67 @@ void PosScreen::wireDrawer()
     connect(m_drawer, &ProductDrawer::searchCleared, this, [this] { rebuild(); });
 }
 
-QCheckBox* PosScreen::igstSwitch() const { return m_summary->igstSwitch(); }
-QLabel* PosScreen::summaryText() const { return m_summary->summaryText(); }
-QLabel* PosScreen::taxText() const { return m_summary->taxText(); }
-QToolButton* PosScreen::basketButton() const { return m_appBar->basketButton(); }
-QToolButton* PosScreen::menuButton() const { return m_appBar->menuButton(); }
-QToolButton* PosScreen::lastReceiptButton() const { return m_appBar->lastReceiptButton(); }
-QToolButton* PosScreen::printButton() const { return m_appBar->printButton(); }
-QToolButton* PosScreen::upiQrButton() const { return m_appBar->upiQrButton(); }
-QToolButton* PosScreen::salesTodayButton() const { return m_appBar->salesTodayButton(); }
-QToolButton* PosScreen::offlineSalesButton() const { return m_appBar->offlineSalesButton(); }
-QListView* PosScreen::drawerGrid() const { return m_drawer->grid(); }
-TextField* PosScreen::drawerSearch() const { return m_drawer->search(); }
-QWidget* PosScreen::row(int index) const { return m_rows->row(index); }
-int PosScreen::rowCount() const { return m_rows->rowCount(); }
+QCheckBox* PosScreen::igstSwitch() const
+{
+    return m_summary->igstSwitch();
+}
+QLabel* PosScreen::summaryText() const
+{
+    return m_summary->summaryText();
+}
+QLabel* PosScreen::taxText() const
+{
+    return m_summary->taxText();
+}
+QToolButton* PosScreen::basketButton() const
+{
+    return m_appBar->basketButton();
+}
+QToolButton* PosScreen::menuButton() const
+{
+    return m_appBar->menuButton();
+}
+QToolButton* PosScreen::lastReceiptButton() const
+{
+    return m_appBar->lastReceiptButton();
+}
+QToolButton* PosScreen::printButton() const
+{
+    return m_appBar->printButton();
+}
+QToolButton* PosScreen::upiQrButton() const
+{
+    return m_appBar->upiQrButton();
+}
+QToolButton* PosScreen::salesTodayButton() const
+{
+    return m_appBar->salesTodayButton();
+}
+QToolButton* PosScreen::offlineSalesButton() const
+{
+    return m_appBar->offlineSalesButton();
+}
+QListView* PosScreen::drawerGrid() const
+{
+    return m_drawer->grid();
+}
+TextField* PosScreen::drawerSearch() const
+{
+    return m_drawer->search();
+}
+QWidget* PosScreen::row(int index) const
+{
+    return m_rows->row(index);
+}
+int PosScreen::rowCount() const
+{
+    return m_rows->rowCount();
+}
 
-bool PosScreen::isDrawerOpen() const { return m_drawer && m_drawer->isOpen(); }
+bool PosScreen::isDrawerOpen() const
+{
+    return m_drawer && m_drawer->isOpen();
+}
 
 void PosScreen::openDrawer()
 {
@@ -629,6 +703,13 @@ void PosScreen::onScanHandled(const ScanOutcome& outcome)
     m_searchField->setText(outcome.code);
     if (outcome.kind == ScanOutcome::Kind::NotFound)
         ShowToast::error(this, t("COULDN'T FIND THIS ITEM", "تعذر العثور على هذا العنصر"));
+    else if (outcome.kind == ScanOutcome::Kind::ListUnreadable)
+        ShowToast::error(
+            this,
+            t("THE PRODUCT LIST IS MISSING: THE SAVED ONE COULD NOT BE READ",
+              "قائمة المنتجات غير متوفرة: تعذرت قراءة القائمة المحفوظة"));
+    else if (outcome.kind == ScanOutcome::Kind::ListMissing)
+        ShowToast::error(this, t("THE PRODUCT LIST IS NOT LOADED YET", "لم يتم تحميل قائمة المنتجات بعد"));
     m_searchField->setCursorPosition(int(m_searchField->text().size()));
     m_searchField->hideSuggestions();
     rebuild();
@@ -807,7 +888,11 @@ DialogPanel* PosScreen::displayQtyDialog(int index)
         if (ok && net > 0)
             quantity->setText(qty(a / net));
     });
-    auto valid = [](const QString& text) { bool ok = false; const double v = text.toDouble(&ok); return ok && v > 0; };
+    auto valid = [](const QString& text) {
+        bool ok = false;
+        const double v = text.toDouble(&ok);
+        return ok && v > 0;
+    };
     const QString invalid = t("Enter a valid quantity", "أدخل كمية صحيحة");
     connect(quantity, &QLineEdit::returnPressed, panel, [this, index, quantity, message, valid, invalid] {
         if (valid(quantity->text()))
@@ -843,7 +928,8 @@ DialogPanel* PosScreen::displayPriceDiscountDialog(int index)
     if (refuseWhileSaving())
         return nullptr;
     AppData& d = appData();
-    if (index < 0 || index >= m_basket.size() || !d.globalUserAddDiscount || d.globalCustomerType != QLatin1String("retail"))
+    if (index < 0 || index >= m_basket.size() || !d.globalUserAddDiscount
+        || d.globalCustomerType != QLatin1String("retail"))
         return nullptr;
     const double unitPrice = m_basket.lines()[index].unitPrice;
     auto* panel = new DialogPanel;
@@ -859,7 +945,10 @@ DialogPanel* PosScreen::displayPriceDiscountDialog(int index)
     l->addWidget(field);
     l->addWidget(message);
     panel->addBody(body);
-    connect(field, &TextField::tapped, panel, [field, message] { field->clear(); message->clear(); });
+    connect(field, &TextField::tapped, panel, [field, message] {
+        field->clear();
+        message->clear();
+    });
     auto apply = [this, panel, field, message, index, unitPrice] {
         if (field->text().isEmpty()) {
             message->setText(t("Enter a valid amount", "أدخل مبلغًا صحيحًا"));
@@ -905,7 +994,8 @@ DialogPanel* PosScreen::displayProductNameDialog(int index)
     connect(field, &TextField::tapped, panel, [message] { message->clear(); });
     auto apply = [this, panel, field, message, index](bool onEnter) {
         if (field->text().isEmpty()) {
-            message->setText(onEnter ? t("Enter a valid name", "أدخل اسمًا صحيحًا") : t("Enter a valid name", "أدخل اسمًا صالحًا"));
+            message->setText(
+                onEnter ? t("Enter a valid name", "أدخل اسمًا صحيحًا") : t("Enter a valid name", "أدخل اسمًا صالحًا"));
             return;
         }
         m_basket.setName(index, field->text());
@@ -934,8 +1024,9 @@ QCoro::Task<> PosScreen::confirmRemove(int index)
     Mounted mounted(this);
     ConfirmDialogOptions options;
     options.title = t("DELETE ITEM", "حذف العنصر");
-    options.message = t("Do you really want to remove this item from the sales basket?",
-                        "هل ترغب حقًا في إزالة هذا العنصر من سلة المبيعات؟");
+    options.message =
+        t("Do you really want to remove this item from the sales basket?",
+          "هل ترغب حقًا في إزالة هذا العنصر من سلة المبيعات؟");
     options.yesText = QStringLiteral("  ") + t("YES", "نعم") + QStringLiteral("  ");
     options.noText = QStringLiteral("  ") + t("NO", "لا") + QStringLiteral("  ");
     options.onYes = [this, index] {

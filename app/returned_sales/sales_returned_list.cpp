@@ -59,10 +59,14 @@ QVariant ReturnedSalesTableModel::data(const QModelIndex& index, int role) const
     const ReturnedSalesListModel& r = list.at(index.row());
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
-        case Invoice: return r.invoiceNo;
-        case Date: return ReturnedSalesRules::dateCell(r.returnDate);
-        case Qty: return NumberFormat::quantity(r.rtndQty);
-        case Refund: return NumberFormat::money(r.refundAmount);
+        case Invoice:
+            return r.invoiceNo;
+        case Date:
+            return ReturnedSalesRules::dateCell(r.returnDate);
+        case Qty:
+            return NumberFormat::quantity(r.rtndQty);
+        case Refund:
+            return NumberFormat::money(r.refundAmount);
         }
     }
     if (role == Qt::DecorationRole && index.column() == Invoice)
@@ -79,18 +83,22 @@ QVariant ReturnedSalesTableModel::headerData(int section, Qt::Orientation orient
     if (orientation == Qt::Vertical)
         return QString::number(rowCount() - section);
     switch (section) {
-    case Invoice: return pick("INVOICE#", "رقم الفاتورة");
-    case Date: return pick("DATE", "تاريخ");
-    case Qty: return pick("QTY", "كمية");
-    case Refund: return pick("REFUND", "استرداد");
+    case Invoice:
+        return pick("INVOICE#", "رقم الفاتورة");
+    case Date:
+        return pick("DATE", "تاريخ");
+    case Qty:
+        return pick("QTY", "كمية");
+    case Refund:
+        return pick("REFUND", "استرداد");
     }
     return {};
 }
 
 SalesReturnedList::SalesReturnedList(const QString& customerId, const QString& customerName, QWidget* parent)
-    : Page(parent)
-    , m_customerId(customerId)
-    , m_customerName(customerName)
+    : Page(parent),
+      m_customerId(customerId),
+      m_customerName(customerName)
 {
     setObjectName(QStringLiteral("SalesReturnedList"));
     QVBoxLayout* layout = pageColumn(this);
@@ -118,13 +126,14 @@ SalesReturnedList::SalesReturnedList(const QString& customerId, const QString& c
     m_search->setPlaceholderText(pick("Search Bill ID / Scan Barcode", "البحث عن رقم الفاتورة / مسح الباركود"));
     connect(m_search, &QLineEdit::returnPressed, this, &SalesReturnedList::submitSearch);
     QPointer<SalesReturnedList> self = this;
-    m_dates = new DateRangeFilter({DefaultFirstDate::MonthStart,
-                                   [self] {
-                                       if (self)
-                                           self->_salesReturnList();
-                                   },
-                                   m_search},
-                                  this);
+    m_dates = new DateRangeFilter(
+        {DefaultFirstDate::MonthStart,
+         [self] {
+             if (self)
+                 self->_salesReturnList();
+         },
+         m_search},
+        this);
     layout->addWidget(m_dates);
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(16, 4, 16, 4);
@@ -196,7 +205,7 @@ QCoro::Task<> SalesReturnedList::_salesReturnList()
     m_loading.setLoading({&m_isLoading});
     const json::Json body =
         ReturnedSalesRules::listBody(m_search->text(), m_dates->startDate(), m_dates->endDate(), m_customerId);
-    std::optional<QList<ReturnedSalesListModel>> list =
+    ListAnswer<ReturnedSalesListModel> list =
         co_await fetchRecords<ReturnedSalesListModel>(body, QStringLiteral("nv-get-returned-sales"));
     if (!mounted)
         co_return;
@@ -207,13 +216,14 @@ QCoro::Task<> SalesReturnedList::_salesReturnList()
         co_return;
     if (!list) {
         QPointer<SalesReturnedList> self = this;
-        globalNoConnectivity(this, [self] {
-            if (self)
-                self->_salesReturnList();
-        });
+        tellListStatus(
+            this, list, L10n::pick(QStringLiteral("returns list"), QStringLiteral("قائمة المرتجعات")), [self] {
+                if (self)
+                    self->_salesReturnList();
+            });
         co_return;
     }
-    appData().globalReturnedSales = std::move(*list);
+    appData().globalReturnedSales = std::move(list.records);
     m_model->reload();
     rebuild();
 }
@@ -225,8 +235,8 @@ void SalesReturnedList::openReturn(int row)
         return;
     const ReturnedSalesListModel& r = list.at(row);
     if (Navigator* nav = Navigator::of(this))
-        nav->push(EnterExitRoute(
-            new ReturnSalesInvoiceDetails(r.salesId, r.invoiceNo, r.returnDate, m_dates->startDate(), m_dates->endDate())));
+        nav->push(EnterExitRoute(new ReturnSalesInvoiceDetails(
+            r.salesId, r.invoiceNo, r.returnDate, m_dates->startDate(), m_dates->endDate())));
 }
 
 }  // namespace nv

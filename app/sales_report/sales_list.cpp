@@ -290,7 +290,7 @@ QCoro::Task<> SalesList::_salesList()
     m_loading.setLoading({&m_isLoading});
     const json::Json body =
         SalesListRules::salesBody(m_search->text(), m_dates->startDate(), m_dates->endDate(), m_customerId);
-    std::optional<QList<SalesListModel>> sales =
+    ListAnswer<SalesListModel> sales =
         co_await fetchRecords<SalesListModel>(body, QStringLiteral("nv-get-sales"), ListWait::Report);
     if (!mounted)
         co_return;
@@ -301,7 +301,7 @@ QCoro::Task<> SalesList::_salesList()
         co_return;  // a later load's answer counts
     if (!sales) {
         QPointer<SalesList> self = this;
-        globalNoConnectivity(this, [self] {
+        tellListStatus(this, sales, L10n::pick(QStringLiteral("sales list"), QStringLiteral("قائمة المبيعات")), [self] {
             if (self)
                 self->_salesList();
         });
@@ -310,7 +310,7 @@ QCoro::Task<> SalesList::_salesList()
     AppData& data = appData();
     // The list keeps what it fetched: another screen's load of the shared list (the
     // dashboard's) does not change this list's period.
-    m_periodSales = std::move(*sales);
+    m_periodSales = std::move(sales.records);
     data.globalPeriodSales = m_periodSales;
     // The drop-down keeps its biller, and so does the table.
     data.globalSalesList = SalesListRules::byBiller(m_periodSales, _selectedUser);
@@ -322,11 +322,11 @@ QCoro::Task<> SalesList::_salesList()
 QCoro::Task<> SalesList::_userList()
 {
     const Mounted mounted(this);
-    std::optional<QList<UserListModel>> users =
+    ListAnswer<UserListModel> users =
         co_await fetchRecords<UserListModel>(SalesListRules::usersBody(), QStringLiteral("nv-get-users"));
     if (!mounted || !users)
         co_return;
-    appData().globalUsers = std::move(*users);
+    appData().globalUsers = std::move(users.records);
     fillBillers();
 }
 

@@ -5,10 +5,14 @@
 #include "shell/global/dialogs/dialog_panel.h"
 #include "shell/utils/navigator.h"
 
+#include "platform/memory/process_memory.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QScreen>
 #include <QWidget>
+
+#include <cmath>
 
 namespace nv {
 
@@ -38,11 +42,18 @@ void StateReport::append(const nv::json::Json& line)
 }
 
 StateReport::StateReport(QWidget* window, Navigator* navigator, QObject* parent)
-    : QObject(parent)
-    , m_window(window)
-    , m_navigator(navigator)
-    , m_service(nv::json::Json{{"done", false}})
+    : QObject(parent),
+      m_window(window),
+      m_navigator(navigator),
+      m_service(nv::json::Json{{"done", false}})
 {
+    if (!enabled())
+        return;
+    connect(&m_stalls, &StallProbe::longestGrew, this, [this](double ms) {
+        if (ms >= 50)
+            write(QStringLiteral("stall"));
+    });
+    m_stalls.start();
 }
 
 void StateReport::write(const QString& event)
@@ -60,15 +71,16 @@ nv::json::Json StateReport::snapshot(const QString& event) const
 {
     nv::json::Json line{{"event", utf8(event)}};
     if (m_window) {
-        line["window"] = {{"width", m_window->width()},
-                          {"height", m_window->height()},
-                          {"minimumWidth", m_window->minimumWidth()},
-                          {"minimumHeight", m_window->minimumHeight()},
-                          {"maximized", m_window->isMaximized()},
-                          {"minimized", m_window->isMinimized()},
-                          {"visible", m_window->isVisible()},
-                          {"active", m_window->isActiveWindow()},
-                          {"title", utf8(m_window->windowTitle())}};
+        line["window"] = {
+            {"width", m_window->width()},
+            {"height", m_window->height()},
+            {"minimumWidth", m_window->minimumWidth()},
+            {"minimumHeight", m_window->minimumHeight()},
+            {"maximized", m_window->isMaximized()},
+            {"minimized", m_window->isMinimized()},
+            {"visible", m_window->isVisible()},
+            {"active", m_window->isActiveWindow()},
+            {"title", utf8(m_window->windowTitle())}};
         if (const QScreen* screen = m_window->screen()) {
             const QRect available = screen->availableGeometry();
             line["screen"] = {{"width", available.width()}, {"height", available.height()}};
@@ -87,6 +99,10 @@ nv::json::Json StateReport::snapshot(const QString& event) const
     }
     line["service"] = m_service;
     line["raised"] = m_raised;
+    line["ui"] = {
+        {"longest_stall_ms", std::round(m_stalls.longestMs() * 10) / 10},
+        {"rss_kb", std::llround(memory::statusKb("VmRSS"))},
+        {"peak_kb", std::llround(memory::statusKb("VmHWM"))}};
     return line;
 }
 

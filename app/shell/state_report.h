@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/json/json_writer.h"
+#include "platform/timing/stall_probe.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -17,8 +18,11 @@ class Navigator;
 // NORVADO_STATE_REPORT=<file> in the environment the program appends one JSON line to that
 // file whenever what a user sees changes: the window's size and state, the screen, the
 // current route and page, the dialogs up, the outcome of one first request to the web
-// service (a GET of base address + "nv-echo", made only in this mode), and how often a later
-// start brought the window to the front. No setting's value and nothing of the store goes in.
+// service (a GET of base address + "nv-echo", made only in this mode), how often a later start
+// brought the window to the front, and how the program runs: the longest the UI thread was
+// kept from its event loop (a probe timer of 10 ms) and its resident memory, now and at its
+// peak (from /proc). A line "stall" is written whenever a stall of 50 ms or more beats the
+// longest before it. No setting's value and nothing of the store goes in.
 class StateReport : public QObject {
     Q_OBJECT
 public:
@@ -42,6 +46,7 @@ private:
     QPointer<Navigator> m_navigator;
     int m_raised = 0;
     nv::json::Json m_service;
+    StallProbe m_stalls;
 };
 
 }  // namespace nv

@@ -2,6 +2,7 @@
 
 #include "business_screen/core/business_lookup.h"
 #include "shell/api/api_conventions.h"
+#include "shell/api/app_exception.h"
 #include "shell/api/call_api.h"
 #include "shell/global/app_data.h"
 #include "shell/global/controls/text_field.h"
@@ -80,9 +81,9 @@ QString toQString(std::string_view text)
 }  // namespace
 
 LoginScreen::LoginScreen(QString message, QWidget* parent)
-    : Page(parent)
-    , m_message(std::move(message))
-    , m_year(QDate::currentDate().year())
+    : Page(parent),
+      m_message(std::move(message)),
+      m_year(QDate::currentDate().year())
 {
     setObjectName(QStringLiteral("LoginScreen"));
     setAutoFillBackground(true);
@@ -102,7 +103,8 @@ LoginScreen::LoginScreen(QString message, QWidget* parent)
     bar->setStyleSheet(QStringLiteral("#loginAppBar { background: #465866; }"));
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(20, 0, 20, 0);
-    auto* title = new QLabel(L10n::pick(QStringLiteral("Login with Norvado"), QStringLiteral("تسجيل الدخول إلى نورفادو")), bar);
+    auto* title =
+        new QLabel(L10n::pick(QStringLiteral("Login with Norvado"), QStringLiteral("تسجيل الدخول إلى نورفادو")), bar);
     title->setStyleSheet(QStringLiteral("color: white; font-size: 19px; font-weight: bold;"));
     barLayout->addWidget(title);
     layout->addWidget(bar);
@@ -146,11 +148,13 @@ LoginScreen::LoginScreen(QString message, QWidget* parent)
     column->addWidget(logo);
     column->addSpacing(30);
 
-    auto* intro = new QLabel(L10n::pick(QStringLiteral("If you are using Norvado, please log in. Otherwise, feel free to "
-                                                       "sign up as a new user."),
-                                        QStringLiteral("إذا كنت تستخدم نورفادو، يرجى تسجيل الدخول. وإلا، يمكنك التسجيل "
-                                                       "كمستخدم جديد.")),
-                             page);
+    auto* intro = new QLabel(
+        L10n::pick(
+            QStringLiteral("If you are using Norvado, please log in. Otherwise, feel free to "
+                           "sign up as a new user."),
+            QStringLiteral("إذا كنت تستخدم نورفادو، يرجى تسجيل الدخول. وإلا، يمكنك التسجيل "
+                           "كمستخدم جديد.")),
+        page);
     intro->setWordWrap(true);
     intro->setAlignment(Qt::AlignCenter);
     intro->setFixedWidth(kColumnWidth);
@@ -166,7 +170,9 @@ LoginScreen::LoginScreen(QString message, QWidget* parent)
     m_mobile->addAction(icon("phone"), QLineEdit::LeadingPosition);
     QAction* clearMobile = m_mobile->addAction(icon("clear"), QLineEdit::TrailingPosition);
     clearMobile->setObjectName(QStringLiteral("clearMobile"));
-    connect(clearMobile, &QAction::triggered, m_mobile, [field = m_mobile] { QTimer::singleShot(0, field, &QLineEdit::clear); });
+    connect(clearMobile, &QAction::triggered, m_mobile, [field = m_mobile] {
+        QTimer::singleShot(0, field, &QLineEdit::clear);
+    });
     m_mobileError = errorLabel(page);
 
     m_password = new TextField(page);
@@ -183,8 +189,9 @@ LoginScreen::LoginScreen(QString message, QWidget* parent)
     });
     QAction* clearPassword = m_password->addAction(icon("clear"), QLineEdit::TrailingPosition);
     clearPassword->setObjectName(QStringLiteral("clearPassword"));
-    connect(clearPassword, &QAction::triggered, m_password,
-            [field = m_password] { QTimer::singleShot(0, field, &QLineEdit::clear); });
+    connect(clearPassword, &QAction::triggered, m_password, [field = m_password] {
+        QTimer::singleShot(0, field, &QLineEdit::clear);
+    });
     m_passwordError = errorLabel(page);
 
     for (TextField* field : {m_mobile, m_password}) {
@@ -226,9 +233,10 @@ LoginScreen::LoginScreen(QString message, QWidget* parent)
     m_forgot->setObjectName(QStringLiteral("forgotPassword"));
     m_forgot->setFlat(true);
     m_forgot->setCursor(Qt::PointingHandCursor);
-    m_forgot->setStyleSheet(QStringLiteral("QPushButton { color: #0288D1; border: none; font-size: 15px; padding: 8px; }"
-                                           "QPushButton:focus { text-decoration: underline; }"
-                                           "QPushButton:disabled { color: #90A4AE; }"));
+    m_forgot->setStyleSheet(
+        QStringLiteral("QPushButton { color: #0288D1; border: none; font-size: 15px; padding: 8px; }"
+                       "QPushButton:focus { text-decoration: underline; }"
+                       "QPushButton:disabled { color: #90A4AE; }"));
     connect(m_forgot, &QPushButton::clicked, this, [this] {
         if (m_isLoading)
             return;
@@ -291,10 +299,11 @@ void LoginScreen::build()
     m_progress->setRange(0, m_isLoading ? 0 : 1);
     m_progress->setValue(0);
     m_progress->setVisible(true);
-    m_progress->setStyleSheet(m_isLoading ? QStringLiteral("QProgressBar { border: none; background: #B3E5FC; }"
-                                                           "QProgressBar::chunk { background: #3FC6F3; }")
-                                          : QStringLiteral("QProgressBar { border: none; background: transparent; }"
-                                                           "QProgressBar::chunk { background: transparent; }"));
+    m_progress->setStyleSheet(
+        m_isLoading ? QStringLiteral("QProgressBar { border: none; background: #B3E5FC; }"
+                                     "QProgressBar::chunk { background: #3FC6F3; }")
+                    : QStringLiteral("QProgressBar { border: none; background: transparent; }"
+                                     "QProgressBar::chunk { background: transparent; }"));
     for (QPushButton* b : {m_signup, m_login, m_forgot})
         b->setEnabled(!m_isLoading);
     m_password->setEchoMode(m_passwordVisible ? QLineEdit::Normal : QLineEdit::Password);
@@ -307,8 +316,8 @@ QString LoginScreen::mobileProblem(const QString& text)
 {
     if (text.size() >= kMobileLimit)
         return {};
-    return L10n::pick(QStringLiteral("Please enter your valid mobile number"),
-                      QStringLiteral("يرجى إدخال رقم جوال صالح"));
+    return L10n::pick(
+        QStringLiteral("Please enter your valid mobile number"), QStringLiteral("يرجى إدخال رقم جوال صالح"));
 }
 
 QString LoginScreen::passwordProblem(const QString& text)
@@ -353,9 +362,10 @@ QCoro::Task<> LoginScreen::_userLogin()
     body["mobile"] = mobile.toStdString();
     body["password"] = password.toStdString();
 
-    enum class Next { Lost, SignedIn, Blocked, Refused, NotRegistered, Other } next = Next::Lost;
+    enum class Next { Lost, Unreadable, SignedIn, Blocked, Refused, NotRegistered, Other } next = Next::Lost;
     QString response;
     QString message;
+    std::optional<json::ReadError> unreadable;
     try {
         const QString route = QStringLiteral("nv-client-login");
         QCoro::Task<std::optional<ApiResponse>> request = CallApi().postData(body, route);
@@ -382,6 +392,12 @@ QCoro::Task<> LoginScreen::_userLogin()
         } else {
             next = Next::Other;
         }
+    } catch (const json::ReadError& e) {
+        next = Next::Unreadable;
+        unreadable = e;
+    } catch (const AnswerFormatException& e) {
+        next = Next::Unreadable;
+        unreadable = json::ReadError(e.message().toStdString());
     } catch (const std::exception&) {
         next = Next::Lost;
     }
@@ -389,6 +405,9 @@ QCoro::Task<> LoginScreen::_userLogin()
         co_return;
     _setLoadingFalse();
     switch (next) {
+    case Next::Unreadable:
+        unreadableAnswer(this, SignedInUser::answerName(), *unreadable, [this] { _userLogin(); });
+        break;
     case Next::SignedIn:
         _getBusinessId();
         break;
@@ -402,7 +421,8 @@ QCoro::Task<> LoginScreen::_userLogin()
     case Next::NotRegistered:
         if (auto* nav = Navigator::of(this))
             nav->push(EnterExitRoute(new RegisterForm(
-                mobile, password,
+                mobile,
+                password,
                 QStringLiteral("No user found. Create a new account by entering your name and email address."))));
         break;
     case Next::Lost:
@@ -414,9 +434,14 @@ QCoro::Task<> LoginScreen::_userLogin()
 const QStringList& LoginScreen::cachedBusinessKeys()
 {
     static const QStringList keys{
-        QStringLiteral("business_id"), QStringLiteral("business_country_code"), QStringLiteral("tax_system"),
-        QStringLiteral("tax_id"),      QStringLiteral("gst_rate"),              QStringLiteral("vat_rate"),
-        QStringLiteral("cgst_rate"),   QStringLiteral("sgst_rate"),
+        QStringLiteral("business_id"),
+        QStringLiteral("business_country_code"),
+        QStringLiteral("tax_system"),
+        QStringLiteral("tax_id"),
+        QStringLiteral("gst_rate"),
+        QStringLiteral("vat_rate"),
+        QStringLiteral("cgst_rate"),
+        QStringLiteral("sgst_rate"),
     };
     return keys;
 }
@@ -458,6 +483,12 @@ QCoro::Task<> LoginScreen::_getBusinessId()
         _setLoadingFalse();
         noConnectivity(this, [this] { _getBusinessId(); });
         co_return;
+    case BusinessLookupOutcome::Unreadable:
+        _setLoadingFalse();
+        unreadableAnswer(this, businessLookupAnswerName(), result.error.value_or(json::ReadError("no answer")), [this] {
+            _getBusinessId();
+        });
+        co_return;
     }
 }
 
@@ -467,8 +498,8 @@ void LoginScreen::_alertDialog(const QString& title, const QString& message)
     panel->setObjectName(QStringLiteral("BlockedDialog"));
     panel->setTitle(title);
     panel->setMessage(message);
-    QPushButton* ok = panel->addButton(L10n::pick(QStringLiteral("OK"), QStringLiteral("موافق")),
-                                       DialogPanel::ButtonStyle::Outlined);
+    QPushButton* ok =
+        panel->addButton(L10n::pick(QStringLiteral("OK"), QStringLiteral("موافق")), DialogPanel::ButtonStyle::Outlined);
     connect(ok, &QPushButton::clicked, this, [this, panel] {
         _logout();
         panel->dismiss();
@@ -480,26 +511,59 @@ void LoginScreen::_alertDialog(const QString& title, const QString& message)
 void LoginScreen::resetForSignOut(AppData& d)
 {
     SignedInUser::signOut(d);
-    for (QString* text : {&d.globalAuth, &d.globalCaption, &d.globalDevice, &d.globalCustomerId, &d.globalTaxSystem,
-                          &d.globalTaxId, &d.globalVatRate, &d.globalGstRate, &d.globalCgstRate, &d.globalSgstRate,
-                          &d.globalStateGst, &d.globalBusinessName, &d.globalBusinessDescription,
-                          &d.globalBusinessAddress, &d.globalContactNumber, &d.globalBusinessEmail,
-                          &d.globalBusinessWebsite, &d.globalCampaignName, &d.globalBusinessId,
-                          &d.globalBusinessCountryCode, &d.globalBusinessBankName,
-                          &d.globalBusinessBankAccountHolderName, &d.globalBusinessBankAccountNumber,
-                          &d.globalBusinessBankBranch, &d.globalBusinessBankIfsc, &d.globalBusinessUpiId,
-                          &d.globalSalesId, &d.globalPurchaseId, &d.globalUpiPayload})
+    for (QString* text :
+         {&d.globalAuth,
+          &d.globalCaption,
+          &d.globalDevice,
+          &d.globalCustomerId,
+          &d.globalTaxSystem,
+          &d.globalTaxId,
+          &d.globalVatRate,
+          &d.globalGstRate,
+          &d.globalCgstRate,
+          &d.globalSgstRate,
+          &d.globalStateGst,
+          &d.globalBusinessName,
+          &d.globalBusinessDescription,
+          &d.globalBusinessAddress,
+          &d.globalContactNumber,
+          &d.globalBusinessEmail,
+          &d.globalBusinessWebsite,
+          &d.globalCampaignName,
+          &d.globalBusinessId,
+          &d.globalBusinessCountryCode,
+          &d.globalBusinessBankName,
+          &d.globalBusinessBankAccountHolderName,
+          &d.globalBusinessBankAccountNumber,
+          &d.globalBusinessBankBranch,
+          &d.globalBusinessBankIfsc,
+          &d.globalBusinessUpiId,
+          &d.globalSalesId,
+          &d.globalPurchaseId,
+          &d.globalUpiPayload})
         text->clear();
-    for (bool* flag : {&d.globalPrintBankDetailsInInvoice, &d.globalPrintQrCodeInInvoice,
-                       &d.globalPrintUPIQrCodeInThermalBill, &d.globalHasLastPrint, &d.globalDataConnected,
-                       &d.globalIgstSale})
+    for (bool* flag :
+         {&d.globalPrintBankDetailsInInvoice,
+          &d.globalPrintQrCodeInInvoice,
+          &d.globalPrintUPIQrCodeInThermalBill,
+          &d.globalHasLastPrint,
+          &d.globalDataConnected,
+          &d.globalIgstSale})
         *flag = false;
     d.globalSmartCheckout = true;
     d.globalAutoPrint = true;
-    for (double* amount : {&d.globalCessRate, &d.globalSalesTaxTotal, &d.globalTotalCessTaxIncl,
-                           &d.globalPurchaseTaxTotal, &d.globalSalesSubTotal, &d.globalSalesNetAmount,
-                           &d.globalSalesGrossTotal, &d.globalSalesDiscount, &d.globalPurchaseNetAmount,
-                           &d.globalBasketQuantity, &d.globalPurchaseQuantity})
+    for (double* amount :
+         {&d.globalCessRate,
+          &d.globalSalesTaxTotal,
+          &d.globalTotalCessTaxIncl,
+          &d.globalPurchaseTaxTotal,
+          &d.globalSalesSubTotal,
+          &d.globalSalesNetAmount,
+          &d.globalSalesGrossTotal,
+          &d.globalSalesDiscount,
+          &d.globalPurchaseNetAmount,
+          &d.globalBasketQuantity,
+          &d.globalPurchaseQuantity})
         *amount = 0.0;
     d.globalInventoryCount = 0;
     d.emptySignedOutLists();

@@ -35,28 +35,28 @@ namespace nv {
 
 namespace {
 
-QList<UserListModel> readUsers(const QByteArray& body)
-{
-    simdjson::dom::array array;
-    if (json::Reader::shared().parse(std::string_view(body.constData(), size_t(body.size()))).get(array)
-        != simdjson::SUCCESS)
-        throw AnswerFormatException(QStringLiteral("the answer is not a JSON array"));
-    QList<UserListModel> users;
-    for (simdjson::dom::element element : array)
-        users.append(UserListModel::fromJson(element));
-    return users;
-}
-
 const bool UserListModel::*const kRightMembers[kUserRightCount] = {
-    &UserListModel::userAddProduct, &UserListModel::userEditProduct, &UserListModel::userDeleteProduct,
-    &UserListModel::userExportStock, &UserListModel::userChangeProductNameBasket,
-    &UserListModel::userChangePriceBasket, &UserListModel::userAddDiscount, &UserListModel::userReportSalesInvoices,
-    &UserListModel::userReturnSalesInvoices, &UserListModel::userReportReturnSalesInvoices,
-    &UserListModel::userDeleteSalesInvoice, &UserListModel::userAddCustomer, &UserListModel::userEditCustomer,
-    &UserListModel::userRecordCustomerPayments, &UserListModel::userEnablePurchase,
-    &UserListModel::userReportPurchaseInvoices, &UserListModel::userReturnPurchaseInvoices,
-    &UserListModel::userReportReturnPurchaseInvoices, &UserListModel::userAddSupplier,
-    &UserListModel::userEditSupplier, &UserListModel::userRecordSupplierPayments,
+    &UserListModel::userAddProduct,
+    &UserListModel::userEditProduct,
+    &UserListModel::userDeleteProduct,
+    &UserListModel::userExportStock,
+    &UserListModel::userChangeProductNameBasket,
+    &UserListModel::userChangePriceBasket,
+    &UserListModel::userAddDiscount,
+    &UserListModel::userReportSalesInvoices,
+    &UserListModel::userReturnSalesInvoices,
+    &UserListModel::userReportReturnSalesInvoices,
+    &UserListModel::userDeleteSalesInvoice,
+    &UserListModel::userAddCustomer,
+    &UserListModel::userEditCustomer,
+    &UserListModel::userRecordCustomerPayments,
+    &UserListModel::userEnablePurchase,
+    &UserListModel::userReportPurchaseInvoices,
+    &UserListModel::userReturnPurchaseInvoices,
+    &UserListModel::userReportReturnPurchaseInvoices,
+    &UserListModel::userAddSupplier,
+    &UserListModel::userEditSupplier,
+    &UserListModel::userRecordSupplierPayments,
 };
 
 }  // namespace
@@ -65,8 +65,8 @@ UserList::UserList(QWidget* parent)
     : AccountPage(parent)
 {
     setObjectName(QStringLiteral("UserList"));
-    m_parts = UserScreenParts::build(this, UserScreenParts::Bar::IconName, {},
-                                     L10n::pick(QStringLiteral("Users"), QStringLiteral("المستخدمون")));
+    m_parts = UserScreenParts::build(
+        this, UserScreenParts::Bar::IconName, {}, L10n::pick(QStringLiteral("Users"), QStringLiteral("المستخدمون")));
     if (appData().globalUserRole == QLatin1String(UserRights::kAdmin)) {
         m_addUser = new QToolButton(m_parts.appBar);
         m_addUser->setObjectName(QStringLiteral("addUser"));
@@ -206,9 +206,10 @@ QWidget* UserList::makeRow(int index, const UserListModel& user)
     line(L10n::pick(QStringLiteral("Display Name"), QStringLiteral("الاسم المعروض")), user.displayName);
     line(L10n::pick(QStringLiteral("User ID"), QStringLiteral("معرّف المستخدم")), user.mobile);
     line(L10n::pick(QStringLiteral("Email"), QStringLiteral("البريد الإلكتروني")), user.email);
-    line(L10n::pick(QStringLiteral("Role"), QStringLiteral("الدور")), user.role + QStringLiteral("    ")
-             + L10n::pick(QStringLiteral("Status"), QStringLiteral("الحالة")) + QStringLiteral(": ")
-             + user.status.toUpper())
+    line(
+        L10n::pick(QStringLiteral("Role"), QStringLiteral("الدور")),
+        user.role + QStringLiteral("    ") + L10n::pick(QStringLiteral("Status"), QStringLiteral("الحالة"))
+            + QStringLiteral(": ") + user.status.toUpper())
         ->setObjectName(QStringLiteral("roleStatus"));
     line(L10n::pick(QStringLiteral("Joined on"), QStringLiteral("تاريخ الانضمام")), user.joinedDate);
     layout->addLayout(text, 1);
@@ -274,22 +275,17 @@ QCoro::Task<> UserList::_userList()
     setLoading();
     const AppData& data = appData();
     nv::json::Json body = requestBody(data.globalAuth, "client_id", data.globalClientId);
-    std::optional<QList<UserListModel>> users;
-    try {
-        const std::optional<ApiResponse> reply = co_await CallApi().postData(body, QStringLiteral("nv-get-users"));
-        if (!mounted)
-            co_return;
-        users = readUsers(requireStatusOk(reply));
-    } catch (...) {
-        users.reset();
-    }
+    ListAnswer<UserListModel> users = co_await fetchRecords<UserListModel>(body, QStringLiteral("nv-get-users"));
     if (!mounted)
         co_return;
     if (users)
-        appData().globalUsers = *users;
+        appData().globalUsers = users.records;
     _setLoadingFalse();
-    if (!users)
-        globalNoConnectivity(this, [this] { _userList(); });
+    if (!users.loaded() || users.partly())
+        tellListStatus(
+            this, users, L10n::pick(QStringLiteral("user list"), QStringLiteral("قائمة المستخدمين")), [this] {
+                _userList();
+            });
 }
 
 namespace {
@@ -297,9 +293,11 @@ namespace {
 // Shown in English whatever the message set.
 void offlineDataAlert(QWidget* screen)
 {
-    globalAlertDialog(screen, QStringLiteral("OFFLINE DATA"),
-                      QStringLiteral("You have offline data stored on this device, please check your internet "
-                                     "connection to sync data with the server."));
+    globalAlertDialog(
+        screen,
+        QStringLiteral("OFFLINE DATA"),
+        QStringLiteral("You have offline data stored on this device, please check your internet "
+                       "connection to sync data with the server."));
 }
 
 }  // namespace
@@ -309,8 +307,9 @@ QCoro::Task<> UserList::_confirmLogout()
     const Mounted mounted(this);
     ConfirmDialogOptions options;
     options.title = QStringLiteral("LOGOUT");
-    options.message = L10n::pick(QStringLiteral("Do you really want to log out from the current user?"),
-                                 QStringLiteral("هل تريد حقاً تسجيل الخروج من المستخدم الحالي؟"));
+    options.message = L10n::pick(
+        QStringLiteral("Do you really want to log out from the current user?"),
+        QStringLiteral("هل تريد حقاً تسجيل الخروج من المستخدم الحالي؟"));
     options.yesText = L10n::pick(QStringLiteral("YES"), QStringLiteral("نعم"));
     options.noText = L10n::pick(QStringLiteral("NO"), QStringLiteral("لا"));
     const std::optional<ConfirmAction> answer = co_await confirmDialog(this, options);

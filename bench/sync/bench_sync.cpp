@@ -1,7 +1,8 @@
 // The start-up of the main frame from a stored item list ("inventory" as the service answers
 // it) to the item list, the stock list and the drawer in AppData, at 10 000, 100 000 and 200 000
-// products; and the renumbering of a queue of 1 000 offline sales of 10 lines with its rewrite
-// into the store.
+// products; the longest stall of the UI thread's event loop while the saved list of 100 000 is
+// taken (a probe timer of 10 ms; target: none above 100 ms); and the renumbering of a queue of
+// 1 000 offline sales of 10 lines with its rewrite into the store.
 //
 // Time: the mean of at least 3 s of loads (the first, cold one as first_ms); under 300 ms for
 // 100 000 items, under 200 ms for the queue.
@@ -9,10 +10,11 @@
 // Memory: each size runs once more in a process of its own (--memory-probe N), as the program
 // does it: the store opened (open_ms), the stored list loaded (steady and peak resident memory
 // after and during the load), then a fresh answer of the same size taken as a refresh does
-// (peak while the old list is still held, steady after). The figures are the excess over the
-// same run with 300 items, in MB and as multiples of the list's text (_x). Targets: steady at
-// most 2.5x, peak at most 4x at start-up and 6x during a refresh; the store's open no more
-// than 50 ms behind the 300-item one.
+// (peak while the old list is still held, steady after), then two more (reload3_vs_1: the
+// steady memory after three against after one; target within 5 %). The figures are the excess
+// over the same run with 300 items, in MB and as multiples of the list's text (_x). Targets:
+// steady at most 2.5x, peak at most 4x at start-up and 6x during a refresh; the store's open no
+// more than 50 ms behind the 300-item one.
 
 #include "bench/common/bench_samples.h"
 #include "bench/common/process_memory.h"
@@ -21,11 +23,14 @@
 #include "models/offline_sales_model.h"
 #include "models/record_table.h"
 #include "platform/memory/large_pages.h"
+#include "platform/timing/background_work.h"
+#include "platform/timing/stall_probe.h"
 #include "pos/core/inventory_loader.h"
 #include "shell/global/app_data.h"
 #include "shell/global/program_settings.h"
 #include "shell/global/shared_preferences.h"
 #include "shell/global/shared_preferences_helper.h"
+#include "support/wait_for.h"
 #include "sync/core/offline_sync.h"
 
 #include <QCoreApplication>
@@ -67,7 +72,29 @@ bool openStore(const QString& dir)
     return nv::SharedPreferencesHelper::initialize();
 }
 
-// One start-up and one refresh with `products` items, as "key=value" lines on stdout.
+// Until the background thread has done what was given it before (a replaced list let go).
+void backgroundIdle()
+{
+    nv::test::waitFor(nv::BackgroundWork::run<int>([] { return 0; }));
+}
+
+// A fresh answer taken as the program takes one: read and indexed on the background thread,
+// put in place, stored, its text let go.
+bool takeFresh(nv::AppData& data, QByteArray fresh)
+{
+    nv::inventory_loader::Prepared prepared =
+        nv::test::waitFor(nv::inventory_loader::prepare(fresh, nv::inventory_loader::ListOrder::ByItem));
+    if (!prepared.catalog)
+        return false;
+    nv::inventory_loader::swapIn(data, std::move(*prepared.catalog), true);
+    prepared = {};
+    const bool stored = nv::localStorage().setUtf8(QStringLiteral("inventory"), fresh);
+    fresh = QByteArray();
+    backgroundIdle();
+    return stored;
+}
+
+// One start-up and three refreshes with `products` items, as "key=value" lines on stdout.
 int memoryProbe(int products)
 {
     QTemporaryDir dir;
@@ -90,28 +117,29 @@ int memoryProbe(int products)
     std::printf("open_ms=%.3f\n", double(clock.nsecsElapsed()) / 1e6);
     clock.restart();
     nv::AppData& data = nv::appData();
-    if (!nv::inventory_loader::loadCached(data) || data.globalProducts.inventoryList().size() != products)
+    data.globalAuth = QStringLiteral("a");
+    data.globalBusinessId = QStringLiteral("b");
+    if (nv::test::waitFor(nv::inventory_loader::loadSavedOnce()) != nv::inventory_loader::Saved::Loaded
+        || data.globalProducts.inventoryList().size() != products)
         return 1;
     std::printf("load_ms=%.3f\n", double(clock.nsecsElapsed()) / 1e6);
+    backgroundIdle();
     std::printf("start_steady_kb=%.0f\nstart_peak_kb=%.0f\n", statusKb("VmRSS") - before, statusKb("VmHWM") - before);
 
     // The answer of a refresh, as it comes from the network.
     QByteArray fresh = nv::bench::inventoryAnswer(products);
-    giveBack();
     const double withAnswer = statusKb("VmRSS");
     resetPeak();
-    {
-        QList<nv::InventoryListModel> list;
-        if (!nv::models::tryReadList(fresh, list))
-            return 1;
-        nv::inventory_loader::takeList(data, std::move(list));
-        if (!nv::localStorage().setUtf8(QStringLiteral("inventory"), fresh))
-            return 1;
-    }
-    const double peak = statusKb("VmHWM");
-    fresh = QByteArray();
-    std::printf("refresh_peak_kb=%.0f\nrefresh_steady_kb=%.0f\n", peak - before, statusKb("VmRSS") - before);
+    if (!takeFresh(data, std::move(fresh)))
+        return 1;
+    std::printf(
+        "refresh_peak_kb=%.0f\nrefresh_steady_kb=%.0f\n", statusKb("VmHWM") - before, statusKb("VmRSS") - before);
     std::printf("refresh_answer_kb=%.0f\n", withAnswer - before);
+    // Two more: what a reload leaves behind is what the one before it left.
+    for (int i = 0; i < 2; ++i)
+        if (!takeFresh(data, nv::bench::inventoryAnswer(products)))
+            return 1;
+    std::printf("reload3_steady_kb=%.0f\n", statusKb("VmRSS") - before);
     nv::SharedPreferencesHelper::close();
     return 0;
 }
@@ -182,8 +210,48 @@ void BM_StoredInventoryToLists(benchmark::State& state)
         state.counters[std::string(figure) + "_MB"] = mb;
         state.counters[std::string(figure) + "_x"] = mb / textMb;
     }
+    // The process as a whole after three reloads against after one (target: within 5 %).
+    state.counters["reload3_vs_1"] =
+        run.value(QStringLiteral("reload3_steady_kb")) / run.value(QStringLiteral("refresh_steady_kb"));
 }
 BENCHMARK(BM_StoredInventoryToLists)->Arg(10000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// The saved list taken at start while the UI thread's event loop runs: the longest it was kept
+// from running (a probe timer of 10 ms), and how long until the list was in place.
+void BM_SavedListStall(benchmark::State& state)
+{
+    const int products = static_cast<int>(state.range(0));
+    if (!nv::localStorage().setUtf8(QStringLiteral("inventory"), nv::bench::inventoryAnswer(products))) {
+        state.SkipWithError("the store did not take the item list");
+        return;
+    }
+    nv::AppData& data = nv::appData();
+    data.globalAuth = QStringLiteral("a");
+    data.globalBusinessId = QStringLiteral("b");
+    double longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        data.globalProducts.clear();
+        data.globalProductsState = {};
+        backgroundIdle();
+        nv::StallProbe probe;
+        probe.start();
+        state.ResumeTiming();
+        if (nv::test::waitFor(nv::inventory_loader::loadSavedOnce()) != nv::inventory_loader::Saved::Loaded) {
+            state.SkipWithError("the saved list did not read");
+            return;
+        }
+        state.PauseTiming();
+        backgroundIdle();
+        probe.stop();
+        longest = std::max(longest, probe.longestMs());
+        state.ResumeTiming();
+    }
+    data.globalProducts.clear();
+    backgroundIdle();
+    state.counters["longest_stall_ms"] = longest;
+}
+BENCHMARK(BM_SavedListStall)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_RenumberAndRewriteQueue(benchmark::State& state)
 {
@@ -204,18 +272,34 @@ void BM_RenumberAndRewriteQueue(benchmark::State& state)
         return;
     }
     QString first;
+    double parts[5] = {0, 0, 0, 0, 0};  // read, renumber, encode, dump, store
+    QElapsedTimer clock;
+    const auto lap = [&clock, &parts](int part) {
+        parts[part] += double(clock.nsecsElapsed()) / 1e6;
+        clock.restart();
+    };
     for (auto _ : state) {
+        clock.start();
         const std::optional<QString> text = nv::localStorage().getString(kSalesKey);
         QList<nv::OfflineSalesModel> sales = nv::models::readList<nv::OfflineSalesModel>(*text);
+        lap(0);
         nv::OfflineSync::renumber(sales, QStringLiteral("00041/P/Q/R"), customers);
-        const std::string rewritten = nv::json::dump(nv::OfflineSalesModel::encodeToJson(sales));
-        if (!nv::localStorage().setString(kSalesKey, QString::fromStdString(rewritten))) {
+        lap(1);
+        const nv::json::Json lines = nv::OfflineSalesModel::encodeToJson(sales);
+        lap(2);
+        const std::string rewritten = nv::json::dump(lines);
+        lap(3);
+        if (!nv::localStorage().setUtf8(kSalesKey, QByteArray::fromStdString(rewritten))) {
             state.SkipWithError("the store did not take the renumbered queue");
             return;
         }
+        lap(4);
         first = sales.front().invoiceNo;
         benchmark::DoNotOptimize(sales.back().invoiceNo.size());
     }
+    const char* names[5] = {"read_ms", "renumber_ms", "encode_ms", "dump_ms", "store_ms"};
+    for (int i = 0; i < 5; ++i)
+        state.counters[names[i]] = parts[i] / double(state.iterations());
     if (first != QLatin1String("00042/ON/B2C/R"))
         state.SkipWithError("the first sale was not numbered after the last number");
     state.counters["text_MB"] = double(stored.size()) / (1024.0 * 1024.0);

@@ -6,14 +6,21 @@
 #include "service/lib/state_db.h"
 
 #include <algorithm>
-#include <array>
+#include <map>
 #include <set>
 
 namespace nv::service {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> kAccountKeys{"client_id", "user_id", "parent_id", "parent"};
+using Names = AccountKey::Names;
+
+const AccountKey* accountKeyOf(std::string_view key)
+{
+    const auto& keys = accountKeys();
+    const auto it = std::find_if(keys.begin(), keys.end(), [key](const AccountKey& k) { return k.key == key; });
+    return it == keys.end() ? nullptr : &*it;
+}
 
 Caller callerOf(const nv::json::Json& object, const std::string& where, StateDb& db, const std::string& serviceAccess)
 {
@@ -27,13 +34,14 @@ Caller callerOf(const nv::json::Json& object, const std::string& where, StateDb&
 
     Caller caller;
     for (auto it = object.begin(); it != object.end(); ++it) {
-        if (std::find(kAccountKeys.begin(), kAccountKeys.end(), it.key()) == kAccountKeys.end())
+        if (!accountKeyOf(it.key()))
             continue;
         if (!it->is_string())
             throw BadRequest(where + ": \"" + it.key() + "\" must be a text, not " + kindOf(*it));
-        caller.idKey = it.key();
-        caller.account = it->get<std::string>();
-        break;
+        if (caller.idKey.empty()) {
+            caller.idKey = it.key();
+            caller.account = it->get<std::string>();
+        }
     }
     if (const auto business = object.find("business_id"); business != object.end()) {
         if (!business->is_string())
@@ -41,48 +49,134 @@ Caller callerOf(const nv::json::Json& object, const std::string& where, StateDb&
         caller.businessId = business->get<std::string>();
     }
     if (!db.accessMatches(caller.account, auth->get_ref<const std::string&>(), serviceAccess))
-        throw Unauthorized(where + ": \"auth\" is not the access string of "
-                           + (caller.account.empty() ? std::string("this service") : "account " + caller.account));
+        throw Unauthorized(
+            where + ": \"auth\" is not the access string of "
+            + (caller.account.empty() ? std::string("this service") : "account " + caller.account));
     return caller;
 }
 
-// What one object names, against the session: its account, its business and its user.
-class SessionScope {
+// What the account keys of each object name, against the session: one rule for every key, the
+// answers kept for the records of one batch.
+class SessionBinding {
 public:
-    SessionScope(const Session& session, StateDb& db) : m_session(session), m_db(db) {}
+    SessionBinding(const Session& session, StateDb& db)
+        : m_session(session),
+          m_db(db)
+    {}
 
-    void check(const nv::json::Json& object, const Caller& caller, const std::string& where)
+    void check(const nv::json::Json& object, const std::string& where)
     {
-        if (caller.account.empty())
-            throw Forbidden(where + " names no account");
-        // A user's own forms name the user as "client_id"; the route files it under the account.
-        if (caller.account != m_session.account && caller.account != m_session.user)
-            throw Forbidden(where + ": \"" + caller.idKey + "\" is not the signed-in account");
-        if (caller.businessId && !caller.businessId->empty() && !m_businesses.contains(*caller.businessId)) {
-            const auto owner = m_db.scalar("SELECT client_id FROM businesses WHERE business_id = ?", {*caller.businessId});
-            if (owner && storedText(*owner) != m_session.account)
-                throw Forbidden(where + ": \"business_id\" is not a business of the signed-in account");
-            m_businesses.insert(*caller.businessId);
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            const AccountKey* key = accountKeyOf(it.key());
+            if (!key || !it->is_string())
+                continue;
+            if (!allows(key->names, it->get_ref<const std::string&>()))
+                throw Forbidden(where + ": \"" + it.key() + "\" is not " + whom(key->names));
         }
-        if (caller.idKey == "user_id")
+        const auto business = object.find("business_id");
+        if (business == object.end() || !business->is_string())
             return;
-        const auto user = object.find("user_id");
-        if (user == object.end() || !user->is_string() || m_users.contains(user->get<std::string>()))
+        const std::string& id = business->get_ref<const std::string&>();
+        if (id.empty() || m_businesses.contains(id))
             return;
-        const auto known = m_db.users().find(user->get<std::string>());
-        if (!known || known->parent != m_session.account)
-            throw Forbidden(where + ": \"user_id\" is not a user of the signed-in account");
-        m_users.insert(known->mobile);
+        const auto owner = m_db.scalar("SELECT client_id FROM businesses WHERE business_id = ?", {id});
+        if (owner && storedText(*owner) != m_session.account)
+            throw Forbidden(where + ": \"business_id\" is not a business of the signed-in account");
+        m_businesses.insert(id);
     }
 
 private:
+    bool allows(Names names, const std::string& id)
+    {
+        switch (names) {
+        case Names::Account:
+            return id == m_session.account;
+        case Names::AccountOrSignedInUser:
+            return id == m_session.account || id == m_session.user;
+        case Names::SignedInUser:
+            return id == m_session.user;
+        case Names::UserOfAccount: {
+            if (id == m_session.account || m_users.contains(id))
+                return true;
+            const auto user = m_db.users().find(id);
+            if (!user || user->parent != m_session.account)
+                return false;
+            m_users.insert(id);
+            return true;
+        }
+        }
+        return false;
+    }
+
+    static std::string whom(Names names)
+    {
+        switch (names) {
+        case Names::Account:
+            return "the signed-in account";
+        case Names::AccountOrSignedInUser:
+            return "the signed-in account or user";
+        case Names::SignedInUser:
+            return "the signed-in user";
+        case Names::UserOfAccount:
+            return "a user of the signed-in account";
+        }
+        return {};
+    }
+
     const Session& m_session;
     StateDb& m_db;
-    std::set<std::string> m_businesses;   // checked already
+    std::set<std::string> m_businesses;  // checked already
     std::set<std::string> m_users;
 };
 
+// Without sessions: "auth" must open every account the keys name, a user standing for its own.
+class AccessBinding {
+public:
+    AccessBinding(StateDb& db, const std::string& serviceAccess)
+        : m_db(db),
+          m_serviceAccess(serviceAccess)
+    {}
+
+    void check(const nv::json::Json& object, const std::string& where)
+    {
+        const std::string& auth = object.at("auth").get_ref<const std::string&>();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            const AccountKey* key = accountKeyOf(it.key());
+            if (!key || !it->is_string())
+                continue;
+            std::string account = it->get<std::string>();
+            if (key->names != Names::Account)
+                if (const auto user = m_db.users().find(account))
+                    account = user->parent;
+            if (const auto known = m_checked.find(account); known != m_checked.end() && known->second == auth)
+                continue;
+            if (!m_db.accessMatches(account, auth, m_serviceAccess))
+                throw Unauthorized(
+                    where + ": \"auth\" is not the access string of account " + account + " (\"" + it.key() + "\")");
+            m_checked[account] = auth;
+        }
+    }
+
+private:
+    StateDb& m_db;
+    const std::string& m_serviceAccess;
+    std::map<std::string, std::string> m_checked;
+};
+
 }  // namespace
+
+const std::vector<AccountKey>& accountKeys()
+{
+    static const std::vector<AccountKey> keys{
+        {"client_id", Names::AccountOrSignedInUser},
+        {"user_id", Names::UserOfAccount},
+        {"parent_id", Names::Account},
+        {"parent", Names::Account},
+        {"collected_user_id", Names::SignedInUser},
+        {"paid_user_id", Names::SignedInUser},
+    };
+    return keys;
+}
 
 Session requireSession(const RouteRequest& request)
 {
@@ -95,6 +189,11 @@ Session requireSession(const RouteRequest& request)
     return *session;
 }
 
+void bindToSession(const nv::json::Json& object, const Session& session, StateDb& db, const std::string& where)
+{
+    SessionBinding(session, db).check(object, where);
+}
+
 Caller checkAccount(const RouteRequest& request, const std::string& serviceAccess, bool sessionsRequired)
 {
     const auto& body = request.parsedBody();
@@ -103,26 +202,41 @@ Caller checkAccount(const RouteRequest& request, const std::string& serviceAcces
     if (body.is_array() && body.empty())
         throw BadRequest("the body holds no records");
 
-    const std::string first = body.is_object() ? "body" : "record 1";
-    Caller caller = callerOf(body.is_object() ? body : body[0], first, request.db, serviceAccess);
-    std::vector<Caller> others;
-    for (size_t i = 1; body.is_array() && i < body.size(); ++i) {
-        const std::string where = "record " + std::to_string(i + 1);
-        Caller other = callerOf(body[i], where, request.db, serviceAccess);
-        if (other.account != caller.account)
-            throw BadRequest(where + " is for another account than record 1");
-        if (other.businessId != caller.businessId)
-            throw BadRequest(where + " is for another business than record 1");
-        others.push_back(std::move(other));
-    }
-    if (!sessionsRequired)
-        return caller;
+    const size_t count = body.is_object() ? 1 : body.size();
+    const auto objectAt = [&](size_t i) -> const nv::json::Json& { return body.is_object() ? body : body[i]; };
+    const auto whereOf = [&](size_t i) {
+        return body.is_object() ? std::string("body") : "record " + std::to_string(i + 1);
+    };
 
-    caller.session = requireSession(request);
-    SessionScope scope(*caller.session, request.db);
-    scope.check(body.is_object() ? body : body[0], caller, first);
-    for (size_t i = 1; body.is_array() && i < body.size(); ++i)
-        scope.check(body[i], others[i - 1], "record " + std::to_string(i + 1));
+    std::vector<Caller> callers;
+    callers.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        callers.push_back(callerOf(objectAt(i), whereOf(i), request.db, serviceAccess));
+
+    // What a record names is bound before the records are compared: another account's is a 403.
+    std::optional<Session> session;
+    if (sessionsRequired) {
+        session = requireSession(request);
+        SessionBinding binding(*session, request.db);
+        for (size_t i = 0; i < count; ++i) {
+            if (callers[i].account.empty())
+                throw Forbidden(whereOf(i) + " names no account");
+            binding.check(objectAt(i), whereOf(i));
+        }
+    } else {
+        AccessBinding binding(request.db, serviceAccess);
+        for (size_t i = 0; i < count; ++i)
+            binding.check(objectAt(i), whereOf(i));
+    }
+
+    for (size_t i = 1; i < count; ++i) {
+        if (callers[i].account != callers[0].account)
+            throw BadRequest(whereOf(i) + " is for another account than record 1");
+        if (callers[i].businessId != callers[0].businessId)
+            throw BadRequest(whereOf(i) + " is for another business than record 1");
+    }
+    Caller caller = std::move(callers[0]);
+    caller.session = std::move(session);
     return caller;
 }
 

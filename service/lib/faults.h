@@ -9,14 +9,17 @@
 namespace nv::service {
 
 // How one route misbehaves, in this order: wait `delay`; then either drop the connection
-// without a word, or answer (with `status` in place of the handler's status, and `body`
-// in place of its body).
+// without a word, or answer. A fault with a `status` or a `body` answers in the route's
+// place, so the route reads and stores nothing ({"response": "fault", ...} with the status,
+// or the body with status 200 unless a status is given), unless `afterHandling` is set: the
+// route then does its work first and the fault puts its status and body in place of the
+// route's. A delay alone lets the route answer after it.
 struct Fault {
     std::chrono::milliseconds delay{0};
     bool drop = false;
     std::optional<int> status;
     std::optional<std::string> body;
-    int times = -1;   // how many requests it applies to; -1 for all until cleared
+    int times = -1;  // how many requests it applies to; -1 for all until cleared
     // The route does its work first and the fault comes after it: a request stored, its
     // answer late or lost.
     bool afterHandling = false;

@@ -35,7 +35,7 @@ bool isDelimiter(char c)
 
 const std::vector<std::string>& secretKeys()
 {
-    static const std::vector<std::string> keys{"auth", "password", "session_token", "otp"};
+    static const std::vector<std::string> keys{"auth", "password", "session_token", "token", "otp"};
     return keys;
 }
 
@@ -64,7 +64,7 @@ std::string maskJsonMembers(std::string_view text, const std::vector<std::string
         out.append(text.substr(end, value - end));
         i = value;
         if (value >= text.size() || text[value] == '{' || text[value] == '[')
-            continue;   // an object or array: its own members are looked at as the walk goes on
+            continue;  // an object or array: its own members are looked at as the walk goes on
         size_t valueEnd = value;
         if (text[value] == '"') {
             valueEnd = stringEnd(text, value);
@@ -92,8 +92,9 @@ std::string maskOneTimeCodes(std::string_view text)
         size_t after = at + 3;
         if (after < text.size() && text[after] == ':')
             after += 1;
-        else if (after + 2 < text.size() && text[after] == '%' && text[after + 1] == '3'
-                 && (text[after + 2] == 'A' || text[after + 2] == 'a'))
+        else if (
+            after + 2 < text.size() && text[after] == '%' && text[after + 1] == '3'
+            && (text[after + 2] == 'A' || text[after + 2] == 'a'))
             after += 3;
         else
             after = at + 3;

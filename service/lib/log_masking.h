@@ -6,9 +6,8 @@
 
 namespace nv::service {
 
-// The body members no log keeps: the access string, passwords, session tokens and one-time
-// codes. (The token of a password change is the client's own and no secret: anyone may open
-// one.)
+// The body members no log keeps: the access string, passwords, session tokens, the tokens of
+// password changes (whoever holds one completes the change) and one-time codes.
 const std::vector<std::string>& secretKeys();
 
 // The JSON text with the value of every member named in `keys`, at any depth, written as

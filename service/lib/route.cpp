@@ -22,11 +22,11 @@ std::string RouteRequest::header(const std::string& name) const
 
 const nv::json::Json& RouteRequest::parsedBody() const
 {
+    if (json)
+        return *json;
     if (body.empty())
         throw BadRequest("the body is empty; a JSON body is needed");
-    if (!json)
-        throw BadRequest("the body is not JSON");
-    return *json;
+    throw BadRequest("the body is not JSON");
 }
 
 BodyFields RouteRequest::fields() const
@@ -96,6 +96,17 @@ const RouteEntry* RouteTable::find(const std::string& method, const std::string&
             if (route.size() > prefix.size() && route.starts_with(prefix))
                 return &entry;
     return nullptr;
+}
+
+std::vector<RouteInfo> RouteTable::list() const
+{
+    std::vector<RouteInfo> out;
+    for (const auto& [key, entry] : m_routes)
+        if (entry.handler)
+            out.push_back({key.first, key.second, entry.access, false});
+    for (const auto& [prefix, entry] : m_getPrefixes)
+        out.push_back({"GET", prefix, entry.access, true});
+    return out;
 }
 
 }  // namespace nv::service

@@ -18,31 +18,31 @@ class StateDb;
 
 // What a route needs before its handler runs; the dispatcher checks it once.
 enum class Access {
-    Open,      // anyone: the auth configuration, sign-in, the SMS stand-in
-    Account,   // the body's "auth" is the access string of the account the body names
-    Admin,     // the admin token header of service.conf
+    Open,     // anyone: the auth configuration, sign-in, the SMS stand-in
+    Account,  // the body's "auth" is the access string of the account the body names
+    Admin,    // the admin token header of service.conf
 };
 
 // Who called an Account route: the account its body (or its first record) names, and the
 // business, when it names one.
 struct Caller {
-    std::string account;    // the client id; empty when the body names none
-    std::string idKey;      // where it was found: "client_id", "user_id" or "parent_id"
+    std::string account;  // the client id; empty when the body names none
+    std::string idKey;    // where it was found: "client_id", "user_id" or "parent_id"
     std::optional<std::string> businessId;
-    std::optional<Session> session;   // the signed-in user, while the service requires sessions
+    std::optional<Session> session;  // the signed-in user, while the service requires sessions
 };
 
 // What a handler sees of one request.
 struct RouteRequest {
-    std::string method;   // "GET" or "POST"
-    std::string route;    // the path without its leading "/", e.g. "nv-get-user-auth/com.norvado.app"
-    std::multimap<std::string, std::string> params;   // the decoded query
+    std::string method;  // "GET" or "POST"
+    std::string route;   // the path without its leading "/", e.g. "nv-get-user-auth/com.norvado.app"
+    std::multimap<std::string, std::string> params;  // the decoded query
     std::multimap<std::string, std::string> headers;
-    std::string body;                                  // the raw bytes
-    std::optional<nv::json::Json> json;                // the body parsed, when it is JSON
+    std::string body;                    // the raw bytes
+    std::optional<nv::json::Json> json;  // the body parsed, when it is JSON; a form's fields
     StateDb& db;
     Service& service;
-    Caller caller;                                     // set for Account routes
+    Caller caller;  // set for Account routes
     // The parts of a multipart/form-data body (which then leaves `body` empty), by name.
     struct FormPart {
         std::string fileName;
@@ -52,7 +52,7 @@ struct RouteRequest {
     std::multimap<std::string, FormPart> form;
 
     std::string param(const std::string& name) const;
-    std::string header(const std::string& name) const;   // name compared without case
+    std::string header(const std::string& name) const;  // name compared without case
 
     // The body as an object (throws BadRequest when it is not JSON or not an object).
     BodyFields fields() const;
@@ -66,7 +66,7 @@ struct Reply {
     int status = 200;
     std::string body;
     std::string contentType = "application/json";
-    std::vector<std::pair<std::string, std::string>> headers{};   // besides the content headers
+    std::vector<std::pair<std::string, std::string>> headers{};  // besides the content headers
 
     static Reply json(const nv::json::Json& value, int status = 200);
     // {"response": ..., "message": ...}, the answer of an action route.
@@ -83,6 +83,14 @@ struct RouteEntry {
     std::vector<std::string> hiddenInLog;
 };
 
+// One route of the table, as list() gives it.
+struct RouteInfo {
+    std::string method;
+    std::string route;  // the exact path, or the prefix of a file store
+    Access access = Access::Open;
+    bool prefix = false;
+};
+
 // Routes by method and exact path, each with the access it needs. Each area of the service
 // adds its own in one file (routes/<area>_routes.cpp) through a register function listed in
 // routes/routes.cpp. Add routes before the service starts, or while no request is in flight.
@@ -96,6 +104,8 @@ public:
     // GETs of every path that starts with `prefix` (a file store), where no exact route is.
     void getPrefix(const std::string& prefix, Access access, Handler handler);
     const RouteEntry* find(const std::string& method, const std::string& route) const;
+    // Every route, exact ones by method and path, then the prefixes.
+    std::vector<RouteInfo> list() const;
 
 private:
     std::map<std::pair<std::string, std::string>, RouteEntry> m_routes;

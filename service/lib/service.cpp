@@ -56,7 +56,8 @@ std::string bindFailure(int port)
         ::close(sock);
     }
     if (error == EADDRINUSE)
-        return "port " + std::to_string(port) + " on " + kHost + " is already in use; stop the program that uses it or pass another --port";
+        return "port " + std::to_string(port) + " on " + kHost
+            + " is already in use; stop the program that uses it or pass another --port";
     return "cannot listen on " + std::string(kHost) + ":" + std::to_string(port)
         + (error ? std::string(": ") + std::strerror(error) : std::string());
 }
@@ -142,10 +143,10 @@ void sendBody(const httplib::Request& req, httplib::Response& res, std::string b
         res.set_header("Vary", "Accept-Encoding");
     }
     auto bytes = std::make_shared<std::string>(std::move(body));
-    res.set_content_provider(bytes->size(), contentType.c_str(),
-                             [bytes](size_t offset, size_t length, httplib::DataSink& sink) {
-                                 return sink.write(bytes->data() + offset, std::min(length, bytes->size() - offset));
-                             });
+    res.set_content_provider(
+        bytes->size(), contentType.c_str(), [bytes](size_t offset, size_t length, httplib::DataSink& sink) {
+            return sink.write(bytes->data() + offset, std::min(length, bytes->size() - offset));
+        });
 }
 
 // A file the service keeps: only its user may read it.
@@ -199,7 +200,8 @@ struct Service::Impl {
     Reply answer(const RouteEntry& entry, RouteRequest& request, Service& service);
 };
 
-Service::Service(ServiceOptions options) : d(std::make_unique<Impl>())
+Service::Service(ServiceOptions options)
+    : d(std::make_unique<Impl>())
 {
     d->options = std::move(options);
     d->log.setLimits(d->options.log);
@@ -233,8 +235,8 @@ void Service::start()
         if (item.is_directory(ignored))
             std::filesystem::permissions(item.path(), std::filesystem::perms::owner_all, ignored);
         else if (item.is_regular_file(ignored))
-            std::filesystem::permissions(item.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                         ignored);
+            std::filesystem::permissions(
+                item.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ignored);
     }
     {
         std::lock_guard lock(d->configMutex);
@@ -440,7 +442,14 @@ void Service::Impl::dispatch(Service& service, const httplib::Request& req, http
             request.headers.emplace(name, value);
         for (const auto& [name, part] : req.files)
             request.form.emplace(name, RouteRequest::FormPart{part.filename, part.content_type, part.content});
-        if (!req.body.empty()) {
+        if (req.is_multipart_form_data()) {
+            // The fields of a form (its parts without a file name) are checked as a body is.
+            nv::json::Json fields = nv::json::Json::object();
+            for (const auto& [name, part] : req.files)
+                if (part.filename.empty() && !fields.contains(name))
+                    fields[name] = part.content;
+            request.json = std::move(fields);
+        } else if (!req.body.empty()) {
             auto parsed = nv::json::Json::parse(req.body, nullptr, false);
             if (!parsed.is_discarded())
                 request.json = std::move(parsed);
@@ -460,8 +469,13 @@ void Service::Impl::dispatch(Service& service, const httplib::Request& req, http
         res.status = 500;
         return;
     }
-    if (!fault || !fault->afterHandling)
+    // A fault that answers in the route's place answers without it: nothing is read or
+    // stored unless it comes after the handling.
+    const bool answersInstead = fault && !fault->afterHandling && (fault->status || fault->body);
+    if (!answersInstead && (!fault || !fault->afterHandling))
         handle();
+    if (answersInstead)
+        reply = Reply::action("fault", "A fault set for this route answered in its place", 200);
     if (fault && fault->body) {
         reply.body = *fault->body;
         if (!found)
@@ -481,11 +495,14 @@ Reply Service::Impl::answer(const RouteEntry& entry, RouteRequest& request, Serv
         if (request.json && entry.access != Access::Admin)
             checkTextLengths(*request.json);
         switch (entry.access) {
-        case Access::Open: break;
+        case Access::Open:
+            break;
         case Access::Account:
             request.caller = checkAccount(request, service.config().accessString, service.sessionsRequired());
             break;
-        case Access::Admin: checkAdmin(request, service.config().adminToken); break;
+        case Access::Admin:
+            checkAdmin(request, service.config().adminToken);
+            break;
         }
         return entry.handler(request);
     } catch (const BadRequest& e) {

@@ -41,7 +41,7 @@ namespace {
 const std::string kBusiness = service::kDemoBusinessId;
 const QString kVikram = QStringLiteral("c0006123a4b5c6d7e8f900000000002");
 
-template<class T>
+template <class T>
 T* topPanel(QWidget* w)
 {
     ModalOverlay* o = ModalOverlay::top(w);
@@ -134,6 +134,51 @@ private Q_SLOTS:
         d.globalUserRecordCustomerPayments = true;
     }
 
+    // An answer that does not read is not a lost connection: the list says it could not be read,
+    // names where, keeps the customers it showed, and Retry asks again.
+    void unreadableAnswerKeepsTheList_data()
+    {
+        test::addUnreadableListRows(R"({"customers":[]})", "one bad record of 156", R"(record 17, key "due_amount")");
+    }
+    void unreadableAnswerKeepsTheList()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, place);
+        auto f = openList();
+        const QList<CustomerListModel> shown = appData().globalCustomers;
+        QVERIFY(shown.size() > 1);
+        const QString totals = f->screen->findChild<QLabel*>(QStringLiteral("totals"))->text();
+        if (answer == QLatin1String("$LONG")) {
+            json::Json list = json::Json::array();
+            for (int i = 0; i < 156; ++i)
+                list.push_back(
+                    {{"customer_id", "c" + std::to_string(i)},
+                     {"name", "Customer " + std::to_string(i)},
+                     {"due_amount", "1.00"}});
+            list[16]["due_amount"] = 12.5;
+            answer = QString::fromStdString(json::dump(list));
+        }
+        svc().faults().set("nv-get-customers", Fault::rawBody(answer.toStdString()));
+        const size_t asked = svc().log().count("nv-get-customers");
+        f->screen->refresh();
+        QTRY_VERIFY(ModalOverlay::top(&f->root));
+        const QString said = test::topDialogText(&f->root);
+        QVERIFY2(
+            said.contains("COULD NOT BE READ") && said.contains("customer list") && said.contains(place)
+                && !said.contains("NO INTERNET"),
+            qPrintable(said));
+        QCOMPARE(appData().globalCustomers.size(), shown.size());
+        QCOMPARE(appData().globalCustomers.first().customerId, shown.first().customerId);
+        QCOMPARE(f->screen->findChild<QLabel*>(QStringLiteral("totals"))->text(), totals);
+        svc().clearFaults();
+        auto* dialog = qobject_cast<NetworkDialog*>(ModalOverlay::top(&f->root)->panel());
+        QVERIFY(dialog);
+        dialog->actionButton()->click();
+        QTRY_COMPARE(svc().log().count("nv-get-customers"), asked + 2);
+        QTRY_VERIFY(!f->screen->isBusy());
+        QTRY_VERIFY(!ModalOverlay::top(&f->root));
+    }
+
     void listShowsTheServiceCustomersWithoutTheCashParties()
     {
         CustomerListModel cash;
@@ -156,16 +201,21 @@ private Q_SLOTS:
         ProgramSettings::instance().setValue("links/chat_link", "https://chat.example");
         QVERIFY(f->screen->_sendWhatsAppWelcomeMessage(appData().globalCustomers[0]));
         QCOMPARE(launcher.opened.size(), 1);
-        QVERIFY(launcher.opened[0].toString(QUrl::FullyEncoded).startsWith("https://chat.example/919845012345?text=%60%60%60Hi+"));
+        QVERIFY(launcher.opened[0]
+                    .toString(QUrl::FullyEncoded)
+                    .startsWith("https://chat.example/919845012345?text=%60%60%60Hi+"));
         ProgramSettings::instance().setValue("links/chat_link", "https://wa.me");
     }
 
     void debitAndCreditMoveTheBalancesAndAreReceived()
     {
         auto f = openList();
-        const int index = int(std::find_if(appData().globalCustomers.begin(), appData().globalCustomers.end(),
-                                           [](const CustomerListModel& c) { return c.customerId == kVikram; })
-                              - appData().globalCustomers.begin());
+        const int index =
+            int(std::find_if(
+                    appData().globalCustomers.begin(),
+                    appData().globalCustomers.end(),
+                    [](const CustomerListModel& c) { return c.customerId == kVikram; })
+                - appData().globalCustomers.begin());
         const double due = customerById(kVikram)->dueAmount;
         AccountPaymentEntry* entry = f->screen->paymentEntry();
 
@@ -198,7 +248,9 @@ private Q_SLOTS:
         QCOMPARE(body.at("paid_amount").get<double>(), -40.0);
 
         // Stored, but answered with another status: the alert over the list, which stays open.
-        svc().faults().set("nv-add-customer-payment", Fault::answering(500));
+        Fault storedThen500 = Fault::answering(500);
+        storedThen500.afterHandling = true;
+        svc().faults().set("nv-add-customer-payment", storedThen500);
         f->screen->openPayment(index);
         QTRY_VERIFY(entry->dialog());
         entry->amountField()->setText("5");
@@ -218,8 +270,12 @@ private Q_SLOTS:
         QCOMPARE(appData().globalCustomerPayments.size(), 3);
         QCOMPARE(receipts->totals().debit, 105.0);
         QCOMPARE(receipts->totals().credit, -40.0);
-        QCOMPARE(receipts->table()->model()->data(receipts->table()->model()->index(1, 5)).toString(), QStringLiteral("40.00"));
-        QCOMPARE(receipts->table()->model()->data(receipts->table()->model()->index(0, 0)).toString(), QStringLiteral("VIKRAM NAIR"));
+        QCOMPARE(
+            receipts->table()->model()->data(receipts->table()->model()->index(1, 5)).toString(),
+            QStringLiteral("40.00"));
+        QCOMPARE(
+            receipts->table()->model()->data(receipts->table()->model()->index(0, 0)).toString(),
+            QStringLiteral("VIKRAM NAIR"));
         QVERIFY(receipts->summary()->text().contains("40.00"));
         QVERIFY(!receipts->summary()->text().contains("-40.00"));
         f->nav->pop();
@@ -278,9 +334,12 @@ private Q_SLOTS:
     {
         auto f = openList();
         const CustomerListModel before = *customerById(kVikram);
-        const int index = int(std::find_if(appData().globalCustomers.begin(), appData().globalCustomers.end(),
-                                           [](const CustomerListModel& c) { return c.customerId == kVikram; })
-                              - appData().globalCustomers.begin());
+        const int index =
+            int(std::find_if(
+                    appData().globalCustomers.begin(),
+                    appData().globalCustomers.end(),
+                    [](const CustomerListModel& c) { return c.customerId == kVikram; })
+                - appData().globalCustomers.begin());
         f->screen->openEdit(index);
         f->nav->finishTransition();
         auto* edit = qobject_cast<EditCustomer*>(f->nav->currentPage());
@@ -359,7 +418,8 @@ private Q_SLOTS:
         c.redeemedLoyaltyPoints[0].loyaltyPoints = "12.5";
         c.redeemedLoyaltyPoints[1].loyaltyPoints = "20";
         LoyaltyRedeemed screen(c.loyaltyPoints, "Asha", c);
-        QCOMPARE(screen.table()->model()->data(screen.table()->model()->index(0, 2)).toString(), QStringLiteral("12.50"));
+        QCOMPARE(
+            screen.table()->model()->data(screen.table()->model()->index(0, 2)).toString(), QStringLiteral("12.50"));
         QCOMPARE(screen.redeemedTotal(), 32.5);
         QVERIFY(screen.summary()->text().contains("32.50"));
         LoyaltyRedeemed none(0, "B", CustomerListModel{});

@@ -18,6 +18,7 @@
 #include "shell/global/controls/text_field.h"
 #include "shell/global/shared_preferences.h"
 #include "shell/global/shared_preferences_helper.h"
+#include "shell/global/dialogs/network_dialogs.h"
 #include "shell/utils/modal_overlay.h"
 #include "support/fresh_store.h"
 #include "support/local_service.h"
@@ -40,12 +41,20 @@ namespace {
 const char* const kAccount = "9000000091";
 const char* const kBusiness = "b-stock";
 
-json::Json serviceProduct(const std::string& id, const std::string& item, const std::string& category,
-                          const std::string& qty, const std::string& cost, const std::string& price)
+json::Json serviceProduct(
+    const std::string& id, const std::string& item, const std::string& category, const std::string& qty,
+    const std::string& cost, const std::string& price)
 {
-    return {{"client_id", kAccount}, {"business_id", kBusiness}, {"product_id", id},  {"barcode", "B" + id},
-            {"item", item},          {"category_name", category}, {"item_qty", qty}, {"unit_cost", cost},
-            {"unit_price", price}};
+    return {
+        {"client_id", kAccount},
+        {"business_id", kBusiness},
+        {"product_id", id},
+        {"barcode", "B" + id},
+        {"item", item},
+        {"category_name", category},
+        {"item_qty", qty},
+        {"unit_cost", cost},
+        {"unit_price", price}};
 }
 
 QString queuedProduct(const QString& id, const std::string& auth)
@@ -118,9 +127,10 @@ private Q_SLOTS:
         svc().clearFaults();
         svc().log().clear();
         svc().db().execute("DELETE FROM records WHERE account = ?", {std::string(kAccount)});
-        seed(json::Json::array({serviceProduct("p1", "ZAATAR", "Spices", "4.00", "10.00", "15.00"),
-                                serviceProduct("p2", "BLACK TEA", "Beverages", "-2.00", "10.00", "15.00"),
-                                serviceProduct("p3", "GREEN TEA", "Beverages", "0.50", "10.00", "15.00")}));
+        seed(json::Json::array(
+            {serviceProduct("p1", "ZAATAR", "Spices", "4.00", "10.00", "15.00"),
+             serviceProduct("p2", "BLACK TEA", "Beverages", "-2.00", "10.00", "15.00"),
+             serviceProduct("p3", "GREEN TEA", "Beverages", "0.50", "10.00", "15.00")}));
         AppData& d = appData();
         d.reset();
         d.globalAuth = QString::fromStdString(svc().config().accessString);
@@ -145,8 +155,10 @@ private Q_SLOTS:
         const auto asked = svc().log().last("get-inventory");
         QVERIFY(asked);
         const json::Json body = json::Json::parse(asked->body);
-        QCOMPARE(QString::fromStdString(asked->body).section(',', 1), QStringLiteral(
-            R"("user_id":"9000000091","business_id":"b-stock","current_count":0,"end_count":1000000,"item_name":"","barcode":""})"));
+        QCOMPARE(
+            QString::fromStdString(asked->body).section(',', 1),
+            QStringLiteral(
+                R"("user_id":"9000000091","business_id":"b-stock","current_count":0,"end_count":1000000,"item_name":"","barcode":""})"));
         const std::optional<QByteArray> stored = localStorage().getUtf8(QStringLiteral("inventory"));
         QVERIFY(stored);
         QCOMPARE(json::Json::parse(stored->toStdString()).size(), size_t(3));
@@ -252,7 +264,10 @@ private Q_SLOTS:
         d.globalUserAddProduct = true;
         test::ScreenFixture<StockList> admin;
         QCOMPARE(admin.screen->menu()->actions().size(), 6);
-        // Disabled while the list loads; enabled with products even when a search shows none.
+        // The list loaded a moment ago stands; Reload asks again. Export is disabled while the
+        // list loads, enabled with products even when a search shows none.
+        QVERIFY(!admin.screen->isLoading);
+        admin.screen->reloadButton()->click();
         QVERIFY(admin.screen->isLoading);
         QVERIFY(!admin.screen->exportButton()->isEnabled());
         QTRY_VERIFY(!admin.screen->isLoading);
@@ -267,7 +282,8 @@ private Q_SLOTS:
     // Queued products go up first, then the list is loaded; the badge goes.
     void queueUploadedThenLoaded()
     {
-        QVERIFY(localStorage().setString(QStringLiteral("new_offline_inventory"), queuedProduct("q1", svc().config().accessString)));
+        QVERIFY(localStorage().setString(
+            QStringLiteral("new_offline_inventory"), queuedProduct("q1", svc().config().accessString)));
         test::ScreenFixture<StockList> f;
         QTRY_VERIFY(appData().globalStockLoaded);
         QTRY_VERIFY(!f.screen->isLoading);
@@ -278,13 +294,26 @@ private Q_SLOTS:
         QVERIFY(!appData().globalHasNewOfflineInventory);
         QVERIFY(!f.screen->badge()->isVisibleTo(f.screen));
         QVERIFY(shownItems().contains(QStringLiteral("QUEUED TEA")));
+
+        // The list is fresh now, but a queue that goes up changes the service's list: it is
+        // asked again and shows what went up.
+        QVERIFY(localStorage().setString(
+            QStringLiteral("new_offline_inventory"), queuedProduct("q2", svc().config().accessString)));
+        svc().log().clear();
+        test::ScreenFixture<StockList> again;
+        QTRY_COMPARE(svc().log().count("get-inventory"), size_t(1));
+        QTRY_VERIFY(!again.screen->isLoading);
+        QCOMPARE(QString::fromStdString(routes().front()), QStringLiteral("nv-add-offline-inventory"));
+        QVERIFY(appData().globalProducts.byProductId(QStringLiteral("q2")));
+        QVERIFY(!again.screen->badge()->isVisibleTo(again.screen));
     }
 
     // Offline: the list is loaded, the queue and the badge wait; a tap on the badge says so.
     void offlineLoadsAndKeepsTheBadge()
     {
         appData().globalDataConnected = false;
-        QVERIFY(localStorage().setString(QStringLiteral("new_offline_inventory"), queuedProduct("q1", svc().config().accessString)));
+        QVERIFY(localStorage().setString(
+            QStringLiteral("new_offline_inventory"), queuedProduct("q1", svc().config().accessString)));
         test::ScreenFixture<StockList> f;
         QTRY_VERIFY(appData().globalStockLoaded && !f.screen->isLoading);
         QCOMPARE(svc().log().count("nv-add-offline-inventory"), size_t(0));
@@ -298,9 +327,11 @@ private Q_SLOTS:
     // A refusal keeps the queue and the badge, is told once, and the list still loads.
     void refusedUploadToldOnce()
     {
-        svc().faults().set("nv-add-offline-inventory",
-                           Fault::rawBody(R"({"response":"failed","message":"The barcode QQ1 is taken"})"));
-        QVERIFY(localStorage().setString(QStringLiteral("new_offline_inventory"), queuedProduct("q7", svc().config().accessString)));
+        svc().faults().set(
+            "nv-add-offline-inventory",
+            Fault::rawBody(R"({"response":"failed","message":"The barcode QQ1 is taken"})"));
+        QVERIFY(localStorage().setString(
+            QStringLiteral("new_offline_inventory"), queuedProduct("q7", svc().config().accessString)));
         {
             test::ScreenFixture<StockList> f;
             QTRY_VERIFY(appData().globalStockLoaded && !f.screen->isLoading);
@@ -334,6 +365,45 @@ private Q_SLOTS:
         QVERIFY(test::notices(f.screen).isEmpty());
         QVERIFY(!ModalOverlay::top(f.screen));
         QVERIFY(!localStorage().getUtf8(QStringLiteral("inventory")).value_or(QByteArray()).size());
+    }
+
+    // A list the service sent a moment ago stands when the tab opens again: no second list is
+    // read for it. "Reload" asks anyway, and an answer that does not read is said as such, once,
+    // where it went wrong, the list on show kept.
+    void freshListStandsAndReloadTellsAnUnreadableAnswer()
+    {
+        {
+            test::ScreenFixture<StockList> f;
+            QTRY_VERIFY(appData().globalStockLoaded);
+            QTRY_VERIFY(!f.screen->isLoading);
+        }
+        QCOMPARE(svc().log().count("get-inventory"), size_t(1));
+        test::ScreenFixture<StockList> f;
+        QTest::qWait(100);
+        QCOMPARE(svc().log().count("get-inventory"), size_t(1));
+        QCOMPARE(shownItems(), (QStringList{"ZAATAR", "BLACK TEA", "GREEN TEA"}));
+
+        json::Json bad = json::Json::array(
+            {serviceProduct("p9", "NEW", "X", "1.00", "1.00", "2.00"),
+             serviceProduct("p8", "ODD", "X", "1.00", "1.00", "2.00")});
+        bad[1]["unit_price"] = 2.5;
+        svc().faults().set("get-inventory", Fault::rawBody(json::dump(bad)));
+        f.screen->findChild<QPushButton*>(QStringLiteral("reload"))->click();
+        QTRY_COMPARE(svc().log().count("get-inventory"), size_t(2));
+        QTRY_VERIFY(ModalOverlay::top(f.screen));
+        const QString said = dialogTexts(f.screen).join(QLatin1Char(' '));
+        QVERIFY2(
+            said.contains("COULD NOT BE READ") && said.contains("product list")
+                && said.contains(R"(record 2, key "unit_price")") && !said.contains("NO INTERNET"),
+            qPrintable(said));
+        QTRY_VERIFY(!f.screen->isLoading);
+        QCOMPARE(shownItems(), (QStringList{"ZAATAR", "BLACK TEA", "GREEN TEA"}));
+        QCOMPARE(ModalOverlay::openDialogs(f.screen).size(), qsizetype(1));
+        // Retry asks again.
+        svc().clearFaults();
+        qobject_cast<NetworkDialog*>(ModalOverlay::top(f.screen)->panel())->actionButton()->click();
+        QTRY_COMPARE(svc().log().count("get-inventory"), size_t(3));
+        QTRY_VERIFY(!f.screen->isLoading);
     }
 };
 

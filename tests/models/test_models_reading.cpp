@@ -35,21 +35,27 @@ QByteArray line(const char* head, const QStringList& keys, const char* value, co
     return out + "}]";
 }
 
-const QStringList kOfflineDecimals = QString::fromLatin1(
-    "item_qty,unit_cost,unit_price,price_discount,vat_rate,gst_rate,igst_rate,cgst_rate,sgst_rate,utgst_rate,"
-    "cess_rate,addl_cess_rate,loyalty_points,rounding_off,paid_amount,bill_amount,balance_amount").split(u',');
-const QStringList kEstimateDecimals = QString::fromLatin1(
-    "item_qty,unit_cost,unit_price,price_discount,vat_rate,gst_rate,igst_rate,cgst_rate,sgst_rate,utgst_rate,"
-    "cess_rate,addl_cess_rate,paid_amount,bill_amount,balance_amount").split(u',');
-const QStringList kUserKeys = QString::fromLatin1(
-    "mobile,name,display_name,address,email,profile_image,role,status,joined_date").split(u',');
-const QStringList kRights = QString::fromLatin1(
-    "user_add_product,user_edit_product,user_delete_product,user_export_stock,user_change_product_name_basket,"
-    "user_change_price_basket,user_add_discount,user_report_sales_invoices,user_return_sales_invoices,"
-    "user_report_return_sales_invoices,user_delete_sales_invoice,user_add_customer,user_edit_customer,"
-    "user_record_customer_payments,user_enable_purchase,user_report_purchase_invoices,"
-    "user_return_purchase_invoices,user_report_return_purchase_invoices,user_add_supplier,user_edit_supplier,"
-    "user_record_supplier_payments").split(u',');
+const QStringList kOfflineDecimals =
+    QString::fromLatin1(
+        "item_qty,unit_cost,unit_price,price_discount,vat_rate,gst_rate,igst_rate,cgst_rate,sgst_rate,utgst_rate,"
+        "cess_rate,addl_cess_rate,loyalty_points,rounding_off,paid_amount,bill_amount,balance_amount")
+        .split(u',');
+const QStringList kEstimateDecimals =
+    QString::fromLatin1(
+        "item_qty,unit_cost,unit_price,price_discount,vat_rate,gst_rate,igst_rate,cgst_rate,sgst_rate,utgst_rate,"
+        "cess_rate,addl_cess_rate,paid_amount,bill_amount,balance_amount")
+        .split(u',');
+const QStringList kUserKeys =
+    QString::fromLatin1("mobile,name,display_name,address,email,profile_image,role,status,joined_date").split(u',');
+const QStringList kRights =
+    QString::fromLatin1(
+        "user_add_product,user_edit_product,user_delete_product,user_export_stock,user_change_product_name_basket,"
+        "user_change_price_basket,user_add_discount,user_report_sales_invoices,user_return_sales_invoices,"
+        "user_report_return_sales_invoices,user_delete_sales_invoice,user_add_customer,user_edit_customer,"
+        "user_record_customer_payments,user_enable_purchase,user_report_purchase_invoices,"
+        "user_return_purchase_invoices,user_report_return_purchase_invoices,user_add_supplier,user_edit_supplier,"
+        "user_record_supplier_payments")
+        .split(u',');
 
 QByteArray offlineLine(const QString& skip, const char* extra = "\"sales_id\":\"S1\"")
 {
@@ -91,128 +97,136 @@ private Q_SLOTS:
         QTest::addColumn<QString>("where");
 
         // decimal text
-        QTest::newRow("decimal text: a JSON number") << "SalesListModel"
-            << QByteArray("[{\"bill_amount\":\"1.00\"},{\"bill_amount\":12.5}]") << "[1].bill_amount";
-        QTest::newRow("decimal text: an integer") << "PurchaseListModel"
-            << QByteArray("[{\"bill_amount\":5}]") << "[0].bill_amount";
-        QTest::newRow("decimal text: a comma") << "CustomerListModel"
-            << QByteArray("[{\"credit_balance\":\"12,50\"}]") << "[0].credit_balance";
-        QTest::newRow("decimal text: empty") << "InventoryListModel"
-            << QByteArray("[{\"unit_price\":\"\"}]") << "[0].unit_price";
-        QTest::newRow("decimal text: NaN") << "ReturnedSalesListModel"
-            << QByteArray("[{\"refund_amount\":\"NaN\"}]") << "[0].refund_amount";
-        QTest::newRow("decimal text: Infinity") << "TopSellingProductList"
-            << QByteArray("[{\"profit\":\"Infinity\"}]") << "[0].profit";
-        QTest::newRow("decimal text: beyond a double") << "CessListModel"
-            << QByteArray("[{\"cess_rate\":\"1e400\"}]") << "[0].cess_rate";
-        QTest::newRow("decimal text: hexadecimal") << "VendorListModel"
-            << QByteArray("[{\"due_amount\":\"0x10\"}]") << "[0].due_amount";
-        QTest::newRow("decimal text: two signs") << "CustomerPaymentsModel"
-            << QByteArray("[{\"paid_amount\":\"+-5\"}]") << "[0].paid_amount";
-        QTest::newRow("decimal text, not kept: not a number") << "InventoryListModel"
-            << QByteArray("[{\"reorder_qty_rate\":\"abc\"}]") << "[0].reorder_qty_rate";
-        QTest::newRow("decimal text, third line of three") << "ReturnedSalesListModel"
-            << QByteArray("[{\"rtnd_qty\":\"1\"},{\"rtnd_qty\":\"2\"},{\"rtnd_qty\":3}]") << "[2].rtnd_qty";
+        QTest::newRow("decimal text: a JSON number")
+            << "SalesListModel" << QByteArray("[{\"bill_amount\":\"1.00\"},{\"bill_amount\":12.5}]")
+            << "[1].bill_amount";
+        QTest::newRow("decimal text: an integer")
+            << "PurchaseListModel" << QByteArray("[{\"bill_amount\":5}]") << "[0].bill_amount";
+        QTest::newRow("decimal text: a comma")
+            << "CustomerListModel" << QByteArray("[{\"credit_balance\":\"12,50\"}]") << "[0].credit_balance";
+        QTest::newRow("decimal text: empty")
+            << "InventoryListModel" << QByteArray("[{\"unit_price\":\"\"}]") << "[0].unit_price";
+        QTest::newRow("decimal text: NaN")
+            << "ReturnedSalesListModel" << QByteArray("[{\"refund_amount\":\"NaN\"}]") << "[0].refund_amount";
+        QTest::newRow("decimal text: Infinity")
+            << "TopSellingProductList" << QByteArray("[{\"profit\":\"Infinity\"}]") << "[0].profit";
+        QTest::newRow("decimal text: beyond a double")
+            << "CessListModel" << QByteArray("[{\"cess_rate\":\"1e400\"}]") << "[0].cess_rate";
+        QTest::newRow("decimal text: hexadecimal")
+            << "VendorListModel" << QByteArray("[{\"due_amount\":\"0x10\"}]") << "[0].due_amount";
+        QTest::newRow("decimal text: two signs")
+            << "CustomerPaymentsModel" << QByteArray("[{\"paid_amount\":\"+-5\"}]") << "[0].paid_amount";
+        QTest::newRow("decimal text, not kept: not a number")
+            << "InventoryListModel" << QByteArray("[{\"reorder_qty_rate\":\"abc\"}]") << "[0].reorder_qty_rate";
+        QTest::newRow("decimal text, third line of three")
+            << "ReturnedSalesListModel" << QByteArray("[{\"rtnd_qty\":\"1\"},{\"rtnd_qty\":\"2\"},{\"rtnd_qty\":3}]")
+            << "[2].rtnd_qty";
 
         // number or 0.0
-        QTest::newRow("number or 0.0: integer form") << "ReceiptPrintModel"
-            << QByteArray("[{\"bill_amount\":5}]") << "[0].bill_amount";
-        QTest::newRow("number or 0.0: a text") << "ReceiptPrintModel"
-            << QByteArray("[{\"bill_amount\":\"12.5\"}]") << "[0].bill_amount";
-        QTest::newRow("number or 0.0: integer form, offline product") << "OfflineNewInventoryList"
-            << QByteArray("[{\"item_qty\":5}]") << "[0].item_qty";
+        QTest::newRow("number or 0.0: integer form")
+            << "ReceiptPrintModel" << QByteArray("[{\"bill_amount\":5}]") << "[0].bill_amount";
+        QTest::newRow("number or 0.0: a text")
+            << "ReceiptPrintModel" << QByteArray("[{\"bill_amount\":\"12.5\"}]") << "[0].bill_amount";
+        QTest::newRow("number or 0.0: integer form, offline product")
+            << "OfflineNewInventoryList" << QByteArray("[{\"item_qty\":5}]") << "[0].item_qty";
 
         // integer or 0
-        QTest::newRow("integer or 0: a text") << "ReceiptPrintModel"
-            << QByteArray("[{\"token_number\":\"5\"}]") << "[0].token_number";
-        QTest::newRow("integer or 0: floating form") << "SalesListModel"
-            << QByteArray("[{\"token_number\":5.0}]") << "[0].token_number";
-        QTest::newRow("integer or 0: beyond 64 bits") << "OfflineSalesModel"
-            << QByteArray("[{\"token_number\":18446744073709551615}]") << "[0].token_number";
-        QTest::newRow("integer or 0: category code as digits") << "ProductCategoryModel"
-            << QByteArray("[{\"category_code\":\"12\"}]") << "[0].category_code";
+        QTest::newRow("integer or 0: a text")
+            << "ReceiptPrintModel" << QByteArray("[{\"token_number\":\"5\"}]") << "[0].token_number";
+        QTest::newRow("integer or 0: floating form")
+            << "SalesListModel" << QByteArray("[{\"token_number\":5.0}]") << "[0].token_number";
+        QTest::newRow("integer or 0: beyond 64 bits")
+            << "OfflineSalesModel" << QByteArray("[{\"token_number\":18446744073709551615}]") << "[0].token_number";
+        QTest::newRow("integer or 0: category code as digits")
+            << "ProductCategoryModel" << QByteArray("[{\"category_code\":\"12\"}]") << "[0].category_code";
 
         // number or text, required
-        QTest::newRow("number or text: missing") << "OfflineSalesModel" << offlineLine("rounding_off")
-            << "[0].rounding_off";
-        QTest::newRow("number or text: null") << "OfflineSalesModel"
-            << offlineLine("bill_amount", "\"bill_amount\":null") << "[0].bill_amount";
-        QTest::newRow("number or text: a boolean") << "OfflineSalesModel"
-            << offlineLine("bill_amount", "\"bill_amount\":true") << "[0].bill_amount";
-        QTest::newRow("number or text: missing, estimate") << "SavedEstimateModel"
+        QTest::newRow("number or text: missing")
+            << "OfflineSalesModel" << offlineLine("rounding_off") << "[0].rounding_off";
+        QTest::newRow("number or text: null")
+            << "OfflineSalesModel" << offlineLine("bill_amount", "\"bill_amount\":null") << "[0].bill_amount";
+        QTest::newRow("number or text: a boolean")
+            << "OfflineSalesModel" << offlineLine("bill_amount", "\"bill_amount\":true") << "[0].bill_amount";
+        QTest::newRow("number or text: missing, estimate")
+            << "SavedEstimateModel"
             << line("\"sales_id\":\"E1\"", kEstimateDecimals, "1", QStringLiteral("paid_amount")) << "[0].paid_amount";
-        QTest::newRow("number or text: a word") << "SavedEstimateModel"
-            << line("\"item_qty\":\"two\"", kEstimateDecimals, "1", QStringLiteral("item_qty")) << "[0].item_qty";
+        QTest::newRow("number or text: a word")
+            << "SavedEstimateModel" << line("\"item_qty\":\"two\"", kEstimateDecimals, "1", QStringLiteral("item_qty"))
+            << "[0].item_qty";
 
         // text, tested text
-        QTest::newRow("text: a number") << "CessListModel"
-            << QByteArray("[{\"cess_name\":5}]") << "[0].cess_name";
-        QTest::newRow("text: a rate as a number") << "ShopListModel"
-            << QByteArray("[{\"gst_rate\":5.0}]") << "[0].gst_rate";
-        QTest::newRow("text: an object") << "ReceiptPrintModel"
-            << QByteArray("[{\"item\":{\"en\":\"x\"}}]") << "[0].item";
-        QTest::newRow("tested text: a number") << "ShopListModel"
-            << QByteArray("[{\"tax_system\":1}]") << "[0].tax_system";
-        QTest::newRow("tested text: a date as a number") << "VendorListModel"
-            << QByteArray("[{\"join_date\":20240101}]") << "[0].join_date";
+        QTest::newRow("text: a number") << "CessListModel" << QByteArray("[{\"cess_name\":5}]") << "[0].cess_name";
+        QTest::newRow("text: a rate as a number")
+            << "ShopListModel" << QByteArray("[{\"gst_rate\":5.0}]") << "[0].gst_rate";
+        QTest::newRow("text: an object") << "ReceiptPrintModel" << QByteArray("[{\"item\":{\"en\":\"x\"}}]")
+                                         << "[0].item";
+        QTest::newRow("tested text: a number")
+            << "ShopListModel" << QByteArray("[{\"tax_system\":1}]") << "[0].tax_system";
+        QTest::newRow("tested text: a date as a number")
+            << "VendorListModel" << QByteArray("[{\"join_date\":20240101}]") << "[0].join_date";
 
         // text, required; boolean, required
-        QTest::newRow("text required: missing") << "UserListModel" << user("joined_date", QString())
-            << "[0].joined_date";
-        QTest::newRow("text required: null") << "UserListModel"
-            << user("profile_image", QString(), "\"profile_image\":null") << "[0].profile_image";
-        QTest::newRow("boolean required: a text") << "UserListModel"
-            << user(QString(), "user_add_product", "\"user_add_product\":\"true\"") << "[0].user_add_product";
-        QTest::newRow("boolean required: missing") << "UserListModel"
-            << user(QString(), "user_record_supplier_payments") << "[0].user_record_supplier_payments";
+        QTest::newRow("text required: missing")
+            << "UserListModel" << user("joined_date", QString()) << "[0].joined_date";
+        QTest::newRow("text required: null")
+            << "UserListModel" << user("profile_image", QString(), "\"profile_image\":null") << "[0].profile_image";
+        QTest::newRow("boolean required: a text")
+            << "UserListModel" << user(QString(), "user_add_product", "\"user_add_product\":\"true\"")
+            << "[0].user_add_product";
+        QTest::newRow("boolean required: missing")
+            << "UserListModel" << user(QString(), "user_record_supplier_payments")
+            << "[0].user_record_supplier_payments";
 
         // object or empty, list of redemptions
-        QTest::newRow("object or empty: a text") << "InventoryListModel"
-            << QByteArray("[{\"extra\":\"none\"}]") << "[0].extra";
-        QTest::newRow("redemptions: an object") << "CustomerListModel"
-            << QByteArray("[{\"redeemed_loyalty_points\":{}}]") << "[0].redeemed_loyalty_points";
-        QTest::newRow("redemptions: an element that is no object") << "CustomerListModel"
-            << QByteArray("[{\"redeemed_loyalty_points\":[5]}]") << "[0].redeemed_loyalty_points[0]";
-        QTest::newRow("redemption: its tested sales id") << "CustomerListModel"
-            << QByteArray("[{},{\"redeemed_loyalty_points\":[{},{\"sales_id\":5}]}]")
+        QTest::newRow("object or empty: a text")
+            << "InventoryListModel" << QByteArray("[{\"extra\":\"none\"}]") << "[0].extra";
+        QTest::newRow("redemptions: an object")
+            << "CustomerListModel" << QByteArray("[{\"redeemed_loyalty_points\":{}}]") << "[0].redeemed_loyalty_points";
+        QTest::newRow("redemptions: an element that is no object")
+            << "CustomerListModel" << QByteArray("[{\"redeemed_loyalty_points\":[5]}]")
+            << "[0].redeemed_loyalty_points[0]";
+        QTest::newRow("redemption: its tested sales id")
+            << "CustomerListModel" << QByteArray("[{},{\"redeemed_loyalty_points\":[{},{\"sales_id\":5}]}]")
             << "[1].redeemed_loyalty_points[1].sales_id";
 
         // the text as a whole
-        QTest::newRow("list: an action answer") << "SalesListModel"
-            << QByteArray("{\"response\":\"failed\",\"message\":\"x\"}") << "";
+        QTest::newRow("list: an action answer")
+            << "SalesListModel" << QByteArray("{\"response\":\"failed\",\"message\":\"x\"}") << "";
         QTest::newRow("list: not JSON") << "SalesListModel" << QByteArray("[{\"sales_id\":\"1\",}") << "";
         QTest::newRow("list: the empty text") << "OfflineSalesModel" << QByteArray() << "";
-        QTest::newRow("list: an element that is no object") << "SalesListModel"
-            << QByteArray("[{\"sales_id\":\"1\"},\"x\"]") << "[1]";
+        QTest::newRow("list: an element that is no object")
+            << "SalesListModel" << QByteArray("[{\"sales_id\":\"1\"},\"x\"]") << "[1]";
 
         // long lists are read in parts: the first bad item is the one told
         const QByteArray bad = "{\"redeemed_loyalty_points\":{}}";
-        QTest::newRow("long list: a bad item late") << "CustomerListModel"
-            << longList(40000, {{33001, bad}}) << "[33001].redeemed_loyalty_points";
-        QTest::newRow("long list: bad items in two parts") << "CustomerListModel"
-            << longList(40000, {{39000, bad}, {5, bad}}) << "[5].redeemed_loyalty_points";
-        QTest::newRow("long list: no object in the last part") << "CustomerListModel"
-            << longList(40000, {{39999, "7"}}) << "[39999]";
+        QTest::newRow("long list: a bad item late")
+            << "CustomerListModel" << longList(40000, {{33001, bad}}) << "[33001].redeemed_loyalty_points";
+        QTest::newRow("long list: bad items in two parts")
+            << "CustomerListModel" << longList(40000, {{39000, bad}, {5, bad}}) << "[5].redeemed_loyalty_points";
+        QTest::newRow("long list: no object in the last part")
+            << "CustomerListModel" << longList(40000, {{39999, "7"}}) << "[39999]";
 
         // texts of several MB are read in batches, each parsed on its own: the same answers
         constexpr int kMany = 250000;
-        QTest::newRow("batched list: a bad item late") << "CustomerListModel"
-            << longList(kMany, {{240001, bad}}) << "[240001].redeemed_loyalty_points";
-        QTest::newRow("batched list: bad items in two batches") << "CustomerListModel"
-            << longList(kMany, {{200000, bad}, {7, bad}}) << "[7].redeemed_loyalty_points";
-        QTest::newRow("batched list: no object late") << "CustomerListModel"
-            << longList(kMany, {{kMany - 1, "7"}}) << "[249999]";
-        QTest::newRow("batched list: broken inside an item") << "CustomerListModel"
-            << longList(kMany, {{123456, "{\"customer_id\":tru}"}}) << "";
-        QTest::newRow("batched list: a comma missing") << "CustomerListModel"
-            << longList(kMany, {{200000, "{} {}"}}) << "";
-        QTest::newRow("batched list: text after it") << "CustomerListModel" << longList(kMany, {}) + " x" << "";
-        QTest::newRow("batched list: a second list after it") << "CustomerListModel" << longList(kMany, {}) + "[]" << "";
+        QTest::newRow("batched list: a bad item late")
+            << "CustomerListModel" << longList(kMany, {{240001, bad}}) << "[240001].redeemed_loyalty_points";
+        QTest::newRow("batched list: bad items in two batches")
+            << "CustomerListModel" << longList(kMany, {{200000, bad}, {7, bad}}) << "[7].redeemed_loyalty_points";
+        QTest::newRow("batched list: no object late")
+            << "CustomerListModel" << longList(kMany, {{kMany - 1, "7"}}) << "[249999]";
+        QTest::newRow("batched list: broken inside an item")
+            << "CustomerListModel" << longList(kMany, {{123456, "{\"customer_id\":tru}"}}) << "";
+        QTest::newRow("batched list: a comma missing")
+            << "CustomerListModel" << longList(kMany, {{200000, "{} {}"}}) << "";
+        QTest::newRow("batched list: text after it") << "CustomerListModel" << longList(kMany, {}) + " x"
+                                                     << "";
+        QTest::newRow("batched list: a second list after it") << "CustomerListModel" << longList(kMany, {}) + "[]"
+                                                              << "";
         QTest::newRow("batched list: cut short") << "CustomerListModel" << longList(kMany, {}).chopped(3) << "";
-        QTest::newRow("batched list: a bad item, and text that is not JSON later") << "CustomerListModel"
-            << longList(kMany, {{10, bad}, {240000, "{\"customer_id\":}"}}) << "";
-        QTest::newRow("batched list: not UTF-8 inside a name") << "CustomerListModel"
-            << longList(kMany, {{99999, "{\"customer_name\":\"\xc3\x28\"}"}}) << "";
+        QTest::newRow("batched list: a bad item, and text that is not JSON later")
+            << "CustomerListModel" << longList(kMany, {{10, bad}, {240000, "{\"customer_id\":}"}}) << "";
+        QTest::newRow("batched list: not UTF-8 inside a name")
+            << "CustomerListModel" << longList(kMany, {{99999, "{\"customer_name\":\"\xc3\x28\"}"}}) << "";
     }
 
     void longListsKeepTheirOrder_data()
@@ -281,8 +295,8 @@ private Q_SLOTS:
 
     void failedReadKeepsTheTarget()
     {
-        QList<nv::SalesListModel> target = nv::models::readList<nv::SalesListModel>(
-            QByteArrayView("[{\"sales_id\":\"A\"},{\"sales_id\":\"B\"}]"));
+        QList<nv::SalesListModel> target =
+            nv::models::readList<nv::SalesListModel>(QByteArrayView("[{\"sales_id\":\"A\"},{\"sales_id\":\"B\"}]"));
         QString error;
         QVERIFY(!nv::models::tryReadList(QByteArray("[{\"sales_id\":\"C\"},{\"bill_amount\":1}]"), target, &error));
         QCOMPARE(target.size(), 2);
@@ -292,6 +306,25 @@ private Q_SLOTS:
         QVERIFY(nv::models::tryReadList(QByteArray("[{\"sales_id\":\"C\"}]"), target));
         QCOMPARE(target.size(), 1);
         QCOMPARE(target[0].salesId, QStringLiteral("C"));
+    }
+
+    // Read record by record: the records that read, in order, and where the first that did not
+    // went wrong; a text that is no list still fails whole.
+    void readableRecordsLeaveOutTheBadOnes()
+    {
+        nv::models::ReadableRecords left;
+        const auto read = nv::models::readReadableList<nv::SalesListModel>(
+            QByteArrayView(R"([{"sales_id":"A"},{"bill_amount":1},{"sales_id":"C"},{"total_cost":[]}])"), left);
+        QCOMPARE(read.size(), 2);
+        QCOMPARE(read[1].salesId, QStringLiteral("C"));
+        QCOMPARE(left.skipped, 2);
+        QVERIFY(left.firstBad);
+        QCOMPARE(QString::fromStdString(left.firstBad->where()), QStringLiteral("[1].bill_amount"));
+        nv::models::ReadableRecords none;
+        QVERIFY_THROWS_EXCEPTION(
+            ReadError, nv::models::readReadableList<nv::SalesListModel>(QByteArrayView(R"({"a":1})"), none));
+        QVERIFY_THROWS_EXCEPTION(
+            ReadError, nv::models::readReadableList<nv::SalesListModel>(QByteArrayView("[{"), none));
     }
 
     void returnLineDefaultsAreZero()

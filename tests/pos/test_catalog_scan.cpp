@@ -18,9 +18,11 @@ private slots:
     void oneListThreeViews()
     {
         ProductCatalog catalog;
-        catalog.replaceAll({product("p1", "111", "banana", 10), product("p2", "222", "Apple", 20),
-                            product("p3", "333", "Cherry", 30)});
-        catalog.setStockList(catalog.searchHits(u"an"));     // banana
+        catalog.replaceAll(
+            {product("p1", "111", "banana", 10),
+             product("p2", "222", "Apple", 20),
+             product("p3", "333", "Cherry", 30)});
+        catalog.setStockList(catalog.searchHits(u"an"));       // banana
         catalog.setDrawerProducts(catalog.suggestions(u"E"));  // Apple, Cherry (any case)
         QCOMPARE(catalog.stockList().size(), 1);
         QCOMPARE(catalog.drawerProducts().size(), 2);
@@ -33,8 +35,10 @@ private slots:
         QCOMPARE(catalog.byBarcode("111")->item, QStringLiteral("Banana"));
 
         // A sort reorders all three: plain code order, upper case first.
-        catalog.replaceAll({product("p1", "111", "banana", 10), product("p2", "222", "Apple", 20),
-                            product("p3", "333", "Cherry", 30)});
+        catalog.replaceAll(
+            {product("p1", "111", "banana", 10),
+             product("p2", "222", "Apple", 20),
+             product("p3", "333", "Cherry", 30)});
         catalog.setDrawerProducts({catalog.slotOfProductId("p1"), catalog.slotOfProductId("p3")});
         catalog.sortByItem();
         QCOMPARE(catalog.inventoryList().at(0).item, QStringLiteral("Apple"));
@@ -58,8 +62,8 @@ private slots:
     void lookups()
     {
         ProductCatalog catalog;
-        catalog.replaceAll({product("p1", "ab12", "Zeta", 1), product("p2", "dup", "Beta", 2),
-                            product("p3", "dup", "Alpha", 3)});
+        catalog.replaceAll(
+            {product("p1", "ab12", "Zeta", 1), product("p2", "dup", "Beta", 2), product("p3", "dup", "Alpha", 3)});
         QCOMPARE(catalog.byProductId("p1")->barcode, QStringLiteral("ab12"));
         QVERIFY(!catalog.byProductId("p9"));
         // Exact text: no other case, no blanks.
@@ -90,9 +94,14 @@ private slots:
     void scanDecision()
     {
         AppData& d = freshCounter(QStringLiteral("VAT"));
-        d.globalProducts.replaceAll({product("p1", "8901234000019", "Milk", 50, 0, 5)});
         Basket basket(d);
         ScanLookup lookup(basket);
+        // Before any list came an unknown code means a missing list, not a missing item.
+        QCOMPARE(lookup.handleScanned(QStringLiteral("8901234000026")).kind, ScanOutcome::Kind::ListMissing);
+        d.globalProductsState.savedUnreadable = true;
+        QCOMPARE(lookup.handleScanned(QStringLiteral("8901234000026")).kind, ScanOutcome::Kind::ListUnreadable);
+        d.globalProductsState = {};
+        d.globalProducts.replaceAll({product("p1", "8901234000019", "Milk", 50, 0, 5)});
 
         ScanOutcome unknown = lookup.handleScanned(QStringLiteral("8901234000026"));
         QCOMPARE(unknown.kind, ScanOutcome::Kind::NotFound);

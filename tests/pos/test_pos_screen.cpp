@@ -45,7 +45,7 @@ const QString kExempt = QStringLiteral("c0006123a4b5c6d7e8f900000000005");
 const QString kOutOfState = QStringLiteral("c0006123a4b5c6d7e8f900000000004");
 const QString kWholesale = QStringLiteral("c0006123a4b5c6d7e8f900000000002");
 
-template<typename W>
+template <typename W>
 W* roleIn(QWidget* parent, const char* role)
 {
     for (W* w : parent->findChildren<W*>())
@@ -65,20 +65,23 @@ class TestPosScreen : public QObject {
     // A counter over the demo business with the products and customers loaded, the cash
     // customer chosen.
     struct Counter : test::ScreenFixture<PosScreen> {
-        Counter() : test::ScreenFixture<PosScreen>(new PosScreen) { root.show(); }
+        Counter()
+            : test::ScreenFixture<PosScreen>(new PosScreen)
+        {
+            root.show();
+        }
         bool loaded()
         {
-            return QTest::qWaitFor([&] {
-                return appData().globalProducts.size() > 100 && appData().globalCustomers.size() > 2
-                    && !screen->customersReloading();
-            }, 20000);
+            return QTest::qWaitFor(
+                [&] {
+                    return appData().globalProducts.size() > 100 && appData().globalCustomers.size() > 2
+                        && !screen->customersReloading();
+                },
+                20000);
         }
     };
 
-    const InventoryListModel& product(int n)
-    {
-        return appData().globalProducts.inventoryList().at(n);
-    }
+    const InventoryListModel& product(int n) { return appData().globalProducts.inventoryList().at(n); }
 
     CustomerListModel customer(const QString& id)
     {
@@ -96,10 +99,7 @@ class TestPosScreen : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_service = test::startLocalService();
-    }
+    void initTestCase() { m_service = test::startLocalService(); }
 
     // No request outlives its test function.
     void cleanup() { QVERIFY(m_service->settle()); }
@@ -242,7 +242,9 @@ private Q_SLOTS:
             auto* field = name->findChild<TextField*>(QStringLiteral("dialogField"));
             field->clear();
             name->buttons().last()->click();
-            QCOMPARE(name->findChild<QLabel*>(QStringLiteral("dialogMessage"))->text(), QStringLiteral("Enter a valid name"));
+            QCOMPARE(
+                name->findChild<QLabel*>(QStringLiteral("dialogMessage"))->text(),
+                QStringLiteral("Enter a valid name"));
             field->setText(QStringLiteral("GIFT PACK"));
             name->buttons().last()->click();
             QCOMPARE(d.globalBasket[0].item, QStringLiteral("GIFT PACK"));
@@ -326,8 +328,9 @@ private Q_SLOTS:
             const QRect b(order[i]->mapTo(s, QPoint()), order[i]->size());
             if (a.top() >= b.bottom() || b.top() >= a.bottom())
                 continue;
-            QVERIFY2(rtl ? b.center().x() < a.center().x() : b.center().x() > a.center().x(),
-                     qPrintable(order[i - 1]->objectName() + QStringLiteral(" then ") + order[i]->objectName()));
+            QVERIFY2(
+                rtl ? b.center().x() < a.center().x() : b.center().x() > a.center().x(),
+                qPrintable(order[i - 1]->objectName() + QStringLiteral(" then ") + order[i]->objectName()));
         }
         // Tab itself walks that order, round.
         s->scanField()->setFocus(Qt::TabFocusReason);
@@ -377,7 +380,8 @@ private Q_SLOTS:
         QVERIFY(s->scanField()->hasFocus());
 
         // Focus moves the scans deferred may still be pending: tab again until a quantity has it.
-        QTRY_VERIFY(tabTo([](QWidget* w) { return w && w->property("role").toString() == QLatin1String("quantity"); }, false));
+        QTRY_VERIFY(
+            tabTo([](QWidget* w) { return w && w->property("role").toString() == QLatin1String("quantity"); }, false));
         const int line = focus()->parentWidget()->property("lineIndex").toInt();
         type(QStringLiteral("3"));
         press(Qt::Key_Return);
@@ -389,15 +393,15 @@ private Q_SLOTS:
         press(Qt::Key_Return);
         auto* payment = qobject_cast<PaymentMethodDialog*>(ModalOverlay::top(&f.root)->panel());
         QVERIFY(payment);
-        QCOMPARE(focus(), payment->chips().first());   // CASH
+        QCOMPARE(focus(), payment->chips().first());  // CASH
         press(Qt::Key_Space);
         QCOMPARE(d.globalPaymentMethodIndex, 0);
-        press(Qt::Key_Return);                          // CONTINUE
+        press(Qt::Key_Return);  // CONTINUE
         QTRY_VERIFY(ModalOverlay::top(&f.root) && qobject_cast<CheckoutDialog*>(ModalOverlay::top(&f.root)->panel()));
         auto* checkout = qobject_cast<CheckoutDialog*>(ModalOverlay::top(&f.root)->panel());
         QCOMPARE(focus(), checkout->paidField());
         type(checkout->billField()->text());
-        press(Qt::Key_Return);                          // CHECKOUT
+        press(Qt::Key_Return);  // CHECKOUT
         QTRY_VERIFY(d.globalBasket.isEmpty());
         QTRY_COMPARE(m_service->service().log().count("nv-post-sales"), posts + 1);
         // The receipt's own dialog, if any, goes with the back key; the focus is back in the scan field.
@@ -519,7 +523,8 @@ private Q_SLOTS:
         appData().globalBusinessUpiId = upiId;
         appData().globalUserReportSalesInvoices = salesRight;
         if (stored)
-            QVERIFY(localStorage().setString(QStringLiteral("last_print"), QStringLiteral("[{\"invoice_no\": \"7\"}]")));
+            QVERIFY(
+                localStorage().setString(QStringLiteral("last_print"), QStringLiteral("[{\"invoice_no\": \"7\"}]")));
         GlobalPrinters& printers = globalPrinters();
         printers.reset();
         Counter f;
@@ -532,7 +537,8 @@ private Q_SLOTS:
         if (!stored)
             return;
         QCOMPARE(s->printButton()->toolTip(), QStringLiteral("Select the Printer"));
-        printers.globalPrinterDevices.append(BluetoothPrinter{QStringLiteral("POS-80"), {}, {}, {}, false, PrinterType::Usb});
+        printers.globalPrinterDevices.append(
+            BluetoothPrinter{QStringLiteral("POS-80"), {}, {}, {}, false, PrinterType::Usb});
         s->refresh();
         QCOMPARE(s->printButton()->toolTip(), QStringLiteral("Print Last Invoice"));
         // Without a connected printer the button opens the printer list.
@@ -554,11 +560,12 @@ private Q_SLOTS:
     void startUploadsProductsAndMarksSales()
     {
         const test::QueueOwner owner{appData().globalAuth, appData().globalClientId, kBusiness};
-        QVERIFY(test::storeQueue(QStringLiteral("new_offline_inventory"),
-                                 QList<OfflineNewInventoryList>{test::newItem(owner, QStringLiteral("start-n1"))}));
-        QVERIFY(test::storeQueue(QStringLiteral("last_offline_sales"),
-                                 QList<OfflineSalesModel>{test::saleLine(owner, QStringLiteral("START-SALE"),
-                                                                         QStringLiteral("p1"))}));
+        QVERIFY(test::storeQueue(
+            QStringLiteral("new_offline_inventory"),
+            QList<OfflineNewInventoryList>{test::newItem(owner, QStringLiteral("start-n1"))}));
+        QVERIFY(test::storeQueue(
+            QStringLiteral("last_offline_sales"),
+            QList<OfflineSalesModel>{test::saleLine(owner, QStringLiteral("START-SALE"), QStringLiteral("p1"))}));
         const size_t posts = m_service->service().log().count("nv-add-offline-inventory");
         const size_t salesPosts = m_service->service().log().count("nv-post-sales");
         // The later rows load the demo list as it was.
@@ -602,7 +609,7 @@ private Q_SLOTS:
         QVERIFY(localStorage().remove(QStringLiteral("inventory")));
         QVERIFY(localStorage().remove(QStringLiteral("product_categories")));
         appData().globalProducts.replaceAll({});
-        QCoro::Task<bool> items = inventory_loader::fetch();
+        QCoro::Task<inventory_loader::Fetched> items = inventory_loader::fetch();
         QCoro::Task<bool> categories = inventory_loader::fetchCategories();
         if (signOut)
             appData().globalAuth.clear();
@@ -617,7 +624,7 @@ private Q_SLOTS:
     }
 
     // Two loads of the item list at once (the counter's and the main frame's) never read two
-    // lists: the second waits for the first and takes its list, or asks anew when none came.
+    // lists: the second waits for the first and shares its outcome, list or none.
     void oneItemListAtATime_data()
     {
         QTest::addColumn<int>("status");
@@ -630,11 +637,11 @@ private Q_SLOTS:
         service::FaultTable& faults = m_service->service().faults();
         faults.set("get-inventory", status == 200 ? service::Fault::delayed(300ms) : service::Fault::answering(status));
         const size_t asked = m_service->service().log().count("get-inventory");
-        QCoro::Task<bool> first = inventory_loader::fetch();
-        QCoro::Task<bool> second = inventory_loader::fetch();
-        QCOMPARE(test::waitFor(std::move(second)), status == 200);
-        QCOMPARE(test::waitFor(std::move(first)), status == 200);
-        const size_t requests = status == 200 ? 1 : 2;
+        QCoro::Task<inventory_loader::Fetched> first = inventory_loader::fetch();
+        QCoro::Task<inventory_loader::Fetched> second = inventory_loader::fetch();
+        QCOMPARE(bool(test::waitFor(std::move(second))), status == 200);
+        QCOMPARE(bool(test::waitFor(std::move(first))), status == 200);
+        const size_t requests = 1;
         QCOMPARE(m_service->service().log().count("get-inventory"), asked + requests);
         // Once it has come, the next load asks anew.
         faults.clear("get-inventory");

@@ -52,8 +52,9 @@ const std::string kBusiness = "b-sales";
 const QDate kToday(2026, 3, 15);
 
 // A line as the counter posts it: numbers as numbers.
-json::Json saleLine(const std::string& salesId, const std::string& invoiceNo, const std::string& productId, double qty,
-                    double price, const std::string& date = "2026/03/15 10:15:00 AM")
+json::Json saleLine(
+    const std::string& salesId, const std::string& invoiceNo, const std::string& productId, double qty, double price,
+    const std::string& date = "2026/03/15 10:15:00 AM")
 {
     json::Json l = json::Json::object();
     l["sales_id"] = salesId;
@@ -77,8 +78,17 @@ json::Json saleLine(const std::string& salesId, const std::string& invoiceNo, co
     l["unit_cost"] = price * 0.8;
     l["unit_price"] = price;
     l["price_discount"] = 0.0;
-    for (const char* key : {"vat_rate", "gst_rate", "igst_rate", "cgst_rate", "sgst_rate", "utgst_rate", "cess_rate",
-                            "addl_cess_rate", "loyalty_points", "rounding_off"})
+    for (const char* key :
+         {"vat_rate",
+          "gst_rate",
+          "igst_rate",
+          "cgst_rate",
+          "sgst_rate",
+          "utgst_rate",
+          "cess_rate",
+          "addl_cess_rate",
+          "loyalty_points",
+          "rounding_off"})
         l[key] = 0.0;
     l["sales_date"] = date;
     l["tax_system"] = "GST";
@@ -87,7 +97,7 @@ json::Json saleLine(const std::string& salesId, const std::string& invoiceNo, co
     return l;
 }
 
-template<class T>
+template <class T>
 T* topPanel(QWidget* w)
 {
     ModalOverlay* o = ModalOverlay::top(w);
@@ -158,10 +168,7 @@ class TestSalesScreens : public QObject {
 
     service::Service& svc() { return m_service->service(); }
     std::string account() { return svc().config().demoMobile; }
-    void seed(const json::Json& lines)
-    {
-        service::SalesBook(svc().db()).post(account(), kBusiness, lines);
-    }
+    void seed(const json::Json& lines) { service::SalesBook(svc().db()).post(account(), kBusiness, lines); }
     size_t returnLines() { return svc().db().records().count(account(), kBusiness, "sales_returns"); }
     std::vector<std::string> bodies(const std::string& route)
     {
@@ -231,14 +238,57 @@ private Q_SLOTS:
         std::vector<std::string> keys;
         for (const auto& item : body.items())
             keys.push_back(item.key());
-        QCOMPARE(keys, (std::vector<std::string>{"auth", "user_id", "business_id", "invoice_id", "start_date", "end_date",
-                                                 "customer_id"}));
+        QCOMPARE(
+            keys,
+            (std::vector<std::string>{
+                "auth", "user_id", "business_id", "invoice_id", "start_date", "end_date", "customer_id"}));
         QCOMPARE(body["start_date"].get<std::string>(), std::string("2026/03/15 00:00:00"));
         QCOMPARE(body["end_date"].get<std::string>(), std::string("2026/03/15 23:59:59"));
         QVERIFY(f.screen->reportsButton()->isEnabled());
         // the lines of a sale stay by their position
         f.screen->openInvoice(1);
         QTRY_COMPARE(appData().globalSalesInvoice.size(), 2);
+    }
+
+    // An answer that does not read is not a lost connection: the list says it could not be read,
+    // names where, and keeps the sales and totals it showed.
+    void unreadableAnswerKeepsTheList_data()
+    {
+        test::addUnreadableListRows(R"({"sales":[]})", "one bad record of 40", R"(record 17, key "bill_amount")");
+    }
+    void unreadableAnswerKeepsTheList()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, place);
+        json::Json lines = json::Json::array();
+        lines.push_back(saleLine("S1", "00001/INV", "p1", 1, 100));
+        lines.push_back(saleLine("S2", "00002/INV", "p2", 2, 50));
+        seed(lines);
+        test::ScreenFixture<SalesList> f(new SalesList(QString(), QString()));
+        QTRY_COMPARE(appData().globalSalesList.size(), 2);
+        QTRY_VERIFY(!f.screen->isLoading());
+        if (answer == QLatin1String("$LONG")) {
+            json::Json list = json::Json::array();
+            for (int i = 0; i < 40; ++i)
+                list.push_back(
+                    {{"sales_id", "L" + std::to_string(i)},
+                     {"invoice_no", std::to_string(i)},
+                     {"bill_amount", "10.00"}});
+            list[16]["bill_amount"] = 12.5;
+            answer = QString::fromStdString(json::dump(list));
+        }
+        svc().faults().set("nv-get-sales", Fault::rawBody(answer.toStdString()));
+        f.screen->refresh();
+        QTRY_VERIFY(ModalOverlay::top(&f.root));
+        const QString said = test::topDialogText(&f.root);
+        QVERIFY2(
+            said.contains("COULD NOT BE READ") && said.contains("sales list") && said.contains(place)
+                && !said.contains("NO INTERNET"),
+            qPrintable(said));
+        QTRY_VERIFY(!f.screen->isLoading());
+        QCOMPARE(appData().globalSalesList.size(), 2);
+        QCOMPARE(f.screen->model()->rowCount(), 2);
+        QCOMPARE(appData().globalSalesList.at(1).totalPrice + appData().globalSalesList.at(0).totalPrice, 200.0);
     }
 
     void searchNeedsFourCharactersAndMatchesLiterally()
@@ -259,7 +309,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.screen->isLoading());
         QCOMPARE(appData().globalSalesList.size(), 1);
         QCOMPARE(appData().globalSalesList.first().invoiceNo, QStringLiteral("A5%1"));
-        QCOMPARE(json::Json::parse(bodies("nv-get-sales").back())["invoice_id"].get<std::string>(), std::string("A5%1"));
+        QCOMPARE(
+            json::Json::parse(bodies("nv-get-sales").back())["invoice_id"].get<std::string>(), std::string("A5%1"));
     }
 
     void billerFilterHoldsAfterReload()
@@ -292,14 +343,38 @@ private Q_SLOTS:
         QTest::addColumn<QString>("country");
         QTest::addColumn<QString>("paper");
         QTest::addColumn<int>("layout");  // -1: nothing printed
-        QTest::newRow("exempt under GST") << "exempt" << "GST" << "91" << "58mm" << int(ReceiptLayout::NonTax);
-        QTest::newRow("exempt under VAT") << "exempt" << "VAT" << "971" << "80mm" << int(ReceiptLayout::NonTax);
-        QTest::newRow("GST 91") << "taxable" << "GST" << "91" << "58mm" << int(ReceiptLayout::IndiaGst);
-        QTest::newRow("GST 971") << "taxable" << "GST" << "971" << "80mm" << int(ReceiptLayout::OverseasGst);
-        QTest::newRow("VAT") << "taxable" << "VAT" << "971" << "58mm" << int(ReceiptLayout::Vat);
-        QTest::newRow("no tax") << "taxable" << "" << "91" << "80mm" << int(ReceiptLayout::NonTax);
-        QTest::newRow("unknown system") << "taxable" << "SALES" << "91" << "58mm" << -1;
-        QTest::newRow("other paper") << "taxable" << "GST" << "91" << "76mm" << -1;
+        QTest::newRow("exempt under GST") << "exempt"
+                                          << "GST"
+                                          << "91"
+                                          << "58mm" << int(ReceiptLayout::NonTax);
+        QTest::newRow("exempt under VAT") << "exempt"
+                                          << "VAT"
+                                          << "971"
+                                          << "80mm" << int(ReceiptLayout::NonTax);
+        QTest::newRow("GST 91") << "taxable"
+                                << "GST"
+                                << "91"
+                                << "58mm" << int(ReceiptLayout::IndiaGst);
+        QTest::newRow("GST 971") << "taxable"
+                                 << "GST"
+                                 << "971"
+                                 << "80mm" << int(ReceiptLayout::OverseasGst);
+        QTest::newRow("VAT") << "taxable"
+                             << "VAT"
+                             << "971"
+                             << "58mm" << int(ReceiptLayout::Vat);
+        QTest::newRow("no tax") << "taxable"
+                                << ""
+                                << "91"
+                                << "80mm" << int(ReceiptLayout::NonTax);
+        QTest::newRow("unknown system") << "taxable"
+                                        << "SALES"
+                                        << "91"
+                                        << "58mm" << -1;
+        QTest::newRow("other paper") << "taxable"
+                                     << "GST"
+                                     << "91"
+                                     << "76mm" << -1;
     }
     void reprintRouting()
     {
@@ -341,10 +416,18 @@ private Q_SLOTS:
             const escpos::Paper p = *SalesListRules::paper(paper);
             const QString mode = QStringLiteral("CASH");
             switch (ReceiptLayout(layout)) {
-            case ReceiptLayout::NonTax: test::waitFor(print.salesNonTaxReceipt(fetched, p, mode)); break;
-            case ReceiptLayout::IndiaGst: test::waitFor(print.salesIndiaGstReceipt(fetched, p, mode)); break;
-            case ReceiptLayout::OverseasGst: test::waitFor(print.salesGlobalGstReceipt(fetched, p, mode)); break;
-            case ReceiptLayout::Vat: test::waitFor(print.salesVatReceipt(fetched, p, mode)); break;
+            case ReceiptLayout::NonTax:
+                test::waitFor(print.salesNonTaxReceipt(fetched, p, mode));
+                break;
+            case ReceiptLayout::IndiaGst:
+                test::waitFor(print.salesIndiaGstReceipt(fetched, p, mode));
+                break;
+            case ReceiptLayout::OverseasGst:
+                test::waitFor(print.salesGlobalGstReceipt(fetched, p, mode));
+                break;
+            case ReceiptLayout::Vat:
+                test::waitFor(print.salesVatReceipt(fetched, p, mode));
+                break;
             }
             QCOMPARE(sink->jobs.first(), expected->jobs.value(0));
         }
@@ -367,8 +450,18 @@ private Q_SLOTS:
         QStringList values;
         for (const SummaryCell& c : f.screen->totalsCells())
             values << c.header + QLatin1Char('=') + c.value;
-        QCOMPARE(values, (QStringList{"ITEMS=0", "PRICE=0.00", "COST=0.00", "QTY=0.000", "DISC=0.00", "BILL=0.00",
-                                      "PAID=0.00", "CHANGE=", "PROFIT="}));
+        QCOMPARE(
+            values,
+            (QStringList{
+                "ITEMS=0",
+                "PRICE=0.00",
+                "COST=0.00",
+                "QTY=0.000",
+                "DISC=0.00",
+                "BILL=0.00",
+                "PAID=0.00",
+                "CHANGE=",
+                "PROFIT="}));
         QVERIFY(!f.screen->exportButton()->isEnabled());
         QVERIFY(!f.screen->returnAction()->isEnabled());
     }
@@ -443,7 +536,7 @@ private Q_SLOTS:
         f.screen->returnPressed();
         QTRY_VERIFY(topPanel<DialogPanel>(&f.root));
         QCOMPARE(topPanel<DialogPanel>(&f.root)->objectName(), QStringLiteral("ReturnDialog"));  // cash customer
-        topPanel<DialogPanel>(&f.root)->buttons().last()->click();  // YES
+        topPanel<DialogPanel>(&f.root)->buttons().last()->click();                               // YES
         QTRY_VERIFY(topPanel<NetworkDialog>(&f.root));
         QCOMPARE(returnLines(), size_t(2));
         QCOMPARE(refreshed, 0);
@@ -454,9 +547,14 @@ private Q_SLOTS:
     void quantityFieldTakesDigitsOnly()
     {
         test::ScreenFixture<Page> f;
-        auto answer = quantityDialog(f.screen, {QStringLiteral("QTY RETURNED"), QStringLiteral("?"),
-                                                QStringLiteral("All quantities"), QStringLiteral("Qty")},
-                                     2.5, [](double) { return std::nullopt; });
+        auto answer = quantityDialog(
+            f.screen,
+            {QStringLiteral("QTY RETURNED"),
+             QStringLiteral("?"),
+             QStringLiteral("All quantities"),
+             QStringLiteral("Qty")},
+            2.5,
+            [](double) { return std::nullopt; });
         QTRY_VERIFY(topPanel<DialogPanel>(&f.root));
         auto* field = topPanel<DialogPanel>(&f.root)->findChild<QLineEdit*>(QStringLiteral("quantityField"));
         QVERIFY(field);
@@ -503,7 +601,11 @@ private Q_SLOTS:
         lines.push_back(l);
         lines.push_back(saleLine("S1", "00001/INV", "p2", 1, 50));
         seed(lines);
-        svc().faults().set("nv-sales-item-return", [] { Fault x = Fault::answerLost(); x.times = 1; return x; }());
+        svc().faults().set("nv-sales-item-return", [] {
+            Fault x = Fault::answerLost();
+            x.times = 1;
+            return x;
+        }());
         SalesListModel header;
         header.salesId = QStringLiteral("S1");
         header.customerId = QStringLiteral("c-asha");
@@ -519,7 +621,7 @@ private Q_SLOTS:
         QCOMPARE(topPanel<DialogPanel>(&f.root)->objectName(), QStringLiteral("RefundDialog"));
         topPanel<DialogPanel>(&f.root)->buttons().last()->click();  // YES: on the customer's account
         QTRY_VERIFY(topPanel<NetworkDialog>(&f.root));
-        QCOMPARE(returnLines(), size_t(1));  // booked, answer lost
+        QCOMPARE(returnLines(), size_t(1));                         // booked, answer lost
         topPanel<NetworkDialog>(&f.root)->actionButton()->click();  // Retry
         QTRY_COMPARE(refreshed, 1);
         const std::vector<std::string> posted = bodies("nv-sales-item-return");
@@ -565,7 +667,11 @@ private Q_SLOTS:
         seed(lines);
         svc().db().records().put({account(), kBusiness, "inventory", "p1"}, product);  // after the sale
         bookReturn("S1", "p1", 1, "earlier");
-        svc().faults().set("nv-sales-invoice-delete", [] { Fault x = Fault::answering(503); x.times = 1; return x; }());
+        svc().faults().set("nv-sales-invoice-delete", [] {
+            Fault x = Fault::answering(503);
+            x.times = 1;
+            return x;
+        }());
         SalesListModel header;
         header.salesId = QStringLiteral("S1");
         header.customerId = QStringLiteral("1001");
@@ -575,7 +681,7 @@ private Q_SLOTS:
         f.screen->_deleteDialog();
         QTRY_VERIFY(topPanel<DialogPanel>(&f.root));
         topPanel<DialogPanel>(&f.root)->buttons().last()->click();  // YES
-        QTRY_VERIFY(topPanel<NetworkDialog>(&f.root));               // refused: the same lines again on Retry
+        QTRY_VERIFY(topPanel<NetworkDialog>(&f.root));              // refused: the same lines again on Retry
         topPanel<NetworkDialog>(&f.root)->actionButton()->click();
         QTRY_COMPARE(refreshed, 1);
         const std::vector<std::string> posted = bodies("nv-sales-invoice-delete");
@@ -595,10 +701,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("logo");
         QTest::addColumn<QString>("seal");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("shared") << false << "" << "" << "";
-        QTest::newRow("shared after a failed customer load") << true << "" << "" << "";
-        QTest::newRow("logo gone") << false << "gone.png" << "" << "The PDF could not be made: the logo could not be read";
-        QTest::newRow("seal gone") << false << "" << "gone.png" << "The PDF could not be made: the seal could not be read";
+        QTest::newRow("shared") << false << ""
+                                << ""
+                                << "";
+        QTest::newRow("shared after a failed customer load") << true << ""
+                                                             << ""
+                                                             << "";
+        QTest::newRow("logo gone") << false << "gone.png"
+                                   << ""
+                                   << "The PDF could not be made: the logo could not be read";
+        QTest::newRow("seal gone") << false << ""
+                                   << "gone.png"
+                                   << "The PDF could not be made: the seal could not be read";
     }
     void exportSharesTheInvoice()
     {
@@ -620,7 +734,11 @@ private Q_SLOTS:
         appData().globalHeaderPdfLogoPath = logo.isEmpty() ? QString() : dir.filePath(logo);
         appData().globalSealSignatureImagePath = seal.isEmpty() ? QString() : dir.filePath(seal);
         if (customerFails)
-            svc().faults().set("nv-get-customer-id", [] { Fault x = Fault::answering(500); x.times = 1; return x; }());
+            svc().faults().set("nv-get-customer-id", [] {
+                Fault x = Fault::answering(500);
+                x.times = 1;
+                return x;
+            }());
         SalesListModel header;
         header.salesId = QStringLiteral("S8");
         header.customerId = QStringLiteral("c-export");

@@ -3,6 +3,7 @@
 #include "service/lib/password_hash.h"
 #include "service/lib/routes/routes.h"
 #include "service/lib/service.h"
+#include "service_client.h"
 #include "support/local_service.h"
 
 #include "platform/sqlite/sqlite_db.h"
@@ -58,8 +59,9 @@ std::pair<QString, QString> actionOf(const std::string& body)
     const auto answer = json::Json::parse(body, nullptr, false);
     if (!answer.is_object() || !answer.contains("response") || !answer.contains("message"))
         return {"<not an action answer>", QString::fromStdString(body)};
-    return {QString::fromStdString(answer["response"].get<std::string>()),
-            QString::fromStdString(answer["message"].get<std::string>())};
+    return {
+        QString::fromStdString(answer["response"].get<std::string>()),
+        QString::fromStdString(answer["message"].get<std::string>())};
 }
 
 constexpr const char* kOtherAccount = "9000000002";
@@ -119,7 +121,7 @@ void addTestRoutes(service::RouteTable& table)
         return service::Reply::json(out);
     });
     table.post("test-put-sales", service::Access::Account, [](const service::RouteRequest& req) {
-        req.records();   // each an object
+        req.records();  // each an object
         const size_t added = req.db.records().putAll(req.caller, "sales", {"sales_id"}, *req.json);
         return service::Reply::action("success", std::to_string(added) + " added");
     });
@@ -128,8 +130,8 @@ void addTestRoutes(service::RouteTable& table)
         return service::Reply::action("success", "through the gate");
     });
     table.post("test-list-sales", service::Access::Account, [](const service::RouteRequest& req) {
-        return service::Reply{200, req.db.records().listJson(req.caller.account, req.caller.businessId.value_or(""),
-                                                             "sales")};
+        return service::Reply{
+            200, req.db.records().listJson(req.caller.account, req.caller.businessId.value_or(""), "sales")};
     });
 }
 
@@ -155,7 +157,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_local = test::startLocalService({.trustedByClient = false});
-        addTestRoutes(service().routes());   // no request is in flight yet
+        addTestRoutes(service().routes());  // no request is in flight yet
         service().db().setAccessString(kOtherAccount, kOtherAccess);
     }
     void cleanup()
@@ -175,8 +177,8 @@ private Q_SLOTS:
         const auto config = service().config();
         const auto sealed = cipher::fromBase64(QByteArray::fromStdString(answer.at("key").get<std::string>()));
         QVERIFY(sealed);
-        const auto plain = cipher::decryptAes256Cbc(QByteArray::fromStdString(config.cipherKey),
-                                                    QByteArray::fromStdString(config.cipherIv), *sealed);
+        const auto plain = cipher::decryptAes256Cbc(
+            QByteArray::fromStdString(config.cipherKey), QByteArray::fromStdString(config.cipherIv), *sealed);
         QVERIFY(plain);
         const auto configuration = json::Json::parse(plain->toStdString());
         QStringList keys;
@@ -184,9 +186,20 @@ private Q_SLOTS:
             keys << QString::fromStdString(key);
             QVERIFY2(value.is_string(), key.c_str());
         }
-        QCOMPARE(keys, (QStringList{"id", "caption", "norvado_windows_version", "smtp_username", "smtp_password",
-                                    "sms_gateway_api_link", "sms_gateway_userid", "sms_gateway_dltid",
-                                    "sms_gateway_tempid", "sms_gateway_senderid", "sms_gateway_sender_name"}));
+        QCOMPARE(
+            keys,
+            (QStringList{
+                "id",
+                "caption",
+                "norvado_windows_version",
+                "smtp_username",
+                "smtp_password",
+                "sms_gateway_api_link",
+                "sms_gateway_userid",
+                "sms_gateway_dltid",
+                "sms_gateway_tempid",
+                "sms_gateway_senderid",
+                "sms_gateway_sender_name"}));
         QCOMPARE(configuration["id"].get<std::string>(), config.accessString);
         QCOMPARE(configuration["norvado_windows_version"].get<std::string>(), std::string("1.8.1"));
         QVERIFY(configuration == service::authConfiguration(config, service().baseUrl()));
@@ -194,22 +207,25 @@ private Q_SLOTS:
         // The gateway link leads back here, so the texts sent show in the request log.
         const std::string link = configuration["sms_gateway_api_link"].get<std::string>();
         QVERIFY(link.starts_with(service().baseUrl()));
-        const std::string sms = link.substr(service().baseUrl().size() - 1) + "norvado&senderid=NRVDO&to=9000000001"
-            "&msg=OTP%3A1234&port=TA&dltid=1&tempid=2";
+        const std::string sms = link.substr(service().baseUrl().size() - 1)
+            + "norvado&senderid=NRVDO&to=9000000001"
+              "&msg=OTP%3A1234&port=TA&dltid=1&tempid=2";
         QCOMPARE(clientOf(service())->Get(sms)->status, 200);
         // The one-time code stays out of the log.
-        QCOMPARE(service().log().last("nv-sms-gateway")->target,
-                 sms.substr(0, sms.find("1234")) + "***" + sms.substr(sms.find("1234") + 4));
+        QCOMPARE(
+            service().log().last("nv-sms-gateway")->target,
+            sms.substr(0, sms.find("1234")) + "***" + sms.substr(sms.find("1234") + 4));
 
         QCOMPARE(clientOf(service())->Get("/nv-get-user-auth/com.other.app")->status, 404);
     }
 
     void faultInjection_data()
     {
-        QTest::addColumn<int>("kind");   // 0 status, 1 raw body, 2 delay, 3 drop
+        QTest::addColumn<int>("kind");  // 0 status, 1 raw body, 2 delay, 3 drop
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("body");
-        QTest::newRow("another status") << 0 << 503 << "{\"response\":\"success\",\"message\":\"pong\"}";
+        QTest::newRow("another status")
+            << 0 << 503 << "{\"response\":\"fault\",\"message\":\"A fault set for this route answered in its place\"}";
         QTest::newRow("raw body") << 1 << 200 << "{\"response\":";
         QTest::newRow("delay") << 2 << 200 << "{\"response\":\"success\",\"message\":\"pong\"}";
         QTest::newRow("dropped connection") << 3 << 0 << "";
@@ -219,8 +235,11 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(int, status);
         QFETCH(QString, body);
-        const std::vector<service::Fault> faults{service::Fault::answering(503), service::Fault::rawBody("{\"response\":"),
-                                                 service::Fault::delayed(300ms), service::Fault::dropped()};
+        const std::vector<service::Fault> faults{
+            service::Fault::answering(503),
+            service::Fault::rawBody("{\"response\":"),
+            service::Fault::delayed(300ms),
+            service::Fault::dropped()};
         service::Fault fault = faults[size_t(kind)];
         fault.times = 1;
         service().faults().set("nv-echo", fault);
@@ -239,6 +258,57 @@ private Q_SLOTS:
         QCOMPARE(service().log().count("nv-echo"), size_t(1));
         // Set for one request only: the next one is answered as usual.
         QCOMPARE(clientOf(service())->Get("/nv-echo")->status, 200);
+    }
+
+    // A fault with a status or a body answers in the route's place, so nothing is stored (as with
+    // a drop); after the handling the route's work is done first. A delay lets the route answer.
+    void faultsAnswerInTheRoutesPlace_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("afterHandling");
+        QTest::addColumn<int>("status");  // 0: no answer
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("a 500") << 0 << false << 500 << false;
+        QTest::newRow("a 500 after the handling") << 0 << true << 500 << true;
+        QTest::newRow("a raw body") << 1 << false << 200 << false;
+        QTest::newRow("a raw body after the handling") << 1 << true << 200 << true;
+        QTest::newRow("a delay") << 2 << false << 200 << true;
+        QTest::newRow("a drop") << 3 << false << 0 << false;
+        QTest::newRow("a drop after the handling") << 3 << true << 0 << true;
+    }
+    void faultsAnswerInTheRoutesPlace()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, afterHandling);
+        QFETCH(int, status);
+        QFETCH(bool, stored);
+        const std::vector<service::Fault> faults{
+            service::Fault::answering(500),
+            service::Fault::rawBody(R"({"response":"x"})"),
+            service::Fault::delayed(100ms),
+            service::Fault::dropped()};
+        service::Fault fault = faults[size_t(kind)];
+        fault.afterHandling = afterHandling;
+        fault.times = 1;
+        service().faults().set("nv-post-sales", fault);
+        const auto config = service().config();
+        const std::string salesId = "FAULT-" + std::string(QTest::currentDataTag());
+        const json::Json line{
+            {"auth", config.accessString},
+            {"sales_id", salesId},
+            {"client_id", config.demoMobile},
+            {"user_id", config.demoMobile},
+            {"user_display_name", "X"},
+            {"business_id", service::kDemoBusinessId},
+            {"invoice_no", salesId},
+            {"token_number", 1},
+            {"product_id", "0006123a4b5c6d7e8f90000000000001"},
+            {"item_qty", 1.0}};
+        const size_t before = service().db().records().count(config.demoMobile, service::kDemoBusinessId, "sales");
+        const auto answer = test::postTo(service(), "nv-post-sales", json::Json::array({line}));
+        QCOMPARE(answer.status, status);
+        const size_t after = service().db().records().count(config.demoMobile, service::kDemoBusinessId, "sales");
+        QCOMPARE(after, before + (stored ? 1 : 0));
     }
 
     // A clear releases a request held by its delay, and one that came before the clear but
@@ -305,28 +375,31 @@ private Q_SLOTS:
         if (!token.isEmpty())
             headers.emplace(service::kAdminTokenHeader, token.toStdString());
         auto client = clientOf(service());
-        auto result = client->Post("/nv-admin/fault", headers, "{\"route\":\"nv-echo\",\"status\":502,\"times\":1}",
-                                   "application/json");
+        auto result = client->Post(
+            "/nv-admin/fault", headers, "{\"route\":\"nv-echo\",\"status\":502,\"times\":1}", "application/json");
         QVERIFY(result);
         QCOMPARE(result->status, status);
         QCOMPARE(client->Get("/nv-echo")->status, status == 200 ? 502 : 200);
         QCOMPARE(client->Get("/nv-admin/requests", headers)->status, status);
         if (!token.isEmpty())
-            QCOMPARE(service().log().last("nv-admin/fault")->header(service::kAdminTokenHeader), std::string("<hidden>"));
+            QCOMPARE(
+                service().log().last("nv-admin/fault")->header(service::kAdminTokenHeader), std::string("<hidden>"));
     }
 
     void accountRoutesCheckAuthAndBody_data()
     {
-        QTest::addColumn<QString>("body");   // $AUTH is the service's access string
+        QTest::addColumn<QString>("body");  // $AUTH is the service's access string
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("response");
-        QTest::addColumn<QString>("message");   // a part of it
+        QTest::addColumn<QString>("message");  // a part of it
         const QString rest = R"("name":"Tea","count":3,"price":12.5,"paid":true,"extra":{},"lines":[])";
         QTest::newRow("right auth") << R"({"auth":"$AUTH","client_id":"c1","business_id":"b1",)" + rest + "}" << 200
-                                    << "success" << "read";
+                                    << "success"
+                                    << "read";
         QTest::newRow("account's own auth")
             << QString(R"({"auth":"%1","user_id":"%2",)").arg(kOtherAccess, kOtherAccount) + rest + "}" << 200
-            << "success" << "read";
+            << "success"
+            << "read";
         QTest::newRow("no auth") << R"({"client_id":"c1","business_id":"b1",)" + rest + "}" << 401 << "unauthorized"
                                  << R"(body has no "auth")";
         QTest::newRow("auth not a text") << R"({"auth":5,"client_id":"c1",)" + rest + "}" << 401 << "unauthorized"
@@ -335,33 +408,40 @@ private Q_SLOTS:
             << QString(R"({"auth":"%1","client_id":"c1",)").arg(kOtherAccess) + rest + "}" << 401 << "unauthorized"
             << "not the access string of account c1";
         QTest::newRow("service auth for an account with its own")
-            << QString(R"({"auth":"$AUTH","parent_id":"%1",)").arg(kOtherAccount) + rest + "}" << 401
-            << "unauthorized" << "not the access string";
+            << QString(R"({"auth":"$AUTH","parent_id":"%1",)").arg(kOtherAccount) + rest + "}" << 401 << "unauthorized"
+            << "not the access string";
         QTest::newRow("wrong auth") << R"({"auth":"$AUTHx","client_id":"c1",)" + rest + "}" << 401 << "unauthorized"
                                     << "not the access string";
-        QTest::newRow("not JSON") << R"({"auth":"$AUTH","client_id":)" << 400 << "bad_request" << "not JSON";
-        QTest::newRow("empty") << "" << 400 << "bad_request" << "body is empty";
-        QTest::newRow("a text") << R"("$AUTH")" << 400 << "bad_request" << "object or an array";
-        QTest::newRow("client id a number") << R"({"auth":"$AUTH","client_id":7,)" + rest + "}" << 400
-                                            << "bad_request" << R"("client_id" must be a text, not a whole number)";
+        QTest::newRow("not JSON") << R"({"auth":"$AUTH","client_id":)" << 400 << "bad_request"
+                                  << "not JSON";
+        QTest::newRow("empty") << "" << 400 << "bad_request"
+                               << "body is empty";
+        QTest::newRow("a text") << R"("$AUTH")" << 400 << "bad_request"
+                                << "object or an array";
+        QTest::newRow("client id a number") << R"({"auth":"$AUTH","client_id":7,)" + rest + "}" << 400 << "bad_request"
+                                            << R"("client_id" must be a text, not a whole number)";
         QTest::newRow("missing key") << R"({"auth":"$AUTH","client_id":"c1","name":"Tea"})" << 400 << "bad_request"
                                      << R"(body: "count" is missing)";
         QTest::newRow("count as text") << R"({"auth":"$AUTH","client_id":"c1","name":"Tea","count":"3"})" << 400
-                                       << "bad_request" << R"("count" must be a whole number, not a text)";
-        QTest::newRow("fractional count") << R"({"auth":"$AUTH","client_id":"c1","name":"Tea","count":2.5})" << 400
-                                          << "bad_request" << R"("count" must be a whole number)";
+                                       << "bad_request"
+                                       << R"("count" must be a whole number, not a text)";
+        QTest::newRow("fractional count")
+            << R"({"auth":"$AUTH","client_id":"c1","name":"Tea","count":2.5})" << 400 << "bad_request"
+            << R"("count" must be a whole number)";
         QTest::newRow("decimal text")
             << R"({"auth":"$AUTH","client_id":"c1","name":"Tea","count":3,"price":"12.50","paid":"false","extra":{},"lines":[1]})"
-            << 200 << "success" << "read";
+            << 200 << "success"
+            << "read";
         QTest::newRow("decimal text with a comma")
             << R"({"auth":"$AUTH","client_id":"c1","name":"Tea","count":3,"price":"12,5"})" << 400 << "bad_request"
             << R"("price" must be a decimal)";
         QTest::newRow("flag as a number")
-            << R"({"auth":"$AUTH","client_id":"c1","name":"Tea","count":3,"price":1,"paid":1})" << 400
-            << "bad_request" << R"("paid" must be true or false, not a whole number)";
+            << R"({"auth":"$AUTH","client_id":"c1","name":"Tea","count":3,"price":1,"paid":1})" << 400 << "bad_request"
+            << R"("paid" must be true or false, not a whole number)";
         QTest::newRow("array in place of an object")
             << R"({"auth":"$AUTH","client_id":"c1","name":"Tea","count":3,"price":1,"paid":true,"extra":[]})" << 400
-            << "bad_request" << R"("extra" must be an object, not an array)";
+            << "bad_request"
+            << R"("extra" must be an object, not an array)";
     }
     void accountRoutesCheckAuthAndBody()
     {
@@ -377,7 +457,8 @@ private Q_SLOTS:
         QCOMPARE(gotResponse, response);
         QVERIFY2(gotMessage.contains(message), qPrintable(gotMessage));
         // The access string is never echoed back.
-        QVERIFY(!QString::fromStdString(result->body).contains(QString::fromStdString(service().config().accessString)));
+        QVERIFY(
+            !QString::fromStdString(result->body).contains(QString::fromStdString(service().config().accessString)));
         if (status == 200) {
             const auto answer = json::Json::parse(result->body);
             QVERIFY(answer["price"] == 12.5);
@@ -425,8 +506,9 @@ private Q_SLOTS:
         const auto [response, gotMessage] = actionOf(result->body);
         QVERIFY2(gotMessage.contains(message), qPrintable(gotMessage));
         QCOMPARE(service().db().records().count("c1", "b1", "sales"), size_t(kept));
-        QCOMPARE(service().db().records().count("c2", "b1", "sales") + service().db().records().count("c1", "b2", "sales"),
-                 size_t(0));
+        QCOMPARE(
+            service().db().records().count("c2", "b1", "sales") + service().db().records().count("c1", "b2", "sales"),
+            size_t(0));
     }
 
     void recordComesBackAsWritten()
@@ -441,14 +523,14 @@ private Q_SLOTS:
         QCOMPARE(client->Post("/test-put-sales", "[" + sale + "]", "application/json")->status, 200);
         // A second delivery of the same sale leaves one record.
         QCOMPARE(client->Post("/test-put-sales", "[" + sale + "]", "application/json")->status, 200);
-        auto listed = client->Post("/test-list-sales", caller + R"("client_id":"c1","business_id":"b1"})",
-                                   "application/json");
+        auto listed =
+            client->Post("/test-list-sales", caller + R"("client_id":"c1","business_id":"b1"})", "application/json");
         QVERIFY(listed);
         QCOMPARE(listed->status, 200);
         QCOMPARE(QString::fromStdString(listed->body), QString::fromStdString("[" + sale + "]"));
         // Another business of the account sees none of it.
-        listed = client->Post("/test-list-sales", caller + R"("client_id":"c1","business_id":"b2"})",
-                              "application/json");
+        listed =
+            client->Post("/test-list-sales", caller + R"("client_id":"c1","business_id":"b2"})", "application/json");
         QCOMPARE(QString::fromStdString(listed->body), QString("[]"));
 
         // The store itself: get, replace in place, remove, seed.
@@ -464,19 +546,27 @@ private Q_SLOTS:
         QVERIFY(!records.get(key));
         QVERIFY(!records.remove(key));
         const auto lines = json::Json::parse(R"([{"sales_id":"s9","product_id":"p1","qty":1.0},)"
-                                           R"({"sales_id":"s9","product_id":"p2","qty":2.5}])");
+                                             R"({"sales_id":"s9","product_id":"p2","qty":2.5}])");
         QCOMPARE(records.seed("c1", "b1", "sale-lines", {"sales_id", "product_id"}, lines), size_t(2));
-        QCOMPARE(records.get({"c1", "b1", "sale-lines", "s9/p2"}), std::optional<std::string>(R"({"sales_id":"s9","product_id":"p2","qty":2.5})"));
-        QCOMPARE(QString::fromStdString(records.listJson("c1", "b1", "sale-lines")),
-                 QString(R"([{"sales_id":"s9","product_id":"p1","qty":1.0},{"sales_id":"s9","product_id":"p2","qty":2.5}])"));
+        QCOMPARE(
+            records.get({"c1", "b1", "sale-lines", "s9/p2"}),
+            std::optional<std::string>(R"({"sales_id":"s9","product_id":"p2","qty":2.5})"));
+        QCOMPARE(
+            QString::fromStdString(records.listJson("c1", "b1", "sale-lines")),
+            QString(
+                R"([{"sales_id":"s9","product_id":"p1","qty":1.0},{"sales_id":"s9","product_id":"p2","qty":2.5}])"));
 
         // The admin route seeds the same way.
-        auto seeded = client->Post("/nv-admin/seed-records", adminHeaders(service()),
-                                   R"({"client_id":"c3","business_id":"b3","kind":"customers","id_keys":["customer_id"],)"
-                                   R"("records":[{"customer_id":"k1","balance":0.0}]})",
-                                   "application/json");
+        auto seeded = client->Post(
+            "/nv-admin/seed-records",
+            adminHeaders(service()),
+            R"({"client_id":"c3","business_id":"b3","kind":"customers","id_keys":["customer_id"],)"
+            R"("records":[{"customer_id":"k1","balance":0.0}]})",
+            "application/json");
         QCOMPARE(seeded->status, 200);
-        QCOMPARE(records.get({"c3", "b3", "customers", "k1"}), std::optional<std::string>(R"({"customer_id":"k1","balance":0.0})"));
+        QCOMPARE(
+            records.get({"c3", "b3", "customers", "k1"}),
+            std::optional<std::string>(R"({"customer_id":"k1","balance":0.0})"));
         QCOMPARE(client->Post("/nv-admin/seed-records", R"({"client_id":"c3"})", "application/json")->status, 403);
     }
 
@@ -500,11 +590,12 @@ private Q_SLOTS:
             old.exec("CREATE TABLE IF NOT EXISTS accounts ( mobile TEXT PRIMARY KEY, name TEXT NOT NULL,"
                      " password_hash TEXT NOT NULL, role TEXT NOT NULL DEFAULT 'Admin',"
                      " status TEXT NOT NULL DEFAULT 'active')");
-            old.execute("INSERT INTO accounts (mobile, name, password_hash) VALUES (?, ?, ?)",
-                        {std::string("9000000001"), std::string("Demo Owner"), hash});
-            old.execute("INSERT INTO accounts (mobile, name, password_hash, role, status) VALUES (?, ?, ?, ?, ?)",
-                        {std::string("9000000003"), std::string("Clerk"), hash, std::string("Staff"),
-                         std::string("blocked")});
+            old.execute(
+                "INSERT INTO accounts (mobile, name, password_hash) VALUES (?, ?, ?)",
+                {std::string("9000000001"), std::string("Demo Owner"), hash});
+            old.execute(
+                "INSERT INTO accounts (mobile, name, password_hash, role, status) VALUES (?, ?, ?, ?, ?)",
+                {std::string("9000000003"), std::string("Clerk"), hash, std::string("Staff"), std::string("blocked")});
         }
         for (int opening = 0; opening < 2; ++opening) {
             service::StateDb db(file);
@@ -525,8 +616,9 @@ private Q_SLOTS:
             QCOMPARE(db.areaVersion("accounts"), service::StateDb::migrations().latest("accounts"));
             QCOMPARE(db.areaVersion("records"), service::StateDb::migrations().latest("records"));
             for (const char* table : {"schema_migrations", "account_access", "records"})
-                QVERIFY2(db.scalar("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", {std::string(table)}),
-                         table);
+                QVERIFY2(
+                    db.scalar("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", {std::string(table)}),
+                    table);
             QVERIFY(db.records().put({"c1", "b1", "sales", "s" + std::to_string(opening)}, json::Json{{"a", 1.0}}));
             QCOMPARE(db.records().count("c1", "b1", "sales"), size_t(opening + 1));
         }
@@ -569,7 +661,7 @@ private Q_SLOTS:
         QCOMPARE(cleared->status, 200);
         QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
         for (auto& request : held)
-            QCOMPARE(request.get(), 200);   // released by the clearing
+            QCOMPARE(request.get(), 200);  // released by the clearing
         QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
     }
 
@@ -586,14 +678,15 @@ private Q_SLOTS:
         QTest::newRow("negative delay") << R"({"route":"nv-echo","delay_ms":-1})" << 400 << R"("delay_ms" must be)";
         QTest::newRow("huge delay") << R"({"route":"nv-echo","delay_ms":600001})" << 400 << "10 minutes";
         QTest::newRow("fractional delay") << R"({"route":"nv-echo","delay_ms":1.5})" << 400 << "whole number";
-        QTest::newRow("fractional times") << R"({"route":"nv-echo","status":502,"times":1.5})" << 400
-                                          << R"("times" must be a whole number)";
+        QTest::newRow("fractional times")
+            << R"({"route":"nv-echo","status":502,"times":1.5})" << 400 << R"("times" must be a whole number)";
         QTest::newRow("negative times") << R"({"route":"nv-echo","status":502,"times":-1})" << 400
                                         << R"("times" must be a count)";
         QTest::newRow("no times") << R"({"route":"nv-echo","status":502,"times":0})" << 400 << R"("times" must be)";
         QTest::newRow("times too large") << R"({"route":"nv-echo","status":502,"times":1e30})" << 400
                                          << R"("times" must be a whole number)";
-        QTest::newRow("drop as text") << R"({"route":"nv-echo","drop":"yes"})" << 400 << R"("drop" must be true or false)";
+        QTest::newRow("drop as text") << R"({"route":"nv-echo","drop":"yes"})" << 400
+                                      << R"("drop" must be true or false)";
         QTest::newRow("body as object") << R"({"route":"nv-echo","body":{}})" << 400 << R"("body" must be a text)";
         QTest::newRow("unknown key") << R"({"route":"nv-echo","status":502,"delay":5})" << 400
                                      << R"("delay" is not a known key)";
@@ -742,7 +835,8 @@ private Q_SLOTS:
         QCOMPARE(demo->role, std::string("Admin"));
         QCOMPARE(demo->status, std::string("active"));
         QVERIFY(demo->rights == service::allRights(true));
-        const auto shop = service().db().scalar("SELECT COUNT(*) FROM businesses WHERE client_id = ?", {config.demoMobile});
+        const auto shop =
+            service().db().scalar("SELECT COUNT(*) FROM businesses WHERE client_id = ?", {config.demoMobile});
         QCOMPARE(service::storedText(*shop), std::string("1"));
     }
 
@@ -799,16 +893,28 @@ private Q_SLOTS:
     void clientLoginAnswers_data()
     {
         QTest::addColumn<QString>("mobile");
-        QTest::addColumn<QString>("password");   // $DEMO: the demo password
-        QTest::addColumn<QString>("auth");       // $AUTH: the service's access string
+        QTest::addColumn<QString>("password");  // $DEMO: the demo password
+        QTest::addColumn<QString>("auth");      // $AUTH: the service's access string
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("response");
-        QTest::newRow("demo") << "$MOBILE" << "$DEMO" << "$AUTH" << 200 << "success";
-        QTest::newRow("wrong password") << "$MOBILE" << "$DEMOx" << "$AUTH" << 200 << "login failed";
-        QTest::newRow("blocked") << "9100000012" << "clerk-pass" << "$AUTH" << 200 << "blocked";
-        QTest::newRow("blocked, wrong password") << "9100000012" << "other" << "$AUTH" << 200 << "login failed";
-        QTest::newRow("unknown mobile") << "9100000099" << "clerk-pass" << "$AUTH" << 200 << "not_registered";
-        QTest::newRow("wrong auth") << "$MOBILE" << "$DEMO" << "$AUTHx" << 401 << "unauthorized";
+        QTest::newRow("demo") << "$MOBILE"
+                              << "$DEMO"
+                              << "$AUTH" << 200 << "success";
+        QTest::newRow("wrong password") << "$MOBILE"
+                                        << "$DEMOx"
+                                        << "$AUTH" << 200 << "login failed";
+        QTest::newRow("blocked") << "9100000012"
+                                 << "clerk-pass"
+                                 << "$AUTH" << 200 << "blocked";
+        QTest::newRow("blocked, wrong password") << "9100000012"
+                                                 << "other"
+                                                 << "$AUTH" << 200 << "login failed";
+        QTest::newRow("unknown mobile") << "9100000099"
+                                        << "clerk-pass"
+                                        << "$AUTH" << 200 << "not_registered";
+        QTest::newRow("wrong auth") << "$MOBILE"
+                                    << "$DEMO"
+                                    << "$AUTHx" << 401 << "unauthorized";
     }
     void clientLoginAnswers()
     {
@@ -827,9 +933,8 @@ private Q_SLOTS:
         mobile.replace("$MOBILE", QString::fromStdString(config.demoMobile));
         password.replace("$DEMO", QString::fromStdString(config.demoPassword));
         auth.replace("$AUTH", QString::fromStdString(config.accessString));
-        const std::string body = json::dump(json::Json{{"auth", auth.toStdString()},
-                                                       {"mobile", mobile.toStdString()},
-                                                       {"password", password.toStdString()}});
+        const std::string body = json::dump(json::Json{
+            {"auth", auth.toStdString()}, {"mobile", mobile.toStdString()}, {"password", password.toStdString()}});
         auto result = clientOf(service())->Post("/nv-client-login", body, "application/json");
         QVERIFY(result);
         QCOMPARE(result->status, status);
@@ -878,8 +983,16 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         QProcess program;
-        program.start(NV_SERVICE_PROGRAM, {"--data-dir", dir.filePath("service"), "--port", "0", "--write-client-config",
-                                           dir.filePath("norvado.conf"), "--client-data-dir", dir.filePath("client")});
+        program.start(
+            NV_SERVICE_PROGRAM,
+            {"--data-dir",
+             dir.filePath("service"),
+             "--port",
+             "0",
+             "--write-client-config",
+             dir.filePath("norvado.conf"),
+             "--client-data-dir",
+             dir.filePath("client")});
         const QStringList lines = readLinesUntilReady(program);
         QCOMPARE(lines.size(), 4);
         QVERIFY(lines[0].startsWith("service https://127.0.0.1:"));
@@ -898,17 +1011,31 @@ private Q_SLOTS:
         QCOMPARE(modeOf(dir.filePath("norvado.conf").toStdString()), 0600);
         QVERIFY(QFileInfo(dir.filePath("client")).isDir());
 
-        // A second one on the same port says so and gives up.
-        QProcess second;
-        second.start(NV_SERVICE_PROGRAM, {"--data-dir", dir.filePath("service"), "--port", port});
-        QVERIFY(second.waitForFinished(20000));
-        QVERIFY(second.exitCode() != 0);
-        QVERIFY(QString::fromUtf8(second.readAllStandardError()).contains("already in use"));
+        // Its pid file names it; a second one on the same folder says that one runs and gives up,
+        // and a second one on the same port says so.
+        QFile pidFile(dir.filePath("service/service.pid"));
+        QVERIFY(pidFile.open(QIODevice::ReadOnly));
+        QCOMPARE(pidFile.readAll().trimmed().toLongLong(), program.processId());
+        pidFile.close();
+        QProcess sameFolder;
+        sameFolder.start(NV_SERVICE_PROGRAM, {"--data-dir", dir.filePath("service"), "--port", "0"});
+        QVERIFY(sameFolder.waitForFinished(20000));
+        QVERIFY(sameFolder.exitCode() != 0);
+        QVERIFY(QString::fromUtf8(sameFolder.readAllStandardError())
+                    .contains(
+                        "a service already runs on " + dir.filePath("service") + " (process "
+                        + QString::number(program.processId()) + ")"));
+        QProcess samePort;
+        samePort.start(NV_SERVICE_PROGRAM, {"--data-dir", dir.filePath("other"), "--port", port});
+        QVERIFY(samePort.waitForFinished(20000));
+        QVERIFY(samePort.exitCode() != 0);
+        QVERIFY(QString::fromUtf8(samePort.readAllStandardError()).contains("already in use"));
 
         program.terminate();
         QVERIFY(program.waitForFinished(10000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
+        QVERIFY(!QFile::exists(dir.filePath("service/service.pid")));
     }
 };
 

@@ -1,5 +1,6 @@
 // What the local service refuses however it is asked: overlong texts, oversized bodies, password
 // guessing; and what it keeps out of reach: its files, and the secrets in its request log.
+#include "service/lib/digest.h"
 #include "service/lib/gzip.h"
 #include "service/lib/log_masking.h"
 #include "service/lib/routes/routes.h"
@@ -38,9 +39,10 @@ class TestServiceLimits : public QObject {
 
     test::ServiceAnswer signIn(service::Service& on, const std::string& password)
     {
-        return test::postTo(on, "nv-client-login",
-                            json::Json{{"auth", on.config().accessString}, {"mobile", on.config().demoMobile},
-                                       {"password", password}});
+        return test::postTo(
+            on,
+            "nv-client-login",
+            json::Json{{"auth", on.config().accessString}, {"mobile", on.config().demoMobile}, {"password", password}});
     }
 
 private Q_SLOTS:
@@ -50,7 +52,7 @@ private Q_SLOTS:
     void textValueLimit_data()
     {
         QTest::addColumn<int>("length");
-        QTest::addColumn<QString>("where");   // "" when it is taken
+        QTest::addColumn<QString>("where");  // "" when it is taken
         QTest::newRow("64 KiB") << 64 * 1024 << "";
         QTest::newRow("64 KiB + 1 in a line") << 64 * 1024 + 1 << R"(record 2: "item" is longer than 64 KiB)";
         QTest::newRow("64 KiB + 1 deeper") << -(64 * 1024 + 1) << R"(record 2: "extra.note" is longer than 64 KiB)";
@@ -62,17 +64,24 @@ private Q_SLOTS:
         const std::string text(size_t(std::abs(length)), 'x');
         json::Json lines = json::Json::array();
         for (int i = 0; i < 2; ++i) {
-            json::Json line{{"auth", access()}, {"sales_id", "LIMIT-" + std::to_string(length)},
-                            {"client_id", service().config().demoMobile}, {"business_id", service::kDemoBusinessId},
-                            {"invoice_no", "L/" + std::to_string(length)}, {"product_id", "p" + std::to_string(i)},
-                            {"item", "Tea"}, {"item_qty", 1.0}, {"extra", json::Json::object()}};
+            json::Json line{
+                {"auth", access()},
+                {"sales_id", "LIMIT-" + std::to_string(length)},
+                {"client_id", service().config().demoMobile},
+                {"business_id", service::kDemoBusinessId},
+                {"invoice_no", "L/" + std::to_string(length)},
+                {"product_id", "p" + std::to_string(i)},
+                {"item", "Tea"},
+                {"item_qty", 1.0},
+                {"extra", json::Json::object()}};
             if (i == 1 && length > 0)
                 line["item"] = text;
             if (i == 1 && length < 0)
                 line["extra"]["note"] = text;
             lines.push_back(line);
         }
-        const size_t before = service().db().records().count(service().config().demoMobile, service::kDemoBusinessId, "sales");
+        const size_t before =
+            service().db().records().count(service().config().demoMobile, service::kDemoBusinessId, "sales");
         const auto answer = test::postTo(service(), "nv-post-sales", lines);
         if (where.isEmpty()) {
             QCOMPARE(answer.status, 200);
@@ -81,7 +90,8 @@ private Q_SLOTS:
         }
         QCOMPARE(answer.status, 400);
         QCOMPARE(answer.json.value("message", ""), where.toStdString());
-        QCOMPARE(service().db().records().count(service().config().demoMobile, service::kDemoBusinessId, "sales"), before);
+        QCOMPARE(
+            service().db().records().count(service().config().demoMobile, service::kDemoBusinessId, "sales"), before);
     }
 
     void bodyLimit()
@@ -90,13 +100,15 @@ private Q_SLOTS:
         constexpr size_t kLimit = 64u * 1024 * 1024;
         for (const size_t size : {kLimit, kLimit + 1}) {
             auto client = test::serviceClient(service());
-            auto result = client->Post("/nv-echo", size,
-                                       [](size_t offset, size_t length, httplib::DataSink& sink) {
-                                           static const std::string chunk(1024 * 1024, ' ');
-                                           (void)offset;
-                                           return sink.write(chunk.data(), std::min(length, chunk.size()));
-                                       },
-                                       "application/json");
+            auto result = client->Post(
+                "/nv-echo",
+                size,
+                [](size_t offset, size_t length, httplib::DataSink& sink) {
+                    static const std::string chunk(1024 * 1024, ' ');
+                    (void)offset;
+                    return sink.write(chunk.data(), std::min(length, chunk.size()));
+                },
+                "application/json");
             if (size > kLimit) {
                 // 413 as a rule; a client still writing when the server closes may see the connection go.
                 if (result)
@@ -118,12 +130,11 @@ private Q_SLOTS:
         auto elapsed = std::make_shared<std::atomic<std::chrono::steady_clock::rep>>(0);
         const auto start = std::chrono::steady_clock::now();
         QTemporaryDir dir;
-        service::Service limited({.dataDir = dir.filePath("data").toStdString(),
-                                  .signInLimits = {.attempts = 5,
-                                                   .window = std::chrono::minutes(10),
-                                                   .clock = [start, elapsed] {
-                                                       return start + std::chrono::steady_clock::duration(elapsed->load());
-                                                   }}});
+        service::Service limited(
+            {.dataDir = dir.filePath("data").toStdString(),
+             .signInLimits = {.attempts = 5, .window = std::chrono::minutes(10), .clock = [start, elapsed] {
+                                  return start + std::chrono::steady_clock::duration(elapsed->load());
+                              }}});
         limited.start();
         const auto advance = [&elapsed](std::chrono::seconds by) {
             *elapsed += std::chrono::duration_cast<std::chrono::steady_clock::duration>(by).count();
@@ -141,10 +152,13 @@ private Q_SLOTS:
             QCOMPARE(waiting.header("Retry-After"), std::string("550"));
         }
         // Another number is not held up; the number itself may sign in once the wait is over.
-        QCOMPARE(test::postTo(limited, "nv-client-login",
-                              json::Json{{"auth", limited.config().accessString}, {"mobile", "9555555555"}, {"password", "x"}})
-                     .response(),
-                 std::string("not_registered"));
+        QCOMPARE(
+            test::postTo(
+                limited,
+                "nv-client-login",
+                json::Json{{"auth", limited.config().accessString}, {"mobile", "9555555555"}, {"password", "x"}})
+                .response(),
+            std::string("not_registered"));
         advance(std::chrono::seconds(549));
         QCOMPARE(signIn(limited, password).status, 429);
         advance(std::chrono::seconds(1));
@@ -152,10 +166,13 @@ private Q_SLOTS:
 
         // The openings of a password change are counted the same way.
         for (int i = 0; i < 6; ++i) {
-            const auto answer = test::postTo(limited, "nv-client-init-password-change",
-                                             json::Json{{"auth", limited.config().accessString},
-                                                        {"token", std::string(31, 'a') + std::to_string(i)},
-                                                        {"mobile", limited.config().demoMobile}});
+            const auto answer = test::postTo(
+                limited,
+                "nv-client-init-password-change",
+                json::Json{
+                    {"auth", limited.config().accessString},
+                    {"token", std::string(31, 'a') + std::to_string(i)},
+                    {"mobile", limited.config().demoMobile}});
             QCOMPARE(answer.status, i < 5 ? 200 : 429);
         }
     }
@@ -167,11 +184,13 @@ private Q_SLOTS:
         const std::filesystem::path data = dir.filePath("data").toStdString();
         std::filesystem::create_directories(data);
         std::filesystem::permissions(data, std::filesystem::perms(0755));
-        { std::ofstream(data / "ca.pem") << "old"; }
+        {
+            std::ofstream(data / "ca.pem") << "old";
+        }
         std::filesystem::permissions(data / "ca.pem", std::filesystem::perms(0644));
         service::Service fresh({.dataDir = data});
         fresh.start();
-        signIn(fresh, fresh.config().demoPassword);   // the WAL has something in it
+        signIn(fresh, fresh.config().demoPassword);  // the WAL has something in it
         QCOMPARE(modeOf(data), 0700);
         int files = 0;
         for (const auto& item : std::filesystem::directory_iterator(data)) {
@@ -180,21 +199,27 @@ private Q_SLOTS:
             ++files;
         }
         QVERIFY(std::filesystem::exists(data / "state.sqlite-wal"));
-        QVERIFY(files >= 7);   // settings, 4 certificate files, the state with its WAL
+        QVERIFY(files >= 7);  // settings, 4 certificate files, the state with its WAL
     }
 
     void secretsAreMaskedInTheLog_data()
     {
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("logged");
-        QTest::newRow("auth and numbers") << R"({"auth":"s3cr3t","count":5.0,"n":1e-7})" << R"({"auth":"***","count":5.0,"n":1e-7})";
-        QTest::newRow("every record") << R"([{"auth":"a","x":1},{ "auth" : "b" }])" << R"([{"auth":"***","x":1},{ "auth" : "***" }])";
+        QTest::newRow("auth and numbers") << R"({"auth":"s3cr3t","count":5.0,"n":1e-7})"
+                                          << R"({"auth":"***","count":5.0,"n":1e-7})";
+        QTest::newRow("every record") << R"([{"auth":"a","x":1},{ "auth" : "b" }])"
+                                      << R"([{"auth":"***","x":1},{ "auth" : "***" }])";
         // An escaped quote inside a value (written without a raw string: moc misreads one).
-        QTest::newRow("token, password, code") << "{\"token\":\"t\",\"password\":\"p\\\"q\",\"otp\":1234,\"token_number\":3}"
-                                               << R"({"token":"t","password":"***","otp":"***","token_number":3})";
-        QTest::newRow("a value that only looks like a key") << R"({"note":"auth","auth":null})" << R"({"note":"auth","auth":"***"})";
-        QTest::newRow("nested") << R"({"a":{"session_token":"x"}})" << R"({"a":{"session_token":"***"}})";
-        QTest::newRow("not JSON") << "auth=xyz" << "auth=xyz";
+        QTest::newRow("token, password, code")
+            << "{\"token\":\"t\",\"password\":\"p\\\"q\",\"otp\":1234,\"token_number\":3}"
+            << R"({"token":"***","password":"***","otp":"***","token_number":3})";
+        QTest::newRow("a value that only looks like a key") << R"({"note":"auth","auth":null})"
+                                                            << R"({"note":"auth","auth":"***"})";
+        QTest::newRow("nested") << R"({"a":{"session_token":"x"}})"
+                                << R"({"a":{"session_token":"***"}})";
+        QTest::newRow("not JSON") << "auth=xyz"
+                                  << "auth=xyz";
     }
     void secretsAreMaskedInTheLog()
     {
@@ -203,10 +228,51 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(service::maskJsonMembers(body.toStdString(), service::secretKeys())), logged);
     }
 
+    // What the admin route lists is JSON whatever came, and the token of a password change is
+    // as hidden as a password.
+    void theRequestLogReadsAsJson()
+    {
+        service().log().clear();
+        const std::string changeToken = "0123456789abcdef0123456789abcdef";
+        QCOMPARE(
+            test::postTo(
+                service(),
+                "nv-client-init-password-change",
+                json::Json{{"auth", access()}, {"token", changeToken}, {"mobile", "9000000077"}})
+                .status,
+            200);
+        const std::string notUtf8 = "{\"note\":\"\xff\xfe caf\xc3\xa9 a\\\\b \xc3\"}";
+        QCOMPARE(test::postTo(service(), "nv-echo", notUtf8).status, 200);
+
+        auto client = test::serviceClient(service());
+        const auto listing = client->Get("/nv-admin/requests", {{"X-Admin-Token", service().config().adminToken}});
+        QVERIFY(listing && listing->status == 200);
+        json::Json entries;
+        try {
+            entries = json::Json::parse(listing->body);  // throws on bytes that are not UTF-8
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+        QVERIFY(entries.is_array() && entries.size() >= 2);
+        const json::Json& change = entries[0];
+        QCOMPARE(change.value("route", ""), std::string("nv-client-init-password-change"));
+        QVERIFY(change.value("body", "").find(R"("token":"***")") != std::string::npos);
+        QVERIFY(listing->body.find(changeToken) == std::string::npos);
+        QVERIFY(!change.contains("body_not_utf8"));
+
+        const json::Json& echo = entries[1];
+        QCOMPARE(echo.value("route", ""), std::string("nv-echo"));
+        QCOMPARE(echo.value("body", ""), std::string("{\"note\":\"\\xff\\xfe caf\xc3\xa9 a\\\\\\\\b \\xc3\"}"));
+        QCOMPARE(echo.value("body_not_utf8", false), true);
+        QCOMPARE(echo.value("body_length", 0), int(notUtf8.size()));
+        QCOMPARE(echo.value("body_sha256", ""), service::sha256Hex(notUtf8));
+    }
+
     void oneTimeCodesAreMasked()
     {
-        QCOMPARE(service::maskOneTimeCodes("/nv-sms-gateway?to=9&msg=Dear%20Ali,%20OTP:4821%20for"),
-                 std::string("/nv-sms-gateway?to=9&msg=Dear%20Ali,%20OTP:***%20for"));
+        QCOMPARE(
+            service::maskOneTimeCodes("/nv-sms-gateway?to=9&msg=Dear%20Ali,%20OTP:4821%20for"),
+            std::string("/nv-sms-gateway?to=9&msg=Dear%20Ali,%20OTP:***%20for"));
         QCOMPARE(service::maskOneTimeCodes("msg=OTP%3A1234&x"), std::string("msg=OTP%3A***&x"));
         QCOMPARE(service::maskOneTimeCodes("OTP VERIFICATION"), std::string("OTP VERIFICATION"));
         // Through the service: the gateway stand-in still keeps the text it was asked to send.
@@ -225,8 +291,12 @@ private Q_SLOTS:
         QVERIFY(!service::acceptsGzip("br, deflate"));
         QVERIFY(!service::acceptsGzip("x-gzip"));
 
-        const json::Json body{{"auth", access()}, {"user_id", service().config().demoMobile},
-                              {"business_id", service::kDemoBusinessId}, {"current_count", 0}, {"end_count", 100000}};
+        const json::Json body{
+            {"auth", access()},
+            {"user_id", service().config().demoMobile},
+            {"business_id", service::kDemoBusinessId},
+            {"current_count", 0},
+            {"end_count", 100000}};
         auto raw = test::serviceClient(service());
         raw->set_decompress(false);
         const httplib::Headers accept{{"Accept-Encoding", "zstd, br, gzip, deflate"}};

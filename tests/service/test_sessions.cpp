@@ -1,4 +1,5 @@
 // Per-account sessions on the local service: who may read and write what.
+#include "service/lib/access_check.h"
 #include "service/lib/routes/routes.h"
 #include "service/lib/service.h"
 #include "service/lib/user_store.h"
@@ -34,7 +35,7 @@ json::Json rightsOf(bool value, const std::map<std::string, bool>& except = {})
 class TestSessions : public QObject {
     Q_OBJECT
     std::unique_ptr<test::LocalService> m_local;
-    std::map<QString, std::string> m_tokens;   // by the name a row gives
+    std::map<QString, std::string> m_tokens;  // by the name a row gives
 
     service::Service& service() { return m_local->service(); }
     std::string access() { return service().config().accessString; }
@@ -50,36 +51,60 @@ class TestSessions : public QObject {
         return post("nv-client-login", {{"auth", access()}, {"mobile", mobile}, {"password", password}}, held);
     }
 
-    json::Json registration(const std::string& mobile, const std::string& parent, const std::string& role,
-                            const json::Json& rights)
+    json::Json registration(
+        const std::string& mobile, const std::string& parent, const std::string& role, const json::Json& rights)
     {
-        json::Json body{{"auth", access()},     {"name", "USER " + mobile}, {"display_name", "USER"},
-                        {"address", ""},        {"mobile", mobile},          {"password", "pw-" + mobile.substr(6)},
-                        {"email", mobile + "@shop.invalid"}, {"referral_code", ""}, {"profile_image", ""},
-                        {"role", role},         {"status", "active"},        {"parent", parent},
-                        {"device", ""}};
+        json::Json body{
+            {"auth", access()},
+            {"name", "USER " + mobile},
+            {"display_name", "USER"},
+            {"address", ""},
+            {"mobile", mobile},
+            {"password", "pw-" + mobile.substr(6)},
+            {"email", mobile + "@shop.invalid"},
+            {"referral_code", ""},
+            {"profile_image", ""},
+            {"role", role},
+            {"status", "active"},
+            {"parent", parent},
+            {"device", ""}};
         body.update(rights);
         return body;
     }
 
-    json::Json userEdit(const std::string& mobile, const std::string& role, const std::string& status,
-                        const json::Json& rights)
+    json::Json
+    userEdit(const std::string& mobile, const std::string& role, const std::string& status, const json::Json& rights)
     {
-        json::Json body{{"auth", access()}, {"parent", ownerA()}, {"mobile", mobile}, {"name", "USER " + mobile},
-                        {"display_name", "USER"}, {"address", ""}, {"email", mobile + "@shop.invalid"},
-                        {"profile_image", ""}, {"role", role}, {"status", status}};
+        json::Json body{
+            {"auth", access()},
+            {"parent", ownerA()},
+            {"mobile", mobile},
+            {"name", "USER " + mobile},
+            {"display_name", "USER"},
+            {"address", ""},
+            {"email", mobile + "@shop.invalid"},
+            {"profile_image", ""},
+            {"role", role},
+            {"status", status}};
         body.update(rights);
         return body;
     }
 
     // A sale line of the account and business as the counter writes it.
-    json::Json saleLine(const std::string& account, const std::string& business, const std::string& user,
-                        const std::string& salesId)
+    json::Json saleLine(
+        const std::string& account, const std::string& business, const std::string& user, const std::string& salesId)
     {
-        return {{"auth", access()},        {"sales_id", salesId},       {"client_id", account},
-                {"user_id", user},         {"user_display_name", "X"},  {"business_id", business},
-                {"invoice_no", salesId},   {"token_number", 1},         {"product_id", "0006123a4b5c6d7e8f90000000000001"},
-                {"item_qty", 1.0}};
+        return {
+            {"auth", access()},
+            {"sales_id", salesId},
+            {"client_id", account},
+            {"user_id", user},
+            {"user_display_name", "X"},
+            {"business_id", business},
+            {"invoice_no", salesId},
+            {"token_number", 1},
+            {"product_id", "0006123a4b5c6d7e8f90000000000001"},
+            {"item_qty", 1.0}};
     }
 
     size_t salesOfA() { return service().db().records().count(ownerA(), service::kDemoBusinessId, "sales"); }
@@ -100,31 +125,44 @@ private Q_SLOTS:
         m_tokens["other"] = registered.json.value(service::kSessionTokenKey, "");
         QVERIFY(!m_tokens["other"].empty());
         json::Json shop{{"auth", access()}, {"client_id", kOwnerB}, {"business_id", kBusinessB}};
-        for (const char* key : {"business_name", "business_description", "business_address", "business_country",
-                                "business_country_code", "contact_number", "business_email", "business_website",
-                                "campaign_name", "latlong", "fiscal_year_start", "fiscal_year_end"})
+        for (const char* key :
+             {"business_name",
+              "business_description",
+              "business_address",
+              "business_country",
+              "business_country_code",
+              "contact_number",
+              "business_email",
+              "business_website",
+              "campaign_name",
+              "latlong",
+              "fiscal_year_start",
+              "fiscal_year_end"})
             shop[key] = "x";
         QCOMPARE(post("nv-add-first-business", shop, m_tokens["other"]).response(), std::string("success"));
 
         // Staff of the first account, added by its owner: the add-user answer hands out no token.
         for (const char* mobile : {kClerk, kLeaver, kBlocked}) {
-            const auto added = post("nv-register-client",
-                                    registration(mobile, ownerA(), "User",
-                                                 rightsOf(true, {{"user_delete_sales_invoice", false}})),
-                                    m_tokens["owner"]);
+            const auto added = post(
+                "nv-register-client",
+                registration(mobile, ownerA(), "User", rightsOf(true, {{"user_delete_sales_invoice", false}})),
+                m_tokens["owner"]);
             QCOMPARE(added.response(), std::string("success"));
             QVERIFY(!added.json.contains(service::kSessionTokenKey));
-            m_tokens[mobile] = signIn(mobile, std::string("pw-") + std::string(mobile).substr(6)).json.value(service::kSessionTokenKey, "");
+            m_tokens[mobile] = signIn(mobile, std::string("pw-") + std::string(mobile).substr(6))
+                                   .json.value(service::kSessionTokenKey, "");
             QVERIFY(!m_tokens[mobile].empty());
         }
         m_tokens["clerk"] = m_tokens[kClerk];
 
         // One signs out; one is blocked by the owner.
-        QCOMPARE(post("nv-client-logout", {{"auth", access()}, {"mobile", kLeaver}}, m_tokens[kLeaver]).response(),
-                 std::string("success"));
+        QCOMPARE(
+            post("nv-client-logout", {{"auth", access()}, {"mobile", kLeaver}}, m_tokens[kLeaver]).response(),
+            std::string("success"));
         m_tokens["signed out"] = m_tokens[kLeaver];
-        QCOMPARE(post("nv-user-edit", userEdit(kBlocked, "User", "blocked", rightsOf(true)), m_tokens["owner"]).response(),
-                 std::string("success"));
+        QCOMPARE(
+            post("nv-user-edit", userEdit(kBlocked, "User", "blocked", rightsOf(true)), m_tokens["owner"]).response(),
+            std::string("success"));
         m_tokens["blocked"] = m_tokens[kBlocked];
         m_tokens["garbage"] = std::string(64, 'a');
     }
@@ -132,43 +170,74 @@ private Q_SLOTS:
 
     void accessByToken_data()
     {
-        QTest::addColumn<QString>("token");     // "" for none
+        QTest::addColumn<QString>("token");  // "" for none
         QTest::addColumn<QString>("route");
-        QTest::addColumn<QString>("body");      // $A, $B: the owners; $BA, $BB: their businesses; $C: the clerk
+        QTest::addColumn<QString>("body");  // $A, $B: the owners; $BA, $BB: their businesses; $C: the clerk
         QTest::addColumn<int>("status");
-        const QString itemsOfA = R"({"auth":"$AUTH","user_id":"$A","business_id":"$BA","current_count":0,"end_count":100000})";
-        QTest::newRow("owner reads its items") << "owner" << "get-inventory" << itemsOfA << 200;
-        QTest::newRow("staff reads its account's items") << "clerk" << "get-inventory" << itemsOfA << 200;
-        QTest::newRow("no token") << "" << "get-inventory" << itemsOfA << 401;
-        QTest::newRow("a token never given") << "garbage" << "get-inventory" << itemsOfA << 401;
-        QTest::newRow("another account's token") << "other" << "get-inventory" << itemsOfA << 403;
+        const QString itemsOfA =
+            R"({"auth":"$AUTH","user_id":"$A","business_id":"$BA","current_count":0,"end_count":100000})";
+        QTest::newRow("owner reads its items") << "owner"
+                                               << "get-inventory" << itemsOfA << 200;
+        QTest::newRow("staff reads its account's items") << "clerk"
+                                                         << "get-inventory" << itemsOfA << 200;
+        QTest::newRow("no token") << ""
+                                  << "get-inventory" << itemsOfA << 401;
+        QTest::newRow("a token never given") << "garbage"
+                                             << "get-inventory" << itemsOfA << 401;
+        QTest::newRow("another account's token") << "other"
+                                                 << "get-inventory" << itemsOfA << 403;
         QTest::newRow("another account's customers")
-            << "other" << "nv-get-customers" << R"({"auth":"$AUTH","user_id":"$A","business_id":"$BA","name":"","contact_number":""})"
-            << 403;
-        QTest::newRow("another account's users") << "other" << "nv-get-users" << R"({"auth":"$AUTH","client_id":"$A"})" << 403;
-        QTest::newRow("signed-out user") << "signed out" << "get-inventory" << itemsOfA << 401;
-        QTest::newRow("blocked user") << "blocked" << "get-inventory" << itemsOfA << 401;
+            << "other"
+            << "nv-get-customers"
+            << R"({"auth":"$AUTH","user_id":"$A","business_id":"$BA","name":"","contact_number":""})" << 403;
+        QTest::newRow("another account's users") << "other"
+                                                 << "nv-get-users"
+                                                 << R"({"auth":"$AUTH","client_id":"$A"})" << 403;
+        QTest::newRow("signed-out user") << "signed out"
+                                         << "get-inventory" << itemsOfA << 401;
+        QTest::newRow("blocked user") << "blocked"
+                                      << "get-inventory" << itemsOfA << 401;
         QTest::newRow("own account, another account's business")
-            << "other" << "get-inventory" << R"({"auth":"$AUTH","user_id":"$B","business_id":"$BA","current_count":0,"end_count":10})"
-            << 403;
-        QTest::newRow("a sale into another account's business")
-            << "other" << "nv-post-sales" << "[$SALE_B_IN_A]" << 403;
-        QTest::newRow("a sale under another account")
-            << "other" << "nv-post-sales" << "[$SALE_A]" << 403;
-        QTest::newRow("a sale naming a user of another account")
-            << "other" << "nv-post-sales" << "[$SALE_B_BY_A]" << 403;
-        QTest::newRow("staff adds a user") << "clerk" << "nv-register-client" << "$ADD_USER" << 403;
-        QTest::newRow("another owner adds a user to the account") << "other" << "nv-register-client" << "$ADD_USER" << 403;
-        QTest::newRow("no token adds a user") << "" << "nv-register-client" << "$ADD_USER" << 401;
-        QTest::newRow("staff edits another user") << "clerk" << "nv-user-edit" << "$EDIT_LEAVER" << 403;
-        QTest::newRow("staff makes itself Admin") << "clerk" << "nv-user-edit" << "$CLERK_ADMIN" << 403;
-        QTest::newRow("staff deletes a sale without the right") << "clerk" << "nv-sales-invoice-delete" << "[$SALE_A]" << 403;
+            << "other"
+            << "get-inventory"
+            << R"({"auth":"$AUTH","user_id":"$B","business_id":"$BA","current_count":0,"end_count":10})" << 403;
+        QTest::newRow("a sale into another account's business") << "other"
+                                                                << "nv-post-sales"
+                                                                << "[$SALE_B_IN_A]" << 403;
+        QTest::newRow("a sale under another account") << "other"
+                                                      << "nv-post-sales"
+                                                      << "[$SALE_A]" << 403;
+        QTest::newRow("a sale naming a user of another account") << "other"
+                                                                 << "nv-post-sales"
+                                                                 << "[$SALE_B_BY_A]" << 403;
+        QTest::newRow("staff adds a user") << "clerk"
+                                           << "nv-register-client"
+                                           << "$ADD_USER" << 403;
+        QTest::newRow("another owner adds a user to the account") << "other"
+                                                                  << "nv-register-client"
+                                                                  << "$ADD_USER" << 403;
+        QTest::newRow("no token adds a user") << ""
+                                              << "nv-register-client"
+                                              << "$ADD_USER" << 401;
+        QTest::newRow("staff edits another user") << "clerk"
+                                                  << "nv-user-edit"
+                                                  << "$EDIT_LEAVER" << 403;
+        QTest::newRow("staff makes itself Admin") << "clerk"
+                                                  << "nv-user-edit"
+                                                  << "$CLERK_ADMIN" << 403;
+        QTest::newRow("staff deletes a sale without the right") << "clerk"
+                                                                << "nv-sales-invoice-delete"
+                                                                << "[$SALE_A]" << 403;
         const QString customerOfC =
             R"({"auth":"$AUTH","client_id":"$C","business_id":"$BA","customer_id":"c-clerk-1","name":"Clerk Friend","contact_no":"7000000099"})";
-        QTest::newRow("staff adds a customer under its own id") << "clerk" << "nv-add-customer" << customerOfC << 200;
-        QTest::newRow("another owner names the staff of the account") << "other" << "nv-add-customer" << customerOfC << 403;
+        QTest::newRow("staff adds a customer under its own id") << "clerk"
+                                                                << "nv-add-customer" << customerOfC << 200;
+        QTest::newRow("another owner names the staff of the account") << "other"
+                                                                      << "nv-add-customer" << customerOfC << 403;
         QTest::newRow("another owner takes the numbering")
-            << "other" << "get-last-sales-invoice-no" << R"({"auth":"$AUTH","client_id":"$A","business_id":"$BA"})" << 403;
+            << "other"
+            << "get-last-sales-invoice-no"
+            << R"({"auth":"$AUTH","client_id":"$A","business_id":"$BA"})" << 403;
     }
     void accessByToken()
     {
@@ -181,12 +250,16 @@ private Q_SLOTS:
         body.replace("$SALE_B_IN_A", QString::fromStdString(json::dump(saleLine(kOwnerB, biz, kOwnerB, "S-B-IN-A"))));
         body.replace("$SALE_B_BY_A", QString::fromStdString(json::dump(saleLine(kOwnerB, kBusinessB, a, "S-B-BY-A"))));
         body.replace("$SALE_A", QString::fromStdString(json::dump(saleLine(a, biz, a, "S-A"))));
-        body.replace("$ADD_USER", QString::fromStdString(json::dump(registration("9000000099", a, "Admin", rightsOf(true)))));
-        body.replace("$EDIT_LEAVER", QString::fromStdString(json::dump(userEdit(kLeaver, "User", "active", rightsOf(false)))));
-        body.replace("$CLERK_ADMIN",
-                     QString::fromStdString(json::dump(userEdit(kClerk, "Admin", "active",
-                                                                rightsOf(true, {{"user_delete_sales_invoice", false}})))));
-        body.replace("$AUTH", QString::fromStdString(access())).replace("$C", kClerk)
+        body.replace(
+            "$ADD_USER", QString::fromStdString(json::dump(registration("9000000099", a, "Admin", rightsOf(true)))));
+        body.replace(
+            "$EDIT_LEAVER", QString::fromStdString(json::dump(userEdit(kLeaver, "User", "active", rightsOf(false)))));
+        body.replace(
+            "$CLERK_ADMIN",
+            QString::fromStdString(json::dump(
+                userEdit(kClerk, "Admin", "active", rightsOf(true, {{"user_delete_sales_invoice", false}})))));
+        body.replace("$AUTH", QString::fromStdString(access()))
+            .replace("$C", kClerk)
             .replace("$A", QString::fromStdString(a))
             .replace("$BA", QString::fromStdString(biz));
         body.replace("$BB", kBusinessB).replace("$B", kOwnerB);
@@ -209,16 +282,23 @@ private Q_SLOTS:
     // The owner signed in as Admin changes any user; a user changes its own name only.
     void whoMayEditUsers()
     {
-        QCOMPARE(post("nv-user-edit", userEdit(kClerk, "User", "active", rightsOf(true, {{"user_delete_sales_invoice", false}})),
-                      m_tokens["clerk"])
-                     .response(),
-                 std::string("success"));
-        QCOMPARE(post("nv-user-edit", userEdit(kLeaver, "Admin", "active", rightsOf(true)), m_tokens["owner"]).response(),
-                 std::string("success"));
+        QCOMPARE(
+            post(
+                "nv-user-edit",
+                userEdit(kClerk, "User", "active", rightsOf(true, {{"user_delete_sales_invoice", false}})),
+                m_tokens["clerk"])
+                .response(),
+            std::string("success"));
+        QCOMPARE(
+            post("nv-user-edit", userEdit(kLeaver, "Admin", "active", rightsOf(true)), m_tokens["owner"]).response(),
+            std::string("success"));
         // An Admin who is not the owner adds users but changes no one else.
-        const std::string leaver = signIn(kLeaver, std::string("pw-") + std::string(kLeaver).substr(6)).json.value(service::kSessionTokenKey, "");
-        QCOMPARE(post("nv-register-client", registration("9000000021", ownerA(), "User", rightsOf(false)), leaver).response(),
-                 std::string("success"));
+        const std::string leaver = signIn(kLeaver, std::string("pw-") + std::string(kLeaver).substr(6))
+                                       .json.value(service::kSessionTokenKey, "");
+        QCOMPARE(
+            post("nv-register-client", registration("9000000021", ownerA(), "User", rightsOf(false)), leaver)
+                .response(),
+            std::string("success"));
         QCOMPARE(post("nv-user-edit", userEdit("9000000021", "Admin", "active", rightsOf(true)), leaver).status, 403);
         QCOMPARE(service().db().users().find("9000000021")->role, std::string("User"));
     }
@@ -248,8 +328,10 @@ private Q_SLOTS:
         QCOMPARE(post("get-inventory-count", count, renewed).status, 401);
         QCOMPARE(post("get-inventory-count", count, second).status, 200);
         // A blocked user gets no token, and a wrong password none either.
-        QCOMPARE(signIn(kBlocked, std::string("pw-") + std::string(kBlocked).substr(6)).response(), std::string("blocked"));
-        QVERIFY(!signIn(kBlocked, std::string("pw-") + std::string(kBlocked).substr(6)).json.contains(service::kSessionTokenKey));
+        QCOMPARE(
+            signIn(kBlocked, std::string("pw-") + std::string(kBlocked).substr(6)).response(), std::string("blocked"));
+        QVERIFY(!signIn(kBlocked, std::string("pw-") + std::string(kBlocked).substr(6))
+                     .json.contains(service::kSessionTokenKey));
         QVERIFY(!signIn(ownerA(), password + "x").json.contains(service::kSessionTokenKey));
     }
 
@@ -259,8 +341,10 @@ private Q_SLOTS:
         service().log().clear();
         const auto answer = signIn(ownerA(), service().config().demoPassword, m_tokens["clerk"]);
         const std::string token = answer.json.value(service::kSessionTokenKey, "");
-        post("get-inventory-count", {{"auth", access()}, {"client_id", ownerA()}, {"business_id", service::kDemoBusinessId}},
-             token);
+        post(
+            "get-inventory-count",
+            {{"auth", access()}, {"client_id", ownerA()}, {"business_id", service::kDemoBusinessId}},
+            token);
         const auto entries = service().log().entries();
         QCOMPARE(entries.size(), size_t(2));
         for (const auto& entry : entries) {
@@ -274,19 +358,108 @@ private Q_SLOTS:
         QCOMPARE(service::storedText(*stored), std::string("0"));
     }
 
+    // Every route, with the second owner's token, naming the first account (or its business) in
+    // one key at a time: refused before it reads or writes a thing. The table is the route list,
+    // so a route added later is walked too; an open route must say why it names no account.
+    void everyRouteBindsEveryAccountKey()
+    {
+        // Open by design: nobody is signed in yet, or what they name is checked on its own.
+        static const std::map<std::string, const char*> open{
+            {"GET nv-get-user-auth/com.norvado.app", "the auth configuration, before any sign-in"},
+            {"GET nv-sms-gateway", "the SMS gateway stand-in"},
+            {"GET nv-echo", "a diagnostic that names nobody"},
+            {"POST nv-echo", "a diagnostic that names nobody"},
+            {"POST ping-test-10001", "the reachability test"},
+            {"POST nv-client-login", "sign-in: a mobile number and its password"},
+            {"POST nv-client-logout", "ends the bearer's own session"},
+            {"POST nv-user-validate", "registration, before the account exists"},
+            {"POST nv-register-client", "an owner's registration; a further user binds \"parent\" (row above)"},
+            {"POST nv-client-init-password-change", "the reset, by a mobile number and a limit per number"},
+            {"POST nv-client-reset-password", "the reset, by the token of an opened change"},
+            {"GET product_images/", "the image store, addressed by account and business"},
+        };
+        const std::string b = kOwnerB;
+        const std::string other = m_tokens["other"];
+        json::Json own{{"auth", access()}};
+        for (const service::AccountKey& key : service::accountKeys())
+            own[std::string(key.key)] = b;
+        own["business_id"] = kBusinessB;
+        std::vector<std::string> keys{"business_id"};
+        for (const service::AccountKey& key : service::accountKeys())
+            keys.emplace_back(key.key);
+
+        const auto stateOfA = [&] {
+            const auto records = service().db().scalar(
+                "SELECT COUNT(*) || '/' || COALESCE(SUM(LENGTH(body)), 0) FROM records WHERE account = ?", {ownerA()});
+            const auto shops = service().db().scalar(
+                "SELECT COUNT(*) || '/' || COALESCE(SUM(LENGTH(record)), 0) FROM businesses WHERE client_id = ?",
+                {ownerA()});
+            const auto users = service().db().scalar(
+                "SELECT COUNT(*) || '/' || GROUP_CONCAT(mobile || role || status) FROM users WHERE parent = ?",
+                {ownerA()});
+            return service::storedText(*records) + " " + service::storedText(*shops) + " "
+                + service::storedText(*users);
+        };
+        const std::string before = stateOfA();
+        int walked = 0;
+        for (const service::RouteInfo& route : service().routes().list()) {
+            const std::string name = route.method + " " + route.route;
+            if (route.access == service::Access::Open) {
+                QVERIFY2(
+                    open.contains(name),
+                    qPrintable(QString::fromStdString(name + " is open: say why, or make it an Account route")));
+                continue;
+            }
+            if (route.access == service::Access::Admin) {
+                auto client = test::serviceClient(service());
+                const httplib::Headers bearer{{"Authorization", "Bearer " + other}};
+                const auto answer = route.method == "GET"
+                    ? client->Get("/" + route.route, bearer)
+                    : client->Post("/" + route.route, bearer, json::dump(own), "application/json");
+                QVERIFY2(answer && answer->status == 403, name.c_str());
+                continue;
+            }
+            QVERIFY2(
+                route.method == "POST", qPrintable(QString::fromStdString(name + ": an Account route takes a body")));
+            // The body of the second account's own passes the account check.
+            const auto baseline = post(route.route, own, other);
+            QVERIFY2(baseline.status != 401 && baseline.status != 403, (name + ": " + baseline.body).c_str());
+            for (const std::string& key : keys) {
+                json::Json body = own;
+                body[key] = key == "business_id" ? std::string(service::kDemoBusinessId) : ownerA();
+                for (const json::Json& shape : {body, json::Json::array({body})}) {
+                    const auto answer = post(route.route, shape, other);
+                    QVERIFY2(
+                        answer.status == 403 && answer.response() == "forbidden",
+                        (name + " naming A in \"" + key + "\": " + std::to_string(answer.status) + " " + answer.body)
+                            .c_str());
+                    ++walked;
+                }
+            }
+        }
+        QVERIFY(walked > 300);
+        QCOMPARE(stateOfA(), before);
+    }
+
     // Without sessions the access string alone lets in, and nobody is handed a token.
     void sessionsOff()
     {
         test::LocalService plain({.trustedByClient = false, .sessions = false});
         const auto config = plain->config();
-        const auto answer = test::postTo(plain.service(), "nv-client-login",
-                                         json::Json{{"auth", config.accessString}, {"mobile", config.demoMobile},
-                                                    {"password", config.demoPassword}});
+        const auto answer = test::postTo(
+            plain.service(),
+            "nv-client-login",
+            json::Json{
+                {"auth", config.accessString}, {"mobile", config.demoMobile}, {"password", config.demoPassword}});
         QCOMPARE(answer.response(), std::string("success"));
         QVERIFY(!answer.json.contains(service::kSessionTokenKey));
-        const auto count = test::postTo(plain.service(), "get-inventory-count",
-                                        json::Json{{"auth", config.accessString}, {"client_id", config.demoMobile},
-                                                   {"business_id", service::kDemoBusinessId}});
+        const auto count = test::postTo(
+            plain.service(),
+            "get-inventory-count",
+            json::Json{
+                {"auth", config.accessString},
+                {"client_id", config.demoMobile},
+                {"business_id", service::kDemoBusinessId}});
         QCOMPARE(count.status, 200);
         QCOMPARE(count.response(), std::string("success"));
     }

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QStringList>
+#include <QTest>
 #include <QWidget>
 
 namespace nv::test {
@@ -56,6 +57,32 @@ protected:
 private:
     QStringList m_texts;
 };
+
+// The texts of the dialog on top of the window of `w`, joined by blanks; empty when none is up.
+inline QString topDialogText(QWidget* w)
+{
+    ModalOverlay* top = ModalOverlay::top(w);
+    if (!top || !top->panel())
+        return {};
+    QStringList parts;
+    for (QLabel* l : top->panel()->findChildren<QLabel*>())
+        if (!l->text().isEmpty())
+            parts << l->text();
+    return parts.join(QLatin1Char(' '));
+}
+
+// The rows of a test of a list answer that does not read, in columns "answer" and "place" (where
+// the dialog says it goes wrong): garbage, `wrongShape`, and the row `longRow`, whose answer
+// "$LONG" the test builds (a long list with one bad record, at `longPlace`).
+inline void addUnreadableListRows(const char* wrongShape, const char* longRow, const char* longPlace)
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("place");
+    const QString notRead = QStringLiteral("it is not in the form Norvado reads");
+    QTest::newRow("garbage") << QStringLiteral("<html>502 Bad Gateway</html>") << notRead;
+    QTest::newRow("wrong shape") << QString::fromUtf8(wrongShape) << notRead;
+    QTest::newRow(longRow) << QStringLiteral("$LONG") << QString::fromUtf8(longPlace);
+}
 
 // The file the share sheet on top of the window of `w` offers; empty when it is not on top.
 inline QString sharedFileName(QWidget* w)

@@ -23,6 +23,7 @@
 #include "support/wait_for.h"
 
 #include "service/lib/routes/routes.h"
+#include "service/lib/state_db.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -38,7 +39,7 @@ using nv::service::Fault;
 
 namespace {
 
-const char* const kOwner = "9000000001";   // the demo account of the local service
+const char* const kOwner = "9000000001";  // the demo account of the local service
 
 // The local service, a fresh store, and AppData holding the access string and gateway.
 struct Env {
@@ -68,6 +69,15 @@ struct Env {
         const auto entry = local->service().log().last(route);
         return entry ? nv::json::Json::parse(entry->body) : nv::json::Json();
     }
+    // The service holds a password change opened under this token, for this number; its log
+    // keeps the token as "***".
+    bool changeOpened(const QString& token, const std::string& mobile) const
+    {
+        const auto held =
+            local->service().db().scalar("SELECT mobile FROM password_tokens WHERE token = ?", {token.toStdString()});
+        return held && service::storedText(*held) == mobile
+            && lastBody("nv-client-init-password-change")["token"] == "***";
+    }
     std::vector<std::string> lastKeys(const char* route) const
     {
         std::vector<std::string> keys;
@@ -93,7 +103,8 @@ struct Env {
     size_t smsCount() const { return service::sentSms(local->service().db()).size(); }
 
     // The demo owner signed in as "Admin".
-    static void signInOwner(const QString& role = QStringLiteral("Admin"), const QString& userId = QLatin1String(kOwner))
+    static void
+    signInOwner(const QString& role = QStringLiteral("Admin"), const QString& userId = QLatin1String(kOwner))
     {
         AppData& d = appData();
         d.globalUserId = userId;
@@ -184,15 +195,18 @@ private Q_SLOTS:
         f.screen->resendButton()->click();
         QTRY_COMPARE(env.smsCount(), size_t(1));
         QTRY_VERIFY(!f.screen->isLoading());
-        QCOMPARE(env.lastSms(), QStringLiteral("Dear ASHA RAO, OTP:4821 for Norvado new user registration. Please use this "
-                                               "otp number to get verified your mobile number. Regards. Team Norvado by "
-                                               "Norvado."));
+        QCOMPARE(
+            env.lastSms(),
+            QStringLiteral("Dear ASHA RAO, OTP:4821 for Norvado new user registration. Please use this "
+                           "otp number to get verified your mobile number. Regards. Team Norvado by "
+                           "Norvado."));
         QVERIFY(f.screen->resendShown());
 
         enterCode(f.screen, QStringLiteral("4827"));
         QVERIFY(f.screen->errorShown());
-        QCOMPARE(f.screen->prompt(),
-                 QStringLiteral("You have entered wrong OTP! please verify your otp code and try again."));
+        QCOMPARE(
+            f.screen->prompt(),
+            QStringLiteral("You have entered wrong OTP! please verify your otp code and try again."));
         QCOMPARE(f.screen->promptLabel()->palette().color(QPalette::WindowText), QColor(0xFFD32F2Fu));
         f.screen->keyButton(1)->click();
         QCOMPARE(f.screen->entry().entered(), QStringLiteral("4827"));
@@ -220,8 +234,9 @@ private Q_SLOTS:
         panel->buttons().front()->click();
         QTRY_COMPARE(env.smsCount(), size_t(1));
         QVERIFY(env.lastSms().startsWith(QStringLiteral("Dear user, OTP:1234 for Norvado")));
-        QCOMPARE(QString::fromStdString(service::smsValue(service::sentSms(env.local->service().db()).back(), "to")),
-                 QStringLiteral("9811111111"));
+        QCOMPARE(
+            QString::fromStdString(service::smsValue(service::sentSms(env.local->service().db()).back(), "to")),
+            QStringLiteral("9811111111"));
     }
 
     // Sign-up against the local service: validation, the SMS, the code, the posting, the new
@@ -245,7 +260,8 @@ private Q_SLOTS:
 
         QTRY_VERIFY(topAs<OtpScreen>(f) != nullptr);
         auto* otp = topAs<OtpScreen>(f);
-        QCOMPARE(env.lastKeys("nv-user-validate"), (std::vector<std::string>{"auth", "mobile", "email", "referral_code"}));
+        QCOMPARE(
+            env.lastKeys("nv-user-validate"), (std::vector<std::string>{"auth", "mobile", "email", "referral_code"}));
         QVERIFY(env.lastSms().startsWith(QStringLiteral("Dear Ravi Kumar, OTP:")));
         const QString code = env.lastCode();
         QCOMPARE(code, QString::number(*f.screen->code()));
@@ -254,7 +270,7 @@ private Q_SLOTS:
         QTRY_VERIFY(topAs<AddFirstShop>(f) != nullptr);
         QCOMPARE(env.count("nv-register-client"), size_t(1));
         const auto body = env.lastBody("nv-register-client");
-        QVERIFY(body["password"] == "***");   // the log keeps no password
+        QVERIFY(body["password"] == "***");  // the log keeps no password
         QVERIFY((body["name"]) == ("RAVI KUMAR"));
         QVERIFY((body["parent"]) == ("9876543210"));
         QVERIFY((body["role"]) == ("Admin"));
@@ -283,8 +299,8 @@ private Q_SLOTS:
         QCOMPARE(env.count("nv-register-client"), size_t(1));
 
         // The new account signs in.
-        nv::json::Json login = {{"auth", appData().globalAuth.toStdString()}, {"mobile", "9876543210"},
-                                {"password", "s3cret!"}};
+        nv::json::Json login = {
+            {"auth", appData().globalAuth.toStdString()}, {"mobile", "9876543210"}, {"password", "s3cret!"}};
         const auto answer = test::waitFor(CallApi().postData(login, QStringLiteral("nv-client-login")));
         QVERIFY(answer);
         QCOMPARE(answer->status, 200);
@@ -331,8 +347,9 @@ private Q_SLOTS:
         f.screen->verifyButton()->click();
         QTRY_VERIFY(topAs<PasswordResetOtp>(f) != nullptr);
         QCOMPARE(env.lastKeys("nv-client-init-password-change"), (std::vector<std::string>{"auth", "token", "mobile"}));
-        QCOMPARE(QString::fromStdString(env.lastBody("nv-client-init-password-change")["token"].get<std::string>()),
-                 f.screen->token());
+        // The screen is gone once the password is changed; its token is needed after.
+        const QString usedToken = f.screen->token();
+        QVERIFY(env.changeOpened(usedToken, kOwner));
         QVERIFY(env.lastSms().startsWith(QStringLiteral("Dear user, OTP:")));
         enterCode(topAs<PasswordResetOtp>(f), env.lastCode());
         QTRY_VERIFY(topAs<ResetPasswordForm>(f) != nullptr);
@@ -351,9 +368,11 @@ private Q_SLOTS:
         QTRY_COMPARE(f.nav->depth(), 1);
 
         // The same token a second time is refused.
-        nv::json::Json again = {{"auth", appData().globalAuth.toStdString()},
-                                {"token", env.lastBody("nv-client-init-password-change")["token"]},
-                                {"mobile", kOwner}, {"password", "other12"}};
+        nv::json::Json again = {
+            {"auth", appData().globalAuth.toStdString()},
+            {"token", usedToken.toStdString()},
+            {"mobile", kOwner},
+            {"password", "other12"}};
         const auto answer = test::waitFor(CallApi().postData(again, QStringLiteral("nv-client-reset-password")));
         QVERIFY((nv::json::Json::parse(answer->body.toStdString())["response"]) == ("expired"));
         QVERIFY(env.local->service().db().checkPassword(kOwner, "newpass"));
@@ -365,8 +384,9 @@ private Q_SLOTS:
         g.screen->verifyButton()->click();
         QTRY_VERIFY(topAs<RegisterForm>(g) != nullptr);
         QCOMPARE(topAs<RegisterForm>(g)->mobileField()->text(), QStringLiteral("9555555555"));
-        QCOMPARE(topAs<RegisterForm>(g)->messageLabel()->text(),
-                 QStringLiteral("No user found. Create a new account by entering your name and email address."));
+        QCOMPARE(
+            topAs<RegisterForm>(g)->messageLabel()->text(),
+            QStringLiteral("No user found. Create a new account by entering your name and email address."));
     }
 
     // The owner as Admin: both rows editable, the add button; a staff user sees only his own row.
@@ -381,10 +401,12 @@ private Q_SLOTS:
             QTRY_COMPARE(f.screen->rows().size(), 2);
             QVERIFY(f.screen->addUserButton());
             QVERIFY(f.screen->editArrows()[0] && f.screen->editArrows()[1]);
-            QCOMPARE(f.screen->rows()[1]->findChild<QLabel*>(QStringLiteral("roleStatus"))->text(),
-                     QStringLiteral("Role: User    Status: ACTIVE"));
-            QCOMPARE(f.screen->rows()[0]->findChild<QLabel*>(QStringLiteral("avatar"))->accessibleName(),
-                     QStringLiteral("admin"));
+            QCOMPARE(
+                f.screen->rows()[1]->findChild<QLabel*>(QStringLiteral("roleStatus"))->text(),
+                QStringLiteral("Role: User    Status: ACTIVE"));
+            QCOMPARE(
+                f.screen->rows()[0]->findChild<QLabel*>(QStringLiteral("avatar"))->accessibleName(),
+                QStringLiteral("admin"));
             f.screen->editArrows()[1]->click();
             QTRY_VERIFY(topAs<EditUser>(f) != nullptr);
         }
@@ -420,8 +442,8 @@ private Q_SLOTS:
         sales[0].productId = QStringLiteral("p1");
         sales[0].invoiceNo = QStringLiteral("0");
         sales[0].itemQty = 1;
-        QVERIFY(localStorage().setString("last_offline_sales",
-                                         QString::fromStdString(json::dump(OfflineSalesModel::encodeToJson(sales)))));
+        QVERIFY(localStorage().setString(
+            "last_offline_sales", QString::fromStdString(json::dump(OfflineSalesModel::encodeToJson(sales)))));
         QVERIFY(localStorage().setString("printer_name", QStringLiteral("Counter")));
         if (!serviceTakesIt)
             env.local->service().faults().set("nv-post-sales", Fault::answering(500));
@@ -461,14 +483,14 @@ private Q_SLOTS:
         QCOMPARE(f.screen->mobileField()->text(), QStringLiteral("0"));
         type(f.screen->mobileField(), QStringLiteral("9833333333"));
         type(f.screen->nameField(), QStringLiteral("meena iyer"));
-        QCOMPARE(f.screen->displayNameField()->text(), QStringLiteral("Meena Iyer"));   // copied whole
+        QCOMPARE(f.screen->displayNameField()->text(), QStringLiteral("Meena Iyer"));  // copied whole
         type(f.screen->addressField(), QStringLiteral("main street"));
         type(f.screen->emailField(), QStringLiteral("meena@shop.invalid"));
         type(f.screen->passwordField(), QStringLiteral("meena12"));
         f.screen->roleRow()->radio(1)->click();
         f.screen->sendButton()->click();
         QTest::qWait(50);
-        QCOMPARE(env.count("nv-user-validate"), size_t(0));   // no status chosen
+        QCOMPARE(env.count("nv-user-validate"), size_t(0));  // no status chosen
         f.screen->statusRow()->radio(1)->click();
         f.screen->sendButton()->click();
         QTRY_VERIFY(topAs<AddUserOtpScreen>(f) != nullptr);
@@ -482,15 +504,15 @@ private Q_SLOTS:
         const RightValues sent = UserRights::consistent(UserRights::newUser());
         for (std::size_t i = 0; i < kUserRightCount; ++i)
             QCOMPARE(user->rights[i], sent[i]);
-        QVERIFY(user->rights[3]);    // export stock
-        QVERIFY(!user->rights[11]);  // add customer
+        QVERIFY(user->rights[3]);                        // export stock
+        QVERIFY(!user->rights[11]);                      // add customer
         QVERIFY(!user->rights[8] && !user->rights[10]);  // return and delete hang on the sales report
     }
 
     void editRights_data()
     {
-        QTest::addColumn<QList<int>>("switched");   // checkboxes clicked in turn, from all on
-        QTest::addColumn<QList<int>>("off");        // the rights off afterwards
+        QTest::addColumn<QList<int>>("switched");  // checkboxes clicked in turn, from all on
+        QTest::addColumn<QList<int>>("off");       // the rights off afterwards
         QTest::newRow("Edit Product") << QList<int>{1} << QList<int>{1, 2};
         QTest::newRow("Delete product") << QList<int>{2} << QList<int>{2};
         QTest::newRow("Report sales invoices") << QList<int>{7} << QList<int>{7, 8, 10};
@@ -508,7 +530,7 @@ private Q_SLOTS:
         Env::signInOwner();
         appData().globalAuth = QStringLiteral("a");
         test::ScreenFixture<EditUser> f(new EditUser(editMapOf("9822222222"), [] {}));
-        QVERIFY(!f.screen->rightBox(3));   // export stock has no checkbox
+        QVERIFY(!f.screen->rightBox(3));  // export stock has no checkbox
         for (const int index : switched)
             f.screen->rightBox(std::size_t(index))->click();
         const nv::json::Json body = f.screen->updateBody();
@@ -536,8 +558,12 @@ private Q_SLOTS:
         QTest::newRow("owner as Admin, staff record") << "Admin" << kOwner << "9822222222" << true << true << true;
         QTest::newRow("owner as Admin, own record") << "Admin" << kOwner << kOwner << true << true << false;
         QTest::newRow("owner as User") << "User" << kOwner << "9822222222" << true << false << true;
-        QTest::newRow("staff Admin, own record") << "Admin" << "9822222222" << "9822222222" << false << false << true;
-        QTest::newRow("staff User, own record") << "User" << "9822222222" << "9822222222" << false << false << true;
+        QTest::newRow("staff Admin, own record") << "Admin"
+                                                 << "9822222222"
+                                                 << "9822222222" << false << false << true;
+        QTest::newRow("staff User, own record") << "User"
+                                                << "9822222222"
+                                                << "9822222222" << false << false << true;
     }
     void whoSeesRolesAndRights()
     {
@@ -555,7 +581,7 @@ private Q_SLOTS:
             f.screen->moreOptionsButton()->click();
         QCOMPARE(f.screen->optionsBlock()->isVisible(), shown);
         QCOMPARE(f.screen->rightBox(0)->isEnabled(), boxesEnabled);
-        QVERIFY(f.screen->roleRow()->radio(2)->isChecked());   // "ADMIN" matched without case
+        QVERIFY(f.screen->roleRow()->radio(2)->isChecked());  // "ADMIN" matched without case
         QVERIFY(f.screen->roleRow()->isEnabled());
         QVERIFY((f.screen->updateBody()["role"]) == ("Admin"));
     }
@@ -592,15 +618,14 @@ private Q_SLOTS:
         env.local->service().db().users().update(active);
         h.screen->resetPasswordButton()->click();
         QTRY_VERIFY(topAs<UserResetPassword>(h) != nullptr);
-        QCOMPARE(QString::fromStdString(env.lastBody("nv-client-init-password-change")["token"].get<std::string>()),
-                 h.screen->token());
+        QVERIFY(env.changeOpened(h.screen->token(), "9822222222"));
         auto* form = topAs<UserResetPassword>(h);
         type(form->passwordField(), QStringLiteral("staff99"));
         type(form->confirmField(), QStringLiteral("staff99"));
         form->resetButton()->click();
         QTRY_VERIFY(topAs<EditUser>(h) != nullptr);
         QVERIFY(env.local->service().db().checkPassword("9822222222", "staff99"));
-        QVERIFY(!localStorage().getString(QStringLiteral("password")));   // another user's password is not kept
+        QVERIFY(!localStorage().getString(QStringLiteral("password")));  // another user's password is not kept
     }
 
     // Every screen that waits for the service, left while it waits: nothing of the answer is
@@ -608,8 +633,16 @@ private Q_SLOTS:
     void leftWhileWaiting_data()
     {
         QTest::addColumn<QString>("screen");
-        for (const char* name : {"RegisterForm", "OtpScreen", "PasswordResetForm", "ResetPasswordForm", "UserList",
-                                 "AddNewUser", "EditUser", "UserResetPassword", "AddUserOtpScreen"})
+        for (const char* name :
+             {"RegisterForm",
+              "OtpScreen",
+              "PasswordResetForm",
+              "ResetPasswordForm",
+              "UserList",
+              "AddNewUser",
+              "EditUser",
+              "UserResetPassword",
+              "AddUserOtpScreen"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void leftWhileWaiting()
@@ -618,11 +651,17 @@ private Q_SLOTS:
         Env env;
         env.addStaff("9822222222");
         Env::signInOwner();
-        for (const char* route : {"nv-user-validate", "nv-register-client", "nv-client-init-password-change",
-                                  "nv-client-reset-password", "nv-get-users", "nv-user-edit", "nv-sms-gateway"})
+        for (const char* route :
+             {"nv-user-validate",
+              "nv-register-client",
+              "nv-client-init-password-change",
+              "nv-client-reset-password",
+              "nv-get-users",
+              "nv-user-edit",
+              "nv-sms-gateway"})
             env.local->service().faults().set(route, Fault::delayed(60s));
-        const nv::json::Json resetMap = {{"auth", "a"}, {"token", "0123456789abcdef0123456789abcdef"},
-                                         {"mobile", kOwner}, {"otp", "1234"}};
+        const nv::json::Json resetMap = {
+            {"auth", "a"}, {"token", "0123456789abcdef0123456789abcdef"}, {"mobile", kOwner}, {"otp", "1234"}};
         const auto fill = [](NewPasswordForm* form) {
             type(form->passwordField(), QStringLiteral("abcdef"));
             type(form->confirmField(), QStringLiteral("abcdef"));

@@ -12,6 +12,7 @@
 #include "support/fresh_store.h"
 #include "support/local_service.h"
 #include "support/screen_fixture.h"
+#include "support/window_texts.h"
 #include "support/signed_in_store.h"
 #include "user_screens/register_form.h"
 
@@ -94,14 +95,24 @@ private Q_SLOTS:
 
     void answers_data()
     {
-        QTest::addColumn<QString>("mobile");   // $DEMO: the demo account
+        QTest::addColumn<QString>("mobile");  // $DEMO: the demo account
         QTest::addColumn<QString>("password");
-        QTest::addColumn<QString>("status");   // the clerk's
-        QTest::addColumn<QString>("ends");     // what is shown at the end
-        QTest::newRow("success") << "$DEMO" << "$DEMO" << "active" << "main frame";
-        QTest::newRow("blocked") << kClerk << kClerkPassword << "blocked" << "UNAUTHORIZED";
-        QTest::newRow("login failed") << "$DEMO" << "wrong-password" << "active" << "login failed";
-        QTest::newRow("not_registered") << "9399999999" << "some-pass" << "active" << "register";
+        QTest::addColumn<QString>("status");  // the clerk's
+        QTest::addColumn<QString>("ends");    // what is shown at the end
+        QTest::newRow("success") << "$DEMO"
+                                 << "$DEMO"
+                                 << "active"
+                                 << "main frame";
+        QTest::newRow("blocked") << kClerk << kClerkPassword << "blocked"
+                                 << "UNAUTHORIZED";
+        QTest::newRow("login failed") << "$DEMO"
+                                      << "wrong-password"
+                                      << "active"
+                                      << "login failed";
+        QTest::newRow("not_registered") << "9399999999"
+                                        << "some-pass"
+                                        << "active"
+                                        << "register";
     }
     void answers()
     {
@@ -141,9 +152,10 @@ private Q_SLOTS:
             auto* form = qobject_cast<RegisterForm*>(w.nav->currentPage());
             QCOMPARE(form->mobile(), mobile);
             QVERIFY(form->hasPassword());
-            QCOMPARE(form->message(),
-                     QStringLiteral("No user found. Create a new account by entering your name and email address."));
-            QVERIFY(w.screen);   // it stays beneath
+            QCOMPARE(
+                form->message(),
+                QStringLiteral("No user found. Create a new account by entering your name and email address."));
+            QVERIFY(w.screen);  // it stays beneath
             return;
         }
         QVERIFY(QTest::qWaitFor([&] { return w.dialog() != nullptr; }, 2000));
@@ -178,16 +190,18 @@ private Q_SLOTS:
     void blockedAccountIsSignedOut()
     {
         putClerk("blocked");
-        QVERIFY(localStorage().setAll({{"printer_printer_type", QStringLiteral("usb")},
-                                       {"business_name", QStringLiteral("Old")},
-                                       {"auth", QStringLiteral("old-access")}}));
+        QVERIFY(localStorage().setAll(
+            {{"printer_printer_type", QStringLiteral("usb")},
+             {"business_name", QStringLiteral("Old")},
+             {"auth", QStringLiteral("old-access")}}));
         appData().globalBusinessName = QStringLiteral("Old");
         LoginWindow w;
         w.signIn(kClerk, kClerkPassword);
         QVERIFY(QTest::qWaitFor([&] { return w.screen && w.screen->blockedDialog(); }, 5000));
         DialogPanel* dialog = w.screen->blockedDialog();
-        QCOMPARE(dialog->messageLabel()->text(),
-                 QStringLiteral("Your account has been blocked. Please contact the account owner."));
+        QCOMPARE(
+            dialog->messageLabel()->text(),
+            QStringLiteral("Your account has been blocked. Please contact the account owner."));
         dialog->buttons().first()->click();
         QVERIFY(QTest::qWaitFor([&] { return qobject_cast<SplashScreen*>(w.nav->currentPage()); }, 2000));
         QCOMPARE(w.nav->depth(), 1);
@@ -204,9 +218,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("mobileError");
         QTest::addColumn<QString>("passwordError");
-        QTest::newRow("9-character mobile") << "900000000" << "secret-1" << "Please enter your valid mobile number" << "";
-        QTest::newRow("5-character password") << "9000000001" << "abcde" << "" << "Please enter your password";
-        QTest::newRow("both empty") << "" << "" << "Please enter your valid mobile number" << "Please enter your password";
+        QTest::newRow("9-character mobile") << "900000000"
+                                            << "secret-1"
+                                            << "Please enter your valid mobile number"
+                                            << "";
+        QTest::newRow("5-character password") << "9000000001"
+                                              << "abcde"
+                                              << ""
+                                              << "Please enter your password";
+        QTest::newRow("both empty") << ""
+                                    << ""
+                                    << "Please enter your valid mobile number"
+                                    << "Please enter your password";
     }
     void fieldChecks()
     {
@@ -265,6 +288,55 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return qobject_cast<MainScreen*>(w.nav->currentPage()); }, 5000));
         QCOMPARE(svc().log().count("nv-client-login"), size_t(1));
         QCOMPARE(svc().log().count("get-business-id"), size_t(2));
+    }
+
+    // A sign-in answer, or a business lookup, that does not read is not a lost connection: it is
+    // said as such, where it went wrong, nothing is kept, and Retry asks again.
+    void unreadableAnswersAreSaid_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("said");
+        const QString login = QStringLiteral("nv-client-login");
+        const QString lookup = QStringLiteral("get-business-id");
+        QTest::newRow("sign-in: garbage") << login << "<html>Bad gateway</html>"
+                                          << "sign-in answer";
+        QTest::newRow("sign-in: a list") << login << "[1,2]"
+                                         << "sign-in answer";
+        QTest::newRow("sign-in: a role that is no text") << login << R"({"response":"success","message":"ok","role":5})"
+                                                         << R"(key "role")";
+        QTest::newRow("business: garbage") << lookup << "not json"
+                                           << "business details";
+        QTest::newRow("business: a name that is no text")
+            << lookup
+            << R"({"response":"success","message":"ok","business_id":"B1","business_country_code":"IN","business_name":[]})"
+            << R"(key "business_name")";
+    }
+    void unreadableAnswersAreSaid()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, answer);
+        QFETCH(QString, said);
+        svc().faults().set(route.toStdString(), Fault::rawBody(answer.toStdString()));
+        LoginWindow w;
+        w.signIn(demoMobile(), demoPassword());
+        QVERIFY(QTest::qWaitFor([&] { return qobject_cast<NetworkDialog*>(w.dialog()); }, 5000));
+        QCOMPARE(w.dialog()->objectName(), QStringLiteral("UnreadableAnswerDialog"));
+        const QString text = test::topDialogText(&w.root);
+        QVERIFY2(
+            text.contains("COULD NOT BE READ") && text.contains(said) && !text.contains("NO INTERNET"),
+            qPrintable(text));
+        QVERIFY(!w.screen->isBusy());
+        QVERIFY(!appData().globalIsLoading);
+        if (route == QLatin1String("nv-client-login"))
+            QVERIFY(!localStorage().containsKey("username"));
+        QVERIFY(!localStorage().containsKey("business_id"));
+        QCOMPARE(w.nav->currentPage(), static_cast<QWidget*>(w.screen));
+        const size_t asked = svc().log().count(route.toStdString());
+        svc().clearFaults();
+        qobject_cast<NetworkDialog*>(w.dialog())->actionButton()->click();
+        QVERIFY(QTest::qWaitFor([&] { return qobject_cast<MainScreen*>(w.nav->currentPage()); }, 5000));
+        QCOMPARE(svc().log().count(route.toStdString()), asked + 1);
     }
 
     void goneWhileItWaitsDoesNothing_data() { test::addLeaveRows(); }

@@ -33,7 +33,8 @@ bool isAdmin()
 
 QString basketNotice()
 {
-    return L10n::pick(QStringLiteral("PLEASE CLEAR THE ITEM(S) FROM THE BASKET"), QStringLiteral("يرجى تفريغ العناصر من السلة."));
+    return L10n::pick(
+        QStringLiteral("PLEASE CLEAR THE ITEM(S) FROM THE BASKET"), QStringLiteral("يرجى تفريغ العناصر من السلة."));
 }
 
 }  // namespace
@@ -90,32 +91,25 @@ QCoro::Task<> CessList::_getCess()
     Mounted mounted(this);
     m_loading.setLoading({&isBusy});
     std::optional<ApiResponse> answer;
-    bool lost = false;
     try {
         answer = co_await CallApi().postData(CessRules::listBody(), QStringLiteral("get-cess"));
-    } catch (const std::exception&) {
-        lost = true;
-    }
+    } catch (const std::exception&) {}
     if (!mounted)
         co_return;
-    QList<CessListModel> list;
-    bool ok = !lost && answer && answer->status == 200;
-    if (ok) {
-        _setLoadingFalse();
-        ok = models::tryReadList(answer->body, list);
-    }
-    if (!ok) {
-        _setLoadingFalse();
+    _setLoadingFalse();
+    ListAnswer<CessListModel> list = readListAnswer<CessListModel>(answer, partlyReadRuleFor(u"get-cess"));
+    if (!list) {
         QPointer<CessList> self = this;
-        globalNoConnectivity(this, [self] {
-            if (self)
-                self->_getCess();
-        });
+        tellListStatus(
+            this, list, L10n::pick(QStringLiteral("cess list"), QStringLiteral("قائمة الضرائب الإضافية")), [self] {
+                if (self)
+                    self->_getCess();
+            });
         co_return;
     }
     AppData& data = appData();
-    data.globalCessRate = CessListModel::businessRate(list);
-    data.globalCessList = std::move(list);
+    data.globalCessRate = CessListModel::businessRate(list.records);
+    data.globalCessList = std::move(list.records);
     localStorage().setString(QStringLiteral("cesses"), QString::fromUtf8(answer->body));
     rebuild();
 }
@@ -130,7 +124,7 @@ QCoro::Task<> CessList::_initRemove(int position, QString name)
     ConfirmDialogOptions options;
     options.title = L10n::pick(QStringLiteral("DELETE CESS"), QStringLiteral("حذف الضريبة"));
     options.message = L10n::pick(QStringLiteral("Do you really want to delete"), QStringLiteral("هل ترغب حقًا في حذف"))
-                      + QLatin1Char(' ') + name + QLatin1Char('?');
+        + QLatin1Char(' ') + name + QLatin1Char('?');
     const std::optional<ConfirmAction> answer = co_await confirmDialog(this, options);
     if (!mounted || answer != ConfirmAction::YES)
         co_return;
@@ -165,10 +159,13 @@ QCoro::Task<> CessList::_removeItem(QString cessId, QString name)
     QPointer<CessList> self = this;
     NetworkDialogOptions options;
     options.buttonText = QStringLiteral("RETRY");
-    noConnectivity(this, [self, cessId, name] {
-        if (self)
-            self->_removeItem(cessId, name);
-    }, options);
+    noConnectivity(
+        this,
+        [self, cessId, name] {
+            if (self)
+                self->_removeItem(cessId, name);
+        },
+        options);
 }
 
 QWidget* CessList::makeRow(int position, const CessListModel& cess)
@@ -192,9 +189,10 @@ QWidget* CessList::makeRow(int position, const CessListModel& cess)
     f.setBold(true);
     name->setFont(f);
     texts->addWidget(alignedToLayout(name));
-    auto* rate = new QLabel(L10n::pick(QStringLiteral("Cess Rate:"), QStringLiteral("نسبة الضريبة:")) + QLatin1Char(' ')
-                                + CessRules::shortest(cess.cessRate),
-                            row);
+    auto* rate = new QLabel(
+        L10n::pick(QStringLiteral("Cess Rate:"), QStringLiteral("نسبة الضريبة:")) + QLatin1Char(' ')
+            + CessRules::shortest(cess.cessRate),
+        row);
     rate->setObjectName(QStringLiteral("rate"));
     texts->addWidget(alignedToLayout(rate));
     line->addLayout(texts, 1);
@@ -204,7 +202,9 @@ QWidget* CessList::makeRow(int position, const CessListModel& cess)
         remove->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
         remove->setAutoRaise(true);
         remove->setToolTip(L10n::pick(QStringLiteral("DELETE CESS"), QStringLiteral("حذف الضريبة")));
-        connect(remove, &QToolButton::clicked, this, [this, position, name = cess.cessName] { _initRemove(position, name); });
+        connect(remove, &QToolButton::clicked, this, [this, position, name = cess.cessName] {
+            _initRemove(position, name);
+        });
         line->addWidget(remove);
         line->addWidget(forwardArrow(row, [this, cess] {
             QPointer<CessList> self = this;

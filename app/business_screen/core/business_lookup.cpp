@@ -6,6 +6,7 @@
 #include "shell/global/app_data.h"
 #include "shell/global/shared_preferences_helper.h"
 #include "shell/global/stored_value.h"
+#include "shell/l10n/app_localizations.h"
 
 #include "platform/json/json_reader.h"
 
@@ -50,7 +51,8 @@ BusinessExtras BusinessExtras::fromAnswer(const simdjson::dom::object& answer)
     extras.selectedGstState = textOrNull(answer, "selected_gst_state");
     extras.selectedGstScheme = textOrNull(answer, "selected_gst_scheme");
     std::string_view flag;
-    extras.activeSmsEwayBill = answer["active_sms_eway_bill"].get_string().get(flag) == simdjson::SUCCESS && flag == "true";
+    extras.activeSmsEwayBill =
+        answer["active_sms_eway_bill"].get_string().get(flag) == simdjson::SUCCESS && flag == "true";
     simdjson::dom::element limit;
     if (answer["eway_bill_threshold_limit"].get(limit) == simdjson::SUCCESS) {
         std::string_view text;
@@ -106,12 +108,18 @@ QList<std::pair<QString, PreferenceValue>> BusinessExtras::storeEntries() const
 bool restoreStoredBusiness(const QStringList& keys)
 {
     const auto& store = localStorage();
-    const bool stored = std::any_of(keys.begin(), keys.end(), [&](const QString& key) { return store.containsKey(key); });
+    const bool stored =
+        std::any_of(keys.begin(), keys.end(), [&](const QString& key) { return store.containsKey(key); });
     if (!stored)
         return false;
     BusinessProfile::fromStore(store).applyTo(appData());
     BusinessExtras::fromStore(store).applyTo(appData());
     return true;
+}
+
+QString businessLookupAnswerName()
+{
+    return L10n::pick(QStringLiteral("business details"), QStringLiteral("بيانات النشاط التجاري"));
 }
 
 nv::json::Json businessLookupBody()
@@ -153,6 +161,14 @@ QCoro::Task<BusinessLookupResult> lookUpBusiness(std::optional<std::chrono::mill
         profile.applyTo(appData());
         extras.applyTo(appData());
         result.outcome = BusinessLookupOutcome::Found;
+    } catch (const AnswerFormatException& error) {
+        result.outcome = BusinessLookupOutcome::Unreadable;
+        result.problem = error.toString();
+        result.error = json::ReadError(error.message().toStdString());
+    } catch (const json::ReadError& error) {
+        result.outcome = BusinessLookupOutcome::Unreadable;
+        result.problem = QString::fromUtf8(error.what());
+        result.error = error;
     } catch (const AppException& error) {
         result.outcome = BusinessLookupOutcome::Failed;
         result.problem = error.toString();

@@ -3,6 +3,8 @@
 #include "business_screen/core/business_profile.h"
 #include "shell/api/api_conventions.h"
 
+#include "platform/json/read_error.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -34,18 +36,23 @@ struct BusinessExtras {
 bool restoreStoredBusiness(const QStringList& keys);
 
 enum class BusinessLookupOutcome {
-    Found,      // the account's one business, now in AppData and the store
-    NotExists,  // the account has no business yet
-    ManyShops,  // it has several: the user picks one
-    Other,      // another "response" (kept in `answer`); nothing changed
-    Failed,     // no answer, a time-out, a status other than 200, an unreadable answer
+    Found,       // the account's one business, now in AppData and the store
+    NotExists,   // the account has no business yet
+    ManyShops,   // it has several: the user picks one
+    Other,       // another "response" (kept in `answer`); nothing changed
+    Failed,      // no answer, a time-out, a status other than 200, a store that took nothing
+    Unreadable,  // status 200 and an answer that does not read (`error` says where); nothing changed
 };
 
 struct BusinessLookupResult {
     BusinessLookupOutcome outcome = BusinessLookupOutcome::Failed;
     ActionAnswer answer;
-    QString problem;  // why it failed, for a developer's log; never shown
+    QString problem;                       // why it failed, for a developer's log; never shown
+    std::optional<json::ReadError> error;  // Unreadable
 };
+
+// What the user is told could not be read when the lookup's answer does not read.
+QString businessLookupAnswerName();
 
 // The body of "get-business-id": "auth", "parent_id" (the account's client id).
 nv::json::Json businessLookupBody();

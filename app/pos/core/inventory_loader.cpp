@@ -2,9 +2,9 @@
 
 #include "models/basket_list_model.h"
 #include "models/inventory_list_model.h"
-#include "models/product_catalog.h"
 #include "models/product_category_model.h"
 #include "models/purchase_model.h"
+#include "models/record_table.h"
 
 #include "shell/api/api_conventions.h"
 #include "shell/api/call_api.h"
@@ -12,7 +12,10 @@
 #include "shell/global/app_data.h"
 #include "shell/global/shared_preferences_helper.h"
 
+#include "platform/timing/background_work.h"
+
 #include <QCoroSignal>
+#include <QDeadlineTimer>
 #include <QObject>
 
 #if defined(__GLIBC__)
@@ -23,6 +26,8 @@ namespace nv::inventory_loader {
 
 namespace {
 
+const QString kSavedKey = QStringLiteral("inventory");
+
 std::optional<QByteArray> storedBytes(const QString& key)
 {
     try {
@@ -30,6 +35,19 @@ std::optional<QByteArray> storedBytes(const QString& key)
     } catch (const PreferenceTypeError&) {
         return std::nullopt;
     }
+}
+
+qint64 steadyNowMs()
+{
+    return QDeadlineTimer::current(Qt::PreciseTimer).deadline();
+}
+
+// What a list that was replaced held goes back to the system.
+void giveMemoryBack()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 // The basket's units come off fresh stock figures, and the products show them as picked; the
@@ -63,15 +81,12 @@ struct Asker {
     bool stillHere() const { return !businessId.isEmpty() && now() == *this; }
 };
 
-// From this many items on, the memory of a list that was replaced goes back to the system.
-constexpr qsizetype kLargeList = 10000;
-
 // Tells those who wait that the item list on its way came or not. It lives as long as the
 // program: its signals resume the waiters later, from the event loop.
 class ListRequests : public QObject {
     Q_OBJECT
 Q_SIGNALS:
-    void finished(bool loaded);
+    void finished();
 };
 
 ListRequests& listRequests()
@@ -87,87 +102,241 @@ std::optional<Asker>& running()
     return asker;
 }
 
-}  // namespace
+// The one read of the saved list at this start: whether it runs, and how it ended.
+class SavedRead : public QObject {
+    Q_OBJECT
+public:
+    bool running = false;
+    Saved outcome = Saved::Skipped;
+Q_SIGNALS:
+    void ended();
+};
 
-bool loadCached(AppData& data, QString* error)
+SavedRead& savedRead()
 {
-    const std::optional<QByteArray> text = storedBytes(QStringLiteral("inventory"));
-    if (!text || text->isEmpty()) {
-        if (error)
-            *error = QStringLiteral("no cached product list");
-        return false;
-    }
-    QList<InventoryListModel> list;
-    if (!models::tryReadList(*text, list, error))
-        return false;
-    data.globalProducts.replaceAll(std::move(list));
-    data.globalProducts.sortByItem();
-    return true;
+    static auto* read = new SavedRead;
+    return *read;
 }
 
-void takeList(AppData& data, QList<InventoryListModel> list, ListOrder order)
+// How the last load ended, for those who waited for it.
+Fetched& lastFetched()
 {
-    const bool large = list.size() >= kLargeList;
-    data.globalProducts.replaceAll(std::move(list));
-#if defined(__GLIBC__)
-    // What the list it replaced held goes back to the system.
-    if (large)
-        malloc_trim(0);
-#endif
-    if (order == ListOrder::ByItem)
-        data.globalProducts.sortByItem();
-    takeBasketOff(data);
-    data.globalStockLoaded = true;
+    static Fetched last;
+    return last;
 }
 
-QCoro::Task<bool> fetchList(json::Json body, std::function<void(const json::ReadError&)> unreadable, ListOrder order)
+// The load itself; never throws.
+QCoro::Task<Fetched> fetchOnce(json::Json body, ListOrder order, Asker asker)
 {
-    const Asker asker = Asker::now();
-    // A list asked for someone else (before a sign-out or a change of business), or one that
-    // did not come, is waited for, and then this one asked for.
-    while (running()) {
-        const bool same = *running() == asker;
-        auto ended = qCoro(&listRequests(), &ListRequests::finished);
-        const bool loaded = co_await std::move(ended);
-        if (same && loaded)
-            co_return true;
-    }
-    running() = asker;
-    struct Done {
-        bool loaded = false;
-        ~Done()
-        {
-            running().reset();
-            Q_EMIT listRequests().finished(loaded);
-        }
-    } done;
-
+    Fetched result;
     const std::chrono::milliseconds bound = appData().globalInventoryTimeout;
     try {
         // Named, not temporaries of the co_await: g++ 12 destroys those twice.
         QCoro::Task<std::optional<ApiResponse>> ask = withTimeout(CallApi().fetchInventory(body), bound);
         std::optional<ApiResponse> answer = co_await std::move(ask);
-        if (!answer || answer->status != 200 || !asker.stillHere())
-            co_return false;
-        QList<InventoryListModel> list = models::readList<InventoryListModel>(answer->body);
+        if (!answer || answer->status != 200)
+            co_return result;
+        if (!asker.stillHere()) {
+            result.outcome = Fetched::Outcome::Dropped;
+            co_return result;
+        }
+        QCoro::Task<Prepared> reading = prepare(answer->body, order);
+        Prepared prepared = co_await std::move(reading);
+        if (!asker.stillHere()) {
+            result.outcome = Fetched::Outcome::Dropped;
+            co_return result;
+        }
+        if (!prepared.catalog) {
+            qDebug("Get inventory exception: %s", prepared.error ? prepared.error->what() : "");
+            result.outcome = Fetched::Outcome::Unreadable;
+            result.error = std::move(prepared.error);
+            co_return result;
+        }
         // The old list goes before the text is stored: the store's write needs room of its own.
-        takeList(appData(), std::move(list), order);
-        if (!localStorage().setUtf8(QStringLiteral("inventory"), answer->body))
+        swapIn(appData(), std::move(*prepared.catalog), true);
+        prepared = {};
+        if (!localStorage().setUtf8(kSavedKey, answer->body))
             qDebug("The item list was not stored: %s", qPrintable(localStorage().errorString()));
-        done.loaded = true;
-        co_return true;
-    } catch (const json::ReadError& e) {
-        qDebug("Get inventory exception: %s", e.what());
-        if (unreadable)
-            unreadable(e);
-        co_return false;
+        result.outcome = Fetched::Outcome::Loaded;
     } catch (const std::exception& e) {
         qDebug("Get inventory exception: %s", e.what());
-        co_return false;
     }
+    co_return result;
 }
 
-QCoro::Task<bool> fetch()
+}  // namespace
+
+bool isFresh()
+{
+    const AppData::ProductListState& state = appData().globalProductsState;
+    return state.from == AppData::ProductListState::From::Service
+        && steadyNowMs() - state.serviceListAtMs < std::chrono::milliseconds(kFresh).count();
+}
+
+Prepared prepareNow(const QByteArray& text, ListOrder order)
+{
+    Prepared out;
+    try {
+        ProductCatalog catalog;
+        catalog.replaceAll(models::readList<InventoryListModel>(text));
+        if (order == ListOrder::ByItem)
+            catalog.sortByItem();
+        catalog.prepareIndexes();
+        out.catalog.emplace(std::move(catalog));
+    } catch (const json::ReadError& e) {
+        out.error = e;
+    }
+    return out;
+}
+
+QCoro::Task<Prepared> prepare(QByteArray text, ListOrder order)
+{
+    return BackgroundWork::run<Prepared>([text = std::move(text), order] { return prepareNow(text, order); });
+}
+
+void swapIn(AppData& data, ProductCatalog catalog, bool fromService)
+{
+    auto replaced = std::make_shared<ProductCatalog>(std::move(data.globalProducts));
+    data.globalProducts = std::move(catalog);
+    takeBasketOff(data);
+    AppData::ProductListState& state = data.globalProductsState;
+    if (fromService) {
+        data.globalStockLoaded = true;
+        state.from = AppData::ProductListState::From::Service;
+        state.serviceListAtMs = steadyNowMs();
+    } else {
+        state.from = AppData::ProductListState::From::Saved;
+    }
+    // Freeing 100 000 records takes longer than a frame: the background thread does it.
+    BackgroundWork::post([replaced = std::move(replaced)]() mutable {
+        const bool large = replaced->size() > 0;
+        replaced.reset();
+        if (large)
+            giveMemoryBack();
+    });
+}
+
+namespace {
+
+QCoro::Task<Saved> readSaved()
+{
+    const Asker asker = Asker::now();
+    // A long list is read by a connection of its own, off the UI thread; a short one now.
+    std::function<std::optional<QByteArray>()> reader = localStorage().longTextReader(kSavedKey);
+    std::optional<QByteArray> text;
+    if (!reader) {
+        text = storedBytes(kSavedKey);
+        if (!text || text->isEmpty())
+            co_return Saved::Missing;
+    }
+    struct Read {
+        Prepared prepared;
+        bool gone = false;
+    };
+    QCoro::Task<Read> reading = BackgroundWork::run<Read>([reader = std::move(reader), text = std::move(text)] {
+        Read out;
+        const std::optional<QByteArray> bytes = reader ? reader() : text;
+        if (!bytes) {
+            out.prepared.error = json::ReadError("the saved text cannot be read back");
+            return out;
+        }
+        out.gone = bytes->isEmpty();
+        if (!out.gone)
+            out.prepared = prepareNow(*bytes, ListOrder::ByItem);
+        return out;
+    });
+    Read read = co_await std::move(reading);
+    AppData& now = appData();
+    if (!asker.stillHere() || now.globalProductsState.from == AppData::ProductListState::From::Service)
+        co_return Saved::Skipped;
+    if (read.gone)
+        co_return Saved::Missing;
+    if (!read.prepared.catalog) {
+        qDebug("Local inventory exception: %s", read.prepared.error ? read.prepared.error->what() : "");
+        now.globalProductsState.savedUnreadable = true;
+        co_return Saved::Unreadable;
+    }
+    swapIn(now, std::move(*read.prepared.catalog), false);
+    co_return Saved::Loaded;
+}
+
+}  // namespace
+
+QCoro::Task<Saved> loadSavedOnce()
+{
+    SavedRead& read = savedRead();
+    AppData::ProductListState& state = appData().globalProductsState;
+    if (state.savedRead) {
+        // The one read of this start: its outcome, once it has ended.
+        if (read.running) {
+            auto ended = qCoro(&read, &SavedRead::ended);
+            co_await std::move(ended);
+        }
+        co_return state.savedUnreadable ? Saved::Unreadable : read.outcome;
+    }
+    state.savedRead = true;
+    if (state.from == AppData::ProductListState::From::Service) {
+        read.outcome = Saved::Skipped;
+        co_return Saved::Skipped;
+    }
+    read.running = true;
+    QCoro::Task<Saved> reading = readSaved();
+    const Saved outcome = co_await std::move(reading);
+    read.running = false;
+    read.outcome = outcome;
+    Q_EMIT read.ended();
+    co_return outcome;
+}
+
+bool loadCached(AppData& data, QString* error)
+{
+    const std::optional<QByteArray> text = storedBytes(kSavedKey);
+    if (!text || text->isEmpty()) {
+        if (error)
+            *error = QStringLiteral("no cached product list");
+        return false;
+    }
+    Prepared prepared = prepareNow(*text, ListOrder::ByItem);
+    if (!prepared.catalog) {
+        if (error && prepared.error)
+            *error = QString::fromStdString(prepared.error->what());
+        return false;
+    }
+    swapIn(data, std::move(*prepared.catalog), false);
+    return true;
+}
+
+void takeList(AppData& data, QList<InventoryListModel> list, ListOrder order)
+{
+    ProductCatalog catalog;
+    catalog.replaceAll(std::move(list));
+    if (order == ListOrder::ByItem)
+        catalog.sortByItem();
+    swapIn(data, std::move(catalog), true);
+}
+
+QCoro::Task<Fetched> fetchList(json::Json body, ListOrder order)
+{
+    const Asker asker = Asker::now();
+    // A list asked for someone else (before a sign-out or a change of business) is waited for,
+    // and then this one asked for; one asked for the same account and business is shared.
+    while (running()) {
+        const bool same = *running() == asker;
+        auto ended = qCoro(&listRequests(), &ListRequests::finished);
+        co_await std::move(ended);
+        if (same)
+            co_return lastFetched();
+    }
+    running() = asker;
+    QCoro::Task<Fetched> load = fetchOnce(std::move(body), order, asker);
+    Fetched result = co_await std::move(load);
+    running().reset();
+    lastFetched() = result;
+    Q_EMIT listRequests().finished();
+    co_return result;
+}
+
+QCoro::Task<Fetched> fetch()
 {
     const AppData& data = appData();
     return fetchList(requestBody(data.globalAuth, "client_id", data.globalClientId, data.globalBusinessId));

@@ -34,7 +34,14 @@ ScanOutcome ScanLookup::findBarcodeItem(const QString& code)
     const InventoryListModel* product = m_basket.data().globalProducts.byBarcode(code);
     if (!product) {
         m_notFoundBarcode = code;
-        out.kind = ScanOutcome::Kind::NotFound;
+        const AppData& data = m_basket.data();
+        const AppData::ProductListState& list = data.globalProductsState;
+        const bool noList = list.from == AppData::ProductListState::From::Nothing
+            && (list.savedUnreadable || data.globalProducts.isEmpty());
+        if (!noList)
+            out.kind = ScanOutcome::Kind::NotFound;
+        else
+            out.kind = list.savedUnreadable ? ScanOutcome::Kind::ListUnreadable : ScanOutcome::Kind::ListMissing;
         return out;
     }
     m_notFoundBarcode.clear();

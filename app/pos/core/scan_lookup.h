@@ -15,9 +15,14 @@ struct ScanOutcome {
         Ignored,   // empty, or nothing left once "Enter" is taken out
         Added,     // the product was found; a line was added or gained a unit
         NotFound,  // no product carries the code: "COULDN'T FIND THIS ITEM"
+        // No product carries it, and no product list has come yet (none was saved and the
+        // service's has not come): the list is missing, not the item.
+        ListMissing,
+        // The same with the saved list there but unreadable (products added here since may be held).
+        ListUnreadable,
     };
     Kind kind = Kind::Ignored;
-    QString code;          // the code looked up ("Enter" taken out)
+    QString code;              // the code looked up ("Enter" taken out)
     qsizetype lineIndex = -1;  // the affected (and selected) line when Added
 };
 

@@ -59,9 +59,12 @@ void AppData::reset()
 const QStringList& AppData::printerKeys()
 {
     static const QStringList keys{
-        QStringLiteral("printer_name"),       QStringLiteral("printer_address"),
-        QStringLiteral("printer_product_id"), QStringLiteral("printer_vendor_id"),
-        QStringLiteral("printer_printer_type"), QStringLiteral("bt_printer_paper_size"),
+        QStringLiteral("printer_name"),
+        QStringLiteral("printer_address"),
+        QStringLiteral("printer_product_id"),
+        QStringLiteral("printer_vendor_id"),
+        QStringLiteral("printer_printer_type"),
+        QStringLiteral("bt_printer_paper_size"),
     };
     return keys;
 }
@@ -73,7 +76,8 @@ bool AppData::clearSharedPreference()
     // A queue that cannot be opened holds sales or items of this device only: it stays.
     const QStringList unreadable = store.unreadableKeys();
     doomed.removeIf([&unreadable](const QString& key) {
-        return printerKeys().contains(key) || (unreadable.contains(key) && SharedPreferences::isKeptWhenUnreadable(key));
+        return printerKeys().contains(key)
+            || (unreadable.contains(key) && SharedPreferences::isKeptWhenUnreadable(key));
     });
     if (doomed.isEmpty())
         return store.isOpen();
@@ -111,6 +115,7 @@ const std::array<UserRight, 21>& AppData::userRights()
 void AppData::emptySignedOutLists()
 {
     globalProducts.clear();
+    globalProductsState = {};
     globalBasket.clear();
     globalCustomers.clear();
     globalVendors.clear();

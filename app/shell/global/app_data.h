@@ -80,8 +80,8 @@ public:
     static const QStringList& printerKeys();
 
     // Removes every key of the settings store (localStorage()) but the printer keys (and a
-    // queue whose sealed value cannot be opened), in one transaction. Touches nothing in the record: callers reset its fields themselves.
-    // False when the store is not open or the removal failed; then nothing is removed and
+    // queue whose sealed value cannot be opened), in one transaction. Touches nothing in the record: callers reset its
+    // fields themselves. False when the store is not open or the removal failed; then nothing is removed and
     // localStorage().errorString() says why.
     bool clearSharedPreference();
 
@@ -250,6 +250,16 @@ public:
     // The one product list: the item list, the stock list and the counter's drawer are its
     // views (inventoryList(), stockList(), drawerProducts()).
     ProductCatalog globalProducts;
+    // Where the product list stands: what it last came from, when the service's last list was
+    // taken (a steady clock, ms), and whether the saved list was read at this start and did not read.
+    struct ProductListState {
+        enum class From { Nothing, Saved, Service };
+        From from = From::Nothing;
+        qint64 serviceListAtMs = 0;
+        bool savedRead = false;
+        bool savedUnreadable = false;
+    };
+    ProductListState globalProductsState;
     QList<ProductCategoryModel> globalProductCategories;
     QList<ProductCategoryModel> globalCategoryList;
     QList<OfflineNewInventoryList> globalNewOfflineInventory;
@@ -327,6 +337,9 @@ private:
 };
 
 // The record, as every screen reaches it.
-inline AppData& appData() { return AppData::instance(); }
+inline AppData& appData()
+{
+    return AppData::instance();
+}
 
 }  // namespace nv

@@ -27,9 +27,8 @@ enum StoredKind : int { kText = 1, kFlag = 2, kInteger = 3, kDecimal = 4, kProte
 
 constexpr std::string_view kSchemaSql =
     "CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)";
-constexpr std::string_view kUpsertSql =
-    "INSERT INTO preferences(key, kind, value) VALUES(?1, ?2, ?3) "
-    "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
+constexpr std::string_view kUpsertSql = "INSERT INTO preferences(key, kind, value) VALUES(?1, ?2, ?3) "
+                                        "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
 // Reads every page and matches the key's index against the table: some 12 ms for a 32 MB
 // store, no more than the quicker check that skips the matching.
 constexpr std::string_view kCheckSql = "PRAGMA integrity_check";
@@ -44,10 +43,14 @@ constexpr qint64 kBlindProbes = 10'000;
 const char* kindName(PreferenceKind kind)
 {
     switch (kind) {
-    case PreferenceKind::Text: return "text";
-    case PreferenceKind::Flag: return "flag";
-    case PreferenceKind::Integer: return "integer";
-    case PreferenceKind::Decimal: return "decimal";
+    case PreferenceKind::Text:
+        return "text";
+    case PreferenceKind::Flag:
+        return "flag";
+    case PreferenceKind::Integer:
+        return "integer";
+    case PreferenceKind::Decimal:
+        return "decimal";
     }
     return "?";
 }
@@ -73,10 +76,14 @@ PreferenceKind kindOfValue(const std::variant<QString, bool, qint64, double>& va
 int storedKindOf(PreferenceKind kind)
 {
     switch (kind) {
-    case PreferenceKind::Text: return kText;
-    case PreferenceKind::Flag: return kFlag;
-    case PreferenceKind::Integer: return kInteger;
-    case PreferenceKind::Decimal: return kDecimal;
+    case PreferenceKind::Text:
+        return kText;
+    case PreferenceKind::Flag:
+        return kFlag;
+    case PreferenceKind::Integer:
+        return kInteger;
+    case PreferenceKind::Decimal:
+        return kDecimal;
     }
     return kText;
 }
@@ -133,7 +140,7 @@ bool existsWithAnySidecar(const QString& path)
 QString asidePath(const QString& path)
 {
     const QString base = path + QStringLiteral(".unreadable-")
-                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString aside = base;
     for (int n = 2; existsWithAnySidecar(aside); ++n)
         aside = base + QLatin1Char('-') + QString::number(n);
@@ -197,7 +204,9 @@ QByteArray withRoom(const char* data, qsizetype size)
 // Reads the values of rows by rowid without going through a statement's copy of them.
 class RowText {
 public:
-    explicit RowText(sqlite3* db) : m_db(db) {}
+    explicit RowText(sqlite3* db)
+        : m_db(db)
+    {}
     ~RowText() { sqlite3_blob_close(m_blob); }
     RowText(const RowText&) = delete;
     RowText& operator=(const RowText&) = delete;
@@ -242,21 +251,26 @@ PreferenceTypeError::PreferenceTypeError(const QString& key, PreferenceKind stor
     : std::runtime_error(QStringLiteral("settings key \"%1\" holds a %2, not a %3")
                              .arg(key, QLatin1String(kindName(stored)), QLatin1String(kindName(asked)))
                              .toStdString()),
-      m_key(key), m_stored(stored), m_asked(asked)
-{
-}
+      m_key(key),
+      m_stored(stored),
+      m_asked(asked)
+{}
 
 PreferenceTypeError::PreferenceTypeError(const QString& key, const QString& what)
-    : std::runtime_error(what.toStdString()), m_key(key), m_stored(PreferenceKind::Text), m_asked(PreferenceKind::Text)
-{
-}
+    : std::runtime_error(what.toStdString()),
+      m_key(key),
+      m_stored(PreferenceKind::Text),
+      m_asked(PreferenceKind::Text)
+{}
 
 PreferenceUnreadableError::PreferenceUnreadableError(const QString& key)
     : PreferenceTypeError(key, QStringLiteral("the sealed value of settings key \"%1\" cannot be opened").arg(key))
-{
-}
+{}
 
-SharedPreferences::~SharedPreferences() { close(); }
+SharedPreferences::~SharedPreferences()
+{
+    close();
+}
 
 bool SharedPreferences::isProtectedKey(const QString& key)
 {
@@ -271,9 +285,13 @@ bool SharedPreferences::isKeptWhenUnreadable(const QString& key)
 
 const QStringList& SharedPreferences::offlineQueueKeys()
 {
-    static const QStringList keys{QStringLiteral("last_offline_sales"), QStringLiteral("sales_outbox"),
-                                  QStringLiteral("last_estimate"), QStringLiteral("new_offline_inventory"),
-                                  QStringLiteral("inventory_outbox"), QStringLiteral("last_print")};
+    static const QStringList keys{
+        QStringLiteral("last_offline_sales"),
+        QStringLiteral("sales_outbox"),
+        QStringLiteral("last_estimate"),
+        QStringLiteral("new_offline_inventory"),
+        QStringLiteral("inventory_outbox"),
+        QStringLiteral("last_print")};
     return keys;
 }
 
@@ -308,7 +326,8 @@ bool SharedPreferences::open(const QString& filePath)
     if (!QDir().mkpath(info.absolutePath()))
         return fail(QStringLiteral("cannot create the folder %1").arg(info.absolutePath()));
     // The program's data folder: its user's alone.
-    QFile::setPermissions(info.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(
+        info.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (info.exists() && !info.isFile()) {
         StoreRecovery recovery;
         recovery.complete = true;  // there was nothing to read
@@ -412,7 +431,8 @@ void SharedPreferences::load()
         const QString key = fromUtf8(keys.text(1));
         const int kind = static_cast<int>(keys.integer(2));
         if (kind == kText && keys.integer(3) != 0 && text.size(rowid) >= kLongText) {
-            values.insert(key, Entry{QString(), kText, {}, false, true, isQueue(key) ? text.bytes(rowid) : QByteArray()});
+            values.insert(
+                key, Entry{QString(), kText, {}, false, true, isQueue(key) ? text.bytes(rowid) : QByteArray()});
             continue;
         }
         one.reset();
@@ -563,7 +583,7 @@ QList<SharedPreferences::Row> SharedPreferences::salvage(const QString& path, St
                     take(st);
             });
 
-        qint64 low = 0;  // rows up to here were read from the front
+        qint64 low = 0;              // rows up to here were read from the front
         std::optional<qint64> high;  // and from here on from the back
         recovery.complete = attempt([&] {
             sql::Statement st(db, std::string(columns) + "NOT INDEXED ORDER BY rowid");
@@ -582,9 +602,11 @@ QList<SharedPreferences::Row> SharedPreferences::salvage(const QString& path, St
             });
             for (const char* order : {"", " DESC"})
                 attempt([&] {
-                    sql::Statement st(db, std::string("SELECT key, rowid FROM preferences INDEXED BY "
-                                                      "sqlite_autoindex_preferences_1 ORDER BY key")
-                                              + order);
+                    sql::Statement st(
+                        db,
+                        std::string("SELECT key, rowid FROM preferences INDEXED BY "
+                                    "sqlite_autoindex_preferences_1 ORDER BY key")
+                            + order);
                     while (st.step())
                         named.insert(fromUtf8(st.text(0)), st.integer(1));
                 });
@@ -626,8 +648,9 @@ QList<SharedPreferences::Row> SharedPreferences::salvage(const QString& path, St
             if (queueRank(it.key()) != std::numeric_limits<int>::max())
                 recovery.lostQueues.append(it.key());
         }
-    std::sort(recovery.lostQueues.begin(), recovery.lostQueues.end(),
-              [](const QString& a, const QString& b) { return queueRank(a) < queueRank(b); });
+    std::sort(recovery.lostQueues.begin(), recovery.lostQueues.end(), [](const QString& a, const QString& b) {
+        return queueRank(a) < queueRank(b);
+    });
     return rows;
 }
 
@@ -637,8 +660,8 @@ bool SharedPreferences::recover(const QString& reason, QList<Row> rows, StoreRec
 {
     detach(true);
     recovery.reason = reason;
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const Row& a, const Row& b) { return queueRank(a.key) < queueRank(b.key); });
+    std::stable_sort(
+        rows.begin(), rows.end(), [](const Row& a, const Row& b) { return queueRank(a.key) < queueRank(b.key); });
     const auto firstOther = std::find_if(rows.cbegin(), rows.cend(), [](const Row& row) {
         return queueRank(row.key) == std::numeric_limits<int>::max();
     });
@@ -766,9 +789,38 @@ std::optional<QByteArray> SharedPreferences::getUtf8(const QString& key) const
     const QByteArray bytes = std::get<QString>(e->value).toUtf8();
     return withRoom(bytes.constData(), bytes.size());
 }
-std::optional<bool> SharedPreferences::getBool(const QString& key) const { return get<bool>(key); }
-std::optional<qint64> SharedPreferences::getInt(const QString& key) const { return get<qint64>(key); }
-std::optional<double> SharedPreferences::getDouble(const QString& key) const { return get<double>(key); }
+std::function<std::optional<QByteArray>()> SharedPreferences::longTextReader(const QString& key) const
+{
+    const Entry* e = find(key, PreferenceKind::Text);
+    if (!e || !e->large || !e->held.isNull())
+        return {};
+    return [file = fileName(m_path), name = utf8(key)]() -> std::optional<QByteArray> {
+        try {
+            sql::Database db(file, sql::Database::Mode::ReadOnly);
+            sql::Statement find(db, "SELECT rowid FROM preferences WHERE key = ?1");
+            find.bind(1, name);
+            if (!find.step())
+                return std::nullopt;
+            return RowText(db.handle()).bytes(find.integer(0));
+        } catch (const sql::Error& e) {
+            qWarning("The settings key \"%s\" cannot be read: %s", name.c_str(), e.what());
+            return std::nullopt;
+        }
+    };
+}
+
+std::optional<bool> SharedPreferences::getBool(const QString& key) const
+{
+    return get<bool>(key);
+}
+std::optional<qint64> SharedPreferences::getInt(const QString& key) const
+{
+    return get<qint64>(key);
+}
+std::optional<double> SharedPreferences::getDouble(const QString& key) const
+{
+    return get<double>(key);
+}
 
 std::optional<PreferenceKind> SharedPreferences::kindOf(const QString& key) const
 {
@@ -849,14 +901,16 @@ bool SharedPreferences::update(const QList<std::pair<QString, PreferenceValue>>&
     }
     for (qsizetype i = 0; i < entries.size(); ++i) {
         rows[static_cast<size_t>(i)].key = utf8(entries[i].first);
-        if (!prepare(entries[i].first, entries[i].second, rows[static_cast<size_t>(i)].entry,
-                     rows[static_cast<size_t>(i)].stored))
+        if (!prepare(
+                entries[i].first,
+                entries[i].second,
+                rows[static_cast<size_t>(i)].entry,
+                rows[static_cast<size_t>(i)].stored))
             return false;
     }
-    const QString doing = entries.isEmpty()      ? QStringLiteral("cannot remove keys")
-                          : entries.size() == 1 && removals.isEmpty()
-                              ? QStringLiteral("cannot write \"%1\"").arg(entries.front().first)
-                              : QStringLiteral("cannot write keys");
+    const QString doing = entries.isEmpty()         ? QStringLiteral("cannot remove keys")
+        : entries.size() == 1 && removals.isEmpty() ? QStringLiteral("cannot write \"%1\"").arg(entries.front().first)
+                                                    : QStringLiteral("cannot write keys");
     return change(doing, [&] {
         std::optional<sql::Transaction> transaction;
         if (rows.size() + static_cast<size_t>(removals.size()) > 1)
@@ -882,18 +936,41 @@ bool SharedPreferences::update(const QList<std::pair<QString, PreferenceValue>>&
     });
 }
 
-bool SharedPreferences::setString(const QString& key, const QString& value) { return write(key, value); }
+bool SharedPreferences::setString(const QString& key, const QString& value)
+{
+    return write(key, value);
+}
 
 bool SharedPreferences::setUtf8(const QString& key, const QByteArray& value)
 {
     if (!simdjson::validate_utf8(value.constData(), static_cast<size_t>(value.size())))
         return fail(QStringLiteral("cannot write \"%1\": the value is not UTF-8 text").arg(key));
+    if (isProtectedKey(key) && value.size() >= kLongText) {
+        // A long queue is sealed from the bytes it came as, not from its text made again.
+        const auto held = m_values.constFind(key);
+        if (held != m_values.constEnd() && held->unreadable && held->storedKind == kProtectedText
+            && isKeptWhenUnreadable(key))
+            return fail(QStringLiteral("the stored \"%1\" cannot be opened; it is kept as it is").arg(key));
+        const auto sealed = protect::protect(value);
+        if (!sealed)
+            return fail(QStringLiteral("cannot protect the value of \"%1\"").arg(key));
+        const Entry entry{QString::fromUtf8(value), kProtectedText, sql::Blob{sealed->toStdString()}, false, false, {}};
+        const std::string name = utf8(key);
+        return change(QStringLiteral("cannot write \"%1\"").arg(key), [&] {
+            m_upsert.reset();
+            m_upsert.bind(1, name).bind(2, std::int64_t(kProtectedText)).bind(3, *entry.stored);
+            m_upsert.step();
+            m_upsert.reset();
+            m_values.insert(key, entry);
+        });
+    }
     if (value.size() < kLongText || isProtectedKey(key))
         return write(key, QString::fromUtf8(value));
     QByteArray held;
     if (isQueue(key))
-        held = value.capacity() - value.size() >= qsizetype(simdjson::SIMDJSON_PADDING) ? value
-                                                                                      : withRoom(value.constData(), value.size());
+        held = value.capacity() - value.size() >= qsizetype(simdjson::SIMDJSON_PADDING)
+            ? value
+            : withRoom(value.constData(), value.size());
     const Entry entry{QString(), kText, {}, false, true, held};
     const std::string name = utf8(key);
     return change(QStringLiteral("cannot write \"%1\"").arg(key), [&] {
@@ -907,7 +984,8 @@ bool SharedPreferences::setUtf8(const QString& key, const QByteArray& value)
         if (rc == SQLITE_OK)
             rc = sqlite3_bind_int(upsert, 2, kText);
         if (rc == SQLITE_OK)
-            rc = sqlite3_bind_text64(upsert, 3, value.constData(), sqlite3_uint64(value.size()), SQLITE_STATIC, SQLITE_UTF8);
+            rc = sqlite3_bind_text64(
+                upsert, 3, value.constData(), sqlite3_uint64(value.size()), SQLITE_STATIC, SQLITE_UTF8);
         if (rc == SQLITE_OK && (rc = sqlite3_step(upsert)) == SQLITE_DONE)
             rc = SQLITE_OK;
         if (rc != SQLITE_OK)
@@ -915,9 +993,18 @@ bool SharedPreferences::setUtf8(const QString& key, const QByteArray& value)
         m_values.insert(key, entry);
     });
 }
-bool SharedPreferences::setBool(const QString& key, bool value) { return write(key, value); }
-bool SharedPreferences::setInt(const QString& key, qint64 value) { return write(key, value); }
-bool SharedPreferences::setDouble(const QString& key, double value) { return write(key, value); }
+bool SharedPreferences::setBool(const QString& key, bool value)
+{
+    return write(key, value);
+}
+bool SharedPreferences::setInt(const QString& key, qint64 value)
+{
+    return write(key, value);
+}
+bool SharedPreferences::setDouble(const QString& key, double value)
+{
+    return write(key, value);
+}
 
 bool SharedPreferences::remove(const QString& key)
 {

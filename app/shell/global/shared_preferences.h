@@ -90,7 +90,7 @@ struct StoreRecovery {
 // fresh file, and lastRecovery() tells what was kept. A write that met the damage is then
 // made on the fresh file. The files are readable by their owner only.
 //
-// Used from the UI thread only.
+// Used from the UI thread only (but for what longTextReader() hands out).
 class SharedPreferences {
 public:
     SharedPreferences() = default;
@@ -114,6 +114,10 @@ public:
     // A text as UTF-8, with room after it for a JSON parser to read it in place; none, as
     // getString(), also when a long text cannot be read back from the file.
     std::optional<QByteArray> getUtf8(const QString& key) const;
+    // For a long text, something that reads it through a connection of its own, on whatever
+    // thread calls it (so a long list is not read on the UI thread); it gives none when the
+    // text cannot be read. Null when the key holds no long text: getUtf8() then serves at once.
+    std::function<std::optional<QByteArray>()> longTextReader(const QString& key) const;
     std::optional<bool> getBool(const QString& key) const;
     std::optional<qint64> getInt(const QString& key) const;
     std::optional<double> getDouble(const QString& key) const;

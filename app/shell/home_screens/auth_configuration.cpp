@@ -74,7 +74,8 @@ QString AuthConfiguration::route()
 
 QCoro::Task<AuthConfiguration> AuthConfiguration::fetch()
 {
-    const std::optional<ApiResponse> answer = co_await withTimeout(CallApi().getData(route()), appData().globalApiTimeout);
+    const std::optional<ApiResponse> answer =
+        co_await withTimeout(CallApi().getData(route()), appData().globalApiTimeout);
     co_return open(requireStatusOk(answer));
 }
 
@@ -189,8 +190,11 @@ QCoro::Task<SecureAuthOutcome> getSecureAuth(std::function<void()> startSignInRe
         const AuthConfiguration config = co_await AuthConfiguration::fetch();
         config.applyTo(appData());
         auto& store = localStorage();
-        if (!store.setAll({{QStringLiteral("auth"), appData().globalAuth}, {QStringLiteral("caption"), appData().globalCaption}}))
+        if (!store.setAll(
+                {{QStringLiteral("auth"), appData().globalAuth}, {QStringLiteral("caption"), appData().globalCaption}}))
             throw AppException(store.errorString());
+    } catch (const AnswerFormatException&) {
+        co_return stored ? SecureAuthOutcome::GoingOnWithStored : SecureAuthOutcome::Unreadable;
     } catch (const std::exception&) {
         co_return stored ? SecureAuthOutcome::GoingOnWithStored : SecureAuthOutcome::NoConnection;
     }

@@ -55,6 +55,7 @@ enum class SecureAuthOutcome {
     Fresh,              // the fresh configuration is in AppData and stored
     GoingOnWithStored,  // the fetch failed; the stored access string and caption stand
     NoConnection,       // the fetch failed and nothing is stored: show the no-connection dialog
+    Unreadable,         // an answer came that does not open, and nothing is stored: say so
 };
 
 // The splash screen's configuration step. Reads the stored "auth" and "caption" and the

@@ -9,6 +9,8 @@
 #include "pos/core/customer_choice.h"
 #include "pos/core/inventory_loader.h"
 #include "shell/api/api_conventions.h"
+#include "shell/api/app_exception.h"
+#include "shell/api/list_answer.h"
 #include "shell/api/call_api.h"
 #include "shell/api/with_timeout.h"
 #include "shell/global/app_data.h"
@@ -29,7 +31,6 @@
 
 #include <simdjson.h>
 
-#include <QRegularExpression>
 #include <QTimer>
 #include <QWidget>
 
@@ -39,34 +40,21 @@
 namespace nv {
 namespace {
 
-// Where a list that does not read first goes wrong, for the user: "record 4, key "unit_price"".
-QString placeOf(const json::ReadError& error)
-{
-    const QString where = QString::fromStdString(error.where());
-    static const QRegularExpression place(QStringLiteral("^\\[(\\d+)\\]\\.?(.*)$"));
-    const QRegularExpressionMatch match = place.match(where);
-    if (!match.hasMatch())
-        return where.isEmpty() ? QString::fromStdString(error.problem()) : where;
-    const QString record = QString::number(match.captured(1).toLongLong() + 1);
-    const QString key = match.captured(2);
-    if (key.isEmpty())
-        return L10n::pick(QStringLiteral("record %1"), QStringLiteral("السجل %1")).arg(record);
-    return L10n::pick(QStringLiteral("record %1, key \"%2\""), QStringLiteral("السجل %1، المفتاح \"%2\""))
-        .arg(record, key);
-}
-
 // An item or category list from the service that does not read: the stored one stays, and the
 // user hears of it once for this load.
 void tellUnreadable(QWidget* frame, bool items, const json::ReadError& error)
 {
     const QString what = items ? L10n::pick(QStringLiteral("item list"), QStringLiteral("قائمة الأصناف"))
                                : L10n::pick(QStringLiteral("category list"), QStringLiteral("قائمة الفئات"));
-    globalAlertDialog(frame, L10n::pick(QStringLiteral("LIST NOT READ"), QStringLiteral("تعذرت قراءة القائمة")),
-                      L10n::pick(QStringLiteral("The %1 from the service could not be read (%2). The list saved on this "
-                                                "device stays in use."),
-                                 QStringLiteral("تعذرت قراءة %1 الواردة من الخدمة (%2). تبقى القائمة المحفوظة على هذا "
-                                                "الجهاز قيد الاستخدام."))
-                          .arg(what, placeOf(error)));
+    globalAlertDialog(
+        frame,
+        L10n::pick(QStringLiteral("LIST NOT READ"), QStringLiteral("تعذرت قراءة القائمة")),
+        L10n::pick(
+            QStringLiteral("The %1 from the service could not be read (%2). The list saved on this "
+                           "device stays in use."),
+            QStringLiteral("تعذرت قراءة %1 الواردة من الخدمة (%2). تبقى القائمة المحفوظة على هذا "
+                           "الجهاز قيد الاستخدام."))
+            .arg(what, placeOf(error)));
 }
 
 std::optional<QString> storedText(const QString& key)
@@ -130,25 +118,32 @@ QCoro::Task<QByteArray> postFor(json::Json body, QString route, std::chrono::mil
 }
 
 // After `delayMs`, the text under `key`, when present and not empty, read as a list of T and
-// handed to `apply`; a text that does not read leaves the list as it was.
+// handed to `apply`; a text that does not read leaves the list as it was. Then `ended` hears
+// whether the text was there and did not read.
 template <class T>
-void readCachedLater(MainScreenSync* owner, std::function<bool()> shown, int delayMs, const QString& key,
-                     std::function<void(QList<T>)> apply)
+void readCachedLater(
+    MainScreenSync* owner, std::function<bool()> shown, int delayMs, const QString& key,
+    std::function<void(QList<T>)> apply, std::function<void(bool unreadable)> ended = {})
 {
-    QTimer::singleShot(scaledMs(delayMs), owner, [shown = std::move(shown), key, apply = std::move(apply)] {
-        if (!shown())
-            return;
-        const std::optional<QByteArray> text = storedBytes(key);
-        if (!text || text->isEmpty())
-            return;
-        QList<T> list;
-        QString error;
-        if (!models::tryReadList(*text, list, &error)) {
-            qDebug("Local %s exception: %s", qPrintable(key), qPrintable(error));
-            return;
-        }
-        apply(std::move(list));
-    });
+    QTimer::singleShot(
+        scaledMs(delayMs), owner, [shown = std::move(shown), key, apply = std::move(apply), ended = std::move(ended)] {
+            if (!shown())
+                return;
+            bool unreadable = false;
+            const std::optional<QByteArray> text = storedBytes(key);
+            if (text && !text->isEmpty()) {
+                QList<T> list;
+                QString error;
+                if (models::tryReadList(*text, list, &error)) {
+                    apply(std::move(list));
+                } else {
+                    qDebug("Local %s exception: %s", qPrintable(key), qPrintable(error));
+                    unreadable = true;
+                }
+            }
+            if (ended)
+                ended(unreadable);
+        });
 }
 
 void takeCess(QList<CessListModel> list)
@@ -169,8 +164,8 @@ void takeCustomers(QList<CustomerListModel> list)
 }  // namespace
 
 MainScreenSync::MainScreenSync(QWidget* frame)
-    : QObject(frame)
-    , m_frame(frame)
+    : QObject(frame),
+      m_frame(frame)
 {
     // Whichever run took the sales up, the counter shows the emptied queue.
     connect(&OfflineSync::engine(), &OfflineSyncEngine::salesUploaded, this, [this] {
@@ -265,22 +260,28 @@ QCoro::Task<> MainScreenSync::uploadQueues()
     QCoro::Task<OfflineSync::Result> run = OfflineSync::run(OfflineSync::Options::mainFrame());
     const OfflineSync::Result result = co_await std::move(run);
     if (!result.done && !result.refused)
-        qDebug("Offline upload stopped: %s", qPrintable(result.problem.isEmpty() ? result.action.problem : result.problem));
+        qDebug(
+            "Offline upload stopped: %s",
+            qPrintable(result.problem.isEmpty() ? result.action.problem : result.problem));
     if (!self || !self->frameShown())
         co_return;
     if (result.tellProductsRefused && result.productsRefused)
-        ShowToast::warning(m_frame, L10n::pick(QStringLiteral("The items added offline were not accepted and stay on "
-                                                              "this device: "),
-                                               QStringLiteral("لم تُقبل الأصناف المضافة دون اتصال وتبقى على هذا "
-                                                              "الجهاز: "))
-                                        + result.productsRefused->message);
+        ShowToast::warning(
+            m_frame,
+            L10n::pick(
+                QStringLiteral("The items added offline were not accepted and stay on "
+                               "this device: "),
+                QStringLiteral("لم تُقبل الأصناف المضافة دون اتصال وتبقى على هذا "
+                               "الجهاز: "))
+                + result.productsRefused->message);
 }
 
 QCoro::Task<> MainScreenSync::getCess()
 {
     QPointer<MainScreenSync> self = this;
     try {
-        QCoro::Task<QByteArray> request = postFor(ownBody("user_id"), QStringLiteral("get-cess"), appData().globalApiTimeout);
+        QCoro::Task<QByteArray> request =
+            postFor(ownBody("user_id"), QStringLiteral("get-cess"), appData().globalApiTimeout);
         const QByteArray body = co_await std::move(request);
         if (!self || !self->frameShown())
             co_return;
@@ -306,8 +307,8 @@ QCoro::Task<> MainScreenSync::getVendors()
     });
 }
 
-QCoro::Task<> MainScreenSync::getParties(const char* route, const char* storeKey, const char* what,
-                                         std::function<void(const QByteArray&)> take)
+QCoro::Task<> MainScreenSync::getParties(
+    const char* route, const char* storeKey, const char* what, std::function<void(const QByteArray&)> take)
 {
     if (!m_inventoryCountOk)
         co_return;
@@ -340,7 +341,8 @@ QCoro::Task<> MainScreenSync::userLogin()
     body["mobile"] = mobile ? json::Json(mobile->toStdString()) : json::Json(nullptr);
     body["password"] = password ? json::Json(password->toStdString()) : json::Json(nullptr);
 
-    enum class Next { Lost, SignedIn, Blocked, Refused } next = Next::Lost;
+    enum class Next { Lost, Unreadable, SignedIn, Blocked, Refused } next = Next::Lost;
+    std::optional<json::ReadError> unreadable;
     try {
         QCoro::Task<QByteArray> request = postFor(body, QStringLiteral("nv-client-login"), data.globalApiTimeout);
         const QByteArray reply = co_await std::move(request);
@@ -353,7 +355,7 @@ QCoro::Task<> MainScreenSync::userLogin()
             const SignedInUser user = SignedInUser::fromLoginAnswer(answer, mobile.value_or(QString()));
             AppData& d = appData();
             UserRights::setIn(d, user.rights);
-            d.globalSessionToken = user.sessionToken;   // before the reloads that use it
+            d.globalSessionToken = user.sessionToken;  // before the reloads that use it
             getInventory();
             getProductCategories();
             d.globalUserRole = user.role;
@@ -373,6 +375,14 @@ QCoro::Task<> MainScreenSync::userLogin()
         } else {
             next = response == QLatin1String("blocked") ? Next::Blocked : Next::Refused;
         }
+    } catch (const json::ReadError& e) {
+        qDebug("User login exception: %s", e.what());
+        next = Next::Unreadable;
+        unreadable = e;
+    } catch (const AnswerFormatException& e) {
+        qDebug("User login exception: %s", e.what());
+        next = Next::Unreadable;
+        unreadable = json::ReadError(e.what());
     } catch (const std::exception& e) {
         qDebug("User login exception: %s", e.what());
         next = Next::Lost;
@@ -382,6 +392,12 @@ QCoro::Task<> MainScreenSync::userLogin()
     switch (next) {
     case Next::Lost:
         noConnectivity();
+        break;
+    case Next::Unreadable:
+        unreadableAnswer(m_frame, SignedInUser::answerName(), *unreadable, [self] {
+            if (self && self->frameShown())
+                self->getInventoryCount();
+        });
         break;
     case Next::Blocked:
     case Next::Refused:
@@ -434,10 +450,11 @@ QString MainScreenSync::signInAgainMessage(bool dataWaits)
     QString message = QStringLiteral("Authentication failed: You are required to LOGIN again with valid credentials.");
     if (dataWaits)
         message += QLatin1Char('\n')
-                   + L10n::pick(QStringLiteral("Offline data that could not be uploaded stays on this device and is "
-                                               "uploaded after the next login to this account and business."),
-                                QStringLiteral("البيانات غير المتصلة التي تعذر رفعها تبقى على هذا الجهاز وتُرفع بعد "
-                                               "تسجيل الدخول التالي إلى هذا الحساب وهذا النشاط التجاري."));
+            + L10n::pick(
+                       QStringLiteral("Offline data that could not be uploaded stays on this device and is "
+                                      "uploaded after the next login to this account and business."),
+                       QStringLiteral("البيانات غير المتصلة التي تعذر رفعها تبقى على هذا الجهاز وتُرفع بعد "
+                                      "تسجيل الدخول التالي إلى هذا الحساب وهذا النشاط التجاري."));
     return message;
 }
 
@@ -455,18 +472,16 @@ QCoro::Task<> MainScreenSync::getInventory()
     body["barcode"] = "";
     qDebug("Posted Params get-inventory");
     // A list that does not read leaves the cache and the lists as they were.
-    std::optional<json::ReadError> unreadable;
-    QCoro::Task<bool> request =
-        inventory_loader::fetchList(std::move(body), [&unreadable](const json::ReadError& e) { unreadable = e; });
-    const bool loaded = co_await std::move(request);
+    QCoro::Task<inventory_loader::Fetched> request = inventory_loader::fetchList(std::move(body));
+    const inventory_loader::Fetched fetched = co_await std::move(request);
     if (!self || !self->frameShown())
         co_return;
     appData().globalIsLoading = false;
     Q_EMIT statusChanged();
-    if (loaded)
+    if (fetched)
         Q_EMIT productsReloaded();
-    else if (unreadable)
-        tellUnreadable(m_frame, true, *unreadable);
+    else if (fetched.outcome == inventory_loader::Fetched::Outcome::Unreadable && fetched.firstToTell())
+        tellUnreadable(m_frame, true, fetched.error.value_or(json::ReadError("no list")));
 }
 
 QCoro::Task<> MainScreenSync::getProductCategories()
@@ -493,54 +508,124 @@ QCoro::Task<> MainScreenSync::getProductCategories()
 
 // --- Start-up caches --------------------------------------------------------------------------
 
+QString MainScreenSync::savedListsNotice(int unreadable)
+{
+    QStringList said;
+    if (unreadable & SavedList::Products)
+        said << L10n::pick(
+            QStringLiteral("The saved product list could not be read; it will be fetched again when the "
+                           "connection returns."),
+            QStringLiteral("تعذرت قراءة قائمة المنتجات المحفوظة؛ سيتم جلبها مرة أخرى عند عودة الاتصال."));
+    if (unreadable & SavedList::Customers)
+        said << L10n::pick(
+            QStringLiteral("The saved customer list could not be read; it will be fetched again when the "
+                           "connection returns."),
+            QStringLiteral("تعذرت قراءة قائمة العملاء المحفوظة؛ سيتم جلبها مرة أخرى عند عودة الاتصال."));
+    if (unreadable & SavedList::Categories)
+        said << L10n::pick(
+            QStringLiteral("The saved product categories could not be read; they will be fetched again "
+                           "when the connection returns."),
+            QStringLiteral("تعذرت قراءة فئات المنتجات المحفوظة؛ سيتم جلبها مرة أخرى عند عودة الاتصال."));
+    return said.join(QLatin1Char(' '));
+}
+
+void MainScreenSync::savedReadEnded()
+{
+    if (m_savedReads > 0)
+        --m_savedReads;
+    if (m_savedReads > 0 || !m_unreadableSaved || !frameShown())
+        return;
+    // Once, for every saved list that did not read.
+    const int unreadable = std::exchange(m_unreadableSaved, 0);
+    m_toldSaved |= unreadable;
+    globalAlertDialog(
+        m_frame,
+        L10n::pick(QStringLiteral("SAVED LISTS"), QStringLiteral("القوائم المحفوظة")),
+        savedListsNotice(unreadable));
+}
+
 void MainScreenSync::fetchLocalCustomers()
 {
     QPointer<MainScreenSync> self = this;
+    ++m_savedReads;
     QTimer::singleShot(scaledMs(250), this, [self] {
         if (!self || !self->frameShown())
             return;
-        if (OfflineSync::parseLocalCustomerJson())
+        if (OfflineSync::parseLocalCustomerJson()) {
             customer_choice::addCashCustomers(appData());
-        else
+        } else {
             qDebug("Local customers exception: the stored list does not read");
+            self->m_unreadableSaved |= SavedList::Customers;
+        }
+        self->savedReadEnded();
     });
 }
 
 void MainScreenSync::fetchLocalVendors()
 {
-    readCachedLater<VendorListModel>(this, [this] { return frameShown(); }, 1000, QStringLiteral("vendors"),
-                                     [](QList<VendorListModel> list) { appData().globalVendors = std::move(list); });
+    readCachedLater<VendorListModel>(
+        this,
+        [this] { return frameShown(); },
+        1000,
+        QStringLiteral("vendors"),
+        [](QList<VendorListModel> list) { appData().globalVendors = std::move(list); });
 }
 
 void MainScreenSync::fetchLocalProductCategories()
 {
-    readCachedLater<ProductCategoryModel>(this, [this] { return frameShown(); }, 500, QStringLiteral("product_categories"),
-                                          [](QList<ProductCategoryModel> list) {
-                                              appData().globalProductCategories = std::move(list);
-                                          });
+    QPointer<MainScreenSync> self = this;
+    ++m_savedReads;
+    readCachedLater<ProductCategoryModel>(
+        this,
+        [this] { return frameShown(); },
+        500,
+        QStringLiteral("product_categories"),
+        [](QList<ProductCategoryModel> list) { appData().globalProductCategories = std::move(list); },
+        [self](bool unreadable) {
+            if (!self)
+                return;
+            if (unreadable)
+                self->m_unreadableSaved |= SavedList::Categories;
+            self->savedReadEnded();
+        });
 }
 
 void MainScreenSync::fetchLocalInventory()
 {
     QPointer<MainScreenSync> self = this;
+    ++m_savedReads;
     QTimer::singleShot(scaledMs(500), this, [self] {
-        if (!self || !self->frameShown())
-            return;
-        QString error;
-        if (inventory_loader::loadCached(appData(), &error))
-            Q_EMIT self->productsReloaded();
-        else
-            qDebug("Local inventory exception: %s", qPrintable(error));
+        if (self && self->frameShown())
+            self->readSavedInventory();
     });
+}
+
+QCoro::Task<> MainScreenSync::readSavedInventory()
+{
+    QPointer<MainScreenSync> self = this;
+    QCoro::Task<inventory_loader::Saved> read = inventory_loader::loadSavedOnce();
+    const inventory_loader::Saved saved = co_await std::move(read);
+    if (!self || !self->frameShown())
+        co_return;
+    if (saved == inventory_loader::Saved::Loaded)
+        Q_EMIT productsReloaded();
+    // The counter may have read it first at this start: what it found counts.
+    if (appData().globalProductsState.savedUnreadable)
+        m_unreadableSaved |= SavedList::Products;
+    savedReadEnded();
 }
 
 void MainScreenSync::fetchLocalCess()
 {
-    readCachedLater<CessListModel>(this, [this] { return frameShown(); }, 500, QStringLiteral("cesses"),
-                                   [](QList<CessListModel> list) {
-                                       takeCess(std::move(list));
-                                       qDebug("Local cess total: %.2f", appData().globalCessRate);
-                                   });
+    readCachedLater<CessListModel>(
+        this,
+        [this] { return frameShown(); },
+        500,
+        QStringLiteral("cesses"),
+        [](QList<CessListModel> list) {
+            takeCess(std::move(list));
+            qDebug("Local cess total: %.2f", appData().globalCessRate);
+        });
 }
 
 QCoro::Task<> MainScreenSync::getLoyaltySettings()

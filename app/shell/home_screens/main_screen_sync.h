@@ -58,6 +58,12 @@ public:
 
     static constexpr std::chrono::milliseconds kSignInAgainDelay{3000};
 
+    // The saved lists the start could not read (said once, when the start's reads have ended).
+    enum SavedList { Products = 1, Customers = 2, Categories = 4 };
+    int toldUnreadableSaved() const { return m_toldSaved; }
+    // The words of that notice.
+    static QString savedListsNotice(int unreadable);
+
 Q_SIGNALS:
     // The frame shows what changed.
     void statusChanged();
@@ -68,10 +74,12 @@ Q_SIGNALS:
 
 private:
     bool frameShown() const;
+    void savedReadEnded();
+    QCoro::Task<> readSavedInventory();
     QCoro::Task<> uploadQueues();
     // Customers or suppliers: the list handed to `take`, then its text stored under `storeKey`.
-    QCoro::Task<> getParties(const char* route, const char* storeKey, const char* what,
-                             std::function<void(const QByteArray&)> take);
+    QCoro::Task<>
+    getParties(const char* route, const char* storeKey, const char* what, std::function<void(const QByteArray&)> take);
     QCoro::Task<> signInRefused(bool blocked);
     void noConnectivity();
 
@@ -79,6 +87,9 @@ private:
     QString m_connectionStatus{QStringLiteral("Unknown")};
     bool m_inventoryCountOk = false;
     bool m_refusedSignIn = false;
+    int m_savedReads = 0;       // saved lists the start still reads
+    int m_unreadableSaved = 0;  // SavedList flags, not told yet
+    int m_toldSaved = 0;
 };
 
 }  // namespace nv

@@ -37,8 +37,8 @@
 namespace nv {
 
 SplashScreen::SplashScreen(QWidget* parent)
-    : Page(parent)
-    , m_year(QDate::currentDate().year())
+    : Page(parent),
+      m_year(QDate::currentDate().year())
 {
     setObjectName(QStringLiteral("SplashScreen"));
     setAutoFillBackground(true);
@@ -89,9 +89,15 @@ SplashScreen::SplashScreen(QWidget* parent)
 const QStringList& SplashScreen::storedBusinessKeys()
 {
     static const QStringList keys{
-        QStringLiteral("business_id"), QStringLiteral("business_country_code"), QStringLiteral("tax_system"),
-        QStringLiteral("state_gst"),   QStringLiteral("tax_id"),                QStringLiteral("gst_rate"),
-        QStringLiteral("vat_rate"),    QStringLiteral("cgst_rate"),             QStringLiteral("sgst_rate"),
+        QStringLiteral("business_id"),
+        QStringLiteral("business_country_code"),
+        QStringLiteral("tax_system"),
+        QStringLiteral("state_gst"),
+        QStringLiteral("tax_id"),
+        QStringLiteral("gst_rate"),
+        QStringLiteral("vat_rate"),
+        QStringLiteral("cgst_rate"),
+        QStringLiteral("sgst_rate"),
         QStringLiteral("utgst_rate"),
     };
     return keys;
@@ -125,17 +131,18 @@ void SplashScreen::build()
     data.globalAppName = L10n::pick(QStringLiteral("Norvado"), QStringLiteral("نورفادو"));
     data.globalNoInternetTitle = L10n::pick(QStringLiteral("NO INTERNET"), QStringLiteral("لا يوجد اتصال بالإنترنت"));
     data.globalNetworkIssueTitle = L10n::pick(QStringLiteral("NETWORK ISSUE"), QStringLiteral("مشكلة في الشبكة"));
-    const QString networkMessage =
-        L10n::pick(QStringLiteral("We faced a network issue. Please check your internet connection or try again later."),
-                   QStringLiteral("واجهنا مشكلة في الاتصال، يرجى التحقق من اتصال الإنترنت الخاص بك أو المحاولة مرة أخرى لاحقًا"));
+    const QString networkMessage = L10n::pick(
+        QStringLiteral("We faced a network issue. Please check your internet connection or try again later."),
+        QStringLiteral("واجهنا مشكلة في الاتصال، يرجى التحقق من اتصال الإنترنت الخاص بك أو المحاولة مرة أخرى لاحقًا"));
     data.globalNoInternetMessage = networkMessage;
     data.globalNetworkIssueMessage = networkMessage;
 
     m_version->setText(QStringLiteral("v") + data.globalAppVersion);
     m_caption->setText(data.globalCaption);
     // Spacing between letters would break the joins of an Arabic caption.
-    m_caption->setStyleSheet(QStringLiteral("color: white; font-size: 17px; font-weight: bold;%1")
-                                 .arg(joinsLetters(data.globalCaption) ? QString() : QStringLiteral(" letter-spacing: 1px;")));
+    m_caption->setStyleSheet(
+        QStringLiteral("color: white; font-size: 17px; font-weight: bold;%1")
+            .arg(joinsLetters(data.globalCaption) ? QString() : QStringLiteral(" letter-spacing: 1px;")));
     m_copyright->setText(QStringLiteral("\u00A9 %1 %2").arg(m_year).arg(data.globalAppName));
 }
 
@@ -171,6 +178,10 @@ QCoro::Task<> SplashScreen::getSecureAuthStep()
     build();
     if (outcome == SecureAuthOutcome::NoConnection)
         noConnectivity();
+    else if (outcome == SecureAuthOutcome::Unreadable)
+        unreadableAnswer(
+            L10n::pick(QStringLiteral("configuration"), QStringLiteral("الإعدادات")),
+            json::ReadError("the configuration does not open"));
 }
 
 void SplashScreen::goToLogin()
@@ -211,7 +222,8 @@ QCoro::Task<> SplashScreen::getCurrentShopDetails()
     }
     if (!mounted)
         co_return;
-    afterWhileMounted(this, confirmed ? businessDelay : unconfirmedDelay, [this] { MyNavigator::goToHomeScreen(this); });
+    afterWhileMounted(
+        this, confirmed ? businessDelay : unconfirmedDelay, [this] { MyNavigator::goToHomeScreen(this); });
 }
 
 QCoro::Task<> SplashScreen::lookUpBusiness()
@@ -235,7 +247,20 @@ QCoro::Task<> SplashScreen::lookUpBusiness()
         // An answer it cannot follow is met as a lost connection: "Retry" starts over.
         noConnectivity();
         co_return;
+    case BusinessLookupOutcome::Unreadable:
+        unreadableAnswer(businessLookupAnswerName(), result.error.value_or(json::ReadError("no answer")));
+        co_return;
     }
+}
+
+void SplashScreen::unreadableAnswer(const QString& what, const json::ReadError& error)
+{
+    if (m_noConnection)
+        return;
+    NetworkDialogOptions options;
+    options.onClose = [] { QCoreApplication::exit(0); };
+    m_noConnection = nv::unreadableAnswer(
+        this, what, error, [this] { getSecureAuthStep(); }, options);
 }
 
 void SplashScreen::noConnectivity()
@@ -244,7 +269,8 @@ void SplashScreen::noConnectivity()
         return;
     NetworkDialogOptions options;
     options.onClose = [] { QCoreApplication::exit(0); };
-    m_noConnection = nv::noConnectivity(this, [this] { getSecureAuthStep(); }, options);
+    m_noConnection = nv::noConnectivity(
+        this, [this] { getSecureAuthStep(); }, options);
 }
 
 void SplashScreen::showUpdateDialog(const QString& version)
@@ -254,19 +280,20 @@ void SplashScreen::showUpdateDialog(const QString& version)
     panel->setTitle(L10n::pick(QStringLiteral("New Update Available"), QStringLiteral("يتوفر تحديث جديد")), true);
     panel->titleLabel()->setStyleSheet(QStringLiteral("color: #FF5722; font-weight: bold;"));
     panel->setMessage(
-        L10n::pick(QStringLiteral("Norvado update v%1 is available for download. The new update ensures you have the "
-                                  "latest features, enhancements, and bug-free experience. Please click update to "
-                                  "continue."),
-                   QStringLiteral("تحديث نورفادو v%1 متاح للتنزيل. يضمن لك التحديث الجديد أحدث الميزات والتحسينات "
-                                  "وتجربة خالية من الأخطاء. يرجى النقر على تحديث للمتابعة."))
+        L10n::pick(
+            QStringLiteral("Norvado update v%1 is available for download. The new update ensures you have the "
+                           "latest features, enhancements, and bug-free experience. Please click update to "
+                           "continue."),
+            QStringLiteral("تحديث نورفادو v%1 متاح للتنزيل. يضمن لك التحديث الجديد أحدث الميزات والتحسينات "
+                           "وتجربة خالية من الأخطاء. يرجى النقر على تحديث للمتابعة."))
             .arg(version));
     panel->messageLabel()->setFixedWidth(550);
     panel->setPanelWidth(550 + 48);
-    QPushButton* update = panel->addButton(L10n::pick(QStringLiteral("  UPDATE  "), QStringLiteral("  تحديث  ")),
-                                           DialogPanel::ButtonStyle::Filled);
+    QPushButton* update = panel->addButton(
+        L10n::pick(QStringLiteral("  UPDATE  "), QStringLiteral("  تحديث  ")), DialogPanel::ButtonStyle::Filled);
     update->setObjectName(QStringLiteral("UPDATE"));
-    update->setStyleSheet(update->styleSheet().replace(QLatin1String("#3FC6F3"), QLatin1String("#43A047"),
-                                                       Qt::CaseInsensitive));
+    update->setStyleSheet(
+        update->styleSheet().replace(QLatin1String("#3FC6F3"), QLatin1String("#43A047"), Qt::CaseInsensitive));
     connect(update, &QPushButton::clicked, this, [] {
         if (UrlLauncher::current().launch(QUrl(ProgramSettings::instance().downloadPage())))
             WindowManager::instance().close();

@@ -12,7 +12,6 @@ class QLabel;
 
 namespace nv {
 
-
 // The first page of every start: logo, version and caption while it checks the version,
 // loads the auth configuration and restores the stored sign-in and business; then it gives
 // its place to the sign-in screen, the main frame, the business list or the first-business
@@ -25,7 +24,7 @@ public:
     bool onBackPressed() override { return false; }
 
     QLabel* caption() const { return m_caption; }
-    // The dialogs while they are open.
+    // The dialogs while they are open (the first also when it tells of an unreadable answer).
     NetworkDialog* noConnectionDialog() const;
     DialogPanel* updateDialog() const;
 
@@ -49,6 +48,8 @@ private:
     QCoro::Task<> getCurrentShopDetails();
     QCoro::Task<> lookUpBusiness();
     void noConnectivity();
+    // The no-connection dialog's twin for an answer that came but does not read.
+    void unreadableAnswer(const QString& what, const json::ReadError& error);
     void showUpdateDialog(const QString& version);
     // Runs `then` after the pause, while the page is still shown.
     void goToLogin();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <QCoroSignal>
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
@@ -108,7 +109,9 @@ std::optional<QString> invoiceNoOf(const QByteArray& body)
 // One run of the chain, from Options::from to Options::to.
 class SyncRun {
 public:
-    explicit SyncRun(OfflineSync::Options options) : m_options(options) {}
+    explicit SyncRun(OfflineSync::Options options)
+        : m_options(options)
+    {}
 
     QCoro::Task<Result> go();
 
@@ -225,8 +228,8 @@ QCoro::Task<bool> SyncRun::products()
     }
     qDebug("Syncing offline inventory: %lld", static_cast<long long>(products.size()));
     data.globalNewOfflineInventory = products;
-    const ActionResult action = co_await postAction(OfflineNewInventoryList::encodeToJson(products),
-                                                    QStringLiteral("nv-add-offline-inventory"), m_options.bound);
+    const ActionResult action = co_await postAction(
+        OfflineNewInventoryList::encodeToJson(products), QStringLiteral("nv-add-offline-inventory"), m_options.bound);
     AppData& d = appData();
     d.globalOfflineInventoryIsUploading = false;
     d.globalHasNewOfflineInventory = true;  // until they are confirmed
@@ -284,7 +287,8 @@ QCoro::Task<bool> SyncRun::sales()
         enter(Step::InvoiceNumber);
         const ActionResult last = co_await postAction(
             requestBody(data.globalAuth, "client_id", data.globalClientId, data.globalBusinessId),
-            QStringLiteral("get-last-sales-invoice-no"), m_options.bound);
+            QStringLiteral("get-last-sales-invoice-no"),
+            m_options.bound);
         if (!last.succeeded()) {
             qDebug("Get last invoice# exception: %s", qPrintable(last.problem));
             stop(Step::InvoiceNumber, last);
@@ -317,7 +321,7 @@ QCoro::Task<bool> SyncRun::sales()
         OfflineSync::fetchLocalCustomers();
         d.globalOfflineSales = sales;
         const json::Json lines = OfflineSalesModel::encodeToJson(sales);
-        if (!localStorage().setString(kSales, QString::fromStdString(json::dump(lines)))) {
+        if (!localStorage().setUtf8(kSales, QByteArray::fromStdString(json::dump(lines)))) {
             stop(Step::Renumber, {}, localStorage().errorString());
             co_return false;
         }
@@ -366,8 +370,8 @@ QCoro::Task<bool> SyncRun::estimates()
     AppData& data = appData();
     data.globalOfflineSalesIsUploading = true;
     data.globalSavedEstimates = estimates;
-    const ActionResult action = co_await postAction(SavedEstimateModel::encodeToJson(estimates),
-                                                    QStringLiteral("nv-post-estimate"), m_options.bound);
+    const ActionResult action = co_await postAction(
+        SavedEstimateModel::encodeToJson(estimates), QStringLiteral("nv-post-estimate"), m_options.bound);
     if (!action.succeeded()) {
         qDebug("Estimate exception: %s", qPrintable(action.problem));
         stop(Step::Estimates, action);
@@ -436,10 +440,22 @@ QCoro::Task<Result> OfflineSync::runSteps(Step from, Step to) const
     return run(options);
 }
 
-QCoro::Task<Result> OfflineSync::updateNewOfflineInventory() const { return runSteps(Step::Products, Step::Products); }
-QCoro::Task<Result> OfflineSync::uploadOfflineSales() const { return runSteps(Step::CheckSales, Step::Sales); }
-QCoro::Task<Result> OfflineSync::updateSavedEstimate() const { return runSteps(Step::Estimates, Step::Estimates); }
-QCoro::Task<Result> OfflineSync::uploadAll() const { return runSteps(Step::Products, Step::Estimates); }
+QCoro::Task<Result> OfflineSync::updateNewOfflineInventory() const
+{
+    return runSteps(Step::Products, Step::Products);
+}
+QCoro::Task<Result> OfflineSync::uploadOfflineSales() const
+{
+    return runSteps(Step::CheckSales, Step::Sales);
+}
+QCoro::Task<Result> OfflineSync::updateSavedEstimate() const
+{
+    return runSteps(Step::Estimates, Step::Estimates);
+}
+QCoro::Task<Result> OfflineSync::uploadAll() const
+{
+    return runSteps(Step::Products, Step::Estimates);
+}
 
 QCoro::Task<Result> OfflineSync::clearStoreAfterRefusedSignIn()
 {
@@ -481,20 +497,21 @@ QString OfflineSync::nextInvoiceNo(const QString& previous, bool b2b)
     return next;
 }
 
-void OfflineSync::renumber(QList<OfflineSalesModel>& sales, const QString& lastInvoiceNo,
-                           const QList<CustomerListModel>& customers)
+void OfflineSync::renumber(
+    QList<OfflineSalesModel>& sales, const QString& lastInvoiceNo, const QList<CustomerListModel>& customers)
 {
+    // Whether a customer has a tax registration number, by id (the first of an id counts).
+    QHash<QString, bool> registered;
+    registered.reserve(customers.size());
+    for (const CustomerListModel& customer : customers)
+        if (!registered.contains(customer.customerId))
+            registered.insert(customer.customerId, !customer.taxRegistrationNumber.isEmpty());
     QString previous = lastInvoiceNo;
     QString currentSale;
     bool first = true;
     for (OfflineSalesModel& line : sales) {
         if (first || line.salesId != currentSale) {
-            bool b2b = false;
-            for (const CustomerListModel& customer : customers)
-                if (customer.customerId == line.customerId) {
-                    b2b = !customer.taxRegistrationNumber.isEmpty();
-                    break;
-                }
+            const bool b2b = registered.value(line.customerId, false);
             previous = nextInvoiceNo(previous, b2b);
             currentSale = line.salesId;
             first = false;
@@ -515,8 +532,9 @@ bool OfflineSync::parseLocalCustomerJson()
     QList<CustomerListModel> walkIns;
     for (const CustomerListModel& held : appData().globalCustomers)
         if (CustomerListModel::isCashParty(held.customerId)
-            && std::none_of(customers.cbegin(), customers.cend(),
-                            [&](const CustomerListModel& c) { return c.customerId == held.customerId; }))
+            && std::none_of(customers.cbegin(), customers.cend(), [&](const CustomerListModel& c) {
+                   return c.customerId == held.customerId;
+               }))
             walkIns.append(held);
     customers = walkIns + customers;
     appData().globalCustomers = std::move(customers);

@@ -4,6 +4,7 @@
 #include "shell/global/app_data.h"
 #include "shell/global/shared_preferences_helper.h"
 #include "shell/global/stored_value.h"
+#include "shell/l10n/app_localizations.h"
 
 #include "platform/json/json_reader.h"
 
@@ -145,7 +146,8 @@ QCoro::Task<bool> signInForSession()
         if (!answer || answer->status != 200)
             co_return false;
         simdjson::dom::object object;
-        if (json::Reader::shared().parse(std::string_view(answer->body.constData(), size_t(answer->body.size())))
+        if (json::Reader::shared()
+                .parse(std::string_view(answer->body.constData(), size_t(answer->body.size())))
                 .get(object)
             != simdjson::SUCCESS)
             co_return false;
@@ -181,6 +183,11 @@ QCoro::Task<bool> SignedInUser::renewSession()
     renewal.running = false;
     Q_EMIT renewal.ended();
     co_return renewed;
+}
+
+QString SignedInUser::answerName()
+{
+    return L10n::pick(QStringLiteral("sign-in answer"), QStringLiteral("رد تسجيل الدخول"));
 }
 
 void SignedInUser::signOut(AppData& data)

@@ -36,6 +36,8 @@ struct SignedInUser {
     static SignedInUser fromLoginAnswer(const simdjson::dom::object& answer, const QString& mobile);
     // "session_token" of a sign-in or registration answer; empty when it has none.
     static QString sessionTokenOf(const simdjson::dom::object& answer);
+    // What the user is told could not be read when a sign-in answer does not read.
+    static QString answerName();
     static QString sessionTokenOf(const QByteArray& body);
 
     // The stored sign-in; none when none of "username", "password", "user_role" and "parent"

@@ -37,7 +37,7 @@ void requireServiceAccess(const RouteRequest& req, const BodyFields& body)
 bool emailTaken(StateDb& db, const std::string& email, const std::string& exceptMobile)
 {
     return !email.empty()
-           && db.scalar("SELECT 1 FROM users WHERE lower(email) = lower(?) AND mobile <> ?", {email, exceptMobile});
+        && db.scalar("SELECT 1 FROM users WHERE lower(email) = lower(?) AND mobile <> ?", {email, exceptMobile});
 }
 
 bool validRole(const std::string& role)
@@ -83,6 +83,7 @@ void requireAddUserRight(const RouteRequest& req, const std::string& parent)
     if (!req.service.sessionsRequired())
         return;
     const Session session = requireSession(req);
+    bindToSession(req.parsedBody(), session, req.db, "body");
     if (session.account != parent)
         throw Forbidden("body: \"parent\" is not the signed-in account");
     if (session.role != "Admin")
@@ -256,13 +257,15 @@ Reply userEdit(const RouteRequest& req)
 
 void addAccountMigrations(Migrations& all)
 {
-    all.add("password_tokens", {
-        sqlStep("CREATE TABLE password_tokens ("
-                " token TEXT PRIMARY KEY,"
-                " mobile TEXT NOT NULL,"
-                " created_at TEXT NOT NULL DEFAULT (datetime('now')),"
-                " used INTEGER NOT NULL DEFAULT 0)"),
-    });
+    all.add(
+        "password_tokens",
+        {
+            sqlStep("CREATE TABLE password_tokens ("
+                    " token TEXT PRIMARY KEY,"
+                    " mobile TEXT NOT NULL,"
+                    " created_at TEXT NOT NULL DEFAULT (datetime('now')),"
+                    " used INTEGER NOT NULL DEFAULT 0)"),
+        });
 }
 
 void registerAccountRoutes(RouteTable& table)

@@ -3,6 +3,9 @@
 #include "service/lib/routes/routes.h"
 #include "service/lib/service.h"
 
+#include "service/lib/digest.h"
+#include "service/lib/text.h"
+
 #include <climits>
 
 namespace nv::service {
@@ -64,28 +67,42 @@ Reply seedRecords(const RouteRequest& req)
     }
     if (idKeys.empty())
         body.fail("id_keys", "must name at least one key");
-    const size_t added = req.db.records().seed(body.text("client_id"), body.optionalText("business_id").value_or(""),
-                                               body.text("kind"), idKeys, body.array("records"));
+    const size_t added = req.db.records().seed(
+        body.text("client_id"),
+        body.optionalText("business_id").value_or(""),
+        body.text("kind"),
+        idKeys,
+        body.array("records"));
     return Reply::action("success", std::to_string(added) + " records added");
 }
 
+// The log as JSON whatever the requests held: a text that is not UTF-8 has its stray bytes
+// written as "\xNN" (and its backslashes doubled); a body so written is marked
+// "body_not_utf8" and given with the SHA-256 of the bytes kept.
 nv::json::Json logEntries(const RouteRequest& req)
 {
     nv::json::Json list = nv::json::Json::array();
     for (const auto& entry : req.service.log().entries()) {
         nv::json::Json headers = nv::json::Json::object();
         for (const auto& [name, value] : entry.headers)
-            headers[name] = value;
-        nv::json::Json item{{"method", entry.method},
-                            {"route", entry.route},
-                            {"target", entry.target},
-                            {"headers", headers},
-                            {"body", entry.body},
-                            {"body_length", entry.bodyLength}};
+            headers[escapedUtf8(name)] = escapedUtf8(value);
+        bool bodyEscaped = false;
+        std::string body = escapedUtf8(entry.body, &bodyEscaped);
+        nv::json::Json item{
+            {"method", escapedUtf8(entry.method)},
+            {"route", escapedUtf8(entry.route)},
+            {"target", escapedUtf8(entry.target)},
+            {"headers", headers},
+            {"body", std::move(body)},
+            {"body_length", entry.bodyLength}};
         if (entry.bodyCut) {
             item["body_cut"] = true;
             item["body_sha256"] = entry.bodySha256;
+        } else if (bodyEscaped) {
+            item["body_sha256"] = sha256Hex(entry.body);
         }
+        if (bodyEscaped)
+            item["body_not_utf8"] = true;
         list.push_back(std::move(item));
     }
     return list;

@@ -25,14 +25,16 @@ constexpr const char* kCategories = "product_categories";
 constexpr const char* kDeletedProducts = "deleted_products";
 constexpr const char* kImagePrefix = "product_images/";
 
-
 // A product of the business other than `except` has the barcode, in any letter case.
-bool hasProductOfBarcode(StateDb& db, const std::string& account, const std::string& businessId,
-                         const std::string& barcode, const std::string& except = {})
+bool hasProductOfBarcode(
+    StateDb& db, const std::string& account, const std::string& businessId, const std::string& barcode,
+    const std::string& except = {})
 {
-    return db.scalar("SELECT 1 FROM records WHERE account = ? AND business_id = ? AND kind = ?"
-                     " AND lower(json_extract(body, '$.barcode')) = lower(?) AND record_id <> ? LIMIT 1",
-                     {account, businessId, std::string(kProducts), barcode, except})
+    return db
+        .scalar(
+            "SELECT 1 FROM records WHERE account = ? AND business_id = ? AND kind = ?"
+            " AND lower(json_extract(body, '$.barcode')) = lower(?) AND record_id <> ? LIMIT 1",
+            {account, businessId, std::string(kProducts), barcode, except})
         .has_value();
 }
 
@@ -93,12 +95,15 @@ Reply addOfflineInventory(const RouteRequest& req)
 }
 
 // Another category of the business has this code.
-bool codeTaken(StateDb& db, const std::string& account, const std::string& businessId, std::int64_t code,
-               const std::string& categoryId)
+bool codeTaken(
+    StateDb& db, const std::string& account, const std::string& businessId, std::int64_t code,
+    const std::string& categoryId)
 {
-    return db.scalar("SELECT 1 FROM records WHERE account = ? AND business_id = ? AND kind = ?"
-                     " AND json_extract(body, '$.category_code') = ? AND record_id <> ? LIMIT 1",
-                     {account, businessId, std::string(kCategories), code, categoryId})
+    return db
+        .scalar(
+            "SELECT 1 FROM records WHERE account = ? AND business_id = ? AND kind = ?"
+            " AND json_extract(body, '$.category_code') = ? AND record_id <> ? LIMIT 1",
+            {account, businessId, std::string(kCategories), code, categoryId})
         .has_value();
 }
 
@@ -157,7 +162,8 @@ Reply updateInventory(const RouteRequest& req)
         return Reply::action("exists", "A product with barcode " + barcode + " exists already");
     nv::json::Json stored = asListedItems(nv::json::Json::array({body.json()}))[0];
     const nv::json::Json before = nv::json::Json::parse(*held, nullptr, false);
-    stored["listed_date"] = before.is_object() && before.contains("listed_date") ? before["listed_date"] : nv::json::Json(today());
+    stored["listed_date"] =
+        before.is_object() && before.contains("listed_date") ? before["listed_date"] : nv::json::Json(today());
     req.db.records().put(key, stored);
     return Reply::action("success", "Product updated successfully");
 }
@@ -196,31 +202,22 @@ bool isPlainId(const std::string& id)
     return std::regex_match(id, pattern);
 }
 
-std::filesystem::path imageFile(const Service& service, const std::string& client, const std::string& business,
-                                const std::string& name)
+std::filesystem::path
+imageFile(const Service& service, const std::string& client, const std::string& business, const std::string& name)
 {
     return service.dataDir() / "product_images" / client / business / name;
 }
 
 // Multipart: "auth", "client_id", "business_id", "product_id", "image_url", "barcode" and the
-// file "image", kept per client, business and file name.
+// file "image", kept per client, business and file name. The fields are checked as a body is.
 Reply addProductImage(const RouteRequest& req)
 {
-    nv::json::Json fields = nv::json::Json::object();
-    for (const auto& [name, part] : req.form)
-        if (name != "image" && !fields.contains(name))
-            fields[name] = part.content;
-    const auto image = req.form.find("image");
-    RouteRequest checked = req;
-    checked.json = fields;
-    checked.body = nv::json::dump(fields);
-    const Caller caller =
-        checkAccount(checked, req.service.config().accessString, req.service.sessionsRequired());
-    const BodyFields body(fields, "form");
-    const std::string businessId = body.text("business_id");
+    const Caller& caller = req.caller;
+    const std::string businessId = req.fields().text("business_id");
     if (!ownsBusiness(req.db, caller.account, businessId))
         return Reply::action("not exists", "No such business in this account");
-    if (image == req.form.end())
+    const auto image = req.form.find("image");
+    if (image == req.form.end() || image->second.fileName.empty())
         throw BadRequest("form: the file \"image\" is missing");
     if (!isImageName(image->second.fileName))
         throw BadRequest("form: the file name must read <hex>.webp or <hex>-<hex>.webp");
@@ -262,9 +259,11 @@ void registerProductRoutes(RouteTable& table)
     table.post("nv-add-offline-inventory", Access::Account, addOfflineInventory);
     table.post("nv-update-inventory", Access::Account, updateInventory);
     table.post("nv-delete-product", Access::Account, deleteProduct);
-    table.post("nv-add-product-category", Access::Account, [](const RouteRequest& req) { return keepCategory(req, true); });
-    table.post("nv-edit-product-category", Access::Account, [](const RouteRequest& req) { return keepCategory(req, false); });
-    table.post("nv-add-product-image", Access::Open, addProductImage);
+    table.post(
+        "nv-add-product-category", Access::Account, [](const RouteRequest& req) { return keepCategory(req, true); });
+    table.post(
+        "nv-edit-product-category", Access::Account, [](const RouteRequest& req) { return keepCategory(req, false); });
+    table.post("nv-add-product-image", Access::Account, addProductImage);
     // The form holds the access string: the log keeps it as "***" whole.
     table.hideInLog("nv-add-product-image", {"auth"});
     table.getPrefix(kImagePrefix, Access::Open, productImage);

@@ -3,6 +3,8 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <limits>
 
 using nv::json::Json;
@@ -26,6 +28,29 @@ private Q_SLOTS:
         QTest::newRow("zero") << 0.0 << "0.0";
         QTest::newRow("negative zero") << -0.0 << "-0.0";
         QTest::newRow("money") << 1234.56 << "1234.56";
+        QTest::newRow("just below the fixed range") << 9.99999e-7 << "9.99999e-7";
+        QTest::newRow("just in it") << 1.0000001e-6 << "0.0000010000001";
+        QTest::newRow("long whole") << 123456789012345678901.0 << "123456789012345680000.0";
+        QTest::newRow("negative small") << -0.00025 << "-0.00025";
+    }
+
+    // Across the magnitudes: the shortest text that reads back, fixed from 1e-6 up to 1e21,
+    // with a point or an exponent always.
+    void numbersReadBack()
+    {
+        std::uint64_t state = 88172645463325252ull;
+        for (int i = 0; i < 20000; ++i) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            const double mantissa = double(state % 10000000) / 1000.0 + 0.001;
+            const double value = (i % 2 ? -1 : 1) * mantissa * std::pow(10.0, double(int(state >> 40) % 40 - 18));
+            const std::string text = nv::json::formatDouble(value);
+            QCOMPARE(std::strtod(text.c_str(), nullptr), value);
+            const bool fixed = std::fabs(value) >= 1e-6 && std::fabs(value) < 1e21;
+            QVERIFY2((text.find('e') == std::string::npos) == fixed, text.c_str());
+            QVERIFY2(text.find('.') != std::string::npos || text.find('e') != std::string::npos, text.c_str());
+        }
     }
     void numbers()
     {
@@ -51,15 +76,18 @@ private Q_SLOTS:
         j["mid"] = 5.0;
         j["list"] = Json::array({1, 2.5, true, nullptr});
         j["nested"] = Json::object({{"b", "x"}, {"a", Json::array()}});
-        QCOMPARE(QString::fromStdString(nv::json::dump(j)),
-                 QStringLiteral("{\"zeta\":\"z\",\"alpha\":5,\"mid\":5.0,\"list\":[1,2.5,true,null],\"nested\":{\"b\":\"x\",\"a\":[]}}"));
+        QCOMPARE(
+            QString::fromStdString(nv::json::dump(j)),
+            QStringLiteral(
+                "{\"zeta\":\"z\",\"alpha\":5,\"mid\":5.0,\"list\":[1,2.5,true,null],\"nested\":{\"b\":\"x\",\"a\":[]}}"));
     }
 
     void textsEscapeOnlyWhatMustBe()
     {
         Json j = {{"name", "متجر \"النور\"\\\n\t\x01/é"}};
-        QCOMPARE(QString::fromStdString(nv::json::dump(j)),
-                 QString::fromUtf8("{\"name\":\"متجر \\\"النور\\\"\\\\\\n\\t\\u0001/é\"}"));
+        QCOMPARE(
+            QString::fromStdString(nv::json::dump(j)),
+            QString::fromUtf8("{\"name\":\"متجر \\\"النور\\\"\\\\\\n\\t\\u0001/é\"}"));
     }
 };
 

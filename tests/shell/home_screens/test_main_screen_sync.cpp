@@ -14,6 +14,10 @@
 #include "shell/global/shared_preferences_helper.h"
 #include "shell/home_screens/main_screen.h"
 #include "shell/global/dialogs/dialog_panel.h"
+#include "shell/global/dialogs/network_dialogs.h"
+#include "platform/sqlite/sqlite_db.h"
+#include "pos/core/basket.h"
+#include "pos/core/scan_lookup.h"
 #include "shell/utils/modal_overlay.h"
 #include "support/fresh_store.h"
 #include "support/local_service.h"
@@ -84,7 +88,10 @@ class TestMainScreenSync : public QObject {
         return keys;
     }
     std::string demoMobile() const { return m_service->service().config().demoMobile; }
-    size_t salesOnService() { return m_service->service().db().records().count(demoMobile(), kBusiness.toStdString(), "sales"); }
+    size_t salesOnService()
+    {
+        return m_service->service().db().records().count(demoMobile(), kBusiness.toStdString(), "sales");
+    }
 
     // The demo owner signed in on the demo business, as the splash screen leaves it.
     void signIn(const QString& password)
@@ -141,17 +148,19 @@ private Q_SLOTS:
         QCOMPARE(count("nv-client-login"), size_t(1));
         QCOMPARE(lastKeys("get-inventory-count"), (std::vector<std::string>{"auth", "user_id", "business_id"}));
         QCOMPARE(lastKeys("get-cess"), (std::vector<std::string>{"auth", "user_id", "business_id"}));
-        QCOMPARE(lastKeys("nv-get-vendors"),
-                 (std::vector<std::string>{"auth", "user_id", "business_id", "name", "contact_number"}));
+        QCOMPARE(
+            lastKeys("nv-get-vendors"),
+            (std::vector<std::string>{"auth", "user_id", "business_id", "name", "contact_number"}));
         QCOMPARE(lastKeys("nv-client-login"), (std::vector<std::string>{"auth", "mobile", "password"}));
         QCOMPARE(lastKeys("nv-get-product-category"), (std::vector<std::string>{"auth", "client_id", "business_id"}));
         bool refreshBody = false;
         for (const service::LoggedRequest& entry : m_service->service().log().entries())
             if (entry.route == "get-inventory" && json::Json::parse(entry.body).contains("current_count"))
-                refreshBody = json::dump(json::Json::parse(entry.body)).find(
-                                  R"("business_id":")" + kBusiness.toStdString()
-                                  + R"(","current_count":0,"end_count":100000,"item_name":"","barcode":""})")
-                              != std::string::npos;
+                refreshBody = json::dump(json::Json::parse(entry.body))
+                                  .find(
+                                      R"("business_id":")" + kBusiness.toStdString()
+                                      + R"(","current_count":0,"end_count":100000,"item_name":"","barcode":""})")
+                    != std::string::npos;
         QVERIFY(refreshBody);
 
         // What the refresh filled: its lists, the count and the stored copies.
@@ -183,8 +192,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("items");
         QTest::addColumn<QStringList>("sorted");
-        QTest::newRow("upper case first") << QStringList{"apple", "Zebra", "banana", "Apple"}
-                                          << QStringList{"Apple", "Zebra", "apple", "banana"};
+        QTest::newRow("upper case first")
+            << QStringList{"apple", "Zebra", "banana", "Apple"} << QStringList{"Apple", "Zebra", "apple", "banana"};
         QTest::newRow("accented after z") << QStringList{QStringLiteral("Éclair"), "zest", "Eclair"}
                                           << QStringList{"Eclair", "zest", QStringLiteral("Éclair")};
         // A character beyond the 16-bit range goes by its first code unit (0xD83D < 0xFF01).
@@ -206,6 +215,8 @@ private Q_SLOTS:
         for (const QString& item : items)
             list.push_back({{"product_id", "p" + std::to_string(++n)}, {"item", item.toStdString()}});
         QVERIFY(localStorage().setString("inventory", QString::fromStdString(json::dump(list))));
+        // The saved list is read for the business signed in.
+        appData().globalBusinessId = QStringLiteral("B1");
 
         test::ScreenFixture<Page> f;
         MainScreenSync sync(f.screen);
@@ -238,7 +249,8 @@ private Q_SLOTS:
         json::Json records = json::Json::array();
         int n = 0;
         for (const QString& rate : rates)
-            records.push_back({{"cess_id", std::to_string(++n)}, {"cess_name", "C"}, {"cess_rate", rate.toStdString()}});
+            records.push_back(
+                {{"cess_id", std::to_string(++n)}, {"cess_name", "C"}, {"cess_rate", rate.toStdString()}});
         m_service->service().db().records().seed(demoMobile(), business, "cess", {"cess_id"}, records);
         appData().globalCessRate = 99.0;
 
@@ -264,11 +276,19 @@ private Q_SLOTS:
         QFETCH(bool, asks);
         signIn(demoPassword());
         m_service->service().db().records().seed(
-            demoMobile(), kBusiness.toStdString(), "loyalty_settings", {"loyalty_id"},
-            json::Json::array({{{"loyalty_id", "L1"}, {"loyalty_programme_name", "Stars"}, {"loyalty_start_date", "2024/04/01"},
-                                {"loyalty_expiry_date", "2025/03/31"}, {"loyalty_points_threshold", "100.00"},
-                                {"loyalty_points_reduction", "0.25"}, {"maximum_points", "500.00"},
-                                {"loyalty_maximum_amount", "2000.00"}}}));
+            demoMobile(),
+            kBusiness.toStdString(),
+            "loyalty_settings",
+            {"loyalty_id"},
+            json::Json::array(
+                {{{"loyalty_id", "L1"},
+                  {"loyalty_programme_name", "Stars"},
+                  {"loyalty_start_date", "2024/04/01"},
+                  {"loyalty_expiry_date", "2025/03/31"},
+                  {"loyalty_points_threshold", "100.00"},
+                  {"loyalty_points_reduction", "0.25"},
+                  {"maximum_points", "500.00"},
+                  {"loyalty_maximum_amount", "2000.00"}}}));
         if (storedReduction != 0.0) {
             QVERIFY(localStorage().setDouble("loyalty_points_reduction", storedReduction));
             QVERIFY(localStorage().setString("loyalty_expiry_date", "2030/01/01"));
@@ -389,8 +409,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("body");
         QTest::newRow("status 500") << 500 << QString();
-        QTest::newRow("a right is missing") << 200 << QStringLiteral(
-            R"({"response":"success","message":"ok","role":"User","display_name":"X","parent":"p","email":"e","referral_code":"r"})");
+        QTest::newRow("a right is missing")
+            << 200
+            << QStringLiteral(
+                   R"({"response":"success","message":"ok","role":"User","display_name":"X","parent":"p","email":"e","referral_code":"r"})");
     }
     void backgroundSignInFailure()
     {
@@ -398,7 +420,8 @@ private Q_SLOTS:
         QFETCH(QString, body);
         signIn(demoPassword());
         m_service->service().faults().set(
-            "nv-client-login", body.isEmpty() ? service::Fault::answering(status) : service::Fault::rawBody(body.toStdString()));
+            "nv-client-login",
+            body.isEmpty() ? service::Fault::answering(status) : service::Fault::rawBody(body.toStdString()));
         test::ScreenFixture<Page> f;
         MainScreenSync sync(f.screen);
         sync.userLogin();
@@ -427,7 +450,8 @@ private Q_SLOTS:
         clerk.name = clerk.displayName = "Waiting Clerk";
         clerk.rights = service::allRights(true);
         m_service->service().db().users().put(clerk, "right-pass");
-        json::Json wrong{{"auth", m_service->service().config().accessString}, {"mobile", clerk.mobile}, {"password", "wrong"}};
+        json::Json wrong{
+            {"auth", m_service->service().config().accessString}, {"mobile", clerk.mobile}, {"password", "wrong"}};
         for (int i = 0; i < 5; ++i)
             QVERIFY(test::waitFor(CallApi().postData(wrong, QStringLiteral("nv-client-login"))));
         QVERIFY(test::storeSignIn(QString::fromStdString(clerk.mobile), QStringLiteral("right-pass")));
@@ -436,7 +460,7 @@ private Q_SLOTS:
         test::ScreenFixture<Page> f;
         MainScreenSync sync(f.screen);
         sync.userLogin();
-        QTRY_VERIFY(ModalOverlay::top(&f.root));   // the no-connection dialog
+        QTRY_VERIFY(ModalOverlay::top(&f.root));  // the no-connection dialog
         QCOMPARE(localStorage().getKeys(), keys);
         QCOMPARE(localStorage().getString("username"), std::optional<QString>(QString::fromStdString(clerk.mobile)));
         QVERIFY(!qobject_cast<LoginScreen*>(f.nav->currentPage()));
@@ -450,7 +474,7 @@ private Q_SLOTS:
         const std::vector<std::string> products =
             m_service->service().db().records().list(demoMobile(), kBusiness.toStdString(), "inventory");
         json::Json list = json::Json::array({json::Json::parse(products[0]), json::Json::parse(products[1])});
-        list[1]["unit_price"] = 12.5;   // a number where the list carries decimal texts
+        list[1]["unit_price"] = 12.5;  // a number where the list carries decimal texts
         m_service->service().faults().set("get-inventory", service::Fault::rawBody(json::dump(list)));
         QVERIFY(localStorage().setString("inventory", QStringLiteral("[]")));
         test::ScreenFixture<Page> f;
@@ -462,12 +486,145 @@ private Q_SLOTS:
         for (const QLabel* label : ModalOverlay::top(&f.root)->panel()->findChildren<QLabel*>())
             texts << label->text();
         const QString said = texts.join(QLatin1Char(' '));
-        QVERIFY2(said.contains(QStringLiteral("item list")) && said.contains(QStringLiteral("record 2"))
-                     && said.contains(QStringLiteral("\"unit_price\"")),
-                 qPrintable(said));
+        QVERIFY2(
+            said.contains(QStringLiteral("item list")) && said.contains(QStringLiteral("record 2"))
+                && said.contains(QStringLiteral("\"unit_price\"")),
+            qPrintable(said));
         QCOMPARE(localStorage().getString("inventory"), std::optional<QString>(QStringLiteral("[]")));
         QTest::qWait(300);
         QCOMPARE(ModalOverlay::openDialogs(&f.root).size(), qsizetype(1));
+    }
+
+    // A saved list damaged inside an intact settings file (a run of bytes overwritten, the file's
+    // check still passing): said once at start in a shop's words, the list stays as it was, and a
+    // scan says that the product list is missing rather than that the item is unknown. The run is
+    // of control bytes, which no JSON text holds: a run of letters that starts and ends inside
+    // strings leaves a short list readable (a key of the categories merged into one).
+    void damagedSavedListsAreSaidOnce_data()
+    {
+        QTest::addColumn<QStringList>("damaged");
+        QTest::newRow("products") << QStringList{"inventory"};
+        QTest::newRow("customers") << QStringList{"customers"};
+        QTest::newRow("categories") << QStringList{"product_categories"};
+        QTest::newRow("all three") << QStringList{"inventory", "customers", "product_categories"};
+    }
+    void damagedSavedListsAreSaidOnce()
+    {
+        QFETCH(QStringList, damaged);
+        signIn(demoPassword());
+        const auto listOf = [this](const char* kind) {
+            json::Json list = json::Json::array();
+            for (const std::string& text :
+                 m_service->service().db().records().list(demoMobile(), kBusiness.toStdString(), kind))
+                list.push_back(json::Json::parse(text));
+            return list;
+        };
+        const json::Json products = service::asListedItems(listOf("inventory"));
+        const QList<std::pair<QString, json::Json>> saved{
+            {"inventory", products},
+            {"customers", listOf("customers")},
+            {"product_categories", listOf("product_categories")}};
+        for (const auto& [key, list] : saved)
+            QVERIFY(localStorage().setUtf8(key, QByteArray::fromStdString(json::dump(list))));
+        const QString file = SharedPreferencesHelper::defaultFilePath();
+        SharedPreferencesHelper::close();
+        {
+            sql::Database db(file.toStdString());
+            for (const QString& key : damaged)
+                db.execute(
+                    "UPDATE preferences SET value = CAST(substr(CAST(value AS BLOB), 1, length(CAST(value AS BLOB)) / 4)"
+                    " || substr(replace(hex(zeroblob(16384)), '0', char(1)), 1, min(16384, length(CAST(value AS BLOB)) / 2))"
+                    " || substr(CAST(value AS BLOB), length(CAST(value AS BLOB)) / 4"
+                    " + min(16384, length(CAST(value AS BLOB)) / 2) + 1) AS TEXT) WHERE key = ?",
+                    {key.toStdString()});
+            QCOMPARE(sql::textOf(db.query("PRAGMA integrity_check").front().front()), std::string("ok"));
+        }
+        QVERIFY(SharedPreferencesHelper::initialize());
+        QVERIFY(!localStorage().lastRecovery());
+
+        test::ScreenFixture<Page> f;
+        auto* sync = new MainScreenSync(f.screen);
+        sync->fetchLocalCustomers();
+        sync->fetchLocalProductCategories();
+        sync->fetchLocalInventory();
+        QTRY_VERIFY(ModalOverlay::top(&f.root));
+        QStringList texts;
+        for (const QLabel* label : ModalOverlay::top(&f.root)->panel()->findChildren<QLabel*>())
+            texts << label->text();
+        const QString said = texts.join(QLatin1Char(' '));
+        const QList<std::pair<QString, QString>> sentences{
+            {"inventory",
+             "The saved product list could not be read; it will be fetched again when the connection returns."},
+            {"customers",
+             "The saved customer list could not be read; it will be fetched again when the connection returns."},
+            {"product_categories",
+             "The saved product categories could not be read; they will be fetched again when the "
+             "connection returns."}};
+        for (const auto& [key, sentence] : sentences)
+            QVERIFY2(said.contains(sentence) == damaged.contains(key), qPrintable(said));
+        QTest::qWait(300);
+        QCOMPARE(ModalOverlay::openDialogs(&f.root).size(), qsizetype(1));
+
+        AppData& d = appData();
+        Basket basket(d);
+        ScanLookup lookup(basket);
+        if (damaged.contains("inventory")) {
+            QVERIFY(d.globalProducts.isEmpty());
+            QCOMPARE(lookup.findBarcodeItem(QStringLiteral("8901234000007")).kind, ScanOutcome::Kind::ListUnreadable);
+        } else {
+            QCOMPARE(d.globalProducts.size(), qsizetype(products.size()));
+            QCOMPARE(lookup.findBarcodeItem(QStringLiteral("no-such-code")).kind, ScanOutcome::Kind::NotFound);
+        }
+        const bool anyCustomer =
+            std::any_of(d.globalCustomers.cbegin(), d.globalCustomers.cend(), [](const CustomerListModel& c) {
+                return !CustomerListModel::isCashParty(c.customerId);
+            });
+        QCOMPARE(anyCustomer, !damaged.contains("customers"));
+        QCOMPARE(d.globalProductCategories.isEmpty(), damaged.contains("product_categories"));
+    }
+
+    // The background sign-in's answer that does not read is not a lost connection.
+    void unreadableSignInAnswerIsSaid_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("place");
+        QTest::newRow("garbage") << "<html>Bad gateway</html>"
+                                 << "it is not in the form Norvado reads";
+        QTest::newRow("a list") << "[]"
+                                << "it is not in the form Norvado reads";
+        QTest::newRow("a right of the wrong kind")
+            << R"({"response":"success","message":"ok","role":"Admin","display_name":"D","parent":"$A","email":"",)"
+               R"("referral_code":"","user_add_product":"yes"})"
+            << "key \"user_add_product\"";
+    }
+    void unreadableSignInAnswerIsSaid()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, place);
+        signIn(demoPassword());
+        answer.replace("$A", QString::fromStdString(demoMobile()));
+        m_service->service().faults().set("nv-client-login", service::Fault::rawBody(answer.toStdString()));
+        const QString role = appData().globalUserRole;
+        test::ScreenFixture<Page> f;
+        MainScreenSync sync(f.screen);
+        sync.userLogin();
+        QTRY_VERIFY(ModalOverlay::top(&f.root));
+        auto* dialog = qobject_cast<NetworkDialog*>(ModalOverlay::top(&f.root)->panel());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->objectName(), QStringLiteral("UnreadableAnswerDialog"));
+        QStringList texts;
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            texts << label->text();
+        const QString said = texts.join(QLatin1Char(' '));
+        QVERIFY2(
+            said.contains("COULD NOT BE READ") && said.contains("sign-in answer") && said.contains(place)
+                && !said.contains("NO INTERNET"),
+            qPrintable(said));
+        QCOMPARE(appData().globalUserRole, role);
+        // Retry asks again, from the item count.
+        const size_t counts = count("get-inventory-count");
+        dialog->actionButton()->click();
+        QTRY_COMPARE(count("get-inventory-count"), counts + 1);
     }
 
     // A frame that goes while the refresh waits takes nothing of the answer.
@@ -476,8 +633,12 @@ private Q_SLOTS:
     {
         QFETCH(test::Leave, leave);
         signIn(demoPassword());
-        m_service->service().db().records().seed(demoMobile(), kBusiness.toStdString(), "cess", {"cess_id"},
-                                                 json::Json::array({{{"cess_id", "g1"}, {"cess_rate", "1.00"}}}));
+        m_service->service().db().records().seed(
+            demoMobile(),
+            kBusiness.toStdString(),
+            "cess",
+            {"cess_id"},
+            json::Json::array({{{"cess_id", "g1"}, {"cess_rate", "1.00"}}}));
         m_service->service().faults().set("get-cess", service::Fault::delayed(std::chrono::milliseconds(300)));
         test::ScreenFixture<Page> f;
         auto* sync = new MainScreenSync(f.screen);

@@ -10,6 +10,7 @@
 #include "support/fresh_store.h"
 #include "support/local_service.h"
 #include "support/screen_fixture.h"
+#include "support/window_texts.h"
 #include "support/signed_in_store.h"
 #include "user_screens/login_screen.h"
 
@@ -52,8 +53,8 @@ class TestSplashScreen : public QObject {
     QString demoMobile() { return QString::fromStdString(svc().config().demoMobile); }
     QString demoBusiness()
     {
-        const auto id = svc().db().scalar("SELECT business_id FROM businesses WHERE client_id = ?",
-                                          {svc().config().demoMobile});
+        const auto id =
+            svc().db().scalar("SELECT business_id FROM businesses WHERE client_id = ?", {svc().config().demoMobile});
         return QString::fromStdString(service::storedText(*id));
     }
 
@@ -80,9 +81,8 @@ private Q_SLOTS:
         svc().faults().set(kAuthRoute, Fault::delayed(150ms));
         SplashWindow w;
         QCOMPARE(w.splash->caption()->text(), QStringLiteral("SYNCING DATA FROM THE CLOUD"));
-        QVERIFY(QTest::qWaitFor([&] {
-            return w.splash && w.splash->caption()->text() == QString::fromStdString(svc().config().caption);
-        }));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return w.splash && w.splash->caption()->text() == QString::fromStdString(svc().config().caption); }));
         QVERIFY(w.shows<LoginScreen>());
         QCOMPARE(w.nav->depth(), 1);
         QCOMPARE(localStorage().getString("auth"), QString::fromStdString(svc().config().accessString));
@@ -104,11 +104,14 @@ private Q_SLOTS:
 
     void storedSignInWithoutBusinessLooksItUp_data()
     {
-        QTest::addColumn<QString>("answer");   // empty: the service's own
+        QTest::addColumn<QString>("answer");  // empty: the service's own
         QTest::addColumn<QString>("route");
-        QTest::newRow("success") << "" << "/home";
-        QTest::newRow("not exists") << R"({"response":"not exists","message":"none"})" << "/add_shops";
-        QTest::newRow("many shops") << R"({"response":"Many Shops","message":"several"})" << "/shops";
+        QTest::newRow("success") << ""
+                                 << "/home";
+        QTest::newRow("not exists") << R"({"response":"not exists","message":"none"})"
+                                    << "/add_shops";
+        QTest::newRow("many shops") << R"({"response":"Many Shops","message":"several"})"
+                                    << "/shops";
     }
     void storedSignInWithoutBusinessLooksItUp()
     {
@@ -123,17 +126,53 @@ private Q_SLOTS:
         const auto posted = svc().log().last("get-business-id");
         QVERIFY(posted);
         // The service took the access string (it refuses any other); its log keeps it as "***".
-        QCOMPARE(QString::fromStdString(posted->body), QStringLiteral(R"({"auth":"***","parent_id":"%1"})").arg(demoMobile()));
+        QCOMPARE(
+            QString::fromStdString(posted->body),
+            QStringLiteral(R"({"auth":"***","parent_id":"%1"})").arg(demoMobile()));
         if (route == "/home") {
             QCOMPARE(localStorage().getString("business_id"), demoBusiness());
             QCOMPARE(appData().globalEwayBillThresholdLimit, 50000.0);
         }
     }
 
+    // The stored sign-in's business lookup, answered with what does not read: said as such (not
+    // as a lost connection), nothing stored; Retry starts over and goes on.
+    void unreadableBusinessLookupIsSaid_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("place");
+        QTest::newRow("garbage") << "<html>Bad gateway</html>"
+                                 << "it is not in the form Norvado reads";
+        QTest::newRow("wrong shape") << R"([{"response":"success"}])"
+                                     << "it is not in the form Norvado reads";
+        QTest::newRow("a profile text that is no text")
+            << R"({"response":"success","message":"found","business_id":"B1","business_country_code":"IN","business_name":7})"
+            << R"(key "business_name")";
+    }
+    void unreadableBusinessLookupIsSaid()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, place);
+        svc().faults().set("get-business-id", Fault::rawBody(answer.toStdString()));
+        QVERIFY(test::storeSignIn(demoMobile()));
+        SplashWindow w;
+        QVERIFY(QTest::qWaitFor([&] { return w.splash && w.splash->noConnectionDialog(); }, 5000));
+        NetworkDialog* dialog = w.splash->noConnectionDialog();
+        QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("COULD NOT BE READ"));
+        const QString said = test::topDialogText(&w.root);
+        QVERIFY2(said.contains("business details") && said.contains(place), qPrintable(said));
+        QVERIFY(!localStorage().containsKey("business_id"));
+        svc().clearFaults();
+        dialog->actionButton()->click();
+        QVERIFY(QTest::qWaitFor([&] { return w.route() == QLatin1String("/home"); }, 5000));
+        QCOMPARE(localStorage().getString("business_id"), demoBusiness());
+    }
+
     // Without the service the stored access string and business carry the start to the frame.
     void storedConfigurationWithoutNetworkGoesOn()
     {
-        QVERIFY(localStorage().setAll({{"auth", QStringLiteral("stored-access")}, {"caption", QStringLiteral("Stored")}}));
+        QVERIFY(
+            localStorage().setAll({{"auth", QStringLiteral("stored-access")}, {"caption", QStringLiteral("Stored")}}));
         QVERIFY(test::storeSignIn(demoMobile()));
         QVERIFY(test::storeBusiness(demoBusiness(), QStringLiteral("Kept Shop")));
         svc().faults().set(kAuthRoute, Fault::dropped());

@@ -1,6 +1,8 @@
 #include "shell/global/dialogs/network_dialogs.h"
 
 #include "shell/global/app_data.h"
+#include "shell/global/dialogs/alert_dialog.h"
+#include "shell/global/dialogs/show_toast.h"
 #include "shell/l10n/app_localizations.h"
 
 #include <QLabel>
@@ -10,9 +12,9 @@
 namespace nv {
 
 NetworkDialog::NetworkDialog(QWidget* screen, const NetworkDialogOptions& options, std::function<void()> retry)
-    : m_options(options)
-    , m_retry(std::move(retry))
-    , m_screenShown(Mounted::orNoScreen(screen))
+    : m_options(options),
+      m_retry(std::move(retry)),
+      m_screenShown(Mounted::orNoScreen(screen))
 {
     setObjectName(QStringLiteral("NetworkDialog"));
     setTitle(options.title.value_or(QString()), true);
@@ -97,6 +99,62 @@ QCoro::Task<> globalConnectivityIssue(QWidget* context, QString title, QString m
     NetworkDialog* dialog = NetworkDialog::open(context, options, std::move(retry));
     if (dialog)
         co_await dialog->closed();
+}
+
+QString unreadableAnswerMessage(const QString& what, const json::ReadError& error)
+{
+    return L10n::pick(
+               QStringLiteral("The service answered, but the %1 it sent could not be read (%2). Nothing shown "
+                              "or kept on this device has changed."),
+               QStringLiteral("ردّت الخدمة، لكن تعذرت قراءة ما أرسلته من %1 (%2). لم يتغير شيء مما يُعرض أو "
+                              "يُحفظ على هذا الجهاز."))
+        .arg(what, placeOf(error));
+}
+
+NetworkDialog* unreadableAnswer(
+    QWidget* screen, const QString& what, const json::ReadError& error, std::function<void()> retry,
+    NetworkDialogOptions options)
+{
+    if (!options.title)
+        options.title = L10n::pick(QStringLiteral("COULD NOT BE READ"), QStringLiteral("تعذرت القراءة"));
+    if (!options.message)
+        options.message = unreadableAnswerMessage(what, error);
+    NetworkDialog* dialog = NetworkDialog::open(screen, std::move(options), std::move(retry));
+    if (dialog)
+        dialog->setObjectName(QStringLiteral("UnreadableAnswerDialog"));
+    return dialog;
+}
+
+void tellListStatus(QWidget* screen, const ListStatus& status, const QString& what, std::function<void()> retry)
+{
+    switch (status.outcome) {
+    case ListStatus::Outcome::Loaded:
+        if (status.partly() && status.error) {
+            const QString place = placeOf(*status.error);
+            ShowToast::warning(
+                screen,
+                status.skipped == 1 ? L10n::pick(
+                                          QStringLiteral("One record of the %1 could not be read and is "
+                                                         "left out (%2)."),
+                                          QStringLiteral("تعذرت قراءة سجل واحد من %1 فتُرك (%2)."))
+                                          .arg(what, place)
+                                    : L10n::pick(
+                                          QStringLiteral("%3 records of the %1 could not be read and are "
+                                                         "left out (the first: %2)."),
+                                          QStringLiteral("تعذرت قراءة %3 من سجلات %1 فتُركت (أولها: %2)."))
+                                          .arg(what, place, QString::number(status.skipped)));
+        }
+        return;
+    case ListStatus::Outcome::NoConnection:
+        globalNoConnectivity(screen, std::move(retry));
+        return;
+    case ListStatus::Outcome::Unreadable:
+        unreadableAnswer(screen, what, status.error.value_or(json::ReadError("no list")), std::move(retry));
+        return;
+    case ListStatus::Outcome::Refused:
+        globalAlertDialog(screen, status.refusal.response, status.refusal.message);
+        return;
+    }
 }
 
 NetworkDialog* noConnectivity(QWidget* screen, std::function<void()> retry, NetworkDialogOptions options)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/api/list_answer.h"
 #include "shell/global/dialogs/dialog_panel.h"
 #include "shell/utils/modal_overlay.h"
 #include "shell/utils/mounted.h"
@@ -59,6 +60,21 @@ QCoro::Task<> globalNoConnectivity(QWidget* context, std::function<void()> retry
 QCoro::Task<> globalNetworkIssue(QWidget* context);
 // The no-internet dialog with the caller's title and message.
 QCoro::Task<> globalConnectivityIssue(QWidget* context, QString title, QString message, std::function<void()> retry);
+
+// The service answered but its answer could not be read: a dialog beside the no-internet one,
+// with the same rules and a "Retry", titled "COULD NOT BE READ", that names what came and where
+// it first goes wrong (`record 4, key "unit_price"`).
+NetworkDialog* unreadableAnswer(
+    QWidget* screen, const QString& what, const json::ReadError& error, std::function<void()> retry,
+    NetworkDialogOptions options = {});
+// Its message, for a screen that shows the same words another way.
+QString unreadableAnswerMessage(const QString& what, const json::ReadError& error);
+
+// What a screen shows after a list request that did not load whole: the no-internet dialog for a
+// lost connection, the unreadable-answer dialog for an answer that does not read, the alert for
+// a refusal, and a warning notice naming what was left out of a list used in part. `what`
+// names the list ("customer list"). Both dialogs' "Retry" run `retry`.
+void tellListStatus(QWidget* screen, const ListStatus& status, const QString& what, std::function<void()> retry);
 
 // A screen's own copy of the no-internet dialog: Retry runs the screen's routine again
 // (the lambda holds its arguments) while the screen is still shown. The screen names its
