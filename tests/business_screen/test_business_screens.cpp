@@ -315,6 +315,7 @@ private Q_SLOTS:
         form->contactField()->setText("9000000099");
         Fault lost = Fault::answering(500);
         lost.times = 1;
+        lost.afterHandling = true;
         svc().faults().set(route, lost);
         svc().log().clear();
         QTest::mouseClick(form->submitButton(), Qt::LeftButton);

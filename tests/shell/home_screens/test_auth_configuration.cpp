@@ -100,28 +100,30 @@ private Q_SLOTS:
     }
 
     // Each failure of the fetch or of the configuration: with nothing stored the step ends at
-    // the no-connection dialog, stores nothing and never starts the sign-in restore; the
-    // version check goes on.
+    // the no-connection dialog, or at the could-not-be-read one for an answer that came and does
+    // not open; it stores nothing and never starts the sign-in restore; the version check goes on.
     void failuresOfTheStep_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("no answer") << "drop";
-        QTest::newRow("time-out") << "delay";
-        QTest::newRow("wrong status") << "status";
-        QTest::newRow("body not JSON") << "<html>busy</html>";
-        QTest::newRow("body a JSON list") << "[\"key\"]";
-        QTest::newRow("key missing") << "{\"value\":\"AAAA\"}";
-        QTest::newRow("key not a text") << "{\"key\":42}";
-        QTest::newRow("key not Base64") << "{\"key\":\"not*base64!\"}";
-        QTest::newRow("wrong padding") << "padding";
-        QTest::newRow("configuration not JSON") << "plain";
-        QTest::newRow("no smtp_password") << "smtp_password";
-        QTest::newRow("no id") << "id";
-        QTest::newRow("sender name not a text") << "sender";
+        QTest::addColumn<bool>("unreadable");
+        QTest::newRow("no answer") << "drop" << false;
+        QTest::newRow("time-out") << "delay" << false;
+        QTest::newRow("wrong status") << "status" << false;
+        QTest::newRow("body not JSON") << "<html>busy</html>" << true;
+        QTest::newRow("body a JSON list") << "[\"key\"]" << true;
+        QTest::newRow("key missing") << "{\"value\":\"AAAA\"}" << true;
+        QTest::newRow("key not a text") << "{\"key\":42}" << true;
+        QTest::newRow("key not Base64") << "{\"key\":\"not*base64!\"}" << true;
+        QTest::newRow("wrong padding") << "padding" << true;
+        QTest::newRow("configuration not JSON") << "plain" << true;
+        QTest::newRow("no smtp_password") << "smtp_password" << true;
+        QTest::newRow("no id") << "id" << true;
+        QTest::newRow("sender name not a text") << "sender" << true;
     }
     void failuresOfTheStep()
     {
         QFETCH(QString, kind);
+        QFETCH(bool, unreadable);
         const auto cfg = config();
         std::optional<test::ShortServiceWaits> shortWaits;
         if (kind == "drop") {
@@ -151,7 +153,9 @@ private Q_SLOTS:
 
         QCOMPARE(test::waitFor(versionCheck()), std::optional<QString>());
         int restores = 0;
-        QCOMPARE(test::waitFor(getSecureAuth([&] { ++restores; })), SecureAuthOutcome::NoConnection);
+        QCOMPARE(
+            test::waitFor(getSecureAuth([&] { ++restores; })),
+            unreadable ? SecureAuthOutcome::Unreadable : SecureAuthOutcome::NoConnection);
         QCOMPARE(restores, 0);
         QVERIFY(!localStorage().containsKey(QStringLiteral("auth")));
         QVERIFY(!localStorage().containsKey(QStringLiteral("caption")));

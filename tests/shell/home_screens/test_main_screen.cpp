@@ -360,6 +360,8 @@ private Q_SLOTS:
         QVERIFY(store.setString("inventory", R"([{"item":"apple"},{"item":"Zebra"}])"));
         QVERIFY(store.setString("customers", "not json"));
         appData().globalCustomers = {CustomerListModel()};
+        // The saved list is read for the business signed in.
+        appData().globalBusinessId = QStringLiteral("B1");
         QVERIFY(store.setString("printer_name", "Counter"));
         QVERIFY(store.setString("printer_address", "10.0.0.9"));
         test::FakePrinterLinks links;
