@@ -165,7 +165,7 @@ private Q_SLOTS:
 
         // What the refresh filled: its lists, the count and the stored copies.
         AppData& d = appData();
-        QTRY_COMPARE(d.globalVendors.size(), 3);
+        QTRY_COMPARE(d.globalVendors.size(), 5);  // the demo suppliers
         QCOMPARE(d.globalInventoryCount, qint64(320));
         QTRY_COMPARE(d.globalProducts.size(), qsizetype(320));
         QTRY_COMPARE(d.globalProductCategories.size(), 8);
