@@ -4,6 +4,7 @@
 #include "service/lib/service.h"
 
 #include "service/lib/body_fields.h"
+#include "service/lib/routes/account_balance.h"
 #include "service/lib/record_store.h"
 #include "service/lib/service_config.h"
 #include "service/lib/service_error.h"
@@ -186,11 +187,10 @@ const char* const kLoyaltyAmounts[] = {"maximum_loyalty_points", "loyalty_points
                                        "loyalty_points_redeem_threshold", "loyalty_maximum_bill_amount"};
 
 // Adds and edits read, check and write the customers and suppliers of one business one at a
-// time.
+// time; an edit writes the whole record back, its balances too, so payments wait for it.
 std::mutex& partiesMutex()
 {
-    static std::mutex m;
-    return m;
+    return balancesMutex();
 }
 
 std::string withoutBlanks(std::string text)

@@ -427,19 +427,15 @@ Reply getReturnedPurchases(const RouteRequest& req)
             continue;
         if (!vendorId.empty() && textOf(first, "vendor_id") != vendorId)
             continue;
-        double qty = 0.0, refund = 0.0;
-        for (const Json& line : lines) {
-            qty += numberOf(line, "rtnd_qty");
-            refund += numberOf(line, "refund_amount");
-        }
+        const ReturnTotals returned = returnTotalsOf(lines);
         Json h = Json::object();
         h["purchase_id"] = textOf(first, "purchase_id");
         h["client_id"] = textOf(first, "client_id");
         h["business_id"] = businessId;
         h["customer_id"] = textOf(first, "vendor_id");
         h["return_date"] = textOf(first, "return_date");
-        h["rtnd_qty"] = exact(qty);
-        h["refund_amount"] = money(refund);
+        h["rtnd_qty"] = exact(returned.qty);
+        h["refund_amount"] = money(returned.refund);
         list.push_back(std::move(h));
     }
     return Reply::json(list);

@@ -227,6 +227,16 @@ LineAmounts sumOf(const std::vector<Json>& lines)
     return sum;
 }
 
+ReturnTotals returnTotalsOf(const std::vector<Json>& lines)
+{
+    ReturnTotals sum;
+    for (const Json& line : lines) {
+        sum.qty += numberOf(line, "rtnd_qty");
+        sum.refund += numberOf(line, "refund_amount");
+    }
+    return sum;
+}
+
 void putTotals(Json& out, const LineAmounts& a)
 {
     out["total_cost"] = money(a.cost);

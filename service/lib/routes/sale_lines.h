@@ -66,6 +66,13 @@ LineAmounts amountsOf(const Json& line);
 // The amounts of the lines added up.
 LineAmounts sumOf(const std::vector<Json>& lines);
 
+// The returned quantity and refund of the lines of one return, added up.
+struct ReturnTotals {
+    double qty = 0.0;
+    double refund = 0.0;
+};
+ReturnTotals returnTotalsOf(const std::vector<Json>& lines);
+
 std::optional<Json> customerOf(StateDb& db, const std::string& account, const std::string& businessId,
                                const std::string& customerId);
 

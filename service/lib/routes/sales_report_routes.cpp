@@ -4,6 +4,7 @@
 #include "service/lib/service.h"
 
 #include "service/lib/body_fields.h"
+#include "service/lib/routes/account_balance.h"
 #include "service/lib/digest.h"
 #include "service/lib/record_store.h"
 #include "service/lib/sales_book.h"
@@ -256,11 +257,13 @@ Reply returnItems(const RouteRequest& req)
             customerId = textOf(line, "customer_id");
         }
     }
-    if (onAccount > 0)
+    if (onAccount > 0) {
+        std::lock_guard balances(balancesMutex());
         if (auto customer = customerOf(req.db, req.caller.account, businessId, customerId)) {
             (*customer)["credit_balance"] = money(numberOf(*customer, "credit_balance") + onAccount);
             req.db.records().put(RecordKey{req.caller.account, businessId, kCustomers, customerId}, *customer);
         }
+    }
     return Reply::action("success", "The items are returned");
 }
 
@@ -286,11 +289,7 @@ Reply getReturnedSales(const RouteRequest& req)
             continue;
         if (!customerId.empty() && textOf(first, "customer_id") != customerId)
             continue;
-        double qty = 0.0, refund = 0.0;
-        for (const Json& line : lines) {
-            qty += numberOf(line, "rtnd_qty");
-            refund += numberOf(line, "refund_amount");
-        }
+        const ReturnTotals returned = returnTotalsOf(lines);
         Json h = Json::object();
         h["sales_id"] = textOf(first, "sales_id");
         h["client_id"] = textOf(first, "client_id");
@@ -298,8 +297,8 @@ Reply getReturnedSales(const RouteRequest& req)
         h["invoice_no"] = textOf(first, "invoice_no");
         h["customer_id"] = textOf(first, "customer_id");
         h["return_date"] = textOf(first, "return_date");
-        h["rtnd_qty"] = exact(qty);
-        h["refund_amount"] = money(refund);
+        h["rtnd_qty"] = exact(returned.qty);
+        h["refund_amount"] = money(returned.refund);
         list.push_back(std::move(h));
     }
     return Reply::json(list);
