@@ -3,7 +3,6 @@
 #include "customers_screen/account_payment_entry.h"
 #include "customers_screen/screen_parts.h"
 #include "customers_screen/tile_list.h"
-#include "models/record_table.h"
 #include "models/vendor_list_model.h"
 #include "platform/decimal/number_format.h"
 #include "purchases/core/vendor_rules.h"
@@ -11,7 +10,7 @@
 #include "purchases/purchase_returned_list.h"
 #include "purchases/vendor_screen/vendor_forms.h"
 #include "purchases/vendor_screen/vendor_payments.h"
-#include "shell/api/call_api.h"
+#include "shell/api/list_answer.h"
 #include "shell/global/app_data.h"
 #include "shell/global/controls/spinners.h"
 #include "shell/global/controls/text_field.h"
@@ -110,24 +109,19 @@ QCoro::Task<> VendorList::_fetchSuppliers()
     const Mounted mounted(this);
     m_loading.setLoading({&m_busy});
     const nv::json::Json body = customer_rules::listBody(appData(), m_search);
-    std::optional<ApiResponse> answer;
-    try {
-        answer = co_await CallApi().postData(body, QStringLiteral("nv-get-vendors"));
-    } catch (const std::exception&) {}
+    ListAnswer<VendorListModel> list = co_await fetchRecords<VendorListModel>(body, QStringLiteral("nv-get-vendors"));
     if (!mounted)
         co_return;
-    QList<VendorListModel> list;
-    const bool ok = answer && answer->status == 200 && models::tryReadList(answer->body, list);
     _setLoadingFalse();
-    if (!ok) {
+    if (!list) {
         QPointer<VendorList> self = this;
-        globalNoConnectivity(this, [self] {
+        tellListStatus(this, list, t("supplier list", "قائمة الموردين"), [self] {
             if (self)
                 self->_fetchSuppliers();
         });
         co_return;
     }
-    appData().globalVendors = std::move(list);
+    appData().globalVendors = std::move(list.records);
     m_tiles->setCount(int(appData().globalVendors.size()));
     rebuild();
 }
