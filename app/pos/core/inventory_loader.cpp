@@ -11,6 +11,7 @@
 #include "shell/api/with_timeout.h"
 #include "shell/global/app_data.h"
 #include "shell/global/shared_preferences_helper.h"
+#include "shell/global/stored_value.h"
 
 #include "platform/timing/background_work.h"
 
@@ -27,15 +28,6 @@ namespace nv::inventory_loader {
 namespace {
 
 const QString kSavedKey = QStringLiteral("inventory");
-
-std::optional<QByteArray> storedBytes(const QString& key)
-{
-    try {
-        return localStorage().getUtf8(key);
-    } catch (const PreferenceTypeError&) {
-        return std::nullopt;
-    }
-}
 
 qint64 steadyNowMs()
 {
@@ -225,7 +217,7 @@ QCoro::Task<Saved> readSaved()
     std::function<std::optional<QByteArray>()> reader = localStorage().longTextReader(kSavedKey);
     std::optional<QByteArray> text;
     if (!reader) {
-        text = storedBytes(kSavedKey);
+        text = storedUtf8(localStorage(), kSavedKey);
         if (!text || text->isEmpty())
             co_return Saved::Missing;
     }
@@ -290,7 +282,7 @@ QCoro::Task<Saved> loadSavedOnce()
 
 bool loadCached(AppData& data, QString* error)
 {
-    const std::optional<QByteArray> text = storedBytes(kSavedKey);
+    const std::optional<QByteArray> text = storedUtf8(localStorage(), kSavedKey);
     if (!text || text->isEmpty()) {
         if (error)
             *error = QStringLiteral("no cached product list");

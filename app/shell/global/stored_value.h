@@ -18,6 +18,24 @@ inline std::optional<QString> storedText(const SharedPreferences& store, const Q
     }
 }
 
+inline std::optional<QByteArray> storedUtf8(const SharedPreferences& store, const QString& key)
+{
+    try {
+        return store.getUtf8(key);
+    } catch (const PreferenceTypeError&) {
+        return std::nullopt;
+    }
+}
+
+inline std::optional<double> storedDecimal(const SharedPreferences& store, const QString& key)
+{
+    try {
+        return store.getDouble(key);
+    } catch (const PreferenceTypeError&) {
+        return std::nullopt;
+    }
+}
+
 inline std::optional<qint64> storedInteger(const SharedPreferences& store, const QString& key)
 {
     try {

@@ -19,6 +19,7 @@
 #include "shell/global/dialogs/show_toast.h"
 #include "shell/global/shared_preferences.h"
 #include "shell/global/shared_preferences_helper.h"
+#include "shell/global/stored_value.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/mounted.h"
 #include "shell/utils/navigator.h"
@@ -55,33 +56,6 @@ void tellUnreadable(QWidget* frame, bool items, const json::ReadError& error)
             QStringLiteral("تعذرت قراءة %1 الواردة من الخدمة (%2). تبقى القائمة المحفوظة على هذا "
                            "الجهاز قيد الاستخدام."))
             .arg(what, placeOf(error)));
-}
-
-std::optional<QString> storedText(const QString& key)
-{
-    try {
-        return localStorage().getString(key);
-    } catch (const PreferenceTypeError&) {
-        return std::nullopt;
-    }
-}
-
-std::optional<QByteArray> storedBytes(const QString& key)
-{
-    try {
-        return localStorage().getUtf8(key);
-    } catch (const PreferenceTypeError&) {
-        return std::nullopt;
-    }
-}
-
-std::optional<double> storedDecimal(const QString& key)
-{
-    try {
-        return localStorage().getDouble(key);
-    } catch (const PreferenceTypeError&) {
-        return std::nullopt;
-    }
 }
 
 QString textOf(const simdjson::dom::object& object, const char* key)
@@ -130,7 +104,7 @@ void readCachedLater(
             if (!shown())
                 return;
             bool unreadable = false;
-            const std::optional<QByteArray> text = storedBytes(key);
+            const std::optional<QByteArray> text = storedUtf8(localStorage(), key);
             if (text && !text->isEmpty()) {
                 QList<T> list;
                 QString error;
@@ -334,8 +308,8 @@ QCoro::Task<> MainScreenSync::userLogin()
 {
     QPointer<MainScreenSync> self = this;
     AppData& data = appData();
-    const std::optional<QString> mobile = storedText(QStringLiteral("username"));
-    const std::optional<QString> password = storedText(QStringLiteral("password"));
+    const std::optional<QString> mobile = storedText(localStorage(), QStringLiteral("username"));
+    const std::optional<QString> password = storedText(localStorage(), QStringLiteral("password"));
     json::Json body;
     body["auth"] = data.globalAuth.toStdString();
     body["mobile"] = mobile ? json::Json(mobile->toStdString()) : json::Json(nullptr);
@@ -631,13 +605,16 @@ void MainScreenSync::fetchLocalCess()
 QCoro::Task<> MainScreenSync::getLoyaltySettings()
 {
     AppData& data = appData();
-    const std::optional<double> reduction = storedDecimal(QStringLiteral("loyalty_points_reduction"));
+    const std::optional<double> reduction = storedDecimal(localStorage(), QStringLiteral("loyalty_points_reduction"));
     if (reduction && *reduction != 0.0) {
-        data.globalLoyaltyExpiryDate = storedText(QStringLiteral("loyalty_expiry_date")).value_or(QString());
-        data.globalLoyaltyMaximumPoints = storedDecimal(QStringLiteral("maximum_points")).value_or(0.0);
+        data.globalLoyaltyExpiryDate =
+            storedText(localStorage(), QStringLiteral("loyalty_expiry_date")).value_or(QString());
+        data.globalLoyaltyMaximumPoints = storedDecimal(localStorage(), QStringLiteral("maximum_points")).value_or(0.0);
         data.globalLoyaltyPointsReduction = *reduction;
-        data.globalLoyaltyPointsThreshold = storedDecimal(QStringLiteral("loyalty_points_threshold")).value_or(0.0);
-        data.globalLoyaltyMaximumAmount = storedDecimal(QStringLiteral("loyalty_maximum_amount")).value_or(0.0);
+        data.globalLoyaltyPointsThreshold =
+            storedDecimal(localStorage(), QStringLiteral("loyalty_points_threshold")).value_or(0.0);
+        data.globalLoyaltyMaximumAmount =
+            storedDecimal(localStorage(), QStringLiteral("loyalty_maximum_amount")).value_or(0.0);
         qDebug("Fetched loyalty setting parameters locally");
         co_return;
     }
