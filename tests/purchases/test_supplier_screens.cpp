@@ -183,6 +183,48 @@ private Q_SLOTS:
         d.globalUserReportReturnPurchaseInvoices = true;
     }
 
+    // An answer that does not read is said as such, and the tiles stay as they were.
+    void unreadableAnswerKeepsTheList_data()
+    {
+        test::addUnreadableListRows(R"({"vendors":[]})", "one bad record of 156", R"(record 17, key "due_amount")");
+    }
+    void unreadableAnswerKeepsTheList()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, place);
+        auto f = openList();
+        const QList<VendorListModel> shown = appData().globalVendors;
+        QVERIFY(shown.size() > 1);
+        if (answer == QLatin1String("$LONG")) {
+            json::Json list = json::Json::array();
+            for (int i = 0; i < 156; ++i)
+                list.push_back(
+                    {{"vendor_id", "v" + std::to_string(i)},
+                     {"name", "SUPPLIER " + std::to_string(i)},
+                     {"due_amount", "1.00"}});
+            list[16]["due_amount"] = 12.5;
+            answer = QString::fromStdString(json::dump(list));
+        }
+        svc().faults().set("nv-get-vendors", Fault::rawBody(answer.toStdString()));
+        const size_t asked = count("nv-get-vendors");
+        f->screen->refresh();
+        QTRY_VERIFY(ModalOverlay::top(&f->root));
+        const QString said = test::topDialogText(&f->root);
+        QVERIFY2(
+            said.contains("COULD NOT BE READ") && said.contains("supplier list") && said.contains(place)
+                && !said.contains("NO INTERNET"),
+            qPrintable(said));
+        QCOMPARE(appData().globalVendors.size(), shown.size());
+        QCOMPARE(appData().globalVendors.first().vendorId, shown.first().vendorId);
+        svc().clearFaults();
+        auto* dialog = qobject_cast<NetworkDialog*>(ModalOverlay::top(&f->root)->panel());
+        QVERIFY(dialog);
+        dialog->actionButton()->click();
+        QTRY_COMPARE(count("nv-get-vendors"), asked + 2);
+        QTRY_VERIFY(!f->screen->isBusy());
+        QTRY_VERIFY(!ModalOverlay::top(&f->root));
+    }
+
     void searchFromTheRequestLog()
     {
         auto f = openList();
