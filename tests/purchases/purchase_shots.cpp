@@ -108,6 +108,13 @@ int main(int argc, char** argv)
                 store.open();
                 AppData& d = appData();
                 d.reset();
+                // The texts the splash screen sets for the connection dialogs.
+                d.globalNoInternetTitle = L10n::pick(QStringLiteral("NO INTERNET"), QStringLiteral("لا يوجد اتصال بالإنترنت"));
+                d.globalNoInternetMessage = L10n::pick(
+                    QStringLiteral("We faced a network issue. Please check your internet connection or try again later."),
+                    QStringLiteral("واجهنا مشكلة في الاتصال، يرجى التحقق من اتصال الإنترنت الخاص بك أو المحاولة مرة أخرى لاحقًا"));
+                d.globalNetworkIssueTitle = L10n::pick(QStringLiteral("NETWORK ISSUE"), QStringLiteral("مشكلة في الشبكة"));
+                d.globalNetworkIssueMessage = d.globalNoInternetMessage;
                 d.globalAuth = QString::fromStdString(svc.config().accessString);
                 d.globalClientId = QString::fromStdString(account);
                 d.globalUserId = d.globalClientId;
