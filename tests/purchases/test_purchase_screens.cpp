@@ -1,13 +1,15 @@
 // The purchase screens against the local service: the Purchase tab's cart and checkout (the
 // stamps posted in the record's key order, the debit/credit question, a purchase whose answer
-// was lost), the purchase list, the invoice details with their returns (bounded by what went
-// back before) and deletion, the returns list and the returned lines.
+// was lost, kept through a restart, or refused), the purchase list, the invoice details with
+// their returns (bounded by what went back before) and deletion, the returns list and the
+// returned lines.
 #include "business_screen/sample_shop.h"
 #include "models/purchase_list_model.h"
 #include "models/purchase_invoice_list_model.h"
 #include "models/returned_purchase_list_model.h"
 #include "models/vendor_list_model.h"
 #include "platform/decimal/number_format.h"
+#include "purchases/core/purchase_outbox.h"
 #include "purchases/purchase_checkout_dialog.h"
 #include "purchases/purchase_invoice_list.h"
 #include "purchases/purchase_list.h"
@@ -24,6 +26,7 @@
 #include "shell/global/controls/type_ahead_field.h"
 #include "shell/global/dialogs/dialog_panel.h"
 #include "shell/global/dialogs/network_dialogs.h"
+#include "shell/global/shared_preferences_helper.h"
 #include "shell/utils/modal_overlay.h"
 #include "support/fresh_store.h"
 #include "support/local_service.h"
@@ -167,20 +170,10 @@ class TestPurchaseScreens : public QObject {
         return s;
     }
 
-private Q_SLOTS:
-    void initTestCase()
+    // The signed-in owner of the purchase business, as at the start of every test.
+    void signIn()
     {
-        m_service = test::startLocalService();
-        service::putBusiness(svc().db(), test::sampleShop(account(), kBusiness, "Purchase Shop"));
-        DateRangeFilter::setToday([] { return kToday; });
-        PurchaseScreen::setClock([] { return QDateTime(kToday, QTime(14, 5, 9)); });
-        PurchaseInvoiceList::setClock([] { return QDateTime(kToday, QTime(16, 0, 0)); });
-    }
-    void init()
-    {
-        QVERIFY(m_store.open());
         AppData& d = appData();
-        d.reset();
         d.globalAuth = QString::fromStdString(svc().config().accessString);
         d.globalClientId = QString::fromStdString(account());
         d.globalUserId = d.globalClientId;
@@ -193,6 +186,72 @@ private Q_SLOTS:
         d.globalProducts.replaceAll(
             {product(QStringLiteral("p1"), QStringLiteral("8901"), 50),
              product(QStringLiteral("p2"), QStringLiteral("8902"), 100, 18)});
+    }
+    // "Purchase", the bill tapped as paid and CHECKOUT, as the cashier does it.
+    void payInFull(test::ScreenFixture<PurchaseScreen>& f)
+    {
+        QTest::mouseClick(f.screen->purchaseButton(), Qt::LeftButton);
+        auto* dialog = topPanel<PurchaseCheckoutDialog>(&f.root);
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->billField(), Qt::LeftButton);
+        QTest::mouseClick(dialog->checkoutButton(), Qt::LeftButton);
+    }
+    void scan(PurchaseScreen* s, const QString& code)
+    {
+        QTest::keyClicks(s->scanField(), code);
+        QTest::keyClick(s->scanField(), Qt::Key_Return);
+    }
+    static QToolButton* rowButton(PurchaseScreen* s, int line, const char* role)
+    {
+        if (QWidget* row = s->rows()->row(line))
+            for (QToolButton* b : row->findChildren<QToolButton*>())
+                if (b->property("role").toString() == QLatin1String(role))
+                    return b;
+        return nullptr;
+    }
+    NetworkDialog* inDoubtNotice(QWidget* root)
+    {
+        auto* d = topPanel<NetworkDialog>(root);
+        return d && d->objectName() == QLatin1String("purchaseInDoubt") ? d : nullptr;
+    }
+    // Retry on the notice of the purchase in doubt (two units of p1 for 100): the same lines
+    // again, the purchase stored once and said saved, the cart and the outbox empty.
+    void retrySavesOnce(test::ScreenFixture<PurchaseScreen>& f)
+    {
+        test::NoticeLog notices;
+        QTest::mouseClick(inDoubtNotice(&f.root)->actionButton(), Qt::LeftButton);
+        QTRY_VERIFY(appData().globalPurchaseBasket.isEmpty());
+        QTRY_VERIFY(!f.screen->isLoading());
+        QVERIFY(notices.contains(QStringLiteral("The purchase was saved")));
+        const std::vector<std::string> sent = bodies("nv-add-purchase");
+        QCOMPARE(sent.size(), size_t(2));
+        QCOMPARE(sent.at(0), sent.at(1));
+        QCOMPARE(stored("purchases"), size_t(1));
+        QCOMPARE(record("inventory", "p1").value("item_qty", ""), std::string("7.00"));
+        QCOMPARE(localStorage().getString(PurchaseOutbox::kKey).value_or(QStringLiteral("absent")), QString());
+    }
+    std::vector<std::string> postedIds()
+    {
+        std::vector<std::string> ids;
+        for (const std::string& body : bodies("nv-add-purchase"))
+            ids.push_back(json::Json::parse(body).at(0).value("purchase_id", ""));
+        return ids;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_service = test::startLocalService();
+        service::putBusiness(svc().db(), test::sampleShop(account(), kBusiness, "Purchase Shop"));
+        DateRangeFilter::setToday([] { return kToday; });
+        PurchaseScreen::setClock([] { return QDateTime(kToday, QTime(14, 5, 9)); });
+        PurchaseInvoiceList::setClock([] { return QDateTime(kToday, QTime(16, 0, 0)); });
+    }
+    void init()
+    {
+        QVERIFY(m_store.open());
+        appData().reset();
+        signIn();
         svc().clearFaults();
         svc().log().clear();
         svc().db().execute("DELETE FROM records WHERE business_id = ?", {kBusiness});
@@ -337,6 +396,149 @@ private Q_SLOTS:
         QCOMPARE(topDialog(&f.root, QStringLiteral("AlertDialog"))->titleLabel()->text(), QStringLiteral("exists"));
         QCOMPARE(appData().globalPurchaseBasket.size(), 1);
         topDialog(&f.root, QStringLiteral("AlertDialog"))->buttons().first()->click();
+    }
+
+    // The purchase is stored and its answer lost, or answered with another status or with
+    // what does not read. Until the service tells, the cart takes no change, however the
+    // cashier tries: a notice says so and offers Retry, which sends the same lines; "exists" is
+    // the purchase saved, said so, and only then is the cart cleared.
+    void aPurchaseInDoubtKeepsItsCart_data()
+    {
+        QTest::addColumn<QString>("answer");  // to the first post, once the purchase is stored
+        QTest::addColumn<QString>("attempt");
+        QTest::newRow("lost, then a scan") << QStringLiteral("lost") << QStringLiteral("scan");
+        QTest::newRow("lost, then one more") << QStringLiteral("lost") << QStringLiteral("plus");
+        QTest::newRow("status 500, then the line removed") << QStringLiteral("500") << QStringLiteral("remove");
+        QTest::newRow("unreadable, then the cart cleared") << QStringLiteral("unreadable") << QStringLiteral("clear");
+        QTest::newRow("status 500, then Purchase again") << QStringLiteral("500") << QStringLiteral("purchase");
+    }
+    void aPurchaseInDoubtKeepsItsCart()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, attempt);
+        putSupplier(0);
+        svc().faults().set("nv-add-purchase", [&answer] {
+            Fault x = answer == QLatin1String("lost") ? Fault::answerLost()
+                : answer == QLatin1String("500")      ? Fault::answering(500)
+                                                      : Fault::rawBody("<html>busy</html>");
+            x.afterHandling = true;
+            x.times = 1;
+            return x;
+        }());
+        test::ScreenFixture<PurchaseScreen> f(new PurchaseScreen);
+        PurchaseScreen* s = cartOfHundred(f, QString::fromStdString(kSupplier));
+        payInFull(f);
+        QTRY_VERIFY(ModalOverlay::top(&f.root));
+        QTRY_VERIFY(!s->isLoading());
+        QCOMPARE(stored("purchases"), size_t(1));
+        if (auto* shown = topPanel<NetworkDialog>(&f.root))
+            QTest::mouseClick(shown->closeIcon(), Qt::LeftButton);
+        else
+            QTest::mouseClick(topDialog(&f.root, QStringLiteral("AlertDialog"))->buttons().first(), Qt::LeftButton);
+        QTRY_VERIFY(!ModalOverlay::top(&f.root));
+
+        if (attempt == QLatin1String("scan"))
+            scan(s, QStringLiteral("8902"));
+        else if (attempt == QLatin1String("purchase"))
+            QTest::mouseClick(s->purchaseButton(), Qt::LeftButton);
+        else if (attempt == QLatin1String("clear"))
+            QTest::mouseClick(s->cartButton(), Qt::LeftButton);
+        else
+            QTest::mouseClick(rowButton(s, 0, attempt.toLatin1().constData()), Qt::LeftButton);
+        QTRY_VERIFY(inDoubtNotice(&f.root));
+        QCOMPARE(inDoubtNotice(&f.root)->titleLabel()->text(), QStringLiteral("PURCHASE NOT CONFIRMED"));
+        QTest::qWait(300);  // a scan is looked up 250 ms after it came
+        QCOMPARE(appData().globalPurchaseBasket.size(), 1);
+        QCOMPARE(appData().globalPurchaseBasket.first().itemQty, 2.0);
+        QCOMPARE(bodies("nv-add-purchase").size(), size_t(1));
+
+        retrySavesOnce(f);
+        if (QTest::currentTestFailed())
+            return;
+        // The cart is free again for the next purchase.
+        s->chooseSupplier(QString::fromStdString(kSupplier));
+        scan(s, QStringLiteral("8902"));
+        QTRY_COMPARE(appData().globalPurchaseBasket.size(), 1);
+    }
+
+    // The program ends while a purchase is on its way: at the next start the tab has it back,
+    // says it is not confirmed, and Retry books it once, whether the first post reached the
+    // service or not.
+    void aPurchaseInDoubtComesBackAfterARestart_data()
+    {
+        QTest::addColumn<bool>("reached");  // the service stored it before the program ended
+        QTest::newRow("stored, its answer never came") << true;
+        QTest::newRow("never reached the service") << false;
+    }
+    void aPurchaseInDoubtComesBackAfterARestart()
+    {
+        QFETCH(bool, reached);
+        putSupplier(0);
+        svc().faults().set("nv-add-purchase", [reached] {
+            Fault x = reached ? Fault::answerLost() : Fault::dropped();
+            x.times = 1;
+            return x;
+        }());
+        QString purchaseId;
+        {
+            test::ScreenFixture<PurchaseScreen> f(new PurchaseScreen);
+            cartOfHundred(f, QString::fromStdString(kSupplier));
+            purchaseId = appData().globalPurchaseId;
+            payInFull(f);
+            QTRY_VERIFY(topPanel<NetworkDialog>(&f.root));
+            QTRY_VERIFY(!f.screen->isLoading());
+        }
+        QCOMPARE(stored("purchases"), size_t(reached ? 1 : 0));
+        // A fresh start on the same settings store.
+        SharedPreferencesHelper::close();
+        QVERIFY(SharedPreferencesHelper::initialize());
+        appData().reset();
+        signIn();
+        putSupplier(0);
+
+        test::ScreenFixture<PurchaseScreen> f(new PurchaseScreen);
+        QCOMPARE(appData().globalPurchaseBasket.size(), 1);
+        QCOMPARE(appData().globalPurchaseId, purchaseId);
+        QCOMPARE(appData().globalPurchaseBasket.first().itemQty, 2.0);
+        QCOMPARE(appData().globalPurchaseNetAmount, 100.0);
+        QCOMPARE(appData().globalVendorId, QString::fromStdString(kSupplier));
+        QTRY_VERIFY(inDoubtNotice(&f.root));
+        retrySavesOnce(f);
+        QVERIFY(appData().globalPurchaseId != purchaseId);
+    }
+
+    // A refused purchase stored nothing: the cart may change, and what is posted then goes
+    // under an id of its own, never the one the service refused.
+    void aRefusedPurchaseChangedGoesUnderANewId()
+    {
+        putSupplier(0);
+        svc().faults().set("nv-add-purchase", [] {
+            Fault x = Fault::rawBody(R"({"response":"failed","message":"Not now"})");
+            x.times = 1;
+            return x;
+        }());
+        test::ScreenFixture<PurchaseScreen> f(new PurchaseScreen);
+        PurchaseScreen* s = cartOfHundred(f, QString::fromStdString(kSupplier));
+        payInFull(f);
+        QTRY_VERIFY(topDialog(&f.root, QStringLiteral("AlertDialog")));
+        QCOMPARE(topDialog(&f.root, QStringLiteral("AlertDialog"))->titleLabel()->text(), QStringLiteral("failed"));
+        QTest::mouseClick(topDialog(&f.root, QStringLiteral("AlertDialog"))->buttons().first(), Qt::LeftButton);
+        QTRY_VERIFY(!ModalOverlay::top(&f.root));
+
+        scan(s, QStringLiteral("8902"));
+        QTRY_COMPARE(appData().globalPurchaseBasket.size(), 2);
+        payInFull(f);
+        QTRY_VERIFY(appData().globalPurchaseBasket.isEmpty());
+        QTRY_VERIFY(!s->isLoading());
+        const std::vector<std::string> ids = postedIds();
+        QCOMPARE(ids.size(), size_t(2));
+        QVERIFY(ids.at(1) != ids.at(0));
+        const json::Json second = json::Json::parse(bodies("nv-add-purchase").at(1));
+        QCOMPARE(second.size(), size_t(2));
+        QCOMPARE(second.at(1).value("purchase_id", ""), ids.at(1));
+        QCOMPARE(stored("purchases"), size_t(2));  // its two lines
+        QVERIFY(record("purchases", ids.at(1) + "/1").is_object());
+        QVERIFY(record("purchases", ids.at(0) + "/0").is_null());
     }
 
     // The tab: the item search once a supplier is chosen, a scan without "Enter", the IGST
