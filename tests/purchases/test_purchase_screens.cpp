@@ -1,8 +1,8 @@
 // The purchase screens against the local service: the Purchase tab's cart and checkout (the
 // stamps posted in the record's key order, the debit/credit question, a purchase whose answer
 // was lost, kept through a restart, or refused), the purchase list, the invoice details with
-// their returns (bounded by what went back before) and deletion, the returns list and the
-// returned lines.
+// their returns (bounded by what went back before, the refund asked as booked) and deletion,
+// the returns list and the returned lines.
 #include "business_screen/sample_shop.h"
 #include "models/purchase_list_model.h"
 #include "models/purchase_invoice_list_model.h"
@@ -799,6 +799,53 @@ private Q_SLOTS:
         QTRY_COMPARE(refreshed, 2);
         QCOMPARE(record("inventory", "p1").value("item_qty", ""), std::string("5.00"));
         QCOMPARE(stored("purchases"), size_t(0));
+    }
+
+    // Two lines of 10.25 at 18 % GST refund 12.095 each, booked as 12.10: the return bar and the
+    // refund question name 24.20, what the supplier's account is given, whether the lines are
+    // ticked one by one or all at once.
+    void theRefundAskedIsTheRefundBooked_data()
+    {
+        QTest::addColumn<bool>("all");
+        QTest::newRow("ticked one by one") << false;
+        QTest::newRow("all at once") << true;
+    }
+    void theRefundAskedIsTheRefundBooked()
+    {
+        QFETCH(bool, all);
+        appData().globalTaxSystem = QStringLiteral("GST");
+        putSupplier(100);
+        for (int i = 0; i < 2; ++i) {
+            json::Json l = storedLine("PG1", i == 0 ? "p1" : "p2", 1, 10.25, kSupplier);
+            l["gst_rate"] = 18.0;
+            l["bill_amount"] = 24.19;
+            l["paid_amount"] = 24.19;
+            put("purchases", "PG1/" + std::to_string(i), l);
+        }
+        int refreshed = 0;
+        test::ScreenFixture<PurchaseInvoiceList> f(new PurchaseInvoiceList(
+            QStringLiteral("PG1"), QStringLiteral("2026/03/15 10:15:00 AM"), [&refreshed] { ++refreshed; }));
+        QTRY_VERIFY(f.screen->returnedLoaded() && !appData().globalPurchaseInvoice.isEmpty());
+        f.screen->toggleReturnMode();
+        if (all) {
+            f.screen->tapSelectAll();
+        } else {
+            test::waitFor(f.screen->tapRow(0));
+            test::waitFor(f.screen->tapRow(1));
+        }
+        QCOMPARE(f.screen->returnCells().last().value, QStringLiteral("24.20"));
+        f.screen->returnPressed();
+        QTRY_VERIFY(topDialog(&f.root, QStringLiteral("RefundDialog")));
+        QCOMPARE(
+            topDialog(&f.root, QStringLiteral("RefundDialog"))->messageLabel()->text(),
+            QStringLiteral("Do you want to refund amount 24.20 on the supplier account?"));
+        topDialog(&f.root, QStringLiteral("RefundDialog"))->buttons().at(1)->click();  // YES
+        QTRY_COMPARE(refreshed, 1);
+        const json::Json posted = json::Json::parse(bodies("nv-purchase-item-return").front());
+        QCOMPARE(posted.size(), size_t(2));
+        for (const json::Json& line : posted)
+            QCOMPARE(line["refund_amount"].get<double>(), 12.1);
+        QCOMPARE(record("vendors", kSupplier).value("due_amount", ""), std::string("75.80"));
     }
 
     // The returns list starts on the 1st; its rows count down; a row opens the returned lines
