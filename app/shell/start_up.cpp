@@ -6,6 +6,7 @@
 #include "shell/global/program_settings.h"
 #include "shell/global/shared_preferences_helper.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/message_log.h"
 #include "shell/my_app.h"
 #include "shell/single_instance.h"
 #include "shell/state_report.h"
@@ -18,26 +19,16 @@
 
 namespace nv {
 
-namespace {
-
-void discardMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
-
-}  // namespace
-
-StartUp::StartUp(int argc, const char* const* argv)
+StartUp::StartUp(int, const char* const*)
 {
-    // 1. Every debug line of the program is discarded from here on.
-    qInstallMessageHandler(discardMessage);
+    // 1. Every debug line of the program is discarded from here on; warnings and fatal
+    // messages go to the program's log.
+    messageLog::install();
 
-    // 2-4. The toolkit, under the program's name in place of the program path.
-    m_arguments.reserve(static_cast<size_t>(argc) + 1);
-    m_arguments.emplace_back("Norvado");
-    for (int i = 0; i < argc; ++i)
-        m_arguments.emplace_back(argv[i]);
-    for (QByteArray& argument : m_arguments)
-        m_argv.push_back(argument.data());
-    m_argc = static_cast<int>(m_argv.size());
-    m_argv.push_back(nullptr);
+    // 2-4. The toolkit, given the program's name alone: no argument is read, by the program
+    // or by the toolkit.
+    m_argv = {m_name.data(), nullptr};
+    m_argc = 1;
     m_app = std::make_unique<QApplication>(m_argc, m_argv.data());
     QApplication::setApplicationName(QStringLiteral("Norvado"));
     QApplication::setOrganizationName(QStringLiteral("Norvado"));
@@ -64,11 +55,12 @@ StartUp::Outcome StartUp::begin()
 
     // 5. HTTPS: the system's roots plus the program's certificate authority.
     if (!MyHttpOverrides::install())
-        qDebug("certificate authority file not read: %s", qPrintable(settings.caFile()));
+        qWarning("certificate authority file not read: %s", qPrintable(settings.caFile()));
 
     // 6. The settings store; start-up goes on without it.
     if (!SharedPreferencesHelper::initialize())
-        qDebug("settings store not opened: %s", qPrintable(localStorage().errorString()));
+        qWarning("settings store not opened: %s", qPrintable(localStorage().errorString()));
+    messageLog::openIn(settings.supportFolder());
     MyApp::applyTheme(*m_app);
 
     // 8. The application view, in the main window.
@@ -118,6 +110,7 @@ StartUp::~StartUp()
     }
     m_instance.reset();
     m_app.reset();
+    messageLog::close();
 }
 
 }  // namespace nv

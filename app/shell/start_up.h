@@ -23,8 +23,8 @@ class StartUp {
 public:
     enum class Outcome { Running, BadSettings, AnotherRuns };
 
-    // Every debug line discarded, then the toolkit with `argc` arguments (the program path
-    // not among them).
+    // Every debug line discarded, then the toolkit. The arguments (the program path not among
+    // them) are read by nobody.
     StartUp(int argc, const char* const* argv);
     ~StartUp();
     StartUp(const StartUp&) = delete;
@@ -39,7 +39,7 @@ public:
     MyApp* view() const { return m_view.get(); }
 
 private:
-    std::vector<QByteArray> m_arguments;
+    QByteArray m_name = "Norvado";
     std::vector<char*> m_argv;
     int m_argc = 0;
     std::unique_ptr<QApplication> m_app;

@@ -2,6 +2,7 @@
 #include "shell/home_screens/splash_screen.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/language.h"
+#include "shell/message_log.h"
 #include "shell/my_app.h"
 #include "shell/single_instance.h"
 #include "shell/utils/my_navigator.h"
@@ -200,6 +201,36 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(store + QStringLiteral(".lock")));
         SingleInstance again(store);
         QCOMPARE(again.claim(), SingleInstance::Claim::First);
+    }
+
+    // Debug lines are dropped, warnings kept until the folder is known, and the log starts
+    // again once it is full, the previous one kept beside it.
+    void messageLogIsBounded()
+    {
+        QTemporaryDir dir;
+        const QtMessageHandler previous = qInstallMessageHandler(nullptr);
+        messageLog::install();
+        qDebug("a debug line");
+        qWarning("said before the folder was known");
+        const bool opened = messageLog::openIn(dir.path());
+        const QByteArray filler(1000, 'x');
+        for (int i = 0; i < 300; ++i)
+            qWarning("%s", filler.constData());
+        qWarning("the last warning");
+        messageLog::close();
+        qInstallMessageHandler(previous);
+
+        QVERIFY(opened);
+        QFile current(dir.filePath(QStringLiteral("norvado.log")));
+        QFile older(dir.filePath(QStringLiteral("norvado.log.1")));
+        QVERIFY(current.open(QIODevice::ReadOnly) && older.open(QIODevice::ReadOnly));
+        const QByteArray now = current.readAll();
+        const QByteArray before = older.readAll();
+        QVERIFY(before.startsWith(QDateTime::currentDateTime().toString(QStringLiteral("yyyy")).toUtf8()));
+        QVERIFY(before.contains("warning: said before the folder was known\n"));
+        QVERIFY(now.endsWith("warning: the last warning\n"));
+        QVERIFY(!(before + now).contains("a debug line"));
+        QVERIFY(current.size() <= messageLog::kMaxBytes && older.size() <= messageLog::kMaxBytes + 2000);
     }
 };
 
