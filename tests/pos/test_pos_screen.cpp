@@ -20,6 +20,7 @@
 #include "shell/utils/reading_order.h"
 #include "support/fresh_store.h"
 #include "support/local_service.h"
+#include "support/key_driver.h"
 #include "support/screen_fixture.h"
 #include "support/wait_for.h"
 #include "sync/core/offline_sync.h"
@@ -351,17 +352,11 @@ private Q_SLOTS:
         PosScreen* s = f.screen;
         QVERIFY(QTest::qWaitForWindowActive(&f.root));
         QTRY_VERIFY(s->scanField()->hasFocus());
-        auto focus = [] { return QApplication::focusWidget(); };
-        auto press = [&](int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-            QTest::keyClick(focus(), Qt::Key(key), mods);
-        };
-        auto type = [&](const QString& text) { QTest::keyClicks(focus(), text); };
-        // Back (Shift+Tab) to the first control that matches, within one round of the counter.
-        auto tabTo = [&](const std::function<bool(QWidget*)>& found, bool forward) {
-            for (int i = 0; i < 80 && !found(focus()); ++i)
-                press(Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
-            return found(focus());
-        };
+        using K = test::KeyDriver;
+        const auto focus = K::focus;
+        const auto type = K::type;
+        auto press = [](int key, Qt::KeyboardModifiers mods = Qt::NoModifier) { K::press(key, mods); };
+        auto tabTo = [](const std::function<bool(QWidget*)>& found, bool forward) { return K::tabTo(found, forward); };
 
         QVERIFY(tabTo([&](QWidget* w) { return w == s->customerField(); }, false));
         type(QStringLiteral("cash"));
