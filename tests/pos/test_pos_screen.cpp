@@ -23,6 +23,7 @@
 #include "support/key_driver.h"
 #include "support/screen_fixture.h"
 #include "support/wait_for.h"
+#include "support/window_texts.h"
 #include "sync/core/offline_sync.h"
 #include "sync/sync_queues.h"
 
@@ -385,6 +386,7 @@ private Q_SLOTS:
 
         QVERIFY(tabTo([&](QWidget* w) { return w == s->checkoutButton(); }, true));
         const size_t posts = m_service->service().log().count("nv-post-sales");
+        test::NoticeLog shown;
         press(Qt::Key_Return);
         auto* payment = qobject_cast<PaymentMethodDialog*>(ModalOverlay::top(&f.root)->panel());
         QVERIFY(payment);
@@ -399,6 +401,8 @@ private Q_SLOTS:
         press(Qt::Key_Return);  // CHECKOUT
         QTRY_VERIFY(d.globalBasket.isEmpty());
         QTRY_COMPARE(m_service->service().log().count("nv-post-sales"), posts + 1);
+        // No printer is chosen: the sale is said to be saved, with nothing printed.
+        QTRY_VERIFY(!shown.texts().filter(QStringLiteral("Sale saved. Nothing was printed")).isEmpty());
         // The receipt's own dialog, if any, goes with the back key; the focus is back in the scan field.
         while (ModalOverlay::top(&f.root))
             press(Qt::Key_Escape);
