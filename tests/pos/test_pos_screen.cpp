@@ -353,11 +353,7 @@ private Q_SLOTS:
         PosScreen* s = f.screen;
         QVERIFY(QTest::qWaitForWindowActive(&f.root));
         QTRY_VERIFY(s->scanField()->hasFocus());
-        using K = test::KeyDriver;
-        const auto focus = K::focus;
-        const auto type = K::type;
-        auto press = [](int key, Qt::KeyboardModifiers mods = Qt::NoModifier) { K::press(key, mods); };
-        auto tabTo = [](const std::function<bool(QWidget*)>& found, bool forward) { return K::tabTo(found, forward); };
+        using namespace test::keys;
 
         QVERIFY(tabTo([&](QWidget* w) { return w == s->customerField(); }, false));
         type(QStringLiteral("cash"));

@@ -6,23 +6,33 @@
 
 #include <functional>
 
-namespace nv::test {
+// Keys as a cashier presses them, each to the widget that has the focus:
+//     using namespace nv::test::keys;
+//     type(QStringLiteral("cash"));
+//     press(Qt::Key_Return);
+namespace nv::test::keys {
 
-// Keys as a cashier presses them: each one goes to the widget that has the focus.
-struct KeyDriver {
-    static QWidget* focus() { return QApplication::focusWidget(); }
-    static void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        QTest::keyClick(focus(), Qt::Key(key), mods);
-    }
-    static void type(const QString& text) { QTest::keyClicks(focus(), text); }
-    // Tab (Shift+Tab back) to the first control that `found` takes, within `steps` presses.
-    static bool tabTo(const std::function<bool(QWidget*)>& found, bool forward, int steps = 80)
-    {
-        for (int i = 0; i < steps && !found(focus()); ++i)
-            press(Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
-        return found(focus());
-    }
-};
+inline QWidget* focus()
+{
+    return QApplication::focusWidget();
+}
 
-}  // namespace nv::test
+inline void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QTest::keyClick(focus(), Qt::Key(key), mods);
+}
+
+inline void type(const QString& text)
+{
+    QTest::keyClicks(focus(), text);
+}
+
+// Tab (Shift+Tab back) to the first control that `found` takes, within `steps` presses.
+inline bool tabTo(const std::function<bool(QWidget*)>& found, bool forward, int steps = 80)
+{
+    for (int i = 0; i < steps && !found(focus()); ++i)
+        press(Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+    return found(focus());
+}
+
+}  // namespace nv::test::keys
