@@ -570,7 +570,7 @@ bool PosScreen::focusNextPrevChild(bool next)
         m_scanField->setFocus(Qt::OtherFocusReason);
         return true;
     }
-    return focusInReadingOrder(isDrawerOpen() ? static_cast<QWidget*>(m_drawer) : this, next);
+    return focusInReadingOrder(isDrawerOpen() ? static_cast<QWidget*>(m_drawer) : outermostPage(this), next);
 }
 
 void PosScreen::restoreCustomer()

@@ -499,7 +499,7 @@ bool PurchaseScreen::focusNextPrevChild(bool next)
         if (leavesRows && m_rows->stepFocus(f, next))
             return true;
     }
-    return focusInReadingOrder(this, next);
+    return focusInReadingOrder(outermostPage(this), next);
 }
 
 bool PurchaseScreen::refuseWhilePosting()

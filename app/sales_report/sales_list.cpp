@@ -186,7 +186,8 @@ SalesList::SalesList(const QString& customerId, const QString& customerName, QWi
         foot);
     m_reports->setObjectName(QStringLiteral("reportsButton"));
     m_reports->setStyleSheet(QStringLiteral("QPushButton { background: #465866; color: white; padding: 6px 14px;"
-                                            " border-radius: 4px; } QPushButton:disabled { background: #B0BEC5; }"));
+                                            " border-radius: 4px; } QPushButton:disabled { background: #B0BEC5; }"
+                                            " QPushButton:focus { border: 2px solid #3FC6F3; }"));
     connect(m_reports, &QPushButton::clicked, this, [this] { _salesReportOption(); });
     footRow->addWidget(m_reports);
     layout->addWidget(foot);

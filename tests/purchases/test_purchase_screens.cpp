@@ -30,6 +30,7 @@
 #include "shell/utils/modal_overlay.h"
 #include "support/fresh_store.h"
 #include "support/local_service.h"
+#include "support/key_driver.h"
 #include "support/screen_fixture.h"
 #include "support/wait_for.h"
 #include "support/window_texts.h"
@@ -39,6 +40,7 @@
 #include "service/lib/state_db.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -539,6 +541,73 @@ private Q_SLOTS:
         QCOMPARE(stored("purchases"), size_t(2));  // its two lines
         QVERIFY(record("purchases", ids.at(1) + "/1").is_object());
         QVERIFY(record("purchases", ids.at(0) + "/0").is_null());
+    }
+
+    // A whole purchase from the keyboard alone: the supplier by type-ahead, two products
+    // scanned, a quantity typed, Purchase, 150 of 200 paid and the balance put on the supplier's
+    // account, all with keys as a cashier presses them.
+    void keyboardAloneMakesAPurchase()
+    {
+        putSupplier(0);
+        test::ScreenFixture<PurchaseScreen> f(new PurchaseScreen);
+        PurchaseScreen* s = f.screen;
+        QVERIFY(QTest::qWaitForWindowActive(&f.root));
+        QTRY_VERIFY(s->scanField()->hasFocus());
+        using namespace test::keys;
+
+        QVERIFY(tabTo([&](QWidget* w) { return w == s->supplierField(); }, false));
+        type(QStringLiteral("coastal"));
+        QTRY_VERIFY(s->supplierField()->suggestionsVisible());
+        press(Qt::Key_Down);
+        press(Qt::Key_Return);
+        QCOMPARE(appData().globalVendorId, QString::fromStdString(kSupplier));
+        QTRY_VERIFY(s->scanField()->hasFocus());
+
+        for (const char* code : {"8901", "8902"}) {
+            type(QString::fromLatin1(code));
+            press(Qt::Key_Return);
+        }
+        QTRY_COMPARE(appData().globalPurchaseBasket.size(), 2);
+        QTRY_COMPARE(s->scanQueue()->pending(), 0);
+        QTRY_VERIFY(s->scanField()->hasFocus());
+
+        // Back to the quantity of the product of cost 50: 2 of it and one of 100 make 200.
+        auto quantityOf = [](QWidget* w, const QString& productId) {
+            if (!w || w->property("role").toString() != QLatin1String("quantity"))
+                return false;
+            for (; w; w = w->parentWidget())
+                if (const QVariant line = w->property("lineIndex"); line.isValid())
+                    return appData().globalPurchaseBasket.at(line.toInt()).productId == productId;
+            return false;
+        };
+        QTRY_VERIFY(tabTo([&](QWidget* w) { return quantityOf(w, QStringLiteral("p1")); }, false));
+        type(QStringLiteral("2"));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(appData().globalPurchaseNetAmount, 200.0);
+
+        QVERIFY(tabTo([&](QWidget* w) { return w == s->purchaseButton(); }, true));
+        press(Qt::Key_Return);
+        auto* dialog = topPanel<PurchaseCheckoutDialog>(&f.root);
+        QVERIFY(dialog);
+        QCOMPARE(focus(), dialog->paidField());
+        type(QStringLiteral("150"));
+        press(Qt::Key_Return);  // the balance, and the focus on CHECKOUT for the next Enter
+        QTRY_COMPARE(focus(), dialog->checkoutButton());
+        QCOMPARE(topPanel<PurchaseCheckoutDialog>(&f.root), dialog);
+        QVERIFY(dialog->balanceLine()->text().contains(QStringLiteral("50.00")));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(topDialog(&f.root, QStringLiteral("supplierBalanceDialog")));
+        press(Qt::Key_Return);  // YES
+        QTRY_VERIFY(appData().globalPurchaseBasket.isEmpty());
+        const std::vector<std::string> sent = bodies("nv-add-purchase");
+        QCOMPARE(sent.size(), size_t(1));
+        const json::Json lines = json::Json::parse(sent.front());
+        QCOMPARE(lines.size(), size_t(2));
+        QCOMPARE(lines[0]["paid_amount"].get<double>(), 150.0);
+        QCOMPARE(lines[0]["balance_amount"].get<double>(), -50.0);
+        QCOMPARE(lines[0]["item_qty"].get<double>(), 2.0);
+        QTRY_VERIFY(!s->isLoading());
+        QTRY_VERIFY(s->scanField()->hasFocus());
     }
 
     // The tab: the item search once a supplier is chosen, a scan without "Enter", the IGST

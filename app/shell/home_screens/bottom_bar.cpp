@@ -1,6 +1,7 @@
 #include "shell/home_screens/bottom_bar.h"
 
 #include "shell/home_screens/main_screen.h"
+#include "shell/l10n/left_to_right.h"
 #include "shell/utils/home_icons.h"
 #include "shell/utils/navigator.h"
 #include "platform/timing/time_scale.h"
@@ -20,13 +21,17 @@ QColor mix(const QColor& a, const QColor& b, double t)
 
 }  // namespace
 
-TabBlock::TabBlock(const QString& iconName, const QString& label, QWidget* parent)
+TabBlock::TabBlock(const QString& iconName, const QString& label, const QKeySequence& shortcut, QWidget* parent)
     : QAbstractButton(parent)
     , m_iconName(iconName)
 {
     setText(label);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab; a click leaves the focus where it was.
+    setFocusPolicy(Qt::TabFocus);
+    if (!shortcut.isEmpty())
+        setToolTip(label + QStringLiteral(" (") + leftToRight(shortcut.toString(QKeySequence::PortableText))
+                   + QLatin1Char(')'));
     setFixedHeight(blockHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(label);
@@ -77,8 +82,12 @@ void TabBlock::paintEvent(QPaintEvent*)
     p.setFont(f);
     p.setPen(ink);
     p.drawText(QRect(0, top + 28, width(), height() - top - 28 - 3), Qt::AlignCenter, text());
-    if (hasFocus() || underMouse()) {
-        p.fillRect(rect(), QColor(255, 255, 255, m_selected ? 0 : 40));
+    if (underMouse() && !m_selected)
+        p.fillRect(rect(), QColor(255, 255, 255, 40));
+    if (hasFocus()) {
+        p.setPen(QPen(home_colors::hint, 3));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5), 4, 4);
     }
 }
 
@@ -104,7 +113,7 @@ void BottomBar::setItems(const QList<Item>& items, int current)
         qDeleteAll(m_blocks);
         m_blocks.clear();
         for (int i = 0; i < items.size(); ++i) {
-            auto* block = new TabBlock(items[i].iconName, items[i].label, this);
+            auto* block = new TabBlock(items[i].iconName, items[i].label, items[i].shortcut, this);
             block->setObjectName(QStringLiteral("tab%1").arg(i));
             connect(block, &QAbstractButton::clicked, this, [this, i] { onTap(i); });
             m_layout->addWidget(block);

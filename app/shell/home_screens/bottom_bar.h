@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QKeySequence>
 #include <QList>
 #include <QPointer>
 
@@ -11,11 +12,12 @@ class QVariantAnimation;
 namespace nv {
 
 // One tab of the main frame's bar: a block with its icon above its label, drawn dark with a
-// white label when selected and light otherwise; the colours change over 200 ms.
+// white label when selected and light otherwise; the colours change over 200 ms. Tab reaches
+// it and Space presses it; its tooltip names its shortcut.
 class TabBlock : public QAbstractButton {
     Q_OBJECT
 public:
-    TabBlock(const QString& iconName, const QString& label, QWidget* parent = nullptr);
+    TabBlock(const QString& iconName, const QString& label, const QKeySequence& shortcut, QWidget* parent = nullptr);
 
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
@@ -43,6 +45,7 @@ public:
     struct Item {
         QString iconName;
         QString label;
+        QKeySequence shortcut;
     };
 
     explicit BottomBar(QWidget* parent = nullptr);

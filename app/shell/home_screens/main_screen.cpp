@@ -13,12 +13,16 @@
 #include "shell/home_screens/more_screen.h"
 #include "shell/home_screens/settings_screen.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/utils/modal_overlay.h"
 #include "shell/utils/mounted.h"
+#include "shell/utils/reading_order.h"
 #include "shell/utils/window_manager.h"
 #include "sync/core/connectivity_monitor.h"
 #include "shell/home_screens/main_screen_sync.h"
 #include "platform/timing/time_scale.h"
 
+#include <QApplication>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -27,20 +31,24 @@ namespace {
 
 BottomBar::Item itemOf(MainScreen::Tab tab)
 {
+    const QKeySequence key = MainScreen::shortcut(tab);
     switch (tab) {
     case MainScreen::Tab::Settings:
-        return {QStringLiteral("gear"), L10n::pick(QStringLiteral("Settings"), QStringLiteral("الإعدادات"))};
+        return {QStringLiteral("gear"), L10n::pick(QStringLiteral("Settings"), QStringLiteral("الإعدادات")), key};
     case MainScreen::Tab::Products:
-        return {QStringLiteral("grid"), L10n::pick(QStringLiteral("Products"), QStringLiteral("المنتجات"))};
+        return {QStringLiteral("grid"), L10n::pick(QStringLiteral("Products"), QStringLiteral("المنتجات")), key};
     case MainScreen::Tab::Basket:
-        return {QStringLiteral("basket"), L10n::pick(QStringLiteral("Basket"), QStringLiteral("السلة"))};
+        return {QStringLiteral("basket"), L10n::pick(QStringLiteral("Basket"), QStringLiteral("السلة")), key};
     case MainScreen::Tab::Purchase:
-        return {QStringLiteral("cart_plus"), L10n::pick(QStringLiteral("Purchase"), QStringLiteral("الشراء"))};
+        return {QStringLiteral("cart_plus"), L10n::pick(QStringLiteral("Purchase"), QStringLiteral("الشراء")), key};
     case MainScreen::Tab::More:
         break;
     }
-    return {QStringLiteral("dots"), L10n::pick(QStringLiteral("More"), QStringLiteral("المزيد"))};
+    return {QStringLiteral("dots"), L10n::pick(QStringLiteral("More"), QStringLiteral("المزيد")), key};
 }
+
+constexpr MainScreen::Tab kAllTabs[] = {MainScreen::Tab::Settings, MainScreen::Tab::Products,
+                                        MainScreen::Tab::Basket, MainScreen::Tab::Purchase, MainScreen::Tab::More};
 
 }  // namespace
 
@@ -59,6 +67,13 @@ MainScreen::MainScreen(QWidget* parent)
     m_bar = new BottomBar(this);
     layout->addWidget(m_bar);
     connect(m_bar, &BottomBar::tapped, this, &MainScreen::selectTab);
+    // Pages pushed over the frame hide it, and an open dialog holds the keys: the shortcuts
+    // act only on the frame itself.
+    for (Tab tab : kAllTabs) {
+        auto* key = new QShortcut(shortcut(tab), this);
+        key->setContext(Qt::WindowShortcut);
+        connect(key, &QShortcut::activated, this, [this, tab] { selectTabByKey(tab); });
+    }
     m_sync = new MainScreenSync(this);
     connect(m_sync, &MainScreenSync::statusChanged, this, &MainScreen::build);
     // The counter shows the emptied offline queue and the reloaded products.
@@ -78,6 +93,11 @@ QList<MainScreen::Tab> MainScreen::tabs(bool purchaseRight)
     if (purchaseRight)
         return {Tab::Settings, Tab::Products, Tab::Basket, Tab::Purchase, Tab::More};
     return {Tab::Settings, Tab::Products, Tab::Basket, Tab::More};
+}
+
+QKeySequence MainScreen::shortcut(Tab tab)
+{
+    return QKeySequence(Qt::AltModifier | Qt::Key(Qt::Key_1 + static_cast<int>(tab)));
 }
 
 PosScreen* MainScreen::counter() const
@@ -204,6 +224,29 @@ void MainScreen::selectTab(int index)
         return;
     m_currentTab = index;
     build();
+}
+
+void MainScreen::selectTabByKey(Tab tab)
+{
+    const int index = static_cast<int>(tabs(appData().globalUserEnablePurchase).indexOf(tab));
+    if (index < 0 || !Navigator::isMounted(this))
+        return;
+    selectTab(index);
+    // The keys go on in the screen shown (the counter and the Purchase tab take them to their
+    // scan field themselves once shown).
+    QWidget* focus = QApplication::focusWidget();
+    if (m_screen && !(focus && m_screen->isAncestorOf(focus))) {
+        const QList<QWidget*> order = readingOrder(m_screen);
+        if (!order.isEmpty())
+            order.first()->setFocus(Qt::ShortcutFocusReason);
+    }
+}
+
+bool MainScreen::focusNextPrevChild(bool next)
+{
+    if (ModalOverlay::top(this))
+        return Page::focusNextPrevChild(next);
+    return focusInReadingOrder(this, next);
 }
 
 bool MainScreen::onBackPressed()

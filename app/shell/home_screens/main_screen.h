@@ -3,6 +3,7 @@
 #include "shell/utils/navigator.h"
 
 #include <QCoroTask>
+#include <QKeySequence>
 #include <QList>
 #include <QPointer>
 
@@ -31,6 +32,8 @@ public:
 
     // The tabs for a user with or without the purchase right, in bar order.
     static QList<Tab> tabs(bool purchaseRight);
+    // The key that shows a tab, whatever its place in the bar: Alt+1 Settings up to Alt+5 More.
+    static QKeySequence shortcut(Tab tab);
 
     int currentTab() const { return m_currentTab; }
     Tab currentTabKind() const { return m_shownTab; }
@@ -55,9 +58,14 @@ public:
     static QPointer<BottomBar> globalBottomBarKey;
     static constexpr const char* kBottomBarKeyName = "btm_app_bar";
 
+protected:
+    // Tab goes through the shown screen and on through the bar, in reading order.
+    bool focusNextPrevChild(bool next) override;
+
 private:
     void initState();
     void selectTab(int index);
+    void selectTabByKey(Tab tab);
     QWidget* makeScreen(Tab tab);
     void onWindowClose();
     QCoro::Task<> closeNorvado();

@@ -13,6 +13,8 @@
 #include "platform/decimal/shortest_decimal.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 #include <algorithm>
@@ -382,31 +384,32 @@ nv::json::Json demoVendors(const std::string& clientId, const std::string& busin
     return list;
 }
 
-// A few payments of each kind to the demo suppliers, in the last weeks and today.
+// A few payments of each kind to the demo suppliers, in the last weeks and today, each dated
+// a span before the moment of seeding, so none lies ahead of the clock.
 struct DemoVendorPayment {
     std::size_t vendor;  // place in kDemoVendors
     int daysAgo;
-    const char* time;
+    int minutesEarlier;  // on top of the days
     const char* amount;  // above 0 a debit, below 0 a credit
     const char* description;
     bool byCashier;
 };
 
 const DemoVendorPayment kDemoVendorPayments[] = {
-    {0, 20, "10:15:00 AM", "5000.00", "Cheque 004512", false},
-    {0, 9, "04:30:00 PM", "-1200.00", "Returned goods credit", false},
-    {1, 6, "09:05:00 AM", "2500.00", "Milk supply April", true},
-    {2, 3, "11:45:00 AM", "-860.50", "Short supply adjustment", false},
-    {4, 2, "12:20:00 PM", "1250.00", "Bank transfer", false},
-    {0, 0, "10:00:00 AM", "750.00", "Cash paid", true},
-    {1, 0, "02:10:00 PM", "-350.00", "Damaged crates", false},
-    {3, 0, "03:40:00 PM", "1800.00", "Advance for rice", false},
+    {0, 20, 150, "5000.00", "Cheque 004512", false},
+    {0, 9, 30, "-1200.00", "Returned goods credit", false},
+    {1, 6, 240, "2500.00", "Milk supply April", true},
+    {2, 3, 60, "-860.50", "Short supply adjustment", false},
+    {4, 2, 90, "1250.00", "Bank transfer", false},
+    {0, 0, 220, "750.00", "Cash paid", true},
+    {1, 0, 95, "-350.00", "Damaged crates", false},
+    {3, 0, 20, "1800.00", "Advance for rice", false},
 };
 
 nv::json::Json demoVendorPayments(const std::string& ownerMobile, const std::string& cashierMobile)
 {
     nv::json::Json list = nv::json::Json::array();
-    const QDate today = QDate::currentDate();
+    const QDateTime now = QDateTime::currentDateTime();
     int n = 0;
     for (const DemoVendorPayment& p : kDemoVendorPayments) {
         const DemoVendor& v = kDemoVendors[p.vendor];
@@ -414,8 +417,8 @@ nv::json::Json demoVendorPayments(const std::string& ownerMobile, const std::str
         r["vendor_id"] = v.id;
         r["name"] = v.name;
         r["contact_number"] = v.contact;
-        r["payment_date"] =
-            today.addDays(-p.daysAgo).toString(QStringLiteral("yyyy/MM/dd")).toStdString() + " " + p.time;
+        const QDateTime at = now.addDays(-p.daysAgo).addSecs(-60 * p.minutesEarlier);
+        r["payment_date"] = QLocale::c().toString(at, QStringLiteral("yyyy/MM/dd hh:mm:ss AP")).toStdString();
         r["paid_user_id"] = p.byCashier ? cashierMobile : ownerMobile;
         r["paid_amount"] = p.amount;
         r["description"] = p.description;

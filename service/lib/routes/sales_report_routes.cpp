@@ -556,7 +556,7 @@ void prepareDemoSales(StateDb& db, const ServiceConfig& config)
                   "loyalty_points",
                   "rounding_off"})
                 back[key] = line[key];
-            const std::time_t later = at + 60 * 60 * 3;
+            const std::time_t later = std::min(at + 60 * 60 * 3, now);
             std::tm backLocal{};
             localtime_r(&later, &backLocal);
             char backDate[32];

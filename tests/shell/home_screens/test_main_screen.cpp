@@ -6,6 +6,7 @@
 #include "printing/printer_settings/printer_list.h"
 #include "estimate_report/estimate_list.h"
 #include "shell/global/app_data.h"
+#include "shell/global/controls/text_field.h"
 #include "shell/global/dialogs/show_toast.h"
 #include "shell/global/shared_preferences.h"
 #include "shell/global/shared_preferences_helper.h"
@@ -23,6 +24,7 @@
 #include "platform/timing/time_scale.h"
 #include "shell/global/dialogs/dialog_panel.h"
 
+#include <QApplication>
 #include <QLabel>
 
 #include <QPushButton>
@@ -191,6 +193,90 @@ private Q_SLOTS:
         QCOMPARE(int(frame->currentTabKind()), kind);
         QVERIFY(!BottomBar::tapGlobal(5));
         QCOMPARE(frame->currentTab(), index);
+    }
+
+    // From the counter to each tab by its key and back by keys alone: Tab goes on from the
+    // tab's screen into the bar, in reading order, and Space on Basket brings the counter back
+    // with the focus in its scan field. Each tab's tooltip names its key.
+    void keysReachEveryTab_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("arabic");
+        for (bool arabic : {false, true}) {
+            const char* lang = arabic ? ", Arabic" : "";
+            QTest::addRow("Settings%s", lang) << int(MainScreen::Tab::Settings) << arabic;
+            QTest::addRow("Products%s", lang) << int(MainScreen::Tab::Products) << arabic;
+            QTest::addRow("Purchase%s", lang) << int(MainScreen::Tab::Purchase) << arabic;
+            QTest::addRow("More%s", lang) << int(MainScreen::Tab::More) << arabic;
+        }
+    }
+    void keysReachEveryTab()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, arabic);
+        loadLanguage(arabic ? QLocale(QLocale::Arabic) : QLocale(QLocale::English));
+        appData().globalUserEnablePurchase = true;
+        appData().globalUserRole = QStringLiteral("Admin");
+        test::StackWindow window(QSize(1366, 800));
+        auto* frame = new MainScreen;
+        window.nav->push(frame, QStringLiteral("/home"));
+        QVERIFY(QTest::qWaitForWindowActive(&window.root));
+        QTRY_VERIFY(frame->counter() && frame->counter()->scanField()->hasFocus());
+        auto focus = [] { return QApplication::focusWidget(); };
+
+        const auto tab = MainScreen::Tab(kind);
+        const QString key = QStringLiteral("Alt+%1").arg(kind + 1);
+        QVERIFY(frame->bottomBar()->block(kind)->toolTip().contains(key));
+        QTest::keyClick(focus(), Qt::Key(Qt::Key_1 + kind), Qt::AltModifier);
+        QCOMPARE(frame->currentTabKind(), tab);
+        QCOMPARE(frame->currentTab(), kind);
+        flushDeletes();
+        QTRY_VERIFY(focus() && frame->currentScreen()->isAncestorOf(focus()));
+
+        // Tab through the screen to the bar; the tabs follow one another along the reading side.
+        TabBlock* basket = frame->bottomBar()->block(2);
+        QWidget* previous = nullptr;
+        for (int i = 0; i < 200 && focus() != basket; ++i) {
+            previous = focus();
+            QTest::keyClick(focus(), Qt::Key_Tab);
+        }
+        QCOMPARE(focus(), basket);
+        auto* before = qobject_cast<TabBlock*>(previous);
+        QCOMPARE(before, frame->bottomBar()->block(1));
+        QVERIFY(arabic ? before->x() > basket->x() : before->x() < basket->x());
+        QTest::keyClick(focus(), Qt::Key_Space);
+        QCOMPARE(frame->currentTab(), 2);
+        QVERIFY(qobject_cast<PosScreen*>(frame->currentScreen()));
+        QTRY_VERIFY(frame->counter()->scanField()->hasFocus());
+    }
+
+    // The keys act on the frame alone: not under a page pushed over it, not under a dialog,
+    // and Purchase's key not without the purchase right.
+    void tabKeysOnlyOnTheFrame()
+    {
+        test::StackWindow window;
+        WindowManager::instance().attach(&window.root);
+        auto* frame = new MainScreen;
+        window.nav->push(frame, QStringLiteral("/home"));
+        QVERIFY(QTest::qWaitForWindowActive(&window.root));
+        QTest::keyClick(&window.root, Qt::Key_4, Qt::AltModifier);
+        QCOMPARE(frame->currentTab(), 2);
+        QTest::keyClick(&window.root, Qt::Key_5, Qt::AltModifier);
+        QCOMPARE(frame->currentTabKind(), MainScreen::Tab::More);
+
+        auto* over = new Page;
+        window.nav->push(over, QStringLiteral("/other"));
+        window.nav->finishTransition();
+        QTest::keyClick(&window.root, Qt::Key_3, Qt::AltModifier);
+        QCOMPARE(frame->currentTabKind(), MainScreen::Tab::More);
+        window.nav->pop();
+        window.nav->finishTransition();
+
+        window.root.close();  // the close question
+        QVERIFY(ModalOverlay::top(&window.root));
+        QTest::keyClick(&window.root, Qt::Key_3, Qt::AltModifier);
+        QCOMPARE(frame->currentTabKind(), MainScreen::Tab::More);
+        QVERIFY(ModalOverlay::top(&window.root));
     }
 
     void estimateListReturnsToBasket()
