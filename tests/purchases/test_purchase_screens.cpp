@@ -465,16 +465,19 @@ private Q_SLOTS:
 
     // The program ends while a purchase is on its way: at the next start the tab has it back,
     // says it is not confirmed, and Retry books it once, whether the first post reached the
-    // service or not.
+    // service or not. A sign-out (or a change of business) meanwhile keeps it too.
     void aPurchaseInDoubtComesBackAfterARestart_data()
     {
         QTest::addColumn<bool>("reached");  // the service stored it before the program ended
-        QTest::newRow("stored, its answer never came") << true;
-        QTest::newRow("never reached the service") << false;
+        QTest::addColumn<bool>("signedOut");  // the store cleared as a sign-out clears it
+        QTest::newRow("stored, its answer never came") << true << false;
+        QTest::newRow("never reached the service") << false << false;
+        QTest::newRow("stored, then a sign-out") << true << true;
     }
     void aPurchaseInDoubtComesBackAfterARestart()
     {
         QFETCH(bool, reached);
+        QFETCH(bool, signedOut);
         putSupplier(0);
         svc().faults().set("nv-add-purchase", [reached] {
             Fault x = reached ? Fault::answerLost() : Fault::dropped();
@@ -491,6 +494,8 @@ private Q_SLOTS:
             QTRY_VERIFY(!f.screen->isLoading());
         }
         QCOMPARE(stored("purchases"), size_t(reached ? 1 : 0));
+        if (signedOut)
+            QVERIFY(appData().clearSharedPreference());
         // A fresh start on the same settings store.
         SharedPreferencesHelper::close();
         QVERIFY(SharedPreferencesHelper::initialize());
