@@ -497,7 +497,7 @@ std::optional<Document> PdfInvoiceDocument::document(const InvoiceDocumentInput&
     const double net = netAmount(in);
     Table words = oneColumn(QStringLiteral("NET AMT (IN WORDS)"), c);
     words.rows.push_back(
-        styledRow(amountInWordsLine(net, wordsCurrencyOf(b.countryCode)), TextStyle(11, false, c.normal)));
+        styledRow(amountInWordsLine(net, wordsCurrencyOf(b.countryCode, b.taxSystem)), TextStyle(11, false, c.normal)));
     if (!estimate && in.totals.totalLoyaltyPoints > 0)
         words.rows.push_back(
             styledRow(QStringLiteral("LOYALTY POINTS: ") + money(in.totals.totalLoyaltyPoints), TextStyle(10, false, c.description)));
