@@ -148,7 +148,7 @@ test::Ledger checkReport(const QString& layout, const PdfReport& r)
             return;
         QList<qint64> parts = values;
         const qint64 bill = parts.takeAt(amounts.indexOf(QLatin1String("BILL")));
-        ledger.sumsTo(what + QStringLiteral(": COST and taxes make the BILL"), parts, bill, 0);
+        ledger.sumsTo(what + QStringLiteral(": COST and taxes make the BILL"), parts, bill);
     };
     for (const QString& line : layout.split(QLatin1Char('\n'))) {
         const QStringList tokens = line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -188,7 +188,7 @@ test::Ledger checkReport(const QString& layout, const PdfReport& r)
         const QString name = r.totals->header[j];
         const qsizetype at = amounts.indexOf(name);
         if (at >= 0) {
-            ledger.sumsTo(name, columns[at], totals->at(j - 1), 0);
+            ledger.sumsTo(name, columns[at], totals->at(j - 1));
             sameColumns << totals->at(j - 1);
         }
     }
@@ -223,8 +223,7 @@ test::Ledger checkSlip(const QString& layout)
             ledger.sumsTo(
                 QStringLiteral("page %1: TO BANK A/C").arg(page),
                 bank,
-                figures.value(QStringLiteral("TO BANK A/C")),
-                0);
+                figures.value(QStringLiteral("TO BANK A/C")));
     }
     return ledger;
 }
