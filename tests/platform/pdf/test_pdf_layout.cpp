@@ -348,22 +348,28 @@ void TestPdfLayout::landscape()
 void TestPdfLayout::longWordBreaks_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<double>("width");
+    QTest::addColumn<QString>("fits");       // the start of the text the width holds
     QTest::addColumn<QStringList>("lines");  // empty: of even width
-    QTest::newRow("invoice number") << "00865/ON//2026-27" << 60.0 << QStringList{"00865/ON//", "2026-27"};
-    QTest::newRow("date") << "2024/05/02" << 47.0 << QStringList{"2024/05/", "02"};
-    QTest::newRow("date and time") << "2024/05/02 10:15:00 AM" << 70.0 << QStringList{"2024/05/02 ", "10:15:00 AM"};
-    QTest::newRow("bill id, two lines") << "0123456789ABCDEF0123456789ABCDEF" << 150.0 << QStringList{};
-    QTest::newRow("bill id, three lines") << "0123456789ABCDEF0123456789ABCDEF" << 75.0 << QStringList{};
-    QTest::newRow("mark first") << "/0123456789ABCDEF0123456789" << 100.0 << QStringList{};
+    QTest::newRow("invoice number") << "00865/ON//2026-27" << "00865/ON//20" << QStringList{"00865/ON//", "2026-27"};
+    QTest::newRow("date") << "2024/05/02" << "2024/05/0" << QStringList{"2024/05/", "02"};
+    QTest::newRow("date and time") << "2024/05/02 10:15:00 AM" << "2024/05/02 10:1"
+                                   << QStringList{"2024/05/02 ", "10:15:00 AM"};
+    QTest::newRow("bill id, two lines") << "0123456789ABCDEF0123456789ABCDEF" << "0123456789ABCDEF0123456789A"
+                                        << QStringList{};
+    QTest::newRow("bill id, three lines") << "0123456789ABCDEF0123456789ABCDEF" << "0123456789ABCDE" << QStringList{};
+    QTest::newRow("mark first") << "/0123456789ABCDEF0123456789" << "/0123456789ABCDEF" << QStringList{};
 }
 
 void TestPdfLayout::longWordBreaks()
 {
     QFETCH(QString, text);
-    QFETCH(double, width);
+    QFETCH(QString, fits);
     QFETCH(QStringList, lines);
     const Shaped s(text);
+    QVERIFY(text.startsWith(fits));
+    double width = 0.01;
+    for (qsizetype i = 0; i < fits.size(); ++i)
+        width += s.text.advances[std::size_t(i)];
     std::vector<TextLine> broken;
     TextShaper::breakLines(s.text, float(width), 0, broken);
     QStringList got;
