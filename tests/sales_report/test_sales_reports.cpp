@@ -1,6 +1,6 @@
 // The reports of the sales list against the local service and the stand-in receipt printer:
 // the options dialog, the rankings (the request, the order, the customer, a refusal, two at
-// once), the collection slips as PDF and on the printer (the guard, the pause per user, no
+// once, the sellers' profit as the profit report prints it), the collection slips as PDF and on the printer (the guard, the pause per user, no
 // printer, a paper it cannot print, a dropped job), and the list's own period when the
 // dashboard's answer comes late.
 #include "business_screen/sample_shop.h"
@@ -32,6 +32,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -358,6 +359,65 @@ private Q_SLOTS:
         QVERIFY2(
             text.contains(QStringLiteral("PROFIT")) && text.contains(QStringLiteral("CREATED: Demo Owner")),
             qPrintable(text));
+    }
+
+    // The sellers' ranking prints the period's revenue and profit as the profit report does,
+    // over sales whose profits round apart: five sales of 20.25 at cost 10.125 make 10.13 each
+    // as listed, so the owner's three print 30.39 (not the 30.38 of their exact sum rounded) and
+    // the sellers together the profit report's 50.65.
+    void sellersAlikeWithTheProfitReport()
+    {
+        json::Json lines = json::Json::array();
+        const struct {
+            const char* id;
+            const char* biller;
+            const char* at;
+        } sales[] = {{"S1", kOwner, "09:00:00 AM"},
+                     {"S2", kOwner, "10:00:00 AM"},
+                     {"S3", kOwner, "11:00:00 AM"},
+                     {"S4", kCashier, "12:00:00 PM"},
+                     {"S5", kCashier, "01:00:00 PM"}};
+        for (const auto& sale : sales)
+            lines.push_back(saleLine(sale.id, "p1", "Rice", 1, 20.25, "cash", sale.biller,
+                                     std::string("2026/03/15 ") + sale.at));
+        seed(lines);
+        auto f = openList();
+        f->screen->_generateProfitReport();
+        QTRY_COMPARE(test::sharedFileName(&f->root), QStringLiteral("Profit-Report.pdf"));
+        QTRY_VERIFY(!f->screen->isReportLoading());
+        f->screen->_getTopPerformingSeller();
+        QTRY_COMPARE(test::sharedFileName(&f->root), QStringLiteral("Top Performing Sellers.pdf"));
+        QTRY_VERIFY(!f->screen->isReportLoading());
+
+        // The profit report's TOTAL row: PRICE, DISCOUNT, COST, PROFIT.
+        const QString profitText = tools::text(documentBytes(QStringLiteral("Profit-Report.pdf")), true);
+        static const QRegularExpression total(
+            QStringLiteral("^\\s*TOTAL\\s+([\\d.]+)\\s+([\\d.]+)\\s+([\\d.]+)\\s+(-?[\\d.]+)\\s*$"),
+            QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch t = total.match(profitText);
+        QVERIFY2(t.hasMatch(), qPrintable(profitText));
+        const auto paise = [](const QString& money) { return qRound64(money.toDouble() * 100); };
+        const qint64 revenue = paise(t.captured(1)) - paise(t.captured(2));
+        const qint64 profit = paise(t.captured(4));
+        QCOMPARE(profit, qint64(5065));
+
+        // The sellers' rows: ... QTY REVENUE PROFIT.
+        const QString sellersText = tools::text(documentBytes(QStringLiteral("Top Performing Sellers.pdf")), true);
+        static const QRegularExpression row(
+            QStringLiteral("^\\s*\\d+\\s+(.+?)\\s+\\d{10}\\s+[\\d.]+\\s+(-?[\\d.]+)\\s+(-?[\\d.]+)\\s*$"),
+            QRegularExpression::MultilineOption);
+        qint64 sellersRevenue = 0, sellersProfit = 0;
+        QMap<QString, qint64> bySeller;
+        for (auto it = row.globalMatch(sellersText); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            sellersRevenue += paise(m.captured(2));
+            sellersProfit += paise(m.captured(3));
+            bySeller.insert(m.captured(1), paise(m.captured(3)));
+        }
+        QCOMPARE(bySeller.size(), 2);
+        QVERIFY2(bySeller.value(QStringLiteral("Demo Owner")) == 3039, qPrintable(sellersText));
+        QVERIFY2(sellersProfit == profit, qPrintable(sellersText + QStringLiteral("\n") + profitText));
+        QVERIFY2(sellersRevenue == revenue, qPrintable(sellersText + QStringLiteral("\n") + profitText));
     }
 
     // A user's seller ranking has no PROFIT; a list of one customer ranks only their sales; a
