@@ -418,14 +418,12 @@ void Service::Impl::dispatch(Service& service, const httplib::Request& req, http
     LoggedRequest entry;
     entry.method = req.method;
     entry.route = route;
-    entry.target = maskOneTimeCodes(req.target);
+    entry.target = maskTarget(req.target);
     for (const auto& [name, value] : req.headers) {
         if (equalsNoCase(name, kAdminTokenHeader))
             entry.headers.emplace_back(name, "<hidden>");
-        else if (equalsNoCase(name, "Authorization"))
-            entry.headers.emplace_back(name, bearerToken(value).empty() ? "***" : "Bearer ***");
         else
-            entry.headers.emplace_back(name, value);
+            entry.headers.emplace_back(name, maskHeader(name, value));
     }
     const RouteEntry* found = routes.find(req.method, route);
     log.add(std::move(entry), loggedBody(req.body, found));
