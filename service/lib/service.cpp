@@ -497,6 +497,7 @@ Reply Service::Impl::answer(const RouteEntry& entry, RouteRequest& request, Serv
             break;
         case Access::Account:
             request.caller = checkAccount(request, service.config().accessString, service.sessionsRequired());
+            checkRights(entry.rights, request.caller, request.db);
             break;
         case Access::Admin:
             checkAdmin(request, service.config().adminToken);
