@@ -22,6 +22,7 @@
 #include "support/screen_fixture.h"
 #include "support/wait_for.h"
 
+#include "service/lib/digest.h"
 #include "service/lib/routes/routes.h"
 #include "service/lib/state_db.h"
 
@@ -73,8 +74,9 @@ struct Env {
     // keeps the token as "***".
     bool changeOpened(const QString& token, const std::string& mobile) const
     {
-        const auto held =
-            local->service().db().scalar("SELECT mobile FROM password_tokens WHERE token = ?", {token.toStdString()});
+        // The service keeps the token's digest, not the token.
+        const auto held = local->service().db().scalar(
+            "SELECT mobile FROM password_tokens WHERE token = ?", {service::sha256Hex(token.toStdString())});
         return held && service::storedText(*held) == mobile
             && lastBody("nv-client-init-password-change")["token"] == "***";
     }
