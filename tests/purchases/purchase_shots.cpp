@@ -1,5 +1,5 @@
 // Renders the purchase screens against the local service, in English and in Arabic, at the
-// smallest window size and at 1920x1080, to PNG files: purchase_shots <folder>
+// smallest window size, at 1366x800 and at 1920x1080, to PNG files: purchase_shots <folder>
 // The Purchase tab with a cart (GST and VAT), its supplier list, the checkout with a balance,
 // the post under way and refused, the purchase list, an invoice in return mode, the returns
 // list and a return's lines; then the demo business's supplier accounts, the payment entry
