@@ -8,6 +8,7 @@
 #include "shell/global/app_data.h"
 #include "shell/global/dialogs/loading_state.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/l10n/left_to_right.h"
 #include "shell/utils/app_bar_parts.h"
 #include "shell/utils/date_picker.h"
 #include "shell/utils/home_icons.h"
@@ -144,9 +145,9 @@ QLabel* balancesLine(const QString& greenLabel, double green, const QString& red
         QStringLiteral("<span style='color:#2E7D32'>%1: %2</span> &nbsp; <span style='color:#D32F2F'>%3: %4</span>")
             .arg(
                 greenLabel.toHtmlEscaped(),
-                NumberFormat::money(green),
+                leftToRight(NumberFormat::money(green)),
                 redLabel.toHtmlEscaped(),
-                NumberFormat::money(red)));
+                leftToRight(NumberFormat::money(red))));
     return balances;
 }
 

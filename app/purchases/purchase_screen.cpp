@@ -24,6 +24,7 @@
 #include "shell/global/dialogs/network_dialogs.h"
 #include "shell/global/dialogs/show_toast.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/l10n/left_to_right.h"
 #include "shell/utils/app_bar_parts.h"
 #include "shell/utils/app_images.h"
 #include "shell/utils/date_picker.h"
@@ -260,21 +261,21 @@ QWidget* PurchaseScreen::buildSearchArea(QWidget* parent)
             p->productImage.contains(QLatin1String("http")) ? NetworkImage::cached(p->productImage) : QImage();
         row.icon = picture.isNull() ? QIcon(homeIcon(QStringLiteral("cart_plus"), 28, p->itemQty > 0 ? kBlue : kRed))
                                     : QIcon(QPixmap::fromImage(picture));
-        QString second = t("Cost", "كلفة") + QStringLiteral(": ") + money(p->unitCost);
+        QString second = t("Cost", "كلفة") + QStringLiteral(": ") + leftToRight(money(p->unitCost));
         if (!p->rackCode.isEmpty())
-            second +=
-                QStringLiteral("&nbsp;&nbsp;") + t("Rack", "رف") + QStringLiteral(": ") + p->rackCode.toHtmlEscaped();
+            second += QStringLiteral("&nbsp;&nbsp;") + t("Rack", "رف") + QStringLiteral(": ")
+                + leftToRight(p->rackCode.toHtmlEscaped());
         row.text =
             QStringLiteral("<b>%1</b>&nbsp;&nbsp;<span style='color:#607D8B'>%2: %3</span><br>"
                            "<span style='color:#455A64'>%4</span>&nbsp;&nbsp;<span style='color:%5'>%6: %7</span>")
                 .arg(
                     p->item.toHtmlEscaped(),
                     t("Code", "الشفرة"),
-                    p->barcode.toHtmlEscaped(),
+                    leftToRight(p->barcode.toHtmlEscaped()),
                     second,
                     p->itemQty > 0 ? QStringLiteral("#455A64") : QStringLiteral("#E53935"),
                     t("Stock", "المخزون"),
-                    qty(p->itemQty));
+                    leftToRight(qty(p->itemQty)));
         return row;
     });
     connect(m_searchField, &TypeAheadField::suggestionSelected, this, [this](const QVariant& v) {

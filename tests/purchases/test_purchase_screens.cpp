@@ -27,10 +27,13 @@
 #include "shell/global/dialogs/dialog_panel.h"
 #include "shell/global/dialogs/network_dialogs.h"
 #include "shell/global/shared_preferences_helper.h"
+#include "shell/l10n/app_localizations.h"
+#include "shell/utils/language.h"
 #include "shell/utils/modal_overlay.h"
 #include "support/fresh_store.h"
-#include "support/local_service.h"
 #include "support/key_driver.h"
+#include "support/local_service.h"
+#include "support/reads_in_order.h"
 #include "support/screen_fixture.h"
 #include "support/wait_for.h"
 #include "support/window_texts.h"
@@ -45,6 +48,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -62,6 +66,25 @@ T* topPanel(QWidget* w)
 {
     ModalOverlay* o = ModalOverlay::top(w);
     return o ? qobject_cast<T*>(o->panel()) : nullptr;
+}
+
+// The columns of a widget's picture that hold ink (text drawn dark), in the widget's own x.
+QPair<int, int> inkColumns(QWidget* w)
+{
+    const QImage image = w->grab().toImage();
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb px = image.pixel(x, y);
+            if (qAlpha(px) > 128 && qGray(px) < 110) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    return {first * w->width() / std::max(1, image.width()), last * w->width() / std::max(1, image.width())};
 }
 
 DialogPanel* topDialog(QWidget* w, const QString& name)
@@ -658,6 +681,52 @@ private Q_SLOTS:
         s->openAddVendor();
         f.nav->finishTransition();
         QVERIFY(qobject_cast<AddVendor*>(f.nav->currentPage()));
+    }
+
+    // A cart row under Arabic is the English one mirrored: the item's name, a Latin name too,
+    // starts right beside its picture, and a stock of -9 reads "-9.000", not "9.000-". Laid
+    // out and read back as drawn.
+    void rowReadsInEitherLanguage_data()
+    {
+        QTest::addColumn<bool>("arabic");
+        QTest::newRow("English") << false;
+        QTest::newRow("Arabic") << true;
+    }
+    void rowReadsInEitherLanguage()
+    {
+        QFETCH(bool, arabic);
+        loadLanguage(arabic ? QLocale(QLocale::Arabic) : QLocale(QLocale::English));
+        const auto english = qScopeGuard([] { loadLanguage(QLocale(QLocale::English)); });
+        InventoryListModel short9 = product(QStringLiteral("p1"), QStringLiteral("8901"), 50);
+        short9.item = QStringLiteral("Tea");
+        short9.itemQty = -9;
+        appData().globalProducts.replaceAll({short9});
+        putSupplier(0);
+        test::ScreenFixture<PurchaseScreen> f(new PurchaseScreen);
+        f.screen->chooseSupplier(QString::fromStdString(kSupplier));
+        f.screen->chooseProduct(QStringLiteral("p1"));
+        QTRY_VERIFY(f.screen->rows()->row(0));
+        QWidget* row = f.screen->rows()->row(0);
+        QVERIFY(QTest::qWaitForWindowExposed(&f.root));
+        auto* picture = row->findChild<QLabel*>(QStringLiteral("rowPicture"));
+        auto* name = row->findChild<QLabel*>(QStringLiteral("rowName"));
+        QVERIFY(picture && name);
+        QCOMPARE(name->layoutDirection(), arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        const QRect pictureBox(picture->mapTo(row, QPoint()), picture->size());
+        const QPair<int, int> ink = inkColumns(name);
+        QVERIFY(ink.first >= 0);
+        const int inkLeft = name->mapTo(row, QPoint(ink.first, 0)).x();
+        const int inkRight = name->mapTo(row, QPoint(ink.second, 0)).x();
+        // The picture on the reading side, the name's first letter a few pixels from it.
+        const int gap = arabic ? pictureBox.left() - inkRight : inkLeft - pictureBox.right();
+        QVERIFY2(gap > 0 && gap <= 20, qPrintable(QString::number(gap)));
+
+        QLabel* stock = nullptr;
+        for (QLabel* l : row->findChildren<QLabel*>(QStringLiteral("rowInfo")))
+            if (l->text().contains(QStringLiteral("9.000")))
+                stock = l;
+        QVERIFY(stock);
+        QVERIFY2(test::readsInOrder(stock, QStringLiteral("-9.000")), qPrintable(stock->text()));
     }
 
     // Opening the tab again: the last line selected, the IGST switch as it was left.

@@ -16,9 +16,12 @@
 #include "shell/global/app_data.h"
 #include "shell/global/dialogs/dialog_panel.h"
 #include "shell/global/shared_preferences_helper.h"
+#include "shell/l10n/app_localizations.h"
+#include "shell/utils/language.h"
 #include "shell/utils/modal_overlay.h"
 #include "support/fresh_store.h"
 #include "support/local_service.h"
+#include "support/reads_in_order.h"
 #include "support/screen_fixture.h"
 #include "support/wait_for.h"
 
@@ -31,6 +34,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -418,6 +422,40 @@ private Q_SLOTS:
         QVERIFY(!g.screen->addUserButton());
         QVERIFY(!g.screen->editArrows()[0]);
         QVERIFY(g.screen->editArrows()[1]);
+    }
+
+    // Under Arabic the sign-out bar and its question speak Arabic, and the joined date and the
+    // user id read as written ("2026-03-15", not "15-03-2026").
+    void userListInArabic()
+    {
+        Env env;
+        Env::signInOwner();
+        loadLanguage(QLocale(QLocale::Arabic));
+        const auto english = qScopeGuard([] { loadLanguage(QLocale(QLocale::English)); });
+        test::ScreenFixture<UserList> f(new UserList);
+        QTRY_COMPARE(f.screen->rows().size(), 1);
+        QCOMPARE(
+            f.screen->logoutButton()->findChild<QLabel*>(QStringLiteral("logoutText"))->text(),
+            QStringLiteral("تسجيل الخروج"));
+        const UserListModel& user = appData().globalUsers.first();
+        auto* joined = f.screen->rows()[0]->findChild<QLabel*>(QStringLiteral("joined"));
+        QVERIFY(joined && joined->layoutDirection() == Qt::RightToLeft);
+        QVERIFY2(test::readsInOrder(joined, user.joinedDate), qPrintable(joined->text()));
+        f.screen->logoutButton()->click();
+        QTRY_VERIFY(openPanel(f) != nullptr);
+        QCOMPARE(openPanel(f)->titleLabel()->text(), QStringLiteral("تسجيل الخروج"));
+        QCOMPARE(
+            openPanel(f)->messageLabel()->text(), QStringLiteral("هل ترغب حقًا في تسجيل الخروج من المستخدم الحالي؟"));
+        QPushButton* no = nullptr;
+        QStringList buttons;
+        for (QPushButton* b : openPanel(f)->buttons()) {
+            buttons << b->text();
+            if (b->text() == QStringLiteral("لا"))
+                no = b;
+        }
+        QVERIFY2(buttons.contains(QStringLiteral("نعم")) && no, qPrintable(buttons.join(' ')));
+        no->click();
+        QTRY_VERIFY(!openPanel(f));
     }
 
     // LOGOUT uploads what waits on the device first; only then is the store cleared. A queue
