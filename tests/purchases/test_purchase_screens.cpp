@@ -281,6 +281,7 @@ private Q_SLOTS:
         svc().log().clear();
         svc().db().execute("DELETE FROM records WHERE business_id = ?", {kBusiness});
         put("inventory", "p1", json::Json{{"product_id", "p1"}, {"item_qty", "5.00"}});
+        put("inventory", "p2", json::Json{{"product_id", "p2"}, {"item_qty", "5.00"}});
     }
     void cleanup() { QVERIFY(m_service->settle()); }
 
