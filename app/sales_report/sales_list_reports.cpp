@@ -10,11 +10,11 @@
 #include "printing/core/receipt_layout.h"
 #include "printing/printer_settings/printer_list.h"
 #include "sales_report/core/collection_slip_rules.h"
-#include "sales_report/date_range_filter.h"
 #include "sales_report/sales_report_options.h"
 #include "shell/global/app_data.h"
 #include "shell/global/dialogs/show_toast.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/lists/date_range_filter.h"
 #include "shell/utils/mounted.h"
 
 #include <QCoroTimer>
@@ -32,38 +32,17 @@ QString selectPrinterText()
 
 }  // namespace
 
-void SalesList::setReportBusy(bool busy)
-{
-    if (busy) {
-        ++m_reportRuns;
-        m_loading.setLoading({&m_isReportLoading});
-        return;
-    }
-    if (m_reportRuns > 0)
-        --m_reportRuns;
-    if (m_reportRuns == 0) {
-        m_isReportLoading = false;
-        settleBusy();
-    }
-}
-
 ReportHost SalesList::reportHost()
 {
-    QPointer<SalesList> self = this;
-    return ReportHost{this, [self](bool busy) {
-                          if (self)
-                              self->setReportBusy(busy);
-                      }};
+    return ReportHost{this, busyMark()};
 }
 
 QList<SalesListModel> SalesList::allSalesOfPeriod()
 {
     _selectedUser.reset();
     appData().globalSalesList = m_periodSales;
-    _calculateFilteredSales();
     fillBillers();
-    m_model->reload();
-    rebuild();
+    showSales();
     return m_periodSales;
 }
 
@@ -170,17 +149,18 @@ QCoro::Task<> SalesList::fetchRanking(Ranking ranking)
     in.ranking = ranking;
     in.role = d.globalUserRole;
     in.displayName = d.globalDisplayName;
-    in.startDate = m_dates->range().ctrTxtStartDate;
-    in.endDate = m_dates->range().ctrTxtEndDate;
+    const DateRangeFilter* dates = dateFilter();
+    in.startDate = dates->range().ctrTxtStartDate;
+    in.endDate = dates->range().ctrTxtEndDate;
     in.footerText = d.globalFooterText2;
-    const json::Json body = RankingRules::body(m_dates->startDate(), m_dates->endDate(), m_customerId);
+    const json::Json body = RankingRules::body(dates->startDate(), dates->endDate(), customerId());
     const QString route = RankingRules::route(ranking);
     const ReportHost host = reportHost();
     setReportBusy(true);
     bool fetched = false;
     // The sellers add up to the period's sales as the list holds them, when it holds them all.
     const std::optional<QList<SalesListModel>> periodSales =
-        m_periodKey == periodKey(m_dates->startDate(), m_dates->endDate(), m_customerId, QString())
+        m_periodKey == periodKey(dates->startDate(), dates->endDate(), customerId(), QString())
         ? std::optional<QList<SalesListModel>>(m_periodSales)
         : std::nullopt;
     if (ranking == Ranking::TopPerformingSellers) {

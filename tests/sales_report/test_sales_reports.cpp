@@ -8,7 +8,7 @@
 #include "platform/escpos/escpos_decoder.h"
 #include "printing/core/global_printers.h"
 #include "printing/printer_settings/printer_list.h"
-#include "sales_report/date_range_filter.h"
+#include "shell/lists/date_range_filter.h"
 #include "sales_report/sales_dashboard.h"
 #include "sales_report/sales_list.h"
 #include "sales_report/sales_report_options.h"
