@@ -56,8 +56,9 @@ public:
     void _startCollectionSlipSummeryPrintUserBased();
     void _goToPrinterSettings();
 
-    // Set while a thermal slip run lasts: a second print does nothing meanwhile.
-    bool slipPrintGuard() const { return _slipPrintGuard; }
+    // Set while a thermal slip run lasts, in this list or another: one run at a time for the
+    // whole program, so a second print does nothing meanwhile.
+    bool slipPrintGuard() const;
     // The sales of the period as this list last fetched them, in the service's order.
     const QList<SalesListModel>& periodSales() const { return m_periodSales; }
     const SalesListTotals& totals() const { return m_totals; }
@@ -106,7 +107,6 @@ private:
     SalesListTotals m_totals;
     std::optional<UserListModel> _selectedUser;
     QString _selectedSalesId;
-    bool _slipPrintGuard = false;
 
     QComboBox* m_biller = nullptr;
     QPushButton* m_reports = nullptr;

@@ -30,7 +30,20 @@ QString selectPrinterText()
     return L10n::pick(QStringLiteral("Select the Printer"), QString::fromUtf8("حدد حجم الورق"));
 }
 
+// One slip run at a time for the whole program: a run goes on when its list is closed, and a
+// list opened meanwhile must not start a second one beside it.
+bool& slipRunning()
+{
+    static bool running = false;
+    return running;
+}
+
 }  // namespace
+
+bool SalesList::slipPrintGuard() const
+{
+    return slipRunning();
+}
 
 ReportHost SalesList::reportHost()
 {
@@ -233,9 +246,9 @@ void SalesList::_collectionSlipSummeryPdfUserBased()
 
 void SalesList::_startCollectionSlipSummeryPrint()
 {
-    if (_slipPrintGuard)
+    if (slipRunning())
         return;
-    _slipPrintGuard = true;
+    slipRunning() = true;
     rebuild();
     if (!globalPrinters().globalPrinterConnected) {
         noPrinterForSlip();
@@ -246,9 +259,9 @@ void SalesList::_startCollectionSlipSummeryPrint()
 
 void SalesList::_startCollectionSlipSummeryPrintUserBased()
 {
-    if (_slipPrintGuard)
+    if (slipRunning())
         return;
-    _slipPrintGuard = true;
+    slipRunning() = true;
     setReportBusy(true);
     if (!globalPrinters().globalPrinterConnected) {
         setReportBusy(false);
@@ -263,7 +276,7 @@ void SalesList::_startCollectionSlipSummeryPrintUserBased()
 void SalesList::noPrinterForSlip()
 {
     ShowToast::warning(this, selectPrinterText());
-    _slipPrintGuard = false;
+    slipRunning() = false;
     rebuild();
     _goToPrinterSettings();
 }
@@ -286,7 +299,7 @@ QCoro::Task<> SalesList::_collectionSlipSummeryPrint()
     if (paper)
         globalThermalPrint().collectionSlipSummeryPrint(
             CollectionSlipRules::slipMap(CollectionSlipTotals::of(sales), SlipPeriod::of(sales)), *paper);
-    _slipPrintGuard = false;
+    slipRunning() = false;
     setReportBusy(false);
     co_return;
 }
@@ -296,10 +309,9 @@ QCoro::Task<> SalesList::_collectionSlipSummeryPrintUserBased()
     QPointer<SalesList> self = this;
     setReportBusy(true);
     const auto end = [self] {
-        if (!self)
-            return;
-        self->_slipPrintGuard = false;
-        self->setReportBusy(false);
+        slipRunning() = false;
+        if (self)
+            self->setReportBusy(false);
     };
     const QList<SalesListModel> sales = allSalesOfPeriod();
     // The users as they stand now: a reload meanwhile does not change the run.
