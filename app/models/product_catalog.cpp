@@ -486,6 +486,11 @@ void sortByText(std::vector<ProductSlot>& members, const QList<InventoryListMode
 
 void ProductCatalog::sortByItem()
 {
+    // Each opening of the Purchase tab sorts a list that is mostly in order already; a stable
+    // sort would leave it as it is.
+    const auto byItem = [this](ProductSlot a, ProductSlot b) { return m_records[a].item < m_records[b].item; };
+    if (std::is_sorted(m_order.begin(), m_order.end(), byItem))
+        return;
     sortByText(
         m_order, m_records, [](const InventoryListModel& r) -> const QString& { return r.item; }, false);
     afterOrderChanged();
