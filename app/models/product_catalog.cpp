@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <numeric>
+#include <thread>
 
 namespace nv {
 
@@ -184,8 +185,15 @@ void ProductCatalog::takeFrom(ProductCatalog& other) noexcept
 
 void ProductCatalog::prepareIndexes()
 {
+    if (m_records.size() < 8192) {
+        ensureIndexes();
+        ensureTextIndex();
+        return;
+    }
+    // Side by side: the two only read the records, and write apart.
+    std::thread text([this] { ensureTextIndex(); });
     ensureIndexes();
-    ensureTextIndex();
+    text.join();
 }
 
 void ProductCatalog::ensureTextIndex() const

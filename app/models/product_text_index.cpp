@@ -18,12 +18,29 @@ std::uint64_t keyOf(char16_t a, char16_t b, char16_t c)
     return (std::uint64_t(a) << 32) | (std::uint64_t(b) << 16) | std::uint64_t(c);
 }
 
-void addTrigrams(const QString& folded, std::vector<std::uint64_t>& out)
+void addFoldedTrigrams(const char16_t* p, qsizetype n, std::vector<std::uint64_t>& out)
 {
-    const char16_t* p = reinterpret_cast<const char16_t*>(folded.utf16());
-    const qsizetype n = folded.size();
     for (qsizetype i = 0; i < n; ++i)
         out.push_back(keyOf(p[i], i + 1 < n ? p[i + 1] : kEnd, i + 2 < n ? p[i + 2] : kEnd));
+}
+
+// The trigrams of `text` lower-cased; a text in ASCII is lower-cased unit by unit, as
+// QString::toLower does, into `buffer`.
+void addTrigrams(const QString& text, std::vector<char16_t>& buffer, std::vector<std::uint64_t>& out)
+{
+    const qsizetype n = text.size();
+    buffer.resize(std::size_t(n));
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c >= 0x80) {
+            const QString folded = text.toLower();
+            addFoldedTrigrams(reinterpret_cast<const char16_t*>(folded.utf16()), folded.size(), out);
+            return;
+        }
+        buffer[std::size_t(i)] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    }
+    addFoldedTrigrams(buffer.data(), n, out);
 }
 
 void putGap(std::vector<std::uint8_t>& out, std::uint32_t gap)
@@ -116,13 +133,14 @@ indexRun(const QList<InventoryListModel>& records, const std::vector<char>& aliv
 {
     TrigramRun part;
     std::vector<std::uint64_t> keys;
+    std::vector<char16_t> buffer;
     for (qsizetype s = begin; s < end; ++s) {
         if (!alive[std::size_t(s)])
             continue;
         const InventoryListModel& r = records[s];
         keys.clear();
-        addTrigrams(r.barcode.toLower(), keys);
-        addTrigrams(r.item.toLower(), keys);
+        addTrigrams(r.barcode, buffer, keys);
+        addTrigrams(r.item, buffer, keys);
         std::sort(keys.begin(), keys.end());
         keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
         part.add(std::int32_t(s), keys);
