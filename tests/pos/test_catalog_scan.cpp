@@ -98,7 +98,9 @@ private slots:
     {
         AppData& d = freshCounter();
         d.globalProducts.replaceAll(
-            {product("p1", "111", "Milk", 1), product("p2", "222", "Bread", 2), product("p3", "333", "milk powder", 3)});
+            {product("p1", "111", "Milk", 1),
+             product("p2", "222", "Bread", 2),
+             product("p3", "333", "milk powder", 3)});
         const Suggestions listed = productSuggestions(QStringLiteral("MILK"));
         QCOMPARE(listed.size(), 2);
         QCOMPARE(listed.at(1).toString(), QStringLiteral("p3"));
