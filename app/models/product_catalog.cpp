@@ -494,9 +494,10 @@ void sortByText(std::vector<ProductSlot>& members, const QList<InventoryListMode
 
 void ProductCatalog::sortByItem()
 {
-    // Each opening of the Purchase tab sorts a list that is mostly in order already; a stable
-    // sort would leave it as it is.
-    const auto byItem = [this](ProductSlot a, ProductSlot b) { return m_records[a].item < m_records[b].item; };
+    // Each opening of the Purchase tab sorts a list that the loader or the last opening sorted
+    // already, which a stable sort would leave as it is.
+    const QList<InventoryListModel>& records = m_records;
+    const auto byItem = [&records](ProductSlot a, ProductSlot b) { return records[a].item < records[b].item; };
     if (std::is_sorted(m_order.begin(), m_order.end(), byItem))
         return;
     sortByText(
