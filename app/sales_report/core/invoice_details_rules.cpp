@@ -244,11 +244,6 @@ json::Json InvoiceDetailsRules::returnedLinesBody(const QString& salesId, const 
     return body;
 }
 
-QList<std::pair<QString, double>> InvoiceDetailsRules::returnedByProduct(const QList<ReturnSalesInvoiceModel>& lines)
-{
-    return ItemReturnEntry::returnedByProduct(lines);
-}
-
 ReturnableLine InvoiceDetailsRules::returnable(const SalesInvoiceListModel& l)
 {
     return returnableOf(l);

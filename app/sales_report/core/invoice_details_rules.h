@@ -55,7 +55,6 @@ struct InvoiceDetailsRules {
     static json::Json customerBody(const QString& customerId);
     // The returns of the sale from its day to today ("nv-get-return-sales-id").
     static json::Json returnedLinesBody(const QString& salesId, const QString& salesDate, QDate today);
-    static QList<std::pair<QString, double>> returnedByProduct(const QList<ReturnSalesInvoiceModel>& lines);
 
     static ReturnableLine returnable(const SalesInvoiceListModel& line);
     static QList<ReturnableLine> returnable(const QList<SalesInvoiceListModel>& lines);

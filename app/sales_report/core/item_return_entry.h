@@ -29,7 +29,7 @@ struct ReturnableLine {
 struct ReturnPick {
     int line = -1;
     double qty = 0.0;     // as posted: rounded to 3 places, select all unrounded
-    double refund = 0.0;  // as posted: rounded to 2 places, select all unrounded
+    double refund = 0.0;  // rounded to 2 places, select all unrounded; posted rounded (postedRefund)
     QString returnDate;   // fixed when the line is picked
 };
 
@@ -97,6 +97,18 @@ public:
         return out;
     }
     static QString returnDate(const QDateTime& now);
+    // A line's refund as it is posted and booked: rounded to paise.
+    static double postedRefund(double refund);
+    // The refund of a return as it is booked: the sum of its posted lines' refunds
+    // (`refundAmount`). The return bar and the refund question name it.
+    template <class Posted>
+    static double bookedRefund(const QList<Posted>& lines)
+    {
+        double total = 0.0;
+        for (const Posted& l : lines)
+            total += l.refundAmount;
+        return total;
+    }
 
 private:
     Options m_options;
