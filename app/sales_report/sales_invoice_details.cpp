@@ -134,7 +134,7 @@ void InvoiceList::syncReturnList()
 
 double InvoiceList::bookedRefund() const
 {
-    return m_entry.refundTotal();
+    return ItemReturnEntry::bookedRefund(appData().globalSalesReturnList);
 }
 
 bool InvoiceList::returnsToCashParty() const

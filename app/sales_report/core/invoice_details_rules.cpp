@@ -278,7 +278,7 @@ QList<SalesReturnListModel> InvoiceDetailsRules::returnLines(const QList<SalesIn
         r.invoiceNo = l.invoiceNo;
         r.tokenNumber = l.tokenNumber;
         r.customerId = l.customerId;
-        r.refundAmount = p.refund;
+        r.refundAmount = ItemReturnEntry::postedRefund(p.refund);
         r.refundOnAccount = refundOnAccount;
         r.productId = l.productId;
         r.productImage = l.productImage;

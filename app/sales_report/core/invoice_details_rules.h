@@ -59,7 +59,8 @@ struct InvoiceDetailsRules {
     static ReturnableLine returnable(const SalesInvoiceListModel& line);
     static QList<ReturnableLine> returnable(const QList<SalesInvoiceListModel>& lines);
     static QList<ReturnableLine> returnable(const QList<EstimateDetailsListModel>& lines);
-    // The posted lines of the picks, in pick order.
+    // The posted lines of the picks, in pick order, each refund rounded to paise: what the
+    // customer is given back.
     static QList<SalesReturnListModel> returnLines(const QList<SalesInvoiceListModel>& lines,
                                                    const QList<ReturnPick>& picks, const QString& refundOnAccount,
                                                    const QString& auth, const QString& taxSystem);
