@@ -101,6 +101,39 @@ public:
     static double postedRefund(double refund);
     // The refund of a return as it is booked: the sum of its posted lines' refunds
     // (`refundAmount`). The return bar and the refund question name it.
+    // A posted return line with what it takes alike from the line sold or bought and its pick:
+    // the refund as posted, the quantity and date picked, the tax rates where `rates` (else 0).
+    template <class Posted, class Line>
+    static Posted postedLine(const Line& l, const ReturnPick& p, const QString& refundOnAccount,
+                             const QString& auth, bool rates)
+    {
+        Posted r;
+        r.auth = auth;
+        r.clientId = l.clientId;
+        r.businessId = l.businessId;
+        r.refundAmount = postedRefund(p.refund);
+        r.refundOnAccount = refundOnAccount;
+        r.productId = l.productId;
+        r.productImage = l.productImage;
+        r.barcode = l.barcode;
+        r.item = l.item;
+        r.hsnCode = l.hsnCode;
+        r.rtndQty = p.qty;
+        r.unitCost = l.unitCost;
+        r.unitPrice = l.unitPrice;
+        r.billAmt = l.billAmt;
+        if (rates) {
+            r.vatRate = l.vatRate;
+            r.gstRate = l.gstRate;
+            r.iGstRate = l.iGstRate;
+            r.cgstRate = l.cgstRate;
+            r.sgstRate = l.sgstRate;
+            r.utgstRate = l.utgstRate;
+        }
+        r.addlCessRate = l.addlCessRate;
+        r.returnDate = p.returnDate;
+        return r;
+    }
     template <class Posted>
     static double bookedRefund(const QList<Posted>& lines)
     {
