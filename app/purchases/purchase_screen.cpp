@@ -4,6 +4,7 @@
 #include "models/product_catalog.h"
 #include "models/vendor_list_model.h"
 #include "pos/pos_look.h"
+#include "pos/product_suggestions.h"
 #include "purchases/purchase_checkout_dialog.h"
 #include "purchases/purchase_list.h"
 #include "purchases/purchase_rows.h"
@@ -245,13 +246,7 @@ QWidget* PurchaseScreen::buildSearchArea(QWidget* parent)
     m_searchField->setNoMatchText(t("Not found in products", "غير موجود في المنتجات"));
     m_searchField->setRowHeight(0);
     m_searchField->addAction(QIcon(homeIcon(QStringLiteral("grid"), 18, kPrimary)), QLineEdit::LeadingPosition);
-    m_searchField->setSource([](const QString& text) {
-        QVariantList out;
-        ProductCatalog& c = appData().globalProducts;
-        for (ProductSlot slot : c.suggestions(text))
-            out << c.at(slot).productId;
-        return out;
-    });
+    m_searchField->setSource(productSuggestions);
     m_searchField->setRowBuilder([](const QVariant& v) {
         SuggestionRow row;
         const InventoryListModel* p = appData().globalProducts.byProductId(v.toString());

@@ -4,6 +4,7 @@
 // their returns (bounded by what went back before, the refund asked as booked) and deletion,
 // the returns list and the returned lines.
 #include "business_screen/sample_shop.h"
+#include "documents/document_share.h"
 #include "models/purchase_list_model.h"
 #include "models/purchase_invoice_list_model.h"
 #include "models/returned_purchase_list_model.h"
@@ -33,6 +34,7 @@
 #include "support/fresh_store.h"
 #include "support/key_driver.h"
 #include "support/local_service.h"
+#include "support/pdf_tools.h"
 #include "support/reads_in_order.h"
 #include "support/screen_fixture.h"
 #include "support/wait_for.h"
@@ -45,6 +47,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -778,6 +782,20 @@ private Q_SLOTS:
             f.screen->model()->data(f.screen->model()->index(1, 0), Qt::DisplayRole).toString(),
             QStringLiteral("COASTAL DAIRY FARMS"));
         QVERIFY(f.screen->exportButton()->isEnabled());
+
+        // Export shares the purchases shown, with their total.
+        const QString report = QDir(documentFolder()).filePath(QStringLiteral("Purchase-Report.pdf"));
+        QFile::remove(report);
+        QTest::mouseClick(f.screen->exportButton(), Qt::LeftButton);
+        QTRY_COMPARE(test::sharedFileName(&f.root), QStringLiteral("Purchase-Report.pdf"));
+        QFile pdf(report);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        const QString printed = test::pdf::text(pdf.readAll());
+        for (const char* shown : {"P1", "P2", "P31234", "310.00"})
+            QVERIFY2(printed.contains(QString::fromLatin1(shown)), qPrintable(printed));
+        QVERIFY2(!printed.contains(QStringLiteral("P0")), qPrintable(printed));
+        ModalOverlay::top(&f.root)->dismiss();
+        QTRY_VERIFY(!ModalOverlay::top(&f.root));
 
         f.screen->searchField()->setText(QStringLiteral("123"));
         f.screen->submitSearch();

@@ -36,6 +36,10 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <array>
+#include <memory>
+#include <optional>
+
 using namespace nv;
 using nv::service::Fault;
 namespace tools = nv::test::pdf;
@@ -94,6 +98,26 @@ json::Json saleLine(
 QString documentPath(const QString& name)
 {
     return QDir(documentFolder()).filePath(name);
+}
+
+// What the reports of the sales list are saved as.
+constexpr std::array<const char*, 7> kReportDocuments{
+    "Top Selling Products.pdf",
+    "High Profiting Products.pdf",
+    "Top Performing Sellers.pdf",
+    "COLLECTION SLIP SUMMERY.pdf",
+    "COLLECTION SLIP USER-BASED.pdf",
+    "Sales-Report.pdf",
+    "Profit-Report.pdf"};
+
+// The report documents found in the documents folder.
+QStringList madeDocuments()
+{
+    QStringList made;
+    for (const char* name : kReportDocuments)
+        if (QFile::exists(documentPath(QString::fromLatin1(name))))
+            made << QString::fromLatin1(name);
+    return made;
 }
 
 QByteArray documentBytes(const QString& name)
@@ -163,6 +187,15 @@ class TestSalesReports : public QObject {
         return f;
     }
 
+    // REPORTS, a report chosen, PDF.
+    static void orderPdf(test::ScreenFixture<SalesList>& f, SalesReportChoice choice)
+    {
+        f.screen->reportsButton()->click();
+        QTRY_VERIFY(optionsDialog(&f.root));
+        optionsDialog(&f.root)->radio(choice)->click();
+        optionsDialog(&f.root)->pdfButton()->click();
+    }
+
     void usePrinter(const QString& paper = QStringLiteral("80mm"))
     {
         const QString address = QStringLiteral("127.0.0.1:%1").arg(m_printer->port());
@@ -203,14 +236,7 @@ private Q_SLOTS:
         svc().clearFaults();
         svc().log().clear();
         svc().db().execute("DELETE FROM records WHERE business_id = ?", {kBusiness});
-        for (const char* name :
-             {"Top Selling Products.pdf",
-              "High Profiting Products.pdf",
-              "Top Performing Sellers.pdf",
-              "COLLECTION SLIP SUMMERY.pdf",
-              "COLLECTION SLIP USER-BASED.pdf",
-              "Sales-Report.pdf",
-              "Profit-Report.pdf"})
+        for (const char* name : kReportDocuments)
             QFile::remove(documentPath(QString::fromLatin1(name)));
     }
     void cleanup()
@@ -273,18 +299,55 @@ private Q_SLOTS:
         QTest::mouseClick(ModalOverlay::top(&f->root), Qt::LeftButton, {}, QPoint(2, 2));
         QVERIFY(optionsDialog(&f->root));
         d->closeButton()->click();
-        QTRY_VERIFY(!ModalOverlay::top(&f->root));
-        QTest::qWait(50);
+        QVERIFY(!ModalOverlay::top(&f->root));
+        QVERIFY(!f->screen->isReportLoading());
+        QVERIFY(m_service->settle());
         QCOMPARE(
             svc().log().count("nv-get-sales-item-trends") + svc().log().count("nv-get-sales-top-profiting-seller"),
             size_t(0));
-        QVERIFY(!f->screen->isReportLoading());
+        QCOMPARE(madeDocuments(), QStringList());
         // Opened again, it starts from the summary slip.
         f->screen->reportsButton()->click();
         QTRY_VERIFY(optionsDialog(&f->root));
         QCOMPARE(optionsDialog(&f->root)->selected(), SalesReportChoice::SlipSummary);
         optionsDialog(&f->root)->closeButton()->click();
         QTRY_VERIFY(!ModalOverlay::top(&f->root));
+    }
+
+    // Close orders nothing, whichever report was chosen; PDF and print order the one chosen.
+    void dialogOrders_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("choice");
+        QTest::newRow("close, summary slip") << "close" << int(SalesReportChoice::SlipSummary);
+        QTest::newRow("close, sales report") << "close" << int(SalesReportChoice::SalesInvoiceReport);
+        QTest::newRow("PDF, sellers") << "pdf" << int(SalesReportChoice::TopPerformingSeller);
+        QTest::newRow("print, user slips") << "print" << int(SalesReportChoice::SlipUserBased);
+    }
+    void dialogOrders()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, choice);
+        QWidget root;
+        root.resize(800, 600);
+        root.show();
+        auto got = std::make_shared<std::optional<std::optional<SalesReportOrder>>>();
+        [](QWidget* context, auto out) -> QCoro::Task<> {
+            out->emplace(co_await salesReportOption(context));
+        }(&root, got);
+        QTRY_VERIFY(optionsDialog(&root));
+        SalesReportOptions* d = optionsDialog(&root);
+        d->radio(SalesReportChoice(choice))->click();
+        QPushButton* pressed = button == "close" ? d->closeButton() : button == "pdf" ? d->pdfButton() : d->printButton();
+        pressed->click();
+        QTRY_VERIFY(got->has_value());
+        if (button == "close") {
+            QVERIFY(!got->value());
+            return;
+        }
+        QVERIFY(got->value());
+        QCOMPARE(int(got->value()->choice), choice);
+        QCOMPARE(got->value()->action, button == "pdf" ? SalesReportAction::Pdf : SalesReportAction::Print);
     }
 
     // From the keyboard: the arrows move the choice, Enter makes its PDF.
@@ -382,10 +445,13 @@ private Q_SLOTS:
                                      std::string("2026/03/15 ") + sale.at));
         seed(lines);
         auto f = openList();
-        f->screen->_generateProfitReport();
+        // Both as the owner orders them: REPORTS, the report, PDF.
+        orderPdf(*f, SalesReportChoice::SalesProfitReport);
         QTRY_COMPARE(test::sharedFileName(&f->root), QStringLiteral("Profit-Report.pdf"));
         QTRY_VERIFY(!f->screen->isReportLoading());
-        f->screen->_getTopPerformingSeller();
+        ModalOverlay::top(&f->root)->dismiss();
+        QTRY_VERIFY(!ModalOverlay::top(&f->root));
+        orderPdf(*f, SalesReportChoice::TopPerformingSeller);
         QTRY_COMPARE(test::sharedFileName(&f->root), QStringLiteral("Top Performing Sellers.pdf"));
         QTRY_VERIFY(!f->screen->isReportLoading());
 

@@ -5,7 +5,7 @@
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/language.h"
 #include "shell/utils/modal_overlay.h"
-#include "shell/my_app.h"
+#include "home/my_app.h"
 #include "support/local_service.h"
 #include "support/stack_window.h"
 #include "user_screens/edit_user.h"

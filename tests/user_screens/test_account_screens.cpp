@@ -11,7 +11,7 @@
 #include "shell/api/call_api.h"
 #include "models/user_list_model.h"
 #include "platform/json/json_writer.h"
-#include "shell/my_app.h"
+#include "home/my_app.h"
 #include "models/offline_sales_model.h"
 #include "shell/global/app_data.h"
 #include "shell/global/dialogs/dialog_panel.h"

@@ -1,6 +1,6 @@
-#include "shell/home_screens/bottom_bar.h"
+#include "home/bottom_bar.h"
 
-#include "shell/home_screens/main_screen.h"
+#include "home/main_screen.h"
 #include "shell/l10n/left_to_right.h"
 #include "shell/utils/home_icons.h"
 #include "shell/utils/navigator.h"

@@ -1,4 +1,4 @@
-#include "shell/home_screens/more_screen.h"
+#include "home/more_screen.h"
 
 #include "customers_screen/customer_list.h"
 #include "customers_screen/customer_receipts.h"
@@ -11,7 +11,7 @@
 #include "sales_report/sales_list.h"
 #include "returned_sales/sales_returned_list.h"
 #include "shell/global/app_data.h"
-#include "shell/home_screens/bottom_bar.h"
+#include "home/bottom_bar.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/mounted.h"
 

@@ -1,4 +1,4 @@
-#include "shell/home_screens/main_screen.h"
+#include "home/main_screen.h"
 
 #include "inventory_screen/stock_list.h"
 #include "pos/pos_screen.h"
@@ -9,16 +9,16 @@
 #include "shell/global/app_data.h"
 #include "shell/global/dialogs/confirm_action.h"
 #include "shell/global/dialogs/show_toast.h"
-#include "shell/home_screens/bottom_bar.h"
-#include "shell/home_screens/more_screen.h"
-#include "shell/home_screens/settings_screen.h"
+#include "home/bottom_bar.h"
+#include "home/more_screen.h"
+#include "home/settings_screen.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/modal_overlay.h"
 #include "shell/utils/mounted.h"
 #include "shell/utils/reading_order.h"
 #include "shell/utils/window_manager.h"
 #include "sync/core/connectivity_monitor.h"
-#include "shell/home_screens/main_screen_sync.h"
+#include "home/main_screen_sync.h"
 #include "platform/timing/time_scale.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "shell/start_up.h"
+#include "home/start_up.h"
 
 #include "shell/api/http_request.h"
 #include "shell/api/my_http_overrides.h"
@@ -7,7 +7,7 @@
 #include "shell/global/shared_preferences_helper.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/message_log.h"
-#include "shell/my_app.h"
+#include "home/my_app.h"
 #include "shell/single_instance.h"
 #include "shell/state_report.h"
 #include "shell/utils/language.h"

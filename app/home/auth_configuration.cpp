@@ -1,4 +1,4 @@
-#include "shell/home_screens/auth_configuration.h"
+#include "home/auth_configuration.h"
 
 #include "shell/api/api_conventions.h"
 #include "shell/api/app_exception.h"

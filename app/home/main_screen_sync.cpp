@@ -1,4 +1,4 @@
-#include "shell/home_screens/main_screen_sync.h"
+#include "home/main_screen_sync.h"
 
 #include "models/cess_list_model.h"
 #include "models/customer_list_model.h"

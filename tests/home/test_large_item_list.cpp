@@ -6,7 +6,7 @@
 #include "support/local_service.h"
 #include "support/screen_fixture.h"
 #include "support/signed_in_store.h"
-#include "shell/home_screens/main_screen_sync.h"
+#include "home/main_screen_sync.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/home_screens/home_board.h"
+#include "home/home_board.h"
 
 namespace nv {
 

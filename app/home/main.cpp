@@ -1,5 +1,5 @@
 // The entry routine of the application library.
-#include "shell/start_up.h"
+#include "home/start_up.h"
 #include "shell/state_report.h"
 #include "shell/utils/window_manager.h"
 #include "platform/signals/quit_signals.h"

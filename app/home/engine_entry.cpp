@@ -1,13 +1,13 @@
 // The application library's entry for an engine (shell/engine_entry.h): the start-up of the
 // entry routine in a view of the engine's size, and the program's own services behind the
 // engine's plug-ins.
-#include "shell/engine_entry.h"
+#include "home/engine_entry.h"
 
 #include "host/engine_api.h"
 
 #include "shell/global/dialogs/share_dialog.h"
-#include "shell/my_app.h"
-#include "shell/start_up.h"
+#include "home/my_app.h"
+#include "home/start_up.h"
 #include "shell/utils/url_launcher.h"
 #include "shell/utils/window_manager.h"
 #include "documents/document_share.h"

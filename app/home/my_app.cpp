@@ -1,4 +1,4 @@
-#include "shell/my_app.h"
+#include "home/my_app.h"
 
 #include "inventory_screen/core/item_saver.h"
 
@@ -7,8 +7,8 @@
 #include "pos/pos_screen.h"
 #include "pos/core/sale_saver.h"
 #include "shell/api/call_api.h"
-#include "shell/home_screens/main_screen.h"
-#include "shell/home_screens/splash_screen.h"
+#include "home/main_screen.h"
+#include "home/splash_screen.h"
 #include "shell/l10n/app_localizations.h"
 #include "user_screens/password_reset_form.h"
 #include "user_screens/core/signed_in_user.h"

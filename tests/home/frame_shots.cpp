@@ -1,11 +1,11 @@
 // Renders the main frame with its tabs in English and in Arabic, at the smallest window size and
 // at a large one, to PNG files for looking at them: frame_shots <folder>
 #include "shell/global/app_data.h"
-#include "shell/home_screens/bottom_bar.h"
-#include "shell/home_screens/main_screen.h"
+#include "home/bottom_bar.h"
+#include "home/main_screen.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/language.h"
-#include "shell/my_app.h"
+#include "home/my_app.h"
 #include "shell/utils/modal_overlay.h"
 #include "support/stack_window.h"
 #include "shell/utils/window_manager.h"

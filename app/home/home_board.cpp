@@ -1,8 +1,8 @@
-#include "shell/home_screens/home_board.h"
+#include "home/home_board.h"
 
 #include "shell/global/app_data.h"
 #include "shell/global/controls/fit_text.h"
-#include "shell/home_screens/bottom_bar.h"
+#include "home/bottom_bar.h"
 #include "shell/utils/app_bar_parts.h"
 #include "shell/utils/home_icons.h"
 #include "shell/l10n/app_localizations.h"

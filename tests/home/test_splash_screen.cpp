@@ -1,10 +1,10 @@
-#include "shell/home_screens/splash_screen.h"
+#include "home/splash_screen.h"
 
 #include "shell/global/app_data.h"
 #include "shell/global/dialogs/network_dialogs.h"
 #include "shell/global/shared_preferences_helper.h"
-#include "shell/home_screens/main_screen.h"
-#include "shell/my_app.h"
+#include "home/main_screen.h"
+#include "home/my_app.h"
 #include "shell/utils/modal_overlay.h"
 #include "shell/utils/window_manager.h"
 #include "support/fresh_store.h"

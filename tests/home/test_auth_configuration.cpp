@@ -1,4 +1,4 @@
-#include "shell/home_screens/auth_configuration.h"
+#include "home/auth_configuration.h"
 
 #include "shell/global/app_data.h"
 #include "support/fresh_store.h"

@@ -1,4 +1,4 @@
-#include "shell/home_screens/splash_screen.h"
+#include "home/splash_screen.h"
 
 #include "business_screen/core/business_lookup.h"
 #include "business_screen/core/select_business.h"
@@ -12,7 +12,7 @@
 #include "shell/global/dialogs/network_dialogs.h"
 #include "shell/global/program_settings.h"
 #include "shell/global/shared_preferences_helper.h"
-#include "shell/home_screens/auth_configuration.h"
+#include "home/auth_configuration.h"
 #include "shell/utils/url_launcher.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/l10n/letter_joins.h"

@@ -1,4 +1,4 @@
-#include "shell/home_screens/settings_screen.h"
+#include "home/settings_screen.h"
 
 #include "business_screen/cess_screen/cess_list.h"
 #include "business_screen/tax_screen/sales_tax_screen.h"
