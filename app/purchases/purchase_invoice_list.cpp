@@ -6,7 +6,7 @@
 #include "platform/decimal/number_format.h"
 #include "purchases/core/purchase_checkout.h"
 #include "sales_report/core/list_request.h"
-#include "sales_report/date_range_filter.h"
+#include "shell/lists/date_range_filter.h"
 #include "sales_report/return_dialogs.h"
 #include "shell/global/dialogs/dialog_panel.h"
 #include "shell/l10n/app_localizations.h"

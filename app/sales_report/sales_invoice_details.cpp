@@ -4,7 +4,7 @@
 #include "documents/pdf_report_export.h"
 #include "eway_bill/generate_sms_eway_bill.h"
 #include "sales_report/core/list_request.h"
-#include "sales_report/date_range_filter.h"
+#include "shell/lists/date_range_filter.h"
 #include "sales_report/return_dialogs.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/l10n/left_to_right.h"

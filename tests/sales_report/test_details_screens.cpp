@@ -5,7 +5,7 @@
 #include "purchases/purchase_invoice_list.h"
 #include "purchases/return_purchase_invoice_details.h"
 #include "returned_sales/return_sales_invoice.h"
-#include "sales_report/date_range_filter.h"
+#include "shell/lists/date_range_filter.h"
 #include "sales_report/sales_invoice_details.h"
 #include "shell/global/app_data.h"
 #include "shell/global/dialogs/network_dialogs.h"
