@@ -3,6 +3,7 @@
 #include "pos/pos_look.h"
 #include "shell/global/controls/text_field.h"
 #include "shell/global/dialogs/dialog_panel.h"
+#include "shell/utils/dialog_keys.h"
 #include "shell/utils/modal_overlay.h"
 
 #include <QBoxLayout>
@@ -89,6 +90,28 @@ QPushButton* addCancelDone(DialogPanel* panel)
     QPushButton* cancel = panel->addButton(t("CANCEL", "إلغاء"), DialogPanel::ButtonStyle::Text);
     QObject::connect(cancel, &QPushButton::clicked, panel, [panel] { panel->dismiss(); });
     return panel->addButton(t("DONE", "انتهى"), DialogPanel::ButtonStyle::Filled);
+}
+
+void openFieldDialog(QWidget* screen, const FieldDialog& dialog, const std::function<void(bool onEnter)>& apply,
+                     OpenOptions options)
+{
+    DialogPanel* panel = dialog.panel;
+    TextField* field = dialog.field;
+    QLabel* message = dialog.message;
+    QObject::connect(field, &TextField::tapped, panel, [field, message, empties = options.tapEmpties] {
+        if (empties)
+            field->clear();
+        message->clear();
+    });
+    QObject::connect(field, &QLineEdit::returnPressed, panel, [apply] { apply(true); });
+    QPushButton* done = addCancelDone(panel);
+    if (options.doneIsMain)
+        setMainButton(done);
+    QObject::connect(done, &QPushButton::clicked, panel, [apply] { apply(false); });
+    ModalOverlay::open(screen, panel);
+    field->setFocus();
+    if (options.selectText)
+        field->selectAll();
 }
 
 void focusScanField(QWidget* screen, QWidget* scanField)

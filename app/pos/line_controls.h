@@ -44,6 +44,16 @@ FieldDialog fieldDialog(const QString& title, const std::function<TextField*(QWi
 // CANCEL, which dismisses the dialog, and DONE, which is returned.
 QPushButton* addCancelDone(DialogPanel* panel);
 
+struct OpenOptions {
+    bool tapEmpties = true;   // a tap on the field empties it, as it empties the message
+    bool doneIsMain = false;  // Enter anywhere in the dialog presses DONE
+    bool selectText = true;   // the field's text is selected when the dialog opens
+};
+// Opens the dialog over `screen` with CANCEL and DONE and the focus in its field; Enter in the
+// field runs `apply(true)`, DONE `apply(false)`.
+void openFieldDialog(QWidget* screen, const FieldDialog& dialog, const std::function<void(bool onEnter)>& apply,
+                     OpenOptions options = {});
+
 // The scan field of a screen takes the focus, unless a dialog is open over it (the focus comes
 // back there when the dialog closes) or the screen is hidden.
 void focusScanField(QWidget* screen, QWidget* scanField);

@@ -138,11 +138,7 @@ DialogPanel* PosScreen::displayPriceDiscountDialog(int index)
     DialogPanel* panel = dialog.panel;
     TextField* field = dialog.field;
     QLabel* message = dialog.message;
-    connect(field, &TextField::tapped, panel, [field, message] {
-        field->clear();
-        message->clear();
-    });
-    auto apply = [this, panel, field, message, index, unitPrice] {
+    line_controls::openFieldDialog(this, dialog, [this, panel, field, message, index, unitPrice](bool) {
         if (field->text().isEmpty()) {
             message->setText(t("Enter a valid amount", "أدخل مبلغًا صحيحًا"));
             return;
@@ -155,13 +151,7 @@ DialogPanel* PosScreen::displayPriceDiscountDialog(int index)
         m_basket.setDiscount(index, amount);
         rebuild();
         panel->done(true);
-    };
-    connect(field, &QLineEdit::returnPressed, panel, apply);
-    QPushButton* done = line_controls::addCancelDone(panel);
-    connect(done, &QPushButton::clicked, panel, apply);
-    ModalOverlay::open(this, panel);
-    field->setFocus();
-    field->selectAll();
+    });
     return panel;
 }
 
@@ -179,22 +169,19 @@ DialogPanel* PosScreen::displayProductNameDialog(int index)
     TextField* field = dialog.field;
     QLabel* message = dialog.message;
     field->setText(m_basket.lines()[index].item);
-    connect(field, &TextField::tapped, panel, [message] { message->clear(); });
-    auto apply = [this, panel, field, message, index](bool onEnter) {
-        if (field->text().isEmpty()) {
-            message->setText(
-                onEnter ? t("Enter a valid name", "أدخل اسمًا صحيحًا") : t("Enter a valid name", "أدخل اسمًا صالحًا"));
-            return;
-        }
-        m_basket.setName(index, field->text());
-        rebuild();
-        panel->done(true);
-    };
-    connect(field, &QLineEdit::returnPressed, panel, [apply] { apply(true); });
-    QPushButton* done = line_controls::addCancelDone(panel);
-    connect(done, &QPushButton::clicked, panel, [apply] { apply(false); });
-    ModalOverlay::open(this, panel);
-    field->setFocus();
+    line_controls::openFieldDialog(
+        this, dialog,
+        [this, panel, field, message, index](bool onEnter) {
+            if (field->text().isEmpty()) {
+                message->setText(onEnter ? t("Enter a valid name", "أدخل اسمًا صحيحًا")
+                                         : t("Enter a valid name", "أدخل اسمًا صالحًا"));
+                return;
+            }
+            m_basket.setName(index, field->text());
+            rebuild();
+            panel->done(true);
+        },
+        {false, false, false});
     return panel;
 }
 

@@ -544,27 +544,19 @@ DialogPanel* PurchaseScreen::displayQtyDialog(int index)
     panel->setObjectName(QStringLiteral("quantityDialog"));
     field->addInputFilter(qtyFilter());
     field->setText(qty(m_cart.lines()[index].itemQty));
-    connect(field, &TextField::tapped, panel, [field, message] {
-        field->clear();
-        message->clear();
-    });
-    auto apply = [this, panel, field, message, index] {
-        bool ok = false;
-        const double value = field->text().toDouble(&ok);
-        if (!ok || !(value > 0)) {
-            message->setText(t("Enter a valid quantity", "أدخل كمية صحيحة"));
-            return;
-        }
-        updateQuantity(index, field->text());
-        panel->done(true);
-    };
-    connect(field, &QLineEdit::returnPressed, panel, apply);
-    QPushButton* done = line_controls::addCancelDone(panel);
-    setMainButton(done);
-    connect(done, &QPushButton::clicked, panel, apply);
-    ModalOverlay::open(this, panel);
-    field->setFocus();
-    field->selectAll();
+    line_controls::openFieldDialog(
+        this, dialog,
+        [this, panel, field, message, index](bool) {
+            bool ok = false;
+            const double value = field->text().toDouble(&ok);
+            if (!ok || !(value > 0)) {
+                message->setText(t("Enter a valid quantity", "أدخل كمية صحيحة"));
+                return;
+            }
+            updateQuantity(index, field->text());
+            panel->done(true);
+        },
+        {true, true, true});
     return panel;
 }
 
@@ -581,27 +573,19 @@ DialogPanel* PurchaseScreen::displayCostDiscountDialog(int index)
     panel->setObjectName(QStringLiteral("discountDialog"));
     field->addInputFilter(moneyFilter());
     field->setText(QStringLiteral("0.00"));
-    connect(field, &TextField::tapped, panel, [field, message] {
-        field->clear();
-        message->clear();
-    });
-    auto apply = [this, panel, field, message, index] {
-        if (refuseWhilePosting())
-            return;
-        if (m_cart.takeDiscount(index, field->text()) == PurchaseCart::Discount::TooHigh) {
-            message->setText(t("Discount is too high!", "الخصم مرتفع جدًا!"));
-            return;
-        }
-        rebuild();
-        panel->done(true);
-    };
-    connect(field, &QLineEdit::returnPressed, panel, apply);
-    QPushButton* done = line_controls::addCancelDone(panel);
-    setMainButton(done);
-    connect(done, &QPushButton::clicked, panel, apply);
-    ModalOverlay::open(this, panel);
-    field->setFocus();
-    field->selectAll();
+    line_controls::openFieldDialog(
+        this, dialog,
+        [this, panel, field, message, index](bool) {
+            if (refuseWhilePosting())
+                return;
+            if (m_cart.takeDiscount(index, field->text()) == PurchaseCart::Discount::TooHigh) {
+                message->setText(t("Discount is too high!", "الخصم مرتفع جدًا!"));
+                return;
+            }
+            rebuild();
+            panel->done(true);
+        },
+        {true, true, true});
     return panel;
 }
 
