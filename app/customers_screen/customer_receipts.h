@@ -1,7 +1,7 @@
 #pragma once
 
 #include "customers_screen/core/receipt_rules.h"
-#include "sales_report/date_range_filter.h"
+#include "shell/lists/date_range_filter.h"
 #include "shell/global/dialogs/loading_state.h"
 #include "shell/utils/navigator.h"
 

@@ -3,7 +3,7 @@
 #include "customers_screen/core/receipt_rules.h"
 #include "sales_report/core/list_request.h"
 #include "sales_report/core/sales_list_rules.h"
-#include "sales_report/date_range_filter.h"
+#include "shell/lists/date_range_filter.h"
 #include "shell/global/dialogs/loading_state.h"
 #include "shell/utils/navigator.h"
 
