@@ -125,14 +125,8 @@ private Q_SLOTS:
     {
         svc().clearFaults();
         QVERIFY(m_store.open());
-        appData().reset();
-        L10n::load(QLocale(QLocale::English));
+        test::startOwnerSession(svc().config().accessString, owner(), kBusiness);
         AppData& d = appData();
-        d.globalAuth = QString::fromStdString(svc().config().accessString);
-        d.globalClientId = QString::fromStdString(owner());
-        d.globalUserId = d.globalClientId;
-        d.globalUserRole = "Admin";
-        d.globalBusinessId = QString::fromStdString(kBusiness);
         d.globalBusinessCountryCode = "91";
         d.globalTaxSystem = "GST";
         d.globalUserRecordCustomerPayments = true;

@@ -1,12 +1,29 @@
 #pragma once
 
 #include "platform/json/json_writer.h"
+#include "shell/global/app_data.h"
+#include "shell/l10n/app_localizations.h"
 
+#include <QLocale>
 #include <QString>
 
 #include <string>
 
 namespace nv::test {
+
+// AppData afresh in English, signed in as the account owner `owner` ("Admin") of `business`
+// with the service's access string.
+inline void startOwnerSession(const std::string& access, const std::string& owner, const std::string& business)
+{
+    appData().reset();
+    L10n::load(QLocale(QLocale::English));
+    AppData& d = appData();
+    d.globalAuth = QString::fromStdString(access);
+    d.globalClientId = QString::fromStdString(owner);
+    d.globalUserId = d.globalClientId;
+    d.globalUserRole = QStringLiteral("Admin");
+    d.globalBusinessId = QString::fromStdString(business);
+}
 
 // An account list of 156 records (`idKey` "<idPrefix><i>", "name" "<namePrefix><i>", "due_amount"
 // "1.00") whose 17th record holds a number where the text is read.
