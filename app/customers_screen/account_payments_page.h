@@ -2,12 +2,12 @@
 
 #include "customers_screen/core/customer_documents.h"
 #include "customers_screen/core/receipt_rules.h"
-#include "sales_report/core/list_request.h"
 #include "sales_report/core/sales_list_rules.h"
-#include "sales_report/date_range_filter.h"
 #include "shell/api/list_answer.h"
+#include "shell/api/period_request.h"
 #include "shell/global/dialogs/loading_state.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/lists/date_range_filter.h"
 #include "shell/utils/mounted.h"
 #include "shell/utils/navigator.h"
 

@@ -2,7 +2,7 @@
 
 #include "customers_screen/account_payments_page.h"
 #include "customers_screen/core/receipt_rules.h"
-#include "sales_report/date_range_filter.h"
+#include "shell/lists/date_range_filter.h"
 
 class QPushButton;
 

@@ -22,7 +22,7 @@
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/modal_overlay.h"
 #include "shell/utils/url_launcher.h"
-#include "sales_report/date_range_filter.h"
+#include "shell/lists/date_range_filter.h"
 #include "support/account_lists.h"
 #include "support/fresh_store.h"
 #include "support/local_service.h"

@@ -15,7 +15,7 @@
 #include "purchases/vendor_screen/vendor_forms.h"
 #include "purchases/vendor_screen/vendor_list.h"
 #include "purchases/vendor_screen/vendor_payments.h"
-#include "sales_report/date_range_filter.h"
+#include "shell/lists/date_range_filter.h"
 #include "service/lib/record_store.h"
 #include "service/lib/routes/routes.h"
 #include "shell/global/app_data.h"

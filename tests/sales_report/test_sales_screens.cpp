@@ -4,7 +4,7 @@
 #include "returned_sales/sales_returned_list.h"
 #include "printing/core/global_thermal_print_service.h"
 #include "printing/core/receipt_layout.h"
-#include "sales_report/date_range_filter.h"
+#include "shell/lists/date_range_filter.h"
 #include "sales_report/return_dialogs.h"
 #include "sales_report/sales_invoice_details.h"
 #include "sales_report/sales_list.h"
