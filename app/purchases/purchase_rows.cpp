@@ -175,8 +175,9 @@ bool PurchaseRows::layoutRows(bool force)
             ++it;
         }
     }
-    while (m_layout->count() > 0)
-        m_layout->takeAt(0);
+    // The kept rows are laid again in order; their old places go.
+    while (QLayoutItem* item = m_layout->takeAt(0))
+        delete item;
     for (int i = first; i <= last; ++i) {
         auto it = m_rows.find(i);
         if (it == m_rows.end()) {

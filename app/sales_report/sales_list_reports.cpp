@@ -293,15 +293,19 @@ void SalesList::_goToPrinterSettings()
 
 QCoro::Task<> SalesList::_collectionSlipSummeryPrint()
 {
+    QPointer<SalesList> self = this;
     setReportBusy(true);
     const QList<SalesListModel> sales = allSalesOfPeriod();
     const std::optional<escpos::Paper> paper = receiptPaperFor(globalPrinters().globalBtPrinterPaperSize);
-    if (paper)
-        globalThermalPrint().collectionSlipSummeryPrint(
+    if (paper) {
+        // The run ends with its job: a run started meanwhile would cut this slip off the line.
+        QCoro::Task<bool> job = globalThermalPrint().collectionSlipSummeryPrint(
             CollectionSlipRules::slipMap(CollectionSlipTotals::of(sales), SlipPeriod::of(sales)), *paper);
+        co_await std::move(job);
+    }
     slipRunning() = false;
-    setReportBusy(false);
-    co_return;
+    if (self)
+        self->setReportBusy(false);
 }
 
 QCoro::Task<> SalesList::_collectionSlipSummeryPrintUserBased()
