@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QObject>
 #include <QScopeGuard>
 #include <QSet>
 
@@ -14,8 +15,13 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <limits>
+#include <mutex>
+#include <thread>
 #include <type_traits>
 
 namespace nv {
@@ -39,6 +45,9 @@ constexpr std::int64_t kPageSize = 64 * 1024;
 constexpr qint64 kMaxProbes = 100'000;
 // ... and past the front when the back cannot be read at all.
 constexpr qint64 kBlindProbes = 10'000;
+// Pages in the journal after a commit from which the writer thread copies them into the file
+// (SQLite's own default).
+constexpr int kCheckpointPages = 1000;
 
 const char* kindName(PreferenceKind kind)
 {
@@ -201,6 +210,43 @@ QByteArray withRoom(const char* data, qsizetype size)
     return out;
 }
 
+// The text itself when it has that room, else such a copy.
+QByteArray roomy(const QByteArray& text)
+{
+    return text.capacity() - text.size() >= qsizetype(simdjson::SIMDJSON_PADDING)
+        ? text
+        : withRoom(text.constData(), text.size());
+}
+
+// The text under the key, bound where it is rather than copied first, in one commit.
+void upsertText(sqlite3* db, const std::string& key, const QByteArray& value)
+{
+    sqlite3_stmt* upsert = nullptr;
+    const auto done = qScopeGuard([&] { sqlite3_finalize(upsert); });
+    int rc = sqlite3_prepare_v2(db, kUpsertSql.data(), int(kUpsertSql.size()), &upsert, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_text(upsert, 1, key.data(), int(key.size()), SQLITE_STATIC);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_int(upsert, 2, kText);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_text64(upsert, 3, value.constData(), sqlite3_uint64(value.size()), SQLITE_STATIC, SQLITE_UTF8);
+    if (rc == SQLITE_OK && (rc = sqlite3_step(upsert)) == SQLITE_DONE)
+        rc = SQLITE_OK;
+    if (rc != SQLITE_OK)
+        raise(db, rc, "cannot write a value");
+}
+
+// Waits for another connection's commit in steps of a millisecond (SQLite's own wait sleeps
+// up to 100 ms at a time), for up to about `limit` of them.
+template <int limit>
+int waitBriefly(void*, int tries)
+{
+    if (tries >= limit)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
+}
+
 // Reads the values of rows by rowid without going through a statement's copy of them.
 class RowText {
 public:
@@ -247,6 +293,202 @@ private:
 
 }  // namespace
 
+// The store's writer thread: long texts, each in one synced commit through a connection of its
+// own, in the order given; and the journal's checkpoints, of either connection's commits. Its
+// outcomes go back to the UI thread, which takes them into the working copy (takeWritten()).
+class SharedPreferences::Writer {
+public:
+    struct Done {
+        quint64 id = 0;
+        QString key;
+        std::optional<sql::Error> error;
+    };
+
+    Writer(std::string file, SharedPreferences* store)
+        : m_file(std::move(file)),
+          m_store(store),
+          m_receiver(std::make_unique<QObject>())
+    {}
+    // Once what is queued has been written.
+    ~Writer()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    // Queues the text; a text of the key that waits still is dropped for it.
+    quint64 add(const QString& key, const QByteArray& text)
+    {
+        const std::lock_guard lock(m_mutex);
+        drop(key);
+        m_jobs.push_back(Job{++m_last, key, utf8(key), text});
+        start();
+        m_wake.notify_all();
+        return m_last;
+    }
+    // Drops what waits for the key and waits for its write under way, if any; true when there
+    // was either.
+    bool settle(const QString& key)
+    {
+        std::unique_lock lock(m_mutex);
+        const bool dropped = drop(key);
+        const bool running = m_running && *m_running == key;
+        m_idle.wait(lock, [&] { return !m_running || *m_running != key; });
+        return dropped || running;
+    }
+    // Drops everything that waits and waits for what is under way.
+    void settleAll()
+    {
+        std::unique_lock lock(m_mutex);
+        m_jobs.clear();
+        m_idle.wait(lock, [&] { return !m_running && !m_checkpointing; });
+    }
+    void waitIdle()
+    {
+        std::unique_lock lock(m_mutex);
+        m_idle.wait(lock, [&] { return m_jobs.empty() && !m_running && !m_checkpointing && !m_checkpointAsked; });
+    }
+    bool writing() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return !m_jobs.empty() || m_running;
+    }
+    std::vector<Done> takeDone()
+    {
+        const std::lock_guard lock(m_mutex);
+        return std::exchange(m_done, {});
+    }
+
+    // A connection's commit left this many pages in the journal.
+    static int walCommitted(void* writer, sqlite3*, const char*, int pages)
+    {
+        if (pages >= kCheckpointPages)
+            static_cast<Writer*>(writer)->askCheckpoint();
+        return SQLITE_OK;
+    }
+
+private:
+    struct Job {
+        quint64 id;
+        QString key;
+        std::string name;
+        QByteArray text;
+    };
+
+    void askCheckpoint()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_checkpointAsked = true;
+        start();
+        m_wake.notify_all();
+    }
+    bool drop(const QString& key)
+    {
+        const auto from = std::remove_if(m_jobs.begin(), m_jobs.end(), [&](const Job& job) { return job.key == key; });
+        const bool any = from != m_jobs.end();
+        m_jobs.erase(from, m_jobs.end());
+        return any;
+    }
+    void start()
+    {
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { run(); });
+    }
+
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty() || m_checkpointAsked; });
+            if (!m_jobs.empty()) {
+                Job job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+                m_running = job.key;
+                lock.unlock();
+                Done done = write(job);
+                job.text = QByteArray();
+                lock.lock();
+                m_running.reset();
+                m_done.push_back(std::move(done));
+                m_idle.notify_all();
+                QMetaObject::invokeMethod(m_receiver.get(), [store = m_store] { store->takeWritten(); }, Qt::QueuedConnection);
+            } else if (m_checkpointAsked) {
+                m_checkpointAsked = false;
+                m_checkpointing = true;
+                lock.unlock();
+                checkpoint();
+                lock.lock();
+                m_checkpointing = false;
+                m_idle.notify_all();
+            } else {
+                m_db.close();
+                return;  // stopped, and nothing waits
+            }
+        }
+    }
+
+    void connect()
+    {
+        if (m_db.isOpen())
+            return;
+        m_db = sql::Database(m_file, sql::Database::Mode::ReadWrite);
+        sqlite3_busy_handler(m_db.handle(), &waitBriefly<30000>, nullptr);
+        m_db.exec("PRAGMA synchronous=FULL");
+        sqlite3_wal_hook(m_db.handle(), &Writer::walCommitted, this);
+    }
+
+    Done write(const Job& job)
+    {
+        try {
+            connect();
+            upsertText(m_db.handle(), job.name, job.text);
+            return {job.id, job.key, {}};
+        } catch (const sql::Error& e) {
+            // The next one starts on a connection of its own; a damaged file's journal stays.
+            keepWalOnClose(m_db);
+            m_db.close();
+            return {job.id, job.key, e};
+        }
+    }
+
+    void checkpoint()
+    {
+        try {
+            connect();
+            if (const int rc = sqlite3_wal_checkpoint_v2(m_db.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+                rc != SQLITE_OK && rc != SQLITE_BUSY)
+                qDebug("settings store checkpoint: %s", sqlite3_errmsg(m_db.handle()));
+        } catch (const sql::Error& e) {
+            qDebug("settings store checkpoint: %s", e.what());
+        }
+    }
+
+    const std::string m_file;
+    SharedPreferences* const m_store;
+    // Lives on the UI thread: what is posted to it runs there, and goes with it.
+    const std::unique_ptr<QObject> m_receiver;
+    sql::Database m_db;  // the thread's own
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::deque<Job> m_jobs;
+    std::optional<QString> m_running;
+    bool m_checkpointAsked = false;
+    bool m_checkpointing = false;
+    bool m_stop = false;
+    quint64 m_last = 0;
+    std::vector<Done> m_done;
+    std::thread m_thread;
+};
+
 PreferenceTypeError::PreferenceTypeError(const QString& key, PreferenceKind stored, PreferenceKind asked)
     : std::runtime_error(QStringLiteral("settings key \"%1\" holds a %2, not a %3")
                              .arg(key, QLatin1String(kindName(stored)), QLatin1String(kindName(asked)))
@@ -266,6 +508,8 @@ PreferenceTypeError::PreferenceTypeError(const QString& key, const QString& what
 PreferenceUnreadableError::PreferenceUnreadableError(const QString& key)
     : PreferenceTypeError(key, QStringLiteral("the sealed value of settings key \"%1\" cannot be opened").arg(key))
 {}
+
+SharedPreferences::SharedPreferences() = default;
 
 SharedPreferences::~SharedPreferences()
 {
@@ -349,10 +593,18 @@ bool SharedPreferences::open(const QString& filePath)
     }
 }
 
+SharedPreferences::Writer& SharedPreferences::writer()
+{
+    if (!m_writer)
+        m_writer = std::make_unique<Writer>(fileName(m_path), this);
+    return *m_writer;
+}
+
 void SharedPreferences::attach()
 {
     m_db = sql::Database(fileName(m_path));
-    m_db.setBusyTimeout(5000);
+    // The writer thread may hold the file's write lock for a long list's commit.
+    sqlite3_busy_handler(m_db.handle(), &waitBriefly<5000>, nullptr);
     if (m_db.isReadOnly())
         throw sql::Error(SQLITE_READONLY, fileName(m_path) + " cannot be written");
     {
@@ -373,6 +625,8 @@ void SharedPreferences::attach()
     m_delete = sql::Statement(m_db, "DELETE FROM preferences WHERE key = ?1", true);
     load();
     sealClearSecrets();
+    // The journal's pages are copied into the file by the writer thread, not after a commit here.
+    sqlite3_wal_hook(m_db.handle(), &Writer::walCommitted, &writer());
 }
 
 // A fresh file takes the page size before anything is written; a store of ours written with
@@ -419,11 +673,14 @@ void SharedPreferences::sealClearSecrets()
     m_delete = sql::Statement(m_db, "DELETE FROM preferences WHERE key = ?1", true);
 }
 
-void SharedPreferences::load()
+void SharedPreferences::load(const std::optional<QString>& onlyKey)
 {
     QHash<QString, Entry> values;
     // typeof() alone does not read a value: long texts stay in the file.
-    sql::Statement keys(m_db, "SELECT rowid, key, kind, typeof(value) = 'text' FROM preferences");
+    sql::Statement keys(m_db, onlyKey ? "SELECT rowid, key, kind, typeof(value) = 'text' FROM preferences WHERE key = ?1"
+                                      : "SELECT rowid, key, kind, typeof(value) = 'text' FROM preferences");
+    if (onlyKey)
+        keys.bind(1, utf8(*onlyKey));
     sql::Statement one(m_db, "SELECT value FROM preferences WHERE rowid = ?1");
     RowText text(m_db.handle());
     while (keys.step()) {
@@ -432,7 +689,7 @@ void SharedPreferences::load()
         const int kind = static_cast<int>(keys.integer(2));
         if (kind == kText && keys.integer(3) != 0 && text.size(rowid) >= kLongText) {
             values.insert(
-                key, Entry{QString(), kText, {}, false, true, isQueue(key) ? text.bytes(rowid) : QByteArray()});
+                key, Entry{QString(), kText, {}, false, true, isQueue(key) ? text.bytes(rowid) : QByteArray(), 0});
             continue;
         }
         one.reset();
@@ -440,13 +697,18 @@ void SharedPreferences::load()
         one.step();
         values.insert(key, decode(kind, one.value(0)));
     }
-    m_values = std::move(values);
+    if (!onlyKey) {
+        m_values = std::move(values);
+        return;
+    }
+    m_values.remove(*onlyKey);
+    m_values.insert(values);
 }
 
 std::optional<QByteArray> SharedPreferences::readLong(const Entry& entry, const QString& key) const
 {
     if (!entry.held.isNull())
-        return entry.held;
+        return roomy(entry.held);
     try {
         sql::Statement find(const_cast<sql::Database&>(m_db), "SELECT rowid FROM preferences WHERE key = ?1");
         find.bind(1, utf8(key));
@@ -474,7 +736,7 @@ SharedPreferences::Entry SharedPreferences::decode(int kind, const sql::Value& v
         if (const auto plain = protect::unprotect(QByteArray::fromStdString(sql::textOf(value))))
             entry.value = QString::fromUtf8(*plain);
         else
-            entry = {QString(), kind, {}, true, false, {}};
+            entry = {QString(), kind, {}, true, false, {}, 0};
         break;
     case kFlag:
         entry.value = integer && *integer != 0;
@@ -495,7 +757,7 @@ SharedPreferences::Entry SharedPreferences::decode(int kind, const sql::Value& v
         entry.unreadable = !isNull && !integer && !std::holds_alternative<double>(value);
         break;
     default:
-        entry = {QString(), kind, {}, true, false, {}};
+        entry = {QString(), kind, {}, true, false, {}, 0};
         break;
     }
     if (kind == kProtectedText || entry.unreadable)
@@ -505,6 +767,8 @@ SharedPreferences::Entry SharedPreferences::decode(int kind, const sql::Value& v
 
 void SharedPreferences::detach(bool keepWal)
 {
+    // Its connection goes first: the last one to close checkpoints, which a damaged file's must not.
+    m_writer.reset();
     m_upsert = sql::Statement();
     m_delete = sql::Statement();
     if (keepWal)
@@ -514,8 +778,71 @@ void SharedPreferences::detach(bool keepWal)
 
 void SharedPreferences::close()
 {
+    if (isOpen())
+        flush();
     detach();
     m_values.clear();
+}
+
+void SharedPreferences::flush()
+{
+    if (m_writer)
+        m_writer->waitIdle();
+    takeWritten();
+}
+
+bool SharedPreferences::isWriting() const
+{
+    return m_writer && m_writer->writing();
+}
+
+void SharedPreferences::takeWritten()
+{
+    if (!m_writer)
+        return;
+    for (const Writer::Done& done : m_writer->takeDone()) {
+        const auto it = m_values.find(done.key);
+        // A later write or a removal of the key may have come since.
+        const bool current = it != m_values.end() && it->writing == done.id;
+        if (!done.error) {
+            if (current) {
+                it->held = QByteArray();
+                it->writing = 0;
+            }
+            continue;
+        }
+        qWarning("The settings key \"%s\" was not written: %s", qPrintable(done.key), done.error->what());
+        m_error = QStringLiteral("cannot write \"%1\": %2").arg(done.key, QString::fromUtf8(done.error->what()));
+        if (!current)
+            continue;
+        if (done.error->isCorruption()) {
+            // The fresh file takes the working copy, this text with it.
+            recoverWhileOpen(QString::fromUtf8(done.error->what()));
+            continue;
+        }
+        try {
+            load(done.key);
+        } catch (const sql::Error& e) {
+            qWarning("The settings key \"%s\" cannot be read back: %s", qPrintable(done.key), e.what());
+            it->held = QByteArray();
+            it->writing = 0;
+        }
+    }
+}
+
+void SharedPreferences::settle(const QString& key)
+{
+    if (m_writer && m_writer->settle(key))
+        takeWritten();
+}
+
+bool SharedPreferences::recoverWhileOpen(const QString& reason)
+{
+    StoreRecovery recovery;
+    recovery.whileOpen = true;
+    recovery.complete = true;
+    QList<Row> rows = rowsInMemory(recovery);
+    return recover(reason, std::move(rows), std::move(recovery));
 }
 
 QList<SharedPreferences::Row> SharedPreferences::rowsInMemory(StoreRecovery& recovery) const
@@ -658,6 +985,9 @@ QList<SharedPreferences::Row> SharedPreferences::salvage(const QString& path, St
 // file (or whatever stands in its place) is kept aside.
 bool SharedPreferences::recover(const QString& reason, QList<Row> rows, StoreRecovery recovery)
 {
+    // What waits for the writer thread is in the rows.
+    if (m_writer)
+        m_writer->settleAll();
     detach(true);
     recovery.reason = reason;
     std::stable_sort(
@@ -738,11 +1068,7 @@ bool SharedPreferences::change(const QString& doing, Op op)
             m_delete.reset();
             if (!e.isCorruption() || again)
                 return fail(doing, e);
-            StoreRecovery recovery;
-            recovery.whileOpen = true;
-            recovery.complete = true;
-            QList<Row> rows = rowsInMemory(recovery);
-            if (!recover(QString::fromUtf8(e.what()), std::move(rows), std::move(recovery)))
+            if (!recoverWhileOpen(QString::fromUtf8(e.what())))
                 return false;
         }
     }
@@ -792,8 +1118,10 @@ std::optional<QByteArray> SharedPreferences::getUtf8(const QString& key) const
 std::function<std::optional<QByteArray>()> SharedPreferences::longTextReader(const QString& key) const
 {
     const Entry* e = find(key, PreferenceKind::Text);
-    if (!e || !e->large || !e->held.isNull())
+    if (!e || !e->large || (!e->held.isNull() && !e->writing))
         return {};
+    if (e->writing)
+        return [text = e->held]() -> std::optional<QByteArray> { return roomy(text); };
     return [file = fileName(m_path), name = utf8(key)]() -> std::optional<QByteArray> {
         try {
             sql::Database db(file, sql::Database::Mode::ReadOnly);
@@ -845,7 +1173,7 @@ QStringList SharedPreferences::getKeys() const
 
 bool SharedPreferences::prepare(const QString& key, const Value& value, Entry& entry, sql::Value& stored)
 {
-    entry = Entry{value, storedKindOf(kindOfValue(value)), {}, false, false, {}};
+    entry = Entry{value, storedKindOf(kindOfValue(value)), {}, false, false, {}, 0};
     if (const auto* text = std::get_if<QString>(&value)) {
         if (isProtectedKey(key)) {
             const auto sealed = protect::protect(text->toUtf8());
@@ -893,6 +1221,11 @@ bool SharedPreferences::update(const QList<std::pair<QString, PreferenceValue>>&
         sql::Value stored;
     };
     std::vector<Prepared> rows(static_cast<size_t>(entries.size()));
+    takeWritten();
+    for (const auto& [key, value] : entries)
+        settle(key);
+    for (const QString& key : removals)
+        settle(key);
     for (const auto& [key, value] : entries) {
         const auto held = m_values.constFind(key);
         if (held != m_values.constEnd() && held->unreadable && held->storedKind == kProtectedText
@@ -954,7 +1287,7 @@ bool SharedPreferences::setUtf8(const QString& key, const QByteArray& value)
         const auto sealed = protect::protect(value);
         if (!sealed)
             return fail(QStringLiteral("cannot protect the value of \"%1\"").arg(key));
-        const Entry entry{QString::fromUtf8(value), kProtectedText, sql::Blob{sealed->toStdString()}, false, false, {}};
+        const Entry entry{QString::fromUtf8(value), kProtectedText, sql::Blob{sealed->toStdString()}, false, false, {}, 0};
         const std::string name = utf8(key);
         return change(QStringLiteral("cannot write \"%1\"").arg(key), [&] {
             m_upsert.reset();
@@ -966,33 +1299,20 @@ bool SharedPreferences::setUtf8(const QString& key, const QByteArray& value)
     }
     if (value.size() < kLongText || isProtectedKey(key))
         return write(key, QString::fromUtf8(value));
-    QByteArray held;
-    if (isQueue(key))
-        held = value.capacity() - value.size() >= qsizetype(simdjson::SIMDJSON_PADDING)
-            ? value
-            : withRoom(value.constData(), value.size());
-    const Entry entry{QString(), kText, {}, false, true, held};
-    const std::string name = utf8(key);
-    return change(QStringLiteral("cannot write \"%1\"").arg(key), [&] {
-        // The text is bound where it is, not copied first.
-        sqlite3* db = m_db.handle();
-        sqlite3_stmt* upsert = nullptr;
-        const auto done = qScopeGuard([&] { sqlite3_finalize(upsert); });
-        int rc = sqlite3_prepare_v2(db, kUpsertSql.data(), int(kUpsertSql.size()), &upsert, nullptr);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_bind_text(upsert, 1, name.data(), int(name.size()), SQLITE_STATIC);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_bind_int(upsert, 2, kText);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_bind_text64(
-                upsert, 3, value.constData(), sqlite3_uint64(value.size()), SQLITE_STATIC, SQLITE_UTF8);
-        if (rc == SQLITE_OK && (rc = sqlite3_step(upsert)) == SQLITE_DONE)
-            rc = SQLITE_OK;
-        if (rc != SQLITE_OK)
-            raise(db, rc, "cannot write a value");
-        m_values.insert(key, entry);
-    });
+    return writeBehind(key, value);
 }
+
+bool SharedPreferences::writeBehind(const QString& key, const QByteArray& value)
+{
+    if (!isOpen())
+        return fail(QStringLiteral("the settings store is not open"));
+    takeWritten();
+    const quint64 id = writer().add(key, value);
+    m_values.insert(key, Entry{QString(), kText, {}, false, true, value, id});
+    m_error.clear();
+    return true;
+}
+
 bool SharedPreferences::setBool(const QString& key, bool value)
 {
     return write(key, value);
@@ -1018,6 +1338,10 @@ bool SharedPreferences::removeKeys(const QStringList& keys)
 
 bool SharedPreferences::clear()
 {
+    if (m_writer) {
+        m_writer->settleAll();
+        takeWritten();
+    }
     return change(QStringLiteral("cannot clear the settings store"), [&] {
         m_db.exec("DELETE FROM preferences");
         m_values.clear();
