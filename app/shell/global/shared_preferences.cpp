@@ -366,11 +366,12 @@ public:
         return std::exchange(m_done, {});
     }
 
-    // A connection's commit left this many pages in the journal.
+    // A connection's commit left this many pages in the journal: a checkpoint for every
+    // kCheckpointPages that came since the last one asked for (while commits follow each other,
+    // the journal does not start again, and a checkpoint copies only what came since).
     static int walCommitted(void* writer, sqlite3*, const char*, int pages)
     {
-        if (pages >= kCheckpointPages)
-            static_cast<Writer*>(writer)->askCheckpoint();
+        static_cast<Writer*>(writer)->committed(pages);
         return SQLITE_OK;
     }
 
@@ -382,9 +383,14 @@ private:
         QByteArray text;
     };
 
-    void askCheckpoint()
+    void committed(int pages)
     {
         const std::lock_guard lock(m_mutex);
+        if (pages < m_pagesAtCheckpoint)
+            m_pagesAtCheckpoint = 0;  // the journal started again
+        if (pages - m_pagesAtCheckpoint < kCheckpointPages)
+            return;
+        m_pagesAtCheckpoint = pages;
         m_checkpointAsked = true;
         start();
         m_wake.notify_all();
@@ -482,6 +488,7 @@ private:
     std::deque<Job> m_jobs;
     std::optional<QString> m_running;
     bool m_checkpointAsked = false;
+    int m_pagesAtCheckpoint = 0;
     bool m_checkpointing = false;
     bool m_stop = false;
     quint64 m_last = 0;
