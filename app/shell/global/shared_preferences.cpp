@@ -28,13 +28,27 @@ namespace nv {
 
 namespace {
 
-// Kinds as stored in the file. A protected text is a text whose value is sealed.
-enum StoredKind : int { kText = 1, kFlag = 2, kInteger = 3, kDecimal = 4, kProtectedText = 5 };
+// Kinds as stored in the file. A protected text is a text whose value is sealed. A parted text
+// is a long text the writer thread wrote: its row holds a generation, and the text is in the
+// rows of long_texts of that key and generation, in the order of their parts.
+enum StoredKind : int { kText = 1, kFlag = 2, kInteger = 3, kDecimal = 4, kProtectedText = 5, kPartedText = 6 };
 
 constexpr std::string_view kSchemaSql =
     "CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)";
 constexpr std::string_view kUpsertSql = "INSERT INTO preferences(key, kind, value) VALUES(?1, ?2, ?3) "
                                         "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
+constexpr std::string_view kPartsSchemaSql =
+    "CREATE TABLE IF NOT EXISTS long_texts (key TEXT NOT NULL, generation INTEGER NOT NULL, part INTEGER NOT NULL, "
+    "value BLOB NOT NULL, PRIMARY KEY (key, generation, part))";
+// Parts that no row names (a text replaced or removed, or one whose writing was cut short).
+constexpr std::string_view kOrphanPartsSql =
+    "SELECT l.rowid FROM long_texts l WHERE NOT EXISTS (SELECT 1 FROM preferences p WHERE p.key = l.key "
+    "AND p.kind = 6 AND p.value = l.generation)";
+// A long text goes into the file in parts of this size, each committed on its own, so the file's
+// write lock, which the UI thread's own writes wait for, is never held for long.
+constexpr qsizetype kPartBytes = 2 * 1024 * 1024;
+// Parts let go in one commit.
+constexpr int kPartsFreedAtOnce = 8;
 // Reads every page and matches the key's index against the table: some 12 ms for a 32 MB
 // store, no more than the quicker check that skips the matching.
 constexpr std::string_view kCheckSql = "PRAGMA integrity_check";
@@ -218,24 +232,6 @@ QByteArray roomy(const QByteArray& text)
         : withRoom(text.constData(), text.size());
 }
 
-// The text under the key, bound where it is rather than copied first, in one commit.
-void upsertText(sqlite3* db, const std::string& key, const QByteArray& value)
-{
-    sqlite3_stmt* upsert = nullptr;
-    const auto done = qScopeGuard([&] { sqlite3_finalize(upsert); });
-    int rc = sqlite3_prepare_v2(db, kUpsertSql.data(), int(kUpsertSql.size()), &upsert, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_bind_text(upsert, 1, key.data(), int(key.size()), SQLITE_STATIC);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_bind_int(upsert, 2, kText);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_bind_text64(upsert, 3, value.constData(), sqlite3_uint64(value.size()), SQLITE_STATIC, SQLITE_UTF8);
-    if (rc == SQLITE_OK && (rc = sqlite3_step(upsert)) == SQLITE_DONE)
-        rc = SQLITE_OK;
-    if (rc != SQLITE_OK)
-        raise(db, rc, "cannot write a value");
-}
-
 // Waits for another connection's commit in steps of a millisecond (SQLite's own wait sleeps
 // up to 100 ms at a time), for up to about `limit` of them.
 template <int limit>
@@ -250,8 +246,9 @@ int waitBriefly(void*, int tries)
 // Reads the values of rows by rowid without going through a statement's copy of them.
 class RowText {
 public:
-    explicit RowText(sqlite3* db)
-        : m_db(db)
+    explicit RowText(sqlite3* db, const char* table = "preferences")
+        : m_db(db),
+          m_table(table)
     {}
     ~RowText() { sqlite3_blob_close(m_blob); }
     RowText(const RowText&) = delete;
@@ -270,16 +267,21 @@ public:
         QByteArray out;
         out.reserve(qsizetype(size) + qsizetype(simdjson::SIMDJSON_PADDING));
         out.resize(size);
-        if (const int rc = sqlite3_blob_read(m_blob, out.data(), size, 0); rc != SQLITE_OK)
-            raise(m_db, rc, "cannot read a value");
+        readInto(out.data(), size);
         return out;
+    }
+    // The `size` bytes of the row last sized, into `out`.
+    void readInto(char* out, int size)
+    {
+        if (const int rc = sqlite3_blob_read(m_blob, out, size, 0); rc != SQLITE_OK)
+            raise(m_db, rc, "cannot read a value");
     }
 
 private:
     void seek(std::int64_t rowid)
     {
         const int rc = m_blob ? sqlite3_blob_reopen(m_blob, rowid)
-                              : sqlite3_blob_open(m_db, "main", "preferences", "value", rowid, 0, &m_blob);
+                              : sqlite3_blob_open(m_db, "main", m_table, "value", rowid, 0, &m_blob);
         if (rc != SQLITE_OK) {
             sqlite3_blob_close(m_blob);
             m_blob = nullptr;
@@ -288,8 +290,88 @@ private:
     }
 
     sqlite3* m_db;
+    const char* m_table;
     sqlite3_blob* m_blob = nullptr;
 };
+
+// A read transaction (or a part of the one under way): what is read in it is of one moment of
+// the file, whatever the writer thread commits meanwhile.
+class ReadSnapshot {
+public:
+    explicit ReadSnapshot(sqlite3* db)
+        : m_db(db)
+    {
+        if (const int rc = sqlite3_exec(m_db, "SAVEPOINT snapshot", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+            raise(m_db, rc, "cannot read");
+    }
+    ~ReadSnapshot() { sqlite3_exec(m_db, "RELEASE snapshot", nullptr, nullptr, nullptr); }
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+private:
+    sqlite3* m_db;
+};
+
+// The parts of a parted text, whole, with room after it for simdjson; none when there are none.
+std::optional<QByteArray> readParts(sqlite3* db, const std::string& key, std::int64_t generation)
+{
+    std::vector<std::int64_t> rowids;
+    {
+        sqlite3_stmt* st = nullptr;
+        const auto done = qScopeGuard([&] { sqlite3_finalize(st); });
+        int rc = sqlite3_prepare_v2(
+            db, "SELECT rowid FROM long_texts WHERE key = ?1 AND generation = ?2 ORDER BY part", -1, &st, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_text(st, 1, key.data(), int(key.size()), SQLITE_STATIC);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_int64(st, 2, generation);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+            rowids.push_back(sqlite3_column_int64(st, 0));
+            rc = SQLITE_OK;
+        }
+        if (rc != SQLITE_DONE)
+            raise(db, rc, "cannot read a value");
+    }
+    if (rowids.empty())
+        return std::nullopt;
+    RowText parts(db, "long_texts");
+    qint64 size = 0;
+    for (const std::int64_t rowid : rowids)
+        size += parts.size(rowid);
+    QByteArray out;
+    out.reserve(qsizetype(size) + qsizetype(simdjson::SIMDJSON_PADDING));
+    out.resize(qsizetype(size));
+    qint64 at = 0;
+    for (const std::int64_t rowid : rowids) {
+        const int length = int(parts.size(rowid));
+        if (at + length > size)
+            raise(db, SQLITE_CORRUPT, "the parts of a value changed while read");
+        parts.readInto(out.data() + at, length);
+        at += length;
+    }
+    return out;
+}
+
+// The long text under the key as the file holds it, a plain or a parted one; none when the key
+// is not there.
+std::optional<QByteArray> readLongText(sqlite3* db, const std::string& key)
+{
+    const ReadSnapshot snapshot(db);
+    sqlite3_stmt* st = nullptr;
+    const auto done = qScopeGuard([&] { sqlite3_finalize(st); });
+    int rc = sqlite3_prepare_v2(db, "SELECT rowid, kind, value FROM preferences WHERE key = ?1", -1, &st, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_text(st, 1, key.data(), int(key.size()), SQLITE_STATIC);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(st);
+    if (rc == SQLITE_DONE)
+        return std::nullopt;
+    if (rc != SQLITE_ROW)
+        raise(db, rc, "cannot read a value");
+    if (sqlite3_column_int(st, 1) == kPartedText)
+        return readParts(db, key, sqlite3_column_int64(st, 2));
+    return RowText(db).bytes(sqlite3_column_int64(st, 0));
+}
 
 }  // namespace
 
@@ -348,12 +430,22 @@ public:
     {
         std::unique_lock lock(m_mutex);
         m_jobs.clear();
-        m_idle.wait(lock, [&] { return !m_running && !m_checkpointing; });
+        m_idle.wait(lock, [&] { return !m_running && !m_checkpointing && !m_freeing; });
     }
     void waitIdle()
     {
         std::unique_lock lock(m_mutex);
-        m_idle.wait(lock, [&] { return m_jobs.empty() && !m_running && !m_checkpointing && !m_checkpointAsked; });
+        m_idle.wait(lock, [&] {
+            return m_jobs.empty() && !m_running && !m_checkpointing && !m_checkpointAsked && !m_freeing && !m_freeAsked;
+        });
+    }
+    // Parts that no row names may be in the file: they are let go of in the background.
+    void freeParts()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_freeAsked = true;
+        start();
+        m_wake.notify_all();
     }
     bool writing() const
     {
@@ -412,7 +504,7 @@ private:
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty() || m_checkpointAsked; });
+            m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty() || m_checkpointAsked || m_freeAsked; });
             if (!m_jobs.empty()) {
                 Job job = std::move(m_jobs.front());
                 m_jobs.pop_front();
@@ -422,9 +514,20 @@ private:
                 job.text = QByteArray();
                 lock.lock();
                 m_running.reset();
+                // The parts of the text it replaced, or of its own when it failed.
+                m_freeAsked = true;
                 m_done.push_back(std::move(done));
                 m_idle.notify_all();
                 QMetaObject::invokeMethod(m_receiver.get(), [store = m_store] { store->takeWritten(); }, Qt::QueuedConnection);
+            } else if (m_freeAsked && !m_stop) {
+                m_freeAsked = false;
+                m_freeing = true;
+                lock.unlock();
+                const bool all = freeOrphanParts();
+                lock.lock();
+                m_freeing = false;
+                m_freeAsked = m_freeAsked || !all;
+                m_idle.notify_all();
             } else if (m_checkpointAsked) {
                 m_checkpointAsked = false;
                 m_checkpointing = true;
@@ -448,13 +551,58 @@ private:
         sqlite3_busy_handler(m_db.handle(), &waitBriefly<30000>, nullptr);
         m_db.exec("PRAGMA synchronous=FULL");
         sqlite3_wal_hook(m_db.handle(), &Writer::walCommitted, this);
+        const auto last = m_db.scalar("SELECT max(generation) FROM long_texts");
+        if (last && std::holds_alternative<std::int64_t>(*last))
+            m_generation = std::max(m_generation, std::get<std::int64_t>(*last));
     }
 
+    // Lets go of the parts no row names, a few at a time; false when it stopped for work that
+    // came meanwhile.
+    bool freeOrphanParts()
+    {
+        try {
+            connect();
+            const std::string batch = "DELETE FROM long_texts WHERE rowid IN (" + std::string(kOrphanPartsSql)
+                + " LIMIT " + std::to_string(kPartsFreedAtOnce) + ")";
+            while (m_db.execute(batch) > 0) {
+                const std::lock_guard lock(m_mutex);
+                if (!m_jobs.empty() || m_stop)
+                    return false;
+            }
+        } catch (const sql::Error& e) {
+            qDebug("settings store: parts not let go: %s", e.what());
+        }
+        return true;
+    }
+
+    // The parts first, each in a commit of its own that no reader heeds, then the key's row
+    // naming them, in one commit: a kill on the way leaves the old text or the new one.
     Done write(const Job& job)
     {
         try {
             connect();
-            upsertText(m_db.handle(), job.name, job.text);
+            const std::int64_t generation = ++m_generation;
+            sqlite3* db = m_db.handle();
+            sqlite3_stmt* part = nullptr;
+            const auto done = qScopeGuard([&] { sqlite3_finalize(part); });
+            int rc = sqlite3_prepare_v2(
+                db, "INSERT INTO long_texts(key, generation, part, value) VALUES(?1, ?2, ?3, ?4)", -1, &part, nullptr);
+            for (qsizetype at = 0, n = 0; rc == SQLITE_OK && at < job.text.size(); at += kPartBytes, ++n) {
+                sqlite3_reset(part);
+                rc = sqlite3_bind_text(part, 1, job.name.data(), int(job.name.size()), SQLITE_STATIC);
+                if (rc == SQLITE_OK)
+                    rc = sqlite3_bind_int64(part, 2, generation);
+                if (rc == SQLITE_OK)
+                    rc = sqlite3_bind_int64(part, 3, n);
+                if (rc == SQLITE_OK)
+                    rc = sqlite3_bind_blob(part, 4, job.text.constData() + at,
+                                           int(std::min(kPartBytes, job.text.size() - at)), SQLITE_STATIC);
+                if (rc == SQLITE_OK && (rc = sqlite3_step(part)) == SQLITE_DONE)
+                    rc = SQLITE_OK;
+            }
+            if (rc != SQLITE_OK)
+                raise(db, rc, "cannot write a value");
+            m_db.execute(kUpsertSql, {job.name, std::int64_t(kPartedText), generation});
             return {job.id, job.key, {}};
         } catch (const sql::Error& e) {
             // The next one starts on a connection of its own; a damaged file's journal stays.
@@ -489,6 +637,9 @@ private:
     std::optional<QString> m_running;
     bool m_checkpointAsked = false;
     int m_pagesAtCheckpoint = 0;
+    bool m_freeAsked = false;
+    bool m_freeing = false;
+    std::int64_t m_generation = 0;  // the thread's own
     bool m_checkpointing = false;
     bool m_stop = false;
     quint64 m_last = 0;
@@ -628,12 +779,16 @@ void SharedPreferences::attach()
     m_db.exec("PRAGMA journal_mode=WAL");
     m_db.exec("PRAGMA synchronous=FULL");
     m_db.exec(kSchemaSql);
+    m_db.exec(kPartsSchemaSql);
     m_upsert = sql::Statement(m_db, kUpsertSql, true);
     m_delete = sql::Statement(m_db, "DELETE FROM preferences WHERE key = ?1", true);
     load();
     sealClearSecrets();
     // The journal's pages are copied into the file by the writer thread, not after a commit here.
     sqlite3_wal_hook(m_db.handle(), &Writer::walCommitted, &writer());
+    // Left by a write that was cut short, or by a text replaced just before the end.
+    if (m_db.scalar(std::string(kOrphanPartsSql) + " LIMIT 1"))
+        writer().freeParts();
 }
 
 // A fresh file takes the page size before anything is written; a store of ours written with
@@ -699,6 +854,10 @@ void SharedPreferences::load(const std::optional<QString>& onlyKey)
                 key, Entry{QString(), kText, {}, false, true, isQueue(key) ? text.bytes(rowid) : QByteArray(), 0});
             continue;
         }
+        if (kind == kPartedText) {
+            values.insert(key, Entry{QString(), kText, {}, false, true, {}, 0});
+            continue;
+        }
         one.reset();
         one.bind(1, rowid);
         one.step();
@@ -717,11 +876,7 @@ std::optional<QByteArray> SharedPreferences::readLong(const Entry& entry, const 
     if (!entry.held.isNull())
         return roomy(entry.held);
     try {
-        sql::Statement find(const_cast<sql::Database&>(m_db), "SELECT rowid FROM preferences WHERE key = ?1");
-        find.bind(1, utf8(key));
-        if (!find.step())
-            return std::nullopt;
-        return RowText(m_db.handle()).bytes(find.integer(0));
+        return readLongText(m_db.handle(), utf8(key));
     } catch (const sql::Error& e) {
         qWarning("The settings key \"%s\" cannot be read: %s", qPrintable(key), e.what());
         return std::nullopt;
@@ -898,7 +1053,7 @@ QList<SharedPreferences::Row> SharedPreferences::salvage(const QString& path, St
         const sql::Value key = st.value(1);
         const sql::Value kind = st.value(2);
         const auto* kindCode = std::get_if<std::int64_t>(&kind);
-        if (!std::holds_alternative<std::string>(key) || !kindCode || *kindCode < kText || *kindCode > kProtectedText)
+        if (!std::holds_alternative<std::string>(key) || !kindCode || *kindCode < kText || *kindCode > kPartedText)
             return;  // not a row of ours: a page that reads but holds rubbish
         const qint64 rowid = st.integer(0);
         if (!byRowid.contains(rowid))
@@ -964,6 +1119,24 @@ QList<SharedPreferences::Row> SharedPreferences::salvage(const QString& path, St
                     });
                 }
             });
+        }
+        // A parted text goes into the fresh file as a plain one, when its parts read.
+        for (auto it = byRowid.begin(); it != byRowid.end();) {
+            const auto* generation = std::get_if<std::int64_t>(&it->value);
+            std::optional<QByteArray> text;
+            if (it->kind == kPartedText && generation)
+                attempt([&] { text = readParts(db.handle(), utf8(it->key), *generation); });
+            if (it->kind != kPartedText) {
+                ++it;
+            } else if (text) {
+                it->kind = kText;
+                it->value = text->toStdString();
+                ++it;
+            } else {
+                named.insert(it->key, it.key());  // seen, and lost
+                recovery.complete = false;
+                it = byRowid.erase(it);
+            }
         }
     } catch (const sql::Error&) {
         // Not even its first page reads: nothing to carry.
@@ -1132,11 +1305,7 @@ std::function<std::optional<QByteArray>()> SharedPreferences::longTextReader(con
     return [file = fileName(m_path), name = utf8(key)]() -> std::optional<QByteArray> {
         try {
             sql::Database db(file, sql::Database::Mode::ReadOnly);
-            sql::Statement find(db, "SELECT rowid FROM preferences WHERE key = ?1");
-            find.bind(1, name);
-            if (!find.step())
-                return std::nullopt;
-            return RowText(db.handle()).bytes(find.integer(0));
+            return readLongText(db.handle(), name);
         } catch (const sql::Error& e) {
             qWarning("The settings key \"%s\" cannot be read: %s", name.c_str(), e.what());
             return std::nullopt;
@@ -1269,10 +1438,15 @@ bool SharedPreferences::update(const QList<std::pair<QString, PreferenceValue>>&
         m_delete.reset();
         if (transaction)
             transaction->commit();
-        for (qsizetype i = 0; i < entries.size(); ++i)
+        bool longGone = false;
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            longGone = longGone || m_values.value(entries[i].first).large;
             m_values.insert(entries[i].first, rows[static_cast<size_t>(i)].entry);
+        }
         for (const QString& key : removals)
-            m_values.remove(key);
+            longGone = m_values.take(key).large || longGone;
+        if (longGone)
+            writer().freeParts();
     });
 }
 
@@ -1352,6 +1526,7 @@ bool SharedPreferences::clear()
     return change(QStringLiteral("cannot clear the settings store"), [&] {
         m_db.exec("DELETE FROM preferences");
         m_values.clear();
+        writer().freeParts();
     });
 }
 

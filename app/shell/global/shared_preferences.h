@@ -74,8 +74,10 @@ struct StoreRecovery {
 // back from a damaged file.
 //
 // But for a queue, a long text given to setUtf8() is written by the store's writer thread,
-// through a connection of its own, in one synced commit, so that the UI thread never waits
-// for it: a kill meanwhile leaves the old text or the new one in the file, whole. Until that
+// through a connection of its own, so that the UI thread never waits for it: in parts
+// committed ahead, which no reader heeds, then the key takes them in one synced commit (the
+// parts it let go are freed in the background). A kill meanwhile leaves the old text or the
+// new one in the file, whole, and the UI thread's own writes never wait long for the lock. Until that
 // commit the working copy holds the new text, so every read sees it; a later write or removal
 // of the key, clear() and close() first let it land (or drop it when it has not begun and is
 // replaced). flush() waits for every such write. One that fails leaves the key as the file

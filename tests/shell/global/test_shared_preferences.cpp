@@ -408,6 +408,9 @@ private Q_SLOTS:
         QTest::newRow("cleared while waiting") << QStringList{"busy", "A", "clear"} << QByteArray();
         QTest::newRow("removed, then long again") << QStringList{"A", "remove", "B"} << b;
         QTest::newRow("long over a short one") << QStringList{"short", "busy", "A"} << a;
+        QTest::newRow("replaced once written") << QStringList{"A", "flush", "B"} << b;
+        QTest::newRow("removed once written") << QStringList{"A", "flush", "remove"} << QByteArray();
+        QTest::newRow("cleared once written") << QStringList{"A", "flush", "clear"} << QByteArray();
     }
     void longTextIsWrittenBehind()
     {
@@ -433,6 +436,8 @@ private Q_SLOTS:
                 QVERIFY(store.remove(kListKey));
             else if (step == QLatin1String("clear"))
                 QVERIFY((cleared = store.clear()));
+            else if (step == QLatin1String("flush"))
+                store.flush();
         }
         const auto check = [&](const SharedPreferences& s) {
             QCOMPARE(s.getUtf8(kListKey).value_or(QByteArray()), expected);
@@ -448,6 +453,14 @@ private Q_SLOTS:
             return;
         store.close();
         QVERIFY(!store.isWriting());
+        {
+            // No text left behind in the file: only the lists the keys hold now.
+            const bool listWritten = steps.last() == QLatin1String("A") || steps.last() == QLatin1String("B");
+            const bool busyKept = steps.contains(QStringLiteral("busy")) && !cleared;
+            nv::sql::Database raw(QFile::encodeName(m_file).toStdString(), nv::sql::Database::Mode::ReadOnly);
+            QCOMPARE(std::get<std::int64_t>(*raw.scalar("SELECT coalesce(sum(length(value)), 0) FROM long_texts")),
+                     std::int64_t((listWritten ? expected.size() : 0) + (busyKept ? busy.size() : 0)));
+        }
         QVERIFY(store.open(m_file));
         check(store);
     }
