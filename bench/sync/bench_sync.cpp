@@ -18,6 +18,7 @@
 
 #include "bench/common/bench_samples.h"
 #include "bench/common/process_memory.h"
+#include "bench/common/store_writes.h"
 #include "models/customer_list_model.h"
 #include "models/inventory_list_model.h"
 #include "models/offline_sales_model.h"
@@ -90,6 +91,7 @@ bool takeFresh(nv::AppData& data, QByteArray fresh)
     prepared = {};
     const bool stored = nv::localStorage().setUtf8(QStringLiteral("inventory"), fresh);
     fresh = QByteArray();
+    nv::bench::waitForStoreWrites();
     backgroundIdle();
     return stored;
 }
@@ -168,6 +170,8 @@ void BM_StoredInventoryToLists(benchmark::State& state)
             state.SkipWithError("the store did not take the item list");
             return;
         }
+        // Read back from the file, as at a start.
+        nv::localStorage().flush();
     }
     nv::AppData& data = nv::appData();
     double firstMs = -1;
@@ -225,6 +229,7 @@ void BM_SavedListStall(benchmark::State& state)
         state.SkipWithError("the store did not take the item list");
         return;
     }
+    nv::localStorage().flush();
     nv::AppData& data = nv::appData();
     data.globalAuth = QStringLiteral("a");
     data.globalBusinessId = QStringLiteral("b");
