@@ -428,8 +428,11 @@ void sortByText(std::vector<ProductSlot>& members, const QList<InventoryListMode
 
 void ProductCatalog::sortByItem()
 {
-    sortByText(
-        m_order, m_records, [](const InventoryListModel& r) -> const QString& { return r.item; }, false);
+    // A list taken in the background comes sorted already; the counter's drawer sorts it again.
+    const auto byItem = [this](ProductSlot a, ProductSlot b) { return m_records[a].item < m_records[b].item; };
+    if (!std::is_sorted(m_order.begin(), m_order.end(), byItem))
+        sortByText(
+            m_order, m_records, [](const InventoryListModel& r) -> const QString& { return r.item; }, false);
     afterOrderChanged();
 }
 
