@@ -819,8 +819,13 @@ void SharedPreferences::sealClearSecrets()
 {
     QList<std::pair<QString, PreferenceValue>> clear;
     for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
-        if (isProtectedKey(it.key()) && !it->unreadable && it->storedKind == kText)
-            clear.append({it.key(), it->value});
+        if (isProtectedKey(it.key()) && !it->unreadable && it->storedKind == kText) {
+            if (!it->large) {
+                clear.append({it.key(), it->value});
+            } else if (const std::optional<QByteArray> text = readLong(*it, it.key())) {
+                clear.append({it.key(), QString::fromUtf8(*text)});
+            }
+        }
     if (clear.isEmpty() || !setAll(clear))
         return;
     try {
@@ -895,9 +900,14 @@ SharedPreferences::Entry SharedPreferences::decode(int kind, const sql::Value& v
         entry.unreadable = isNull;
         break;
     case kProtectedText:
-        if (const auto plain = protect::unprotect(QByteArray::fromStdString(sql::textOf(value))))
-            entry.value = QString::fromUtf8(*plain);
-        else
+        if (auto plain = protect::unprotect(QByteArray::fromStdString(sql::textOf(value)))) {
+            if (plain->size() >= kLongText) {
+                entry.large = true;
+                entry.held = roomy(*plain);
+            } else {
+                entry.value = QString::fromUtf8(*plain);
+            }
+        } else
             entry = {QString(), kind, {}, true, false, {}, 0};
         break;
     case kFlag:
@@ -1013,7 +1023,9 @@ QList<SharedPreferences::Row> SharedPreferences::rowsInMemory(StoreRecovery& rec
     rows.reserve(m_values.size());
     for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
         Row row{it.key(), it->storedKind, {}};
-        if (it->large) {
+        if (it->stored) {
+            row.value = *it->stored;
+        } else if (it->large) {
             const std::optional<QByteArray> text = readLong(*it, it.key());
             if (!text) {
                 ++recovery.lostKeys;
@@ -1021,9 +1033,7 @@ QList<SharedPreferences::Row> SharedPreferences::rowsInMemory(StoreRecovery& rec
                 continue;
             }
             row.value = text->toStdString();
-        } else if (it->stored)
-            row.value = *it->stored;
-        else
+        } else
             row.value = std::visit(
                 [](const auto& v) -> sql::Value {
                     using T = std::decay_t<decltype(v)>;
@@ -1352,12 +1362,18 @@ bool SharedPreferences::prepare(const QString& key, const Value& value, Entry& e
     entry = Entry{value, storedKindOf(kindOfValue(value)), {}, false, false, {}, 0};
     if (const auto* text = std::get_if<QString>(&value)) {
         if (isProtectedKey(key)) {
-            const auto sealed = protect::protect(text->toUtf8());
+            const QByteArray plain = text->toUtf8();
+            const auto sealed = protect::protect(plain);
             if (!sealed)
                 return fail(QStringLiteral("cannot protect the value of \"%1\"").arg(key));
             entry.storedKind = kProtectedText;
             entry.stored = sql::Blob{sealed->toStdString()};
             stored = *entry.stored;
+            if (plain.size() >= kLongText) {
+                entry.value = QString();
+                entry.large = true;
+                entry.held = roomy(plain);
+            }
         } else {
             stored = utf8(*text);
             if (const auto& bytes = std::get<std::string>(stored); bytes.size() >= size_t(kLongText)) {
@@ -1438,13 +1454,15 @@ bool SharedPreferences::update(const QList<std::pair<QString, PreferenceValue>>&
         m_delete.reset();
         if (transaction)
             transaction->commit();
+        // A long text that is not sealed may lie in parts, which go when it does.
+        const auto isInParts = [](const Entry& e) { return e.large && e.storedKind == kText; };
         bool longGone = false;
         for (qsizetype i = 0; i < entries.size(); ++i) {
-            longGone = longGone || m_values.value(entries[i].first).large;
+            longGone = longGone || isInParts(m_values.value(entries[i].first));
             m_values.insert(entries[i].first, rows[static_cast<size_t>(i)].entry);
         }
         for (const QString& key : removals)
-            longGone = m_values.take(key).large || longGone;
+            longGone = isInParts(m_values.take(key)) || longGone;
         if (longGone)
             writer().freeParts();
     });
@@ -1468,7 +1486,7 @@ bool SharedPreferences::setUtf8(const QString& key, const QByteArray& value)
         const auto sealed = protect::protect(value);
         if (!sealed)
             return fail(QStringLiteral("cannot protect the value of \"%1\"").arg(key));
-        const Entry entry{QString::fromUtf8(value), kProtectedText, sql::Blob{sealed->toStdString()}, false, false, {}, 0};
+        const Entry entry{QString(), kProtectedText, sql::Blob{sealed->toStdString()}, false, true, roomy(value), 0};
         const std::string name = utf8(key);
         return change(QStringLiteral("cannot write \"%1\"").arg(key), [&] {
             m_upsert.reset();

@@ -190,8 +190,8 @@ private:
         // or unreadable ones).
         std::optional<sql::Value> stored;
         bool unreadable = false;  // could not be read as its kind (or unprotected)
-        // A long text: value is empty, the text is in the file (and in held for a queue, or
-        // while the writer thread writes it).
+        // A long text: value is empty, the text is in the file (and in held for a queue or a
+        // sealed text, or while the writer thread writes it).
         bool large = false;
         QByteArray held;
         // The writer thread's write of held, while it has not been seen to end.

@@ -590,10 +590,19 @@ private Q_SLOTS:
         QCOMPARE(store.getString(QStringLiteral("auth")), std::optional<QString>(auth));
     }
 
+    // A queue long enough to be kept in the file alone is sealed whole as well.
+    void clearValueOfAnEarlierVersionIsRead_data()
+    {
+        QTest::addColumn<QString>("queue");
+        const QString sale = QStringLiteral(R"({"auth":"old-clear-auth","sales_id":"S1"})");
+        QTest::newRow("short queue") << QStringLiteral("[%1]").arg(sale);
+        QStringList sales(int(SharedPreferences::kLongText / sale.size()) + 1, sale);
+        QTest::newRow("long queue") << QStringLiteral("[%1]").arg(sales.join(QLatin1Char(',')));
+    }
     void clearValueOfAnEarlierVersionIsRead()
     {
+        QFETCH(QString, queue);
         QDir().mkpath(QFileInfo(m_file).absolutePath());
-        const QString queue = QStringLiteral(R"([{"auth":"old-clear-auth","sales_id":"S1"}])");
         writeLegacyRows(m_file, {{QStringLiteral("password"), QStringLiteral("old-clear-pw")},
                                  {QStringLiteral("auth"), QStringLiteral("old-clear-auth")},
                                  {QStringLiteral("last_offline_sales"), queue},
