@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Fails on an include that crosses a floor the wrong way. app/ is built in floors, each
 # including only the floors below it:
-#   home      shell/home_screens/, shell/my_app.*, shell/main.cpp, shell/start_up.*,
-#             shell/engine_entry.*: the only files that know
-#             every screen; nothing else includes them
+#   home      home/: the program's start, the route table, the splash screen and the main
+#             frame with its boards; the only files that know every screen; nothing else
+#             includes them
 #   features  the subsystem folders (pos/, printing/, ...): their screens, and in <folder>/core/
 #             their classes without widgets. A core includes no screen header (of any folder),
 #             nothing of the kit's widgets, no Qt Widgets header, and no Qt Gui header unless
 #             it draws (its CMakeLists.txt links Qt6::Gui)
-#   kit       the rest of shell/; its program state and client (shell/global/*, shell/api/,
+#   kit       shell/; its program state and client (shell/global/*, shell/api/,
 #             shell/l10n/) include neither the kit's widgets (shell/utils/, shell/global/dialogs/,
 #             shell/global/controls/) nor Qt Gui or Widgets
 #   records   models/, which includes no other folder of app/
@@ -68,7 +68,7 @@ report() {  # file:line  message
 #   home | kit-core | kit-ui | records | core:<folder> | feature:<folder> | other
 floor_of() {
   case "$1" in
-    shell/home_screens/*|shell/my_app.h|shell/my_app.cpp|shell/main.cpp|shell/start_up.*|shell/engine_entry.*) floor=home ;;
+    home/*) floor=home ;;
     shell/api/*|shell/l10n/*) floor=kit-core ;;
     shell/global/*/*) floor=kit-ui ;;
     shell/global/*) floor=kit-core ;;

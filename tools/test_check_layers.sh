@@ -63,15 +63,15 @@ put app/pos/pos_screen.cpp '#include "pos/pos_screen.h"
 #include "sync/offline_sales_screen.h"
 #include "shell/global/dialogs/alert_dialog.h"
 #include <QWidget>'
-put app/shell/home_screens/main_screen.cpp '#include "shell/home_screens/main_screen.h"
-#include "shell/home_screens/bottom_bar.h"
+put app/home/main_screen.cpp '#include "home/main_screen.h"
+#include "home/bottom_bar.h"
 #include "pos/pos_screen.h"
 #include "sync/core/offline_sync.h"
-#include "shell/my_app.h"'
-put app/shell/my_app.cpp '#include "shell/my_app.h"
-#include "shell/home_screens/main_screen.h"
+#include "home/my_app.h"'
+put app/home/my_app.cpp '#include "home/my_app.h"
+#include "home/main_screen.h"
 #include "user_screens/login_screen.h"'
-put app/shell/main.cpp '#include "shell/my_app.h"'
+put app/home/main.cpp '#include "home/my_app.h"'
 put platform/json/json_writer.cpp '#include "platform/json/json_writer.h"
 #include <nlohmann/json.hpp>'
 put service/lib/service.cpp '#include "service/lib/service.h"
@@ -108,8 +108,8 @@ expect_refused app/models/record.h '#include "../shell/global/app_data.h"' "name
 # Shell's kit: no feature, no home file; its program state and client without widgets.
 expect_refused app/shell/utils/navigator.h '#include "pos/pos_screen.h"' "shell's kit includes a feature folder"
 expect_refused app/shell/global/dialogs/alert_dialog.cpp '#include "sync/core/offline_sync.h"' "shell's kit includes a feature folder"
-expect_refused app/shell/global/app_data.h '#include "shell/home_screens/main_screen.h"' "shell's kit includes a home file"
-expect_refused app/shell/utils/navigator.h '#include "shell/my_app.h"' "shell's kit includes a home file"
+expect_refused app/shell/global/app_data.h '#include "home/main_screen.h"' "shell's kit includes a home file"
+expect_refused app/shell/utils/navigator.h '#include "home/my_app.h"' "shell's kit includes a home file"
 expect_refused app/shell/global/app_data.h '#include "shell/utils/navigator.h"' "the program state and client include the kit's widgets"
 expect_refused app/shell/api/call_api.cpp '#include "shell/global/dialogs/alert_dialog.h"' "the program state and client include the kit's widgets"
 expect_refused app/shell/global/app_data.h '#include <QWidget>' "the program state and client include Qt Gui or Widgets"
@@ -119,7 +119,7 @@ expect_refused app/shell/api/call_api.cpp '#include <QImage>' "the program state
 expect_refused app/pos/core/basket.cpp '#include "pos/pos_screen.h"' "a core includes a screen or widget header"
 expect_refused app/pos/core/basket.cpp '#include "sync/offline_sales_screen.h"' "a core includes a screen or widget header"
 expect_refused app/sync/core/offline_sync.h '#include "shell/global/dialogs/alert_dialog.h"' "a core includes a screen or widget header"
-expect_refused app/pos/core/basket.cpp '#include "shell/home_screens/main_screen.h"' "a core includes a home file"
+expect_refused app/pos/core/basket.cpp '#include "home/main_screen.h"' "a core includes a home file"
 expect_refused app/pos/core/basket.cpp '#include <QWidget>' "a core includes Qt Widgets"
 expect_refused app/printing/core/test_page.cpp '#include <QPrinter>' "a core includes Qt Widgets"
 expect_refused app/pos/core/basket.cpp '#include <QImage>' "a core that does not draw includes Qt Gui"
@@ -127,8 +127,8 @@ expect_refused app/sync/core/offline_sync.h '#include <QSvgRenderer>' "a core th
 expect_refused app/printing/core/test_page.cpp '#include <QtGui/QImage>' "through a module path"
 
 # A feature: no home file.
-expect_refused app/pos/pos_screen.cpp '#include "shell/home_screens/main_screen.h"' "a feature includes a home file"
-expect_refused app/pos/core/basket.cpp '#include "shell/my_app.h"' "a core includes a home file"
+expect_refused app/pos/pos_screen.cpp '#include "home/main_screen.h"' "a feature includes a home file"
+expect_refused app/pos/core/basket.cpp '#include "home/my_app.h"' "a core includes a home file"
 
 # Outside app/.
 expect_refused platform/json/json_writer.cpp '#include "models/record.h"' "the platform layers include"

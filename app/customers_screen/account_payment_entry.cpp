@@ -55,7 +55,9 @@ void AccountPaymentEntry::paymentDialog(PaymentParty party)
     column->addWidget(m_amountLabel);
     m_amount = new TextField(body);
     m_amount->setObjectName(QStringLiteral("amount"));
-    m_amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_amount->setMinimumHeight(TextField::kFieldHeight);
+    // Figures to the right in either language; the reason where its language starts.
+    m_amount->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
     QFont bold = m_amount->font();
     bold.setBold(true);
     m_amount->setFont(bold);
@@ -67,12 +69,18 @@ void AccountPaymentEntry::paymentDialog(PaymentParty party)
                 m_amount->clear();
         });
     });
+    // The amount's message goes once an amount is there.
+    connect(m_amount, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (m_error && account_payment::amountToPost(text))
+            m_error->clear();
+    });
     column->addWidget(m_amount);
     column->addSpacing(10);
     column->addWidget(new QLabel(L10n::pick(QStringLiteral("Reason"), QStringLiteral("السبب")), body));
     m_reason = new TextField(body);
     m_reason->setObjectName(QStringLiteral("reason"));
-    m_reason->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_reason->setMinimumHeight(TextField::kFieldHeight);
+    m_reason->setAlignment(L10n::readingStart() | Qt::AlignVCenter);
     m_reason->setInputLimit(m_profile.reasonLimit);
     column->addWidget(m_reason);
     m_error = new QLabel(body);

@@ -8,6 +8,7 @@
 #include "shell/global/app_data.h"
 #include "shell/global/dialogs/loading_state.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/l10n/left_to_right.h"
 #include "shell/utils/app_bar_parts.h"
 #include "shell/utils/date_picker.h"
 #include "shell/utils/home_icons.h"
@@ -144,9 +145,9 @@ QLabel* balancesLine(const QString& greenLabel, double green, const QString& red
         QStringLiteral("<span style='color:#2E7D32'>%1: %2</span> &nbsp; <span style='color:#D32F2F'>%3: %4</span>")
             .arg(
                 greenLabel.toHtmlEscaped(),
-                NumberFormat::money(green),
+                leftToRight(NumberFormat::money(green)),
                 redLabel.toHtmlEscaped(),
-                NumberFormat::money(red)));
+                leftToRight(NumberFormat::money(red))));
     return balances;
 }
 
@@ -155,7 +156,8 @@ QPushButton* paymentButton(const QString& text, QWidget* tile)
     auto* pay = new QPushButton(text, tile);
     pay->setObjectName(QStringLiteral("payment"));
     pay->setStyleSheet(QStringLiteral("QPushButton { background: #D32F2F; color: white; font-weight: bold;"
-                                      " padding: 3px 10px; }"));
+                                      " padding: 3px 10px; }"
+                                      "QPushButton:focus { border: 2px solid #263238; }"));
     return pay;
 }
 
@@ -166,6 +168,7 @@ QToolButton* editArrow(QWidget* tile, const QString& tooltip)
     edit->setIcon(tile->style()->standardIcon(
         tile->layoutDirection() == Qt::RightToLeft ? QStyle::SP_ArrowLeft : QStyle::SP_ArrowRight));
     edit->setAutoRaise(true);
+    edit->setStyleSheet(QStringLiteral("QToolButton:focus { border: 2px solid #3FC6F3; border-radius: 4px; }"));
     if (!tooltip.isEmpty()) {
         edit->setToolTip(tooltip);
         edit->setAccessibleName(tooltip);
@@ -179,7 +182,8 @@ QToolButton* letterButton(const QString& text, const QString& colour, QWidget* p
     b->setText(text);
     b->setFixedSize(35, 25);
     b->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: white; font-weight: bold; border: none;"
-                                    " border-radius: 3px; }")
+                                    " border-radius: 3px; }"
+                                    "QToolButton:focus { border: 2px solid #263238; }")
                          .arg(colour));
     return b;
 }

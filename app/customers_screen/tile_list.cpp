@@ -39,6 +39,7 @@ void TileList::setCount(int count)
         w->hide();
     m_tiles.clear();
     m_count = count;
+    m_measuredWidth = -1;
     layoutTiles();
     if (focusTile >= 0 && focusTile < m_count) {
         ensureTileVisible(focusTile);
@@ -50,17 +51,59 @@ void TileList::setCount(int count)
     }
 }
 
+void TileList::setHeights(Heights heights)
+{
+    m_heights = std::move(heights);
+    m_measuredWidth = -1;
+    layoutTiles();
+}
+
+void TileList::measure()
+{
+    const int width = viewport()->width();
+    if (width == m_measuredWidth && m_tops.size() == m_count + 1)
+        return;
+    m_measuredWidth = width;
+    m_tops.resize(m_count + 1);
+    int y = 0;
+    for (int i = 0; i < m_count; ++i) {
+        m_tops[i] = y;
+        y += m_heights ? std::max(1, m_heights(i, width)) : m_tileHeight;
+    }
+    m_tops[m_count] = y;
+}
+
+int TileList::tileTop(int index)
+{
+    measure();
+    return m_tops.value(std::clamp(index, 0, int(m_count)));
+}
+
+int TileList::tileHeight(int index)
+{
+    measure();
+    return index < 0 || index >= m_count ? 0 : m_tops[index + 1] - m_tops[index];
+}
+
+int TileList::indexAt(int y)
+{
+    measure();
+    const auto after = std::upper_bound(m_tops.cbegin(), m_tops.cend(), y);
+    return std::clamp(int(after - m_tops.cbegin()) - 1, 0, std::max(0, m_count - 1));
+}
+
 void TileList::ensureTileVisible(int index)
 {
     if (index < 0 || index >= m_count)
         return;
     QScrollBar* bar = verticalScrollBar();
-    const int top = index * m_tileHeight;
+    const int top = tileTop(index);
+    const int height = tileHeight(index);
     const int view = viewport()->height();
     if (top < bar->value())
         bar->setValue(top);
-    else if (top + m_tileHeight > bar->value() + view)
-        bar->setValue(top + m_tileHeight - view);
+    else if (top + height > bar->value() + view)
+        bar->setValue(top + height - view);
     layoutTiles();
 }
 
@@ -148,7 +191,7 @@ void TileList::focusInEvent(QFocusEvent* event)
     // The first tile in view, or the last one, whichever way the keyboard came.
     const int view = viewport()->height();
     const int top = verticalScrollBar()->value();
-    int index = forward ? top / m_tileHeight : std::min(m_count - 1, (top + view - 1) / m_tileHeight);
+    int index = forward ? indexAt(top) : indexAt(top + view - 1);
     for (; index >= 0 && index < m_count; index += forward ? 1 : -1) {
         QWidget* tile = m_tiles.value(index);
         const QList<QWidget*> inTile = tile ? focusables(tile) : QList<QWidget*>();
@@ -182,10 +225,11 @@ void TileList::layoutTiles()
     const int view = viewport()->height();
     QScrollBar* bar = verticalScrollBar();
     bar->setPageStep(view);
-    bar->setRange(0, std::max(0, m_count * m_tileHeight - view));
+    measure();
+    bar->setRange(0, std::max(0, m_tops.last() - view));
     const int top = bar->value();
-    const int first = std::max(0, top / m_tileHeight - 2);
-    const int last = std::min(m_count - 1, (top + view) / m_tileHeight + 2);
+    const int first = std::max(0, indexAt(top) - 2);
+    const int last = std::min(m_count - 1, indexAt(top + view) + 2);
     for (auto it = m_tiles.begin(); it != m_tiles.end();) {
         if (it.key() < first || it.key() > last) {
             it.value()->hide();
@@ -207,7 +251,7 @@ void TileList::layoutTiles()
             for (QWidget* control : focusables(w))
                 control->installEventFilter(this);
         }
-        w->setGeometry(0, i * m_tileHeight - top, viewport()->width(), m_tileHeight);
+        w->setGeometry(0, m_tops[i] - top, viewport()->width(), m_tops[i + 1] - m_tops[i]);
         w->show();
     }
 }

@@ -29,7 +29,9 @@ ReportBusiness PdfReportExport::businessFromAppData()
 
 QString PdfReportExport::standardFooter()
 {
-    return PdfReportLayout::poweredBy(appData().globalAppName);
+    // The reports speak English under either language: the program's English name, not the
+    // Arabic one that AppData.globalAppName holds on an Arabic screen.
+    return PdfReportLayout::poweredBy(QStringLiteral("Norvado"));
 }
 
 void PdfReportExport::start(ReportHost host, std::function<PdfReport()> make)

@@ -43,7 +43,7 @@ public:
 
     // The business block's values from AppData.
     static ReportBusiness businessFromAppData();
-    // The footer text of the standard footer: "Powered by " + the program's name.
+    // The footer text of the standard footer: "Powered by " + the program's name in English.
     static QString standardFooter();
 };
 

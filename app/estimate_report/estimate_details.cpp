@@ -265,7 +265,7 @@ QCoro::Task<> EstimateDetails::_estimateListById(QString estimateId)
         co_return;
     }
     data.globalEstimateDetails = std::move(*lines);
-    m_totals = InvoiceTotals::of(data.globalEstimateDetails);
+    m_totals = InvoiceTotals::of(data.globalEstimateDetails, data.globalTaxSystem);
     m_entry.setLines(InvoiceDetailsRules::returnable(data.globalEstimateDetails));
     syncReturnList();
     m_model->reload();
@@ -436,7 +436,7 @@ void EstimateDetails::exportEstimate()
         return;
     // Taken now: the screen may close before the document is made.
     InvoiceDocumentInput input = InvoiceDocumentSource::estimate(
-        m_header, appData().globalEstimateDetails, InvoiceDocumentSource::totals(m_totals));
+        m_header, appData().globalEstimateDetails);
     QPointer<EstimateDetails> self = this;
     shareInvoiceDocument(this, [self](bool busy) {
         if (!self)

@@ -476,9 +476,14 @@ QCoro::Task<> EstimateList::exportPressed()
         co_return;
     }
     const Mounted mounted(this);
-    const QString title = QStringLiteral("SELECT REPORT");
-    const QString question = QStringLiteral("Which report do you want to generate, Profit or Estimate ?");
-    const QStringList buttons{QStringLiteral("CANCEL"), QStringLiteral("PROFIT"), QStringLiteral("ESTIMATE")};
+    const QString title = L10n::pick(QStringLiteral("SELECT REPORT"), QStringLiteral("اختر التقرير"));
+    const QString question = L10n::pick(
+        QStringLiteral("Which report do you want to generate, Profit or Estimate ?"),
+        QStringLiteral("أي تقرير تريد إنشاءه، الربح أم التقدير؟"));
+    const QStringList buttons{
+        L10n::pick(QStringLiteral("CANCEL"), QStringLiteral("إلغاء")),
+        L10n::pick(QStringLiteral("PROFIT"), QStringLiteral("ربح")),
+        L10n::pick(QStringLiteral("ESTIMATE"), QStringLiteral("تقدير"))};
     const QString name = QStringLiteral("ReportDialog");
     const std::optional<int> answer = co_await choiceDialog(this, title, question, buttons, name);
     if (!mounted || !answer || *answer == 0 || m_isReportLoading)

@@ -1,11 +1,14 @@
 #include "models/product_catalog.h"
 
 #include "models/inventory_list_model.h"
+#include "models/product_text_index.h"
 
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <numeric>
+#include <thread>
 
 namespace nv {
 
@@ -37,6 +40,23 @@ bool holdsFolded(QStringView text, QStringView folded)
             return true;
     }
     return false;
+}
+
+// What QString::toLower(text).contains(folded) answers, without the lower-case copy for a
+// text in ASCII, which lower-cases unit by unit.
+bool lowerHolds(const QString& text, QStringView folded)
+{
+    for (QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return text.toLower().contains(folded);
+    }
+    return holdsFolded(text, folded);
+}
+
+quint64 newStoreId()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
 }
 
 }  // namespace
@@ -91,13 +111,18 @@ QList<InventoryListModel> ProductView::toList() const
 
 // --- ProductCatalog ------------------------------------------------------------------------
 
-ProductCatalog::ProductCatalog() = default;
+ProductCatalog::ProductCatalog()
+    : m_storeId(newStoreId())
+{}
 
 ProductCatalog::ProductCatalog(const ProductCatalog& other)
     : m_records(other.m_records),
       m_alive(other.m_alive),
       m_order(other.m_order),
-      m_revision(other.m_revision)
+      m_textIndex(other.m_textIndex),
+      m_textChanged(other.m_textChanged),
+      m_revision(other.m_revision),
+      m_storeId(newStoreId())
 {
     m_stock.m_all = other.m_stock.m_all;
     m_stock.m_ownOrder = other.m_stock.m_ownOrder;
@@ -153,11 +178,44 @@ void ProductCatalog::takeFrom(ProductCatalog& other) noexcept
     m_foldedReady = std::exchange(other.m_foldedReady, false);
     m_foldedItem = std::move(other.m_foldedItem);
     m_foldedBarcode = std::move(other.m_foldedBarcode);
+    m_textIndex = std::move(other.m_textIndex);
+    m_textChanged = std::move(other.m_textChanged);
+    m_storeId = other.m_storeId;
 }
 
 void ProductCatalog::prepareIndexes()
 {
+    if (m_records.size() < 8192) {
+        ensureIndexes();
+        ensureTextIndex();
+        return;
+    }
+    // Side by side: the two only read the records, and write apart.
+    std::thread text([this] { ensureTextIndex(); });
     ensureIndexes();
+    text.join();
+}
+
+void ProductCatalog::ensureTextIndex() const
+{
+    if (!m_textIndex)
+        m_textIndex = std::make_shared<const ProductTextIndex>(ProductTextIndex::build(m_records, m_alive));
+}
+
+const ProductTextIndex& ProductCatalog::textIndex() const
+{
+    ensureTextIndex();
+    return *m_textIndex;
+}
+
+bool ProductCatalog::holds(ProductSlot slot) const
+{
+    return slot >= 0 && std::size_t(slot) < m_alive.size() && m_alive[std::size_t(slot)];
+}
+
+bool ProductCatalog::textChangedSinceIndex(ProductSlot slot) const
+{
+    return !m_textChanged.empty() && std::binary_search(m_textChanged.begin(), m_textChanged.end(), slot);
 }
 
 ProductCatalog::~ProductCatalog() = default;
@@ -187,6 +245,9 @@ void ProductCatalog::replaceAll(QList<InventoryListModel> records)
         v->m_slots.clear();
     }
     invalidateIndexes();
+    m_textIndex.reset();
+    m_textChanged.clear();
+    m_storeId = newStoreId();
     ++m_revision;
 }
 
@@ -351,6 +412,11 @@ bool ProductCatalog::updateProduct(const InventoryListModel& product)
         return false;
     InventoryListModel& r = m_records[slot];
     const bool rekey = r.barcode != product.barcode;
+    if ((rekey || r.item != product.item) && m_textIndex && slot < m_textIndex->coveredSlots()) {
+        const auto at = std::lower_bound(m_textChanged.begin(), m_textChanged.end(), slot);
+        if (at == m_textChanged.end() || *at != slot)
+            m_textChanged.insert(at, slot);
+    }
     const double picked = r.pickedQty;
     r = product;
     r.pickedQty = picked;
@@ -428,11 +494,14 @@ void sortByText(std::vector<ProductSlot>& members, const QList<InventoryListMode
 
 void ProductCatalog::sortByItem()
 {
-    // A list taken in the background comes sorted already; the counter's drawer sorts it again.
-    const auto byItem = [this](ProductSlot a, ProductSlot b) { return m_records[a].item < m_records[b].item; };
-    if (!std::is_sorted(m_order.begin(), m_order.end(), byItem))
-        sortByText(
-            m_order, m_records, [](const InventoryListModel& r) -> const QString& { return r.item; }, false);
+    // Each opening of the Purchase tab sorts a list that the loader or the last opening sorted
+    // already, which a stable sort would leave as it is.
+    const QList<InventoryListModel>& records = m_records;
+    const auto byItem = [&records](ProductSlot a, ProductSlot b) { return records[a].item < records[b].item; };
+    if (std::is_sorted(m_order.begin(), m_order.end(), byItem))
+        return;
+    sortByText(
+        m_order, m_records, [](const InventoryListModel& r) -> const QString& { return r.item; }, false);
     afterOrderChanged();
 }
 
@@ -534,11 +603,51 @@ std::vector<ProductSlot> ProductCatalog::suggestions(QStringView text) const
 {
     if (text.isEmpty())
         return m_order;
-    ensureFolded();
+    ensureTextIndex();
     const QString folded = text.toString().toLower();
-    return matching([&](ProductSlot s) {
-        return m_foldedBarcode[std::size_t(s)].contains(folded) || m_foldedItem[std::size_t(s)].contains(folded);
+    const auto holdsText = [&](ProductSlot s) {
+        const InventoryListModel& r = m_records[s];
+        return lowerHolds(r.barcode, folded) || lowerHolds(r.item, folded);
+    };
+    std::vector<ProductSlot> found;
+    const bool exact = m_textIndex->find(folded, found);
+    std::vector<ProductSlot> hits;
+    hits.reserve(found.size());
+    for (ProductSlot s : found) {
+        if (m_alive[std::size_t(s)] && !textChangedSinceIndex(s) && (exact || holdsText(s)))
+            hits.push_back(s);
+    }
+    for (ProductSlot s : m_textChanged) {
+        if (m_alive[std::size_t(s)] && holdsText(s))
+            hits.push_back(s);
+    }
+    for (auto s = m_textIndex->coveredSlots(); std::size_t(s) < m_alive.size(); ++s) {
+        if (m_alive[std::size_t(s)] && holdsText(s))
+            hits.push_back(s);
+    }
+    return inListOrder(std::move(hits));
+}
+
+std::vector<ProductSlot> ProductCatalog::inListOrder(std::vector<ProductSlot> members) const
+{
+    // Many: a walk down the list; few: sorted by their places.
+    if (members.size() * 16 >= m_order.size()) {
+        std::vector<char> in(m_alive.size(), 0);
+        for (ProductSlot s : members)
+            in[std::size_t(s)] = 1;
+        std::vector<ProductSlot> out;
+        out.reserve(members.size());
+        for (ProductSlot s : m_order) {
+            if (in[std::size_t(s)])
+                out.push_back(s);
+        }
+        return out;
+    }
+    ensurePositions();
+    std::sort(members.begin(), members.end(), [this](ProductSlot a, ProductSlot b) {
+        return m_position[std::size_t(a)] < m_position[std::size_t(b)];
     });
+    return members;
 }
 
 std::vector<ProductSlot> ProductCatalog::searchHits(QStringView text) const

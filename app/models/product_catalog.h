@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace nv {
@@ -15,6 +16,7 @@ namespace nv {
 // "models/inventory_list_model.h".
 struct InventoryListModel;
 class ProductCatalog;
+class ProductTextIndex;
 
 // A product's place in the catalogue's store. It stays the same while the product lives, whatever
 // the catalogue's order; -1 is no product.
@@ -99,11 +101,11 @@ private:
 // its exact barcode in O(1), with the three ordered views the screens show. The catalogue's own
 // order is the item list's order; the stock list and the drawer are views of it.
 //
-// Records may be changed in place through any view or lookup, except for their product id and
-// barcode, which key the indexes: change those through updateProduct().
+// Records may be changed in place through any view or lookup, except for their product id,
+// barcode and item, which key the indexes: change those through updateProduct().
 //
 // Loading keeps the records as read (no copy); the indexes and the folded search texts are built
-// on first use, so a load costs what the read costs.
+// on first use or by prepareIndexes(), so a load costs what the read costs.
 //
 // One thread at a time (the UI thread once it is AppData's; a catalogue may be made and indexed
 // on another thread and moved over). Copyable (AppData resets by assignment); a copy has views of
@@ -183,7 +185,8 @@ public:
     // --- Searching (results in list order) ---------------------------------------------------
 
     // The type-ahead: products whose barcode or item, lower-cased, contains `text` lower-cased.
-    // An empty text matches every product.
+    // An empty text matches every product. Answered from the text index (built on first use),
+    // and for the products added or renamed since it was built from their texts.
     std::vector<ProductSlot> suggestions(QStringView text) const;
     // Enter in the search field: item lower-cased contains the text lower-cased, or the barcode
     // contains the text as typed.
@@ -205,10 +208,19 @@ public:
     // Every picked quantity back to 0.
     void clearPickedQuantities();
 
-    // Builds now the lookups by product id and barcode that are otherwise built on first use, so
-    // a catalogue made on another thread is handed over ready to scan (a move keeps them). The
-    // folded texts of the searches stay for the first search.
+    // Builds now the lookups by product id and barcode and the type-ahead's text index, which
+    // are otherwise built on first use, so a catalogue made on another thread is handed over
+    // ready to scan and search (a move keeps them). The folded texts of the other searches stay
+    // for their first search.
     void prepareIndexes();
+    // The type-ahead's text index, built now when it was not; for its size.
+    const ProductTextIndex& textIndex() const;
+
+    // True when `slot` holds a product of this catalogue.
+    bool holds(ProductSlot slot) const;
+    // Names the store the slots point into. It changes when the records are replaced (a load, a
+    // reset), so that slots kept from before can be told apart.
+    quint64 storeId() const { return m_storeId; }
 
     // Goes up by one with every change of records or order; a screen compares it to rebuild.
     quint64 revision() const { return m_revision; }
@@ -229,6 +241,10 @@ private:
     void showIn(ProductView& view, const std::vector<ProductSlot>* members);
     template <class Pred>
     std::vector<ProductSlot> matching(Pred pred) const;
+    void ensureTextIndex() const;
+    bool textChangedSinceIndex(ProductSlot slot) const;
+    // `members` (each once) in list order.
+    std::vector<ProductSlot> inListOrder(std::vector<ProductSlot> members) const;
 
     QList<InventoryListModel> m_records;  // by slot; never reordered
     std::vector<char> m_alive;            // by slot
@@ -246,8 +262,13 @@ private:
     mutable bool m_foldedReady = false;
     mutable std::vector<QString> m_foldedItem;     // by slot
     mutable std::vector<QString> m_foldedBarcode;  // by slot
+    // Built on first use over the slots of that time and then shared by copies; the products
+    // renamed since are in m_textChanged (ascending), those added since are past its slots.
+    mutable std::shared_ptr<const ProductTextIndex> m_textIndex;
+    std::vector<ProductSlot> m_textChanged;
 
     quint64 m_revision = 0;
+    quint64 m_storeId = 0;
 };
 
 }  // namespace nv

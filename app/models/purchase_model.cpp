@@ -2,6 +2,43 @@
 
 namespace nv {
 
+const models::ReadTable<PurchaseModel>& PurchaseModel::readTable()
+{
+    using namespace models;
+    using R = PurchaseModel;
+    static const ReadTable<R> table{
+        textRequired("auth", &R::auth),
+        textRequired("purchase_id", &R::purchaseID),
+        textRequired("client_id", &R::clientId),
+        textRequired("user_id", &R::userId),
+        textRequired("business_id", &R::businessId),
+        textRequired("vendor_id", &R::vendorId),
+        numberOrText("paid_amount", &R::paidAmount),
+        numberOrText("bill_amount", &R::billAmt),
+        numberOrText("balance_amount", &R::balanceAmount),
+        textRequired("product_id", &R::productId),
+        textRequired("product_image", &R::productImage),
+        textRequired("barcode", &R::barcode),
+        textRequired("item", &R::item),
+        textRequired("hsn_code", &R::hsnCode),
+        textRequired("rack_code", &R::rackCode),
+        numberOrText("item_qty", &R::itemQty),
+        numberOrText("on_hand_qty", &R::onHandQty),
+        numberOrText("unit_cost", &R::unitCost),
+        numberOrText("unit_price", &R::unitPrice),
+        numberOrText("vat_rate", &R::vatRate),
+        numberOrText("gst_rate", &R::gstRate),
+        numberOrText("igst_rate", &R::iGstRate),
+        numberOrText("cgst_rate", &R::cgstRate),
+        numberOrText("sgst_rate", &R::sgstRate),
+        numberOrText("utgst_rate", &R::utgstRate),
+        numberOrText("cess_rate", &R::cessRate),
+        numberOrText("addl_cess_rate", &R::addlCessRate),
+        textRequired("purchase_date", &R::purchaseDate)
+    };
+    return table;
+}
+
 const models::WriteTable<PurchaseModel>& PurchaseModel::writeTable()
 {
     using R = PurchaseModel;

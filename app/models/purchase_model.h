@@ -4,7 +4,8 @@
 
 namespace nv {
 
-// One line of the purchase being entered; the cart's list is the body of "nv-add-purchase".
+// One line of the purchase being entered; the cart's list is the body of "nv-add-purchase" and,
+// while the answer to that post is not known, of "purchase_outbox".
 struct PurchaseModel {
     QString auth;
     QString purchaseID;
@@ -38,6 +39,8 @@ struct PurchaseModel {
     json::Json toJson() const;
     static json::Json encodeToJson(const QList<PurchaseModel>& records);
 
+    // Reads what encodeToJson wrote: every key present, numbers as numbers or texts.
+    static const models::ReadTable<PurchaseModel>& readTable();
     static const models::WriteTable<PurchaseModel>& writeTable();
 };
 

@@ -35,6 +35,19 @@ QString connectPrinterText()
     return L10n::pick("Please connect the printer", "الرجاء توصيل الطابعة");
 }
 
+// What a save that printed nothing says: that it was saved, and where a printer is chosen
+// when none is.
+QString savedNotPrintedText(bool estimate, bool printerChosen)
+{
+    QString text = estimate ? L10n::pick("Estimate saved. Nothing was printed", "تم حفظ عرض السعر. لم تتم طباعة شيء")
+                            : L10n::pick("Sale saved. Nothing was printed", "تم حفظ البيع. لم تتم طباعة شيء");
+    if (printerChosen)
+        return text + QLatin1Char('.');
+    return text
+           + L10n::pick(": no printer is chosen. Choose one under Settings, Printer.",
+                        ": لم يتم اختيار طابعة. اخترها من الإعدادات، الطابعة.");
+}
+
 // The dialog's answers: a button that closes it gives which one it was.
 const QString kPrint = QStringLiteral("print");
 const QString kOrderSlip = QStringLiteral("order_slip");
@@ -127,7 +140,14 @@ QCoro::Task<> LastPrint::handOff(double billAmount)
         co_return;
     }
     eWayBillTest(billAmount);
-    if (storedText(localStorage(), QStringLiteral("printer_name")) && Mounted(counter))
+    if (!Mounted(counter))
+        co_return;
+    // A printer removed on the printer list leaves its name empty: none is chosen then.
+    const std::optional<QString> printerName = storedText(localStorage(), QStringLiteral("printer_name"));
+    const bool chosen = printerName && !printerName->isEmpty();
+    const bool estimate = readLastPrint() && appData().globalLastPrint.first().invoiceNo == QLatin1String("0000000");
+    ShowToast::info(counter, savedNotPrintedText(estimate, chosen));
+    if (chosen)
         ShowToast::warning(counter, connectPrinterText());
 }
 

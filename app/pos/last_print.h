@@ -29,7 +29,8 @@ public:
     bool checkLastPrint();
 
     // After a save has written "last_print": print it, or offer the dialog, then the e-way bill
-    // test with `billAmount`. Completes once a receipt that prints has been sent.
+    // test with `billAmount`; without a connected printer a notice says the save printed
+    // nothing (and where a printer is chosen). Completes once a receipt that prints has been sent.
     QCoro::Task<> handOff(double billAmount);
 
     // Reads "last_print" into AppData.globalLastPrint; false (the list then empty) when the key

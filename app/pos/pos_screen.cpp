@@ -8,6 +8,7 @@
 #include "pos/customer_field.h"
 #include "pos/pos_app_bar.h"
 #include "pos/pos_look.h"
+#include "pos/product_suggestions.h"
 #include "pos/product_drawer.h"
 #include "pos/summary_strip.h"
 #include "printing/core/global_printers.h"
@@ -289,13 +290,7 @@ QWidget* PosScreen::buildSearchArea(QWidget* fields)
     m_searchField->setPlaceholderText(t("SEARCH ITEM / BARCODE", "البحث عن العنصر / الباركود"));
     m_searchField->setNoMatchText(t("Not found in products", "غير موجود في المنتجات"));
     m_searchField->setRowHeight(0);
-    m_searchField->setSource([](const QString& text) {
-        QVariantList out;
-        ProductCatalog& c = appData().globalProducts;
-        for (ProductSlot slot : c.suggestions(text))
-            out << c.at(slot).productId;
-        return out;
-    });
+    m_searchField->setSource(productSuggestions);
     m_searchField->setRowBuilder([](const QVariant& v) {
         SuggestionRow row;
         const InventoryListModel* p = appData().globalProducts.byProductId(v.toString());
@@ -570,7 +565,7 @@ bool PosScreen::focusNextPrevChild(bool next)
         m_scanField->setFocus(Qt::OtherFocusReason);
         return true;
     }
-    return focusInReadingOrder(isDrawerOpen() ? static_cast<QWidget*>(m_drawer) : this, next);
+    return focusInReadingOrder(isDrawerOpen() ? static_cast<QWidget*>(m_drawer) : outermostPage(this), next);
 }
 
 void PosScreen::restoreCustomer()

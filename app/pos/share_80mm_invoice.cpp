@@ -37,7 +37,7 @@ QCoro::Task<bool> share80mmInvoice(QPointer<QWidget> counter, std::function<void
         co_await wait;
         // The link of the amount the invoice asks for, kept for the receipts and "SCAN TO PAY".
         AppData& d = appData();
-        d.globalUpiPayload = paymentLink(figures.netAmount, lines.first().invoiceNo);
+        d.globalUpiPayload = paymentLink(figures.netAmount(), lines.first().invoiceNo);
         settings.upiPayload = d.globalUpiPayload;
         const std::optional<pdf::Document> document = Invoice80mm::document(lines, figures, settings, &why);
         if (document) {

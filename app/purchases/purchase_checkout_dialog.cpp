@@ -110,8 +110,11 @@ PurchaseCheckoutDialog::PurchaseCheckoutDialog(
     });
     connect(m_paid, &QLineEdit::textEdited, this, [this](const QString& text) { m_values->paidText = text; });
     connect(m_paid, &QLineEdit::editingFinished, this, [this] { computeBalance(); });
-    // Enter shows the balance and leaves CHECKOUT for the next Enter.
-    connect(m_paid, &QLineEdit::returnPressed, this, [this] { m_checkout->setFocus(Qt::OtherFocusReason); });
+    // Enter shows the balance and leaves CHECKOUT for the next Enter: the focus moves once this
+    // Enter is over, or the dialog would take it for a press on CHECKOUT.
+    connect(m_paid, &QLineEdit::returnPressed, this, [this] {
+        QTimer::singleShot(0, m_checkout, [this] { m_checkout->setFocus(Qt::OtherFocusReason); });
+    });
     // A tap on the bill pays it in full.
     connect(m_bill, &TextField::tapped, this, [this] {
         m_paid->setText(m_bill->text());

@@ -254,7 +254,8 @@ QList<SummaryCell> PurchaseInvoiceList::returnCells() const
     return {
         {pick("Return items", "إرجاع العناصر"), NumberFormat::quantity(m_entry.returnLineCount())},
         {pick("QTY", "كمية"), NumberFormat::quantity(m_entry.returnQty())},
-        {pick("REFUND", "استرداد"), NumberFormat::money(m_entry.refundTotal())}};
+        {pick("REFUND", "استرداد"),
+         NumberFormat::money(PurchaseInvoiceRules::refundTotal(appData().globalPurchaseReturnList))}};
 }
 
 void PurchaseInvoiceList::rebuild()
@@ -435,7 +436,7 @@ QCoro::Task<> PurchaseInvoiceList::_returnDialog()
 QCoro::Task<> PurchaseInvoiceList::_refundDialog()
 {
     const Mounted mounted(this);
-    const QString amount = NumberFormat::money(m_entry.refundTotal());
+    const QString amount = NumberFormat::money(PurchaseInvoiceRules::refundTotal(appData().globalPurchaseReturnList));
     const QStringList buttons{pick("CANCEL", "إلغاء"), pick("YES", "نعم"), pick("NO", "لا")};
     const std::optional<int> answer = co_await choiceDialog(
         this,

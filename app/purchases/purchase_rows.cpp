@@ -5,6 +5,8 @@
 #include "purchases/core/purchase_cart.h"
 #include "shell/global/app_data.h"
 #include "shell/global/controls/text_field.h"
+#include "shell/l10n/app_localizations.h"
+#include "shell/l10n/left_to_right.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -69,12 +71,13 @@ private:
 QString taxText(const PurchaseModel& line)
 {
     const AppData& d = appData();
+    const auto rate = [](double r) { return leftToRight(money(r) + QStringLiteral("%")); };
     if (d.globalTaxSystem == QLatin1String("VAT"))
-        return t("VAT", "القيمة المضافة") + QStringLiteral(": ") + money(line.vatRate) + QStringLiteral("%");
+        return t("VAT", "القيمة المضافة") + QStringLiteral(": ") + rate(line.vatRate);
     if (d.globalTaxSystem == QLatin1String("GST")) {
         if (d.globalIgstPurchase)
-            return t("IGST", "الضريبة الكلية") + QStringLiteral(": ") + money(line.iGstRate) + QStringLiteral("% ");
-        return t("GST", "الضريبة") + QStringLiteral(": ") + money(line.gstRate) + QStringLiteral("% ");
+            return t("IGST", "الضريبة الكلية") + QStringLiteral(": ") + rate(line.iGstRate) + QStringLiteral(" ");
+        return t("GST", "الضريبة") + QStringLiteral(": ") + rate(line.gstRate) + QStringLiteral(" ");
     }
     return {};
 }
@@ -289,6 +292,7 @@ QWidget* PurchaseRows::makeRow(int i)
     h->setSpacing(8);
 
     auto* image = new RowPicture([this, i] { m_actions.picture(i); }, r);
+    image->setObjectName(QStringLiteral("rowPicture"));
     image->setFixedSize(46, 46);
     image->setAlignment(Qt::AlignCenter);
     image->setCursor(Qt::PointingHandCursor);
@@ -303,7 +307,8 @@ QWidget* PurchaseRows::makeRow(int i)
     auto* number = new QLabel(QString::number(i + 1), image);
     number->setObjectName(QStringLiteral("rowNumber"));
     number->adjustSize();
-    number->move(0, 0);
+    // In the picture's first corner: its top left, or its top right under a right-to-left layout.
+    number->move(image->isRightToLeft() ? image->width() - number->width() : 0, 0);
     h->addWidget(image);
 
     auto* column = new QVBoxLayout;
@@ -312,9 +317,12 @@ QWidget* PurchaseRows::makeRow(int i)
     upper->setSpacing(6);
     QString name = line.item + QStringLiteral(" ");
     if (!line.hsnCode.isEmpty())
-        name += QStringLiteral("- ") + t("HSN/SAC", "رمز إتشإسإن/ ساك") + QStringLiteral(" ") + line.hsnCode;
+        name += QStringLiteral("- ") + t("HSN/SAC", "رمز إتشإسإن/ ساك") + QStringLiteral(" ") + leftToRight(line.hsnCode);
     auto* nameLabel = new QLabel(name, r);
     nameLabel->setObjectName(QStringLiteral("rowName"));
+    nameLabel->setTextFormat(Qt::PlainText);
+    // Beside the picture in either language, a Latin name on an Arabic row too.
+    nameLabel->setAlignment(L10n::readingStart() | Qt::AlignVCenter);
     nameLabel->setWordWrap(true);
     nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     nameLabel->setMinimumWidth(80);
@@ -372,8 +380,7 @@ QWidget* PurchaseRows::makeRow(int i)
     qtyDialog->setProperty("role", QStringLiteral("quantityDialog"));
     connect(qtyDialog, &QToolButton::clicked, this, [this, i] { m_actions.quantityDialog(i); });
     upper->addWidget(qtyDialog);
-    auto* code =
-        new QLabel(t("Code", "الشفرة") + QStringLiteral(": \u2066") + line.barcode + QStringLiteral("\u2069   "), r);
+    auto* code = new QLabel(t("Code", "الشفرة") + QStringLiteral(": ") + leftToRight(line.barcode) + QStringLiteral("   "), r);
     code->setObjectName(QStringLiteral("rowInfo"));
     upper->addWidget(code);
     auto* remove = iconButton(QStringLiteral("clear"), t("DELETE ITEM", "حذف العنصر"), kRed, 20, r);
@@ -387,15 +394,16 @@ QWidget* PurchaseRows::makeRow(int i)
         info << tax;
     if (line.addlCessRate > 0)
         info << QStringLiteral("⚠ ") + t("ADD'L CESS", "الضريبة الإضافية") + QStringLiteral(": ")
-                + money(line.addlCessRate) + QStringLiteral("%");
+                + leftToRight(money(line.addlCessRate) + QStringLiteral("%"));
     info << QStringLiteral("<span style='color:%1'>")
                 .arg(line.onHandQty > 0 ? QStringLiteral("#546E7A") : QStringLiteral("#E53935"))
-            + t("Stock", "المخزون") + QStringLiteral(": ") + qty(line.onHandQty) + QStringLiteral(" </span>");
+            + t("Stock", "المخزون") + QStringLiteral(": ") + leftToRight(qty(line.onHandQty)) + QStringLiteral(" </span>");
     if (!line.rackCode.isEmpty())
-        info << t("Rack", "رف") + QStringLiteral(": ") + line.rackCode.toHtmlEscaped();
+        info << t("Rack", "رف") + QStringLiteral(": ") + leftToRight(line.rackCode.toHtmlEscaped());
     auto* infoLabel = new QLabel(info.join(QStringLiteral(" &nbsp;·&nbsp; ")), r);
     infoLabel->setObjectName(QStringLiteral("rowInfo"));
     infoLabel->setTextFormat(Qt::RichText);
+    infoLabel->setAlignment(L10n::readingStart() | Qt::AlignVCenter);
     infoLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     infoLabel->setMinimumWidth(80);
     column->addWidget(infoLabel);

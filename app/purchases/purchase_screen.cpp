@@ -4,11 +4,13 @@
 #include "models/product_catalog.h"
 #include "models/vendor_list_model.h"
 #include "pos/pos_look.h"
+#include "pos/product_suggestions.h"
 #include "purchases/purchase_checkout_dialog.h"
 #include "purchases/purchase_list.h"
 #include "purchases/purchase_rows.h"
 #include "purchases/purchase_supplier_field.h"
 #include "purchases/vendor_screen/vendor_forms.h"
+#include "purchases/core/purchase_outbox.h"
 #include "purchases/core/purchase_supplier.h"
 #include "sales_report/core/screen_clock.h"
 #include "sales_report/return_dialogs.h"
@@ -22,6 +24,8 @@
 #include "shell/global/dialogs/dialog_panel.h"
 #include "shell/global/dialogs/network_dialogs.h"
 #include "shell/global/dialogs/show_toast.h"
+#include "shell/l10n/app_localizations.h"
+#include "shell/l10n/left_to_right.h"
 #include "shell/utils/app_bar_parts.h"
 #include "shell/utils/app_images.h"
 #include "shell/utils/date_picker.h"
@@ -43,6 +47,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace nv {
 
@@ -89,6 +95,12 @@ PurchaseScreen::PurchaseScreen(QWidget* parent)
     setRestingFocus(this, m_scanField);
 
     AppData& d = appData();
+    // A purchase whose post went unanswered, here or before a restart, is the cart again.
+    QString problem;
+    const std::optional<bool> restored = PurchaseOutbox::restore(d, &problem);
+    m_tellInDoubt = restored.value_or(false);
+    if (!restored)
+        m_outboxProblem = problem;
     m_cart.open();
     m_isLoading = false;
     m_queue = new ScanQueue(m_cart, this);
@@ -234,13 +246,7 @@ QWidget* PurchaseScreen::buildSearchArea(QWidget* parent)
     m_searchField->setNoMatchText(t("Not found in products", "غير موجود في المنتجات"));
     m_searchField->setRowHeight(0);
     m_searchField->addAction(QIcon(homeIcon(QStringLiteral("grid"), 18, kPrimary)), QLineEdit::LeadingPosition);
-    m_searchField->setSource([](const QString& text) {
-        QVariantList out;
-        ProductCatalog& c = appData().globalProducts;
-        for (ProductSlot slot : c.suggestions(text))
-            out << c.at(slot).productId;
-        return out;
-    });
+    m_searchField->setSource(productSuggestions);
     m_searchField->setRowBuilder([](const QVariant& v) {
         SuggestionRow row;
         const InventoryListModel* p = appData().globalProducts.byProductId(v.toString());
@@ -250,21 +256,21 @@ QWidget* PurchaseScreen::buildSearchArea(QWidget* parent)
             p->productImage.contains(QLatin1String("http")) ? NetworkImage::cached(p->productImage) : QImage();
         row.icon = picture.isNull() ? QIcon(homeIcon(QStringLiteral("cart_plus"), 28, p->itemQty > 0 ? kBlue : kRed))
                                     : QIcon(QPixmap::fromImage(picture));
-        QString second = t("Cost", "كلفة") + QStringLiteral(": ") + money(p->unitCost);
+        QString second = t("Cost", "كلفة") + QStringLiteral(": ") + leftToRight(money(p->unitCost));
         if (!p->rackCode.isEmpty())
-            second +=
-                QStringLiteral("&nbsp;&nbsp;") + t("Rack", "رف") + QStringLiteral(": ") + p->rackCode.toHtmlEscaped();
+            second += QStringLiteral("&nbsp;&nbsp;") + t("Rack", "رف") + QStringLiteral(": ")
+                + leftToRight(p->rackCode.toHtmlEscaped());
         row.text =
             QStringLiteral("<b>%1</b>&nbsp;&nbsp;<span style='color:#607D8B'>%2: %3</span><br>"
                            "<span style='color:#455A64'>%4</span>&nbsp;&nbsp;<span style='color:%5'>%6: %7</span>")
                 .arg(
                     p->item.toHtmlEscaped(),
                     t("Code", "الشفرة"),
-                    p->barcode.toHtmlEscaped(),
+                    leftToRight(p->barcode.toHtmlEscaped()),
                     second,
                     p->itemQty > 0 ? QStringLiteral("#455A64") : QStringLiteral("#E53935"),
                     t("Stock", "المخزون"),
-                    qty(p->itemQty));
+                    leftToRight(qty(p->itemQty)));
         return row;
     });
     connect(m_searchField, &TypeAheadField::suggestionSelected, this, [this](const QVariant& v) {
@@ -430,7 +436,13 @@ void PurchaseScreen::focusScan()
 void PurchaseScreen::showEvent(QShowEvent* event)
 {
     Page::showEvent(event);
-    QTimer::singleShot(0, this, [this] { focusScan(); });
+    QTimer::singleShot(0, this, [this] {
+        focusScan();
+        if (std::exchange(m_tellInDoubt, false))
+            tellInDoubt();
+        if (const QString problem = std::exchange(m_outboxProblem, QString()); !problem.isEmpty())
+            tellOutboxUnreadable(problem);
+    });
 }
 
 bool PurchaseScreen::eventFilter(QObject* watched, QEvent* event)
@@ -483,15 +495,61 @@ bool PurchaseScreen::focusNextPrevChild(bool next)
         if (leavesRows && m_rows->stepFocus(f, next))
             return true;
     }
-    return focusInReadingOrder(this, next);
+    return focusInReadingOrder(outermostPage(this), next);
 }
 
 bool PurchaseScreen::refuseWhilePosting()
 {
-    if (!s_posting)
-        return false;
-    ShowToast::info(this, t("Please wait: the purchase is being saved", "يرجى الانتظار: جارٍ حفظ الشراء"));
-    return true;
+    if (s_posting) {
+        ShowToast::info(this, t("Please wait: the purchase is being saved", "يرجى الانتظار: جارٍ حفظ الشراء"));
+        return true;
+    }
+    if (isInDoubt()) {
+        tellInDoubt();
+        return true;
+    }
+    return false;
+}
+
+bool PurchaseScreen::isInDoubt()
+{
+    const std::optional<QList<PurchaseModel>> lines = PurchaseOutbox::inDoubt(appData());
+    return lines && !lines->isEmpty();
+}
+
+NetworkDialog* PurchaseScreen::tellInDoubt()
+{
+    if (auto* open = ModalOverlay::top(this) ? qobject_cast<NetworkDialog*>(ModalOverlay::top(this)->panel()) : nullptr;
+        open && open->objectName() == QLatin1String("purchaseInDoubt"))
+        return open;
+    NetworkDialogOptions options;
+    options.title = t("PURCHASE NOT CONFIRMED", "الشراء غير مؤكد");
+    options.message =
+        t("The last purchase was sent, but no answer came: it may be saved already. Its items cannot be "
+          "changed until the service tells. Retry asks it again; a purchase already saved is not saved twice.",
+          "أُرسل الشراء الأخير ولم يصل أي رد، فقد يكون محفوظًا بالفعل. لا يمكن تغيير عناصره حتى تؤكد الخدمة ذلك. "
+          "إعادة المحاولة تسألها مرة أخرى؛ ولا يُحفظ الشراء المحفوظ مرتين.");
+    QPointer<PurchaseScreen> self = this;
+    NetworkDialog* dialog = noConnectivity(
+        this,
+        [self] {
+            if (self)
+                self->_postPurchase();
+        },
+        options);
+    dialog->setObjectName(QStringLiteral("purchaseInDoubt"));
+    return dialog;
+}
+
+void PurchaseScreen::tellOutboxUnreadable(const QString& problem)
+{
+    globalAlertDialog(
+        this,
+        t("PURCHASE NOT CONFIRMED", "الشراء غير مؤكد"),
+        L10n::pick(
+            QStringLiteral("The purchase kept on this device could not be read: %1"),
+            QStringLiteral("تعذرت قراءة الشراء المحفوظ على هذا الجهاز: %1"))
+            .arg(problem));
 }
 
 // --- Supplier -------------------------------------------------------------------------------
@@ -809,7 +867,14 @@ void PurchaseScreen::openPurchaseList()
 
 QCoro::Task<> PurchaseScreen::startPurchase()
 {
-    if (m_isLoading || s_posting || m_cart.isEmpty())
+    if (m_isLoading || s_posting)
+        co_return;
+    // The purchase in doubt goes first, as it was sent.
+    if (isInDoubt()) {
+        tellInDoubt();
+        co_return;
+    }
+    if (m_cart.isEmpty())
         co_return;
     if (appData().globalVendorId.isEmpty()) {
         ShowToast::info(this, t("PLEASE SELECT THE SUPPLIER", "يرجى تحديد المورد"));
@@ -875,22 +940,36 @@ QCoro::Task<> PurchaseScreen::initiateCheckout(bool balanceOnAccount)
 QCoro::Task<> PurchaseScreen::_postPurchase()
 {
     AppData& d = appData();
-    if (s_posting || d.globalPurchaseBasket.isEmpty())
+    if (s_posting)
+        co_return;
+    // The purchase in doubt is posted as it was the first time; else the stamped cart.
+    QString problem;
+    const std::optional<QList<PurchaseModel>> doubt = PurchaseOutbox::inDoubt(d, &problem);
+    if (!doubt) {
+        tellOutboxUnreadable(problem);
+        co_return;
+    }
+    const QList<PurchaseModel> lines = doubt->isEmpty() ? d.globalPurchaseBasket : *doubt;
+    if (lines.isEmpty())
         co_return;
     const Mounted mounted(this);
-    const QList<PurchaseModel> lines = d.globalPurchaseBasket;
     const QString purchaseId = lines.first().purchaseID;
     const QString vendorId = lines.first().vendorId;
     s_posting = true;
     m_loading.setLoading({&m_isLoading});
     const purchase_checkout::Posted posted = co_await purchase_checkout::post(lines);
+    // Whether the cart holds the purchase that was posted.
+    bool ofTheCart = appData().globalPurchaseId == purchaseId;
     if (posted.kind == purchase_checkout::Posted::Kind::Saved) {
         // The suppliers' balances as the purchase left them, then a cart for the next one; the
         // purchase is saved whether or not the tab is still shown.
         if (!purchase_checkout::isCashSupplier(vendorId))
             co_await purchase_supplier::reloadVendors();
-        if (appData().globalPurchaseId == purchaseId)
+        ofTheCart = appData().globalPurchaseId == purchaseId;
+        if (ofTheCart)
             PurchaseCart(appData()).reset();
+    } else if (posted.kind == purchase_checkout::Posted::Kind::Refused && ofTheCart) {
+        PurchaseCart(appData()).renewPurchaseId();
     }
     s_posting = false;
     if (!mounted)
@@ -903,9 +982,23 @@ QCoro::Task<> PurchaseScreen::_postPurchase()
     };
     switch (posted.kind) {
     case purchase_checkout::Posted::Kind::Saved:
-        supplierField()->setText(QString());
+        if (ofTheCart)
+            supplierField()->setText(QString());
         rebuild();
         focusScan();
+        // Nothing said of an ordinary save; one that was in doubt is said to be saved.
+        if (posted.wasInDoubt)
+            ShowToast::info(this, t("The purchase was saved", "تم حفظ الشراء"));
+        break;
+    case purchase_checkout::Posted::Kind::NotKept:
+        rebuild();
+        co_await globalAlertDialog(
+            this,
+            t("PURCHASE NOT SENT", "لم يُرسل الشراء"),
+            L10n::pick(
+                QStringLiteral("The purchase could not be kept on this device, so it was not sent: %1"),
+                QStringLiteral("تعذر الاحتفاظ بالشراء على هذا الجهاز، لذلك لم يُرسل: %1"))
+                .arg(posted.problem));
         break;
     case purchase_checkout::Posted::Kind::Refused:
         co_await globalAlertDialog(this, posted.answer.response, posted.answer.message);

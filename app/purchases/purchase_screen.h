@@ -24,6 +24,7 @@ namespace nv {
 
 class DialogPanel;
 class FitText;
+class NetworkDialog;
 class PurchaseRows;
 class PurchaseSupplierField;
 class TextField;
@@ -101,6 +102,7 @@ public:
 
     // "Purchase": the checkout dialog, the debit/credit question, the stamps and the post.
     QCoro::Task<> startPurchase();
+    // Posts the purchase in doubt when there is one (Retry), else the stamped cart.
     QCoro::Task<> _postPurchase();
 
     // The clock of the purchase stamps (tests fix it; empty restores the local time).
@@ -120,7 +122,12 @@ private:
     void rebuild();
     void onScanHandled(const ScanOutcome& outcome);
     void focusScan();
+    // A post under way, or one whose answer did not come: the cart takes nothing (a notice
+    // says why, with Retry for the purchase in doubt).
     bool refuseWhilePosting();
+    static bool isInDoubt();
+    NetworkDialog* tellInDoubt();
+    void tellOutboxUnreadable(const QString& problem);
     QCoro::Task<> checkoutDialog();
     QCoro::Task<> refundDialog();
     QCoro::Task<> initiateCheckout(bool balanceOnAccount);
@@ -131,6 +138,8 @@ private:
     LoadingState m_loading;
     bool m_isLoading = true;  // until the screen has started
     bool m_vendorsReloading = false;
+    bool m_tellInDoubt = false;  // the tab opened on a purchase in doubt
+    QString m_outboxProblem;     // the outbox could not be read when the tab opened
     static inline bool s_posting = false;
     std::shared_ptr<purchase_checkout::Values> m_values = std::make_shared<purchase_checkout::Values>();
 

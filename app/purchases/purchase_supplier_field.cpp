@@ -5,6 +5,7 @@
 #include "purchases/core/purchase_supplier.h"
 #include "shell/global/app_data.h"
 #include "shell/global/controls/type_ahead_field.h"
+#include "shell/l10n/left_to_right.h"
 #include "shell/utils/home_icons.h"
 
 #include <QHBoxLayout>
@@ -55,11 +56,11 @@ PurchaseSupplierField::PurchaseSupplierField(QWidget* parent)
                            .arg(
                                v.name.toHtmlEscaped(),
                                t("Contact", "جهة الاتصال"),
-                               v.contactNo.toHtmlEscaped(),
+                               leftToRight(v.contactNo.toHtmlEscaped()),
                                t("Receivable", "القابل للتحصيل"),
-                               money(v.creditBalance),
+                               leftToRight(money(v.creditBalance)),
                                t("Payable", "المستحق"),
-                               money(v.dueAmount));
+                               leftToRight(money(v.dueAmount)));
             break;
         }
         return row;

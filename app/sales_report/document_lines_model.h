@@ -27,6 +27,7 @@ public:
     {
         beginResetModel();
         m_columns = InvoiceDetailsRules::lineColumns(lines(), appData().globalUserRole, appData().globalTaxSystem);
+        m_figures = InvoiceTotals::of(lines(), appData().globalTaxSystem).figures;
         endResetModel();
     }
     const QList<LineColumn>& columns() const { return m_columns; }
@@ -44,7 +45,9 @@ public:
         const LineColumn column = m_columns.at(index.column());
         const Line& line = lines().at(index.row());
         if (role == Qt::DisplayRole) {
-            QString text = InvoiceDetailsRules::lineCell(line, column);
+            const std::size_t row = std::size_t(index.row());
+            const SaleLineFigures share = row < m_figures.lines.size() ? m_figures.lines[row] : SaleLineFigures{};
+            QString text = InvoiceDetailsRules::lineCell(line, share, column);
             if (column == LineColumn::Item && !showFullItemNames && text.size() > 16)
                 text = text.left(15) + QChar(0x2026);
             // A figure keeps its order (a minus before it) in an Arabic table.
@@ -77,6 +80,8 @@ private:
     const ItemReturnEntry& m_entry;
     Lines m_lines;
     QList<LineColumn> m_columns;
+    // The lines' shares of the document's figures, as its papers print them.
+    SaleFigures m_figures;
 };
 
 }  // namespace nv

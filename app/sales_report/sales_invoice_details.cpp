@@ -263,7 +263,7 @@ QCoro::Task<> InvoiceList::_invoiceListById(QString salesId)
         co_return;
     }
     data.globalSalesInvoice = std::move(*lines);
-    m_totals = InvoiceTotals::of(data.globalSalesInvoice);
+    m_totals = InvoiceTotals::of(data.globalSalesInvoice, data.globalTaxSystem);
     m_entry.setLines(InvoiceDetailsRules::returnable(data.globalSalesInvoice));
     if (m_returnedLoaded)
         m_entry.setReturned(InvoiceDetailsRules::returnedByProduct(data.globalReturnSalesInvoice));
@@ -524,7 +524,7 @@ void InvoiceList::exportInvoice()
         return;
     // Taken now: the screen may close before the document is made.
     InvoiceDocumentInput input = InvoiceDocumentSource::saleInvoice(
-        m_header, appData().globalSalesInvoice, InvoiceDocumentSource::totals(m_totals));
+        m_header, appData().globalSalesInvoice);
     QPointer<InvoiceList> self = this;
     shareInvoiceDocument(this, [self](bool busy) {
         if (!self)

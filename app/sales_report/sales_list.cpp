@@ -186,7 +186,8 @@ SalesList::SalesList(const QString& customerId, const QString& customerName, QWi
         foot);
     m_reports->setObjectName(QStringLiteral("reportsButton"));
     m_reports->setStyleSheet(QStringLiteral("QPushButton { background: #465866; color: white; padding: 6px 14px;"
-                                            " border-radius: 4px; } QPushButton:disabled { background: #B0BEC5; }"));
+                                            " border-radius: 4px; } QPushButton:disabled { background: #B0BEC5; }"
+                                            " QPushButton:focus { border: 2px solid #3FC6F3; }"));
     connect(m_reports, &QPushButton::clicked, this, [this] { _salesReportOption(); });
     footRow->addWidget(m_reports);
     layout->addWidget(foot);
@@ -283,6 +284,12 @@ void SalesList::submitSearch()
         _salesList();
 }
 
+QString SalesList::periodKey(const QString& startDate, const QString& endDate, const QString& customerId,
+                             const QString& search)
+{
+    return QStringList{startDate, endDate, customerId, search}.join(QChar(0x1f));
+}
+
 QCoro::Task<> SalesList::_salesList()
 {
     const Mounted mounted(this);
@@ -290,6 +297,7 @@ QCoro::Task<> SalesList::_salesList()
     m_loading.setLoading({&m_isLoading});
     const json::Json body =
         SalesListRules::salesBody(m_search->text(), m_dates->startDate(), m_dates->endDate(), m_customerId);
+    const QString key = periodKey(m_dates->startDate(), m_dates->endDate(), m_customerId, m_search->text());
     ListAnswer<SalesListModel> sales =
         co_await fetchRecords<SalesListModel>(body, QStringLiteral("nv-get-sales"), ListWait::Report);
     if (!mounted)
@@ -311,6 +319,7 @@ QCoro::Task<> SalesList::_salesList()
     // The list keeps what it fetched: another screen's load of the shared list (the
     // dashboard's) does not change this list's period.
     m_periodSales = std::move(sales.records);
+    m_periodKey = key;
     data.globalPeriodSales = m_periodSales;
     // The drop-down keeps its biller, and so does the table.
     data.globalSalesList = SalesListRules::byBiller(m_periodSales, _selectedUser);

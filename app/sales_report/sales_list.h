@@ -118,6 +118,9 @@ private:
     // The list on "ALL USERS" with every sale of the period; gives those sales.
     QList<SalesListModel> allSalesOfPeriod();
     QCoro::Task<> fetchRanking(Ranking ranking);
+    // What a fetch of the period's sales asked for: its dates, customer and search.
+    static QString periodKey(const QString& startDate, const QString& endDate, const QString& customerId,
+                             const QString& search);
     QCoro::Task<> _collectionSlipSummeryPrint();
     QCoro::Task<> _collectionSlipSummeryPrintUserBased();
     void noPrinterForSlip();
@@ -130,6 +133,7 @@ private:
     int m_reportRuns = 0;
     bool _slipPrintGuard = false;
     QList<SalesListModel> m_periodSales;
+    QString m_periodKey;  // what m_periodSales was fetched for
     SalesListTotals m_totals;
     std::optional<UserListModel> _selectedUser;
     QString _selectedSalesId;

@@ -178,9 +178,16 @@ QCoro::Task<> SalesList::fetchRanking(Ranking ranking)
     const ReportHost host = reportHost();
     setReportBusy(true);
     bool fetched = false;
+    // The sellers add up to the period's sales as the list holds them, when it holds them all.
+    const std::optional<QList<SalesListModel>> periodSales =
+        m_periodKey == periodKey(m_dates->startDate(), m_dates->endDate(), m_customerId, QString())
+        ? std::optional<QList<SalesListModel>>(m_periodSales)
+        : std::nullopt;
     if (ranking == Ranking::TopPerformingSellers) {
         std::optional<QList<TopSalesPerformerModel>> rows = co_await fetchRecords<TopSalesPerformerModel>(body, route);
         if (rows) {
+            if (periodSales)
+                RankingRules::alignSellers(*rows, *periodSales);
             RankingRules::sort(*rows);
             appData().globalTopSalesPerformers = *rows;
             in.sellers = std::move(*rows);

@@ -13,6 +13,7 @@
 #include "shell/global/shared_preferences_helper.h"
 #include "shell/utils/home_icons.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/l10n/left_to_right.h"
 #include "shell/utils/mounted.h"
 #include "sync/core/offline_sync.h"
 #include "user_screens/add_new_user.h"
@@ -94,7 +95,8 @@ UserList::UserList(QWidget* parent)
 
     m_logout = formButton(QString(), this, QColor(0xFFD32F2Fu));
     m_logout->setObjectName(QStringLiteral("logout"));
-    m_logout->setAccessibleName(QStringLiteral("LOGOUT"));
+    const QString logout = L10n::pick(QStringLiteral("LOGOUT"), QStringLiteral("تسجيل الخروج"));
+    m_logout->setAccessibleName(logout);
     m_logout->setStyleSheet(m_logout->styleSheet() + QStringLiteral("QPushButton { border-radius: 0; }"));
     m_logout->setMinimumHeight(52);
     // Icon and text as labels: the button's own icon placement drifts under a right-to-left layout.
@@ -102,7 +104,8 @@ UserList::UserList(QWidget* parent)
     logoutRow->addStretch();
     auto* power = new QLabel(m_logout);
     power->setPixmap(drawnIcon(DrawnIcon::Power, 22, Qt::white));
-    auto* logoutText = new QLabel(QStringLiteral("LOGOUT"), m_logout);
+    auto* logoutText = new QLabel(logout, m_logout);
+    logoutText->setObjectName(QStringLiteral("logoutText"));
     logoutText->setStyleSheet(QStringLiteral("QLabel { color: white; font-weight: bold; }"));
     for (QLabel* part : {power, logoutText}) {
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -204,14 +207,15 @@ QWidget* UserList::makeRow(int index, const UserListModel& user)
         return l;
     };
     line(L10n::pick(QStringLiteral("Display Name"), QStringLiteral("الاسم المعروض")), user.displayName);
-    line(L10n::pick(QStringLiteral("User ID"), QStringLiteral("معرّف المستخدم")), user.mobile);
-    line(L10n::pick(QStringLiteral("Email"), QStringLiteral("البريد الإلكتروني")), user.email);
+    line(L10n::pick(QStringLiteral("User ID"), QStringLiteral("معرّف المستخدم")), leftToRight(user.mobile));
+    line(L10n::pick(QStringLiteral("Email"), QStringLiteral("البريد الإلكتروني")), leftToRight(user.email));
     line(
         L10n::pick(QStringLiteral("Role"), QStringLiteral("الدور")),
         user.role + QStringLiteral("    ") + L10n::pick(QStringLiteral("Status"), QStringLiteral("الحالة"))
             + QStringLiteral(": ") + user.status.toUpper())
         ->setObjectName(QStringLiteral("roleStatus"));
-    line(L10n::pick(QStringLiteral("Joined on"), QStringLiteral("تاريخ الانضمام")), user.joinedDate);
+    line(L10n::pick(QStringLiteral("Joined on"), QStringLiteral("تاريخ الانضمام")), leftToRight(user.joinedDate))
+        ->setObjectName(QStringLiteral("joined"));
     layout->addLayout(text, 1);
 
     QToolButton* arrow = nullptr;
@@ -306,10 +310,10 @@ QCoro::Task<> UserList::_confirmLogout()
 {
     const Mounted mounted(this);
     ConfirmDialogOptions options;
-    options.title = QStringLiteral("LOGOUT");
+    options.title = L10n::pick(QStringLiteral("LOGOUT"), QStringLiteral("تسجيل الخروج"));
     options.message = L10n::pick(
         QStringLiteral("Do you really want to log out from the current user?"),
-        QStringLiteral("هل تريد حقاً تسجيل الخروج من المستخدم الحالي؟"));
+        QStringLiteral("هل ترغب حقًا في تسجيل الخروج من المستخدم الحالي؟"));
     options.yesText = L10n::pick(QStringLiteral("YES"), QStringLiteral("نعم"));
     options.noText = L10n::pick(QStringLiteral("NO"), QStringLiteral("لا"));
     const std::optional<ConfirmAction> answer = co_await confirmDialog(this, options);

@@ -55,6 +55,7 @@ nv::AppData& counterWith(int products)
     if (loaded != products) {
         d.globalProducts.replaceAll(nv::models::readList<nv::InventoryListModel>(answerOf(products)));
         d.globalProducts.sortByItem();
+        d.globalProducts.prepareIndexes();  // as the loader hands a list over
         loaded = products;
     }
     d.globalTaxSystem = QStringLiteral("GST");
@@ -71,7 +72,6 @@ void BM_BarcodeLookup(benchmark::State& state)
     std::mt19937 rng(7);
     for (int i = 0; i < 1024; ++i)
         codes.push_back(QStringLiteral("890%1").arg(1000000000 + int(rng() % 50000)));
-    benchmark::DoNotOptimize(d.globalProducts.byBarcode(codes[0]));  // the index is built on first use
     std::size_t i = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(d.globalProducts.byBarcode(codes[i++ & 1023]));
@@ -81,7 +81,6 @@ BENCHMARK(BM_BarcodeLookup)->Unit(benchmark::kMicrosecond);
 void BM_TypeAheadPrefix(benchmark::State& state)
 {
     nv::AppData& d = counterWith(50000);
-    benchmark::DoNotOptimize(d.globalProducts.suggestions(u"x"));  // the folded texts are built on first use
     std::size_t hits = 0;
     for (auto _ : state) {
         const std::vector<nv::ProductSlot> found = d.globalProducts.suggestions(u"cri");
@@ -149,24 +148,30 @@ void BM_Read100k(benchmark::State& state)
 }
 BENCHMARK(BM_Read100k)->Unit(benchmark::kMillisecond);
 
-// The same read taken by the catalogue (no copy), with and without the sort by name.
+// The same read taken by the catalogue (no copy), with and without the sort by name, and with
+// the lookups and the type-ahead's index made as the loader hands the list over.
 void BM_Load100k(benchmark::State& state)
 {
     const bool sorted = state.range(0) != 0;
+    const bool indexed = state.range(0) > 1;
     const QByteArray& text = answer100k();
     for (auto _ : state) {
         nv::ProductCatalog catalog;
         catalog.replaceAll(nv::models::readList<nv::InventoryListModel>(text));
         if (sorted)
             catalog.sortByItem();
+        if (indexed)
+            catalog.prepareIndexes();
         benchmark::DoNotOptimize(catalog.size());
         state.PauseTiming();
         catalog.clear();
         state.ResumeTiming();
     }
-    state.SetLabel(sorted ? "read + catalogue + sort by name" : "read + catalogue");
+    state.SetLabel(indexed ? "read + catalogue + sort by name + indexes"
+                   : sorted ? "read + catalogue + sort by name"
+                            : "read + catalogue");
 }
-BENCHMARK(BM_Load100k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load100k)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The load as the main frame made it before: read, sort the records, three copies.
 void BM_LoadThreeLists100k(benchmark::State& state)

@@ -21,16 +21,11 @@ InvoiceDocumentInput invoice(int lineCount)
         l.hsnCode = QStringLiteral("1006");
         l.unitPrice = 12.5 + i * 2.75;
         l.itemQty = 1 + i % 4;
-        l.totalPrice = l.unitPrice * l.itemQty;
-        l.totalDiscount = i % 4 == 0 ? l.totalPrice * 0.05 : 0;
+        l.priceDiscount = i % 4 == 0 ? 5 : 0;
         l.gstRate = i % 2 ? 12 : 5;
-        l.totalGst = (l.totalPrice - l.totalDiscount) * l.gstRate / 100;
         in.lines.push_back(l);
-        in.totals.totalPrice += l.totalPrice;
-        in.totals.totalQty += l.itemQty;
-        in.totals.totalDiscount += l.totalDiscount;
-        in.totals.totalGst += l.totalGst;
-        in.header.firstBillAmount += l.totalPrice - l.totalDiscount + l.totalGst;
+        const double amount = l.unitPrice * l.itemQty * (100 - l.priceDiscount) / 100;
+        in.header.firstBillAmount += amount + amount * l.gstRate / 100;
     }
     in.header.billAmount = in.header.firstBillAmount;
     InvoiceDocumentCustomer c;

@@ -3,6 +3,11 @@
 //   block, "Page n of N"), against the same report made by TCPDF (tcpdf_report.php beside this
 //   file, run with Debian's php-cli and php-tcpdf). Targets: at least 2x faster, at most 1.5x
 //   the size of TCPDF's file.
+// - the same report made by a process of its own, from its start to its end: pdf_report_once
+//   (the report layout and the PDF layer), ReportLab (reportlab_report.py beside this file,
+//   Debian's python3-reportlab) and TCPDF, run in turns, the median of each; beside them this
+//   program (--render-once=report), whose start loads the documents library and all it links.
+//   Target: at least 5x faster than every peer installed.
 // - the counter's 80 mm invoice of 100 lines. Target: under 20 ms.
 // - the sales report of 10 000 invoices (landscape, GST with cess), from the sales list's rows
 //   to bytes, against TCPDF making the same report from the same rows (tcpdf_report.php --spec,
@@ -16,6 +21,7 @@
 #include "documents/core/invoice_80mm.h"
 #include "documents/core/pdf_report_layout.h"
 #include "documents/core/sales_reports.h"
+#include "bench/pdf/hundred_page_report.h"
 #include "platform/decimal/number_format.h"
 #include "platform/pdf/pdf_render.h"
 
@@ -47,66 +53,9 @@
 namespace {
 
 using namespace nv;
-
-// Rows that fill 100 pages of the report.
-constexpr int kRows = 2690;
-
-ReportBusiness business()
-{
-    return ReportBusiness{
-        QStringLiteral("Sri Lakshmi Traders"),
-        QStringLiteral("Wholesale and retail"),
-        QStringLiteral("Shop 4, Market Yard, Nagpur 440001"),
-        QStringLiteral("GST"),
-        QStringLiteral("27AAACS1234K1Z2"),
-        QStringLiteral("91"),
-        QStringLiteral("+91 9123456780"),
-        QStringLiteral("accounts@srilakshmi.example"),
-        QStringLiteral("www.srilakshmi.example")};
-}
-
-// The texts tcpdf_report.php writes.
-PdfReport report(int rows)
-{
-    PdfReport r;
-    r.fileName = QStringLiteral("Sales-Report.pdf");
-    r.title = QStringLiteral("SALES REPORT");
-    r.headerTitle = r.title;
-    r.startDate = QStringLiteral("2024/04/01");
-    r.endDate = QStringLiteral("2025/03/31");
-    r.footerText = PdfReportLayout::poweredBy(QStringLiteral("Norvado"));
-    r.declaration = QStringLiteral("DECLARATION: We declare that this report shows the actual sales of the period and "
-                                   "that all particulars are true and correct (E&OE).");
-    ReportTable t;
-    t.header = {
-        QStringLiteral("SL#"),
-        QStringLiteral("INVOICE#"),
-        QStringLiteral("DATE"),
-        QStringLiteral("CUSTOMER"),
-        QStringLiteral("PRICE"),
-        QStringLiteral("TAX"),
-        QStringLiteral("BILL")};
-    using pdf::Align;
-    t.align = {Align::Center, Align::Center, Align::Center, Align::Left, Align::Right, Align::Right, Align::Right};
-    char buf[64];
-    for (int i = 1; i <= rows; ++i) {
-        const double price = i * 12.5;
-        QStringList row;
-        row << QString::number(i);
-        std::snprintf(buf, sizeof buf, "%05d/ON/B2C/2024-25", i);
-        row << QString::fromLatin1(buf);
-        std::snprintf(buf, sizeof buf, "2024/05/%02d", 1 + i % 28);
-        row << QString::fromLatin1(buf);
-        row << QStringLiteral("Customer %1").arg(i % 97);
-        for (double v : {price, price * 0.18, price * 1.18}) {
-            std::snprintf(buf, sizeof buf, "%.2f", v);
-            row << QString::fromLatin1(buf);
-        }
-        t.rows.append(row);
-    }
-    r.tables.push_back(std::move(t));
-    return r;
-}
+using nv::bench::business;
+using nv::bench::kRows;
+using nv::bench::report;
 
 struct Process {
     int exitCode = -1;
@@ -166,6 +115,15 @@ double peakOfOneRun(const char* what)
     return p.exitCode == 0 ? p.peakMb : -1;
 }
 
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 struct Figures {
     double ms = 0;
     double kb = 0;
@@ -218,7 +176,7 @@ std::optional<QString> tcpdfScript(benchmark::State& state)
     return script;
 }
 
-struct TcpdfRuns {
+struct PeerRuns {
     Process last;
     double totalMs = 0;
     double peakMb = 0;
@@ -226,14 +184,14 @@ struct TcpdfRuns {
 
 // One run of the script per iteration, timed by the time the script reports; nothing (the
 // benchmark skipped) when a run fails.
-std::optional<TcpdfRuns> timedTcpdf(benchmark::State& state, const std::vector<std::string>& args)
+std::optional<PeerRuns> timedPeer(benchmark::State& state, const std::vector<std::string>& args)
 {
-    TcpdfRuns runs;
+    PeerRuns runs;
     for (auto _ : state) {
         runs.last = runProcess(args);
         const double ms = field(runs.last.out, "ms");
         if (runs.last.exitCode != 0 || ms < 0) {
-            state.SkipWithError(("TCPDF failed: " + runs.last.out).c_str());
+            state.SkipWithError((args.front() + " " + args.at(1) + " failed: " + runs.last.out).c_str());
             return std::nullopt;
         }
         state.SetIterationTime(ms / 1000.0);
@@ -272,7 +230,7 @@ void BM_TcpdfHundredPages(benchmark::State& state)
         dir.filePath(QStringLiteral("NotoSans-Bold.ttf")).toStdString()};
     // The first run converts the faces into TCPDF's form; it is not timed.
     runProcess(args);
-    const std::optional<TcpdfRuns> runs = timedTcpdf(state, args);
+    const std::optional<PeerRuns> runs = timedPeer(state, args);
     if (!runs)
         return;
     const Process& p = runs->last;
@@ -288,6 +246,113 @@ void BM_TcpdfHundredPages(benchmark::State& state)
     state.counters["php_peak_MB"] = field(p.out, "peak_kb") / 1024.0;
 }
 BENCHMARK(BM_TcpdfHundredPages)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The Python that has ReportLab (Debian's, which a Python of one's own may shadow on PATH) and
+// the script beside the benchmark, or nothing.
+std::optional<std::pair<std::string, QString>> reportlabScript()
+{
+    const QString script = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("reportlab_report.py"));
+    if (!QFileInfo::exists(script))
+        return std::nullopt;
+    for (const char* python : {"/usr/bin/python3", "python3"})
+        if (runProcess({python, "-c", "import reportlab"}).exitCode == 0)
+            return std::pair{std::string(python), script};
+    return std::nullopt;
+}
+
+void BM_ReportLabHundredPages(benchmark::State& state)
+{
+    const auto script = reportlabScript();
+    QTemporaryDir dir;
+    const std::optional<QString> faces = script ? faceFiles(dir) : std::nullopt;
+    if (!script || !faces) {
+        state.SkipWithError("ReportLab comparison skipped: python3-reportlab is not installed");
+        return;
+    }
+    const std::vector<std::string> args{
+        script->first,
+        script->second.toStdString(),
+        std::to_string(kRows),
+        dir.filePath(QStringLiteral("NotoSans-Regular.ttf")).toStdString(),
+        dir.filePath(QStringLiteral("NotoSans-Bold.ttf")).toStdString()};
+    const std::optional<PeerRuns> runs = timedPeer(state, args);
+    if (!runs)
+        return;
+    state.counters["pages"] = field(runs->last.out, "pages");
+    state.counters["KB"] = field(runs->last.out, "bytes") / 1024.0;
+    state.counters["peak_rss_MB"] = runs->peakMb;
+    state.SetLabel("in its process, after its start and imports");
+}
+BENCHMARK(BM_ReportLabHundredPages)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+struct WholeProcess {
+    std::string name;
+    std::vector<std::string> args;
+    std::vector<double> ms;
+};
+std::vector<WholeProcess> g_whole;
+
+// Each maker of the report started and waited for, in turns, so that a change of the machine's
+// load falls on all of them alike.
+void BM_ReportHundredPagesWholeProcess(benchmark::State& state)
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) {
+        state.SkipWithError("this program cannot be found");
+        return;
+    }
+    self[n] = 0;
+    g_whole.clear();
+    const QString lean = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("pdf_report_once"));
+    g_whole.push_back({"Norvado", {lean.toStdString()}, {}});
+    g_whole.push_back({"Norvado_documents_library", {self, "--render-once=report"}, {}});
+    QTemporaryDir dir;
+    const std::optional<QString> faces = faceFiles(dir);
+    const auto face = [&dir](const char* name) { return dir.filePath(QLatin1String(name)).toStdString(); };
+    if (const auto reportlab = reportlabScript(); reportlab && faces)
+        g_whole.push_back(
+            {"ReportLab",
+             {reportlab->first,
+              reportlab->second.toStdString(),
+              std::to_string(kRows),
+              face("NotoSans-Regular.ttf"),
+              face("NotoSans-Bold.ttf")},
+             {}});
+    const QString tcpdf = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tcpdf_report.php"));
+    if (faces && !QStandardPaths::findExecutable(QStringLiteral("php")).isEmpty()
+        && QFileInfo::exists(QStringLiteral("/usr/share/php/tcpdf/tcpdf.php")) && QFileInfo::exists(tcpdf)) {
+        g_whole.push_back(
+            {"TCPDF",
+             {"php",
+              tcpdf.toStdString(),
+              std::to_string(kRows),
+              face("tcpdf-fonts"),
+              face("NotoSans-Regular.ttf"),
+              face("NotoSans-Bold.ttf")},
+             {}});
+        runProcess(g_whole.back().args);  // converts the faces once, untimed
+    }
+    for (auto _ : state) {
+        for (WholeProcess& maker : g_whole) {
+            const auto start = std::chrono::steady_clock::now();
+            const Process p = runProcess(maker.args);
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            if (p.exitCode != 0) {
+                state.SkipWithError((maker.name + " failed: " + p.out).c_str());
+                g_whole.clear();
+                return;
+            }
+            maker.ms.push_back(ms);
+        }
+        state.SetIterationTime(g_whole.front().ms.back() / 1000.0);
+    }
+    for (const WholeProcess& maker : g_whole)
+        state.counters[maker.name + "_median_ms"] = median(maker.ms);
+    state.SetLabel("Norvado's time; each process from its start to its end");
+}
+BENCHMARK(BM_ReportHundredPagesWholeProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 // One document made and, with NV_PDF_OUT set, written there to be looked at.
 // A sale of 100 lines, one name in ten in Arabic, GST on top of the prices, some lines with a
@@ -378,15 +443,6 @@ void BM_Invoice80mmHundredLines(benchmark::State& state)
     state.counters["peak_rss_MB"] = peakOfOneRun("invoice");
 }
 BENCHMARK(BM_Invoice80mmHundredLines)->Unit(benchmark::kMillisecond);
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 constexpr int kInvoices = 10000;
 
@@ -576,7 +632,7 @@ void BM_TcpdfSalesReport(benchmark::State& state)
         dir.filePath(QStringLiteral("NotoSans-Regular.ttf")).toStdString(),
         dir.filePath(QStringLiteral("NotoSans-Bold.ttf")).toStdString(),
         "5"};
-    const std::optional<TcpdfRuns> runs = timedTcpdf(state, args);
+    const std::optional<PeerRuns> runs = timedPeer(state, args);
     if (!runs)
         return;
     const Process& p = runs->last;
@@ -650,6 +706,21 @@ void summary()
             g_slip.kb,
             g_slip.peakMb,
             g_slip.ms < 50 ? "met" : "NOT met");
+    if (!g_whole.empty() && !g_whole.front().ms.empty()) {
+        const double ours = median(g_whole.front().ms);
+        std::printf("\nreport, 100 pages, each by a process of its own: Norvado %.0f ms", ours);
+        std::printf(
+            " (this program, which loads the documents library and what it links: %.0f ms)", median(g_whole[1].ms));
+        double worst = 0;
+        for (std::size_t i = 2; i < g_whole.size(); ++i) {
+            const double ratio = median(g_whole[i].ms) / ours;
+            worst = i == 2 ? ratio : std::min(worst, ratio);
+            std::printf(", %s %.0f ms (%.1fx)", g_whole[i].name.c_str(), median(g_whole[i].ms), ratio);
+        }
+        if (g_whole.size() > 2)
+            std::printf("; target at least 5x every peer: %s", worst >= 5 ? "met" : "NOT met");
+        std::printf("\n");
+    }
     if (!g_ours.measured || !g_tcpdf.measured)
         return;
     const double speed = g_tcpdf.ms / g_ours.ms;

@@ -1,21 +1,25 @@
 // The Purchase tab over the shared 100 000-product catalogue: a scanned code looked up and
-// added, the three-letter type-ahead of the item search, the 500th line added, and the tab
+// added, the three-letter type-ahead of the item search (12 500 hits) beside the scan of every
+// product it replaced, the same shown in the tab's field, the 500th line added, and the tab
 // opened over a cart of 500 lines; and scan, search-add, quantity, cost and discount at growing
-// cart sizes, which should not grow with the number of lines.
-// Targets: scan under 10 us, type-ahead under 20 ms, the 500th line under 50 us, the tab
-// opened under 150 ms.
+// cart sizes, which should not grow with the number of lines; the type-ahead's index built.
+// Targets: scan under 10 us, type-ahead under 20 ms (shown under 100 ms), the 500th line under
+// 50 us, the tab opened under 150 ms.
 
 #include "bench/common/bench_samples.h"
 #include "models/inventory_list_model.h"
 #include "models/product_catalog.h"
+#include "models/product_text_index.h"
 #include "platform/memory/large_pages.h"
 #include "purchases/core/purchase_cart.h"
 #include "purchases/purchase_screen.h"
 #include "shell/global/app_data.h"
+#include "shell/global/controls/type_ahead_field.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QListView>
 
 #include <random>
 #include <string>
@@ -31,6 +35,7 @@ nv::AppData& shopOf(int products)
     if (loaded != products) {
         d.globalProducts.replaceAll(nv::models::readList<nv::InventoryListModel>(nv::bench::inventoryAnswer(products)));
         d.globalProducts.sortByItem();
+        d.globalProducts.prepareIndexes();  // as the loader hands a list over
         loaded = products;
     }
     d.globalTaxSystem = QStringLiteral("GST");
@@ -71,19 +76,97 @@ void BM_ScanLookup(benchmark::State& state)
 }
 BENCHMARK(BM_ScanLookup)->Unit(benchmark::kMicrosecond);
 
-void BM_TypeAheadPrefix(benchmark::State& state)
+// The suggestions of a text, from the index; "bre" is one product name in eight.
+void BM_TypeAheadPrefix(benchmark::State& state, const char16_t* text)
 {
     nv::AppData& d = shopOf(kProducts);
-    benchmark::DoNotOptimize(d.globalProducts.suggestions(u"x"));  // the folded texts are built on first use
     std::size_t hits = 0;
     for (auto _ : state) {
-        const std::vector<nv::ProductSlot> found = d.globalProducts.suggestions(u"bre");
+        const std::vector<nv::ProductSlot> found = d.globalProducts.suggestions(text);
         hits = found.size();
         benchmark::DoNotOptimize(found.data());
     }
     state.counters["hits"] = double(hits);
+    const nv::ProductTextIndex& index = d.globalProducts.textIndex();
+    state.counters["index_B_per_product"] = double(index.bytes()) / double(d.globalProducts.size());
 }
-BENCHMARK(BM_TypeAheadPrefix)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TypeAheadPrefix, bre, u"bre")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TypeAheadPrefix, one_letter, u"b")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TypeAheadPrefix, every_product, u"1")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TypeAheadPrefix, two_letters, u"br")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TypeAheadPrefix, arabic_word, u"حليب")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TypeAheadPrefix, barcode_piece, u"0004567")->Unit(benchmark::kMillisecond);
+
+// What the type-ahead did before the index: every product's lower-cased texts (made once)
+// scanned for the text, in list order.
+void BM_TypeAheadFullScan(benchmark::State& state)
+{
+    nv::AppData& d = shopOf(kProducts);
+    const nv::ProductView& list = d.globalProducts.inventoryList();
+    std::vector<QString> items;
+    std::vector<QString> codes;
+    for (const nv::InventoryListModel& r : list) {
+        items.push_back(r.item.toLower());
+        codes.push_back(r.barcode.toLower());
+    }
+    const QString folded = QStringLiteral("bre");
+    std::size_t hits = 0;
+    for (auto _ : state) {
+        std::vector<nv::ProductSlot> found;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (codes[i].contains(folded) || items[i].contains(folded))
+                found.push_back(list.slotAt(qsizetype(i)));
+        hits = found.size();
+        benchmark::DoNotOptimize(found.data());
+    }
+    state.counters["hits"] = double(hits);
+    state.SetLabel("bre, the scan the index replaced");
+}
+BENCHMARK(BM_TypeAheadFullScan)->Unit(benchmark::kMillisecond);
+
+// The index made over 100 000 products, as the loader does off the UI thread.
+void BM_TextIndexBuild(benchmark::State& state)
+{
+    const QList<nv::InventoryListModel> records = shopOf(kProducts).globalProducts.inventoryList().toList();
+    const std::vector<char> alive(std::size_t(records.size()), 1);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const nv::ProductTextIndex index = nv::ProductTextIndex::build(records, alive);
+        bytes = index.bytes();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["index_MB"] = double(bytes) / 1e6;
+    state.counters["index_B_per_product"] = double(bytes) / double(records.size());
+}
+BENCHMARK(BM_TextIndexBuild)->Unit(benchmark::kMillisecond);
+
+// "bre" typed into the tab's item search, from the end of the pause to the list painted with
+// its rows in view.
+void BM_TypeAheadShown(benchmark::State& state)
+{
+    shopOf(kProducts);
+    cartOf(0);
+    auto* screen = new nv::PurchaseScreen;
+    screen->resize(1024, 740);
+    screen->show();
+    QApplication::processEvents();
+    nv::TypeAheadField* field = screen->searchField();
+    field->setText(QStringLiteral("bre"));
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        field->showSuggestions();
+        field->suggestionList()->repaint();
+        rows = field->suggestions().size();
+        state.PauseTiming();
+        field->hideSuggestions();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["hits"] = double(rows);
+    delete screen;
+    QApplication::processEvents();
+}
+BENCHMARK(BM_TypeAheadShown)->Unit(benchmark::kMillisecond);
 
 // A cart of `lines` - 1 lines, then the next product added as a new line (and dropped again
 // from the end, which moves no other line).

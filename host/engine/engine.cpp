@@ -3,7 +3,7 @@
 // loop drives it (on Linux, the toolkit's own loop as the caller runs it).
 #include "host/engine/engine_internal.h"
 
-#include "app/shell/engine_entry.h"
+#include "app/home/engine_entry.h"
 
 #include <dlfcn.h>
 

@@ -65,8 +65,11 @@ bool EngineWindow::OnWindowCreated()
         std::make_unique<EngineViewController>(frame.right - frame.left, frame.bottom - frame.top, project_);
     NvEngine engine = view_controller_->engine();
     NvView view = view_controller_->view();
-    if (engine == nullptr || view == nullptr)
+    if (engine == nullptr || view == nullptr) {
+        // No message is offered to an engine that did not start.
+        view_controller_.reset();
         return false;
+    }
 
     RegisterNativePlugins(engine);
     AttachEngineView(static_cast<HWND>(nv_view_get_native_window(view)));

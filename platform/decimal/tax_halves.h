@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <vector>
+
 namespace nv {
 
 // An amount in whole paise (cents) as it is printed with 2 decimals: the decimal value of the
@@ -9,12 +11,33 @@ namespace nv {
 qint64 paiseOf(double amount);
 double fromPaise(qint64 paise);
 
+// The rules by which a paper's paise add up.
+//
+// 1. A printed total is its exact sum rounded once: the GST of a sale is the sum of its lines'
+//    unrounded GST, rounded to the paisa; never a sum of figures rounded one by one.
+// 2. Shares of a printed total (CGST and SGST of the GST, each line's tax, amount or discount
+//    in an item table) are split from it by `apportion`, so that they add up to it exactly.
+// 3. The parts of a NET (taxable amount, each tax, each cess) are totals by rule 1; what they
+//    leave over or short of the NET, the sale's charge as stored (rounded to whole units where
+//    bills are rounded), stands in the rounding row, printed whenever it is not zero. Bills not
+//    rounded, 10.10 at 5 % GST with 5 % cess: 10.10 + GST 0.51 (0.505) + CESS 0.51 (0.505) =
+//    11.12, ROUNDING OFF -0.01, NET 11.11; rounded: ROUNDING OFF -0.12, NET 11.00.
+
+// `total` split into shares in proportion to `exactPaise`, by the largest remainder: each share
+// is its exact value rounded down, and the paise still missing go one each to the shares that
+// lost most in the rounding, a tie to the earlier share (paise in excess are taken back from
+// those that lost least, a tie from the later). The shares add up to `total`; where `total` is
+// the exact sum rounded, each is within a paisa of its exact value. A total below zero is split
+// as its magnitude, the shares then given its sign. No shares: nothing.
+std::vector<qint64> apportion(qint64 total, const std::vector<double>& exactPaise);
+
 // The GST of a document and its two halves, as every document of a sale prints them (the
 // receipt layouts, the 80 mm and A4 invoices, the estimate, the details screens and the
-// reports): the GST printed is the total rounded to 2 decimals; in whole paise, CGST is half
-// of it, a half paisa rounded up (away from zero); the state's half (SGST, or UTGST in a union
-// territory) is the GST printed less CGST. So CGST + SGST is always the GST printed, and where
-// the GST has an odd number of paise CGST is one paisa more than SGST.
+// reports): the GST printed is the total rounded to 2 decimals; its halves are the GST
+// apportioned in two equal shares, CGST first: CGST is half of it, a half paisa rounded up
+// (away from zero), and the state's half (SGST, or UTGST in a union territory) the GST printed
+// less CGST. So CGST + SGST is always the GST printed, and where the GST has an odd number of
+// paise CGST is one paisa more than SGST.
 //
 //     const TaxHalves t = TaxHalves::of(gstTotal);   // 56.21 -> 28.11 + 28.10
 //     print(t.gst()); print(t.central()); print(t.state());

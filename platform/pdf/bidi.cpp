@@ -43,6 +43,9 @@ bool hasRightToLeft(const QString& text)
 
 int paragraphLevel(const QString& text)
 {
+    // Below U+0590 there is no right-to-left letter and no isolate: left to right.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x0590; }))
+        return 0;
     std::vector<FriBidiChar> points;
     std::vector<int> units;
     codePoints(text, points, units);

@@ -80,8 +80,8 @@ struct Span {
     TextStyle style;
 };
 
-// Wrapped text. Lines break at blanks (a word wider than the line at any character); "\n"
-// starts a new line.
+// Wrapped text. Lines break at blanks (a word wider than the line after a separator of its
+// own, as "/" or "-", else into lines of even width); "\n" starts a new line.
 struct Paragraph {
     std::vector<Span> spans;
     Align align = Align::Start;
@@ -293,8 +293,8 @@ struct PageFormat {
     // 0: one page as high as its content.
     double height = kA4Height;
     Edges margins;
-    // The sheet stays as given; the content is laid out on it turned (width and height
-    // swapped, the margins taken on the turned page) and drawn a quarter turn clockwise.
+    // The page is turned: width and height swapped (an A4 page 842 pt wide and 595 pt high),
+    // the margins taken on the turned page, so every viewer shows it upright.
     bool landscape = false;
 };
 

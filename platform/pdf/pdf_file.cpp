@@ -66,18 +66,28 @@ void appendColor(QByteArray& out, Color c, const char* grey, const char* rgb)
     out.append('\n');
 }
 
-void appendGlyph(QByteArray& out, quint16 glyph)
+// The two bytes of a glyph in a string, escaped where a string needs it: at most four bytes
+// from `at` on; the end of what was written.
+char* putGlyph(char* at, quint16 glyph)
 {
     for (const char b : {static_cast<char>(glyph >> 8), static_cast<char>(glyph & 0xff)}) {
         if (b == '(' || b == ')' || b == '\\') {
-            out.append('\\');
-            out.append(b);
+            *at++ = '\\';
+            *at++ = b;
         } else if (b == '\r') {
-            out.append("\\r");
+            *at++ = '\\';
+            *at++ = 'r';
         } else {
-            out.append(b);
+            *at++ = b;
         }
     }
+    return at;
+}
+
+void appendGlyph(QByteArray& out, quint16 glyph)
+{
+    char bytes[4];
+    out.append(bytes, putGlyph(bytes, glyph) - bytes);
 }
 
 }  // namespace
@@ -110,16 +120,26 @@ void appendNumber(QByteArray& out, double v, int places)
     out.append(buf, digits);
 }
 
+// At the fastest level, and with a window and a hash table no larger than the text needs: pages
+// of short texts and lines pack nearly as small as at the default level (a tenth larger) in
+// much less time, and a page's few kilobytes do not pay for setting up tables of 32 K.
 QByteArray deflate(const QByteArray& data)
 {
-    uLongf length = compressBound(static_cast<uLong>(data.size()));
-    QByteArray out(static_cast<qsizetype>(length), Qt::Uninitialized);
-    if (compress2(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(data.constData()),
-                  static_cast<uLong>(data.size()), 6)
-        != Z_OK)
+    int bits = 9;
+    while (bits < 15 && (qsizetype(1) << bits) < data.size())
+        ++bits;
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, bits, std::clamp(bits - 7, 1, 8), Z_DEFAULT_STRATEGY) != Z_OK)
         return {};
-    out.truncate(static_cast<qsizetype>(length));
-    return out;
+    QByteArray out(static_cast<qsizetype>(deflateBound(&z, static_cast<uLong>(data.size()))), Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    const bool done = ::deflate(&z, Z_FINISH) == Z_STREAM_END;
+    out.truncate(static_cast<qsizetype>(z.total_out));
+    deflateEnd(&z);
+    return done ? out : QByteArray();
 }
 
 void FaceUse::note(quint16 glyph, QStringView text)
@@ -209,11 +229,16 @@ void ContentStream::glyphs(int faceSlot, float size, Color color, float x, float
         plain = g.xOffset == 0 && g.yOffset == 0 && std::abs(g.advance - face->advance(g.glyph) * toPoints) < 0.0005f;
     }
     if (plain) {
-        m_out.append('(');
+        // Written in place, with room for every glyph escaped.
+        const qsizetype start = m_out.size();
+        m_out.resize(start + 1 + 4 * qsizetype(count));
+        char* at = m_out.data() + start;
+        *at++ = '(';
         for (int i = 0; i < count; ++i) {
-            appendGlyph(m_out, glyphs[i].glyph);
+            at = putGlyph(at, glyphs[i].glyph);
             use.note(glyphs[i].glyph, QStringView(text).mid(glyphs[i].textStart, glyphs[i].textLength));
         }
+        m_out.truncate(at - m_out.constData());
         m_out.append(") Tj\n");
         return;
     }

@@ -208,7 +208,7 @@ RenderResult Engine::run()
             releaseTexts();
             if (!m_content.isEmpty())
                 contents.push_back(m_file.addContent(matrix(height) + m_content + "Q\n"));
-            m_file.addPage(m_sheetW, m_doc.format.landscape ? m_sheetH : height, std::move(contents));
+            m_file.addPage(m_pageW, height, std::move(contents));
         }
         QString error;
         std::optional<QByteArray> bytes = m_file.finish(m_doc.title, m_outline, &error);
@@ -236,16 +236,8 @@ double Engine::blocksOf(const PageBlocks& make, int page, int count, Blocks& out
 
 QByteArray Engine::matrix(double pageHeight) const
 {
-    QByteArray m("q ");
-    if (m_doc.format.landscape && m_sheetH > 0) {
-        m.append("0 -1 1 0 ");
-        appendNumber(m, m_pageH, 3);
-        m.append(' ');
-        appendNumber(m, m_sheetH, 3);
-    } else {
-        m.append("1 0 0 1 0 ");
-        appendNumber(m, pageHeight, 3);
-    }
+    QByteArray m("q 1 0 0 1 0 ");
+    appendNumber(m, pageHeight, 3);
     m.append(" cm\n");
     return m;
 }
@@ -486,13 +478,8 @@ void Engine::noteOutline(const Paragraph& p, const LaidText& t, double x, double
     e.level = p.outlineLevel;
     e.title = title;
     e.page = m_page;
-    if (m_doc.format.landscape && m_sheetH > 0) {
-        e.x = m_pageH - y;
-        e.y = m_sheetH - x;
-    } else {
-        e.x = x;
-        e.y = (m_pageH > 0 ? m_pageH : 0) - y;
-    }
+    e.x = x;
+    e.y = (m_pageH > 0 ? m_pageH : 0) - y;
     m_outline.push_back(e);
 }
 

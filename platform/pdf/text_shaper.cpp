@@ -7,6 +7,7 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace nv::pdf {
 
@@ -15,6 +16,13 @@ namespace {
 constexpr quint16 kNoGlyph = 0xffff;
 
 bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\u3000'; }
+
+// Where a word wider than its line may break, after the mark: the separators of invoice
+// numbers, dates, times and codes.
+bool isSeparator(QChar c)
+{
+    return c == u'/' || c == u'-' || c == u'_' || c == u'.' || c == u':' || c == u',' || c == u'@';
+}
 
 bool isArabicScript(QChar::Script s) { return s == QChar::Script_Arabic || s == QChar::Script_Syriac || s == QChar::Script_Thaana; }
 
@@ -279,6 +287,39 @@ float TextShaper::naturalWidth(const std::vector<Span>& spans)
     return width;
 }
 
+namespace {
+
+// A word without blanks or separators wider than the line, from `pos`: broken into lines of
+// even width (a 32-character id over two lines of 16, not 27 and 5). The end of the first.
+int evenBreak(const ShapedText& text, int pos, float limit)
+{
+    const QString& s = text.text;
+    const int n = static_cast<int>(s.size());
+    float wordWidth = 0;
+    int wordEnd = pos;
+    while (wordEnd < n && s.at(wordEnd) != u'\n' && !isBlank(s.at(wordEnd)))
+        wordWidth += text.advances[static_cast<std::size_t>(wordEnd++)];
+    const float lines = std::ceil(wordWidth / std::max(limit, 0.001f));
+    const float target = std::min(limit, wordWidth / std::max(lines, 1.f) + 0.001f);
+    float w = 0;
+    int i = pos;
+    while (i < wordEnd) {
+        int j = i + 1;
+        float cw = text.advances[static_cast<std::size_t>(i)];
+        while (j < n && !text.clusterStart[static_cast<std::size_t>(j)]) {
+            cw += text.advances[static_cast<std::size_t>(j)];
+            ++j;
+        }
+        if (w + cw > target && i > pos)
+            return i;
+        w += cw;
+        i = j;
+    }
+    return i;
+}
+
+}  // namespace
+
 void TextShaper::breakLines(const ShapedText& text, float width, int maxLines, std::vector<TextLine>& lines)
 {
     lines.clear();
@@ -291,6 +332,7 @@ void TextShaper::breakLines(const ShapedText& text, float width, int maxLines, s
             break;
         float w = 0;
         int breakAt = -1;
+        int separatorAt = -1;
         int end = n;
         int next = n;
         bool last = true;
@@ -315,12 +357,19 @@ void TextShaper::breakLines(const ShapedText& text, float width, int maxLines, s
                 ++j;
             }
             if (w + cw > limit && i > pos) {
-                end = next = breakAt > pos ? breakAt : i;
+                if (breakAt > pos)
+                    end = next = breakAt;
+                else if (separatorAt > pos + 1)
+                    end = next = separatorAt;  // "00101/INV/B2C/" over "2024-25"
+                else
+                    end = next = evenBreak(text, pos, limit);
                 last = false;
                 break;
             }
             w += cw;
             i = j;
+            if (isSeparator(c) && i < n && !isBlank(s.at(i)))
+                separatorAt = i;
         }
         if (i >= n) {
             end = next = n;

@@ -86,8 +86,9 @@ public:
     // The width of the text on one line, blanks at its end left out.
     float naturalWidth(const std::vector<Span>& spans);
 
-    // Greedy line breaking at blanks, within `width`; a word wider than the line breaks where
-    // it must. At most `maxLines` lines when above 0.
+    // Greedy line breaking at blanks, within `width`; a word wider than the line breaks after
+    // its last separator that fits ("/", "-", "_", ".", ":", ",", "@"), or, without one, into
+    // lines of even width. At most `maxLines` lines when above 0.
     static void breakLines(const ShapedText& text, float width, int maxLines, std::vector<TextLine>& lines);
     void lineMetrics(const ShapedText& text, TextLine& line) const;
 

@@ -58,7 +58,7 @@ QString amountInWords(double amount, WordsCurrency currency)
     if (std::isnan(amount))
         amount = 0;
     if (std::isinf(amount) || std::abs(amount) > static_cast<double>(kLargest) + 1)
-        return QStringLiteral("Number is too large");
+        return {};
     // The two-decimal text that is printed, read back as whole units and hundredths.
     std::string text = decimal::fixed(amount, 2);
     const bool negative = !text.empty() && text.front() == '-';
@@ -68,7 +68,7 @@ QString amountInWords(double amount, WordsCurrency currency)
     const long long whole = std::stoll(text.substr(0, point));
     const int cents = point == std::string::npos ? 0 : std::stoi(text.substr(point + 1));
     if (whole > kLargest)
-        return QStringLiteral("Number is too large");
+        return {};
     QString out = negative ? QStringLiteral("Minus ") : QString();
     out += whole == 0 ? QStringLiteral("Zero") : words(whole);
     if (currency == WordsCurrency::Units)
@@ -84,13 +84,16 @@ QString amountInWordsLine(double amount, WordsCurrency currency)
 {
     static const QRegularExpression blanks(QStringLiteral("\\s{2,}"));
     QString line = amountInWords(amount, currency).toUpper();
+    if (line.isEmpty())
+        return {};
     line.replace(blanks, QStringLiteral(" "));
     return line + QStringLiteral(" ONLY");
 }
 
-WordsCurrency wordsCurrencyOf(const QString& countryCode)
+WordsCurrency wordsCurrencyOf(const QString& countryCode, const QString& taxSystem)
 {
-    return countryCode == QLatin1String("91") ? WordsCurrency::Rupees : WordsCurrency::Units;
+    const bool india = countryCode == QLatin1String("91") || (countryCode.isEmpty() && taxSystem == QLatin1String("GST"));
+    return india ? WordsCurrency::Rupees : WordsCurrency::Units;
 }
 
 }  // namespace nv

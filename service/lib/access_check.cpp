@@ -222,6 +222,9 @@ Caller checkAccount(const RouteRequest& request, const std::string& serviceAcces
             if (callers[i].account.empty())
                 throw Forbidden(whereOf(i) + " names no account");
             binding.check(objectAt(i), whereOf(i));
+            // What the keys name is the session's account or one of its users: the records are
+            // the account's, whoever the body names.
+            callers[i].account = session->account;
         }
     } else {
         AccessBinding binding(request.db, serviceAccess);
@@ -238,6 +241,23 @@ Caller checkAccount(const RouteRequest& request, const std::string& serviceAcces
     Caller caller = std::move(callers[0]);
     caller.session = std::move(session);
     return caller;
+}
+
+void checkRights(const NeededRights& rights, const Caller& caller, StateDb& db)
+{
+    if (rights.empty() || !caller.session)
+        return;
+    if (caller.session->isOwner())
+        return;
+    const auto user = db.users().find(caller.session->user);
+    if (user)
+        for (const std::string_view right : rights)
+            if (user->rights[rightIndex(right)])
+                return;
+    std::string names;
+    for (const std::string_view right : rights)
+        names += (names.empty() ? "\"" : " or \"") + std::string(right) + "\"";
+    throw Forbidden("The signed-in user does not hold the right " + names + " that this needs");
 }
 
 void checkAdmin(const RouteRequest& request, const std::string& adminToken)

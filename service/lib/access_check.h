@@ -41,13 +41,21 @@ const std::vector<AccountKey>& accountKeys();
 // stands for its account), else Unauthorized.
 //
 // While the service requires sessions, the request must carry the session token of a
-// signed-in, active user as "Authorization: Bearer ..." (else Unauthorized).
+// signed-in, active user as "Authorization: Bearer ..." (else Unauthorized), and the caller's
+// account is the session's, also when a key names one of its users.
 //
 // In an array every record is checked so, and every record must name the account and the
 // "business_id" of the first one: a record for another account or business is a malformed
 // batch and throws BadRequest (400) naming the record, as do an empty array and ids that are
 // not texts.
 Caller checkAccount(const RouteRequest& request, const std::string& serviceAccess, bool sessionsRequired);
+
+// The rights a route declares: while the service requires sessions, the user of the session's
+// token must hold one of them, whatever the body names; the account's owner holds every right,
+// any other user those stored with it (an Admin too: the role adds user administration, not
+// rights). Else Forbidden (403). Without sessions nothing is checked here: the access string is
+// all a request shows, and the routes check what they checked before.
+void checkRights(const NeededRights& rights, const Caller& caller, StateDb& db);
 
 // The rule above for one object under a session, for the open routes that name an account
 // only in some of their requests (a further user's registration).

@@ -2,6 +2,8 @@
 
 #include "service/lib/service_error.h"
 
+#include "platform/decimal/shortest_decimal.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -140,6 +142,16 @@ std::string BodyFields::text(std::string_view key) const
     return value.get<std::string>();
 }
 
+std::string BodyFields::groupId(std::string_view key) const
+{
+    std::string id = text(key);
+    if (id.empty())
+        fail(key, "is empty");
+    if (id.find('/') != std::string::npos)
+        fail(key, "must not hold \"/\"");
+    return id;
+}
+
 std::int64_t BodyFields::integer(std::string_view key) const
 {
     const auto& value = member(key);
@@ -161,6 +173,25 @@ double BodyFields::decimal(std::string_view key) const
         fail(key, "must be a decimal; its text is not one (write it like \"12.5\")");
     }
     wrongType(key, "a number or a decimal text");
+}
+
+double BodyFields::amount(std::string_view key, AmountRule rule) const
+{
+    constexpr double kLimit = 1e9;          // 9 digits before the point
+    constexpr double kDoubleNoise = 1e-6;   // far below the last place of any amount
+    const double value = decimal(key);
+    if (!std::isfinite(value) || std::fabs(value) >= kLimit)
+        fail(key, "must be a decimal with at most 9 digits before the point");
+    if (rule.places >= 0 && std::fabs(value - nv::decimal::round(value, rule.places)) > kDoubleNoise)
+        fail(key, "must have at most " + std::to_string(rule.places) + " places after the point");
+    using Sign = AmountRule::Sign;
+    if (rule.sign == Sign::NotNegative && value < 0)
+        fail(key, "must be 0 or more");
+    if (rule.sign == Sign::AboveZero && !(value > 0))
+        fail(key, "must be above 0");
+    if (rule.sign == Sign::NotZero && nv::decimal::round(value, rule.places < 0 ? 2 : rule.places) == 0.0)
+        fail(key, "must not be 0");
+    return value;
 }
 
 bool BodyFields::flag(std::string_view key) const
@@ -202,6 +233,11 @@ std::optional<std::int64_t> BodyFields::optionalInteger(std::string_view key) co
 std::optional<double> BodyFields::optionalDecimal(std::string_view key) const
 {
     return has(key) ? std::optional(decimal(key)) : std::nullopt;
+}
+
+std::optional<double> BodyFields::optionalAmount(std::string_view key, AmountRule rule) const
+{
+    return has(key) ? std::optional(amount(key, rule)) : std::nullopt;
 }
 
 std::optional<bool> BodyFields::optionalFlag(std::string_view key) const

@@ -10,6 +10,24 @@
 
 namespace nv::service {
 
+// What an amount or a quantity of a request may be: a finite decimal with at most 9 digits
+// before the point, as the program's fields hold them, at most `places` after it (-1: any; the
+// noise of a double that stands for such a decimal aside), and of the sign asked for.
+struct AmountRule {
+    enum class Sign { Any, NotNegative, AboveZero, NotZero };
+    int places = -1;
+    Sign sign = Sign::Any;
+};
+namespace amounts {
+inline constexpr AmountRule kBalance{2, AmountRule::Sign::Any};         // a signed amount of money
+inline constexpr AmountRule kPayment{2, AmountRule::Sign::NotZero};     // a debit or a credit
+inline constexpr AmountRule kQuantity{-1, AmountRule::Sign::AboveZero};  // bought, returned
+inline constexpr AmountRule kRate{-1, AmountRule::Sign::NotNegative};    // a tax rate in percent
+// Worked out by the program and sent unrounded (a refund, a price after discount).
+inline constexpr AmountRule kComputed{-1, AmountRule::Sign::NotNegative};
+inline constexpr AmountRule kAny{-1, AmountRule::Sign::Any};            // a stock figure
+}  // namespace amounts
+
 // Typed reads of the members of one JSON object of a request (the body, or one record of
 // an array body). A missing member or one of another type throws BadRequest naming the
 // key and what was wrong, which the dispatcher answers with status 400.
@@ -23,9 +41,14 @@ public:
     bool has(std::string_view key) const;
 
     std::string text(std::string_view key) const;
+    // The id of a sale or a purchase: a text, not empty, without "/" (its lines are kept as
+    // "<id>/<n>").
+    std::string groupId(std::string_view key) const;
     std::int64_t integer(std::string_view key) const;
     // A JSON number, or a text holding a plain decimal ("12.5", "-3", "0.125").
     double decimal(std::string_view key) const;
+    // A decimal as decimal() reads it, within the rule; else BadRequest naming the key.
+    double amount(std::string_view key, AmountRule rule) const;
     // true or false, or the texts "true" and "false".
     bool flag(std::string_view key) const;
     const nv::json::Json& object(std::string_view key) const;
@@ -35,6 +58,7 @@ public:
     std::optional<std::string> optionalText(std::string_view key) const;
     std::optional<std::int64_t> optionalInteger(std::string_view key) const;
     std::optional<double> optionalDecimal(std::string_view key) const;
+    std::optional<double> optionalAmount(std::string_view key, AmountRule rule) const;
     std::optional<bool> optionalFlag(std::string_view key) const;
 
     // Fails on any member whose key is not in `known`.

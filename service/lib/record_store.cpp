@@ -66,14 +66,71 @@ std::optional<std::string> RecordStore::getIn(nv::sql::Database& db, const Recor
     return storedText(*value);
 }
 
+std::vector<std::string> RecordStore::listIn(nv::sql::Database& db, const std::string& account,
+                                             const std::string& businessId, const std::string& kind)
+{
+    std::vector<std::string> out;
+    for (const auto& row : db.query("SELECT body FROM records WHERE account = ? AND business_id = ? AND kind = ?"
+                                    " ORDER BY seq",
+                                    {account, businessId, kind}))
+        out.push_back(storedText(row.at(0)));
+    return out;
+}
+
+RecordStore::GroupMatch RecordStore::groupMatch(const std::string& group)
+{
+    // The ids from "group/" up to "group0" ('0' comes right after '/'), with no further "/"
+    // after the group's own (counted in bytes, as the group's size is).
+    return {"record_id >= ? AND record_id < ?"
+            " AND instr(substr(CAST(record_id AS BLOB), ?), CAST('/' AS BLOB)) = 0",
+            {group + '/', group + '0', static_cast<std::int64_t>(group.size() + 2)}};
+}
+
+namespace {
+
+std::vector<nv::sql::Value> withGroup(std::vector<nv::sql::Value> values, const RecordStore::GroupMatch& match)
+{
+    values.insert(values.end(), match.values.begin(), match.values.end());
+    return values;
+}
+
+}  // namespace
+
 bool RecordStore::hasGroupIn(nv::sql::Database& db, const std::string& account, const std::string& businessId,
                              const std::string& kind, const std::string& group)
 {
-    // The ids from "group/" up to "group0", '0' coming right after '/'.
-    return db.scalar("SELECT 1 FROM records WHERE account = ? AND business_id = ? AND kind = ?"
-                     " AND record_id >= ? AND record_id < ? LIMIT 1",
-                     {account, businessId, kind, group + '/', group + '0'})
+    const GroupMatch match = groupMatch(group);
+    return db.scalar("SELECT 1 FROM records WHERE account = ? AND business_id = ? AND kind = ? AND " + match.sql
+                         + " LIMIT 1",
+                     withGroup({account, businessId, kind}, match))
         .has_value();
+}
+
+std::vector<std::string> RecordStore::groupIn(nv::sql::Database& db, const std::string& account,
+                                              const std::string& businessId, const std::string& kind,
+                                              const std::string& group)
+{
+    const GroupMatch match = groupMatch(group);
+    std::vector<std::string> out;
+    for (const auto& row : db.query("SELECT body FROM records WHERE account = ? AND business_id = ? AND kind = ? AND "
+                                        + match.sql + " ORDER BY seq",
+                                    withGroup({account, businessId, kind}, match)))
+        out.push_back(storedText(row.at(0)));
+    return out;
+}
+
+void RecordStore::removeGroupIn(nv::sql::Database& db, const std::string& account, const std::string& businessId,
+                                const std::string& kind, const std::string& group)
+{
+    const GroupMatch match = groupMatch(group);
+    db.execute("DELETE FROM records WHERE account = ? AND business_id = ? AND kind = ? AND " + match.sql,
+               withGroup({account, businessId, kind}, match));
+}
+
+std::string RecordStore::groupOf(const std::string& recordId)
+{
+    const size_t slash = recordId.rfind('/');
+    return slash == std::string::npos ? recordId : recordId.substr(0, slash);
 }
 
 bool RecordStore::put(const RecordKey& key, const nv::json::Json& record)
@@ -90,12 +147,7 @@ std::optional<std::string> RecordStore::get(const RecordKey& key)
 std::vector<std::string> RecordStore::list(const std::string& account, const std::string& businessId,
                                            const std::string& kind)
 {
-    std::vector<std::string> out;
-    for (const auto& row : m_db.query("SELECT body FROM records WHERE account = ? AND business_id = ? AND kind = ?"
-                                      " ORDER BY seq",
-                                      {account, businessId, kind}))
-        out.push_back(storedText(row.at(0)));
-    return out;
+    return m_db.withDatabase([&](nv::sql::Database& db) { return listIn(db, account, businessId, kind); });
 }
 
 std::string RecordStore::listJson(const std::string& account, const std::string& businessId, const std::string& kind,
@@ -118,11 +170,16 @@ std::string RecordStore::listJson(const std::string& account, const std::string&
     });
 }
 
+bool RecordStore::removeIn(nv::sql::Database& db, const RecordKey& key)
+{
+    return db.execute("DELETE FROM records WHERE account = ? AND business_id = ? AND kind = ? AND record_id = ?",
+                      {key.account, key.businessId, key.kind, key.recordId})
+        > 0;
+}
+
 bool RecordStore::remove(const RecordKey& key)
 {
-    return m_db.execute("DELETE FROM records WHERE account = ? AND business_id = ? AND kind = ? AND record_id = ?",
-                        {key.account, key.businessId, key.kind, key.recordId})
-        > 0;
+    return m_db.withDatabase([&](nv::sql::Database& db) { return removeIn(db, key); });
 }
 
 size_t RecordStore::count(const std::string& account, const std::string& businessId, const std::string& kind)

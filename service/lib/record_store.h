@@ -65,9 +65,29 @@ public:
     // of several steps in one transaction.
     static bool putIn(nv::sql::Database& db, const RecordKey& key, const std::string& text);
     static std::optional<std::string> getIn(nv::sql::Database& db, const RecordKey& key);
-    // Any record of the kind whose id starts with `group` and "/" (the lines of one sale).
+    static bool removeIn(nv::sql::Database& db, const RecordKey& key);
+    static std::vector<std::string> listIn(nv::sql::Database& db, const std::string& account,
+                                           const std::string& businessId, const std::string& kind);
+
+    // The records of one group, "<group>/<n>" (the lines of one sale), the group compared whole:
+    // the lines of "Q" are not those of "Q/9". `sql` is a condition on record_id, `values` its
+    // parameters in order.
+    struct GroupMatch {
+        std::string sql;
+        std::vector<nv::sql::Value> values;
+    };
+    static GroupMatch groupMatch(const std::string& group);
+    // Any record of the kind in the group.
     static bool hasGroupIn(nv::sql::Database& db, const std::string& account, const std::string& businessId,
                            const std::string& kind, const std::string& group);
+    // The texts of the group's records, in the order they were first put.
+    static std::vector<std::string> groupIn(nv::sql::Database& db, const std::string& account,
+                                            const std::string& businessId, const std::string& kind,
+                                            const std::string& group);
+    static void removeGroupIn(nv::sql::Database& db, const std::string& account, const std::string& businessId,
+                              const std::string& kind, const std::string& group);
+    // The group of a record id: what stands before its last "/" (the id itself when none).
+    static std::string groupOf(const std::string& recordId);
 
 private:
     StateDb& m_db;

@@ -2,6 +2,9 @@
 
 #include "service/lib/service_error.h"
 #include "service/lib/text.h"
+#include "service/lib/user_store.h"
+
+#include <stdexcept>
 
 namespace nv::service {
 
@@ -59,18 +62,30 @@ Reply Reply::action(const std::string& response, const std::string& message, int
     return json(body, status);
 }
 
-void RouteTable::get(const std::string& route, Access access, Handler handler)
+namespace {
+
+void declare(RouteEntry& entry, const std::string& route, Access access, Handler handler, NeededRights rights)
 {
-    RouteEntry& entry = m_routes[{"GET", route}];
+    for (const std::string_view right : rights)
+        if (rightIndex(right) == kRightCount)
+            throw std::logic_error(route + " names no right: " + std::string(right));
+    if (!rights.empty() && access != Access::Account)
+        throw std::logic_error(route + ": only an Account route has a signed-in user whose rights count");
     entry.access = access;
     entry.handler = std::move(handler);
+    entry.rights = std::move(rights);
 }
 
-void RouteTable::post(const std::string& route, Access access, Handler handler)
+}  // namespace
+
+void RouteTable::get(const std::string& route, Access access, Handler handler, NeededRights rights)
 {
-    RouteEntry& entry = m_routes[{"POST", route}];
-    entry.access = access;
-    entry.handler = std::move(handler);
+    declare(m_routes[{"GET", route}], route, access, std::move(handler), std::move(rights));
+}
+
+void RouteTable::post(const std::string& route, Access access, Handler handler, NeededRights rights)
+{
+    declare(m_routes[{"POST", route}], route, access, std::move(handler), std::move(rights));
 }
 
 void RouteTable::hideInLog(const std::string& route, std::vector<std::string> keys)
@@ -103,9 +118,9 @@ std::vector<RouteInfo> RouteTable::list() const
     std::vector<RouteInfo> out;
     for (const auto& [key, entry] : m_routes)
         if (entry.handler)
-            out.push_back({key.first, key.second, entry.access, false});
+            out.push_back({key.first, key.second, entry.access, false, entry.rights});
     for (const auto& [prefix, entry] : m_getPrefixes)
-        out.push_back({"GET", prefix, entry.access, true});
+        out.push_back({"GET", prefix, entry.access, true, entry.rights});
     return out;
 }
 

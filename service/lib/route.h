@@ -75,9 +75,15 @@ struct Reply {
 
 using Handler = std::function<Reply(const RouteRequest&)>;
 
+// The rights (keys of rightKeys()) of which the signed-in user needs one for an Account route;
+// empty for a route that no right guards. The dispatcher checks them, against the user whose
+// session token came with the request, before the handler runs.
+using NeededRights = std::vector<std::string_view>;
+
 struct RouteEntry {
     Access access = Access::Open;
     Handler handler;
+    NeededRights rights;
     // Body members the request log keeps as "***" besides those of every route (passwords);
     // such a route's body that is not JSON is kept as "***" whole.
     std::vector<std::string> hiddenInLog;
@@ -89,6 +95,7 @@ struct RouteInfo {
     std::string route;  // the exact path, or the prefix of a file store
     Access access = Access::Open;
     bool prefix = false;
+    NeededRights rights;
 };
 
 // Routes by method and exact path, each with the access it needs. Each area of the service
@@ -96,8 +103,8 @@ struct RouteInfo {
 // routes/routes.cpp. Add routes before the service starts, or while no request is in flight.
 class RouteTable {
 public:
-    void get(const std::string& route, Access access, Handler handler);
-    void post(const std::string& route, Access access, Handler handler);
+    void get(const std::string& route, Access access, Handler handler, NeededRights rights = {});
+    void post(const std::string& route, Access access, Handler handler, NeededRights rights = {});
     // The request log keeps these members of the route's POST bodies as "***" too (the
     // secrets of every body always are); a body that is not JSON is kept as "***" whole.
     void hideInLog(const std::string& route, std::vector<std::string> keys);

@@ -11,11 +11,13 @@ namespace nv::service {
 
 class StateDb;
 
-// The sales of every business, as "nv-post-sales" and "nv-sales-invoice-delete" keep them:
-// the lines of a sale (its "sales_id") are kept once, as first stored, and a deleted sale stays
-// known as deleted; no two sales of a business share an invoice number; a sale stored takes
-// its quantities off the products' "item_qty", a sale deleted puts back what was not returned. Each call is
-// one transaction.
+// The sales of every business, as "nv-post-sales", "nv-sales-item-return" and
+// "nv-sales-invoice-delete" keep them: the lines of a sale (its "sales_id") are kept once, as
+// first stored, and a deleted sale stays known as deleted; no two sales of a business share an
+// invoice number; a sale stored takes its quantities off the products' "item_qty", a return puts
+// its quantities back and its refund on account to the sale's own customer's credit, a sale
+// deleted puts back what was not returned and takes its returns' refunds on account back off
+// that customer. Each call is one transaction.
 class SalesBook {
 public:
     explicit SalesBook(StateDb& db) : m_db(db) {}
@@ -26,16 +28,27 @@ public:
         std::string invoiceNo;   // the number taken, for InvoiceTaken
     };
     // The lines of one or more sales (a sale's lines next to each other or not). A batch in
-    // which a new sale carries a number another sale holds is refused whole.
+    // which a new sale carries a number another sale holds is refused whole. Throws BadRequest
+    // for a sales id holding "/" and for amounts the counter cannot hold.
     Posted post(const std::string& account, const std::string& businessId, const nv::json::Json& lines);
+
+    enum class Returned {
+        Booked,
+        Known,     // the same lines were booked before (a Retry)
+        NoSale,    // never stored, or deleted
+        TooMuch,   // more of a product than the sale has left
+    };
+    // The return lines of one sale (checked already), under their return id. Throws BadRequest
+    // naming the line when a refund is more than the returned units sold for, less what was
+    // refunded on that product before.
+    Returned takeBack(const std::string& account, const std::string& businessId, const std::string& salesId,
+                      const std::string& returnId, const nv::json::Json& lines);
 
     // false when a sales id was never stored (nothing is deleted then).
     bool remove(const std::string& account, const std::string& businessId, const std::vector<std::string>& salesIds);
 
-    // Moves a product's on-hand quantity; a product the business does not list is left alone.
-    void moveStock(const std::string& account, const std::string& businessId, const std::string& productId,
-                   double change);
-    // The same on a connection the caller holds (StateDb::withDatabase), inside its transaction.
+    // Moves a product's on-hand quantity on a connection the caller holds (StateDb::withDatabase),
+    // inside its transaction; a product the business does not list is left alone.
     static void moveStockIn(
         nv::sql::Database& db, const std::string& account, const std::string& businessId, const std::string& productId,
         double change);
@@ -44,6 +57,7 @@ public:
     static constexpr const char* kReturns = "sales_returns";
     static constexpr const char* kDeleted = "deleted_sales";
     static constexpr const char* kProducts = "inventory";
+    static constexpr const char* kCustomers = "customers";
 
 private:
     StateDb& m_db;

@@ -418,14 +418,12 @@ void Service::Impl::dispatch(Service& service, const httplib::Request& req, http
     LoggedRequest entry;
     entry.method = req.method;
     entry.route = route;
-    entry.target = maskOneTimeCodes(req.target);
+    entry.target = maskTarget(req.target);
     for (const auto& [name, value] : req.headers) {
         if (equalsNoCase(name, kAdminTokenHeader))
             entry.headers.emplace_back(name, "<hidden>");
-        else if (equalsNoCase(name, "Authorization"))
-            entry.headers.emplace_back(name, bearerToken(value).empty() ? "***" : "Bearer ***");
         else
-            entry.headers.emplace_back(name, value);
+            entry.headers.emplace_back(name, maskHeader(name, value));
     }
     const RouteEntry* found = routes.find(req.method, route);
     log.add(std::move(entry), loggedBody(req.body, found));
@@ -499,6 +497,7 @@ Reply Service::Impl::answer(const RouteEntry& entry, RouteRequest& request, Serv
             break;
         case Access::Account:
             request.caller = checkAccount(request, service.config().accessString, service.sessionsRequired());
+            checkRights(entry.rights, request.caller, request.db);
             break;
         case Access::Admin:
             checkAdmin(request, service.config().adminToken);

@@ -41,6 +41,19 @@ public:
         std::lock_guard lock(m_mutex);
         return work(m_db);
     }
+    // Runs `work` in one transaction with the connection held alone: what it writes is kept
+    // whole once it returns, and none of it when it throws or the process dies first. Every
+    // request that writes books this way, its refusals decided before its first write.
+    template <typename Work>
+    auto book(Work&& work)
+    {
+        return withDatabase([&](nv::sql::Database& db) {
+            nv::sql::Transaction transaction(db);
+            auto result = work(db);
+            transaction.commit();
+            return result;
+        });
+    }
 
     // The version of one area of the schema in the file.
     int areaVersion(const std::string& area);

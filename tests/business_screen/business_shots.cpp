@@ -10,7 +10,7 @@
 #include "shell/global/app_data.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/language.h"
-#include "shell/my_app.h"
+#include "home/my_app.h"
 #include "shell/utils/modal_overlay.h"
 #include "support/fresh_store.h"
 #include "support/local_service.h"

@@ -15,7 +15,7 @@
 #include "shell/global/dialogs/dialog_panel.h"
 #include "shell/global/dialogs/network_dialogs.h"
 #include "shell/global/shared_preferences_helper.h"
-#include "shell/home_screens/splash_screen.h"
+#include "home/splash_screen.h"
 #include "shell/utils/modal_overlay.h"
 #include "support/fresh_store.h"
 #include "support/local_service.h"

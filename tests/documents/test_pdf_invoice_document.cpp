@@ -108,12 +108,8 @@ InvoiceDocumentInput readCase(const QByteArray& bytes)
 
     const test::SaleCase sale = test::SaleCase::make(c.value("sale", Case::object()));
     if (str(c, "kind") == QLatin1String("estimate"))
-        return InvoiceDocumentSource::estimate(
-            sale.estimateHeader,
-            sale.estimateLines,
-            InvoiceDocumentSource::totals(InvoiceTotals::of(sale.estimateLines)));
-    return InvoiceDocumentSource::saleInvoice(
-        sale.header, sale.listedLines, InvoiceDocumentSource::totals(InvoiceTotals::of(sale.listedLines)));
+        return InvoiceDocumentSource::estimate(sale.estimateHeader, sale.estimateLines);
+    return InvoiceDocumentSource::saleInvoice(sale.header, sale.listedLines);
 }
 
 }  // namespace
@@ -251,12 +247,12 @@ private Q_SLOTS:
         line.taxInclusive = QStringLiteral("true");
         line.iGstRate = 18;
         line.totaliGst = 18;
-        const InvoiceDocumentInput e = InvoiceDocumentSource::estimate(estimate, {line}, InvoiceDocumentTotals{});
+        const InvoiceDocumentInput e = InvoiceDocumentSource::estimate(estimate, {line});
         QVERIFY(e.kind == InvoiceDocumentKind::Estimate);
         QCOMPARE(e.header.number, estimate.estimateID);
         QCOMPARE(e.header.firstBillAmount, 118.5);
         QCOMPARE(e.header.firstTotalCess, 2.0);
-        QVERIFY(e.lines.at(0).taxInclusive && e.lines.at(0).igstRate == 18 && e.lines.at(0).totalIgst == 18);
+        QVERIFY(e.header.taxInclusive && e.lines.at(0).igstRate == 18);
         QCOMPARE(e.customer->name, QStringLiteral("Asha"));
         QCOMPARE(
             PdfInvoiceDocument::paymentText(e),
@@ -269,7 +265,7 @@ private Q_SLOTS:
         SalesInvoiceListModel first;
         first.invoiceNo = QStringLiteral("A-1");
         first.paymentMethod = QStringLiteral("UPI");
-        const InvoiceDocumentInput i = InvoiceDocumentSource::saleInvoice(sale, {first}, InvoiceDocumentTotals{});
+        const InvoiceDocumentInput i = InvoiceDocumentSource::saleInvoice(sale, {first});
         QVERIFY(i.kind == InvoiceDocumentKind::TaxInvoice);
         QVERIFY(!i.customer);
         QCOMPARE(i.header.billerName, QStringLiteral("Ravi"));

@@ -1,9 +1,10 @@
 // The export of a list report from its host screen: the busy flags over the whole export, the
 // file under its exact name in the share sheet, a host closed meanwhile, and a failure that
-// says why and leaves no busy state.
+// says why and leaves no busy state; the footer in the report's English under either language.
 #include "documents/pdf_report_export.h"
 #include "shell/global/app_data.h"
 #include "shell/l10n/app_localizations.h"
+#include "support/pdf_tools.h"
 #include "support/screen_fixture.h"
 #include "support/window_texts.h"
 
@@ -84,6 +85,30 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().startsWith("%PDF-1.7"));
         QVERIFY(test::notices(f.screen).isEmpty());
+    }
+
+    // The reports are in English whatever the screen shows, their footer too: the program's name
+    // as the splash screen sets it for Arabic does not go into "Powered by ".
+    void footerInOneLanguage_data()
+    {
+        QTest::addColumn<bool>("arabic");
+        QTest::newRow("English") << false;
+        QTest::newRow("Arabic") << true;
+    }
+    void footerInOneLanguage()
+    {
+        QFETCH(bool, arabic);
+        L10n::load(arabic ? QLocale(QLocale::Arabic) : QLocale(QLocale::English));
+        appData().globalAppName = L10n::pick(QStringLiteral("Norvado"), QStringLiteral("نورفادو"));
+        test::ScreenFixture<Page> f;
+        Host host;
+        PdfReportExport::start(host.of(f.screen), [] { return smallReport(QStringLiteral("Sales-Report.pdf")); });
+        QTRY_COMPARE(test::sharedFileName(f.screen), QStringLiteral("Sales-Report.pdf"));
+        L10n::load(QLocale(QLocale::English));
+        QFile file(documentPath(QStringLiteral("Sales-Report.pdf")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = test::pdf::text(file.readAll()).simplified();
+        QVERIFY2(text.contains(QStringLiteral("Powered by Norvado Page 1 of 1")), qPrintable(text));
     }
 
     // A host closed before the wait ends: the report is still made and shared, the host left alone.

@@ -148,7 +148,7 @@ test::Ledger checkReport(const QString& layout, const PdfReport& r)
             return;
         QList<qint64> parts = values;
         const qint64 bill = parts.takeAt(amounts.indexOf(QLatin1String("BILL")));
-        ledger.sumsTo(what + QStringLiteral(": COST and taxes make the BILL"), parts, bill, 0);
+        ledger.sumsTo(what + QStringLiteral(": COST and taxes make the BILL"), parts, bill);
     };
     for (const QString& line : layout.split(QLatin1Char('\n'))) {
         const QStringList tokens = line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -188,7 +188,7 @@ test::Ledger checkReport(const QString& layout, const PdfReport& r)
         const QString name = r.totals->header[j];
         const qsizetype at = amounts.indexOf(name);
         if (at >= 0) {
-            ledger.sumsTo(name, columns[at], totals->at(j - 1), 0);
+            ledger.sumsTo(name, columns[at], totals->at(j - 1));
             sameColumns << totals->at(j - 1);
         }
     }
@@ -223,8 +223,7 @@ test::Ledger checkSlip(const QString& layout)
             ledger.sumsTo(
                 QStringLiteral("page %1: TO BANK A/C").arg(page),
                 bank,
-                figures.value(QStringLiteral("TO BANK A/C")),
-                0);
+                figures.value(QStringLiteral("TO BANK A/C")));
     }
     return ledger;
 }
@@ -351,6 +350,8 @@ private Q_SLOTS:
 
         const QList<tools::Page> pages = tools::words(r.bytes);
         QCOMPARE(pages.size(), r.pageCount);
+        const QList<tools::PageBox> boxes = tools::pageBoxes(r.bytes);
+        QCOMPARE(boxes.size(), r.pageCount);
         QString actual = QStringLiteral("file: %1\npages: %2\n").arg(made->fileName).arg(r.pageCount);
         for (int i = 0; i < pages.size(); ++i) {
             const tools::Page& p = pages[i];
@@ -364,8 +365,18 @@ private Q_SLOTS:
                     p.height - bottom > pdf::mm(5) - 2 && p.height - bottom < pdf::mm(5) + 12,
                     qPrintable(QStringLiteral("page %1: %2 below the last line").arg(i + 1).arg(p.height - bottom)));
             } else {
-                // A4 portrait; a landscape report turns its content on it.
-                QVERIFY(std::abs(p.width - 595.28) < 0.01 && std::abs(p.height - 841.89) < 0.01);
+                // A4 as pdfinfo reads it: a landscape report on a page a viewer shows wide and
+                // upright, unturned.
+                const tools::PageBox& b = boxes[i];
+                const bool landscape = made->document.format.landscape;
+                QVERIFY2(std::abs(b.width - (landscape ? 841.89 : 595.28)) < 0.01
+                             && std::abs(b.height - (landscape ? 595.28 : 841.89)) < 0.01 && b.rotate == 0,
+                         qPrintable(QStringLiteral("page %1: %2 x %3, turned %4")
+                                        .arg(i + 1)
+                                        .arg(b.width)
+                                        .arg(b.height)
+                                        .arg(b.rotate)));
+                QCOMPARE(b.landscape(), landscape);
             }
             actual += QStringLiteral("size %1: %2 x %3\n").arg(i + 1).arg(p.width, 0, 'f', 2).arg(p.height, 0, 'f', 2);
         }

@@ -1,9 +1,12 @@
 // One sale on every paper: its receipt, its 80 mm invoice and its A4 invoice each add up
-// (support/document_checker.h) and print the same CGST, SGST, GST and NET, their UPI codes
-// ask for that NET, and the invoice number keeps its order under Arabic.
+// (support/document_checker.h) and print the same GST, halves, IGST, cess, rounding, NET and
+// previous due with it, their UPI codes ask for that NET, and the invoice number keeps its
+// order under Arabic.
 #include "documents/core/invoice_80mm.h"
 #include "documents/core/invoice_document_input.h"
 #include "documents/core/pdf_invoice_document.h"
+#include "models/cess_list_model.h"
+#include "models/customer_list_model.h"
 #include "platform/escpos/escpos_decoder.h"
 #include "platform/pdf/pdf_render.h"
 #include "printing/core/india_gst_receipt.h"
@@ -77,15 +80,14 @@ Papers papersOf(const nlohmann::json& lines, const QString& invoiceNo)
     // The 80 mm invoice SHARE makes of the last print.
     Invoice80mmSettings s80 = Invoice80mmSettings::fromAppData(QStringLiteral("UPI"));
     const Invoice80mmFigures figures = Invoice80mmFigures::of(sale.receiptLines, s80);
-    s80.upiPayload = paymentLink(figures.netAmount, invoiceNo);
+    s80.upiPayload = paymentLink(figures.netAmount(), invoiceNo);
     const std::optional<pdf::Document> strip = Invoice80mm::document(sale.receiptLines, figures, s80, nullptr);
     const QByteArray pdf80 = strip ? pdf::render(*strip).bytes : QByteArray();
     p.invoice80mmText = tools::text(pdf80, true);
     p.invoice80mm = DocumentChecker::invoice80mm(p.invoice80mmText, tools::qrCodes(pdf80, 1, 300));
 
     // The A4 invoice of the sale as the invoice details load it.
-    const InvoiceDocumentInput input = InvoiceDocumentSource::saleInvoice(
-        sale.header, sale.listedLines, InvoiceDocumentSource::totals(InvoiceTotals::of(sale.listedLines)));
+    const InvoiceDocumentInput input = InvoiceDocumentSource::saleInvoice(sale.header, sale.listedLines);
     const InvoiceDocumentBytes a4 = PdfInvoiceDocument::make(input);
     p.invoiceA4Text = tools::text(a4.bytes, true);
     p.invoiceA4 = DocumentChecker::invoiceA4(p.invoiceA4Text, tools::qrCodes(a4.bytes, a4.pageCount, 200));
@@ -104,45 +106,81 @@ QString money(std::optional<qint64> paise)
 class TestSaleDocuments : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // The halves worked by hand: GST 7.05 is CGST 3.53 and SGST 3.52 on every paper, where
-    // each paper once rounded its own halves of 3.525.
+    // The figures worked by hand from the lines, against what each paper prints: every tax is
+    // its lines' exact sum rounded once (so 124.29, 10.09 and 20.09 at 5 % pay 7.72, not the
+    // 7.71 of three taxes rounded apart), the halves split it by the larger remainder (GST 7.05
+    // is CGST 3.53 and SGST 3.52), the NET is the bill the sale stored, rounded where bills are
+    // rounded, and the rounding row makes the parts meet it (10.10 + 0.51 GST + 0.51 cess is
+    // 11.12 against a stored 11.11). The figures, in order: GST, CGST, SGST, IGST, CESS,
+    // ROUNDING OFF, NET, INCLUDING PREV DUE (or none).
     void sameFigures_data()
     {
         QTest::addColumn<QByteArray>("lines");
-        QTest::addColumn<QString>("gst");
-        QTest::addColumn<QString>("cgst");
-        QTest::addColumn<QString>("sgst");
-        QTest::addColumn<QString>("net");
-        QTest::newRow("7.05") << QByteArray(R"([{"item": "Rice 1 kg", "unit_price": 141, "gst_rate": 5}])") << "7.05"
-                              << "3.53"
-                              << "3.52"
-                              << "148.00";
-        QTest::newRow("76.29") << QByteArray(R"([{"item": "Mixer jar", "unit_price": 423.83, "gst_rate": 18}])")
-                               << "76.29"
-                               << "38.15"
-                               << "38.14"
-                               << "500.00";
-        QTest::newRow("56.21") << QByteArray(
+        QTest::addColumn<bool>("rounding");
+        QTest::addColumn<double>("cess");
+        QTest::addColumn<double>("due");
+        QTest::addColumn<QStringList>("figures");
+        const auto row = [](const char* name, const char* lines, bool rounding, double cess, double due,
+                            const QStringList& figures) {
+            QTest::newRow(name) << QByteArray(lines) << rounding << cess << due << figures;
+        };
+        row("7.05", R"([{"item": "Rice 1 kg", "unit_price": 141, "gst_rate": 5}])", true, 0, 0,
+            {"7.05", "3.53", "3.52", "0.00", "0.00", "-0.05", "148.00", "(none)"});
+        row("76.29", R"([{"item": "Mixer jar", "unit_price": 423.83, "gst_rate": 18}])", true, 0, 0,
+            {"76.29", "38.15", "38.14", "0.00", "0.00", "-0.12", "500.00", "(none)"});
+        row("56.21",
             R"([{"item": "Basmati rice 5 kg", "unit_price": 500, "item_qty": 2, "gst_rate": 5},
-                                                {"item": "Tea powder 250 g", "unit_price": 124.29, "gst_rate": 5}])")
-                               << "56.21"
-                               << "28.11"
-                               << "28.10"
-                               << "1181.00";
-        QTest::newRow("56.22, even") << QByteArray(R"([{"item": "Tea", "unit_price": 1124.40, "gst_rate": 5}])")
-                                     << "56.22"
-                                     << "28.11"
-                                     << "28.11"
-                                     << "1181.00";
+                {"item": "Tea powder 250 g", "unit_price": 124.29, "gst_rate": 5}])",
+            true, 0, 0, {"56.21", "28.11", "28.10", "0.00", "0.00", "0.50", "1181.00", "(none)"});
+        row("56.22, even", R"([{"item": "Tea", "unit_price": 1124.40, "gst_rate": 5}])", true, 0, 0,
+            {"56.22", "28.11", "28.11", "0.00", "0.00", "0.38", "1181.00", "(none)"});
+        row("124.29, 10.09, 20.09",
+            R"([{"item": "Tea powder 250 g", "unit_price": 124.29, "gst_rate": 5},
+                {"item": "Salt 1 kg", "unit_price": 10.09, "gst_rate": 5},
+                {"item": "Sugar 500 g", "unit_price": 20.09, "gst_rate": 5}])",
+            false, 0, 0, {"7.72", "3.86", "3.86", "0.00", "0.00", "0.00", "162.19", "(none)"});
+        row("seven lines of 10.09", R"([{"item": "Salt 1 kg", "unit_price": 10.09, "gst_rate": 5, "repeat": 7}])", false,
+            0, 0, {"3.53", "1.77", "1.76", "0.00", "0.00", "0.00", "74.16", "(none)"});
+        row("10.10 with cess, not rounded", R"([{"item": "Pan masala", "unit_price": 10.10, "gst_rate": 5}])", false, 5,
+            0, {"0.51", "0.26", "0.25", "0.00", "0.51", "-0.01", "11.11", "(none)"});
+        row("10.10 with cess, rounded", R"([{"item": "Pan masala", "unit_price": 10.10, "gst_rate": 5}])", true, 5, 0,
+            {"0.51", "0.26", "0.25", "0.00", "0.51", "-0.12", "11.00", "(none)"});
+        row("intra- and inter-state",
+            R"([{"item": "Steel tumbler", "unit_price": 118.05, "gst_rate": 18},
+                {"item": "Steel plate", "unit_price": 100.03, "gst_rate": 18, "inter_state": true}])",
+            false, 0, 0, {"21.25", "10.63", "10.62", "18.01", "0.00", "-0.01", "257.33", "(none)"});
+        row("intra- and inter-state, rounded",
+            R"([{"item": "Steel tumbler", "unit_price": 118.05, "gst_rate": 18},
+                {"item": "Steel plate", "unit_price": 100.03, "gst_rate": 18, "inter_state": true}])",
+            true, 0, 0, {"21.25", "10.63", "10.62", "18.01", "0.00", "-0.34", "257.00", "(none)"});
+        row("previous due, rounded", R"([{"item": "Ghee 1 l", "unit_price": 265.29, "gst_rate": 5}])", true, 0, 50,
+            {"13.26", "6.63", "6.63", "0.00", "0.00", "0.45", "279.00", "329.00"});
     }
     void sameFigures()
     {
         QFETCH(QByteArray, lines);
-        QFETCH(QString, gst);
-        QFETCH(QString, cgst);
-        QFETCH(QString, sgst);
-        QFETCH(QString, net);
+        QFETCH(bool, rounding);
+        QFETCH(double, cess);
+        QFETCH(double, due);
+        QFETCH(QStringList, figures);
         setUpBusiness(false);
+        AppData& d = appData();
+        d.globalEnableRoundingOff = rounding;
+        d.globalCessRate = cess;
+        if (cess > 0) {
+            CessListModel entry;
+            entry.cessName = QStringLiteral("CESS");
+            entry.cessRate = cess;
+            d.globalCessList = {entry};
+        }
+        if (due > 0) {
+            CustomerListModel c;
+            c.customerId = QStringLiteral("1001");
+            c.name = QStringLiteral("Ravi Kumar");
+            c.dueAmount = due;
+            d.globalCustomers = {c};
+            d.globalCustomerById = {c};
+        }
         const Papers p = papersOf(nlohmann::json::parse(lines.toStdString()), QStringLiteral("00865/ON//2026-27"));
         QVERIFY2(p.receipt.ok(), qPrintable(p.receipt.report() + QLatin1Char('\n') + p.receiptText));
         QVERIFY2(p.invoice80mm.ok(), qPrintable(p.invoice80mm.report() + QLatin1Char('\n') + p.invoice80mmText));
@@ -150,21 +188,28 @@ private Q_SLOTS:
 
         const struct {
             const Ledger& ledger;
-            const char* gst;
-            const char* cgst;
-            const char* sgst;
-            const char* net;
+            const QString& text;
+            QStringList names;
         } papers[] = {
-            {p.receipt, "GST", "CGST:", "SGST:", "NET"},
-            {p.invoice80mm, "GST", "CGST", "SGST", "NET AMT"},
-            {p.invoiceA4, "total GST", "total CGST", "total SGST", "NET"}};
+            {p.receipt, p.receiptText, {"GST", "CGST:", "SGST:", "IGST:", "CESS", "ROUNDING OFF:", "NET"}},
+            {p.invoice80mm, p.invoice80mmText, {"GST", "CGST", "SGST", "IGST", "CESS", "ROUNDING OFF", "NET AMT"}},
+            {p.invoiceA4,
+             p.invoiceA4Text,
+             {"total GST", "total CGST", "total SGST", "total IGST", "total CESS", "ROUNDING OFF", "NET"}}};
         for (const auto& paper : papers) {
-            QCOMPARE(money(paper.ledger.figure(QString::fromLatin1(paper.gst))), gst);
-            QCOMPARE(money(paper.ledger.figure(QString::fromLatin1(paper.cgst))), cgst);
-            QCOMPARE(money(paper.ledger.figure(QString::fromLatin1(paper.sgst))), sgst);
-            QCOMPARE(money(paper.ledger.figure(QString::fromLatin1(paper.net))), net);
+            const QString why = paper.ledger.report() + QLatin1Char('\n') + paper.text;
+            for (int i = 0; i < paper.names.size(); ++i) {
+                const std::optional<qint64> figure = paper.ledger.figure(paper.names[i]);
+                // The receipt names its GST on the item count line, which names the IGST instead
+                // when the sale has some.
+                if (!figure && i == 0 && &paper.ledger == &p.receipt && figures[3] != QLatin1String("0.00"))
+                    continue;
+                QVERIFY2(money(figure.value_or(0)) == figures[i],
+                         qPrintable(paper.names[i] + QStringLiteral(" reads ") + money(figure) + QLatin1Char('\n') + why));
+            }
+            QVERIFY2(money(paper.ledger.figure(QStringLiteral("INCLUDING PREV DUE"))) == figures[7], qPrintable(why));
             // Each paper carries one code, and it asks for the NET.
-            QCOMPARE(money(paper.ledger.figure(QStringLiteral("UPI am="))), net);
+            QVERIFY2(money(paper.ledger.figure(QStringLiteral("UPI am="))) == figures[6], qPrintable(why));
         }
     }
 

@@ -155,8 +155,8 @@ private Q_SLOTS:
         QVERIFY(controller != nullptr);
         QCOMPARE(nv_view_controller_get_engine(controller), engine);
         QVERIFY(QCoreApplication::instance() != nullptr);
-        // The entry routine's arguments, after the program's name.
-        QCOMPARE(QCoreApplication::arguments(), QStringList({"Norvado", "a", "b c", QString::fromUtf8("\xc3\xbc")}));
+        // The entry routine was given arguments; the toolkit reads none of them.
+        QCOMPARE(QCoreApplication::arguments(), QStringList({"Norvado"}));
 
         const auto window =
             reinterpret_cast<uintptr_t>(nv_view_get_native_window(nv_view_controller_get_view(controller)));

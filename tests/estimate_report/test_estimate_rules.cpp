@@ -186,7 +186,7 @@ private Q_SLOTS:
         l.balanceAmount = -25.5;
         const QList<EstimateDetailsListModel> lines{l};
         QStringList cells;
-        for (const SummaryCell& c : InvoiceDetailsRules::totalsRow(lines, InvoiceTotals::of(lines), QStringLiteral("User"), QStringLiteral("GST")))
+        for (const SummaryCell& c : InvoiceDetailsRules::totalsRow(lines, InvoiceTotals::of(lines, QStringLiteral("GST")), QStringLiteral("User"), QStringLiteral("GST")))
             cells << c.header + QLatin1Char('=') + c.value;
         QCOMPARE(
             cells,
@@ -203,7 +203,7 @@ private Q_SLOTS:
         QVERIFY(
             InvoiceDetailsRules::totalsRow(
                 QList<EstimateDetailsListModel>{l},
-                InvoiceTotals::of({l}),
+                InvoiceTotals::of({l}, QStringLiteral("GST")),
                 QStringLiteral("User"),
                 QStringLiteral("GST"))
                 .last()

@@ -10,6 +10,7 @@
 #include "shell/global/dialogs/dialog_panel.h"
 #include "shell/global/dialogs/network_dialogs.h"
 #include "shell/global/shared_preferences.h"
+#include "shell/l10n/app_localizations.h"
 #include "shell/utils/modal_overlay.h"
 #include "support/fresh_store.h"
 #include "support/local_service.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QStandardPaths>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -184,12 +186,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("button");  // of "SELECT REPORT"; -1 without the dialog
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("arabic");  // the choice in Arabic; the report stays English
         QTest::newRow("user") << "User" << -1 << "Sales-Report.pdf"
-                              << "ESTIMATE REPORT";
+                              << "ESTIMATE REPORT" << false;
         QTest::newRow("Admin, ESTIMATE") << "Admin" << 2 << "Sales-Report.pdf"
-                                         << "ESTIMATE REPORT";
+                                         << "ESTIMATE REPORT" << false;
         QTest::newRow("Admin, PROFIT") << "Admin" << 1 << "Profit-Report.pdf"
-                                       << "PROFIT REPORT";
+                                       << "PROFIT REPORT" << false;
+        QTest::newRow("Admin, PROFIT, in Arabic") << "Admin" << 1 << "Profit-Report.pdf"
+                                                  << "PROFIT REPORT" << true;
     }
     void exportReports()
     {
@@ -197,6 +202,9 @@ private Q_SLOTS:
         QFETCH(int, button);
         QFETCH(QString, file);
         QFETCH(QString, title);
+        QFETCH(bool, arabic);
+        L10n::load(arabic ? QLocale(QLocale::Arabic) : QLocale(QLocale::English));
+        const auto english = qScopeGuard([] { L10n::load(QLocale(QLocale::English)); });
         appData().globalUserRole = role;
         seedEstimate(threeLines());
         test::ScreenFixture<EstimateList> f(new EstimateList(QString(), QString(), {}));
@@ -205,7 +213,18 @@ private Q_SLOTS:
         if (button >= 0) {
             QTRY_VERIFY(topPanel<DialogPanel>(&f.root));
             DialogPanel* dialog = topPanel<DialogPanel>(&f.root);
-            QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("SELECT REPORT"));
+            QStringList texts{dialog->titleLabel()->text(), dialog->messageLabel()->text()};
+            for (QPushButton* b : dialog->buttons())
+                texts << b->text();
+            const QStringList expected =
+                arabic ? QStringList{"اختر التقرير", "أي تقرير تريد إنشاءه، الربح أم التقدير؟", "إلغاء", "ربح", "تقدير"}
+                       : QStringList{
+                           "SELECT REPORT",
+                           "Which report do you want to generate, Profit or Estimate ?",
+                           "CANCEL",
+                           "PROFIT",
+                           "ESTIMATE"};
+            QCOMPARE(texts, expected);
             dialog->buttons().at(button)->click();
         }
         QTRY_VERIFY(f.screen->isReportLoading());

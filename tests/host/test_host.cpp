@@ -70,10 +70,10 @@ public:
                        .toUtf8());
     }
 
-    void start(QProcess& process) const
+    void start(QProcess& process, const QStringList& arguments = {}, const QString& platform = {}) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + path("screen.json"));
+        env.insert("QT_QPA_PLATFORM", platform.isEmpty() ? "offscreen:configfile=" + path("screen.json") : platform);
         env.insert("HOME", path("home"));
         env.insert("XDG_DATA_HOME", path("home/.local/share"));
         env.insert("XDG_CONFIG_HOME", path("home/.config"));
@@ -83,7 +83,7 @@ public:
         env.insert("LANG", "C.UTF-8");
         env.insert("LC_ALL", "C.UTF-8");
         process.setProcessEnvironment(env);
-        process.start(QStringLiteral(NV_NORVADO_PROGRAM), {});
+        process.start(QStringLiteral(NV_NORVADO_PROGRAM), arguments);
     }
 
     std::vector<Json> lines() const
@@ -120,9 +120,9 @@ public:
     }
 
     // Starts the program and waits for the event's line.
-    std::optional<Json> startUntil(QProcess& process, const std::string& event) const
+    std::optional<Json> startUntil(QProcess& process, const std::string& event, const QStringList& arguments = {}) const
     {
-        start(process);
+        start(process, arguments);
         if (!process.waitForStarted(kWaitMs))
             return std::nullopt;
         return waitForEvent(process, event);
@@ -242,6 +242,51 @@ private Q_SLOTS:
         const QString err = QString::fromUtf8(program.readAllStandardError());
         QVERIFY2(err.contains("\"[service] base_url\" in " + run.path("norvado.conf")), qPrintable(err));
         QVERIFY2(!QFile::exists(run.storePath()), "the store is not touched");
+    }
+
+    // The arguments are read by nobody: the toolkit's own options change nothing.
+    void argumentsAreNotRead()
+    {
+        ProgramRun run(m_service.get());
+        QProcess program;
+        if (!run.startUntil(program, "service", {"-platform", "nosuch", "-reverse", "-style", "nosuch"}))
+            QFAIL(qPrintable(describe(program)));
+        QVERIFY(endsWithSigterm(program));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+    }
+
+    // A display that cannot be opened is said on stderr, and the start ends with an exit code
+    // rather than an abort.
+    void noDisplaySaysSo()
+    {
+        ProgramRun run(m_service.get());
+        QProcess program;
+        run.start(program, {}, "nosuch");
+        QVERIFY(program.waitForFinished(kWaitMs));
+        const QString err = QString::fromUtf8(program.readAllStandardError());
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 3);
+        QVERIFY2(err.contains("Norvado cannot start: ") && err.contains("platform plugin"), qPrintable(err));
+    }
+
+    // Warnings, also those of the start before the data folder was known, go to the log there,
+    // which is its user's alone.
+    void warningsGoToTheLog()
+    {
+        ProgramRun run;
+        run.writeConfig(m_service->baseUrl(), run.path("no-such-ca.pem"));
+        QProcess program;
+        if (!run.startUntil(program, "shown"))
+            QFAIL(qPrintable(describe(program)));
+        QVERIFY(endsWithSigterm(program));
+        QFile log(run.path("data/norvado.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray text = log.readAll();
+        QVERIFY2(text.contains("warning: certificate authority file not read: " + run.path("no-such-ca.pem").toUtf8()),
+                 text.constData());
+        QCOMPARE(log.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+                 QFile::Permissions());
     }
 
     // A second start on the same store ends with 1 and brings the first to the front.

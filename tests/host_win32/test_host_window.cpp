@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,54 @@ void ClassLifetime()
     CHECK(later.CreateMainWindow(L"Norvado", kOrigin, kSize));
     CHECK(ClassRegistered());
     CHECK(::IsWindow(later.GetHandle()));
+}
+
+// The stub engine's log of calls, in a file of this test's own, empty at the start.
+class StubLog {
+public:
+    StubLog()
+    {
+        char folder[MAX_PATH];
+        ::GetTempPathA(MAX_PATH, folder);
+        path_ = std::string(folder) + "norvado-host-window-" + std::to_string(::GetCurrentProcessId()) + ".log";
+        ::DeleteFileA(path_.c_str());
+        ::SetEnvironmentVariableA("NORVADO_STUB_LOG", path_.c_str());
+    }
+    ~StubLog()
+    {
+        ::SetEnvironmentVariableA("NORVADO_STUB_LOG", nullptr);
+        ::DeleteFileA(path_.c_str());
+    }
+    StubLog(const StubLog&) = delete;
+    StubLog& operator=(const StubLog&) = delete;
+
+    int Count(const std::string& prefix) const
+    {
+        std::ifstream in(path_);
+        int count = 0;
+        for (std::string line; std::getline(in, line);)
+            count += line.rfind(prefix, 0) == 0 ? 1 : 0;
+        return count;
+    }
+
+private:
+    std::string path_;
+};
+
+// The engine goes with the window, not later with the object, and once.
+void EngineReleasedWithItsWindow()
+{
+    const StubLog log;
+    const EngineProject project(L"data");
+    EngineWindow window(project);
+    REQUIRE(window.CreateMainWindow(L"Norvado", kOrigin, kSize));
+    CHECK_EQ(log.Count("controller_create"), 1);
+    HWND handle = window.GetHandle();
+    ::DestroyWindow(handle);
+    CHECK(!::IsWindow(handle));
+    CHECK_EQ(log.Count("controller_destroy"), 1);
+    ::SendMessageW(handle, WM_FONTCHANGE, 0, 0);
+    CHECK_EQ(log.Count("offer"), 0);
 }
 
 struct AttributeCall {
@@ -113,6 +162,7 @@ void TitleBar()
 void EngineThatDoesNotStart()
 {
     ::SetEnvironmentVariableW(L"NORVADO_STUB_MODE", L"no-controller");
+    const StubLog log;
     const EngineProject project(L"data");
     HWND handle = nullptr;
     {
@@ -124,8 +174,13 @@ void EngineThatDoesNotStart()
         CHECK(!::IsWindowVisible(handle));
         ::SendMessageW(handle, WM_FONTCHANGE, 0, 0);
         ::SendMessageW(handle, WM_SIZE, 0, 0);
+        CHECK_EQ(log.Count("offer"), 0);
+        CHECK_EQ(log.Count("reload_fonts"), 0);
+        CHECK_EQ(log.Count("view_size"), 0);
     }
     CHECK(!::IsWindow(handle));
+    CHECK_EQ(log.Count("controller_create"), 1);
+    CHECK_EQ(log.Count("controller_destroy"), 0);
     ::SetEnvironmentVariableW(L"NORVADO_STUB_MODE", L"");
 }
 
@@ -139,6 +194,7 @@ int main(int argc, char** argv)
             {"class lifetime", ClassLifetime},
             {"title bar", TitleBar},
             {"engine that does not start", EngineThatDoesNotStart},
+            {"engine released with its window", EngineReleasedWithItsWindow},
         },
         argc > 1 ? argv[1] : "");
 }

@@ -31,22 +31,22 @@ QString text(const json::Json& o, const char* key)
     return QString::fromStdString(o.value(key, std::string()));
 }
 
-// The page's lines as laid out: the report is drawn a quarter turn clockwise on the sheet,
-// so a line is a column of words down the sheet, the first line at its right edge.
+// The page's lines as laid out on the landscape page: words of one height grouped, top to
+// bottom, each line's words from the left.
 QString lines(const tools::Page& page)
 {
     QList<tools::Word> words = page.words;
     std::sort(words.begin(), words.end(),
-              [](const tools::Word& a, const tools::Word& b) { return a.box.center().x() > b.box.center().x(); });
+              [](const tools::Word& a, const tools::Word& b) { return a.box.center().y() < b.box.center().y(); });
     QList<QList<tools::Word>> grouped;
     for (const tools::Word& w : words) {
-        if (grouped.isEmpty() || grouped.last().first().box.center().x() - w.box.center().x() > 2.5)
+        if (grouped.isEmpty() || w.box.center().y() - grouped.last().first().box.center().y() > 2.5)
             grouped.append(QList<tools::Word>());
         grouped.last().append(w);
     }
     QStringList out;
     for (QList<tools::Word>& line : grouped) {
-        std::sort(line.begin(), line.end(), [](const tools::Word& a, const tools::Word& b) { return a.box.top() < b.box.top(); });
+        std::sort(line.begin(), line.end(), [](const tools::Word& a, const tools::Word& b) { return a.box.left() < b.box.left(); });
         QStringList texts;
         for (const tools::Word& w : line)
             texts << w.text;

@@ -12,7 +12,7 @@
 #include "shell/global/shared_preferences_helper.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/language.h"
-#include "shell/my_app.h"
+#include "home/my_app.h"
 #include "shell/utils/modal_overlay.h"
 #include "support/stack_window.h"
 

@@ -7,7 +7,7 @@
 #include "shell/global/controls/type_ahead_field.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/language.h"
-#include "shell/my_app.h"
+#include "home/my_app.h"
 #include "shell/utils/modal_overlay.h"
 #include "support/stack_window.h"
 

@@ -2,6 +2,7 @@
 #include "models/product_catalog.h"
 #include "pos/core/basket.h"
 #include "pos/core/scan_lookup.h"
+#include "pos/product_suggestions.h"
 #include "pos_fixture.h"
 
 #include <QSignalSpy>
@@ -89,6 +90,24 @@ private slots:
         copy.byProductId("p1")->itemQty = 42;
         QCOMPARE(catalog.byProductId("p1")->itemQty, 10.0);
         QCOMPARE(copy.inventoryList().size(), 3);
+    }
+
+    // The type-ahead's suggestions are the products' ids, made when the list asks; once the
+    // products were loaded again, one listed before names none of the new ones.
+    void productSuggestionsAreIdsMadeWhenAsked()
+    {
+        AppData& d = freshCounter();
+        d.globalProducts.replaceAll(
+            {product("p1", "111", "Milk", 1),
+             product("p2", "222", "Bread", 2),
+             product("p3", "333", "milk powder", 3)});
+        const Suggestions listed = productSuggestions(QStringLiteral("MILK"));
+        QCOMPARE(listed.size(), 2);
+        QCOMPARE(listed.at(1).toString(), QStringLiteral("p3"));
+        d.globalProducts.replaceAll(
+            {product("q1", "444", "Tea", 1), product("q2", "555", "Milk tea", 2), product("q3", "666", "Rusk", 3)});
+        QVERIFY(!listed.at(1).isValid());
+        QCOMPARE(productSuggestions(QStringLiteral("MILK")).at(0).toString(), QStringLiteral("q2"));
     }
 
     void scanDecision()

@@ -13,6 +13,7 @@
 #include "shell/global/dialogs/share_dialog.h"
 #include "shell/global/dialogs/show_toast.h"
 #include "shell/global/shared_preferences_helper.h"
+#include "shell/l10n/app_localizations.h"
 #include "shell/utils/modal_overlay.h"
 #include "platform/json/json_writer.h"
 #include "support/fake_printer_link.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -221,37 +223,49 @@ private Q_SLOTS:
         QVERIFY(notices(f.screen).isEmpty());
     }
 
-    // The hand-off after a save, by printer state, auto print and the e-way bill threshold.
+    // The hand-off after a save, by printer state, auto print and the e-way bill threshold. A
+    // save that prints nothing says so: saved, nothing printed, and where a printer is chosen
+    // when none is (also after one was removed, which leaves its name empty).
     void handOff_data()
     {
         QTest::addColumn<bool>("connected");
         QTest::addColumn<bool>("autoPrint");
-        QTest::addColumn<bool>("printerNameStored");
+        QTest::addColumn<QString>("printerName");  // stored under "printer_name"; null: none
         QTest::addColumn<bool>("ewayActive");
         QTest::addColumn<double>("bill");
         QTest::addColumn<QString>("invoiceNo");
         QTest::addColumn<int>("jobs");
         QTest::addColumn<QString>("dialog");  // the title of the dialog on top afterwards
-        QTest::addColumn<bool>("notice");
+        QTest::addColumn<bool>("notice");     // "Please connect the printer"
+        QTest::addColumn<QString>("said");    // the notice of a save that printed nothing
         const QString inv = QStringLiteral("00012/24/B2C/1");
-        QTest::newRow("auto print, bill at the threshold") << true << true << true << true << 1000.0 << inv << 1 << kEwayTitle << false;
-        QTest::newRow("auto print, 0.01 below") << true << true << true << true << 999.99 << inv << 1 << QString() << false;
-        QTest::newRow("auto print, e-way bills off") << true << true << true << false << 5000.0 << inv << 1 << QString() << false;
-        QTest::newRow("auto print, an estimate") << true << true << false << true << 1000.0 << "0000000" << 1 << kEwayTitle << false;
-        QTest::newRow("auto print off: the dialog") << true << false << true << true << 1000.0 << inv << 0 << kDialogTitle << false;
-        QTest::newRow("no printer, one chosen before") << false << true << true << true << 1000.0 << inv << 0 << kEwayTitle << true;
-        QTest::newRow("no printer, none chosen") << false << true << false << true << 1000.0 << inv << 0 << kEwayTitle << false;
-        QTest::newRow("no printer, none chosen, below") << false << false << false << true << 999.99 << inv << 0 << QString() << false;
-        QTest::newRow("bill not a number") << false << false << false << true << qQNaN() << inv << 0 << QString() << false;
+        const QString pos = QStringLiteral("POS-80");
+        const QString none;
+        const QString saved = QStringLiteral("Sale saved. Nothing was printed.");
+        const QString choose =
+            QStringLiteral("Sale saved. Nothing was printed: no printer is chosen. Choose one under Settings, Printer.");
+        QTest::newRow("auto print, bill at the threshold") << true << true << pos << true << 1000.0 << inv << 1 << kEwayTitle << false << none;
+        QTest::newRow("auto print, 0.01 below") << true << true << pos << true << 999.99 << inv << 1 << QString() << false << none;
+        QTest::newRow("auto print, e-way bills off") << true << true << pos << false << 5000.0 << inv << 1 << QString() << false << none;
+        QTest::newRow("auto print, an estimate") << true << true << none << true << 1000.0 << "0000000" << 1 << kEwayTitle << false << none;
+        QTest::newRow("auto print off: the dialog") << true << false << pos << true << 1000.0 << inv << 0 << kDialogTitle << false << none;
+        QTest::newRow("no printer, one chosen before") << false << true << pos << true << 1000.0 << inv << 0 << kEwayTitle << true << saved;
+        QTest::newRow("no printer, none chosen") << false << true << none << true << 1000.0 << inv << 0 << kEwayTitle << false << choose;
+        QTest::newRow("no printer, one removed") << false << false << QString("") << false << 1000.0 << inv << 0 << QString() << false << choose;
+        QTest::newRow("no printer, none chosen, below") << false << false << none << true << 999.99 << inv << 0 << QString() << false << choose;
+        QTest::newRow("no printer, an estimate") << false << false << none << false << 1000.0 << "0000000" << 0 << QString() << false
+                                                 << QStringLiteral("Estimate saved. Nothing was printed: no printer is chosen. Choose one under Settings, Printer.");
+        QTest::newRow("bill not a number") << false << false << none << true << qQNaN() << inv << 0 << QString() << false << choose;
     }
     void handOff()
     {
         QFETCH(bool, connected);
         QFETCH(bool, autoPrint);
-        QFETCH(bool, printerNameStored);
+        QFETCH(QString, printerName);
         QFETCH(bool, ewayActive);
         QFETCH(double, bill);
         QFETCH(QString, invoiceNo);
+        QFETCH(QString, said);
         test::ScreenFixture<Page> f;
         AppData& d = appData();
         d.globalTaxSystem = QStringLiteral("GST");
@@ -261,8 +275,8 @@ private Q_SLOTS:
         d.globalEwayBillThresholdLimit = 1000.0;
         if (connected)
             connectPrinter();
-        if (printerNameStored)
-            QVERIFY(localStorage().setString(QStringLiteral("printer_name"), QStringLiteral("POS-80")));
+        if (!printerName.isNull())
+            QVERIFY(localStorage().setString(QStringLiteral("printer_name"), printerName));
         storeLastPrint({line(invoiceNo, 1000)});
         LastPrint lp(f.screen);
         test::NoticeLog shown;
@@ -271,6 +285,23 @@ private Q_SLOTS:
         QTEST(int(sent().size()), "jobs");
         QTEST(topTitle(f.screen), "dialog");
         QTEST(shown.contains(kConnect), "notice");
+        if (said.isEmpty())
+            QVERIFY(shown.texts().filter(QStringLiteral("saved")).isEmpty());
+        else
+            QVERIFY2(shown.contains(said), qPrintable(shown.texts().join(QStringLiteral(" | "))));
+    }
+
+    // The notice in Arabic.
+    void savedWithoutPrinterInArabic()
+    {
+        L10n::load(QLocale(QLocale::Arabic));
+        const auto back = qScopeGuard([] { L10n::load(QLocale(QLocale::English)); });
+        test::ScreenFixture<Page> f;
+        storeLastPrint({line(QStringLiteral("00012/24/B2C/1"), 1000)});
+        LastPrint lp(f.screen);
+        test::NoticeLog shown;
+        test::waitFor(lp.handOff(1000));
+        QVERIFY(shown.contains(QStringLiteral("تم حفظ البيع. لم تتم طباعة شيء: لم يتم اختيار طابعة. اخترها من الإعدادات، الطابعة.")));
     }
 
     // The dialog's buttons, opened after a save (the bill) or from "Last receipt options" (0).

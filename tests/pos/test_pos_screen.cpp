@@ -20,8 +20,10 @@
 #include "shell/utils/reading_order.h"
 #include "support/fresh_store.h"
 #include "support/local_service.h"
+#include "support/key_driver.h"
 #include "support/screen_fixture.h"
 #include "support/wait_for.h"
+#include "support/window_texts.h"
 #include "sync/core/offline_sync.h"
 #include "sync/sync_queues.h"
 
@@ -351,17 +353,7 @@ private Q_SLOTS:
         PosScreen* s = f.screen;
         QVERIFY(QTest::qWaitForWindowActive(&f.root));
         QTRY_VERIFY(s->scanField()->hasFocus());
-        auto focus = [] { return QApplication::focusWidget(); };
-        auto press = [&](int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-            QTest::keyClick(focus(), Qt::Key(key), mods);
-        };
-        auto type = [&](const QString& text) { QTest::keyClicks(focus(), text); };
-        // Back (Shift+Tab) to the first control that matches, within one round of the counter.
-        auto tabTo = [&](const std::function<bool(QWidget*)>& found, bool forward) {
-            for (int i = 0; i < 80 && !found(focus()); ++i)
-                press(Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
-            return found(focus());
-        };
+        using namespace test::keys;
 
         QVERIFY(tabTo([&](QWidget* w) { return w == s->customerField(); }, false));
         type(QStringLiteral("cash"));
@@ -390,6 +382,7 @@ private Q_SLOTS:
 
         QVERIFY(tabTo([&](QWidget* w) { return w == s->checkoutButton(); }, true));
         const size_t posts = m_service->service().log().count("nv-post-sales");
+        test::NoticeLog shown;
         press(Qt::Key_Return);
         auto* payment = qobject_cast<PaymentMethodDialog*>(ModalOverlay::top(&f.root)->panel());
         QVERIFY(payment);
@@ -404,6 +397,8 @@ private Q_SLOTS:
         press(Qt::Key_Return);  // CHECKOUT
         QTRY_VERIFY(d.globalBasket.isEmpty());
         QTRY_COMPARE(m_service->service().log().count("nv-post-sales"), posts + 1);
+        // No printer is chosen: the sale is said to be saved, with nothing printed.
+        QTRY_VERIFY(!shown.texts().filter(QStringLiteral("Sale saved. Nothing was printed")).isEmpty());
         // The receipt's own dialog, if any, goes with the back key; the focus is back in the scan field.
         while (ModalOverlay::top(&f.root))
             press(Qt::Key_Escape);

@@ -5,6 +5,7 @@
 #include "shell/global/app_data.h"
 #include "shell/global/dialogs/show_toast.h"
 #include "shell/global/shared_preferences_helper.h"
+#include "shell/utils/language.h"
 #include "shell/utils/modal_overlay.h"
 #include "support/fake_printer_link.h"
 #include "support/fresh_store.h"
@@ -99,29 +100,36 @@ private Q_SLOTS:
     }
 
     // A row reads from the side the screen reads from, also for a Latin name or an address
-    // in an Arabic screen; its second line is "USB Printer" for every kind.
+    // in an Arabic screen; its second line says what kind of printer it is.
     void rowsStartAtTheReadingSide_data()
     {
-        QTest::addColumn<bool>("rtl");
-        QTest::newRow("left to right") << false;
-        QTest::newRow("right to left") << true;
+        QTest::addColumn<bool>("arabic");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("kindText");
+        QTest::newRow("USB") << false << int(PrinterKind::Usb) << QStringLiteral("USB Printer");
+        QTest::newRow("network") << false << int(PrinterKind::Network) << QStringLiteral("Network (Wi-Fi) Printer");
+        QTest::newRow("USB, Arabic") << true << int(PrinterKind::Usb) << QStringLiteral("USB Printer");
+        QTest::newRow("network, Arabic") << true << int(PrinterKind::Network)
+                                         << QStringLiteral("طابعة شبكة (Wi-Fi)");
     }
     void rowsStartAtTheReadingSide()
     {
-        QFETCH(bool, rtl);
-        QGuiApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
-        const auto back = qScopeGuard([] { QGuiApplication::setLayoutDirection(Qt::LeftToRight); });
+        QFETCH(bool, arabic);
+        QFETCH(int, kind);
+        loadLanguage(arabic ? QLocale(QLocale::Arabic) : QLocale(QLocale::English));
+        const auto back = qScopeGuard([] { loadLanguage(QLocale(QLocale::English)); });
         test::FakePrinterLinks links;
-        links.usb().devices = {{"pos-58", QStringLiteral("192.168.1.50"), {}, {}}};
+        links.of(PrinterKind(kind)).devices = {{"pos-58", QStringLiteral("192.168.1.50"), {}, {}}};
+        globalPrinters().globalPrinterType = PrinterKind(kind);
         Fixture f;
         f.root.resize(1024, 740);
         QTRY_COMPARE(f.screen->rows().size(), 1);
         PrinterRow* row = f.row(0);
-        QLabel* kind = row->findChild<QLabel*>(QStringLiteral("printerKind"));
-        QCOMPARE(kind->text(), QStringLiteral("USB Printer"));
-        for (QLabel* label : {row->nameLabel(), kind}) {
+        QLabel* kindLabel = row->findChild<QLabel*>(QStringLiteral("printerKind"));
+        QTEST(kindLabel->text(), "kindText");
+        for (QLabel* label : {row->nameLabel(), kindLabel}) {
             QVERIFY(label->alignment() & Qt::AlignAbsolute);
-            QCOMPARE(bool(label->alignment() & Qt::AlignRight), rtl);
+            QCOMPARE(bool(label->alignment() & Qt::AlignRight), arabic);
         }
     }
 

@@ -338,6 +338,7 @@ private Q_SLOTS:
         nv::appData().globalEnableRoundingOff = false;
         ReceiptPrintModel l = saleLine(100);
         l.taxPreference = preference;
+        l.billAmt = 0;  // no bill stored: the NET is what the lines make
         const QByteArray bytes = nv::globalThermalPrint().receiptBytes(layout, nv::ReceiptSource::Counter,
                                                                        {nv::ReceiptLine::from(l)}, Paper::Mm58, QStringLiteral("CASH"));
         const QString text = nv::escpos::decodeToText(bytes);
@@ -442,8 +443,10 @@ private Q_SLOTS:
     // with no "ROUNDING OFF: +0.00".
     void noRoundingLineFromBinaryNoise()
     {
-        QVERIFY(nv::test::waitFor(nv::globalThermalPrint().prepVatReceipt({saleLine(0.01), saleLine(2.01), saleLine(0.98)},
-                                                                          Paper::Mm58, QStringLiteral("CASH"))));
+        QList<ReceiptPrintModel> lines{saleLine(0.01), saleLine(2.01), saleLine(0.98)};
+        for (ReceiptPrintModel& l : lines)
+            l.billAmt = 0.01 + 2.01 + 0.98;  // each line of a sale stores the sale's bill
+        QVERIFY(nv::test::waitFor(nv::globalThermalPrint().prepVatReceipt(lines, Paper::Mm58, QStringLiteral("CASH"))));
         QVERIFY(lineStarting(QStringLiteral("ROUNDING OFF:")).isNull());
         QVERIFY(lineStarting(QStringLiteral("NET")).endsWith(QStringLiteral(" 3.00")));
     }

@@ -1,9 +1,12 @@
 // Renders the purchase screens against the local service, in English and in Arabic, at the
-// smallest window size and at 1920x1080, to PNG files: purchase_shots <folder>
+// smallest window size, at 1366x800 and at 1920x1080, to PNG files: purchase_shots <folder>
 // The Purchase tab with a cart (GST and VAT), its supplier list, the checkout with a balance,
 // the post under way and refused, the purchase list, an invoice in return mode, the returns
-// list and a return's lines.
+// list and a return's lines; then the demo business's supplier accounts, the payment entry
+// with its message, the supplier payments, and the add form with its checks and a taken phone.
 #include "business_screen/sample_shop.h"
+#include "customers_screen/account_payment_entry.h"
+#include "customers_screen/tile_list.h"
 #include "models/vendor_list_model.h"
 #include "purchases/purchase_checkout_dialog.h"
 #include "purchases/purchase_invoice_list.h"
@@ -11,11 +14,14 @@
 #include "purchases/purchase_returned_list.h"
 #include "purchases/purchase_screen.h"
 #include "purchases/return_purchase_invoice_details.h"
+#include "purchases/vendor_screen/vendor_forms.h"
+#include "purchases/vendor_screen/vendor_list.h"
+#include "purchases/vendor_screen/vendor_payments.h"
 #include "shell/global/app_data.h"
 #include "shell/global/controls/text_field.h"
 #include "shell/global/controls/type_ahead_field.h"
 #include "shell/l10n/app_localizations.h"
-#include "shell/my_app.h"
+#include "home/my_app.h"
 #include "shell/utils/language.h"
 #include "shell/utils/modal_overlay.h"
 #include "support/fresh_store.h"
@@ -102,7 +108,7 @@ int main(int argc, char** argv)
     for (const QLocale& locale : {QLocale(QLocale::English), QLocale(QLocale::Arabic)}) {
         loadLanguage(locale);
         const QString lang = L10n::isArabic() ? QStringLiteral("ar") : QStringLiteral("en");
-        for (const QSize size : {QSize(1024, 740), QSize(1920, 1080)}) {
+        for (const QSize size : {QSize(1024, 740), QSize(1366, 800), QSize(1920, 1080)}) {
             const QString tag = lang + QStringLiteral("_%1").arg(size.width());
             for (const char* system : {"GST", "VAT"}) {
                 store.open();
@@ -263,6 +269,62 @@ int main(int argc, char** argv)
                 QTest::qWait(100);
                 svc.db().execute(
                     "DELETE FROM records WHERE business_id = ? AND kind = 'deleted_purchases'", {kBusiness});
+            }
+        }
+    }
+    for (const QLocale& locale : {QLocale(QLocale::English), QLocale(QLocale::Arabic)}) {
+        loadLanguage(locale);
+        const QString lang = L10n::isArabic() ? QStringLiteral("ar") : QStringLiteral("en");
+        for (const QSize size : {QSize(1366, 800), QSize(1920, 1080)}) {
+            const QString tag = lang + QStringLiteral("_%1").arg(size.width());
+            store.open();
+            AppData& d = appData();
+            d.reset();
+            d.globalAppName = L10n::pick(QStringLiteral("Norvado"), QStringLiteral("نورفادو"));
+            d.globalAuth = QString::fromStdString(svc.config().accessString);
+            d.globalClientId = QString::fromStdString(account);
+            d.globalUserId = d.globalClientId;
+            d.globalBusinessId = QString::fromLatin1(service::kDemoBusinessId);
+            d.globalUserRole = QStringLiteral("Admin");
+            d.globalUserAddSupplier = d.globalUserEditSupplier = d.globalUserRecordSupplierPayments = true;
+            d.globalUserReportPurchaseInvoices = d.globalUserReportReturnPurchaseInvoices = true;
+            test::StackWindow window(size);
+            window.root.setLayoutDirection(L10n::layoutDirection());
+            auto* list = new VendorList;
+            window.nav->push(list);
+            window.nav->finishTransition();
+            QTest::qWaitFor([&] { return !list->isFirstLoad() && !list->isBusy(); }, 5000);
+            save(window.root, folder, QStringLiteral("suppliers_") + tag);
+            list->openPayment(0);
+            if (AccountPaymentEntry* e = list->paymentEntry(); e->dialog()) {
+                QTest::qWait(50);
+                e->actionButton()->click();
+                save(window.root, folder, QStringLiteral("supplier_payment_empty_") + tag);
+                e->amountField()->setText(QStringLiteral("250.50"));
+                save(window.root, folder, QStringLiteral("supplier_payment_") + tag);
+                e->dialog()->dismiss();
+            }
+            QTest::qWait(100);
+            list->openPayments(0);
+            window.nav->finishTransition();
+            QTest::qWait(800);
+            save(window.root, folder, QStringLiteral("supplier_payments_") + tag);
+            window.nav->pop();
+            window.nav->finishTransition();
+            list->openAdd();
+            window.nav->finishTransition();
+            if (auto* add = qobject_cast<AddVendor*>(window.nav->currentPage())) {
+                add->bottomButton()->click();
+                save(window.root, folder, QStringLiteral("add_supplier_checks_") + tag);
+                add->field(vendor_form::Name)->setText(QStringLiteral("Second Name"));
+                add->field(vendor_form::Address)->setText(QStringLiteral("Road"));
+                add->field(vendor_form::Phone)->setText(d.globalVendors.value(1).contactNo);
+                save(window.root, folder, QStringLiteral("add_supplier_filled_") + tag);
+                add->bottomButton()->click();
+                QTest::qWait(400);
+                save(window.root, folder, QStringLiteral("add_supplier_taken_") + tag);
+                window.nav->pop();
+                window.nav->finishTransition();
             }
         }
     }

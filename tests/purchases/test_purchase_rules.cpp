@@ -5,6 +5,7 @@
 #include "purchases/core/purchase_checkout.h"
 #include "purchases/core/purchase_invoice_rules.h"
 #include "purchases/core/purchase_list_rules.h"
+#include "purchases/core/purchase_supplier.h"
 #include "shell/global/app_data.h"
 
 #include <QtTest>
@@ -374,6 +375,46 @@ private slots:
             PurchaseReturnsRules::cell(r, PurchaseReturnsRules::Column::Date),
             QStringLiteral("2026/03/12\n04:00:00 PM"));
         QCOMPARE(cells(PurchaseReturnsRules::totals({})), (QStringList{"INVS=0", "QTY=0.000", "REFUND=0.00"}));
+    }
+
+    // The supplier field offers by contact number or name in any case; the cash supplier also
+    // by its Arabic names, as the field's hint "اختيار المورد / النقد" invites.
+    void supplierSuggestions_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("offered");
+        QTest::newRow("cash") << "cash" << QStringList{"1001"};
+        QTest::newRow("Cash Supplier") << "Cash Supplier" << QStringList{"1001"};
+        QTest::newRow("نقد") << "نقد" << QStringList{"1001"};
+        QTest::newRow("النقد") << "النقد" << QStringList{"1001"};
+        QTest::newRow("مورد نقدي") << "مورد نقدي" << QStringList{"1001"};
+        QTest::newRow("cash contact") << "1001" << QStringList{"1001"};
+        QTest::newRow("a name") << "dairy" << QStringList{"v-1"};
+        QTest::newRow("an Arabic name") << "الأمل" << QStringList{"v-2"};
+        QTest::newRow("a contact") << "98450" << QStringList{"v-1"};
+        QTest::newRow("empty") << "" << QStringList{"1001", "v-1", "v-2"};
+        QTest::newRow("nobody") << "نقل" << QStringList{};
+    }
+    void supplierSuggestions()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, offered);
+        AppData& d = appData();
+        d.reset();
+        VendorListModel dairy;
+        dairy.vendorId = QStringLiteral("v-1");
+        dairy.name = QStringLiteral("COASTAL DAIRY FARMS");
+        dairy.contactNo = QStringLiteral("9845078901");
+        VendorListModel arabic;
+        arabic.vendorId = QStringLiteral("v-2");
+        arabic.name = QStringLiteral("مؤسسة الأمل");
+        arabic.contactNo = QStringLiteral("0501234567");
+        d.globalVendors = {dairy, arabic};
+        purchase_supplier::addCashVendor(d);
+        QStringList ids;
+        for (const VendorListModel& v : purchase_supplier::suggestions(d, typed))
+            ids << v.vendorId;
+        QCOMPARE(ids, offered);
     }
 };
 

@@ -1,13 +1,16 @@
 // The purchase screens against the local service: the Purchase tab's cart and checkout (the
 // stamps posted in the record's key order, the debit/credit question, a purchase whose answer
-// was lost), the purchase list, the invoice details with their returns (bounded by what went
-// back before) and deletion, the returns list and the returned lines.
+// was lost, kept through a restart, or refused), the purchase list, the invoice details with
+// their returns (bounded by what went back before, the refund asked as booked) and deletion,
+// the returns list and the returned lines.
 #include "business_screen/sample_shop.h"
+#include "documents/document_share.h"
 #include "models/purchase_list_model.h"
 #include "models/purchase_invoice_list_model.h"
 #include "models/returned_purchase_list_model.h"
 #include "models/vendor_list_model.h"
 #include "platform/decimal/number_format.h"
+#include "purchases/core/purchase_outbox.h"
 #include "purchases/purchase_checkout_dialog.h"
 #include "purchases/purchase_invoice_list.h"
 #include "purchases/purchase_list.h"
@@ -24,9 +27,15 @@
 #include "shell/global/controls/type_ahead_field.h"
 #include "shell/global/dialogs/dialog_panel.h"
 #include "shell/global/dialogs/network_dialogs.h"
+#include "shell/global/shared_preferences_helper.h"
+#include "shell/l10n/app_localizations.h"
+#include "shell/utils/language.h"
 #include "shell/utils/modal_overlay.h"
 #include "support/fresh_store.h"
+#include "support/key_driver.h"
 #include "support/local_service.h"
+#include "support/pdf_tools.h"
+#include "support/reads_in_order.h"
 #include "support/screen_fixture.h"
 #include "support/wait_for.h"
 #include "support/window_texts.h"
@@ -36,10 +45,14 @@
 #include "service/lib/state_db.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -57,6 +70,25 @@ T* topPanel(QWidget* w)
 {
     ModalOverlay* o = ModalOverlay::top(w);
     return o ? qobject_cast<T*>(o->panel()) : nullptr;
+}
+
+// The columns of a widget's picture that hold ink (text drawn dark), in the widget's own x.
+QPair<int, int> inkColumns(QWidget* w)
+{
+    const QImage image = w->grab().toImage();
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb px = image.pixel(x, y);
+            if (qAlpha(px) > 128 && qGray(px) < 110) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    return {first * w->width() / std::max(1, image.width()), last * w->width() / std::max(1, image.width())};
 }
 
 DialogPanel* topDialog(QWidget* w, const QString& name)
@@ -167,20 +199,10 @@ class TestPurchaseScreens : public QObject {
         return s;
     }
 
-private Q_SLOTS:
-    void initTestCase()
+    // The signed-in owner of the purchase business, as at the start of every test.
+    void signIn()
     {
-        m_service = test::startLocalService();
-        service::putBusiness(svc().db(), test::sampleShop(account(), kBusiness, "Purchase Shop"));
-        DateRangeFilter::setToday([] { return kToday; });
-        PurchaseScreen::setClock([] { return QDateTime(kToday, QTime(14, 5, 9)); });
-        PurchaseInvoiceList::setClock([] { return QDateTime(kToday, QTime(16, 0, 0)); });
-    }
-    void init()
-    {
-        QVERIFY(m_store.open());
         AppData& d = appData();
-        d.reset();
         d.globalAuth = QString::fromStdString(svc().config().accessString);
         d.globalClientId = QString::fromStdString(account());
         d.globalUserId = d.globalClientId;
@@ -193,10 +215,77 @@ private Q_SLOTS:
         d.globalProducts.replaceAll(
             {product(QStringLiteral("p1"), QStringLiteral("8901"), 50),
              product(QStringLiteral("p2"), QStringLiteral("8902"), 100, 18)});
+    }
+    // "Purchase", the bill tapped as paid and CHECKOUT, as the cashier does it.
+    void payInFull(test::ScreenFixture<PurchaseScreen>& f)
+    {
+        QTest::mouseClick(f.screen->purchaseButton(), Qt::LeftButton);
+        auto* dialog = topPanel<PurchaseCheckoutDialog>(&f.root);
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->billField(), Qt::LeftButton);
+        QTest::mouseClick(dialog->checkoutButton(), Qt::LeftButton);
+    }
+    void scan(PurchaseScreen* s, const QString& code)
+    {
+        QTest::keyClicks(s->scanField(), code);
+        QTest::keyClick(s->scanField(), Qt::Key_Return);
+    }
+    static QToolButton* rowButton(PurchaseScreen* s, int line, const char* role)
+    {
+        if (QWidget* row = s->rows()->row(line))
+            for (QToolButton* b : row->findChildren<QToolButton*>())
+                if (b->property("role").toString() == QLatin1String(role))
+                    return b;
+        return nullptr;
+    }
+    NetworkDialog* inDoubtNotice(QWidget* root)
+    {
+        auto* d = topPanel<NetworkDialog>(root);
+        return d && d->objectName() == QLatin1String("purchaseInDoubt") ? d : nullptr;
+    }
+    // Retry on the notice of the purchase in doubt (two units of p1 for 100): the same lines
+    // again, the purchase stored once and said saved, the cart and the outbox empty.
+    void retrySavesOnce(test::ScreenFixture<PurchaseScreen>& f)
+    {
+        test::NoticeLog notices;
+        QTest::mouseClick(inDoubtNotice(&f.root)->actionButton(), Qt::LeftButton);
+        QTRY_VERIFY(appData().globalPurchaseBasket.isEmpty());
+        QTRY_VERIFY(!f.screen->isLoading());
+        QVERIFY(notices.contains(QStringLiteral("The purchase was saved")));
+        const std::vector<std::string> sent = bodies("nv-add-purchase");
+        QCOMPARE(sent.size(), size_t(2));
+        QCOMPARE(sent.at(0), sent.at(1));
+        QCOMPARE(stored("purchases"), size_t(1));
+        QCOMPARE(record("inventory", "p1").value("item_qty", ""), std::string("7.00"));
+        QCOMPARE(localStorage().getString(PurchaseOutbox::kKey).value_or(QStringLiteral("absent")), QString());
+    }
+    std::vector<std::string> postedIds()
+    {
+        std::vector<std::string> ids;
+        for (const std::string& body : bodies("nv-add-purchase"))
+            ids.push_back(json::Json::parse(body).at(0).value("purchase_id", ""));
+        return ids;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_service = test::startLocalService();
+        service::putBusiness(svc().db(), test::sampleShop(account(), kBusiness, "Purchase Shop"));
+        DateRangeFilter::setToday([] { return kToday; });
+        PurchaseScreen::setClock([] { return QDateTime(kToday, QTime(14, 5, 9)); });
+        PurchaseInvoiceList::setClock([] { return QDateTime(kToday, QTime(16, 0, 0)); });
+    }
+    void init()
+    {
+        QVERIFY(m_store.open());
+        appData().reset();
+        signIn();
         svc().clearFaults();
         svc().log().clear();
         svc().db().execute("DELETE FROM records WHERE business_id = ?", {kBusiness});
         put("inventory", "p1", json::Json{{"product_id", "p1"}, {"item_qty", "5.00"}});
+        put("inventory", "p2", json::Json{{"product_id", "p2"}, {"item_qty", "5.00"}});
     }
     void cleanup() { QVERIFY(m_service->settle()); }
 
@@ -339,6 +428,221 @@ private Q_SLOTS:
         topDialog(&f.root, QStringLiteral("AlertDialog"))->buttons().first()->click();
     }
 
+    // The purchase is stored and its answer lost, or answered with another status or with
+    // what does not read. Until the service tells, the cart takes no change, however the
+    // cashier tries: a notice says so and offers Retry, which sends the same lines; "exists" is
+    // the purchase saved, said so, and only then is the cart cleared.
+    void aPurchaseInDoubtKeepsItsCart_data()
+    {
+        QTest::addColumn<QString>("answer");  // to the first post, once the purchase is stored
+        QTest::addColumn<QString>("attempt");
+        QTest::newRow("lost, then a scan") << QStringLiteral("lost") << QStringLiteral("scan");
+        QTest::newRow("lost, then one more") << QStringLiteral("lost") << QStringLiteral("plus");
+        QTest::newRow("status 500, then the line removed") << QStringLiteral("500") << QStringLiteral("remove");
+        QTest::newRow("unreadable, then the cart cleared") << QStringLiteral("unreadable") << QStringLiteral("clear");
+        QTest::newRow("status 500, then Purchase again") << QStringLiteral("500") << QStringLiteral("purchase");
+    }
+    void aPurchaseInDoubtKeepsItsCart()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, attempt);
+        putSupplier(0);
+        svc().faults().set("nv-add-purchase", [&answer] {
+            Fault x = answer == QLatin1String("lost") ? Fault::answerLost()
+                : answer == QLatin1String("500")      ? Fault::answering(500)
+                                                      : Fault::rawBody("<html>busy</html>");
+            x.afterHandling = true;
+            x.times = 1;
+            return x;
+        }());
+        test::ScreenFixture<PurchaseScreen> f(new PurchaseScreen);
+        PurchaseScreen* s = cartOfHundred(f, QString::fromStdString(kSupplier));
+        payInFull(f);
+        QTRY_VERIFY(ModalOverlay::top(&f.root));
+        QTRY_VERIFY(!s->isLoading());
+        QCOMPARE(stored("purchases"), size_t(1));
+        if (auto* shown = topPanel<NetworkDialog>(&f.root))
+            QTest::mouseClick(shown->closeIcon(), Qt::LeftButton);
+        else
+            QTest::mouseClick(topDialog(&f.root, QStringLiteral("AlertDialog"))->buttons().first(), Qt::LeftButton);
+        QTRY_VERIFY(!ModalOverlay::top(&f.root));
+
+        if (attempt == QLatin1String("scan"))
+            scan(s, QStringLiteral("8902"));
+        else if (attempt == QLatin1String("purchase"))
+            QTest::mouseClick(s->purchaseButton(), Qt::LeftButton);
+        else if (attempt == QLatin1String("clear"))
+            QTest::mouseClick(s->cartButton(), Qt::LeftButton);
+        else
+            QTest::mouseClick(rowButton(s, 0, attempt.toLatin1().constData()), Qt::LeftButton);
+        QTRY_VERIFY(inDoubtNotice(&f.root));
+        QCOMPARE(inDoubtNotice(&f.root)->titleLabel()->text(), QStringLiteral("PURCHASE NOT CONFIRMED"));
+        QTest::qWait(300);  // a scan is looked up 250 ms after it came
+        QCOMPARE(appData().globalPurchaseBasket.size(), 1);
+        QCOMPARE(appData().globalPurchaseBasket.first().itemQty, 2.0);
+        QCOMPARE(bodies("nv-add-purchase").size(), size_t(1));
+
+        retrySavesOnce(f);
+        if (QTest::currentTestFailed())
+            return;
+        // The cart is free again for the next purchase.
+        s->chooseSupplier(QString::fromStdString(kSupplier));
+        scan(s, QStringLiteral("8902"));
+        QTRY_COMPARE(appData().globalPurchaseBasket.size(), 1);
+    }
+
+    // The program ends while a purchase is on its way: at the next start the tab has it back,
+    // says it is not confirmed, and Retry books it once, whether the first post reached the
+    // service or not. A sign-out (or a change of business) meanwhile keeps it too.
+    void aPurchaseInDoubtComesBackAfterARestart_data()
+    {
+        QTest::addColumn<bool>("reached");  // the service stored it before the program ended
+        QTest::addColumn<bool>("signedOut");  // the store cleared as a sign-out clears it
+        QTest::newRow("stored, its answer never came") << true << false;
+        QTest::newRow("never reached the service") << false << false;
+        QTest::newRow("stored, then a sign-out") << true << true;
+    }
+    void aPurchaseInDoubtComesBackAfterARestart()
+    {
+        QFETCH(bool, reached);
+        QFETCH(bool, signedOut);
+        putSupplier(0);
+        svc().faults().set("nv-add-purchase", [reached] {
+            Fault x = reached ? Fault::answerLost() : Fault::dropped();
+            x.times = 1;
+            return x;
+        }());
+        QString purchaseId;
+        {
+            test::ScreenFixture<PurchaseScreen> f(new PurchaseScreen);
+            cartOfHundred(f, QString::fromStdString(kSupplier));
+            purchaseId = appData().globalPurchaseId;
+            payInFull(f);
+            QTRY_VERIFY(topPanel<NetworkDialog>(&f.root));
+            QTRY_VERIFY(!f.screen->isLoading());
+        }
+        QCOMPARE(stored("purchases"), size_t(reached ? 1 : 0));
+        if (signedOut)
+            QVERIFY(appData().clearSharedPreference());
+        // A fresh start on the same settings store.
+        SharedPreferencesHelper::close();
+        QVERIFY(SharedPreferencesHelper::initialize());
+        appData().reset();
+        signIn();
+        putSupplier(0);
+
+        test::ScreenFixture<PurchaseScreen> f(new PurchaseScreen);
+        QCOMPARE(appData().globalPurchaseBasket.size(), 1);
+        QCOMPARE(appData().globalPurchaseId, purchaseId);
+        QCOMPARE(appData().globalPurchaseBasket.first().itemQty, 2.0);
+        QCOMPARE(appData().globalPurchaseNetAmount, 100.0);
+        QCOMPARE(appData().globalVendorId, QString::fromStdString(kSupplier));
+        QTRY_VERIFY(inDoubtNotice(&f.root));
+        retrySavesOnce(f);
+        QVERIFY(appData().globalPurchaseId != purchaseId);
+    }
+
+    // A refused purchase stored nothing: the cart may change, and what is posted then goes
+    // under an id of its own, never the one the service refused.
+    void aRefusedPurchaseChangedGoesUnderANewId()
+    {
+        putSupplier(0);
+        svc().faults().set("nv-add-purchase", [] {
+            Fault x = Fault::rawBody(R"({"response":"failed","message":"Not now"})");
+            x.times = 1;
+            return x;
+        }());
+        test::ScreenFixture<PurchaseScreen> f(new PurchaseScreen);
+        PurchaseScreen* s = cartOfHundred(f, QString::fromStdString(kSupplier));
+        payInFull(f);
+        QTRY_VERIFY(topDialog(&f.root, QStringLiteral("AlertDialog")));
+        QCOMPARE(topDialog(&f.root, QStringLiteral("AlertDialog"))->titleLabel()->text(), QStringLiteral("failed"));
+        QTest::mouseClick(topDialog(&f.root, QStringLiteral("AlertDialog"))->buttons().first(), Qt::LeftButton);
+        QTRY_VERIFY(!ModalOverlay::top(&f.root));
+
+        scan(s, QStringLiteral("8902"));
+        QTRY_COMPARE(appData().globalPurchaseBasket.size(), 2);
+        payInFull(f);
+        QTRY_VERIFY(appData().globalPurchaseBasket.isEmpty());
+        QTRY_VERIFY(!s->isLoading());
+        const std::vector<std::string> ids = postedIds();
+        QCOMPARE(ids.size(), size_t(2));
+        QVERIFY(ids.at(1) != ids.at(0));
+        const json::Json second = json::Json::parse(bodies("nv-add-purchase").at(1));
+        QCOMPARE(second.size(), size_t(2));
+        QCOMPARE(second.at(1).value("purchase_id", ""), ids.at(1));
+        QCOMPARE(stored("purchases"), size_t(2));  // its two lines
+        QVERIFY(record("purchases", ids.at(1) + "/1").is_object());
+        QVERIFY(record("purchases", ids.at(0) + "/0").is_null());
+    }
+
+    // A whole purchase from the keyboard alone: the supplier by type-ahead, two products
+    // scanned, a quantity typed, Purchase, 150 of 200 paid and the balance put on the supplier's
+    // account, all with keys as a cashier presses them.
+    void keyboardAloneMakesAPurchase()
+    {
+        putSupplier(0);
+        test::ScreenFixture<PurchaseScreen> f(new PurchaseScreen);
+        PurchaseScreen* s = f.screen;
+        QVERIFY(QTest::qWaitForWindowActive(&f.root));
+        QTRY_VERIFY(s->scanField()->hasFocus());
+        using namespace test::keys;
+
+        QVERIFY(tabTo([&](QWidget* w) { return w == s->supplierField(); }, false));
+        type(QStringLiteral("coastal"));
+        QTRY_VERIFY(s->supplierField()->suggestionsVisible());
+        press(Qt::Key_Down);
+        press(Qt::Key_Return);
+        QCOMPARE(appData().globalVendorId, QString::fromStdString(kSupplier));
+        QTRY_VERIFY(s->scanField()->hasFocus());
+
+        for (const char* code : {"8901", "8902"}) {
+            type(QString::fromLatin1(code));
+            press(Qt::Key_Return);
+        }
+        QTRY_COMPARE(appData().globalPurchaseBasket.size(), 2);
+        QTRY_COMPARE(s->scanQueue()->pending(), 0);
+        QTRY_VERIFY(s->scanField()->hasFocus());
+
+        // Back to the quantity of the product of cost 50: 2 of it and one of 100 make 200.
+        auto quantityOf = [](QWidget* w, const QString& productId) {
+            if (!w || w->property("role").toString() != QLatin1String("quantity"))
+                return false;
+            for (; w; w = w->parentWidget())
+                if (const QVariant line = w->property("lineIndex"); line.isValid())
+                    return appData().globalPurchaseBasket.at(line.toInt()).productId == productId;
+            return false;
+        };
+        QTRY_VERIFY(tabTo([&](QWidget* w) { return quantityOf(w, QStringLiteral("p1")); }, false));
+        type(QStringLiteral("2"));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(appData().globalPurchaseNetAmount, 200.0);
+
+        QVERIFY(tabTo([&](QWidget* w) { return w == s->purchaseButton(); }, true));
+        press(Qt::Key_Return);
+        auto* dialog = topPanel<PurchaseCheckoutDialog>(&f.root);
+        QVERIFY(dialog);
+        QCOMPARE(focus(), dialog->paidField());
+        type(QStringLiteral("150"));
+        press(Qt::Key_Return);  // the balance, and the focus on CHECKOUT for the next Enter
+        QTRY_COMPARE(focus(), dialog->checkoutButton());
+        QCOMPARE(topPanel<PurchaseCheckoutDialog>(&f.root), dialog);
+        QVERIFY(dialog->balanceLine()->text().contains(QStringLiteral("50.00")));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(topDialog(&f.root, QStringLiteral("supplierBalanceDialog")));
+        press(Qt::Key_Return);  // YES
+        QTRY_VERIFY(appData().globalPurchaseBasket.isEmpty());
+        const std::vector<std::string> sent = bodies("nv-add-purchase");
+        QCOMPARE(sent.size(), size_t(1));
+        const json::Json lines = json::Json::parse(sent.front());
+        QCOMPARE(lines.size(), size_t(2));
+        QCOMPARE(lines[0]["paid_amount"].get<double>(), 150.0);
+        QCOMPARE(lines[0]["balance_amount"].get<double>(), -50.0);
+        QCOMPARE(lines[0]["item_qty"].get<double>(), 2.0);
+        QTRY_VERIFY(!s->isLoading());
+        QTRY_VERIFY(s->scanField()->hasFocus());
+    }
+
     // The tab: the item search once a supplier is chosen, a scan without "Enter", the IGST
     // switch locked while lines exist, no back key, "Purchase today" only with its right.
     void theTab()
@@ -382,6 +686,52 @@ private Q_SLOTS:
         s->openAddVendor();
         f.nav->finishTransition();
         QVERIFY(qobject_cast<AddVendor*>(f.nav->currentPage()));
+    }
+
+    // A cart row under Arabic is the English one mirrored: the item's name, a Latin name too,
+    // starts right beside its picture, and a stock of -9 reads "-9.000", not "9.000-". Laid
+    // out and read back as drawn.
+    void rowReadsInEitherLanguage_data()
+    {
+        QTest::addColumn<bool>("arabic");
+        QTest::newRow("English") << false;
+        QTest::newRow("Arabic") << true;
+    }
+    void rowReadsInEitherLanguage()
+    {
+        QFETCH(bool, arabic);
+        loadLanguage(arabic ? QLocale(QLocale::Arabic) : QLocale(QLocale::English));
+        const auto english = qScopeGuard([] { loadLanguage(QLocale(QLocale::English)); });
+        InventoryListModel short9 = product(QStringLiteral("p1"), QStringLiteral("8901"), 50);
+        short9.item = QStringLiteral("Tea");
+        short9.itemQty = -9;
+        appData().globalProducts.replaceAll({short9});
+        putSupplier(0);
+        test::ScreenFixture<PurchaseScreen> f(new PurchaseScreen);
+        f.screen->chooseSupplier(QString::fromStdString(kSupplier));
+        f.screen->chooseProduct(QStringLiteral("p1"));
+        QTRY_VERIFY(f.screen->rows()->row(0));
+        QWidget* row = f.screen->rows()->row(0);
+        QVERIFY(QTest::qWaitForWindowExposed(&f.root));
+        auto* picture = row->findChild<QLabel*>(QStringLiteral("rowPicture"));
+        auto* name = row->findChild<QLabel*>(QStringLiteral("rowName"));
+        QVERIFY(picture && name);
+        QCOMPARE(name->layoutDirection(), arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        const QRect pictureBox(picture->mapTo(row, QPoint()), picture->size());
+        const QPair<int, int> ink = inkColumns(name);
+        QVERIFY(ink.first >= 0);
+        const int inkLeft = name->mapTo(row, QPoint(ink.first, 0)).x();
+        const int inkRight = name->mapTo(row, QPoint(ink.second, 0)).x();
+        // The picture on the reading side, the name's first letter a few pixels from it.
+        const int gap = arabic ? pictureBox.left() - inkRight : inkLeft - pictureBox.right();
+        QVERIFY2(gap > 0 && gap <= 20, qPrintable(QString::number(gap)));
+
+        QLabel* stock = nullptr;
+        for (QLabel* l : row->findChildren<QLabel*>(QStringLiteral("rowInfo")))
+            if (l->text().contains(QStringLiteral("9.000")))
+                stock = l;
+        QVERIFY(stock);
+        QVERIFY2(test::readsInOrder(stock, QStringLiteral("-9.000")), qPrintable(stock->text()));
     }
 
     // Opening the tab again: the last line selected, the IGST switch as it was left.
@@ -432,6 +782,20 @@ private Q_SLOTS:
             f.screen->model()->data(f.screen->model()->index(1, 0), Qt::DisplayRole).toString(),
             QStringLiteral("COASTAL DAIRY FARMS"));
         QVERIFY(f.screen->exportButton()->isEnabled());
+
+        // Export shares the purchases shown, with their total.
+        const QString report = QDir(documentFolder()).filePath(QStringLiteral("Purchase-Report.pdf"));
+        QFile::remove(report);
+        QTest::mouseClick(f.screen->exportButton(), Qt::LeftButton);
+        QTRY_COMPARE(test::sharedFileName(&f.root), QStringLiteral("Purchase-Report.pdf"));
+        QFile pdf(report);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        const QString printed = test::pdf::text(pdf.readAll());
+        for (const char* shown : {"P1", "P2", "P31234", "310.00"})
+            QVERIFY2(printed.contains(QString::fromLatin1(shown)), qPrintable(printed));
+        QVERIFY2(!printed.contains(QStringLiteral("P0")), qPrintable(printed));
+        ModalOverlay::top(&f.root)->dismiss();
+        QTRY_VERIFY(!ModalOverlay::top(&f.root));
 
         f.screen->searchField()->setText(QStringLiteral("123"));
         f.screen->submitSearch();
@@ -597,6 +961,53 @@ private Q_SLOTS:
         QTRY_COMPARE(refreshed, 2);
         QCOMPARE(record("inventory", "p1").value("item_qty", ""), std::string("5.00"));
         QCOMPARE(stored("purchases"), size_t(0));
+    }
+
+    // Two lines of 10.25 at 18 % GST refund 12.095 each, booked as 12.10: the return bar and the
+    // refund question name 24.20, what the supplier's account is given, whether the lines are
+    // ticked one by one or all at once.
+    void theRefundAskedIsTheRefundBooked_data()
+    {
+        QTest::addColumn<bool>("all");
+        QTest::newRow("ticked one by one") << false;
+        QTest::newRow("all at once") << true;
+    }
+    void theRefundAskedIsTheRefundBooked()
+    {
+        QFETCH(bool, all);
+        appData().globalTaxSystem = QStringLiteral("GST");
+        putSupplier(100);
+        for (int i = 0; i < 2; ++i) {
+            json::Json l = storedLine("PG1", i == 0 ? "p1" : "p2", 1, 10.25, kSupplier);
+            l["gst_rate"] = 18.0;
+            l["bill_amount"] = 24.19;
+            l["paid_amount"] = 24.19;
+            put("purchases", "PG1/" + std::to_string(i), l);
+        }
+        int refreshed = 0;
+        test::ScreenFixture<PurchaseInvoiceList> f(new PurchaseInvoiceList(
+            QStringLiteral("PG1"), QStringLiteral("2026/03/15 10:15:00 AM"), [&refreshed] { ++refreshed; }));
+        QTRY_VERIFY(f.screen->returnedLoaded() && !appData().globalPurchaseInvoice.isEmpty());
+        f.screen->toggleReturnMode();
+        if (all) {
+            f.screen->tapSelectAll();
+        } else {
+            test::waitFor(f.screen->tapRow(0));
+            test::waitFor(f.screen->tapRow(1));
+        }
+        QCOMPARE(f.screen->returnCells().last().value, QStringLiteral("24.20"));
+        f.screen->returnPressed();
+        QTRY_VERIFY(topDialog(&f.root, QStringLiteral("RefundDialog")));
+        QCOMPARE(
+            topDialog(&f.root, QStringLiteral("RefundDialog"))->messageLabel()->text(),
+            QStringLiteral("Do you want to refund amount 24.20 on the supplier account?"));
+        topDialog(&f.root, QStringLiteral("RefundDialog"))->buttons().at(1)->click();  // YES
+        QTRY_COMPARE(refreshed, 1);
+        const json::Json posted = json::Json::parse(bodies("nv-purchase-item-return").front());
+        QCOMPARE(posted.size(), size_t(2));
+        for (const json::Json& line : posted)
+            QCOMPARE(line["refund_amount"].get<double>(), 12.1);
+        QCOMPARE(record("vendors", kSupplier).value("due_amount", ""), std::string("75.80"));
     }
 
     // The returns list starts on the 1st; its rows count down; a row opens the returned lines

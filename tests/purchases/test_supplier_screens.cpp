@@ -23,10 +23,12 @@
 #include "shell/global/controls/text_field.h"
 #include "shell/global/dialogs/network_dialogs.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/l10n/left_to_right.h"
 #include "shell/utils/modal_overlay.h"
 #include "support/fresh_store.h"
 #include "support/local_service.h"
 #include "support/pdf_tools.h"
+#include "support/reads_in_order.h"
 #include "support/screen_fixture.h"
 #include "support/window_texts.h"
 
@@ -37,6 +39,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -103,6 +106,14 @@ Fault once(Fault f)
 {
     f.times = 1;
     return f;
+}
+
+QStringList summary(const VendorPayments* screen)
+{
+    QStringList out;
+    for (const SummaryCell& c : screen->summaryCells())
+        out << c.header + QLatin1Char('=') + c.value;
+    return out;
 }
 
 }  // namespace
@@ -321,13 +332,18 @@ private Q_SLOTS:
         e->actionButton()->click();
         QCOMPARE(e->errorLabel()->text(), QStringLiteral("Please enter a valid amount"));
         QVERIFY(e->dialog());
-        e->amountField()->setText("1500");
+        // The message goes once there is an amount.
+        e->amountField()->clear();
+        QCOMPARE(e->errorLabel()->text(), QStringLiteral("Please enter a valid amount"));
+        QTest::keyClicks(e->amountField(), "1500");
+        QCOMPARE(e->errorLabel()->text(), QString());
         e->actionButton()->click();
         QTRY_VERIFY(!e->dialog());
         QTRY_VERIFY(!list->isBusy() && vendorById(kRavi)->creditBalance == 1500.0);
         QCOMPARE(count("nv-add-vendor-payment"), posts + 1);
         QTRY_VERIFY(
-            balances(list, kRavi) && balances(list, kRavi)->text().contains(QStringLiteral("Receivable: 1500.00")));
+            balances(list, kRavi)
+            && balances(list, kRavi)->text().contains(QStringLiteral("Receivable: ") + leftToRight("1500.00")));
         json::Json body = lastOf("nv-add-vendor-payment");
         QCOMPARE(str(body, "name"), std::string("RAVI TRADERS"));
         const std::string firstId = str(body, "payment_id");
@@ -423,6 +439,107 @@ private Q_SLOTS:
         QTRY_VERIFY(!f->screen->isBusy());
         QWidget* focus = QApplication::focusWidget();
         QVERIFY(focus && focus->objectName() == QLatin1String("payment") && tiles->tile(1)->isAncestorOf(focus));
+    }
+
+    // A supplier added from the list is shown at once: the search under which it would not be
+    // listed is cleared, every supplier loaded, and its tile scrolled into view.
+    void anAddedSupplierIsShown()
+    {
+        auto f = openList();
+        TextField* search = f->screen->searchField();
+        QTest::keyClicks(search, "ravi");
+        QTest::keyClick(search, Qt::Key_Return);
+        QTRY_VERIFY(!f->screen->isBusy() && appData().globalVendors.size() == 1);
+        f->screen->addButton()->click();
+        f->nav->finishTransition();
+        auto* form = qobject_cast<AddVendor*>(f->nav->currentPage());
+        QVERIFY(form);
+        form->field(vendor_form::Name)->setText("Zenith Wholesale");
+        form->field(vendor_form::Address)->setText("1 Harbour Road");
+        form->field(vendor_form::Phone)->setText("7000099001");
+        form->bottomButton()->click();
+        QTRY_VERIFY(f->nav->currentPage() == f->screen.data());
+        QTRY_VERIFY(!f->screen->isBusy());
+        QVERIFY(search->text().isEmpty());
+        QCOMPARE(str(lastOf("nv-get-vendors"), "name"), std::string());
+        QCOMPARE(size_t(appData().globalVendors.size()), storedVendors());
+        int added = -1;
+        for (int i = 0; i < appData().globalVendors.size(); ++i)
+            if (appData().globalVendors[i].name == QLatin1String("ZENITH WHOLESALE"))
+                added = i;
+        QVERIFY(added >= 0);
+        QWidget* tile = f->screen->tiles()->tile(added);
+        QVERIFY(tile && f->screen->tiles()->viewport()->rect().contains(tile->geometry()));
+    }
+
+    // The same phone again: the notice and the phone's message name it; the message stays
+    // until the phone is changed.
+    void aTakenPhoneIsNamed()
+    {
+        test::ScreenFixture<AddVendor> f(new AddVendor([] {}));
+        AddVendor* form = f.screen;
+        form->field(vendor_form::Name)->setText("Other Name");
+        form->field(vendor_form::Address)->setText("Road");
+        form->field(vendor_form::Phone)->setText("98450 67890");
+        test::NoticeLog shown;
+        form->bottomButton()->click();
+        QTRY_VERIFY(!shown.texts().isEmpty() && !form->isBusy());
+        const QString taken = QStringLiteral("Another supplier has the phone number ") + leftToRight("9845067890") + '.';
+        QCOMPARE(shown.texts().first(), QStringLiteral("SUPPLIER EXISTS\n") + taken);
+        QLabel* message = form->field(vendor_form::Phone)->errorLabel();
+        QVERIFY(message->isVisibleTo(form));
+        QCOMPARE(message->text(), taken);
+        QTest::keyClick(form->field(vendor_form::Phone)->edit(), Qt::Key_Backspace);
+        QVERIFY(!message->isVisibleTo(form));
+    }
+
+    // A tile is as high as its lines: the buttons follow the balances with no band between, a
+    // long name and address get three lines each, and no line is cut.
+    void tilesFitTheirLines()
+    {
+        std::string longName;
+        for (int i = 0; i < 12; ++i)
+            longName += "HARBOUR SUPPLY ";
+        json::Json wide{
+            {"client_id", owner()},
+            {"business_id", kBusiness},
+            {"vendor_id", "v-wide"},
+            {"name", "WIDE " + longName},
+            {"address", "Unit 4, " + longName + " Industrial Estate, Harbour Road"},
+            {"contact_no", "7000099002"},
+            {"email", ""},
+            {"credit_balance", "0.00"},
+            {"due_amount", "-12.50"}};
+        svc().db().records().put({owner(), kBusiness, "vendors", "v-wide"}, wide);
+        const auto removed = qScopeGuard([this] { svc().db().records().remove({owner(), kBusiness, "vendors", "v-wide"}); });
+        auto f = openList();
+        f->root.resize(700, 740);
+        TileList* tiles = f->screen->tiles();
+        const int w = indexOf(QStringLiteral("v-wide"));
+        QVERIFY(w >= 0);
+        tiles->ensureTileVisible(w);
+        QTRY_VERIFY(tiles->tile(w));
+        for (int i : tiles->builtIndexes()) {
+            QWidget* tile = tiles->tile(i);
+            // Its last line ends at its foot: nothing cut, no room to spare below.
+            const int below = tile->height() - 1 - tile->childrenRect().bottom();
+            QVERIFY2(below >= 0 && below <= 8, qPrintable(QString::number(below)));
+            auto* balances = tile->findChild<QLabel*>(QStringLiteral("balances"));
+            auto* pay = tile->findChild<QPushButton*>(QStringLiteral("payment"));
+            QVERIFY(balances && pay);
+            QVERIFY2(pay->mapTo(tile, QPoint()).y() - balances->geometry().bottom() <= 8, qPrintable(QString::number(i)));
+        }
+        QWidget* tile = tiles->tile(w);
+        for (const char* name : {"name", "address"}) {
+            auto* l = tile->findChild<QLabel*>(QString::fromLatin1(name));
+            QVERIFY2(l->height() >= 3 * l->fontMetrics().lineSpacing(), name);
+        }
+        QVERIFY(!tile->findChild<QLabel*>(QStringLiteral("email")));
+        // The payable amount of -12.50 keeps its minus in front under Arabic.
+        QLabel minus(tile->findChild<QLabel*>(QStringLiteral("balances"))->text());
+        minus.setTextFormat(Qt::RichText);
+        minus.setLayoutDirection(Qt::RightToLeft);
+        QVERIFY(test::readsInOrder(&minus, QStringLiteral("-12.50")));
     }
 
     void paymentDialogInArabic()
@@ -547,6 +664,9 @@ private Q_SLOTS:
         TextField* name = form->field(vendor_form::Name)->edit();
         QTest::keyClicks(name, " acme");
         QCOMPARE(name->text(), QStringLiteral("Acme"));
+        // A message goes as soon as its field is filled; the others stay.
+        QVERIFY(!form->field(vendor_form::Name)->errorLabel()->isVisibleTo(form));
+        QVERIFY(form->field(vendor_form::Address)->errorLabel()->isVisibleTo(form));
         QTest::keyClicks(name, "  ,.");
         QCOMPARE(name->text(), QStringLiteral("Acme"));
         QTest::keyClicks(name, " traders");
@@ -591,7 +711,7 @@ private Q_SLOTS:
         const size_t before = storedVendors();
         test::NoticeLog shown;
         form->bottomButton()->click();
-        QTRY_VERIFY(shown.contains(QStringLiteral("SUPPLIER EXISTS")));
+        QTRY_VERIFY(shown.count() == 1 && shown.texts().first().startsWith(QStringLiteral("SUPPLIER EXISTS\n")));
         QTRY_VERIFY(!form->isBusy());
         QCOMPARE(f.nav->currentPage(), form);
         QCOMPARE(form->field(vendor_form::Name)->text(), QStringLiteral("Second Name"));
@@ -691,9 +811,7 @@ private Q_SLOTS:
         QVERIFY(!screen->supplierLine());
         QCOMPARE(screen->table()->model()->rowCount(), 0);
         QVERIFY(!screen->exportButton()->isEnabled());
-        QVERIFY(screen->summary()->text().contains(QStringLiteral("<b>NOS</b><br>0<")));
-        QVERIFY(screen->summary()->text().contains(QStringLiteral("<b>PAID</b><br>0.00<")));
-        QVERIFY(screen->summary()->text().contains(QStringLiteral("<b>RTND</b><br>0.00<")));
+        QCOMPARE(summary(screen), (QStringList{"NOS=0", "PAID=0.00", "RTND=0.00"}));
 
         // From the start field: one day picked is the whole range.
         QList<QDate> picked{QDate(2024, 5, 10), QDate(2024, 5, 17)};
@@ -712,9 +830,7 @@ private Q_SLOTS:
         QCOMPARE(m->headerData(2, Qt::Horizontal).toString(), QStringLiteral("PAID-BY"));
         QCOMPARE(screen->totals().debit, 100.0);
         QCOMPARE(screen->totals().credit, -250.5);
-        QVERIFY(screen->summary()->text().contains(QStringLiteral("<b>NOS</b><br>3<")));
-        QVERIFY(screen->summary()->text().contains(QStringLiteral("<b>PAID</b><br>100.00<")));
-        QVERIFY(screen->summary()->text().contains(QStringLiteral("<b>RTND</b><br>250.50<")));
+        QCOMPARE(summary(screen), (QStringList{"NOS=3", "PAID=100.00", "RTND=250.50"}));
         QVERIFY(screen->exportButton()->isEnabled());
         QCOMPARE(screen->shownRange().ctrTxtStartDate, QStringLiteral("2024/05/10"));
 

@@ -1,6 +1,6 @@
 // The reports of the sales list against the local service and the stand-in receipt printer:
 // the options dialog, the rankings (the request, the order, the customer, a refusal, two at
-// once), the collection slips as PDF and on the printer (the guard, the pause per user, no
+// once, the sellers' profit as the profit report prints it), the collection slips as PDF and on the printer (the guard, the pause per user, no
 // printer, a paper it cannot print, a dropped job), and the list's own period when the
 // dashboard's answer comes late.
 #include "business_screen/sample_shop.h"
@@ -32,8 +32,13 @@
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <array>
+#include <memory>
+#include <optional>
 
 using namespace nv;
 using nv::service::Fault;
@@ -93,6 +98,26 @@ json::Json saleLine(
 QString documentPath(const QString& name)
 {
     return QDir(documentFolder()).filePath(name);
+}
+
+// What the reports of the sales list are saved as.
+constexpr std::array<const char*, 7> kReportDocuments{
+    "Top Selling Products.pdf",
+    "High Profiting Products.pdf",
+    "Top Performing Sellers.pdf",
+    "COLLECTION SLIP SUMMERY.pdf",
+    "COLLECTION SLIP USER-BASED.pdf",
+    "Sales-Report.pdf",
+    "Profit-Report.pdf"};
+
+// The report documents found in the documents folder.
+QStringList madeDocuments()
+{
+    QStringList made;
+    for (const char* name : kReportDocuments)
+        if (QFile::exists(documentPath(QString::fromLatin1(name))))
+            made << QString::fromLatin1(name);
+    return made;
 }
 
 QByteArray documentBytes(const QString& name)
@@ -162,6 +187,15 @@ class TestSalesReports : public QObject {
         return f;
     }
 
+    // REPORTS, a report chosen, PDF.
+    static void orderPdf(test::ScreenFixture<SalesList>& f, SalesReportChoice choice)
+    {
+        f.screen->reportsButton()->click();
+        QTRY_VERIFY(optionsDialog(&f.root));
+        optionsDialog(&f.root)->radio(choice)->click();
+        optionsDialog(&f.root)->pdfButton()->click();
+    }
+
     void usePrinter(const QString& paper = QStringLiteral("80mm"))
     {
         const QString address = QStringLiteral("127.0.0.1:%1").arg(m_printer->port());
@@ -202,14 +236,7 @@ private Q_SLOTS:
         svc().clearFaults();
         svc().log().clear();
         svc().db().execute("DELETE FROM records WHERE business_id = ?", {kBusiness});
-        for (const char* name :
-             {"Top Selling Products.pdf",
-              "High Profiting Products.pdf",
-              "Top Performing Sellers.pdf",
-              "COLLECTION SLIP SUMMERY.pdf",
-              "COLLECTION SLIP USER-BASED.pdf",
-              "Sales-Report.pdf",
-              "Profit-Report.pdf"})
+        for (const char* name : kReportDocuments)
             QFile::remove(documentPath(QString::fromLatin1(name)));
     }
     void cleanup()
@@ -272,18 +299,55 @@ private Q_SLOTS:
         QTest::mouseClick(ModalOverlay::top(&f->root), Qt::LeftButton, {}, QPoint(2, 2));
         QVERIFY(optionsDialog(&f->root));
         d->closeButton()->click();
-        QTRY_VERIFY(!ModalOverlay::top(&f->root));
-        QTest::qWait(50);
+        QVERIFY(!ModalOverlay::top(&f->root));
+        QVERIFY(!f->screen->isReportLoading());
+        QVERIFY(m_service->settle());
         QCOMPARE(
             svc().log().count("nv-get-sales-item-trends") + svc().log().count("nv-get-sales-top-profiting-seller"),
             size_t(0));
-        QVERIFY(!f->screen->isReportLoading());
+        QCOMPARE(madeDocuments(), QStringList());
         // Opened again, it starts from the summary slip.
         f->screen->reportsButton()->click();
         QTRY_VERIFY(optionsDialog(&f->root));
         QCOMPARE(optionsDialog(&f->root)->selected(), SalesReportChoice::SlipSummary);
         optionsDialog(&f->root)->closeButton()->click();
         QTRY_VERIFY(!ModalOverlay::top(&f->root));
+    }
+
+    // Close orders nothing, whichever report was chosen; PDF and print order the one chosen.
+    void dialogOrders_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("choice");
+        QTest::newRow("close, summary slip") << "close" << int(SalesReportChoice::SlipSummary);
+        QTest::newRow("close, sales report") << "close" << int(SalesReportChoice::SalesInvoiceReport);
+        QTest::newRow("PDF, sellers") << "pdf" << int(SalesReportChoice::TopPerformingSeller);
+        QTest::newRow("print, user slips") << "print" << int(SalesReportChoice::SlipUserBased);
+    }
+    void dialogOrders()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, choice);
+        QWidget root;
+        root.resize(800, 600);
+        root.show();
+        auto got = std::make_shared<std::optional<std::optional<SalesReportOrder>>>();
+        [](QWidget* context, auto out) -> QCoro::Task<> {
+            out->emplace(co_await salesReportOption(context));
+        }(&root, got);
+        QTRY_VERIFY(optionsDialog(&root));
+        SalesReportOptions* d = optionsDialog(&root);
+        d->radio(SalesReportChoice(choice))->click();
+        QPushButton* pressed = button == "close" ? d->closeButton() : button == "pdf" ? d->pdfButton() : d->printButton();
+        pressed->click();
+        QTRY_VERIFY(got->has_value());
+        if (button == "close") {
+            QVERIFY(!got->value());
+            return;
+        }
+        QVERIFY(got->value());
+        QCOMPARE(int(got->value()->choice), choice);
+        QCOMPARE(got->value()->action, button == "pdf" ? SalesReportAction::Pdf : SalesReportAction::Print);
     }
 
     // From the keyboard: the arrows move the choice, Enter makes its PDF.
@@ -358,6 +422,68 @@ private Q_SLOTS:
         QVERIFY2(
             text.contains(QStringLiteral("PROFIT")) && text.contains(QStringLiteral("CREATED: Demo Owner")),
             qPrintable(text));
+    }
+
+    // The sellers' ranking prints the period's revenue and profit as the profit report does,
+    // over sales whose profits round apart: five sales of 20.25 at cost 10.125 make 10.13 each
+    // as listed, so the owner's three print 30.39 (not the 30.38 of their exact sum rounded) and
+    // the sellers together the profit report's 50.65.
+    void sellersAlikeWithTheProfitReport()
+    {
+        json::Json lines = json::Json::array();
+        const struct {
+            const char* id;
+            const char* biller;
+            const char* at;
+        } sales[] = {{"S1", kOwner, "09:00:00 AM"},
+                     {"S2", kOwner, "10:00:00 AM"},
+                     {"S3", kOwner, "11:00:00 AM"},
+                     {"S4", kCashier, "12:00:00 PM"},
+                     {"S5", kCashier, "01:00:00 PM"}};
+        for (const auto& sale : sales)
+            lines.push_back(saleLine(sale.id, "p1", "Rice", 1, 20.25, "cash", sale.biller,
+                                     std::string("2026/03/15 ") + sale.at));
+        seed(lines);
+        auto f = openList();
+        // Both as the owner orders them: REPORTS, the report, PDF.
+        orderPdf(*f, SalesReportChoice::SalesProfitReport);
+        QTRY_COMPARE(test::sharedFileName(&f->root), QStringLiteral("Profit-Report.pdf"));
+        QTRY_VERIFY(!f->screen->isReportLoading());
+        ModalOverlay::top(&f->root)->dismiss();
+        QTRY_VERIFY(!ModalOverlay::top(&f->root));
+        orderPdf(*f, SalesReportChoice::TopPerformingSeller);
+        QTRY_COMPARE(test::sharedFileName(&f->root), QStringLiteral("Top Performing Sellers.pdf"));
+        QTRY_VERIFY(!f->screen->isReportLoading());
+
+        // The profit report's TOTAL row: PRICE, DISCOUNT, COST, PROFIT.
+        const QString profitText = tools::text(documentBytes(QStringLiteral("Profit-Report.pdf")), true);
+        static const QRegularExpression total(
+            QStringLiteral("^\\s*TOTAL\\s+([\\d.]+)\\s+([\\d.]+)\\s+([\\d.]+)\\s+(-?[\\d.]+)\\s*$"),
+            QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch t = total.match(profitText);
+        QVERIFY2(t.hasMatch(), qPrintable(profitText));
+        const auto paise = [](const QString& money) { return qRound64(money.toDouble() * 100); };
+        const qint64 revenue = paise(t.captured(1)) - paise(t.captured(2));
+        const qint64 profit = paise(t.captured(4));
+        QCOMPARE(profit, qint64(5065));
+
+        // The sellers' rows: ... QTY REVENUE PROFIT.
+        const QString sellersText = tools::text(documentBytes(QStringLiteral("Top Performing Sellers.pdf")), true);
+        static const QRegularExpression row(
+            QStringLiteral("^\\s*\\d+\\s+(.+?)\\s+\\d{10}\\s+[\\d.]+\\s+(-?[\\d.]+)\\s+(-?[\\d.]+)\\s*$"),
+            QRegularExpression::MultilineOption);
+        qint64 sellersRevenue = 0, sellersProfit = 0;
+        QMap<QString, qint64> bySeller;
+        for (auto it = row.globalMatch(sellersText); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            sellersRevenue += paise(m.captured(2));
+            sellersProfit += paise(m.captured(3));
+            bySeller.insert(m.captured(1), paise(m.captured(3)));
+        }
+        QCOMPARE(bySeller.size(), 2);
+        QVERIFY2(bySeller.value(QStringLiteral("Demo Owner")) == 3039, qPrintable(sellersText));
+        QVERIFY2(sellersProfit == profit, qPrintable(sellersText + QStringLiteral("\n") + profitText));
+        QVERIFY2(sellersRevenue == revenue, qPrintable(sellersText + QStringLiteral("\n") + profitText));
     }
 
     // A user's seller ranking has no PROFIT; a list of one customer ranks only their sales; a

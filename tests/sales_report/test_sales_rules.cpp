@@ -257,14 +257,17 @@ private Q_SLOTS:
     void detailsTotalsRow()
     {
         SalesInvoiceListModel first;
+        first.unitPrice = 100;
+        first.itemQty = 1;
         first.iGstRate = 18;
-        first.totaliGst = 18;
         first.balanceAmount = -12.5;
         first.totalRoundingOff = -0.4;
         SalesInvoiceListModel later;
-        later.totalAddlCess = 2;
+        later.unitPrice = 100;
+        later.itemQty = 1;
+        later.addlCessRate = 2;
         const QList<SalesInvoiceListModel> lines{first, later};
-        const QList<SummaryCell> row = InvoiceDetailsRules::totalsRow(lines, InvoiceTotals::of(lines),
+        const QList<SummaryCell> row = InvoiceDetailsRules::totalsRow(lines, InvoiceTotals::of(lines, QStringLiteral("GST")),
                                                                        QStringLiteral("User"), QStringLiteral("GST"));
         const QStringList h = headers(row);
         QVERIFY(h.contains("IGST") && !h.contains("GST"));
@@ -360,17 +363,21 @@ private Q_SLOTS:
         QCOMPARE(values, (QStringList{"0", "0.000", "0.00"}));
     }
 
+    // AMT: the price less the discount, with its tax on top unless the price holds it.
     void amountByInclusion()
     {
         SalesInvoiceListModel l;
-        l.totalPrice = 118;
-        l.totalDiscount = 0;
-        l.totalGst = 18;
+        l.unitPrice = 118;
+        l.itemQty = 1;
+        l.gstRate = 18;
         l.taxInclusive = QStringLiteral("true");
-        QCOMPARE(InvoiceDetailsRules::amount(l), 118.0);
+        InvoiceTotals t = InvoiceTotals::of({l}, QStringLiteral("GST"));
+        QCOMPARE(InvoiceDetailsRules::lineCell(l, t.figures.lines.at(0), LineColumn::Amt), QStringLiteral("118.00"));
+        QCOMPARE(InvoiceDetailsRules::lineCell(l, t.figures.lines.at(0), LineColumn::Gst), QStringLiteral("18.00"));
         l.taxInclusive = QStringLiteral("false");
-        l.totalPrice = 100;
-        QCOMPARE(InvoiceDetailsRules::amount(l), 118.0);
+        l.unitPrice = 100;
+        t = InvoiceTotals::of({l}, QStringLiteral("GST"));
+        QCOMPARE(InvoiceDetailsRules::lineCell(l, t.figures.lines.at(0), LineColumn::Amt), QStringLiteral("118.00"));
     }
 };
 

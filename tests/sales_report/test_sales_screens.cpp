@@ -20,6 +20,7 @@
 #include "documents/document_share.h"
 #include "support/fresh_store.h"
 #include "support/pdf_tools.h"
+#include "support/reads_in_order.h"
 #include "support/window_texts.h"
 #include "support/local_service.h"
 #include "support/screen_fixture.h"
@@ -39,9 +40,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QGlyphRun>
 #include <QScopeGuard>
-#include <QTextLayout>
 
 using namespace nv;
 using nv::service::Fault;
@@ -119,35 +118,6 @@ public:
         co_return true;
     }
 };
-
-// Whether `part` of a label's text stands on screen as it is written: its characters follow
-// one another from left to right where the text engine lays the label out.
-bool readsInOrder(const QLabel* label, const QString& part)
-{
-    const QString text = label->text();
-    const qsizetype at = text.indexOf(part);
-    if (at < 0)
-        return false;
-    QTextLayout layout(text, label->font());
-    QTextOption option;
-    option.setTextDirection(label->layoutDirection());
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(10000);
-    layout.endLayout();
-    // Where each character's glyph is drawn (a cursor at the edge of two runs is ambiguous).
-    const auto xOf = [&line](qsizetype i) {
-        for (const QGlyphRun& run : line.glyphRuns(int(i), 1))
-            if (!run.positions().isEmpty())
-                return run.positions().first().x();
-        return -1.0;
-    };
-    for (qsizetype i = at; i + 1 < at + part.size(); ++i)
-        if (!(xOf(i) < xOf(i + 1)))
-            return false;
-    return true;
-}
 
 // The header of the cash sale "S1" of the return tests.
 SalesListModel cashSaleHeader()
@@ -477,16 +447,16 @@ private Q_SLOTS:
         test::ScreenFixture<InvoiceList> f(new InvoiceList(header, {}));
         const auto* number = f.screen->findChild<QLabel*>(QStringLiteral("invoiceLine"));
         QVERIFY(number && number->layoutDirection() == Qt::RightToLeft);
-        QTRY_VERIFY2(readsInOrder(number, header.invoiceNo), qPrintable(number->text()));
+        QTRY_VERIFY2(test::readsInOrder(number, header.invoiceNo), qPrintable(number->text()));
         QLabel* date = nullptr;
         for (QLabel* l : f.screen->findChildren<QLabel*>())
             if (l->text().contains(header.salesDate))
                 date = l;
-        QVERIFY(date && readsInOrder(date, header.salesDate));
+        QVERIFY(date && test::readsInOrder(date, header.salesDate));
         // The same number without its left-to-right marks is reordered: the check sees it.
         QLabel bare(L10n::pick(QString(), QStringLiteral("رقم الفاتورة# ")) + header.invoiceNo);
         bare.setLayoutDirection(Qt::RightToLeft);
-        QVERIFY(!readsInOrder(&bare, header.invoiceNo));
+        QVERIFY(!test::readsInOrder(&bare, header.invoiceNo));
         QTRY_VERIFY(!f.screen->isTableLoading());
         // The line table's figures are left-to-right runs too: a negative amount keeps its minus
         // in front in a right-to-left cell, where bare it would stand after the digits.
@@ -505,10 +475,10 @@ private Q_SLOTS:
         }
         QLabel minus(leftToRight(QStringLiteral("-12.50")));
         minus.setLayoutDirection(Qt::RightToLeft);
-        QVERIFY(readsInOrder(&minus, QStringLiteral("-12.50")));
+        QVERIFY(test::readsInOrder(&minus, QStringLiteral("-12.50")));
         QLabel bareMinus(QStringLiteral("-12.50"));
         bareMinus.setLayoutDirection(Qt::RightToLeft);
-        QVERIFY(!readsInOrder(&bareMinus, QStringLiteral("-12.50")));
+        QVERIFY(!test::readsInOrder(&bareMinus, QStringLiteral("-12.50")));
     }
 
     // Sold 3, 2 returned: the next return takes the 1 left; another client's return in

@@ -115,6 +115,23 @@ class TestPurchaseRoutes : public QObject {
         return a;
     }
 
+    // The lines as checkout stamps them: the bill their sum, paid the bill and the first
+    // line's balance.
+    static json::Json purchase(std::initializer_list<json::Json> items)
+    {
+        json::Json lines = array(items);
+        double bill = 0;
+        for (const json::Json& l : lines)
+            bill += l["item_qty"].get<double>() * l["unit_cost"].get<double>() * (1 + l["gst_rate"].get<double>() / 100);
+        const double balance = lines[0]["balance_amount"].get<double>();
+        for (json::Json& l : lines) {
+            l["bill_amount"] = bill;
+            l["paid_amount"] = bill + balance;
+            l["balance_amount"] = balance;
+        }
+        return lines;
+    }
+
     void putProduct(const std::string& productId, const std::string& qty)
     {
         service().db().records().put(
@@ -131,25 +148,30 @@ class TestPurchaseRoutes : public QObject {
     }
 
 private Q_SLOTS:
-    void init() { m_local = test::startLocalService(); }
+    void init()
+    {
+        m_local = test::startLocalService();
+        putProduct("p1", "10.00");
+        putProduct("p2", "0.00");
+    }
     void cleanup() { m_local.reset(); }
 
     // Kept once; the list's amounts are texts worked out from the lines, the bill taken once.
     void aPurchaseIsKeptOnceAndListed()
     {
         putProduct("p1", "10.00");
-        const json::Json body = array({line("PA1", "p1", 2, 100, 18), line("PA1", "p2", 1, 50, 0)});
+        const json::Json body = purchase({line("PA1", "p1", 2, 100, 18), line("PA1", "p2", 1, 50, 0)});
         QCOMPARE(post("nv-add-purchase", body).value("response", ""), std::string("success"));
         QCOMPARE(post("nv-add-purchase", body).value("response", ""), std::string("exists"));
         QCOMPARE(stockOf("p1"), std::string("12.00"));
-        post("nv-add-purchase", array({line("PA2", "p1", 1, 10, 0, "1001")}));
-        post("nv-add-purchase", array({line("PA0", "p1", 1, 10, 0, "1001", 0, "2026/02/28 11:59:59 PM")}));
+        post("nv-add-purchase", purchase({line("PA2", "p1", 1, 10, 0, "1001")}));
+        post("nv-add-purchase", purchase({line("PA0", "p1", 1, 10, 0, "1001", 0, "2026/02/28 11:59:59 PM")}));
         const json::Json list = post("nv-get-purchase", listBody());
         QCOMPARE(list.size(), size_t(2));
         const json::Json& first = list.at(0);
         QCOMPARE(first.value("purchase_id", ""), std::string("PA1"));
         QCOMPARE(first.value("vendor_name", ""), std::string("SRI LAKSHMI DISTRIBUTORS"));
-        QCOMPARE(first.value("bill_amount", ""), std::string("236.00"));
+        QCOMPARE(first.value("bill_amount", ""), std::string("286.00"));
         QCOMPARE(first.value("total_cost", ""), std::string("250.00"));
         QCOMPARE(first.value("total_gst", ""), std::string("36.00"));
         QCOMPARE(first.value("total_igst", ""), std::string("0.00"));
@@ -165,9 +187,9 @@ private Q_SLOTS:
     // The search is the text itself: "5%" finds the purchase whose id holds "5%" only.
     void theSearchIsPlainText()
     {
-        post("nv-add-purchase", array({line("PX5%1", "p1", 1, 10, 0)}));
-        post("nv-add-purchase", array({line("PX521", "p1", 1, 10, 0)}));
-        post("nv-add-purchase", array({line("PX5_1", "p1", 1, 10, 0)}));
+        post("nv-add-purchase", purchase({line("PX5%1", "p1", 1, 10, 0)}));
+        post("nv-add-purchase", purchase({line("PX521", "p1", 1, 10, 0)}));
+        post("nv-add-purchase", purchase({line("PX5_1", "p1", 1, 10, 0)}));
         const json::Json found = post("nv-get-purchase", listBody("5%"));
         QCOMPARE(found.size(), size_t(1));
         QCOMPARE(found.at(0).value("purchase_id", ""), std::string("PX5%1"));
@@ -177,9 +199,9 @@ private Q_SLOTS:
     // A balance of -30.00 owes the supplier 30 more; a refund on account of 59.00 pays that first.
     void balancesMoveAsPaymentsDo()
     {
-        post("nv-add-purchase", array({line("PB1", "p1", 1, 100, 0, kSupplier, -30)}));
+        post("nv-add-purchase", purchase({line("PB1", "p1", 1, 100, 0, kSupplier, -30)}));
         QCOMPARE(supplier().value("due_amount", ""), std::string("4230.00"));
-        post("nv-add-purchase", array({line("PB2", "p1", 1, 100, 0, kSupplier, 20)}));
+        post("nv-add-purchase", purchase({line("PB2", "p1", 1, 100, 0, kSupplier, 20)}));
         QCOMPARE(supplier().value("due_amount", ""), std::string("4210.00"));
         QCOMPARE(
             post("nv-purchase-item-return", array({returnLine("PB1", "p1", 1, 59, "yes")})).value("response", ""),
@@ -193,7 +215,7 @@ private Q_SLOTS:
     void returnsAndDeletion()
     {
         putProduct("p1", "5.00");
-        post("nv-add-purchase", array({line("PR1", "p1", 3, 100, 18)}));
+        post("nv-add-purchase", purchase({line("PR1", "p1", 3, 100, 18)}));
         QCOMPARE(stockOf("p1"), std::string("8.00"));
         const json::Json two = array({returnLine("PR1", "p1", 2, 236)});
         QCOMPARE(post("nv-purchase-item-return", two).value("response", ""), std::string("success"));
@@ -225,7 +247,7 @@ private Q_SLOTS:
         QCOMPARE(stockOf("p1"), std::string("5.00"));
         QCOMPARE(post("nv-get-purchase", listBody()).size(), size_t(0));
         QCOMPARE(
-            post("nv-add-purchase", array({line("PR1", "p1", 3, 100, 18)})).value("response", ""),
+            post("nv-add-purchase", purchase({line("PR1", "p1", 3, 100, 18)})).value("response", ""),
             std::string("exists"));
     }
 
@@ -246,7 +268,8 @@ private Q_SLOTS:
         QFETCH(QString, right);
         QFETCH(QString, route);
         m_local = test::startLocalService({.sessions = true});
-        post("nv-add-purchase", array({line("PS1", "p1", 3, 100, 18)}));  // refused: no session
+        putProduct("p1", "10.00");
+        post("nv-add-purchase", purchase({line("PS1", "p1", 3, 100, 18)}));  // refused: no session
         service::StateDb& db = service().db();
         // Booked straight on the service, for the return and the deletion to find.
         json::Json stored = line("PS1", "p1", 3, 100, 18);
@@ -266,7 +289,7 @@ private Q_SLOTS:
             const std::string token = db.sessions().open(owner(), clerk.mobile);
             json::Json body;
             if (route == "nv-add-purchase")
-                body = array({line("PS2", "p1", 1, 10, 0)});
+                body = purchase({line("PS2", "p1", 1, 10, 0)});
             else if (route == "nv-purchase-item-return")
                 body = array({returnLine("PS1", "p1", 1, 118)});
             else

@@ -10,6 +10,8 @@
 
 #include <httplib.h>
 
+#include <QDateTime>
+#include <QLocale>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -151,6 +153,44 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(modes, (QSet<QString>{"cash", "card", "upi", "netbank", "cheque", "dd", "credit", "cash upi"}));
+        demo.stop();
+    }
+
+    // The demo data lies in the past whenever the service is first started: every sale, return,
+    // purchase, purchase return and supplier payment is dated no later than the start, and the
+    // product of the README's first sale has stock after them all.
+    void demoDataLiesInThePast()
+    {
+        QTemporaryDir dir;
+        service::Service demo(service::ServiceOptions{
+            .dataDir = dir.path().toStdString(), .requireSessions = false, .seedSales = true, .seedCashier = true});
+        demo.start();
+        const QDateTime started = QDateTime::currentDateTime();
+        const std::string account = demo.config().demoMobile;
+        const std::pair<const char*, const char*> dated[] = {{"sales", "sales_date"},
+                                                             {"sales_returns", "return_date"},
+                                                             {"purchases", "purchase_date"},
+                                                             {"purchase_returns", "return_date"},
+                                                             {"vendor_payments", "payment_date"}};
+        for (const auto& [kind, key] : dated) {
+            const std::vector<std::string> records = demo.db().records().list(account, service::kDemoBusinessId, kind);
+            QVERIFY2(!records.empty(), kind);
+            for (const std::string& text : records) {
+                const QString stamp = QString::fromStdString(json::Json::parse(text).at(key).get<std::string>());
+                const QDateTime at = QLocale::c().toDateTime(stamp, QStringLiteral("yyyy/MM/dd hh:mm:ss AP"));
+                QVERIFY2(at.isValid(), qPrintable(stamp));
+                QVERIFY2(at <= started, qPrintable(QString::fromLatin1(kind) + QStringLiteral(" ") + stamp));
+            }
+        }
+        bool found = false;
+        for (const std::string& text : demo.db().records().list(account, service::kDemoBusinessId, "inventory")) {
+            const json::Json p = json::Json::parse(text);
+            if (p.at("barcode").get<std::string>() != "8901234000007")
+                continue;
+            found = true;
+            QVERIFY2(std::stod(p.at("item_qty").get<std::string>()) > 0, p.at("item_qty").get<std::string>().c_str());
+        }
+        QVERIFY(found);
         demo.stop();
     }
 };

@@ -220,6 +220,15 @@ private Q_SLOTS:
                                 << R"({"a":{"session_token":"***"}})";
         QTest::newRow("not JSON") << "auth=xyz"
                                   << "auth=xyz";
+        // A key reads as JSON reads it, and what a secret key holds goes whole, whatever it is.
+        QTest::newRow("escaped key") << R"({"pass\u0077ord":"p","\u0061uth":"a"})"
+                                     << R"({"pass\u0077ord":"***","\u0061uth":"***"})";
+        QTest::newRow("object under a secret key") << R"({"password":{"new":"p1","old":"p0"},"n":2})"
+                                                   << R"({"password":"***","n":2})";
+        QTest::newRow("array under a secret key") << R"({"token":["a","b"],"n":2})"
+                                                  << R"({"token":"***","n":2})";
+        QTest::newRow("code in a text") << R"({"msg":"Dear Ali, OTP is 4821","n":2})"
+                                        << R"({"msg":"Dear Ali, OTP is ***","n":2})";
     }
     void secretsAreMaskedInTheLog()
     {
@@ -268,6 +277,60 @@ private Q_SLOTS:
         QCOMPARE(echo.value("body_sha256", ""), service::sha256Hex(notUtf8));
     }
 
+    // Whoever reads the state file finds no token that would complete a password change: only
+    // their digests are kept, also those an older service kept in the clear.
+    void passwordChangeTokensAreKeptAsDigests()
+    {
+        QTemporaryDir dir;
+        const std::filesystem::path data = dir.filePath("data").toStdString();
+        const std::string token = "00112233445566778899aabbccddeeff";
+        const std::string oldToken = "ffeeddccbbaa99887766554433221100";
+        std::string mobile;
+        {
+            service::Service fresh({.dataDir = data});
+            fresh.start();
+            mobile = fresh.config().demoMobile;
+            const json::Json open{{"auth", fresh.config().accessString}, {"token", token}, {"mobile", mobile}};
+            QCOMPARE(test::postTo(fresh, "nv-client-init-password-change", open).response(), std::string("success"));
+            QCOMPARE(test::postTo(fresh, "nv-client-init-password-change", open).response(), std::string("success"));
+            const auto rows = fresh.db().query("SELECT token FROM password_tokens");
+            QCOMPARE(rows.size(), size_t(1));
+            QCOMPARE(service::storedText(rows[0][0]), service::sha256Hex(token));
+            QCOMPARE(
+                test::postTo(
+                    fresh,
+                    "nv-client-reset-password",
+                    json::Json{
+                        {"auth", fresh.config().accessString},
+                        {"token", token},
+                        {"mobile", mobile},
+                        {"password", "second-pass"}})
+                    .response(),
+                std::string("success"));
+            QCOMPARE(signIn(fresh, "second-pass").response(), std::string("success"));
+            // A change an older service opened, its token in the clear.
+            fresh.db().execute(
+                "INSERT INTO password_tokens (token, mobile) VALUES (?, ?)", {oldToken, mobile});
+            fresh.db().execute(
+                "UPDATE schema_migrations SET version = version - 1 WHERE area = 'password_tokens'");
+        }
+        service::Service again({.dataDir = data});
+        again.start();
+        QVERIFY(!again.db().scalar("SELECT 1 FROM password_tokens WHERE token = ?", {oldToken}));
+        QVERIFY(again.db().scalar("SELECT 1 FROM password_tokens WHERE token = ?", {service::sha256Hex(oldToken)}));
+        QCOMPARE(
+            test::postTo(
+                again,
+                "nv-client-reset-password",
+                json::Json{
+                    {"auth", again.config().accessString},
+                    {"token", oldToken},
+                    {"mobile", mobile},
+                    {"password", "third-pass"}})
+                .response(),
+            std::string("success"));
+    }
+
     void oneTimeCodesAreMasked()
     {
         QCOMPARE(
@@ -275,6 +338,24 @@ private Q_SLOTS:
             std::string("/nv-sms-gateway?to=9&msg=Dear%20Ali,%20OTP:***%20for"));
         QCOMPARE(service::maskOneTimeCodes("msg=OTP%3A1234&x"), std::string("msg=OTP%3A***&x"));
         QCOMPARE(service::maskOneTimeCodes("OTP VERIFICATION"), std::string("OTP VERIFICATION"));
+        QCOMPARE(service::maskOneTimeCodes("Your OTP 1234."), std::string("Your OTP ***."));
+        QCOMPARE(service::maskOneTimeCodes("otp:1234"), std::string("otp:***"));
+        QCOMPARE(service::maskOneTimeCodes("OTP=1234"), std::string("OTP=***"));
+        QCOMPARE(service::maskOneTimeCodes("OTP is 1234"), std::string("OTP is ***"));
+        QCOMPARE(service::maskOneTimeCodes("msg=OTP%20is%201234"), std::string("msg=OTP%20is%20***"));
+        QCOMPARE(service::maskOneTimeCodes("LOTP 1234"), std::string("LOTP 1234"));
+        // Secret query parameters and headers, by their names.
+        QCOMPARE(
+            service::maskTarget("/nv-x?token=abc&n=1&password=p%20q&auth=zz"),
+            std::string("/nv-x?token=***&n=1&password=***&auth=***"));
+        QCOMPARE(service::maskHeader("Authorization", "Bearer abc"), std::string("Bearer ***"));
+        QCOMPARE(service::maskHeader("Authorization", "Basic dXNlcjpw"), std::string("Basic ***"));
+        QCOMPARE(service::maskHeader("Authorization", "abc"), std::string("***"));
+        QCOMPARE(service::maskHeader("X-Session-Token", "abc"), std::string("***"));
+        QCOMPARE(service::maskHeader("Cookie", "sid=abc"), std::string("***"));
+        QCOMPARE(service::maskHeader("X-Api-Key", "abc"), std::string("***"));
+        QCOMPARE(service::maskHeader("Content-Type", "application/json"), std::string("application/json"));
+        QCOMPARE(service::maskHeader("X-Note", "OTP:1234"), std::string("OTP:***"));
         // Through the service: the gateway stand-in still keeps the text it was asked to send.
         auto client = test::serviceClient(service());
         QCOMPARE(client->Get("/nv-sms-gateway?userid=n&to=9000000001&msg=Dear%20user,%20OTP:4821")->status, 200);

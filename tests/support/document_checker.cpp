@@ -102,6 +102,20 @@ void checkPaymentCodes(Ledger& ledger, const QStringList& qrTexts, std::optional
     }
 }
 
+// "INCLUDING PREV DUE" against the previous due and the NET.
+void checkPreviousDue(Ledger& ledger, std::optional<qint64> due, std::optional<qint64> including, std::optional<qint64> net)
+{
+    if (!including)
+        return;
+    ledger.note(QStringLiteral("INCLUDING PREV DUE"), *including);
+    if (!due || !net) {
+        ledger.problem(QStringLiteral("an INCLUDING PREV DUE without a previous due or a NET"));
+        return;
+    }
+    ledger.note(QStringLiteral("PREV DUE"), *due);
+    ledger.equals(QStringLiteral("INCLUDING PREV DUE against the previous due + the NET"), *including, *due + *net);
+}
+
 // "PAID: p CHANGE c" or "PAID: p DUE: d" against the NET.
 void checkPaymentLine(Ledger& ledger, const QString& line, std::optional<qint64> net)
 {
@@ -124,27 +138,15 @@ void checkPaymentLine(Ledger& ledger, const QString& line, std::optional<qint64>
 
 void Ledger::sumsTo(const QString& what, const QList<qint64>& parts, qint64 total)
 {
-    sumsTo(what, parts, total, static_cast<int>(parts.size()));
-}
-
-void Ledger::sumsTo(const QString& what, const QList<qint64>& parts, qint64 total, int roundedParts)
-{
     qint64 sum = 0;
     QStringList shown;
     for (qint64 p : parts) {
         sum += p;
         shown.append(money(p));
     }
-    const qint64 allowed = roundedParts / 2;
-    if (std::llabs(sum - total) > allowed)
-        m_problems.append(QStringLiteral("%1: %2 = %3, printed %4 (off by %5, rounding allows %6)")
-                              .arg(
-                                  what,
-                                  shown.join(QStringLiteral(" + ")),
-                                  money(sum),
-                                  money(total),
-                                  money(sum - total),
-                                  money(allowed)));
+    if (sum != total)
+        m_problems.append(QStringLiteral("%1: %2 = %3, printed %4 (off by %5)")
+                              .arg(what, shown.join(QStringLiteral(" + ")), money(sum), money(total), money(sum - total)));
 }
 
 void Ledger::equals(const QString& what, qint64 a, qint64 b)
@@ -333,6 +335,8 @@ Ledger DocumentChecker::invoiceA4(const QString& layoutText, const QStringList& 
     QStringList words;
     std::optional<qint64> net;
     std::optional<qint64> rounding;
+    std::optional<qint64> due;
+    std::optional<qint64> including;
     bool inWords = false;
     bool inCess = false;
 
@@ -340,6 +344,12 @@ Ledger DocumentChecker::invoiceA4(const QString& layoutText, const QStringList& 
     for (const QString& raw : lines) {
         const QString line = raw;
         const QString simple = line.simplified();
+        for (const QString& seg : segments(line)) {
+            if (seg.startsWith(QLatin1String("PREVIOUS DUE:")))
+                due = paiseOf(seg.mid(13).trimmed());
+            else if (seg.startsWith(QLatin1String("INCLUDING PREV DUE:")))
+                including = paiseOf(seg.mid(19).trimmed());
+        }
         if (simple.startsWith(QLatin1String("SL# ITEM"))) {
             plain = !simple.contains(QLatin1String(" HSN "));
             figuresPerRow = plain ? 4 : 6;
@@ -443,30 +453,30 @@ Ledger DocumentChecker::invoiceA4(const QString& layoutText, const QStringList& 
     }
 
     QList<qint64> amounts, discounts, taxes, taxable;
+    qint64 grossMilli = 0;  // the rows' price x quantity, in thousandths of a paisa
     for (const Item& it : items) {
         amounts.append(it.amount);
         discounts.append(it.disc);
         taxes.append(it.tax);
         taxable.append(it.amount - it.tax);
+        grossMilli += it.price * it.qty;
         // A row's own arithmetic: the price times the quantity less the discount, with its tax
-        // on top unless the price holds it.
-        const double base = double(it.price) * double(it.qty) / 1000.0 - double(it.disc);
-        const bool inclusive = std::abs(base - double(it.amount)) <= 1.0;
-        const bool onTop = std::abs(base + double(it.tax) - double(it.amount)) <= 1.0;
+        // on top unless the price holds it. Price times quantity is not printed: the row's
+        // discount and amount, shares of the sale's totals, stand within a paisa of it.
+        const qint64 base = it.price * it.qty - 1000 * it.disc;
+        const bool inclusive = std::llabs(base - 1000 * it.amount) < 1000;
+        const bool onTop = std::llabs(base + 1000 * it.tax - 1000 * it.amount) < 1000;
         if (!inclusive && !onTop)
             ledger.problem(
                 QStringLiteral("a row's AMT %1 is neither price x quantity - discount (%2) nor that with its tax")
-                    .arg(money(it.amount), money(qint64(std::llround(base)))));
+                    .arg(money(it.amount), money((base + (base < 0 ? -500 : 500)) / 1000)));
     }
-    if (totals.contains(QStringLiteral("PRICE"))) {
-        QList<qint64> gross;
-        for (const Item& it : items)
-            gross.append(std::llround(double(it.price) * double(it.qty) / 1000.0));
-        ledger.sumsTo(
-            QStringLiteral("the rows' PRICE x QTY against the total PRICE"),
-            gross,
+    // The total PRICE is the rows' price x quantity, summed and rounded once.
+    if (totals.contains(QStringLiteral("PRICE")))
+        ledger.equals(
+            QStringLiteral("the rows' PRICE x QTY, summed, against the total PRICE"),
+            (grossMilli + (grossMilli < 0 ? -500 : 500)) / 1000,
             totals.value(QStringLiteral("PRICE")));
-    }
     const qint64 cess = totals.value(QStringLiteral("CESS"));
     const qint64 addl = totals.value(QStringLiteral("ADD'L CESS"));
     if (totals.contains(QStringLiteral("DISC")))
@@ -488,12 +498,9 @@ Ledger DocumentChecker::invoiceA4(const QString& layoutText, const QStringList& 
         return ledger;
     }
     const qint64 bill = totals.value(QStringLiteral("NET AMT"));
-    // A row's AMT carries the rounding of its price, discount and tax; the cess totals that of
-    // every line's cess.
-    const int rowRounding = int(items.size()) * ((plain ? 2 : 3) + (cess ? 1 : 0) + (addl ? 1 : 0));
     QList<qint64> billParts = amounts;
     billParts << cess << addl;
-    ledger.sumsTo(QStringLiteral("the rows' AMT with cess against the totals' NET AMT"), billParts, bill, rowRounding);
+    ledger.sumsTo(QStringLiteral("the rows' AMT with cess against the totals' NET AMT"), billParts, bill);
 
     if (!net) {
         ledger.problem(QStringLiteral("no NET AMT read"));
@@ -508,18 +515,17 @@ Ledger DocumentChecker::invoiceA4(const QString& layoutText, const QStringList& 
     if (!plain)
         netParts << taxTotal;
     netParts << cess << addl;
-    ledger.sumsTo(
-        QStringLiteral("taxable + taxes + cess against the NET less its rounding"),
-        netParts,
-        *net - r.value_or(0),
-        rowRounding + 1);
+    ledger.sumsTo(QStringLiteral("taxable + taxes + cess against the NET less its rounding"), netParts, *net - r.value_or(0));
     ledger.equals(QStringLiteral("the totals' NET AMT with its rounding against the NET"), bill + r.value_or(0), *net);
+    checkPreviousDue(ledger, due, including, net);
 
     const QString wordText = words.join(QLatin1Char(' ')).simplified();
+    // The words name amounts up to 9,999,999,999,999.99; beyond them the NET stands in figures.
+    constexpr qint64 kLargestInWords = 999'999'999'999'999;
     if (const std::optional<qint64> w = wordsToPaise(wordText)) {
         ledger.note(QStringLiteral("words"), *w);
         ledger.equals(QStringLiteral("the words (") + wordText + QStringLiteral(") against the NET"), *w, *net);
-    } else {
+    } else if (!(wordText.isEmpty() && std::llabs(*net) > kLargestInWords)) {
         ledger.problem(QStringLiteral("the words do not read as an amount: ") + wordText);
     }
     checkPaymentCodes(ledger, qrTexts, net);
@@ -538,6 +544,8 @@ Ledger DocumentChecker::invoice80mm(const QString& layoutText, const QStringList
     QMap<QString, qint64> f;
     QString paymentLine;
     static const QStringList labels = {
+        QStringLiteral("INCLUDING PREV DUE:"),
+        QStringLiteral("PREVIOUS DUE:"),
         QStringLiteral("PRICE TOTAL"),
         QStringLiteral("SUB TOTAL"),
         QStringLiteral("DISCOUNT"),
@@ -629,6 +637,11 @@ Ledger DocumentChecker::invoice80mm(const QString& layoutText, const QStringList
     parts << f.value(QStringLiteral("CESS")) << f.value(QStringLiteral("ADDITIONAL CESS"))
           << f.value(QStringLiteral("ROUNDING OFF"));
     ledger.sumsTo(QStringLiteral("SUB TOTAL + taxes + cess + rounding against the NET"), parts, net);
+    auto value = [&f](const char* label) -> std::optional<qint64> {
+        const auto at = f.constFind(QString::fromLatin1(label));
+        return at == f.cend() ? std::nullopt : std::optional<qint64>(*at);
+    };
+    checkPreviousDue(ledger, value("PREVIOUS DUE:"), value("INCLUDING PREV DUE:"), net);
     checkPaymentLine(ledger, paymentLine, net);
     checkPaymentCodes(ledger, qrTexts, net);
     return ledger;
@@ -729,6 +742,11 @@ Ledger DocumentChecker::receipt(const QString& decodedText, const QStringList& q
     parts << f.value(QStringLiteral("CESS")) << f.value(QStringLiteral("ADDITIONAL CESS:"))
           << f.value(QStringLiteral("ROUNDING OFF:"));
     ledger.sumsTo(QStringLiteral("taxable + taxes + cess + rounding against the NET"), parts, net);
+    auto value = [&f](const char* label) -> std::optional<qint64> {
+        const auto at = f.constFind(QString::fromLatin1(label));
+        return at == f.cend() ? std::nullopt : std::optional<qint64>(*at);
+    };
+    checkPreviousDue(ledger, value("PREV DUE:"), value("INCLUDING PREV DUE:"), net);
     checkPaymentLine(ledger, paymentLine, net);
     checkPaymentCodes(ledger, codes, net);
     return ledger;

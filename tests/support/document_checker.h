@@ -21,18 +21,17 @@
 // zbarimg reads from a rendering of the document (pdf_tools.h qrCodes, or qrCodesIn on a
 // receipt's paper picture).
 //
-// Amounts are compared in whole paise. A sum of printed figures may differ from a total
-// printed from the exact sum by the rounding of its parts: half a paisa each, so at most
-// floor(n / 2) paise for n figures (Ledger::sumsTo); two figures that are one amount
-// (CGST + SGST against the GST, the words against the NET) must be equal.
+// Amounts are compared in whole paise, exactly: printed parts add up to their printed total
+// with no paisa over or short (Ledger::sumsTo), and two figures that are one amount (CGST +
+// SGST against the GST, the words against the NET) are equal. "INCLUDING PREV DUE" is the
+// previous due and the NET.
 namespace nv::test {
 
 // Problems found, one text each, with the figures read.
 class Ledger {
 public:
-    // `parts` summed against `total`, with the rounding the parts may carry.
+    // `parts` summed against `total`, to the paisa.
     void sumsTo(const QString& what, const QList<qint64>& parts, qint64 total);
-    void sumsTo(const QString& what, const QList<qint64>& parts, qint64 total, int roundedParts);
     void equals(const QString& what, qint64 a, qint64 b);
     void problem(const QString& text) { m_problems.append(text); }
     // A figure read, kept for the report.

@@ -106,6 +106,27 @@ QList<Page> words(const QByteArray& pdf)
     return pages;
 }
 
+QList<PageBox> pageBoxes(const QByteArray& pdf)
+{
+    File file(pdf);
+    const Run r = run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                  QStringLiteral("100000"), file.path});
+    QList<PageBox> out;
+    if (r.exitCode != 0)
+        return out;
+    // "Page    1 size: 841.89 x 595.28 pts (A4)" and "Page    1 rot:  0"
+    static const QRegularExpression size(QStringLiteral("^Page\\s+(\\d+) size:\\s+([\\d.]+) x ([\\d.]+)"));
+    static const QRegularExpression rot(QStringLiteral("^Page\\s+(\\d+) rot:\\s+(-?\\d+)"));
+    for (const QString& line : QString::fromUtf8(r.out).split(QLatin1Char('\n'))) {
+        if (const QRegularExpressionMatch m = size.match(line); m.hasMatch()) {
+            out.append({m.captured(2).toDouble(), m.captured(3).toDouble(), 0});
+        } else if (const QRegularExpressionMatch m = rot.match(line); m.hasMatch() && !out.isEmpty()) {
+            out.last().rotate = ((m.captured(2).toInt() % 360) + 360) % 360;
+        }
+    }
+    return out;
+}
+
 QString text(const QByteArray& pdf, bool layout)
 {
     File file(pdf);

@@ -28,6 +28,18 @@ struct Page {
 
 // The words of every page (pdftotext -bbox); empty when the tool fails.
 QList<Page> words(const QByteArray& pdf);
+
+// A page as pdfinfo gives it: its size in points and its /Rotate in degrees.
+struct PageBox {
+    double width = 0;
+    double height = 0;
+    int rotate = 0;
+
+    // Wider than high as a viewer shows it, the rotation applied.
+    bool landscape() const { return (rotate % 180 == 0) ? width > height : height > width; }
+};
+// Every page's box (pdfinfo); empty when the tool fails.
+QList<PageBox> pageBoxes(const QByteArray& pdf);
 // pdftotext's text, in reading order or with -layout.
 QString text(const QByteArray& pdf, bool layout = false);
 // The pages of pdftotext -layout, Arabic normalised, trailing blanks and empty lines at the

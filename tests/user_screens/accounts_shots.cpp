@@ -4,7 +4,8 @@
 #include "shell/global/app_data.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/language.h"
-#include "shell/my_app.h"
+#include "shell/utils/modal_overlay.h"
+#include "home/my_app.h"
 #include "support/local_service.h"
 #include "support/stack_window.h"
 #include "user_screens/edit_user.h"
@@ -43,7 +44,8 @@ int main(int argc, char** argv)
         d.globalAuth = QString::fromStdString(local->service().config().accessString);
         d.globalUserId = d.globalClientId = QString::fromStdString(local->service().config().demoMobile);
         d.globalUserRole = QStringLiteral("Admin");
-        test::StackWindow window(QSize(1024, 740));
+        // English at a laptop's size, Arabic at a full-HD screen's.
+        test::StackWindow window(L10n::isArabic() ? QSize(1920, 1080) : QSize(1366, 800));
         window.root.setLayoutDirection(L10n::layoutDirection());
         auto shot = [&](const QString& name) {
             QTest::qWait(500);
@@ -71,6 +73,10 @@ int main(int argc, char** argv)
         window.nav->push(list);
         QTest::qWaitFor([&] { return !list->firstLoad(); }, 5000);
         shot(QStringLiteral("user_list"));
+        list->logoutButton()->click();
+        shot(QStringLiteral("logout_question"));
+        if (ModalOverlay* top = ModalOverlay::top(&window.root))
+            top->dismiss();
 
         UserListModel user;
         user.mobile = QStringLiteral("9822222222");

@@ -4,13 +4,13 @@
 #include "shell/global/controls/text_field.h"
 #include "shell/global/dialogs/network_dialogs.h"
 #include "shell/global/program_settings.h"
-#include "shell/home_screens/splash_screen.h"
+#include "home/splash_screen.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/language.h"
-#include "shell/my_app.h"
+#include "home/my_app.h"
 #include "shell/utils/modal_overlay.h"
 #include "support/stack_window.h"
-#include "shell/home_screens/main_screen_sync.h"
+#include "home/main_screen_sync.h"
 #include "user_screens/login_screen.h"
 
 #include <QApplication>

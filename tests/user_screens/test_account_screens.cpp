@@ -11,17 +11,21 @@
 #include "shell/api/call_api.h"
 #include "models/user_list_model.h"
 #include "platform/json/json_writer.h"
-#include "shell/my_app.h"
+#include "home/my_app.h"
 #include "models/offline_sales_model.h"
 #include "shell/global/app_data.h"
 #include "shell/global/dialogs/dialog_panel.h"
 #include "shell/global/shared_preferences_helper.h"
+#include "shell/l10n/app_localizations.h"
+#include "shell/utils/language.h"
 #include "shell/utils/modal_overlay.h"
 #include "support/fresh_store.h"
 #include "support/local_service.h"
+#include "support/reads_in_order.h"
 #include "support/screen_fixture.h"
 #include "support/wait_for.h"
 
+#include "service/lib/digest.h"
 #include "service/lib/routes/routes.h"
 #include "service/lib/state_db.h"
 
@@ -30,6 +34,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -73,8 +78,9 @@ struct Env {
     // keeps the token as "***".
     bool changeOpened(const QString& token, const std::string& mobile) const
     {
-        const auto held =
-            local->service().db().scalar("SELECT mobile FROM password_tokens WHERE token = ?", {token.toStdString()});
+        // The service keeps the token's digest, not the token.
+        const auto held = local->service().db().scalar(
+            "SELECT mobile FROM password_tokens WHERE token = ?", {service::sha256Hex(token.toStdString())});
         return held && service::storedText(*held) == mobile
             && lastBody("nv-client-init-password-change")["token"] == "***";
     }
@@ -416,6 +422,40 @@ private Q_SLOTS:
         QVERIFY(!g.screen->addUserButton());
         QVERIFY(!g.screen->editArrows()[0]);
         QVERIFY(g.screen->editArrows()[1]);
+    }
+
+    // Under Arabic the sign-out bar and its question speak Arabic, and the joined date and the
+    // user id read as written ("2026-03-15", not "15-03-2026").
+    void userListInArabic()
+    {
+        Env env;
+        Env::signInOwner();
+        loadLanguage(QLocale(QLocale::Arabic));
+        const auto english = qScopeGuard([] { loadLanguage(QLocale(QLocale::English)); });
+        test::ScreenFixture<UserList> f(new UserList);
+        QTRY_COMPARE(f.screen->rows().size(), 1);
+        QCOMPARE(
+            f.screen->logoutButton()->findChild<QLabel*>(QStringLiteral("logoutText"))->text(),
+            QStringLiteral("تسجيل الخروج"));
+        const UserListModel& user = appData().globalUsers.first();
+        auto* joined = f.screen->rows()[0]->findChild<QLabel*>(QStringLiteral("joined"));
+        QVERIFY(joined && joined->layoutDirection() == Qt::RightToLeft);
+        QVERIFY2(test::readsInOrder(joined, user.joinedDate), qPrintable(joined->text()));
+        f.screen->logoutButton()->click();
+        QTRY_VERIFY(openPanel(f) != nullptr);
+        QCOMPARE(openPanel(f)->titleLabel()->text(), QStringLiteral("تسجيل الخروج"));
+        QCOMPARE(
+            openPanel(f)->messageLabel()->text(), QStringLiteral("هل ترغب حقًا في تسجيل الخروج من المستخدم الحالي؟"));
+        QPushButton* no = nullptr;
+        QStringList buttons;
+        for (QPushButton* b : openPanel(f)->buttons()) {
+            buttons << b->text();
+            if (b->text() == QStringLiteral("لا"))
+                no = b;
+        }
+        QVERIFY2(buttons.contains(QStringLiteral("نعم")) && no, qPrintable(buttons.join(' ')));
+        no->click();
+        QTRY_VERIFY(!openPanel(f));
     }
 
     // LOGOUT uploads what waits on the device first; only then is the store cleared. A queue

@@ -44,8 +44,6 @@ Row labelled(const QString& label, const QString& value, Color color = kBlack)
     return row;
 }
 
-QString padded(double value) { return NumberFormat::money(value).rightJustified(8, QLatin1Char(' ')); }
-
 TableStyle accentTable(double padding)
 {
     TableStyle s;
@@ -95,8 +93,8 @@ Table itemHeader()
 }
 
 // One line of the sale: its number and name, and under them price, discount, quantity and
-// amount in cells of 18, 15, 17 and 20 mm at the end of the row.
-TableRow itemRow(int number, const ReceiptPrintModel& line, const Invoice80mmSettings& s)
+// amount (its share of the sale's) in cells of 18, 15, 17 and 20 mm at the end of the row.
+TableRow itemRow(int number, const ReceiptPrintModel& line, qint64 amount, const Invoice80mmSettings& s)
 {
     const TextStyle style(kLines, false, kAccent);
     QString name = QStringLiteral("%1. ").arg(number, 3, 10, QLatin1Char('0')) + line.item + QStringLiteral(" - ");
@@ -119,13 +117,16 @@ TableRow itemRow(int number, const ReceiptPrintModel& line, const Invoice80mmSet
     figures.columns = figureColumns();
     figures.rows.push_back(TableRow({NumberFormat::money(line.unitPrice), NumberFormat::money(discount),
                                      NumberFormat::quantity(line.itemQty),
-                                     NumberFormat::money((line.unitPrice - discount) * line.itemQty)}));
+                                     NumberFormat::money(fromPaise(amount))}));
     TableCell cell;
     cell.blocks = {nameBox, figures};
     return TableRow({cell});
 }
 
-Table totalsTable(const Invoice80mmFigures& f, const Invoice80mmSettings& s, double cessRate)
+QString money(qint64 paise) { return NumberFormat::money(fromPaise(paise)); }
+QString padded(qint64 paise) { return money(paise).rightJustified(8, QLatin1Char(' ')); }
+
+Table totalsTable(const SaleFigures& f, const Invoice80mmSettings& s, double cessRate)
 {
     Table t;
     t.style = accentTable(3);
@@ -133,18 +134,19 @@ Table totalsTable(const Invoice80mmFigures& f, const Invoice80mmSettings& s, dou
     t.columns = {TableColumn::content(Align::Start), TableColumn::content(Align::Right)};
     const QString incl = f.inclusive ? QStringLiteral(" (INCL)") : QString();
     auto add = [&](const QString& label, const QString& value) { t.rows.push_back(TableRow({label, value})); };
-    if (f.discountTotal > 0) {
-        add(QStringLiteral("PRICE TOTAL"), padded(f.grossTotal));
-        add(QStringLiteral("DISCOUNT"), padded(f.discountTotal));
+    if (f.discount > 0) {
+        add(QStringLiteral("PRICE TOTAL"), padded(f.gross));
+        add(QStringLiteral("DISCOUNT"), padded(f.discount));
     }
-    add(QStringLiteral("SUB TOTAL"), NumberFormat::money(f.subTotal));
+    add(QStringLiteral("SUB TOTAL"), money(f.amount));
     const bool gst = s.taxSystem == QLatin1String("GST");
     if (gst) {
+        // A sale with lines of both kinds shows both taxes, so that the rows make the NET.
+        if (f.gst > 0)
+            add(QStringLiteral("GST") + incl, padded(f.gst));
         if (f.igst > 0)
             add(QStringLiteral("IGST") + incl, padded(f.igst));
-        else if (f.gst > 0)
-            add(QStringLiteral("GST") + incl, padded(f.gst));
-        else
+        if (f.gst <= 0 && f.igst <= 0)
             add(QString(), QString());
     } else if (s.taxSystem == QLatin1String("VAT")) {
         add(QStringLiteral("VAT") + incl, padded(f.vat));
@@ -152,24 +154,23 @@ Table totalsTable(const Invoice80mmFigures& f, const Invoice80mmSettings& s, dou
         add(QString(), QString());
     }
     if (gst) {
-        if (f.sgst > 0)
-            add(QStringLiteral("SGST") + incl, padded(f.sgst));
-        if (f.utgst > 0 && s.stateGst == QLatin1String("UTGST"))
-            add(QStringLiteral("UTGST") + incl, padded(f.utgst));
-        if (f.cgst > 0)
-            add(QStringLiteral("CGST") + incl, padded(f.cgst));
+        const bool territory = s.stateGst == QLatin1String("UTGST");
+        if (f.halves.statePaise > 0)
+            add((territory ? QStringLiteral("UTGST") : QStringLiteral("SGST")) + incl, padded(f.halves.statePaise));
+        if (f.halves.centralPaise > 0)
+            add(QStringLiteral("CGST") + incl, padded(f.halves.centralPaise));
     }
-    if (cessRate > 0)
-        add(QStringLiteral("CESS"), NumberFormat::money(f.cess));
-    if (f.additionalCess > 0)
-        add(QStringLiteral("ADDITIONAL CESS"), NumberFormat::money(f.additionalCess));
+    if (cessRate > 0 || f.cess != 0)
+        add(QStringLiteral("CESS"), money(f.cess));
+    if (f.addlCess != 0)
+        add(QStringLiteral("ADDITIONAL CESS"), money(f.addlCess));
     // A bill rounded down shows its (negative) rounding as well as one rounded up.
-    if (std::abs(f.roundingOff) >= 0.005)
-        add(QStringLiteral("ROUNDING OFF"), NumberFormat::money(f.roundingOff));
+    if (f.rounding != 0)
+        add(QStringLiteral("ROUNDING OFF"), money(f.rounding));
     return t;
 }
 
-Table netTable(const Invoice80mmFigures& f, const Invoice80mmSettings& s)
+Table netTable(const SaleFigures& f, const Invoice80mmSettings& s)
 {
     Table t;
     t.style = accentTable(3);
@@ -178,7 +179,7 @@ Table netTable(const Invoice80mmFigures& f, const Invoice80mmSettings& s)
     const bool taxed = s.taxSystem == QLatin1String("GST") || s.taxSystem == QLatin1String("VAT");
     TableCell label(taxed ? QStringLiteral("NET AMT") : QString());
     label.style = TextStyle(s.taxSystem == QLatin1String("VAT") ? 14 : 16);
-    TableCell value(NumberFormat::money(f.netAmount));
+    TableCell value(money(f.net));
     value.style = TextStyle(18, true);
     TableRow row({label, value});
     row.fill = kWhite;
@@ -247,56 +248,11 @@ Invoice80mmFigures Invoice80mmFigures::of(const QList<ReceiptPrintModel>& lines,
     Invoice80mmFigures f;
     if (lines.isEmpty())
         return f;
-    const ReceiptLine first = ReceiptLine::from(lines.first());
-    f.inclusive = first.taxInclusive == QLatin1String("true");
-    // Cess as the counter's receipt of the same sale takes it; VAT only under VAT.
-    const double R = ReceiptWriter::cessRate(ReceiptSource::Counter, first, s.cessRate);
-    const bool vat = s.taxSystem == QLatin1String("VAT");
+    const QList<ReceiptLine> receiptLines = ReceiptLine::fromList(lines);
+    f.sale = ReceiptWriter::figures(receiptLines, saleTaxOf(s.taxSystem, lines.first().taxPreference), s.roundOff);
     f.lineCount = static_cast<int>(lines.size());
-    for (const ReceiptPrintModel& l : lines) {
-        const double P = l.unitPrice;
-        const double Q = l.itemQty;
-        const double d = P * l.priceDiscount / 100;
-        f.discountTotal += d * Q;
-        f.grossTotal += P * Q;
-        f.loyalty += l.loyaltyPoints * Q;
-        const double n = (P - d) * Q;
-        f.subTotal += n;
-        f.totalQuantity += Q;
-        const double V = vat ? l.vatRate : 0.0;
-        if (f.inclusive) {
-            const double g = n * l.gstRate / (100 + l.gstRate);
-            const double i = n * l.iGstRate / (100 + l.iGstRate);
-            const double v = n * V / (100 + V);
-            f.gst += g;
-            f.igst += i;
-            f.vat += v;
-            const double base = n - v - g - i;
-            f.cess += base * R / 100;
-            f.additionalCess += base * l.addlCessRate / 100;
-        } else {
-            f.gst += n * l.gstRate / 100;
-            f.igst += n * l.iGstRate / 100;
-            f.vat += n * V / 100;
-            f.cess = f.subTotal * R / 100;
-            f.additionalCess += n * l.addlCessRate / 100;
-        }
-    }
-    // The GST is half the centre's and half the state's (SGST, or UTGST in a union
-    // territory), split by the one rule of every document.
-    const TaxHalves halves = TaxHalves::of(f.gst);
-    const bool territory = s.stateGst == QLatin1String("UTGST");
-    f.cgst = halves.central();
-    f.sgst = territory ? 0.0 : halves.state();
-    f.utgst = territory ? halves.state() : 0.0;
-    if (f.inclusive) {
-        f.netAmount = f.grossTotal - f.discountTotal + f.cess + f.additionalCess;
-    } else {
-        f.netAmount = f.grossTotal + f.cess + f.additionalCess + f.vat + f.gst + f.igst - f.discountTotal;
-    }
-    const RoundedTotal rounded = RoundedTotal::of(f.netAmount, s.roundOff);
-    f.netAmount = rounded.total;
-    f.roundingOff = rounded.difference;
+    for (const ReceiptPrintModel& l : lines)
+        f.loyalty += l.loyaltyPoints * l.itemQty;
     return f;
 }
 
@@ -318,7 +274,7 @@ QString Invoice80mm::vatQrText(const QList<ReceiptPrintModel>& lines, const Invo
                                const Invoice80mmSettings& s)
 {
     return encodeToB64(s.businessName, s.taxId, lines.isEmpty() ? QString() : lines.first().salesDate,
-                       NumberFormat::money(f.netAmount), NumberFormat::money(f.vat));
+                       NumberFormat::money(f.netAmount()), NumberFormat::money(fromPaise(f.sale.vat)));
 }
 
 std::optional<Document> Invoice80mm::document(const QList<ReceiptPrintModel>& lines, const Invoice80mmFigures& f,
@@ -392,20 +348,21 @@ std::optional<Document> Invoice80mm::document(const QList<ReceiptPrintModel>& li
     items.style = accentTable(0);
     items.headerRows = 0;
     for (int i = 0; i < lines.size(); ++i)
-        items.rows.push_back(itemRow(i + 1, lines[i], s));
+        items.rows.push_back(itemRow(i + 1, lines[i], f.sale.lines[std::size_t(i)].amount, s));
     b.push_back(std::move(items));
-    b.push_back(totalsTable(f, s, ReceiptWriter::cessRate(ReceiptSource::Counter, ReceiptLine::from(first), s.cessRate)));
-    b.push_back(netTable(f, s));
+    b.push_back(totalsTable(f.sale, s, ReceiptWriter::cessRate(ReceiptSource::Counter, ReceiptLine::from(first), s.cessRate)));
+    b.push_back(netTable(f.sale, s));
 
+    // What the customer owes: the previous due and what this sale charges.
     if (customer.dueAmount > 0 && !estimate)
-        b.push_back(centred(QStringLiteral("INCLUDING PREV DUE: ") + NumberFormat::money(f.netAmount + customer.dueAmount),
+        b.push_back(centred(QStringLiteral("INCLUDING PREV DUE: ") + money(f.sale.net + paiseOf(customer.dueAmount)),
                             kDefault, false, kRed));
     const ReceiptLine paidLine = ReceiptLine::from(first);
     const SalePayment payment{paidLine.paidAmount, paidLine.billAmount, paidLine.balanceAmount, paidLine.paymentMethod};
-    b.push_back(centred(PaymentLine::of(payment, f.netAmount).text()));
-    if (f.totalQuantity > 1)
+    b.push_back(centred(PaymentLine::of(payment, f.netAmount()).text()));
+    if (f.sale.quantity > 1)
         b.push_back(centred(QStringLiteral("ITEMS: ") + QString::number(f.lineCount) + QStringLiteral("  QTY: ")
-                            + NumberFormat::quantity(f.totalQuantity)));
+                            + NumberFormat::quantity(f.sale.quantity)));
     if (f.loyalty > 0)
         b.push_back(centred(QStringLiteral("LOYALTY POINTS: ") + NumberFormat::money(f.loyalty), kDefault, false, kAmber));
 
@@ -428,6 +385,8 @@ std::optional<Document> Invoice80mm::document(const QList<ReceiptPrintModel>& li
         b.push_back(Spacer{kQuietZone});
     }
     if (s.countryCode == QLatin1String("966") && s.taxSystem == QLatin1String("VAT")) {
+        // Its own label, so that it is not taken for the payment code above it.
+        b.push_back(centred(QStringLiteral("VAT INVOICE QR"), kDefault, true, kAccent));
         b.push_back(Spacer{kQuietZone});
         b.push_back(pdf::QrCode(vatQrText(lines, f, s).toLatin1(), 75, kAccent));
         b.push_back(Spacer{kQuietZone});

@@ -3,6 +3,7 @@
 #include "documents/core/document_failure.h"
 #include "models/customer_list_model.h"
 #include "models/receipt_print_model.h"
+#include "platform/decimal/sale_figures.h"
 #include "platform/pdf/document.h"
 
 #include <QList>
@@ -61,25 +62,14 @@ struct Invoice80mmCustomer {
     static Invoice80mmCustomer of(const QList<ReceiptPrintModel>& lines, const QList<CustomerListModel>& customers);
 };
 
-// The invoice's figures from its lines.
+// The invoice's figures from its lines: the sale's figures (its NET the bill it stored), and
+// what the invoice counts beside them.
 struct Invoice80mmFigures {
-    bool inclusive = false;  // the first line's prices hold the tax
+    SaleFigures sale;
     int lineCount = 0;
-    double totalQuantity = 0;
-    double grossTotal = 0;
-    double discountTotal = 0;
-    double subTotal = 0;
-    double gst = 0;
-    double igst = 0;
-    double sgst = 0;
-    double utgst = 0;
-    double cgst = 0;
-    double vat = 0;
-    double cess = 0;
-    double additionalCess = 0;
     double loyalty = 0;
-    double netAmount = 0;    // rounded to whole units when rounding off is on
-    double roundingOff = 0;  // the rounded net amount less the exact one
+
+    double netAmount() const { return fromPaise(sale.net); }
 
     static Invoice80mmFigures of(const QList<ReceiptPrintModel>& lines, const Invoice80mmSettings& settings);
 };

@@ -7,7 +7,6 @@
 #include "models/sales_invoice_list_model.h"
 #include "models/sales_list_model.h"
 #include "printing/core/print_colors.h"
-#include "sales_report/core/invoice_details_rules.h"
 #include "shell/global/app_data.h"
 
 namespace nv {
@@ -18,19 +17,9 @@ template <typename Line>
 InvoiceDocumentLine lineOf(const Line& l)
 {
     InvoiceDocumentLine out;
+    static_cast<SaleFigureLine&>(out) = SaleFigureLine::of(l);
     out.item = l.item;
     out.hsnCode = l.hsnCode;
-    out.unitPrice = l.unitPrice;
-    out.itemQty = l.itemQty;
-    out.totalPrice = l.totalPrice;
-    out.totalDiscount = l.totalDiscount;
-    out.vatRate = l.vatRate;
-    out.gstRate = l.gstRate;
-    out.igstRate = l.iGstRate;
-    out.totalVat = l.totalVat;
-    out.totalGst = l.totalGst;
-    out.totalIgst = l.totaliGst;
-    out.taxInclusive = l.taxInclusive == QLatin1String("true");
     return out;
 }
 
@@ -67,20 +56,6 @@ InvoiceDocumentCustomer InvoiceDocumentSource::customer(const CustomerListModel&
                                    k.shippingPhone,
                                    k.shippingFax,
                                    k.shippingEmail};
-}
-
-InvoiceDocumentTotals InvoiceDocumentSource::totals(const InvoiceTotals& t)
-{
-    return {
-        t.totalPrice,
-        t.totalQty,
-        t.totalDiscount,
-        t.totalGst,
-        t.totaliGst,
-        t.totalVat,
-        t.totalCess,
-        t.totalAddlCess,
-        t.totalLoyaltyPoints};
 }
 
 std::optional<InvoiceDocumentCustomer> InvoiceDocumentSource::customerFromAppData()
@@ -146,9 +121,8 @@ InvoiceDocumentPrint InvoiceDocumentSource::printFromAppData()
 namespace {
 
 // The parts that do not come from the document's own records.
-void fromAppData(InvoiceDocumentInput& in, const InvoiceDocumentTotals& totals)
+void fromAppData(InvoiceDocumentInput& in)
 {
-    in.totals = totals;
     in.customer = InvoiceDocumentSource::customerFromAppData();
     in.cess = InvoiceDocumentSource::cessFromAppData();
     in.business = InvoiceDocumentSource::businessFromAppData();
@@ -157,8 +131,7 @@ void fromAppData(InvoiceDocumentInput& in, const InvoiceDocumentTotals& totals)
 
 }  // namespace
 
-InvoiceDocumentInput InvoiceDocumentSource::estimate(const EstimateListModel& header, const QList<EstimateDetailsListModel>& lines,
-                                                     const InvoiceDocumentTotals& totals)
+InvoiceDocumentInput InvoiceDocumentSource::estimate(const EstimateListModel& header, const QList<EstimateDetailsListModel>& lines)
 {
     InvoiceDocumentInput in;
     in.kind = InvoiceDocumentKind::Estimate;
@@ -171,17 +144,16 @@ InvoiceDocumentInput InvoiceDocumentSource::estimate(const EstimateListModel& he
         in.header.reference = first.estimateID;
         in.header.firstBillAmount = first.billAmt;
         in.header.firstTotalCess = first.totalCess;
+        in.header.taxInclusive = first.taxInclusive == QLatin1String("true");
     }
     in.lines.reserve(std::size_t(lines.size()));
     for (const EstimateDetailsListModel& l : lines)
         in.lines.push_back(line(l));
-    fromAppData(in, totals);
-    in.totals.totalLoyaltyPoints = 0;
+    fromAppData(in);
     return in;
 }
 
-InvoiceDocumentInput InvoiceDocumentSource::saleInvoice(const SalesListModel& header, const QList<SalesInvoiceListModel>& lines,
-                                                        const InvoiceDocumentTotals& totals)
+InvoiceDocumentInput InvoiceDocumentSource::saleInvoice(const SalesListModel& header, const QList<SalesInvoiceListModel>& lines)
 {
     InvoiceDocumentInput in;
     in.kind = InvoiceDocumentKind::TaxInvoice;
@@ -196,11 +168,14 @@ InvoiceDocumentInput InvoiceDocumentSource::saleInvoice(const SalesListModel& he
         in.header.reference = first.invoiceNo;
         in.header.firstBillAmount = first.billAmt;
         in.header.firstTotalCess = first.totalCess;
+        in.header.taxInclusive = first.taxInclusive == QLatin1String("true");
     }
     in.lines.reserve(std::size_t(lines.size()));
-    for (const SalesInvoiceListModel& l : lines)
+    for (const SalesInvoiceListModel& l : lines) {
         in.lines.push_back(line(l));
-    fromAppData(in, totals);
+        in.header.loyaltyPoints += l.totalLoyaltyPoints;
+    }
+    fromAppData(in);
     return in;
 }
 

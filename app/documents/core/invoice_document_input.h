@@ -7,7 +7,6 @@
 namespace nv {
 
 struct CustomerListModel;
-struct InvoiceTotals;
 struct EstimateDetailsListModel;
 struct EstimateListModel;
 struct SalesInvoiceListModel;
@@ -18,8 +17,6 @@ struct InvoiceDocumentSource {
     static InvoiceDocumentLine line(const SalesInvoiceListModel& line);
     static InvoiceDocumentLine line(const EstimateDetailsListModel& line);
     static InvoiceDocumentCustomer customer(const CustomerListModel& customer);
-    // The sums of the details screen, as the document reads them.
-    static InvoiceDocumentTotals totals(const InvoiceTotals& totals);
     // The first of AppData.globalCustomerById; none when it is empty.
     static std::optional<InvoiceDocumentCustomer> customerFromAppData();
     static std::vector<InvoiceDocumentCess> cessFromAppData();
@@ -27,12 +24,11 @@ struct InvoiceDocumentSource {
     // The invoice print settings with the print colours.
     static InvoiceDocumentPrint printFromAppData();
 
-    // The tax invoice of a sale: its header record and lines, with the rest from AppData.
-    static InvoiceDocumentInput saleInvoice(const SalesListModel& header, const QList<SalesInvoiceListModel>& lines,
-                                            const InvoiceDocumentTotals& totals);
-    // The estimate of a quotation the same way (its totals have no loyalty points).
-    static InvoiceDocumentInput estimate(const EstimateListModel& header, const QList<EstimateDetailsListModel>& lines,
-                                         const InvoiceDocumentTotals& totals);
+    // The tax invoice of a sale: its header record and lines, with the rest from AppData. Its
+    // figures are worked from the lines' prices, quantities and rates.
+    static InvoiceDocumentInput saleInvoice(const SalesListModel& header, const QList<SalesInvoiceListModel>& lines);
+    // The estimate of a quotation the same way (without loyalty points).
+    static InvoiceDocumentInput estimate(const EstimateListModel& header, const QList<EstimateDetailsListModel>& lines);
 };
 
 }  // namespace nv

@@ -52,12 +52,12 @@ enum class Variant { VatCess, Vat, GstCess, Gst, Plain };
 
 bool exempt(const InvoiceDocumentInput& in) { return in.header.taxPreference == QLatin1String("exempt"); }
 
-Variant variantOf(const InvoiceDocumentInput& in)
+Variant variantOf(const InvoiceDocumentInput& in, const SaleFigures& f)
 {
     const QString& system = in.business.taxSystem;
     // The cess columns show where any line carries cess (not the first line only), so that the
     // totals hold every amount the bill adds.
-    const bool cess = in.totals.totalCess > 0;
+    const bool cess = f.cess > 0;
     if (exempt(in))
         return Variant::Plain;
     if (system == QLatin1String("VAT"))
@@ -98,23 +98,10 @@ TableRow cells(const QStringList& texts)
 }
 
 QString money(double v) { return NumberFormat::money(v); }
+QString money(qint64 paise) { return NumberFormat::money(fromPaise(paise)); }
 
-// The rounding figure of a bill: the nearest whole amount less the bill, "+" in front above 0.
-double roundingOf(double bill)
-{
-    const double r = NumberFormat::round(NumberFormat::round(bill, 0) - bill, 2);
-    return std::abs(r) < 0.005 ? 0.0 : r;
-}
-
-QString signedRounding(double r) { return r > 0 ? QStringLiteral("+") + money(r) : money(r); }
-
-double lineAmount(const InvoiceDocumentLine& l, bool plain)
-{
-    const double net = l.totalPrice - l.totalDiscount;
-    if (plain || l.taxInclusive)
-        return net;
-    return net + l.totalVat + l.totalGst + l.totalIgst;
-}
+// The rounding figure, "+" in front above 0.
+QString signedRounding(qint64 r) { return r > 0 ? QStringLiteral("+") + money(r) : money(r); }
 
 std::optional<QByteArray> readImage(const QString& path)
 {
@@ -202,7 +189,7 @@ std::optional<Table> partyTable(const InvoiceDocumentInput& in, const Colors& c)
     return t;
 }
 
-Table itemTable(const InvoiceDocumentInput& in, Variant v, const Colors& c)
+Table itemTable(const InvoiceDocumentInput& in, const SaleFigures& f, Variant v, const Colors& c)
 {
     const bool plain = v == Variant::Plain;
     const bool vat = v == Variant::Vat || v == Variant::VatCess;
@@ -232,72 +219,74 @@ Table itemTable(const InvoiceDocumentInput& in, Variant v, const Colors& c)
         t.rows.push_back(cells({"SL#", "ITEM", "HSN", "PRICE", "QTY", "DISC", rate, tax, "AMT"}));
     }
     t.rows.reserve(in.lines.size() + 1);
-    int position = 0;
-    for (const InvoiceDocumentLine& l : in.lines) {
-        const QString sl = QString::number(++position);
-        const QString amt = money(lineAmount(l, plain));
+    // Each row's discount, tax and amount: its share of the sale's.
+    for (std::size_t i = 0; i < in.lines.size(); ++i) {
+        const InvoiceDocumentLine& l = in.lines[i];
+        const SaleLineFigures& share = f.lines[i];
+        const QString sl = QString::number(i + 1);
+        const QString amt = money(share.total);
         if (plain) {
-            t.rows.push_back(cells({sl, l.item, money(l.unitPrice), NumberFormat::quantity(l.itemQty), money(l.totalDiscount), amt}));
+            t.rows.push_back(cells({sl, l.item, money(l.unitPrice), NumberFormat::quantity(l.itemQty), money(share.discount), amt}));
             continue;
         }
-        const bool igst = l.igstRate > 0;
-        const double rate = vat ? l.vatRate : igst ? l.igstRate : l.gstRate;
-        const double tax = vat ? l.totalVat : igst ? l.totalIgst : l.totalGst;
+        const double rate = vat ? l.vatRate : l.igstRate > 0 ? l.igstRate : l.gstRate;
         t.rows.push_back(cells({sl, l.item, l.hsnCode, money(l.unitPrice), NumberFormat::quantity(l.itemQty),
-                                money(l.totalDiscount), money(rate), money(tax), amt}));
+                                money(share.discount), money(rate), money(share.tax), amt}));
     }
     return t;
 }
 
-Table totalsTable(const InvoiceDocumentInput& in, Variant v, const Colors& c)
+Table totalsTable(const InvoiceDocumentInput& in, const SaleFigures& f, Variant v, const Colors& c)
 {
-    const InvoiceDocumentTotals& s = in.totals;
     QStringList head{QString(), QStringLiteral("ITEMS"), QStringLiteral("PRICE"), QStringLiteral("QTY"), QStringLiteral("DISC")};
-    QStringList row{QStringLiteral("TOTAL"), QString::number(in.lines.size()), money(s.totalPrice),
-                    NumberFormat::quantity(s.totalQty), money(s.totalDiscount)};
-    auto add = [&](const QString& h, double value) {
+    QStringList row{QStringLiteral("TOTAL"), QString::number(in.lines.size()), money(f.gross),
+                    NumberFormat::quantity(f.quantity), money(f.discount)};
+    auto add = [&](const QString& h, qint64 value) {
         head.append(h);
         row.append(money(value));
     };
     const bool interState = in.lines.front().igstRate > 0;
     // The halves of the GST printed, by the one rule of every document.
-    const TaxHalves halves = TaxHalves::of(s.totalGst);
+    const TaxHalves& halves = f.halves;
     switch (v) {
     case Variant::VatCess:
     case Variant::Vat:
-        add(QStringLiteral("VAT"), s.totalVat);
+        add(QStringLiteral("VAT"), f.vat);
         if (v == Variant::VatCess)
-            add(QStringLiteral("CESS"), s.totalCess);
+            add(QStringLiteral("CESS"), f.cess);
         break;
     case Variant::GstCess:
     case Variant::Gst:
-        if (paiseOf(s.totalGst) > 0 && paiseOf(s.totaliGst) > 0) {
+        if (f.gst > 0 && f.igst > 0) {
             // Lines of both kinds: each tax in its own column, so the totals hold them all.
-            add(QStringLiteral("GST"), s.totalGst);
-            add(QStringLiteral("CGST"), halves.central());
-            add(QStringLiteral("SGST"), halves.state());
-            add(QStringLiteral("IGST"), s.totaliGst);
+            add(QStringLiteral("GST"), f.gst);
+            add(QStringLiteral("CGST"), halves.centralPaise);
+            add(QStringLiteral("SGST"), halves.statePaise);
+            add(QStringLiteral("IGST"), f.igst);
         } else if (v == Variant::GstCess) {
-            add(interState ? QStringLiteral("IGST") : QStringLiteral("GST"),
-                s.totaliGst > 0 ? s.totaliGst : s.totalGst);
+            add(interState ? QStringLiteral("IGST") : QStringLiteral("GST"), f.igst > 0 ? f.igst : f.gst);
             if (halves.centralPaise > 0)
-                add(QStringLiteral("CGST"), halves.central());
+                add(QStringLiteral("CGST"), halves.centralPaise);
             if (halves.statePaise > 0)
-                add(QStringLiteral("SGST"), halves.state());
+                add(QStringLiteral("SGST"), halves.statePaise);
         } else {
-            add(interState ? QStringLiteral("IGST") : QStringLiteral("GST"), interState ? s.totaliGst : s.totalGst);
-            add(QStringLiteral("CGST"), halves.central());
-            add(QStringLiteral("SGST"), halves.state());
+            add(interState ? QStringLiteral("IGST") : QStringLiteral("GST"), interState ? f.igst : f.gst);
+            add(QStringLiteral("CGST"), halves.centralPaise);
+            add(QStringLiteral("SGST"), halves.statePaise);
         }
         if (v == Variant::GstCess)
-            add(QStringLiteral("CESS"), s.totalCess);
+            add(QStringLiteral("CESS"), f.cess);
         break;
     case Variant::Plain:
+        // A sale without tax may still carry cess (a business with cess and no tax system).
+        if (f.cess != 0)
+            add(QStringLiteral("CESS"), f.cess);
         break;
     }
-    if (v != Variant::Plain && s.totalAddlCess > 0)
-        add(QStringLiteral("ADD'L CESS"), s.totalAddlCess);
-    add(QStringLiteral("NET AMT"), in.header.firstBillAmount);
+    if (f.addlCess != 0)
+        add(QStringLiteral("ADD'L CESS"), f.addlCess);
+    // What the parts make; the rounding row takes it to the NET.
+    add(QStringLiteral("NET AMT"), f.value);
 
     Table t;
     t.style = tableStyle(c);
@@ -310,9 +299,8 @@ Table totalsTable(const InvoiceDocumentInput& in, Variant v, const Colors& c)
     return t;
 }
 
-Table cessTable(const InvoiceDocumentInput& in, const Colors& c, double rounding)
+Table cessTable(const InvoiceDocumentInput& in, const Colors& c, qint64 rounding, bool round)
 {
-    const bool round = in.print.roundOff;
     Table t;
     t.style = tableStyle(c);
     t.columns = {TableColumn::content(Align::Center), TableColumn::content(Align::Center)};
@@ -406,10 +394,19 @@ QString PdfInvoiceDocument::title(const InvoiceDocumentInput& in)
     return estimate ? QStringLiteral("ESTIMATE") : QStringLiteral("INVOICE");
 }
 
+SaleFigures PdfInvoiceDocument::figures(const InvoiceDocumentInput& in)
+{
+    SaleFigureTerms terms;
+    terms.tax = saleTaxOf(in.business.taxSystem, in.header.taxPreference);
+    terms.inclusive = in.header.taxInclusive;
+    terms.roundOff = in.print.roundOff;
+    terms.bill = in.header.firstBillAmount;
+    return SaleFigures::of(std::vector<SaleFigureLine>(in.lines.begin(), in.lines.end()), terms);
+}
+
 double PdfInvoiceDocument::netAmount(const InvoiceDocumentInput& in)
 {
-    const double bill = in.header.firstBillAmount;
-    return in.print.roundOff ? NumberFormat::round(bill, 0) : bill;
+    return fromPaise(figures(in).net);
 }
 
 QString PdfInvoiceDocument::paymentText(const InvoiceDocumentInput& in)
@@ -442,7 +439,8 @@ std::optional<Document> PdfInvoiceDocument::document(const InvoiceDocumentInput&
 
     const bool estimate = in.kind == InvoiceDocumentKind::Estimate;
     const Colors c(in.print);
-    const Variant variant = variantOf(in);
+    const SaleFigures f = figures(in);
+    const Variant variant = variantOf(in, f);
     const InvoiceDocumentBusiness& b = in.business;
     const QString numberLabel = estimate ? QStringLiteral("Estimate# ") : QStringLiteral("Invoice# ");
     const double small = kBase * 0.8;
@@ -479,33 +477,32 @@ std::optional<Document> PdfInvoiceDocument::document(const InvoiceDocumentInput&
     body.push_back(Spacer{10});
 
     // 5 to 8. Items, totals, cess.
-    body.push_back(itemTable(in, variant, c));
+    body.push_back(itemTable(in, f, variant, c));
     body.push_back(Spacer{10});
-    body.push_back(totalsTable(in, variant, c));
-    const double bill = in.header.firstBillAmount;
-    const double rounding = roundingOf(bill);
+    body.push_back(totalsTable(in, f, variant, c));
+    // The rounding shows where bills are rounded, and wherever the parts leave one.
+    const bool rounding = in.print.roundOff || f.rounding != 0;
     // The cess table holds the business's entries (and the rounding beside them); with no entry
     // there is none, and the rounding stands under the net.
-    const bool withCess = !in.cess.empty() && (!estimate || in.totals.totalCess > 0);
+    const bool withCess = !in.cess.empty() && (!estimate || f.cess > 0);
     if (withCess) {
         body.push_back(Spacer{10});
-        body.push_back(cessTable(in, c, rounding));
+        body.push_back(cessTable(in, c, f.rounding, rounding));
     }
     body.push_back(Spacer{10});
 
     // 10. Amount row.
-    const double net = netAmount(in);
     Table words = oneColumn(QStringLiteral("NET AMT (IN WORDS)"), c);
-    words.rows.push_back(
-        styledRow(amountInWordsLine(net, wordsCurrencyOf(b.countryCode)), TextStyle(11, false, c.normal)));
-    if (!estimate && in.totals.totalLoyaltyPoints > 0)
+    // An amount beyond the words' range stands in figures only.
+    words.rows.push_back(styledRow(amountInWordsLine(fromPaise(f.net), wordsCurrencyOf(b.countryCode, b.taxSystem)),
+                                   TextStyle(11, false, c.normal)));
+    if (!estimate && in.header.loyaltyPoints > 0)
         words.rows.push_back(
-            styledRow(QStringLiteral("LOYALTY POINTS: ") + money(in.totals.totalLoyaltyPoints), TextStyle(10, false, c.description)));
+            styledRow(QStringLiteral("LOYALTY POINTS: ") + money(in.header.loyaltyPoints), TextStyle(10, false, c.description)));
     Table netTable = oneColumn(QStringLiteral("NET AMT"), c);
-    netTable.rows.push_back(styledRow(money(net), TextStyle(20, true, c.normal)));
-    if (in.print.roundOff && !withCess)
-        netTable.rows.push_back(styledRow((rounding > 0 ? QStringLiteral("ROUNDING OFF: +") : QStringLiteral("ROUNDING OFF: ")) + money(rounding),
-                                          TextStyle(10, false, c.normal)));
+    netTable.rows.push_back(styledRow(money(f.net), TextStyle(20, true, c.normal)));
+    if (rounding && !withCess)
+        netTable.rows.push_back(styledRow(QStringLiteral("ROUNDING OFF: ") + signedRounding(f.rounding), TextStyle(10, false, c.normal)));
     Row amounts;
     amounts.columns.resize(3);
     amounts.columns[0].width = 285;
@@ -514,8 +511,9 @@ std::optional<Document> PdfInvoiceDocument::document(const InvoiceDocumentInput&
     amounts.columns[2].blocks.push_back(std::move(netTable));
     if (in.customer && in.customer->dueAmount > 0) {
         amounts.columns[2].blocks.push_back(Spacer{5});
-        amounts.columns[2].blocks.push_back(text(QStringLiteral("INCLUDING PREV DUE: ") + money(bill + in.customer->dueAmount), small,
-                                                 estimate ? kBlack : kRed));
+        // What the customer owes: the previous due and what this sale charges.
+        amounts.columns[2].blocks.push_back(text(QStringLiteral("INCLUDING PREV DUE: ") + money(f.net + paiseOf(in.customer->dueAmount)),
+                                                 small, estimate ? kBlack : kRed));
     }
     body.push_back(std::move(amounts));
     body.push_back(Spacer{10});

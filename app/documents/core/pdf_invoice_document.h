@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/core/document_failure.h"
+#include "platform/decimal/sale_figures.h"
 #include "platform/pdf/document.h"
 
 #include <QByteArray>
@@ -14,21 +15,11 @@ namespace nv {
 // The A4 tax invoice of a sale, or the estimate of a quotation on the same layout.
 enum class InvoiceDocumentKind { TaxInvoice, Estimate };
 
-// One item row, from a sale or an estimate line.
-struct InvoiceDocumentLine {
+// One item row, from a sale or an estimate line: its price, quantity, discount, cost and
+// rates, from which the document works its figures.
+struct InvoiceDocumentLine : SaleFigureLine {
     QString item;
     QString hsnCode;
-    double unitPrice = 0;
-    double itemQty = 0;
-    double totalPrice = 0;
-    double totalDiscount = 0;
-    double vatRate = 0;
-    double gstRate = 0;
-    double igstRate = 0;
-    double totalVat = 0;
-    double totalGst = 0;
-    double totalIgst = 0;
-    bool taxInclusive = false;  // the stored text "true"
 };
 
 // The document's header record and what it reads of the first line.
@@ -43,20 +34,8 @@ struct InvoiceDocumentHeader {
     QString reference;      // invoice_no, or estimate_id (the payment text's note)
     double firstBillAmount = 0;
     double firstTotalCess = 0;
-};
-
-// The sums of the screen that starts the document. CGST and SGST are the halves of
-// `totalGst` (TaxHalves), printed from it.
-struct InvoiceDocumentTotals {
-    double totalPrice = 0;
-    double totalQty = 0;
-    double totalDiscount = 0;
-    double totalGst = 0;
-    double totaliGst = 0;
-    double totalVat = 0;
-    double totalCess = 0;
-    double totalAddlCess = 0;
-    double totalLoyaltyPoints = 0;  // tax invoice only
+    bool taxInclusive = false;  // the stored text "true"
+    double loyaltyPoints = 0;   // tax invoice only
 };
 
 struct InvoiceDocumentCustomer {
@@ -134,7 +113,6 @@ struct InvoiceDocumentInput {
     InvoiceDocumentKind kind = InvoiceDocumentKind::TaxInvoice;
     InvoiceDocumentHeader header;
     std::vector<InvoiceDocumentLine> lines;  // at least one
-    InvoiceDocumentTotals totals;
     std::optional<InvoiceDocumentCustomer> customer;
     std::vector<InvoiceDocumentCess> cess;  // the business's current entries
     InvoiceDocumentBusiness business;
@@ -156,7 +134,9 @@ public:
     // "Sales-Invoice.pdf" or "Sales-Estimate.pdf", also the share subject.
     static QString fileName(InvoiceDocumentKind kind);
     static QString title(const InvoiceDocumentInput& input);
-    // The NET AMT printed: the first line's bill, rounded to whole units when bills are rounded.
+    // The sale's figures from its lines: the NET the first line's bill, rounded to whole units
+    // when bills are rounded.
+    static SaleFigures figures(const InvoiceDocumentInput& input);
     static double netAmount(const InvoiceDocumentInput& input);
     // The UPI payment link for that net with the document's note; empty without a UPI id.
     static QString paymentText(const InvoiceDocumentInput& input);

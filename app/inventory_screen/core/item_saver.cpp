@@ -7,6 +7,7 @@
 #include "shell/global/app_data.h"
 #include "shell/global/shared_preferences.h"
 #include "shell/global/shared_preferences_helper.h"
+#include "shell/global/stored_value.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,16 +20,9 @@ const QString ItemSaver::kOutboxKey = QStringLiteral("inventory_outbox");
 
 namespace {
 
-// The stored text of a key, "" when absent; none (with the reason) when it cannot be read.
 std::optional<QString> storedQueueText(const QString& key, QString* problem)
 {
-    try {
-        return localStorage().getString(key).value_or(QString());
-    } catch (const PreferenceTypeError& error) {
-        if (problem)
-            *problem = QString::fromUtf8(error.what());
-        return std::nullopt;
-    }
+    return keptText(localStorage(), key, problem);
 }
 
 // The records of a stored queue text; none when it does not read.
@@ -49,11 +43,7 @@ QString encoded(const QList<OfflineNewInventoryList>& records)
 
 bool write(const QList<std::pair<QString, PreferenceValue>>& entries, QString* problem)
 {
-    if (localStorage().setAll(entries))
-        return true;
-    if (problem)
-        *problem = localStorage().errorString();
-    return false;
+    return keepAll(localStorage(), entries, problem);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "shell/global/app_data.h"
 #include "shell/global/shared_preferences.h"
 #include "shell/global/shared_preferences_helper.h"
+#include "shell/global/stored_value.h"
 #include "sync/core/offline_sync.h"
 
 #include <QDateTime>
@@ -34,25 +35,14 @@ QString now()
     return QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy/MM/dd hh:mm:ss AP"));
 }
 
-// A stored text; none (with the reason) when the key holds another kind.
 std::optional<QString> storedText(const QString& key, QString* problem)
 {
-    try {
-        return localStorage().getString(key).value_or(QString());
-    } catch (const PreferenceTypeError& error) {
-        if (problem)
-            *problem = error.what();
-        return std::nullopt;
-    }
+    return keptText(localStorage(), key, problem);
 }
 
 bool store(const QList<std::pair<QString, PreferenceValue>>& entries, QString* problem)
 {
-    if (localStorage().setAll(entries))
-        return true;
-    if (problem)
-        *problem = localStorage().errorString();
-    return false;
+    return keepAll(localStorage(), entries, problem);
 }
 
 // `also` is written in the same transaction.

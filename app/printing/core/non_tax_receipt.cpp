@@ -13,6 +13,8 @@ QByteArray NonTaxReceipt::build(const QList<ReceiptLine>& lines, escpos::Paper p
     if (lines.isEmpty())
         return {};
     ReceiptWriter w(paper, m_settings, lines);
+    const double cessRate = w.cessRate(m_source);
+    const SaleFigures f = w.figures(SaleTax::None, cessRate);
 
     bool withDiscount = false;
     for (const ReceiptLine& l : lines)
@@ -24,38 +26,33 @@ QByteArray NonTaxReceipt::build(const QList<ReceiptLine>& lines, escpos::Paper p
     w.customer();
     w.itemTableHeading(withDiscount, {});
 
-    double netSum = 0, discountTotal = 0, quantityTotal = 0;
-    int number = 0;
-    for (const ReceiptLine& l : lines) {
-        const LineAmount a = LineAmount::of(l);
-        netSum += a.amount;
-        discountTotal += a.unitDiscount * l.itemQty;
-        quantityTotal += l.itemQty;
-        w.itemName(++number, l.item);
-        w.itemValues(withDiscount, l, std::nullopt);
+    for (int i = 0; i < lines.size(); ++i) {
+        w.itemName(i + 1, lines[i].item);
+        w.itemValues(withDiscount, lines[i], f.lines[std::size_t(i)].amount, std::nullopt);
     }
     w.out().reset();
     w.out().rule();
 
-    const RoundedTotal bill = RoundedTotal::of(netSum, m_settings.enableRoundingOff);
-    w.leftRight(QStringLiteral("SUB TOTAL:"), NumberFormat::money(netSum + discountTotal));
-    if (discountTotal > 0)
-        w.leftRight(QStringLiteral("DISCOUNT:"), NumberFormat::money(discountTotal));
+    w.leftRight(QStringLiteral("SUB TOTAL:"), NumberFormat::money(fromPaise(f.gross)));
+    if (f.discount > 0)
+        w.leftRight(QStringLiteral("DISCOUNT:"), NumberFormat::money(fromPaise(f.discount)));
+    // A sale without tax may still carry cess (a business with cess and no tax system).
+    w.cessLines(cessRate, f);
     // The counter's receipt always shows the rounding; a reprint only when there is some.
     if (m_source == ReceiptSource::Counter) {
-        w.roundingLine(bill.difference);
+        w.roundingLine(f.rounding);
         w.out().reset();
-    } else if (bill.difference != 0) {
-        w.roundingLine(bill.difference);
+    } else if (f.rounding != 0) {
+        w.roundingLine(f.rounding);
     }
-    w.netLine(bill.total);
+    w.netLine(fromPaise(f.net));
 
-    w.settlement(bill.total);
+    w.settlement(fromPaise(f.net));
     Style count;
     count.align = Align::Center;
     const QString items = lines.size() == 1 ? QStringLiteral("ITEM:1") : QStringLiteral("ITEMS: ") + QString::number(lines.size());
-    w.out().text(items + QStringLiteral(" QTY:") + NumberFormat::quantity(quantityTotal), count);
-    w.upiBlock(paymentMode, m_source, bill.total);
+    w.out().text(items + QStringLiteral(" QTY:") + NumberFormat::quantity(f.quantity), count);
+    w.upiBlock(paymentMode, m_source, fromPaise(f.net));
     w.closing();
     return w.takeBytes();
 }

@@ -44,18 +44,26 @@ QString firstCharacters(const QString& text, qsizetype count)
 
 }  // namespace
 
-LineAmount LineAmount::of(const ReceiptLine& line)
+SaleFigures ReceiptWriter::figures(const QList<ReceiptLine>& lines, SaleTax tax, bool roundOff,
+                                   std::optional<double> cessRate)
 {
-    const double unitDiscount = line.unitPrice * line.priceDiscount / 100;
-    return {unitDiscount, (line.unitPrice - unitDiscount) * line.itemQty};
+    SaleFigureTerms terms;
+    terms.tax = tax;
+    terms.roundOff = roundOff;
+    if (!lines.isEmpty()) {
+        terms.inclusive = lines.first().taxInclusive == QLatin1String("true");
+        terms.bill = lines.first().billAmount;
+    }
+    std::vector<SaleFigureLine> figureLines = SaleFigureLine::ofList(lines);
+    if (cessRate)
+        for (SaleFigureLine& l : figureLines)
+            l.cessRate = *cessRate;
+    return SaleFigures::of(figureLines, terms);
 }
 
-RoundedTotal RoundedTotal::of(double unrounded, bool roundOff)
+SaleFigures ReceiptWriter::figures(SaleTax tax, double cessRate) const
 {
-    if (!roundOff)
-        return {unrounded, 0.0};
-    const double total = NumberFormat::round(unrounded, 0);
-    return {total, NumberFormat::round(total - unrounded, 2)};
+    return figures(m_lines, tax, m_settings.enableRoundingOff, cessRate);
 }
 
 ReceiptWriter::ReceiptWriter(Paper paper, const ReceiptSettings& settings, const QList<ReceiptLine>& lines)
@@ -82,10 +90,10 @@ QString ReceiptWriter::column(const QString& text, int width)
     return text.rightJustified(width, QLatin1Char(' '));
 }
 
-QString ReceiptWriter::signedMoney(double value)
+QString ReceiptWriter::signedMoney(qint64 paise)
 {
-    const QString text = NumberFormat::money(value);
-    return value > 0 ? QLatin1Char('+') + text : text;
+    const QString text = NumberFormat::money(fromPaise(paise));
+    return paise > 0 ? QLatin1Char('+') + text : text;
 }
 
 bool ReceiptWriter::isEstimate() const
@@ -134,18 +142,17 @@ void ReceiptWriter::itemTableHeading(bool withDiscount, const QString& rateHeadi
     m_out.reset();
 }
 
-void ReceiptWriter::itemValues(bool withDiscount, const ReceiptLine& line, std::optional<double> rate)
+void ReceiptWriter::itemValues(bool withDiscount, const ReceiptLine& line, qint64 amount, std::optional<double> rate)
 {
-    const LineAmount a = LineAmount::of(line);
     QString row = column(NumberFormat::money(line.unitPrice), 8);
     if (withDiscount)
-        row += QLatin1Char(' ') + column(NumberFormat::money(a.unitDiscount), 8);
+        row += QLatin1Char(' ') + column(NumberFormat::money(line.unitPrice * line.priceDiscount / 100), 8);
     row += QLatin1Char(' ') + column(NumberFormat::quantity(line.itemQty), 8);
     if (rate)
         row += QLatin1Char(' ') + column(NumberFormat::fixed(*rate, 0), 4) + QStringLiteral("% ");
     else
         row += QLatin1Char(' ');
-    row += column(NumberFormat::money(a.amount), 9);
+    row += column(NumberFormat::money(fromPaise(amount)), 9);
     m_out.text(row, valueStyle());
 }
 
@@ -156,23 +163,20 @@ void ReceiptWriter::hsnLine(const QString& prefix, const QString& code)
     m_out.text(code.isEmpty() ? QStringLiteral("  ") : QStringLiteral("  ") + prefix + code, s);
 }
 
-void ReceiptWriter::taxableLine(bool inclusive, double amountTotal, double taxTotal)
+void ReceiptWriter::taxableLine(const SaleFigures& f)
 {
-    if (inclusive)
-        leftRight(QStringLiteral("TAXABLE"), NumberFormat::money(amountTotal - taxTotal));
-    else
-        leftRight(QStringLiteral("TAXABLE:"), NumberFormat::money(amountTotal));
+    leftRight(f.inclusive ? QStringLiteral("TAXABLE") : QStringLiteral("TAXABLE:"), NumberFormat::money(fromPaise(f.taxable)));
 }
 
-void ReceiptWriter::cessLines(double cessRate, double cess, double additionalCess)
+void ReceiptWriter::cessLines(double cessRate, const SaleFigures& f)
 {
-    if (cessRate > 0)
-        leftRight(NumberFormat::money(cessRate) + QStringLiteral("% CESS AMOUNT:"), NumberFormat::money(cess));
-    if (additionalCess > 0)
-        leftRight(QStringLiteral("ADDITIONAL CESS:"), NumberFormat::money(additionalCess));
+    if (cessRate > 0 || f.cess != 0)
+        leftRight(NumberFormat::money(cessRate) + QStringLiteral("% CESS AMOUNT:"), NumberFormat::money(fromPaise(f.cess)));
+    if (f.addlCess != 0)
+        leftRight(QStringLiteral("ADDITIONAL CESS:"), NumberFormat::money(fromPaise(f.addlCess)));
 }
 
-void ReceiptWriter::roundingLine(double difference)
+void ReceiptWriter::roundingLine(qint64 difference)
 {
     Style fontA;
     fontA.font = Font::A;
@@ -272,12 +276,12 @@ void ReceiptWriter::netLine(double billTotal)
     m_out.reset();
 }
 
-void ReceiptWriter::roundedNetAndSettlement(const RoundedTotal& bill)
+void ReceiptWriter::roundedNetAndSettlement(const SaleFigures& f)
 {
-    if (bill.difference != 0)
-        roundingLine(bill.difference);
-    netLine(bill.total);
-    settlement(bill.total);
+    if (f.rounding != 0)
+        roundingLine(f.rounding);
+    netLine(fromPaise(f.net));
+    settlement(fromPaise(f.net));
 }
 
 void ReceiptWriter::settlement(double billTotal)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/decimal/sale_figures.h"
 #include "platform/escpos/escpos_generator.h"
 #include "printing/core/receipt_line.h"
 #include "printing/core/receipt_settings.h"
@@ -11,8 +12,6 @@
 #include <optional>
 
 namespace nv {
-
-struct RoundedTotal;
 
 // Where a receipt's lines come from: the sale just made at the counter, or a stored invoice.
 enum class ReceiptSource { Counter, Reprint };
@@ -39,7 +38,7 @@ public:
     // `text` padded on the left with blanks to `width`; a longer text stays whole.
     static QString column(const QString& text, int width);
     // "+" before a positive difference; a negative one keeps its "-".
-    static QString signedMoney(double value);
+    static QString signedMoney(qint64 paise);
     // The title of the first line's document: an estimate (invoice "0000000") or an invoice,
     // and for a tax-exempt first line "ESTIMATE" or "BILL OF SUPPLY".
     QString title(const QString& estimate, const QString& invoice) const;
@@ -48,6 +47,12 @@ public:
     // and none for a tax-exempt sale, as its basket had none.
     double cessRate(ReceiptSource source) const { return cessRate(source, first(), m_settings.cessRate); }
     static double cessRate(ReceiptSource source, const ReceiptLine& first, double businessRate);
+    // The sale's figures, its lines taxed by `tax` and charged cess at `cessRate` (the bill's,
+    // as cessRate() gives it): the NET the bill the sale stored.
+    SaleFigures figures(SaleTax tax, double cessRate) const;
+    // The same with each line's own cess rate.
+    static SaleFigures figures(const QList<ReceiptLine>& lines, SaleTax tax, bool roundOff,
+                               std::optional<double> cessRate = std::nullopt);
 
     void leftRight(const QString& left, const QString& right, const escpos::Style& style = {});
     // The item name text: the line's number, "." and the name as it stands (a name with a
@@ -56,16 +61,18 @@ public:
     // The item table's heading (bold, right-aligned, item font), a rule and a reset. The
     // discount column is shown when `withDiscount`, the rate column when `rateHeading` is set.
     void itemTableHeading(bool withDiscount, const QString& rateHeading);
-    // One value line under that heading; `rate` only where the heading has a rate column.
-    void itemValues(bool withDiscount, const ReceiptLine& line, std::optional<double> rate);
+    // One value line under that heading, `amount` the line's share of the sale's amount;
+    // `rate` only where the heading has a rate column.
+    void itemValues(bool withDiscount, const ReceiptLine& line, qint64 amount, std::optional<double> rate);
     // Two blanks, then `prefix` and the code; the blanks alone for an empty code.
     void hsnLine(const QString& prefix, const QString& code);
     // "TAXABLE" (prices with tax) or "TAXABLE:" (tax on top).
-    void taxableLine(bool inclusive, double amountTotal, double taxTotal);
-    // The cess line when the rate is above 0, and the additional cess when above 0.
-    void cessLines(double cessRate, double cess, double additionalCess);
+    void taxableLine(const SaleFigures& f);
+    // The cess line when the rate is above 0 or there is cess, and the additional cess when
+    // there is some.
+    void cessLines(double cessRate, const SaleFigures& f);
     // "ROUNDING OFF:" in font A.
-    void roundingLine(double difference);
+    void roundingLine(qint64 difference);
 
     // The business header; `taxLine` is left out when empty.
     void header(const QString& taxLine);
@@ -75,7 +82,7 @@ public:
     // The net line and a reset.
     void netLine(double billTotal);
     // The rounding line when there is a difference, the net line, and the settlement.
-    void roundedNetAndSettlement(const RoundedTotal& bill);
+    void roundedNetAndSettlement(const SaleFigures& f);
     // Previous-due total, "=" rule and the payment line against the (rounded) bill total.
     void settlement(double billTotal);
     void loyalty(double points);
@@ -94,21 +101,6 @@ private:
     const QList<ReceiptLine>& m_lines;
     escpos::Font m_itemFont;
     double m_dueAmount = 0.0;
-};
-
-// One line's unit discount and amount.
-struct LineAmount {
-    double unitDiscount = 0.0;
-    double amount = 0.0;
-    static LineAmount of(const ReceiptLine& line);
-};
-
-// The bill total rounded to whole units when `roundOff` is set, and the difference rounded
-// less unrounded (0 otherwise), kept to whole cents.
-struct RoundedTotal {
-    double total = 0.0;
-    double difference = 0.0;
-    static RoundedTotal of(double unrounded, bool roundOff);
 };
 
 }  // namespace nv

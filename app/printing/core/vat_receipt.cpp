@@ -14,12 +14,15 @@ QByteArray VatReceipt::build(const QList<ReceiptLine>& lines, escpos::Paper pape
     ReceiptWriter w(paper, m_settings, lines);
     const bool vat = m_tax == Tax::Vat;
     const QString taxName = vat ? QStringLiteral("VAT") : QStringLiteral("GST");
-    const bool inclusive = w.first().taxInclusive == QLatin1String("true");
     const double cessRate = w.cessRate(m_source);
+    const SaleFigures f = w.figures(vat ? SaleTax::Vat : SaleTax::Gst, cessRate);
 
     bool withDiscount = false;
-    for (const ReceiptLine& l : lines)
+    double loyaltyTotal = 0;
+    for (const ReceiptLine& l : lines) {
         withDiscount = withDiscount || l.priceDiscount > 0;
+        loyaltyTotal += l.loyaltyPoints * l.itemQty;
+    }
 
     w.out().reset();
     w.header(QStringLiteral("TRN: ") + m_settings.taxId);
@@ -27,47 +30,33 @@ QByteArray VatReceipt::build(const QList<ReceiptLine>& lines, escpos::Paper pape
     w.customer();
     w.itemTableHeading(withDiscount, taxName);
 
-    double discountTotal = 0, amountTotal = 0, quantityTotal = 0, taxTotal = 0, addlCessTotal = 0, loyaltyTotal = 0;
-    int number = 0;
-    for (const ReceiptLine& l : lines) {
-        const double rate = vat ? l.vatRate : l.gstRate;
-        const LineAmount a = LineAmount::of(l);
-        const double tax = inclusive ? a.amount * rate / (100 + rate) : a.amount * rate / 100;
-        discountTotal += a.unitDiscount * l.itemQty;
-        amountTotal += a.amount;
-        quantityTotal += l.itemQty;
-        taxTotal += tax;
-        addlCessTotal += (inclusive ? a.amount - tax : a.amount) * l.addlCessRate / 100;
-        loyaltyTotal += l.loyaltyPoints * l.itemQty;
-
-        w.itemName(++number, l.item);
-        w.itemValues(withDiscount, l, rate);
+    for (int i = 0; i < lines.size(); ++i) {
+        const ReceiptLine& l = lines[i];
+        const double rate = vat ? l.vatRate : l.gstRate + l.igstRate;
+        w.itemName(i + 1, l.item);
+        w.itemValues(withDiscount, l, f.lines[std::size_t(i)].amount, rate);
         if (rate > 0)
             w.hsnLine(QStringLiteral("HSN/SAC:"), l.hsnCode);
     }
     w.out().reset();
 
-    const double cess = (inclusive ? amountTotal - taxTotal : amountTotal) * cessRate / 100;
-    const double unrounded = amountTotal + cess + addlCessTotal + (inclusive ? 0.0 : taxTotal);
-    const RoundedTotal bill = RoundedTotal::of(unrounded, m_settings.enableRoundingOff);
-
     w.out().rule();
-    w.leftRight(QStringLiteral("SUB TOTAL:"), NumberFormat::money(amountTotal + discountTotal));
-    if (discountTotal > 0)
-        w.leftRight(QStringLiteral("DISCOUNT:"), NumberFormat::money(discountTotal));
-    w.taxableLine(inclusive, amountTotal, taxTotal);
-    if (taxTotal > 0)
-        w.leftRight(taxName + QLatin1Char(':'), NumberFormat::money(taxTotal));
-    w.cessLines(cessRate, cess, addlCessTotal);
-    w.roundedNetAndSettlement(bill);
+    w.leftRight(QStringLiteral("SUB TOTAL:"), NumberFormat::money(fromPaise(f.gross)));
+    if (f.discount > 0)
+        w.leftRight(QStringLiteral("DISCOUNT:"), NumberFormat::money(fromPaise(f.discount)));
+    w.taxableLine(f);
+    if (f.tax() > 0)
+        w.leftRight(taxName + QLatin1Char(':'), NumberFormat::money(fromPaise(f.tax())));
+    w.cessLines(cessRate, f);
+    w.roundedNetAndSettlement(f);
     Style count;
     count.align = Align::Center;
     w.out().text(QStringLiteral("ITEMS: ") + QString::number(lines.size()) + QStringLiteral(" QTY:")
-                     + NumberFormat::quantity(quantityTotal) + QLatin1Char(' ') + taxName + QLatin1Char(':')
-                     + NumberFormat::money(taxTotal),
+                     + NumberFormat::quantity(f.quantity) + QLatin1Char(' ') + taxName + QLatin1Char(':')
+                     + NumberFormat::money(fromPaise(f.tax())),
                  count);
     w.loyalty(loyaltyTotal);
-    w.upiBlock(paymentMode, m_source, bill.total);
+    w.upiBlock(paymentMode, m_source, fromPaise(f.net));
     w.closing();
     return w.takeBytes();
 }

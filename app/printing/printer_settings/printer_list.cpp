@@ -65,6 +65,20 @@ bool sameDevice(const std::optional<BluetoothPrinter>& selected, const Bluetooth
     return selected && selected->deviceName == row.deviceName;
 }
 
+// What a row's printer is. "USB Printer" reads the same in both languages.
+QString kindText(PrinterType kind)
+{
+    switch (kind) {
+    case PrinterType::Usb:
+        break;
+    case PrinterType::Network:
+        return L10n::pick(QStringLiteral("Network (Wi-Fi) Printer"), QStringLiteral("طابعة شبكة (Wi-Fi)"));
+    case PrinterType::Bluetooth:
+        return L10n::pick(QStringLiteral("Bluetooth Printer"), QStringLiteral("طابعة بلوتوث"));
+    }
+    return QStringLiteral("USB Printer");
+}
+
 // A round printer sign in the row's colour.
 QPixmap printerSign(const QColor& colour)
 {
@@ -104,8 +118,7 @@ PrinterRow::PrinterRow(const BluetoothPrinter& printer, QWidget* parent)
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     middle->addWidget(m_name);
     alignToStart(m_name);
-    // The same text on every row and in both languages.
-    auto* kind = new QLabel(QStringLiteral("USB Printer"), this);
+    auto* kind = new QLabel(kindText(printer.typePrinter), this);
     alignToStart(kind);
     kind->setObjectName(QStringLiteral("printerKind"));
     kind->setStyleSheet(QStringLiteral("color: #757575;"));

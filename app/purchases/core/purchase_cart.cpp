@@ -392,6 +392,13 @@ void PurchaseCart::generatePurchaseId()
     m_data.globalPurchaseId = ids::next64(ids::Case::Upper);
 }
 
+void PurchaseCart::renewPurchaseId()
+{
+    generatePurchaseId();
+    for (PurchaseModel& line : m_data.globalPurchaseBasket)
+        line.purchaseID = m_data.globalPurchaseId;
+}
+
 bool PurchaseCart::setIgst(bool on)
 {
     if (!isEmpty())

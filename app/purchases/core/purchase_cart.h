@@ -105,6 +105,9 @@ public:
     // purchase id cleared, a new purchase id made. The IGST switch keeps its state.
     void reset();
     void generatePurchaseId();
+    // A new purchase id on the cart and each of its lines: the service refused the purchase
+    // under the old one, and an id is only ever posted with one set of lines.
+    void renewPurchaseId();
 
     // The IGST switch may turn only while the cart is empty; false when it was refused.
     bool setIgst(bool on);

@@ -2,11 +2,10 @@
 
 #include "platform/decimal/number_format.h"
 #include "purchases/core/purchase_cart.h"
+#include "purchases/core/purchase_outbox.h"
 #include "shell/api/action_call.h"
 #include "shell/global/app_data.h"
 #include "shell/l10n/app_localizations.h"
-
-#include <QSet>
 
 #include <cmath>
 
@@ -22,12 +21,6 @@ QString t(const char* en, const char* ar)
 QString money(double v)
 {
     return NumberFormat::money(v);
-}
-
-QSet<QString>& unanswered()
-{
-    static QSet<QString> ids;
-    return ids;
 }
 
 }  // namespace
@@ -124,25 +117,27 @@ void stamp(AppData& data, const Values& values, bool balanceOnAccount, const QDa
     }
 }
 
-bool sentUnanswered(const QString& purchaseId)
-{
-    return unanswered().contains(purchaseId);
-}
-
 QCoro::Task<Posted> post(QList<PurchaseModel> lines)
 {
-    const QString id = lines.isEmpty() ? QString() : lines.first().purchaseID;
+    Posted out;
+    if (lines.isEmpty())
+        co_return out;
+    const QString id = lines.first().purchaseID;
+    out.wasInDoubt = PurchaseOutbox::holds(id);
+    if (!out.wasInDoubt && !PurchaseOutbox::keep(lines, &out.problem)) {
+        out.kind = Posted::Kind::NotKept;
+        co_return out;
+    }
     const ActionResult result = co_await postAction(
         PurchaseModel::encodeToJson(lines), QStringLiteral("nv-add-purchase"), appData().globalApiTimeout);
-    Posted out;
     out.answer = result.answer;
     switch (result.outcome) {
     case ActionResult::Outcome::Success:
         out.kind = Posted::Kind::Saved;
         break;
     case ActionResult::Outcome::Refused:
-        // Stored by the post that went unanswered.
-        out.kind = result.answer.is(u"exists") && sentUnanswered(id) ? Posted::Kind::Saved : Posted::Kind::Refused;
+        // A stored purchase sent again: the post that went unanswered stored these lines.
+        out.kind = result.answer.is(u"exists") && out.wasInDoubt ? Posted::Kind::Saved : Posted::Kind::Refused;
         break;
     case ActionResult::Outcome::NoConnection:
     case ActionResult::Outcome::Fault:
@@ -154,10 +149,8 @@ QCoro::Task<Posted> post(QList<PurchaseModel> lines)
             out.kind = Posted::Kind::NoConnection;
         break;
     }
-    if (out.kind == Posted::Kind::Saved)
-        unanswered().remove(id);
-    else if (out.kind != Posted::Kind::Refused)
-        unanswered().insert(id);
+    if (!out.inDoubt())
+        PurchaseOutbox::drop(id);
     co_return out;
 }
 

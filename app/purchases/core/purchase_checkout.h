@@ -58,25 +58,33 @@ Prompt prompt(double balance);
 // balance (0 when the balance is not to go on the supplier's account).
 void stamp(AppData& data, const Values& values, bool balanceOnAccount, const QDateTime& now);
 
-// How a post of the cart ended.
+// How a post of a purchase ended.
 struct Posted {
     enum class Kind {
-        Saved,         // "success"; or "exists" for a purchase whose earlier post went unanswered
-        Refused,       // another answer: shown with its "response" and "message"
+        Saved,         // "success"; or "exists" for a purchase that was in doubt
+        Refused,       // another answer: shown with its "response" and "message"; nothing stored
         NetworkIssue,  // another status than 200
         Unreadable,    // status 200 with an answer that does not read
         NoConnection,  // no answer within the bound, or no connection
+        NotKept,       // the lines could not be kept on the device (`problem`): nothing was sent
     };
     Kind kind = Kind::NoConnection;
     ActionAnswer answer;
+    QString problem;
+    // The purchase was in doubt before this post (a Retry, or one that came back at start).
+    bool wasInDoubt = false;
+
+    // Whether the service may have stored it: its lines stay in the outbox.
+    bool inDoubt() const
+    {
+        return kind == Kind::NetworkIssue || kind == Kind::Unreadable || kind == Kind::NoConnection;
+    }
 };
 
-// Posts the stamped lines (PurchaseModel::encodeToJson) to "nv-add-purchase" within
-// AppData::globalApiTimeout.
+// Posts the lines of one purchase (PurchaseModel::encodeToJson) to "nv-add-purchase" within
+// AppData::globalApiTimeout. They are in the outbox (PurchaseOutbox) before the request, and
+// leave it once the answer says what became of them.
 QCoro::Task<Posted> post(QList<PurchaseModel> lines);
-
-// A purchase id whose post went without a clear answer: its "exists" later means it was saved.
-bool sentUnanswered(const QString& purchaseId);
 
 }  // namespace purchase_checkout
 

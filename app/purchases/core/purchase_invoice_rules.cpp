@@ -201,7 +201,7 @@ QList<PurchaseReturnListModel> PurchaseInvoiceRules::returnLines(
         r.clientId = l.clientId;
         r.businessId = l.businessId;
         r.vendorId = l.vendorId;
-        r.refundAmount = p.refund;
+        r.refundAmount = NumberFormat::round(p.refund, 2);
         r.refundOnAccount = refundOnAccount;
         r.productId = l.productId;
         r.productImage = l.productImage;
@@ -224,6 +224,14 @@ QList<PurchaseReturnListModel> PurchaseInvoiceRules::returnLines(
         out << r;
     }
     return out;
+}
+
+double PurchaseInvoiceRules::refundTotal(const QList<PurchaseReturnListModel>& lines)
+{
+    double total = 0.0;
+    for (const PurchaseReturnListModel& l : lines)
+        total += l.refundAmount;
+    return total;
 }
 
 // --- The returned lines --------------------------------------------------------------------

@@ -51,10 +51,14 @@ struct PurchaseInvoiceRules {
     // The lines as the return entry weighs them: the unit cost as the price, no discount,
     // tax exclusive, no cess; VAT, GST and IGST only under "GST" and "VAT".
     static QList<ReturnableLine> returnable(const QList<PurchaseInvoiceListModel>& lines, const QString& taxSystem);
-    // The posted lines of the picks, in pick order.
+    // The posted lines of the picks, in pick order, each refund rounded to paise: what the
+    // supplier's account is given.
     static QList<PurchaseReturnListModel> returnLines(
         const QList<PurchaseInvoiceListModel>& lines, const QList<ReturnPick>& picks, const QString& refundOnAccount,
         const QString& auth, const QString& taxSystem);
+    // The refund of a return as booked: the sum of its lines' refunds. The return bar and the
+    // refund question name it.
+    static double refundTotal(const QList<PurchaseReturnListModel>& lines);
 };
 
 // The sums of one purchase return's lines: the refunds as booked, the rest per unit times the

@@ -33,9 +33,16 @@ void addCashVendor(AppData& data)
 QList<VendorListModel> suggestions(const AppData& data, const QString& text)
 {
     const QString needle = text.toLower();
+    const auto arabicCash = [&needle] {
+        for (const char* name : {"مورد نقدي", "النقد"})
+            if (QString::fromUtf8(name).contains(needle))
+                return true;
+        return false;
+    };
     QList<VendorListModel> out;
     for (const VendorListModel& v : data.globalVendors)
-        if (v.contactNo.toLower().contains(needle) || v.name.toLower().contains(needle))
+        if (v.contactNo.toLower().contains(needle) || v.name.toLower().contains(needle)
+            || (purchase_checkout::isCashSupplier(v.vendorId) && arabicCash()))
             out << v;
     return out;
 }

@@ -21,7 +21,8 @@ VendorListModel cashSupplier(const AppData& data);
 void addCashVendor(AppData& data);
 
 // The suppliers whose contact number or name, lower-cased, holds the text lower-cased, in list
-// order (all of them for an empty text).
+// order (all of them for an empty text). The cash supplier answers to its Arabic names too
+// ("مورد نقدي", "النقد" as the field's hint says), so "نقد" finds it as "cash" does.
 QList<VendorListModel> suggestions(const AppData& data, const QString& text);
 
 // The supplier of the purchase: its id, and "name - contact" as the field's text.

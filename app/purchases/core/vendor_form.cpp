@@ -5,6 +5,7 @@
 #include "shell/api/api_conventions.h"
 #include "shell/global/app_data.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/l10n/left_to_right.h"
 
 namespace nv::vendor_form {
 
@@ -60,6 +61,32 @@ std::optional<QString> phoneProblem(const QString& t)
 bool passesChecks(const Values& v)
 {
     return !nameProblem(v[Name]) && !addressProblem(v[Address]) && !phoneProblem(v[Phone]);
+}
+
+QString sentPhone(const Values& v)
+{
+    return withoutBlanks(v[Phone]);
+}
+
+QString phoneTakenText(const QString& phone)
+{
+    return L10n::pick(QStringLiteral("Another supplier has the phone number %1."), QStringLiteral("رقم الهاتف %1 لمورد آخر."))
+        .arg(leftToRight(phone));
+}
+
+QString existsNotice(const QString& phone)
+{
+    return L10n::pick(QStringLiteral("SUPPLIER EXISTS"), QStringLiteral("المورد موجود")) + QLatin1Char('\n')
+        + phoneTakenText(phone);
+}
+
+std::optional<QString> phoneClash(const QString& typed, const QString& taken)
+{
+    if (const std::optional<QString> empty = phoneProblem(typed))
+        return empty;
+    if (withoutBlanks(typed) == taken)
+        return phoneTakenText(taken);
+    return std::nullopt;
 }
 
 bool basketsEmpty(const AppData& data)

@@ -32,6 +32,14 @@ std::optional<QString> addressProblem(const QString& text);
 std::optional<QString> phoneProblem(const QString& text);
 bool passesChecks(const Values& values);
 
+// "vendor exists" to an add: another supplier of the business has the phone as it was sent
+// (without blanks). The notice names it, and so does the phone's message, which stays until
+// the phone is changed (or emptied, which has its own message).
+QString sentPhone(const Values& values);
+QString phoneTakenText(const QString& phone);
+QString existsNotice(const QString& phone);
+std::optional<QString> phoneClash(const QString& typed, const QString& taken);
+
 // The edit waits while the counter's basket or the purchase cart holds a line.
 bool basketsEmpty(const AppData& data);
 QString basketNotice();

@@ -131,11 +131,10 @@ void VendorFormPage::onBottom()
 {
     if (m_busy)
         return;
-    const Values v = values();
-    // Every failing field shows its message at once; the e-mail has no check.
-    const bool name = field(Name)->check(nameProblem(v[Name]));
-    const bool address = field(Address)->check(addressProblem(v[Address]));
-    const bool phone = field(Phone)->check(phoneProblem(v[Phone]));
+    // Every failing field shows its message at once, until it is filled; the e-mail has no check.
+    const bool name = field(Name)->check(&nameProblem);
+    const bool address = field(Address)->check(&addressProblem);
+    const bool phone = field(Phone)->check(&phoneProblem);
     if (!name || !address || !phone)
         return;
     save();
@@ -168,6 +167,7 @@ QCoro::Task<> AddVendor::_addVendor(QString vendorId)
     m_lastId = vendorId;
     setBusy(true);
     const nv::json::Json body = addBody(appData(), values(), vendorId);
+    const QString phone = sentPhone(values());
     const ActionResult result = co_await postAction(body, QStringLiteral("nv-add-vendor"));
     if (!mounted)
         co_return;
@@ -177,9 +177,10 @@ QCoro::Task<> AddVendor::_addVendor(QString vendorId)
         co_return;
     }
     if (result.outcome == ActionResult::Outcome::Refused) {
-        if (result.answer.is(u"vendor exists"))
-            ShowToast::info(this, L10n::pick(QStringLiteral("SUPPLIER EXISTS"), QStringLiteral("المورد موجود")));
-        else
+        if (result.answer.is(u"vendor exists")) {
+            ShowToast::info(this, existsNotice(phone));
+            field(Phone)->check([phone](const QString& typed) { return phoneClash(typed, phone); });
+        } else
             globalAlertDialog(this, result.answer.response, result.answer.message);
         co_return;
     }

@@ -20,16 +20,20 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace nv {
 
 namespace {
 
-constexpr int kTileHeight = 196;
+// What a tile is made with before it is measured: the tiles fit their lines.
+constexpr int kTileHeight = 130;
 
 QString t(const char* en, const char* ar)
 {
@@ -67,6 +71,7 @@ VendorList::VendorList(QWidget* parent)
     m_refreshButton = parts.search.reload;
     m_spinner = parts.spinner;
     m_tiles = parts.tiles;
+    m_tiles->setHeights([this](int index, int width) { return tileHeightFor(index, width); });
     if (m_add) {
         m_add->setObjectName(QStringLiteral("addSupplier"));
         connect(m_add, &QToolButton::clicked, this, &VendorList::openAdd);
@@ -81,6 +86,8 @@ VendorList::VendorList(QWidget* parent)
     rebuild();
     _fetchSuppliers();
 }
+
+VendorList::~VendorList() = default;
 
 bool VendorList::onBackPressed()
 {
@@ -139,10 +146,29 @@ void VendorList::openAdd()
     if (!appData().globalUserAddSupplier)
         return;
     QPointer<VendorList> self = this;
-    push(new AddVendor([self] {
-        if (self)
-            self->refresh();
-    }));
+    auto form = std::make_shared<QPointer<AddVendor>>();
+    auto* page = new AddVendor([self, form] {
+        if (self && *form)
+            self->showAdded((*form)->lastVendorId());
+    });
+    *form = page;
+    push(page);
+}
+
+QCoro::Task<> VendorList::showAdded(QString vendorId)
+{
+    // Under the old search the new supplier may not be listed: the list shows every supplier,
+    // scrolled to the new one.
+    QPointer<VendorList> self = this;
+    m_search = {};
+    m_searchField->clear();
+    co_await _fetchSuppliers();
+    if (!self)
+        co_return;
+    const QList<VendorListModel>& list = appData().globalVendors;
+    for (int i = 0; i < list.size(); ++i)
+        if (list[i].vendorId == vendorId)
+            m_tiles->ensureTileVisible(i);
 }
 
 void VendorList::openPayment(int index)
@@ -195,21 +221,57 @@ QWidget* VendorList::makeTile(int index, QWidget* parent)
     const QList<VendorListModel>& list = appData().globalVendors;
     if (index < 0 || index >= list.size())
         return nullptr;
+    return buildTile(list[index], index, parent);
+}
+
+int VendorList::tileHeightFor(int index, int width)
+{
+    const QList<VendorListModel>& list = appData().globalVendors;
+    if (index < 0 || index >= list.size())
+        return kTileHeight;
+    // One tile, never shown, takes each supplier's lines in turn and says what they need.
+    if (!m_probe) {
+        VendorListModel sample;
+        sample.email = QStringLiteral("@");
+        m_probe.reset(buildTile(sample, -1, nullptr));
+        m_probe->setLayoutDirection(layoutDirection());
+        m_probe->ensurePolished();
+    }
     const VendorListModel& v = list[index];
+    m_probe->findChild<QLabel*>(QStringLiteral("name"))->setText(nameText(v));
+    m_probe->findChild<QLabel*>(QStringLiteral("address"))->setText(addressText(v));
+    m_probe->findChild<QLabel*>(QStringLiteral("email"))->setVisible(!v.email.isEmpty());
+    // A widget never shown does not tell its layouts that its lines changed.
+    for (QLayout* l : m_probe->findChildren<QLayout*>())
+        l->invalidate();
+    return m_probe->heightForWidth(width);
+}
+
+QString VendorList::nameText(const VendorListModel& v)
+{
+    return v.name.toUpper();
+}
+
+QString VendorList::addressText(const VendorListModel& v)
+{
+    return t("Address", "العنوان") + QStringLiteral(": ") + customer_screen::isolated(v.address);
+}
+
+QFrame* VendorList::buildTile(const VendorListModel& v, int index, QWidget* parent)
+{
     using customer_screen::tileLine;
     const customer_screen::AccountTile parts =
         customer_screen::accountTile(parent, "vendorTile", vendor_rules::avatarText(v.name), QStringLiteral("#607D8B"));
     QFrame* tile = parts.frame;
     QVBoxLayout* col = parts.column;
-    auto* name = wrapped(tileLine(v.name.toUpper(), tile, "name"), 3);
+    auto* name = wrapped(tileLine(nameText(v), tile, "name"), 3);
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
     name->setMaximumHeight(QFontMetrics(bold).lineSpacing() * 3 + 2);
     col->addWidget(name);
     using customer_screen::isolated;
-    col->addWidget(
-        wrapped(tileLine(t("Address", "العنوان") + QStringLiteral(": ") + isolated(v.address), tile, "address"), 3));
+    col->addWidget(wrapped(tileLine(addressText(v), tile, "address"), 3));
     col->addWidget(tileLine(t("Phone", "الهاتف") + QStringLiteral(": ") + isolated(v.contactNo), tile, "phone"));
     if (!v.email.isEmpty())
         col->addWidget(
@@ -217,8 +279,6 @@ QWidget* VendorList::makeTile(int index, QWidget* parent)
     col->addWidget(customer_screen::balancesLine(
         t("Receivable", "القابل للتحصيل"), v.creditBalance, t("Payable", "المستحق"), v.dueAmount, tile));
 
-    // The buttons keep to the foot of the tile, whatever its lines.
-    col->addStretch();
     const vendor_rules::TileButtons shown = vendor_rules::tileButtons(appData());
     auto* buttons = new QHBoxLayout;
     const struct {

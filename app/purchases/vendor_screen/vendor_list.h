@@ -6,11 +6,15 @@
 
 #include <QCoroTask>
 
+#include <memory>
+
+class QFrame;
 class QProgressBar;
 class QToolButton;
 
 namespace nv {
 
+struct VendorListModel;
 class AccountPaymentEntry;
 class Spinner;
 class TextField;
@@ -23,6 +27,7 @@ class VendorList : public Page {
     Q_OBJECT
 public:
     explicit VendorList(QWidget* parent = nullptr);
+    ~VendorList() override;
 
     bool onBackPressed() override;
 
@@ -46,6 +51,8 @@ public:
     // What a tile's buttons and the add button do, each by its right, by the supplier's place
     // in the list.
     void openAdd();
+    // After an add: the search cleared, the list loaded, the new supplier's tile in view.
+    QCoro::Task<> showAdded(QString vendorId);
     void openPayment(int index);
     void openEdit(int index);
     void openPurchases(int index);
@@ -55,6 +62,12 @@ public:
 private:
     void rebuild();
     QWidget* makeTile(int index, QWidget* parent);
+    QFrame* buildTile(const VendorListModel& v, int index, QWidget* parent);
+    // A tile's height at the list's width: its lines (a name and an address of up to three
+    // lines each, the e-mail where there is one) and its buttons, without a band to spare.
+    int tileHeightFor(int index, int width);
+    static QString nameText(const VendorListModel& v);
+    static QString addressText(const VendorListModel& v);
     void setBusy(bool busy);
     void push(QWidget* page);
 
@@ -71,6 +84,7 @@ private:
     Spinner* m_spinner = nullptr;
     TileList* m_tiles = nullptr;
     AccountPaymentEntry* m_payment = nullptr;
+    std::unique_ptr<QFrame> m_probe;
 };
 
 }  // namespace nv

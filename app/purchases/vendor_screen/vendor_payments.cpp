@@ -7,6 +7,7 @@
 #include "platform/decimal/number_format.h"
 #include "purchases/core/supplier_documents.h"
 #include "purchases/core/vendor_rules.h"
+#include "sales_report/core/sales_list_rules.h"
 #include "shell/global/app_data.h"
 #include "shell/global/controls/data_table.h"
 #include "shell/global/controls/spinners.h"
@@ -206,12 +207,15 @@ void VendorPayments::rebuild()
     m_spinner->setVisible(m_firstLoad);
     m_table->setVisible(!m_firstLoad);
     m_export->setEnabled(!m_busy && !list.isEmpty());
-    using customer_screen::summaryCell;
-    m_summary->setText(
-        QStringLiteral("<table><tr>") + summaryCell(t("NOS", "الكمية"), QString::number(list.size()))
-        + summaryCell(t("PAID", "تم الدفع"), NumberFormat::money(m_totals.debit))
-        + summaryCell(t("RTND", "تم الإرجاع"), receipt_rules::unsigned2(m_totals.credit))
-        + QStringLiteral("</tr></table>"));
+    m_summary->setText(summaryHtml(summaryCells()));
+}
+
+QList<SummaryCell> VendorPayments::summaryCells() const
+{
+    return {
+        {t("NOS", "الكمية"), QString::number(appData().globalVendorPayments.size())},
+        {t("PAID", "تم الدفع"), NumberFormat::money(m_totals.debit)},
+        {t("RTND", "تم الإرجاع"), receipt_rules::unsigned2(m_totals.credit)}};
 }
 
 }  // namespace nv

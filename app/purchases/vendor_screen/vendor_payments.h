@@ -2,6 +2,7 @@
 
 #include "customers_screen/core/receipt_rules.h"
 #include "sales_report/core/list_request.h"
+#include "sales_report/core/sales_list_rules.h"
 #include "sales_report/date_range_filter.h"
 #include "shell/global/dialogs/loading_state.h"
 #include "shell/utils/navigator.h"
@@ -50,6 +51,8 @@ public:
     DataTable* table() const { return m_table; }
     QPushButton* exportButton() const { return m_export; }
     QLabel* summary() const { return m_summary; }
+    // NOS, PAID and RTND with their values, as the summary shows them (in reading order).
+    QList<SummaryCell> summaryCells() const;
     QLabel* supplierLine() const { return m_supplierLine; }
 
 private:

@@ -26,29 +26,23 @@ QString pick(const char* english, const char* arabic)
 namespace {
 
 template<class Line>
-InvoiceTotals totalsOf(const QList<Line>& lines)
+InvoiceTotals totalsOf(const QList<Line>& lines, const QString& taxSystem)
 {
     InvoiceTotals t;
+    SaleFigureTerms terms;
+    if (!lines.isEmpty()) {
+        const Line& first = lines.first();
+        terms.tax = saleTaxOf(taxSystem, first.taxPreference);
+        terms.inclusive = first.taxInclusive == QLatin1String("true");
+        terms.bill = first.billAmt;
+    }
+    t.figures = SaleFigures::of(SaleFigureLine::ofList(lines), terms);
     for (const Line& l : lines) {
-        t.totalPrice += l.totalPrice;
-        t.totalCost += l.totalCost;
-        t.totalQty += l.itemQty;
-        t.totalDiscount += l.totalDiscount;
-        t.totalGst += l.totalGst;
-        t.totaliGst += l.totaliGst;
-        t.totalVat += l.totalVat;
-        t.totalCess += l.totalCess;
-        t.totalAddlCess += l.totalAddlCess;
         if constexpr (requires { l.totalLoyaltyPoints; l.totalRoundingOff; }) {
             t.totalLoyaltyPoints += l.totalLoyaltyPoints;
             t.totalRoundingOff += l.totalRoundingOff;
         }
-        t.totalProfit += l.totalProfit;
     }
-    // The halves of the GST as every document prints them.
-    const TaxHalves halves = TaxHalves::of(t.totalGst);
-    t.totalCgst = halves.central();
-    t.totalSgst = halves.state();
     return t;
 }
 
@@ -96,30 +90,22 @@ QString headerOf(LineColumn column, const QList<Line>& lines, bool igstNamed)
 }
 
 template<class Line>
-double amountOf(const Line& l)
+QString cellOf(const Line& l, const SaleLineFigures& share, LineColumn column)
 {
-    if (l.taxInclusive == QLatin1String("true"))
-        return l.totalPrice - l.totalDiscount;
-    return l.totalPrice - l.totalDiscount + l.totalVat + l.totalGst + l.totaliGst;
-}
-
-template<class Line>
-QString cellOf(const Line& l, LineColumn column)
-{
-    const auto money = [](double v) { return NumberFormat::money(v); };
+    const auto money = [](qint64 paise) { return NumberFormat::money(fromPaise(paise)); };
     switch (column) {
     case LineColumn::Item: return l.item;
-    case LineColumn::Price: return money(l.unitPrice);
-    case LineColumn::Cost: return money(l.unitCost);
+    case LineColumn::Price: return NumberFormat::money(l.unitPrice);
+    case LineColumn::Cost: return NumberFormat::money(l.unitCost);
     case LineColumn::Qty: return NumberFormat::quantity(l.itemQty);
-    case LineColumn::Disc: return money(l.totalDiscount);
+    case LineColumn::Disc: return money(share.discount);
     case LineColumn::Rate: return NumberFormat::percent(l.iGstRate > 0 ? l.iGstRate : l.gstRate);
-    case LineColumn::Gst: return money(l.iGstRate > 0 ? l.totaliGst : l.totalGst);
+    case LineColumn::Gst: return money(share.tax);
     case LineColumn::VatRate: return NumberFormat::percent(l.vatRate);
-    case LineColumn::Vat: return money(l.totalVat);
-    case LineColumn::AddlCess: return money(l.totalAddlCess);
-    case LineColumn::Amt: return money(amountOf(l));
-    case LineColumn::Profit: return money(l.totalProfit);
+    case LineColumn::Vat: return money(share.tax);
+    case LineColumn::AddlCess: return money(share.addlCess);
+    case LineColumn::Amt: return money(share.total);
+    case LineColumn::Profit: return money(share.profit);
     }
     return {};
 }
@@ -130,24 +116,30 @@ totalsRowOf(const QList<Line>& lines, const InvoiceTotals& t, const QString& rol
 {
     const bool admin = role == QLatin1String("Admin");
     const bool has = !lines.isEmpty();
+    const SaleFigures& f = t.figures;
     const auto money = [](double v) { return NumberFormat::money(v); };
+    const auto paise = [](qint64 v) { return NumberFormat::money(fromPaise(v)); };
     QList<SummaryCell> out{{pick("ITEMS", "العناصر"), QString::number(lines.size())},
-                           {pick("PRICE", "سعر"), money(t.totalPrice)}};
+                           {pick("PRICE", "سعر"), paise(f.gross)}};
     if (admin)
-        out << SummaryCell{pick("COST", "كلفة"), money(t.totalCost)};
-    out << SummaryCell{pick("QTY", "كمية"), NumberFormat::quantity(t.totalQty)}
-        << SummaryCell{pick("DISC", "الخصم"), money(t.totalDiscount)}
+        out << SummaryCell{pick("COST", "كلفة"), paise(f.cost)};
+    out << SummaryCell{pick("QTY", "كمية"), NumberFormat::quantity(f.quantity)}
+        << SummaryCell{pick("DISC", "الخصم"), paise(f.discount)}
         << SummaryCell{pick("BILL", "الفاتورة"), money(has ? lines.first().billAmt : 0.0)};
-    if (taxSystem == QLatin1String("GST") && has)
-        out << (interState(lines) ? SummaryCell{pick("IGST", "الضريبة الكلية"), money(t.totaliGst)}
-                                  : SummaryCell{pick("GST", "الضريبة"), money(t.totalGst)});
+    // A sale with lines of both kinds shows both taxes.
+    if (taxSystem == QLatin1String("GST") && has) {
+        if (!interState(lines) || f.gst > 0)
+            out << SummaryCell{pick("GST", "الضريبة"), paise(f.gst)};
+        if (interState(lines) || f.igst > 0)
+            out << SummaryCell{pick("IGST", "الضريبة الكلية"), paise(f.igst)};
+    }
     if (taxSystem == QLatin1String("VAT"))
-        out << SummaryCell{pick("VAT", "القيمة المضافة"), money(t.totalVat)};
-    if (has && lines.first().totalCess > 0)
+        out << SummaryCell{pick("VAT", "القيمة المضافة"), paise(f.vat)};
+    if (has && f.cess > 0)
         out << SummaryCell{pick("CESS%", "نسبة الضريبة"), NumberFormat::percent(lines.first().cessRate)}
-            << SummaryCell{pick("CESS", "الضريبة"), money(t.totalCess)};
-    if (has && t.totalAddlCess > 0)
-        out << SummaryCell{pick("ADD'L CESS", "الضريبة الإضافية"), money(t.totalAddlCess)};
+            << SummaryCell{pick("CESS", "الضريبة"), paise(f.cess)};
+    if (has && f.addlCess > 0)
+        out << SummaryCell{pick("ADD'L CESS", "الضريبة الإضافية"), paise(f.addlCess)};
     out << SummaryCell{pick("PAID", "تم الدفع"), money(has ? lines.first().paidAmount : 0.0)};
     // A balance below 0 is still to be paid: "DUE", as the printed documents say it.
     const double balance = has ? lines.first().balanceAmount : 0.0;
@@ -158,7 +150,7 @@ totalsRowOf(const QList<Line>& lines, const InvoiceTotals& t, const QString& rol
     if (has && t.totalRoundingOff > 0)
         out << SummaryCell{pick("ROUNDED OFF", "مدور"), money(t.totalRoundingOff)};
     if (admin)
-        out << SummaryCell{pick("PROFIT", "ربح"), has ? money(t.totalProfit) : QString()};
+        out << SummaryCell{pick("PROFIT", "ربح"), has ? paise(f.profit) : QString()};
     return out;
 }
 
@@ -182,14 +174,14 @@ QList<ReturnableLine> returnableOf(const QList<Line>& lines)
 
 }  // namespace
 
-InvoiceTotals InvoiceTotals::of(const QList<SalesInvoiceListModel>& lines)
+InvoiceTotals InvoiceTotals::of(const QList<SalesInvoiceListModel>& lines, const QString& taxSystem)
 {
-    return totalsOf(lines);
+    return totalsOf(lines, taxSystem);
 }
 
-InvoiceTotals InvoiceTotals::of(const QList<EstimateDetailsListModel>& lines)
+InvoiceTotals InvoiceTotals::of(const QList<EstimateDetailsListModel>& lines, const QString& taxSystem)
 {
-    return totalsOf(lines);
+    return totalsOf(lines, taxSystem);
 }
 
 QList<LineColumn> InvoiceDetailsRules::lineColumns(const QList<SalesInvoiceListModel>& lines, const QString& role,
@@ -214,24 +206,14 @@ QString InvoiceDetailsRules::lineHeader(LineColumn column, const QList<EstimateD
     return headerOf(column, lines, true);
 }
 
-double InvoiceDetailsRules::amount(const SalesInvoiceListModel& line)
+QString InvoiceDetailsRules::lineCell(const SalesInvoiceListModel& line, const SaleLineFigures& share, LineColumn column)
 {
-    return amountOf(line);
+    return cellOf(line, share, column);
 }
 
-double InvoiceDetailsRules::amount(const EstimateDetailsListModel& line)
+QString InvoiceDetailsRules::lineCell(const EstimateDetailsListModel& line, const SaleLineFigures& share, LineColumn column)
 {
-    return amountOf(line);
-}
-
-QString InvoiceDetailsRules::lineCell(const SalesInvoiceListModel& line, LineColumn column)
-{
-    return cellOf(line, column);
-}
-
-QString InvoiceDetailsRules::lineCell(const EstimateDetailsListModel& line, LineColumn column)
-{
-    return cellOf(line, column);
+    return cellOf(line, share, column);
 }
 
 QList<SummaryCell> InvoiceDetailsRules::totalsRow(const QList<SalesInvoiceListModel>& lines, const InvoiceTotals& t,

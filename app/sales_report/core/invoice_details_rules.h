@@ -5,6 +5,7 @@
 #include "models/return_sales_invoice_model.h"
 #include "models/sales_invoice_list_model.h"
 #include "models/sales_return_list_model.h"
+#include "platform/decimal/sale_figures.h"
 #include "platform/json/json_writer.h"
 #include "sales_report/core/item_return_entry.h"
 #include "sales_report/core/sales_list_rules.h"
@@ -15,25 +16,16 @@
 
 namespace nv {
 
-// The sums of one invoice's (or estimate's) lines.
+// The figures of one invoice's (or estimate's) lines, as every paper of the sale prints them,
+// worked from their prices, quantities and rates under `taxSystem`; and what the records
+// themselves sum.
 struct InvoiceTotals {
-    double totalPrice = 0.0;
-    double totalCost = 0.0;
-    double totalQty = 0.0;
-    double totalDiscount = 0.0;
-    double totalGst = 0.0;
-    double totaliGst = 0.0;
-    double totalCgst = 0.0;
-    double totalSgst = 0.0;
-    double totalVat = 0.0;
-    double totalCess = 0.0;
-    double totalAddlCess = 0.0;
+    SaleFigures figures;
     double totalLoyaltyPoints = 0.0;
     double totalRoundingOff = 0.0;
-    double totalProfit = 0.0;
 
-    static InvoiceTotals of(const QList<SalesInvoiceListModel>& lines);
-    static InvoiceTotals of(const QList<EstimateDetailsListModel>& lines);
+    static InvoiceTotals of(const QList<SalesInvoiceListModel>& lines, const QString& taxSystem);
+    static InvoiceTotals of(const QList<EstimateDetailsListModel>& lines, const QString& taxSystem);
 };
 
 enum class LineColumn { Item, Price, Cost, Qty, Disc, Rate, Gst, VatRate, Vat, AddlCess, Amt, Profit };
@@ -49,11 +41,10 @@ struct InvoiceDetailsRules {
                                          const QString& taxSystem);
     static QString lineHeader(LineColumn column, const QList<SalesInvoiceListModel>& lines);
     static QString lineHeader(LineColumn column, const QList<EstimateDetailsListModel>& lines);
-    static QString lineCell(const SalesInvoiceListModel& line, LineColumn column);
-    static QString lineCell(const EstimateDetailsListModel& line, LineColumn column);
-    // AMT: the price less the discount, plus the taxes unless the line is tax inclusive.
-    static double amount(const SalesInvoiceListModel& line);
-    static double amount(const EstimateDetailsListModel& line);
+    // A line's cell; its discount, taxes, AMT (the price less the discount, plus the tax unless
+    // the price holds it) and profit are its share of the invoice's figures.
+    static QString lineCell(const SalesInvoiceListModel& line, const SaleLineFigures& share, LineColumn column);
+    static QString lineCell(const EstimateDetailsListModel& line, const SaleLineFigures& share, LineColumn column);
 
     // The totals row, header and value.
     static QList<SummaryCell> totalsRow(const QList<SalesInvoiceListModel>& lines, const InvoiceTotals& totals,

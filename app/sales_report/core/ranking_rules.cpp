@@ -1,5 +1,6 @@
 #include "sales_report/core/ranking_rules.h"
 
+#include "platform/decimal/tax_halves.h"
 #include "shell/global/app_data.h"
 #include "shell/l10n/app_localizations.h"
 
@@ -72,6 +73,31 @@ void RankingRules::sort(QList<TopSalesPerformerModel>& rows)
     std::stable_sort(rows.begin(), rows.end(), [](const TopSalesPerformerModel& a, const TopSalesPerformerModel& b) {
         return a.profit > b.profit;
     });
+}
+
+void RankingRules::alignSellers(QList<TopSalesPerformerModel>& rows, const QList<SalesListModel>& periodSales)
+{
+    struct Sums {
+        qint64 price = 0, discount = 0, cost = 0, profit = 0;
+    };
+    QHash<QString, Sums> bySeller;
+    for (const SalesListModel& s : periodSales) {
+        Sums& sum = bySeller[s.billerId];
+        sum.price += paiseOf(s.totalPrice);
+        sum.discount += paiseOf(s.totalDiscount);
+        sum.cost += paiseOf(s.totalCost);
+        sum.profit += paiseOf(s.totalProfit);
+    }
+    for (TopSalesPerformerModel& row : rows) {
+        const auto at = bySeller.constFind(row.id);
+        if (at == bySeller.cend())
+            continue;
+        row.price = fromPaise(at->price);
+        row.discount = fromPaise(at->discount);
+        row.totalPrice = fromPaise(at->price - at->discount);
+        row.cost = fromPaise(at->cost);
+        row.profit = fromPaise(at->profit);
+    }
 }
 
 QString RankingRules::fetchFailedText()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/sales_list_model.h"
 #include "models/top_sales_performer_model.h"
 #include "models/top_selling_product_list.h"
 #include "platform/json/json_writer.h"
@@ -23,6 +24,13 @@ struct RankingRules {
     // Descending by the ranking's key: the quantity sold, or the profit.
     static void sort(QList<TopSellingProductList>& rows, Ranking ranking);
     static void sort(QList<TopSalesPerformerModel>& rows);
+
+    // Each seller's price, discount, revenue, cost and profit as the sales of the same period
+    // print them: the sums of the seller's sales' own figures, so that the sellers add up to
+    // the sales and profit reports to the paisa (the service's rows round each seller's exact
+    // sum, which may part from the sum of the sales' rounded figures). `periodSales` is every
+    // sale the ranking counts; a seller without one there keeps the service's figures.
+    static void alignSellers(QList<TopSalesPerformerModel>& rows, const QList<SalesListModel>& periodSales);
 
     static QString fetchFailedText();
 };

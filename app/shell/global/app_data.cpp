@@ -75,8 +75,10 @@ bool AppData::clearSharedPreference()
     QStringList doomed = store.getKeys();
     // A queue that cannot be opened holds sales or items of this device only: it stays.
     const QStringList unreadable = store.unreadableKeys();
+    // A purchase in doubt may be booked: only its Retry, after the next sign-in to its
+    // business, learns whether it was, so it stays too.
     doomed.removeIf([&unreadable](const QString& key) {
-        return printerKeys().contains(key)
+        return printerKeys().contains(key) || key == QLatin1String("purchase_outbox")
             || (unreadable.contains(key) && SharedPreferences::isKeptWhenUnreadable(key));
     });
     if (doomed.isEmpty())

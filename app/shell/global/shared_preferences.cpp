@@ -693,6 +693,7 @@ const QStringList& SharedPreferences::offlineQueueKeys()
         QStringLiteral("last_estimate"),
         QStringLiteral("new_offline_inventory"),
         QStringLiteral("inventory_outbox"),
+        QStringLiteral("purchase_outbox"),
         QStringLiteral("last_print")};
     return keys;
 }

@@ -42,6 +42,9 @@ QString sealedKeyName(const QString& key)
         return L10n::pick(QStringLiteral("the waiting estimates"), QStringLiteral("عروض الأسعار المنتظرة"));
     if (key == QLatin1String("new_offline_inventory") || key == QLatin1String("inventory_outbox"))
         return L10n::pick(QStringLiteral("the items added offline"), QStringLiteral("الأصناف المضافة دون اتصال"));
+    if (key == QLatin1String("purchase_outbox"))
+        return L10n::pick(
+            QStringLiteral("the purchase whose saving is not confirmed"), QStringLiteral("الشراء الذي لم يتأكد حفظه"));
     if (key == QLatin1String("last_print"))
         return L10n::pick(QStringLiteral("the last receipt"), QStringLiteral("آخر إيصال"));
     return L10n::pick(QStringLiteral("the saved sign-in"), QStringLiteral("تسجيل الدخول المحفوظ"));

@@ -2,7 +2,10 @@
 
 #include "shell/global/shared_preferences.h"
 
+#include <QList>
+
 #include <optional>
+#include <utility>
 
 namespace nv {
 
@@ -52,6 +55,32 @@ inline bool storedFlag(const SharedPreferences& store, const QString& key, bool 
     } catch (const PreferenceTypeError&) {
         return fallback;
     }
+}
+
+// Reads and writes of a key that holds what this device alone has (a queue, an outbox): a
+// value that cannot be read is never taken for an absent one, so nothing writes over it.
+// The text, "" when the key is absent; none, with the reason, when it holds another kind or
+// cannot be opened.
+inline std::optional<QString> keptText(const SharedPreferences& store, const QString& key, QString* problem)
+{
+    try {
+        return store.getString(key).value_or(QString());
+    } catch (const PreferenceTypeError& error) {
+        if (problem)
+            *problem = QString::fromUtf8(error.what());
+        return std::nullopt;
+    }
+}
+
+// Every entry in one transaction; false, with the store's reason, when none was written.
+inline bool
+keepAll(SharedPreferences& store, const QList<std::pair<QString, PreferenceValue>>& entries, QString* problem)
+{
+    if (store.setAll(entries))
+        return true;
+    if (problem)
+        *problem = store.errorString();
+    return false;
 }
 
 }  // namespace nv

@@ -1,5 +1,7 @@
 #include "shell/utils/reading_order.h"
 
+#include "shell/utils/navigator.h"
+
 #include <QApplication>
 #include <QLayout>
 #include <QScrollArea>
@@ -85,6 +87,15 @@ bool focusInReadingOrder(QWidget* root, bool forward)
     const qsizetype next = at < 0 ? (forward ? 0 : n - 1) : ((forward ? at + 1 : at - 1) + n) % n;
     chain[next]->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
+}
+
+QWidget* outermostPage(QWidget* widget)
+{
+    QWidget* outer = widget;
+    for (QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget())
+        if (qobject_cast<Page*>(w))
+            outer = w;
+    return outer;
 }
 
 }  // namespace nv

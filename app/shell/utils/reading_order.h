@@ -18,4 +18,8 @@ QList<QWidget*> readingOrder(QWidget* root);
 // is empty.
 bool focusInReadingOrder(QWidget* root, bool forward);
 
+// The outermost page that holds `widget` (the widget itself when no page does): a tab screen
+// of the main frame walks the frame's order, so that Tab goes on through the tabs.
+QWidget* outermostPage(QWidget* widget);
+
 }  // namespace nv

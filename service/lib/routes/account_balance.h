@@ -1,10 +1,10 @@
 #pragma once
 // How a signed amount moves a party's balances: the payments on an account, a purchase's
-// balance and a refund on a supplier's account all go by this one rule.
+// balance and a refund on a supplier's account all go by this one rule. Whoever reads a
+// party's balances to write them back does both in one StateDb::book.
 #include "platform/decimal/shortest_decimal.h"
 
 #include <algorithm>
-#include <mutex>
 #include <utility>
 
 namespace nv::service {
@@ -24,13 +24,6 @@ inline std::pair<double, double> moved(double credit, double due, double amount)
         due += -amount - taken;
     }
     return {decimal::round(credit, 2), decimal::round(due, 2)};
-}
-
-// Held by whoever reads a party's balances to write them back.
-inline std::mutex& balancesMutex()
-{
-    static std::mutex m;
-    return m;
 }
 
 }  // namespace nv::service

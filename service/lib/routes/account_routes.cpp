@@ -164,12 +164,14 @@ Reply initPasswordChange(const RouteRequest& req)
         return Reply::action("not_registered", "No user found with this mobile number");
     if (user->status == "blocked")
         return Reply::action("blocked", "This user has been blocked. Please contact the account owner.");
-    if (const auto known = req.db.scalar("SELECT mobile FROM password_tokens WHERE token = ?", {token})) {
+    // Whoever holds the token completes the change: only its digest is kept.
+    const std::string digest = sha256Hex(token);
+    if (const auto known = req.db.scalar("SELECT mobile FROM password_tokens WHERE token = ?", {digest})) {
         if (storedText(*known) != mobile)
             return Reply::action("invalid", "The request token is not valid");
         return Reply::action("success", "The password change is open");
     }
-    req.db.execute("INSERT INTO password_tokens (token, mobile) VALUES (?, ?)", {token, mobile});
+    req.db.execute("INSERT INTO password_tokens (token, mobile) VALUES (?, ?)", {digest, mobile});
     return Reply::action("success", "The password change is open");
 }
 
@@ -186,7 +188,7 @@ Reply resetPassword(const RouteRequest& req)
     const int taken = req.db.execute(
         "UPDATE password_tokens SET used = 1 WHERE token = ? AND mobile = ? AND used = 0"
         " AND created_at >= datetime('now', ?)",
-        {token, mobile, std::string(kTokenLifetime)});
+        {sha256Hex(token), mobile, std::string(kTokenLifetime)});
     if (taken == 0)
         return Reply::action("expired", "This password change is not open any more. Please start again.");
     if (!req.db.users().setPassword(mobile, password))
@@ -265,6 +267,13 @@ void addAccountMigrations(Migrations& all)
                     " mobile TEXT NOT NULL,"
                     " created_at TEXT NOT NULL DEFAULT (datetime('now')),"
                     " used INTEGER NOT NULL DEFAULT 0)"),
+            // The tokens kept before are kept as their digests (SHA-256, in hex) from now on.
+            [](nv::sql::Database& db) {
+                for (const auto& row : db.query("SELECT token FROM password_tokens WHERE length(token) <> 64")) {
+                    const std::string token = storedText(row.at(0));
+                    db.execute("UPDATE password_tokens SET token = ? WHERE token = ?", {sha256Hex(token), token});
+                }
+            },
         });
 }
 

@@ -4,7 +4,6 @@
 #include "service/lib/service.h"
 
 #include "service/lib/body_fields.h"
-#include "service/lib/routes/account_balance.h"
 #include "service/lib/record_store.h"
 #include "service/lib/service_config.h"
 #include "service/lib/service_error.h"
@@ -13,12 +12,13 @@
 #include "platform/decimal/shortest_decimal.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <mutex>
 #include <string>
 
 namespace nv::service {
@@ -186,13 +186,6 @@ const LoyaltyKey kLoyaltyTexts[] = {{"loyalty_programme_name", "loyalty_programm
 const char* const kLoyaltyAmounts[] = {"maximum_loyalty_points", "loyalty_points_reduction_rate",
                                        "loyalty_points_redeem_threshold", "loyalty_maximum_bill_amount"};
 
-// Adds and edits read, check and write the customers and suppliers of one business one at a
-// time; an edit writes the whole record back, its balances too, so payments wait for it.
-std::mutex& partiesMutex()
-{
-    return balancesMutex();
-}
-
 std::string withoutBlanks(std::string text)
 {
     text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
@@ -202,11 +195,11 @@ std::string withoutBlanks(std::string text)
 // Whether a stored party of the kind ("customers", "vendors"), other than the one whose id
 // (under `idKey`) is `except`, has the contact number `contact`, blanks left out.
 bool contactTaken(
-    StateDb& db, const std::string& account, const std::string& businessId, const char* kind, const char* idKey,
-    const std::string& contact, const std::string& except)
+    nv::sql::Database& db, const std::string& account, const std::string& businessId, const char* kind,
+    const char* idKey, const std::string& contact, const std::string& except)
 {
     const std::string wanted = withoutBlanks(contact);
-    for (const std::string& text : db.records().list(account, businessId, kind)) {
+    for (const std::string& text : RecordStore::listIn(db, account, businessId, kind)) {
         const nv::json::Json record = nv::json::Json::parse(text, nullptr, false);
         if (!record.is_object() || record.value(idKey, "") == except)
             continue;
@@ -226,10 +219,7 @@ void takeTexts(const BodyFields& body, nv::json::Json& record)
 // A customer's amount as the records keep it: a decimal text with two places.
 std::string amountText(const BodyFields& body, const char* key)
 {
-    const double value = body.optionalDecimal(key).value_or(0.0);
-    if (!std::isfinite(value))
-        body.fail(key, "is not a finite number");
-    return nv::decimal::fixed(value, 2);
+    return nv::decimal::fixed(body.optionalAmount(key, amounts::kComputed).value_or(0.0), 2);
 }
 
 // "nv-add-customer": {"auth", "client_id" (the user who adds), "business_id", "customer_id",
@@ -252,12 +242,7 @@ Reply addCustomer(const RouteRequest& req)
     if (customerId == "1001" || customerId == "1002")
         return Reply::action("failed", "This customer id is kept for the cash customers");
 
-    std::lock_guard lock(partiesMutex());
     const RecordKey key{*account, businessId, kCustomers, customerId};
-    if (req.db.records().get(key))
-        return Reply::action("success", "Customer added successfully");
-    if (contactTaken(req.db, *account, businessId, kCustomers, "customer_id", contact, customerId))
-        return Reply::action("customer exists", "A customer with this phone number exists");
     nv::json::Json c;
     c["client_id"] = *account;
     c["business_id"] = businessId;
@@ -271,8 +256,15 @@ Reply addCustomer(const RouteRequest& req)
         c[k] = "0.00";
     c["loyalty_points"] = "0.00";
     c["redeemed_loyalty_points"] = nv::json::Json::array();
-    req.db.records().put(key, c);
-    return Reply::action("success", "Customer added successfully");
+    // The edits of the business's customers and the moves of their balances wait for each other.
+    return req.db.book([&](nv::sql::Database& db) {
+        if (RecordStore::getIn(db, key))
+            return Reply::action("success", "Customer added successfully");
+        if (contactTaken(db, *account, businessId, kCustomers, "customer_id", contact, customerId))
+            return Reply::action("customer exists", "A customer with this phone number exists");
+        RecordStore::putIn(db, key, nv::json::dump(c));
+        return Reply::action("success", "Customer added successfully");
+    });
 }
 
 // "nv-edit-customer": the add request's keys and the customer's own loyalty values. Balances,
@@ -294,23 +286,24 @@ Reply editCustomer(const RouteRequest& req)
     for (std::size_t i = 0; i < amounts.size(); ++i)
         amounts[i] = amountText(body, kLoyaltyAmounts[i]);
 
-    std::lock_guard lock(partiesMutex());
     const RecordKey key{*account, businessId, kCustomers, customerId};
-    const auto stored = req.db.records().get(key);
-    if (!stored)
-        return Reply::action("not exists", "No such customer");
-    nv::json::Json c = nv::json::Json::parse(*stored, nullptr, false);
-    if (!c.is_object())
-        return Reply::action("failed", "The stored customer cannot be read");
-    if (contactTaken(req.db, *account, businessId, kCustomers, "customer_id", contact, customerId))
-        return Reply::action("customer exists", "A customer with this phone number exists");
-    takeTexts(body, c);
-    for (const LoyaltyKey& k : kLoyaltyTexts)
-        c[k.stored] = body.optionalText(k.sent).value_or("");
-    for (std::size_t i = 0; i < amounts.size(); ++i)
-        c[kLoyaltyAmounts[i]] = amounts[i];
-    req.db.records().put(key, c);
-    return Reply::action("success", "Customer updated successfully");
+    return req.db.book([&](nv::sql::Database& db) {
+        const auto stored = RecordStore::getIn(db, key);
+        if (!stored)
+            return Reply::action("not exists", "No such customer");
+        nv::json::Json c = nv::json::Json::parse(*stored, nullptr, false);
+        if (!c.is_object())
+            return Reply::action("failed", "The stored customer cannot be read");
+        if (contactTaken(db, *account, businessId, kCustomers, "customer_id", contact, customerId))
+            return Reply::action("customer exists", "A customer with this phone number exists");
+        takeTexts(body, c);
+        for (const LoyaltyKey& k : kLoyaltyTexts)
+            c[k.stored] = body.optionalText(k.sent).value_or("");
+        for (std::size_t i = 0; i < amounts.size(); ++i)
+            c[kLoyaltyAmounts[i]] = amounts[i];
+        RecordStore::putIn(db, key, nv::json::dump(c));
+        return Reply::action("success", "Customer updated successfully");
+    });
 }
 
 struct DemoVendor {
@@ -382,31 +375,32 @@ nv::json::Json demoVendors(const std::string& clientId, const std::string& busin
     return list;
 }
 
-// A few payments of each kind to the demo suppliers, in the last weeks and today.
+// A few payments of each kind to the demo suppliers, in the last weeks and today, each dated
+// a span before the moment of seeding, so none lies ahead of the clock.
 struct DemoVendorPayment {
     std::size_t vendor;  // place in kDemoVendors
     int daysAgo;
-    const char* time;
+    int minutesEarlier;  // on top of the days
     const char* amount;  // above 0 a debit, below 0 a credit
     const char* description;
     bool byCashier;
 };
 
 const DemoVendorPayment kDemoVendorPayments[] = {
-    {0, 20, "10:15:00 AM", "5000.00", "Cheque 004512", false},
-    {0, 9, "04:30:00 PM", "-1200.00", "Returned goods credit", false},
-    {1, 6, "09:05:00 AM", "2500.00", "Milk supply April", true},
-    {2, 3, "11:45:00 AM", "-860.50", "Short supply adjustment", false},
-    {4, 2, "12:20:00 PM", "1250.00", "Bank transfer", false},
-    {0, 0, "10:00:00 AM", "750.00", "Cash paid", true},
-    {1, 0, "02:10:00 PM", "-350.00", "Damaged crates", false},
-    {3, 0, "03:40:00 PM", "1800.00", "Advance for rice", false},
+    {0, 20, 150, "5000.00", "Cheque 004512", false},
+    {0, 9, 30, "-1200.00", "Returned goods credit", false},
+    {1, 6, 240, "2500.00", "Milk supply April", true},
+    {2, 3, 60, "-860.50", "Short supply adjustment", false},
+    {4, 2, 90, "1250.00", "Bank transfer", false},
+    {0, 0, 220, "750.00", "Cash paid", true},
+    {1, 0, 95, "-350.00", "Damaged crates", false},
+    {3, 0, 20, "1800.00", "Advance for rice", false},
 };
 
 nv::json::Json demoVendorPayments(const std::string& ownerMobile, const std::string& cashierMobile)
 {
     nv::json::Json list = nv::json::Json::array();
-    const QDate today = QDate::currentDate();
+    const QDateTime now = QDateTime::currentDateTime();
     int n = 0;
     for (const DemoVendorPayment& p : kDemoVendorPayments) {
         const DemoVendor& v = kDemoVendors[p.vendor];
@@ -414,8 +408,8 @@ nv::json::Json demoVendorPayments(const std::string& ownerMobile, const std::str
         r["vendor_id"] = v.id;
         r["name"] = v.name;
         r["contact_number"] = v.contact;
-        r["payment_date"] =
-            today.addDays(-p.daysAgo).toString(QStringLiteral("yyyy/MM/dd")).toStdString() + " " + p.time;
+        const QDateTime at = now.addDays(-p.daysAgo).addSecs(-60 * p.minutesEarlier);
+        r["payment_date"] = QLocale::c().toString(at, QStringLiteral("yyyy/MM/dd hh:mm:ss AP")).toStdString();
         r["paid_user_id"] = p.byCashier ? cashierMobile : ownerMobile;
         r["paid_amount"] = p.amount;
         r["description"] = p.description;
@@ -455,12 +449,7 @@ Reply addVendor(const RouteRequest& req)
     if (vendorId == "1001")
         return Reply::action("failed", "This supplier id is kept for the cash supplier");
 
-    std::lock_guard lock(partiesMutex());
     const RecordKey key{*account, businessId, kVendors, vendorId};
-    if (req.db.records().get(key))
-        return Reply::action("success", "Supplier added successfully");
-    if (contactTaken(req.db, *account, businessId, kVendors, "vendor_id", contact, vendorId))
-        return Reply::action("vendor exists", "A supplier with this phone number exists");
     nv::json::Json v;
     v["client_id"] = *account;
     v["business_id"] = businessId;
@@ -469,8 +458,14 @@ Reply addVendor(const RouteRequest& req)
     v["credit_balance"] = "0.00";
     v["due_amount"] = "0.00";
     v["join_date"] = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")).toStdString();
-    req.db.records().put(key, v);
-    return Reply::action("success", "Supplier added successfully");
+    return req.db.book([&](nv::sql::Database& db) {
+        if (RecordStore::getIn(db, key))
+            return Reply::action("success", "Supplier added successfully");
+        if (contactTaken(db, *account, businessId, kVendors, "vendor_id", contact, vendorId))
+            return Reply::action("vendor exists", "A supplier with this phone number exists");
+        RecordStore::putIn(db, key, nv::json::dump(v));
+        return Reply::action("success", "Supplier added successfully");
+    });
 }
 
 // "nv-edit-vendor": {"auth", "client_id", "business_id", "vendor_id", "name", "address",
@@ -489,19 +484,20 @@ Reply editVendor(const RouteRequest& req)
     if (body.text("name").empty() || withoutBlanks(contact).empty())
         return Reply::action("failed", "The supplier name and the phone number are needed");
 
-    std::lock_guard lock(partiesMutex());
     const RecordKey key{*account, businessId, kVendors, vendorId};
-    const auto stored = req.db.records().get(key);
-    if (!stored)
-        return Reply::action("not exists", "No such supplier");
-    nv::json::Json v = nv::json::Json::parse(*stored, nullptr, false);
-    if (!v.is_object())
-        return Reply::action("failed", "The stored supplier cannot be read");
-    if (contactTaken(req.db, *account, businessId, kVendors, "vendor_id", contact, vendorId))
-        return Reply::action("vendor exists", "A supplier with this phone number exists");
-    takeVendorTexts(body, "contact_no", v);
-    req.db.records().put(key, v);
-    return Reply::action("success", "Supplier updated successfully");
+    return req.db.book([&](nv::sql::Database& db) {
+        const auto stored = RecordStore::getIn(db, key);
+        if (!stored)
+            return Reply::action("not exists", "No such supplier");
+        nv::json::Json v = nv::json::Json::parse(*stored, nullptr, false);
+        if (!v.is_object())
+            return Reply::action("failed", "The stored supplier cannot be read");
+        if (contactTaken(db, *account, businessId, kVendors, "vendor_id", contact, vendorId))
+            return Reply::action("vendor exists", "A supplier with this phone number exists");
+        takeVendorTexts(body, "contact_no", v);
+        RecordStore::putIn(db, key, nv::json::dump(v));
+        return Reply::action("success", "Supplier updated successfully");
+    });
 }
 
 }  // namespace
@@ -509,6 +505,9 @@ Reply editVendor(const RouteRequest& req)
 std::optional<std::string> accountOfUser(const RouteRequest& req, const std::string& userId, std::string_view right,
                                          const std::string& auth)
 {
+    // The route's right was the signed-in user's to hold, whoever the body names.
+    if (req.caller.session)
+        return req.caller.session->account;
     std::string account = userId;
     if (const auto user = req.db.users().find(userId); user && !user->isOwner()) {
         if (user->status != "active")
@@ -565,10 +564,10 @@ void registerCustomerRoutes(RouteTable& table)
 {
     table.post("nv-get-customers", Access::Account, partiesOf(kCustomers, false));
     table.post("nv-get-vendors", Access::Account, partiesOf(kVendors, true));
-    table.post("nv-add-customer", Access::Account, addCustomer);
-    table.post("nv-edit-customer", Access::Account, editCustomer);
-    table.post("nv-add-vendor", Access::Account, addVendor);
-    table.post("nv-edit-vendor", Access::Account, editVendor);
+    table.post("nv-add-customer", Access::Account, addCustomer, {"user_add_customer"});
+    table.post("nv-edit-customer", Access::Account, editCustomer, {"user_edit_customer"});
+    table.post("nv-add-vendor", Access::Account, addVendor, {"user_add_supplier"});
+    table.post("nv-edit-vendor", Access::Account, editVendor, {"user_edit_supplier"});
 }
 
 }  // namespace nv::service

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,12 +25,6 @@ using namespace sale_lines;
 constexpr const char* kEstimates = "estimates";
 constexpr const char* kStrikes = "estimate_strikes";
 constexpr double kQtyEpsilon = 1e-6;
-
-std::mutex& strikeMutex()
-{
-    static std::mutex m;
-    return m;
-}
 
 using Estimate = std::pair<std::string, std::vector<Json>>;
 
@@ -64,38 +57,30 @@ std::vector<Json> linesOf(StateDb& db, const std::string& account, const std::st
     return out;
 }
 
-void removeEstimate(StateDb& db, const std::string& account, const std::string& businessId,
-                    const std::string& estimateId)
+// On a connection held in a transaction (StateDb::book).
+void removeEstimateIn(nv::sql::Database& sql, const std::string& account, const std::string& businessId,
+                      const std::string& estimateId)
 {
-    db.withDatabase([&](nv::sql::Database& sql) {
-        sql.execute("DELETE FROM records WHERE account = ? AND business_id = ? AND kind = ?"
-                    " AND substr(record_id, 1, length(?)) = ?",
-                    {account, businessId, std::string(kEstimates), estimateId + "/", estimateId + "/"});
-        return 0;
-    });
+    RecordStore::removeGroupIn(sql, account, businessId, kEstimates, estimateId);
 }
 
 // Keeps the lines of every estimate not held yet, each named by its estimate and its place
 // in it (two lines of one product stay two); an estimate held already keeps its first copy.
-void putNewEstimates(StateDb& db, const std::string& account, const std::string& businessId, const Json& lines)
+void putNewEstimatesIn(nv::sql::Database& sql, const std::string& account, const std::string& businessId,
+                       const Json& lines)
 {
-    db.withDatabase([&](nv::sql::Database& sql) {
-        nv::sql::Transaction transaction(sql);
-        std::map<std::string, bool> held;  // as before this batch
-        std::map<std::string, size_t> places;
-        for (size_t i = 0; i < lines.size(); ++i) {
-            const std::string id = RecordStore::recordId(lines[i], {"sales_id"}, "record " + std::to_string(i + 1));
-            auto known = held.find(id);
-            if (known == held.end())
-                known = held.emplace(id, RecordStore::hasGroupIn(sql, account, businessId, kEstimates, id)).first;
-            if (known->second)
-                continue;
-            RecordStore::putIn(sql, RecordKey{account, businessId, kEstimates, id + "/" + std::to_string(places[id]++)},
-                               nv::json::dump(lines[i]));
-        }
-        transaction.commit();
-        return 0;
-    });
+    std::map<std::string, bool> held;  // as before this batch
+    std::map<std::string, size_t> places;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string id = RecordStore::recordId(lines[i], {"sales_id"}, "record " + std::to_string(i + 1));
+        auto known = held.find(id);
+        if (known == held.end())
+            known = held.emplace(id, RecordStore::hasGroupIn(sql, account, businessId, kEstimates, id)).first;
+        if (known->second)
+            continue;
+        RecordStore::putIn(sql, RecordKey{account, businessId, kEstimates, id + "/" + std::to_string(places[id]++)},
+                           nv::json::dump(lines[i]));
+    }
 }
 
 std::string ownBusiness(const RouteRequest& req, const BodyFields& body)
@@ -130,7 +115,10 @@ Reply postEstimates(const RouteRequest& req)
     for (auto& record : kept)
         if (record.is_object())
             record.erase("auth");
-    putNewEstimates(req.db, req.caller.account, *req.caller.businessId, kept);
+    req.db.book([&](nv::sql::Database& sql) {
+        putNewEstimatesIn(sql, req.caller.account, *req.caller.businessId, kept);
+        return 0;
+    });
     return Reply::action("success", "Estimates saved");
 }
 
@@ -188,8 +176,11 @@ Reply deleteEstimate(const RouteRequest& req)
 {
     const BodyFields body = req.fields();
     const std::string businessId = ownBusiness(req, body);
-    std::lock_guard lock(strikeMutex());
-    removeEstimate(req.db, req.caller.account, businessId, body.text("estimate_id"));
+    const std::string estimateId = body.text("estimate_id");
+    req.db.book([&](nv::sql::Database& sql) {
+        removeEstimateIn(sql, req.caller.account, businessId, estimateId);
+        return 0;
+    });
     return Reply::action("success", "The estimate is deleted");
 }
 
@@ -218,48 +209,47 @@ Reply strikeLines(const RouteRequest& req)
     }
     const std::string strikeId = sha256Hex(nv::json::dump(entries)).substr(0, 32);
 
-    std::lock_guard lock(strikeMutex());
     const RecordKey booked{req.caller.account, businessId, kStrikes, strikeId};
-    if (req.db.records().get(booked))
-        return Reply::action("success", "The items are deleted");
-    std::vector<Json> lines = linesOf(req.db, req.caller.account, businessId, estimateId);
-    if (lines.empty())
-        return Reply::action("not exists", "No such estimate");
-    double less = 0.0;
-    for (const Json& entry : entries) {
-        const std::string productId = textOf(entry, "product_id");
-        double left = numberOf(entry, "rtnd_qty");
-        if (left <= 0)
-            return Reply::action("failed", "A quantity to delete must be above 0");
-        less += numberOf(entry, "refund_amount");
-        for (Json& line : lines) {
-            if (left <= kQtyEpsilon)
-                break;
-            if (textOf(line, "product_id") != productId)
-                continue;
-            const double qty = numberOf(line, "item_qty");
-            const double taken = std::min(qty, left);
-            line["item_qty"] = qty - taken;
-            left -= taken;
+    // The lines struck and the rest of the estimate kept in one transaction.
+    return req.db.book([&](nv::sql::Database& sql) {
+        if (RecordStore::getIn(sql, booked))
+            return Reply::action("success", "The items are deleted");
+        std::vector<Json> lines =
+            parsed(RecordStore::groupIn(sql, req.caller.account, businessId, kEstimates, estimateId));
+        if (lines.empty())
+            return Reply::action("not exists", "No such estimate");
+        double less = 0.0;
+        for (const Json& entry : entries) {
+            const std::string productId = textOf(entry, "product_id");
+            double left = numberOf(entry, "rtnd_qty");
+            if (left <= 0)
+                return Reply::action("failed", "A quantity to delete must be above 0");
+            less += numberOf(entry, "refund_amount");
+            for (Json& line : lines) {
+                if (left <= kQtyEpsilon)
+                    break;
+                if (textOf(line, "product_id") != productId)
+                    continue;
+                const double qty = numberOf(line, "item_qty");
+                const double taken = std::min(qty, left);
+                line["item_qty"] = qty - taken;
+                left -= taken;
+            }
+            if (left > kQtyEpsilon)
+                return Reply::action("failed", "More than the estimate holds cannot be deleted");
         }
-        if (left > kQtyEpsilon)
-            return Reply::action("failed", "More than the estimate holds cannot be deleted");
-    }
-    const double bill = std::max(0.0, numberOf(lines.front(), "bill_amount") - less);
-    std::vector<Json> kept;
-    for (Json& line : lines)
-        if (numberOf(line, "item_qty") > kQtyEpsilon)
-            kept.push_back(std::move(line));
-    Json rest = Json::array();
-    for (Json& line : kept) {
-        line["bill_amount"] = bill;
-        rest.push_back(std::move(line));
-    }
-    removeEstimate(req.db, req.caller.account, businessId, estimateId);
-    if (!rest.empty())
-        putNewEstimates(req.db, req.caller.account, businessId, rest);
-    req.db.records().put(booked, entries);
-    return Reply::action("success", "The items are deleted");
+        const double bill = std::max(0.0, numberOf(lines.front(), "bill_amount") - less);
+        Json rest = Json::array();
+        for (Json& line : lines)
+            if (numberOf(line, "item_qty") > kQtyEpsilon) {
+                line["bill_amount"] = bill;
+                rest.push_back(std::move(line));
+            }
+        removeEstimateIn(sql, req.caller.account, businessId, estimateId);
+        putNewEstimatesIn(sql, req.caller.account, businessId, rest);
+        RecordStore::putIn(sql, booked, nv::json::dump(entries));
+        return Reply::action("success", "The items are deleted");
+    });
 }
 
 }  // namespace

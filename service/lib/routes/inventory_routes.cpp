@@ -101,7 +101,8 @@ nv::json::Json demoProduct(const std::string& clientId, const std::string& busin
     p["rack_code"] = "R-" + std::to_string(c + 1) + std::to_string(k + 1);
     p["extra"] = nv::json::Json::object();
     p["listed_date"] = "2024/04/01";
-    p["item_qty"] = money(((n * 53) % 120 + 5) * 100);
+    // The first product is the one a first sale scans: a full shelf, whatever the demo sales took.
+    p["item_qty"] = money((n == 0 ? 240 : (n * 53) % 120 + 5) * 100);
     p["reorder_qty"] = "10.00";
     p["reorder_qty_rate"] = "0.00";
     p["stock_level"] = "5.00";

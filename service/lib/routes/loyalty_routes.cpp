@@ -9,7 +9,6 @@
 #include "platform/decimal/shortest_decimal.h"
 
 #include <cmath>
-#include <mutex>
 
 namespace nv::service {
 
@@ -101,17 +100,18 @@ Reply addLoyaltyProgramme(const RouteRequest& req)
             return Reply::action("failed", std::string("\"") + a.sent + "\" must be a number of 0 or more");
         record[a.stored] = decimal::fixed(value, 2);
     }
-    static std::mutex m;
-    std::lock_guard lock(m);
-    RecordStore& records = req.db.records();
-    for (const std::string& text : records.list(req.caller.account, businessId, kLoyaltyKind)) {
-        const nv::json::Json old = nv::json::Json::parse(text, nullptr, false);
-        const std::string oldId = old.is_object() ? textOf(old, "loyalty_id", "") : "";
-        if (oldId != loyaltyId)
-            records.remove(RecordKey{req.caller.account, businessId, kLoyaltyKind, oldId});
-    }
-    records.put(RecordKey{req.caller.account, businessId, kLoyaltyKind, loyaltyId}, record);
-    return Reply::action("success", "Loyalty programme updated");
+    // The programme takes the place of the one before in one transaction.
+    return req.db.book([&](nv::sql::Database& db) {
+        for (const std::string& text : RecordStore::listIn(db, req.caller.account, businessId, kLoyaltyKind)) {
+            const nv::json::Json old = nv::json::Json::parse(text, nullptr, false);
+            const std::string oldId = old.is_object() ? textOf(old, "loyalty_id", "") : "";
+            if (oldId != loyaltyId)
+                RecordStore::removeIn(db, RecordKey{req.caller.account, businessId, kLoyaltyKind, oldId});
+        }
+        RecordStore::putIn(db, RecordKey{req.caller.account, businessId, kLoyaltyKind, loyaltyId},
+                           nv::json::dump(record));
+        return Reply::action("success", "Loyalty programme updated");
+    });
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include "service/lib/body_fields.h"
 #include "service/lib/routes/account_balance.h"
+#include "service/lib/routes/sale_lines.h"
 #include "service/lib/record_store.h"
+#include "service/lib/service_error.h"
 #include "service/lib/state_db.h"
 
 #include "platform/decimal/shortest_decimal.h"
@@ -14,7 +16,6 @@
 #include <QLocale>
 
 #include <cmath>
-#include <mutex>
 #include <string>
 #include <utility>
 
@@ -35,11 +36,6 @@ constexpr PaymentSide kCustomerSide{"customers", "customer_payments", "customer_
                                     "user_record_customer_payments"};
 constexpr PaymentSide kVendorSide{"vendors", "vendor_payments", "vendor_id", "paid_user_id",
                                   "user_record_supplier_payments"};
-
-std::mutex& paymentsMutex()
-{
-    return balancesMutex();
-}
 
 double storedAmount(const nv::json::Json& record, const char* key)
 {
@@ -70,13 +66,14 @@ Reply balances(const char* message, double credit, double due)
 
 // {"auth", "client_id", "business_id", user key, party key, "name", "contact_number",
 //  "payment_id", "paid_amount", "description"}. A payment id already stored is answered with
-// the balances as they stand and moves nothing again.
+// the balances as they stand and moves nothing again. The payment and the party's balances are
+// written in one transaction. Without sessions the user key's user needs the right.
 Handler addPayment(PaymentSide side)
 {
     return [side](const RouteRequest& req) {
         const BodyFields body = req.fields();
-        const std::string account = body.text("client_id");
         const std::string userId = body.text(side.userKey);
+        const std::string account = req.caller.session ? req.caller.session->account : body.text("client_id");
         const auto userAccount = accountOfUser(req, userId, side.right, body.text("auth"));
         if (!userAccount || *userAccount != account)
             return Reply::action("not allowed", "This user may not record payments of this account");
@@ -85,23 +82,9 @@ Handler addPayment(PaymentSide side)
             return Reply::action("not exists", "No such business in this account");
         const std::string partyId = body.text(side.partyKey);
         const std::string paymentId = body.text("payment_id");
-        const double amount = body.decimal("paid_amount");
-        if (paymentId.empty() || !std::isfinite(amount))
+        if (paymentId.empty())
             return Reply::action("failed", "A payment needs an id and an amount");
-
-        std::lock_guard lock(paymentsMutex());
-        const RecordKey partyKey{account, businessId, side.partyKind, partyId};
-        const auto stored = req.db.records().get(partyKey);
-        nv::json::Json party = stored ? nv::json::Json::parse(*stored, nullptr, false) : nv::json::Json();
-        if (!party.is_object())
-            return Reply::action("not exists", "No such account");
-        const RecordKey paymentKey{account, businessId, side.paymentKind, paymentId};
-        if (req.db.records().get(paymentKey))
-            return balances("Payment recorded", storedAmount(party, "credit_balance"), storedAmount(party, "due_amount"));
-
-        const auto [credit, due] = moved(storedAmount(party, "credit_balance"), storedAmount(party, "due_amount"), amount);
-        party["credit_balance"] = decimal::fixed(credit, 2);
-        party["due_amount"] = decimal::fixed(due, 2);
+        const double amount = body.amount("paid_amount", amounts::kPayment);
         nv::json::Json payment;
         payment[side.partyKey] = partyId;
         payment["name"] = body.text("name");
@@ -111,9 +94,25 @@ Handler addPayment(PaymentSide side)
         payment["paid_amount"] = decimal::fixed(amount, 2);
         payment["description"] = body.text("description");
         payment["payment_id"] = paymentId;
-        req.db.records().put(paymentKey, payment);
-        req.db.records().put(partyKey, party);
-        return balances("Payment recorded", credit, due);
+
+        return req.db.book([&](nv::sql::Database& db) {
+            const RecordKey partyKey{account, businessId, side.partyKind, partyId};
+            const auto stored = RecordStore::getIn(db, partyKey);
+            nv::json::Json party = stored ? nv::json::Json::parse(*stored, nullptr, false) : nv::json::Json();
+            if (!party.is_object())
+                return Reply::action("not exists", "No such account");
+            const RecordKey paymentKey{account, businessId, side.paymentKind, paymentId};
+            if (RecordStore::getIn(db, paymentKey))
+                return balances(
+                    "Payment recorded", storedAmount(party, "credit_balance"), storedAmount(party, "due_amount"));
+            const auto [credit, due] =
+                moved(storedAmount(party, "credit_balance"), storedAmount(party, "due_amount"), amount);
+            party["credit_balance"] = decimal::fixed(credit, 2);
+            party["due_amount"] = decimal::fixed(due, 2);
+            RecordStore::putIn(db, paymentKey, nv::json::dump(payment));
+            RecordStore::putIn(db, partyKey, nv::json::dump(party));
+            return balances("Payment recorded", credit, due);
+        });
     };
 }
 
@@ -139,6 +138,8 @@ Handler paymentsOf(PaymentSide side)
             return Reply::action("not exists", "No such business in this account");
         std::string from = body.text("payment_date");
         std::string to = body.text("end_payment_date");
+        sale_lines::dateIn(body, "payment_date");
+        sale_lines::dateIn(body, "end_payment_date");
         if (to < from)
             std::swap(from, to);
         const std::string partyId = body.text(side.partyKey);
@@ -174,10 +175,12 @@ Handler paymentsOf(PaymentSide side)
 
 void registerPaymentRoutes(RouteTable& table)
 {
-    table.post("nv-add-customer-payment", Access::Account, addPayment(kCustomerSide));
-    table.post("nv-add-vendor-payment", Access::Account, addPayment(kVendorSide));
+    table.post("nv-add-customer-payment", Access::Account, addPayment(kCustomerSide), {kCustomerSide.right});
+    table.post("nv-add-vendor-payment", Access::Account, addPayment(kVendorSide), {kVendorSide.right});
+    // Every customer's receipts are open to every user; the suppliers' payments are listed by
+    // the right that records them.
     table.post("nv-get-customer-payments", Access::Account, paymentsOf(kCustomerSide));
-    table.post("nv-get-vendor-payments", Access::Account, paymentsOf(kVendorSide));
+    table.post("nv-get-vendor-payments", Access::Account, paymentsOf(kVendorSide), {kVendorSide.right});
 }
 
 }  // namespace nv::service

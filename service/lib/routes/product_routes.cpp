@@ -26,8 +26,8 @@ constexpr const char* kDeletedProducts = "deleted_products";
 constexpr const char* kImagePrefix = "product_images/";
 
 // A product of the business other than `except` has the barcode, in any letter case.
-bool hasProductOfBarcode(
-    StateDb& db, const std::string& account, const std::string& businessId, const std::string& barcode,
+bool hasProductOfBarcodeIn(
+    nv::sql::Database& db, const std::string& account, const std::string& businessId, const std::string& barcode,
     const std::string& except = {})
 {
     return db
@@ -48,6 +48,19 @@ std::string today()
     return text;
 }
 
+// The amounts of a product as the item forms send them: costs, prices, discounts and rates 0
+// or more, the stock figures of either sign.
+void checkProductAmounts(const BodyFields& product)
+{
+    for (const char* key : {"item_qty", "reorder_qty", "stock_level", "reorder_qty_rate"})
+        product.optionalAmount(key, amounts::kAny);
+    for (const char* key :
+         {"unit_cost", "unit_price", "price_discount", "wholesale_price", "wholesale_price_c1", "wholesale_price_c2",
+          "wholesale_price_c3", "vat_rate", "gst_rate", "cgst_rate", "sgst_rate", "utgst_rate", "addl_cess_rate",
+          "loyalty_points"})
+        product.optionalAmount(key, amounts::kComputed);
+}
+
 // {"auth", "client_id", "business_id", "product_id", ...}: one product. A product id held
 // already is "success" (a repeated request); a barcode another product of the business has,
 // in any letter case, is "exists".
@@ -61,42 +74,44 @@ Reply addInventory(const RouteRequest& req)
     const std::string barcode = body.text("barcode");
     if (productId.empty())
         throw BadRequest("body: \"product_id\" is empty");
+    checkProductAmounts(body);
     const RecordKey key{req.caller.account, businessId, kProducts, productId};
-    if (req.db.records().get(key))
-        return Reply::action("success", "Product added successfully");
-    if (hasProductOfBarcode(req.db, req.caller.account, businessId, barcode))
-        return Reply::action("exists", "A product with barcode " + barcode + " exists already");
     nv::json::Json stored = asListedItems(nv::json::Json::array({body.json()}))[0];
     stored["listed_date"] = today();
-    req.db.records().put(key, stored);
-    return Reply::action("success", "Product added successfully");
+    return req.db.book([&](nv::sql::Database& db) {
+        if (RecordStore::getIn(db, key))
+            return Reply::action("success", "Product added successfully");
+        if (hasProductOfBarcodeIn(db, req.caller.account, businessId, barcode))
+            return Reply::action("exists", "A product with barcode " + barcode + " exists already");
+        RecordStore::putIn(db, key, nv::json::dump(stored));
+        return Reply::action("success", "Product added successfully");
+    });
 }
 
 // The offline queue: each product kept as first stored; a repeated one changes nothing.
 Reply addOfflineInventory(const RouteRequest& req)
 {
-    const nv::json::Json& records = req.parsedBody();
-    if (!records.is_array())
-        throw BadRequest("the body is not a list of records");
+    const std::vector<BodyFields> records = req.records();
     if (!req.caller.businessId || !ownsBusiness(req.db, req.caller.account, *req.caller.businessId))
         return Reply::action("not exists", "No such business in this account");
-    nv::json::Json fresh = nv::json::Json::array();
-    std::set<std::string> seen;
+    const std::string& businessId = *req.caller.businessId;
+    std::vector<std::pair<std::string, std::string>> products;  // id, text as listed
     for (size_t i = 0; i < records.size(); ++i) {
-        const std::string id = RecordStore::recordId(records[i], {"product_id"}, "record " + std::to_string(i + 1));
-        if (!seen.insert(id).second
-            || req.db.records().get(RecordKey{req.caller.account, *req.caller.businessId, kProducts, id}))
-            continue;
-        fresh.push_back(records[i]);
+        checkProductAmounts(records[i]);
+        const std::string id = RecordStore::recordId(records[i].json(), {"product_id"}, records[i].where());
+        products.emplace_back(id, nv::json::dump(asListedItems(nv::json::Json::array({records[i].json()}))[0]));
     }
-    if (!fresh.empty())
-        req.db.records().putAll(req.caller, kProducts, {"product_id"}, asListedItems(fresh));
-    return Reply::action("success", "Products saved");
+    return req.db.book([&](nv::sql::Database& db) {
+        for (const auto& [id, text] : products)
+            if (!RecordStore::getIn(db, {req.caller.account, businessId, kProducts, id}))
+                RecordStore::putIn(db, {req.caller.account, businessId, kProducts, id}, text);
+        return Reply::action("success", "Products saved");
+    });
 }
 
 // Another category of the business has this code.
-bool codeTaken(
-    StateDb& db, const std::string& account, const std::string& businessId, std::int64_t code,
+bool codeTakenIn(
+    nv::sql::Database& db, const std::string& account, const std::string& businessId, std::int64_t code,
     const std::string& categoryId)
 {
     return db
@@ -131,16 +146,19 @@ Reply keepCategory(const RouteRequest& req, bool adding)
     if (adding && id.empty())
         throw BadRequest("body: \"category_id\" is empty");
     const RecordKey key{req.caller.account, businessId, kCategories, id};
-    const bool held = !id.empty() && req.db.records().get(key);
-    if (adding && held)
-        return Reply::action("success", "Category added successfully");
-    if (!adding && !held)
-        return Reply::action("not exists", "No such category");
     const std::int64_t code = body.integer("category_code");
-    if (codeTaken(req.db, req.caller.account, businessId, code, id))
-        return Reply::action("exists", "Category code " + std::to_string(code) + " exists already");
-    req.db.records().put(key, categoryRecord(body, id));
-    return Reply::action("success", adding ? "Category added successfully" : "Category updated successfully");
+    const nv::json::Json record = categoryRecord(body, id);
+    return req.db.book([&](nv::sql::Database& db) {
+        const bool held = !id.empty() && RecordStore::getIn(db, key);
+        if (adding && held)
+            return Reply::action("success", "Category added successfully");
+        if (!adding && !held)
+            return Reply::action("not exists", "No such category");
+        if (codeTakenIn(db, req.caller.account, businessId, code, id))
+            return Reply::action("exists", "Category code " + std::to_string(code) + " exists already");
+        RecordStore::putIn(db, key, nv::json::dump(record));
+        return Reply::action("success", adding ? "Category added successfully" : "Category updated successfully");
+    });
 }
 
 // {"auth", "client_id", "business_id", "product_id", ...}: the product with that id takes the
@@ -154,18 +172,21 @@ Reply updateInventory(const RouteRequest& req)
         return Reply::action("not exists", "No such business in this account");
     const std::string productId = body.text("product_id");
     const std::string barcode = body.text("barcode");
+    checkProductAmounts(body);
     const RecordKey key{req.caller.account, businessId, kProducts, productId};
-    const std::optional<std::string> held = productId.empty() ? std::nullopt : req.db.records().get(key);
-    if (!held)
-        return Reply::action("not exists", "No such product");
-    if (hasProductOfBarcode(req.db, req.caller.account, businessId, barcode, productId))
-        return Reply::action("exists", "A product with barcode " + barcode + " exists already");
     nv::json::Json stored = asListedItems(nv::json::Json::array({body.json()}))[0];
-    const nv::json::Json before = nv::json::Json::parse(*held, nullptr, false);
-    stored["listed_date"] =
-        before.is_object() && before.contains("listed_date") ? before["listed_date"] : nv::json::Json(today());
-    req.db.records().put(key, stored);
-    return Reply::action("success", "Product updated successfully");
+    return req.db.book([&](nv::sql::Database& db) {
+        const std::optional<std::string> held = productId.empty() ? std::nullopt : RecordStore::getIn(db, key);
+        if (!held)
+            return Reply::action("not exists", "No such product");
+        if (hasProductOfBarcodeIn(db, req.caller.account, businessId, barcode, productId))
+            return Reply::action("exists", "A product with barcode " + barcode + " exists already");
+        const nv::json::Json before = nv::json::Json::parse(*held, nullptr, false);
+        stored["listed_date"] =
+            before.is_object() && before.contains("listed_date") ? before["listed_date"] : nv::json::Json(today());
+        RecordStore::putIn(db, key, nv::json::dump(stored));
+        return Reply::action("success", "Product updated successfully");
+    });
 }
 
 // {"auth", "user_id", "business_id", "product_id", "barcode", "item"}: the product and its
@@ -179,13 +200,15 @@ Reply deleteProduct(const RouteRequest& req)
     const std::string productId = body.text("product_id");
     const RecordKey key{req.caller.account, businessId, kProducts, productId};
     const RecordKey gone{req.caller.account, businessId, kDeletedProducts, productId};
-    if (!productId.empty() && req.db.records().get(gone))
+    return req.db.book([&](nv::sql::Database& db) {
+        if (!productId.empty() && RecordStore::getIn(db, gone))
+            return Reply::action("success", "Product deleted successfully");
+        if (productId.empty() || !RecordStore::getIn(db, key))
+            return Reply::action("not exists", "No such product");
+        RecordStore::removeIn(db, key);
+        RecordStore::putIn(db, gone, nv::json::dump(nv::json::Json{{"product_id", productId}}));
         return Reply::action("success", "Product deleted successfully");
-    if (productId.empty() || !req.db.records().get(key))
-        return Reply::action("not exists", "No such product");
-    req.db.records().remove(key);
-    req.db.records().put(gone, nv::json::Json{{"product_id", productId}});
-    return Reply::action("success", "Product deleted successfully");
+    });
 }
 
 // "<hex>.webp" or "<hex>-<hex>.webp".
@@ -255,15 +278,21 @@ Reply productImage(const RouteRequest& req)
 
 void registerProductRoutes(RouteTable& table)
 {
-    table.post("nv-add-inventory", Access::Account, addInventory);
-    table.post("nv-add-offline-inventory", Access::Account, addOfflineInventory);
-    table.post("nv-update-inventory", Access::Account, updateInventory);
-    table.post("nv-delete-product", Access::Account, deleteProduct);
+    table.post("nv-add-inventory", Access::Account, addInventory, {"user_add_product"});
+    // Products made while offline, by a user who could add them.
+    table.post("nv-add-offline-inventory", Access::Account, addOfflineInventory, {"user_add_product"});
+    table.post("nv-update-inventory", Access::Account, updateInventory, {"user_edit_product"});
+    table.post("nv-delete-product", Access::Account, deleteProduct, {"user_delete_product"});
+    // The category list offers a new category by the stock right; any user edits one.
     table.post(
-        "nv-add-product-category", Access::Account, [](const RouteRequest& req) { return keepCategory(req, true); });
+        "nv-add-product-category",
+        Access::Account,
+        [](const RouteRequest& req) { return keepCategory(req, true); },
+        {"user_export_stock"});
     table.post(
         "nv-edit-product-category", Access::Account, [](const RouteRequest& req) { return keepCategory(req, false); });
-    table.post("nv-add-product-image", Access::Account, addProductImage);
+    // A new product's picture, or a product's new one.
+    table.post("nv-add-product-image", Access::Account, addProductImage, {"user_add_product", "user_edit_product"});
     // The form holds the access string: the log keeps it as "***" whole.
     table.hideInLog("nv-add-product-image", {"auth"});
     table.getPrefix(kImagePrefix, Access::Open, productImage);

@@ -8,6 +8,7 @@
 #include "service/lib/body_fields.h"
 #include "service/lib/digest.h"
 #include "service/lib/record_store.h"
+#include "service/lib/returned_goods.h"
 #include "service/lib/routes/account_balance.h"
 #include "service/lib/routes/sale_lines.h"
 #include "service/lib/sales_book.h"
@@ -17,11 +18,12 @@
 
 #include "platform/decimal/shortest_decimal.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -44,33 +46,14 @@ constexpr double kQtyEpsilon = 1e-6;
 std::vector<Json> purchaseLinesIn(
     nv::sql::Database& db, const std::string& account, const std::string& businessId, const std::string& purchaseId)
 {
-    std::vector<Json> out;
-    const auto rows = db.query(
-        "SELECT body FROM records WHERE account = ? AND business_id = ? AND kind = ?"
-        " AND record_id >= ? AND record_id < ? ORDER BY seq",
-        {account, businessId, std::string(kPurchases), purchaseId + '/', purchaseId + '0'});
-    for (const auto& row : rows) {
-        Json line = Json::parse(storedText(row.at(0)), nullptr, false);
-        if (line.is_object())
-            out.push_back(std::move(line));
-    }
-    return out;
+    return parsed(RecordStore::groupIn(db, account, businessId, kPurchases, purchaseId));
 }
 
-// What went back of each product of a purchase.
-std::map<std::string, double> returnedIn(
+// The returns of a purchase (compared by its whole id), by product.
+std::map<std::string, ReturnedGoods> returnedIn(
     nv::sql::Database& db, const std::string& account, const std::string& businessId, const std::string& purchaseId)
 {
-    std::map<std::string, double> out;
-    for (const auto& row : db.query(
-             "SELECT body FROM records WHERE account = ? AND business_id = ? AND kind = ?"
-             " AND json_extract(body, '$.purchase_id') = ?",
-             {account, businessId, std::string(kPurchaseReturns), purchaseId})) {
-        const Json line = Json::parse(storedText(row.at(0)), nullptr, false);
-        if (line.is_object())
-            out[textOf(line, "product_id")] += numberOf(line, "rtnd_qty");
-    }
-    return out;
+    return returnedGoodsIn(db, account, businessId, kPurchaseReturns, "purchase_id", purchaseId);
 }
 
 std::map<std::string, double> boughtOf(const std::vector<Json>& lines)
@@ -79,6 +62,20 @@ std::map<std::string, double> boughtOf(const std::vector<Json>& lines)
     for (const Json& line : lines)
         out[textOf(line, "product_id")] += numberOf(line, "item_qty");
     return out;
+}
+
+// The rates that a purchase line's cost carries, as the cart adds them up (its cess rate never).
+constexpr const char* kCountedRates[] = {"vat_rate", "gst_rate", "igst_rate", "addl_cess_rate"};
+constexpr const char* kOtherRates[] = {"cgst_rate", "sgst_rate", "utgst_rate", "cess_rate"};
+
+// What one unit of a purchase line costs with its taxes.
+double unitBill(const Json& line)
+{
+    const double cost = numberOf(line, "unit_cost");
+    double bill = cost;
+    for (const char* rate : kCountedRates)
+        bill += cost * numberOf(line, rate) / 100;
+    return bill;
 }
 
 // The supplier's balances moved by a signed amount; the cash supplier and an unknown one keep none.
@@ -160,22 +157,10 @@ std::string ownBusiness(const RouteRequest& req, const BodyFields& body)
     return businessId;
 }
 
-// Under sessions the signed-in user needs the right; without them the account's access is all.
-void requireRight(const RouteRequest& req, std::string_view right, const char* what)
-{
-    if (!req.caller.session)
-        return;
-    const auto user = req.db.users().find(req.caller.session->user);
-    if (!user || !user->rights[rightIndex(right)])
-        throw Forbidden(std::string("This user may not ") + what);
-}
-
 // The lines of an array body, every one of the same purchase; its id.
 std::string onePurchase(const std::vector<BodyFields>& records)
 {
-    const std::string purchaseId = records.front().text("purchase_id");
-    if (purchaseId.empty())
-        throw BadRequest("record 1: \"purchase_id\" is empty");
+    const std::string purchaseId = records.front().groupId("purchase_id");
     for (size_t i = 0; i < records.size(); ++i)
         if (records[i].text("purchase_id") != purchaseId)
             throw BadRequest("record " + std::to_string(i + 1) + ": every line must be of one purchase");
@@ -187,6 +172,74 @@ Json withoutAuth(const Json& record)
     Json line = record;
     line.erase("auth");
     return line;
+}
+
+// A rupee amount is the same on two lines when it is to the paisa.
+bool samePaise(double a, double b)
+{
+    return std::fabs(a - b) < 0.005;
+}
+
+// The cart's lines as checkout stamps them: a bought quantity, a cost and price as the product
+// holds them (in any places), rates; the paid sum as typed and the bill unrounded; one supplier and one bill on every line; the bill what the lines
+// add up to (to the paisa, as the cart's running total rounds); the balance paid less the bill,
+// or 0 when it is not to go on the supplier's account. Throws BadRequest naming the key.
+void checkPurchaseLines(const std::vector<BodyFields>& records)
+{
+    const BodyFields& first = records.front();
+    double sum = 0.0;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const BodyFields& line = records[i];
+        line.text("product_id");
+        line.text("purchase_date");
+        const std::string vendorId = line.text("vendor_id");
+        const double qty = line.amount("item_qty", amounts::kQuantity);
+        const double cost = line.amount("unit_cost", amounts::kComputed);
+        line.optionalAmount("unit_price", amounts::kComputed);
+        line.optionalAmount("on_hand_qty", amounts::kAny);
+        double unit = cost;
+        for (const char* rate : kCountedRates)
+            unit += cost * line.optionalAmount(rate, amounts::kRate).value_or(0.0) / 100;
+        for (const char* rate : kOtherRates)
+            line.optionalAmount(rate, amounts::kRate);
+        sum += qty * unit;
+        const double paid = line.amount("paid_amount", amounts::kComputed);
+        const double bill = line.amount("bill_amount", amounts::kComputed);
+        const double balance = line.amount("balance_amount", amounts::kBalance);
+        if (i == 0)
+            continue;
+        if (vendorId != first.text("vendor_id"))
+            line.fail("vendor_id", "must be that of record 1: a purchase is from one supplier");
+        const std::pair<const char*, double> amountsOfLine[] = {
+            {"paid_amount", paid}, {"bill_amount", bill}, {"balance_amount", balance}};
+        for (const auto& [key, value] : amountsOfLine)
+            if (!samePaise(value, first.amount(key, amounts::kAny)))
+                line.fail(key, "must be that of record 1: every line carries the one bill of the purchase");
+    }
+    const double bill = first.amount("bill_amount", amounts::kComputed);
+    // The cart adds its lines up by differences, so its total may stand a paisa off the sum.
+    if (std::fabs(decimal::round(sum, 2) - bill) > 0.01 + 1e-6)
+        first.fail("bill_amount", "is not what the lines add up to (" + money(sum) + ")");
+    const double paid = first.amount("paid_amount", amounts::kComputed);
+    const double balance = first.amount("balance_amount", amounts::kBalance);
+    const double owed = decimal::round(decimal::round(paid, 2) - decimal::round(bill, 2), 2);
+    if (!samePaise(balance, owed) && !samePaise(balance, 0.0))
+        first.fail(
+            "balance_amount",
+            "must be paid_amount less bill_amount (" + money(owed) + "), or 0 when it does not go on the account");
+}
+
+// The purchase's supplier and products, as the business holds them.
+void checkPartiesIn(
+    nv::sql::Database& db, const std::string& account, const std::string& businessId,
+    const std::vector<BodyFields>& records)
+{
+    const std::string vendorId = records.front().text("vendor_id");
+    if (vendorId != kCashSupplier && !RecordStore::getIn(db, {account, businessId, kVendors, vendorId}))
+        records.front().fail("vendor_id", "names no supplier of this business");
+    for (const BodyFields& line : records)
+        if (!RecordStore::getIn(db, {account, businessId, kProducts, line.text("product_id")}))
+            line.fail("product_id", "names no product of this business");
 }
 
 enum class Booked { Stored, Known };
@@ -219,26 +272,17 @@ Reply addPurchase(const RouteRequest& req)
     const std::string businessId = req.caller.businessId.value_or("");
     if (!ownsBusiness(req.db, req.caller.account, businessId))
         return Reply::action("not exists", "No such business in this account");
-    requireRight(req, "user_enable_purchase", "enter purchases");
     const std::string purchaseId = onePurchase(records);
+    checkPurchaseLines(records);
     std::vector<Json> lines;
-    for (size_t i = 0; i < records.size(); ++i) {
-        records[i].text("product_id");
-        records[i].text("vendor_id");
-        records[i].text("purchase_date");
-        if (!(records[i].decimal("item_qty") > 0))
-            records[i].fail("item_qty", "must be above 0");
-        records[i].decimal("unit_cost");
-        records[i].decimal("bill_amount");
-        records[i].decimal("balance_amount");
+    for (size_t i = 0; i < records.size(); ++i)
         lines.push_back(withoutAuth(body[i]));
-    }
-    std::lock_guard lock(balancesMutex());
-    const Booked booked = req.db.withDatabase([&](nv::sql::Database& db) {
-        nv::sql::Transaction transaction(db);
-        const Booked result = bookPurchase(db, req.caller.account, businessId, purchaseId, lines);
-        transaction.commit();
-        return result;
+    const Booked booked = req.db.book([&](nv::sql::Database& db) {
+        if (RecordStore::hasGroupIn(db, req.caller.account, businessId, kPurchases, purchaseId)
+            || RecordStore::getIn(db, {req.caller.account, businessId, kDeletedPurchases, purchaseId}))
+            return Booked::Known;
+        checkPartiesIn(db, req.caller.account, businessId, records);
+        return bookPurchase(db, req.caller.account, businessId, purchaseId, lines);
     });
     if (booked == Booked::Known)
         return Reply::action("exists", "This purchase is saved already");
@@ -311,8 +355,27 @@ Reply getPurchaseById(const RouteRequest& req)
     return Reply::json(list);
 }
 
+// A return line as the details screen builds it: a returned quantity, and a refund worked out
+// from the line's cost and rates (unrounded after "select all"); what it copies of the purchase
+// line within the program's limits too.
+void checkReturnLine(const BodyFields& line)
+{
+    line.text("product_id");
+    line.text("return_date");
+    line.amount("rtnd_qty", amounts::kQuantity);
+    line.amount("refund_amount", amounts::kComputed);
+    for (const char* key : {"purchased_qty", "unit_cost", "unit_price", "bill_amount"})
+        line.optionalAmount(key, amounts::kComputed);
+    for (const char* rate : kCountedRates)
+        line.optionalAmount(rate, amounts::kRate);
+    for (const char* rate : kOtherRates)
+        line.optionalAmount(rate, amounts::kRate);
+}
+
 // The return lines of one purchase. An identical batch (a Retry) is booked once; a return
-// beyond what the purchase has left of a product is refused and nothing is booked.
+// beyond what the purchase has left of a product is refused and nothing is booked, as is a
+// refund beyond what the returned units cost less what was refunded on that product before.
+// A refund on account goes to the purchase's own supplier.
 Reply returnItems(const RouteRequest& req)
 {
     const Json& body = req.parsedBody();
@@ -320,36 +383,47 @@ Reply returnItems(const RouteRequest& req)
     const std::string businessId = req.caller.businessId.value_or("");
     if (!ownsBusiness(req.db, req.caller.account, businessId))
         return Reply::action("not exists", "No such business in this account");
-    requireRight(req, "user_return_purchase_invoices", "return purchases");
     const std::string purchaseId = onePurchase(records);
     Json lines = Json::array();
     for (size_t i = 0; i < records.size(); ++i) {
-        records[i].text("product_id");
-        records[i].text("return_date");
-        records[i].decimal("rtnd_qty");
-        records[i].decimal("refund_amount");
+        checkReturnLine(records[i]);
         lines.push_back(withoutAuth(body[i]));
     }
     const std::string returnId = sha256Hex(nv::json::dump(lines)).substr(0, 32);
     const std::string account = req.caller.account;
 
-    std::lock_guard lock(balancesMutex());
-    return req.db.withDatabase([&](nv::sql::Database& db) {
-        nv::sql::Transaction transaction(db);
+    return req.db.book([&](nv::sql::Database& db) {
         if (RecordStore::getIn(db, {account, businessId, kPurchaseReturns, returnId + "/0"}))
             return Reply::action("success", "The items are returned");
         const std::vector<Json> bought = purchaseLinesIn(db, account, businessId, purchaseId);
         if (bought.empty())
             return Reply::action("not exists", "No such purchase");
         const std::map<std::string, double> boughtQty = boughtOf(bought);
-        std::map<std::string, double> back = returnedIn(db, account, businessId, purchaseId);
-        for (const Json& line : lines) {
-            const std::string productId = textOf(line, "product_id");
-            const double qty = numberOf(line, "rtnd_qty");
+        std::map<std::string, double> unit;
+        for (const Json& line : bought)
+            unit[textOf(line, "product_id")] = std::max(unit[textOf(line, "product_id")], unitBill(line));
+        std::map<std::string, ReturnedGoods> back = returnedIn(db, account, businessId, purchaseId);
+        const std::map<std::string, ReturnedGoods> before = back;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const std::string productId = textOf(lines[i], "product_id");
             const auto at = boughtQty.find(productId);
-            back[productId] += qty;
-            if (!(qty > 0) || at == boughtQty.end() || back[productId] > at->second + kQtyEpsilon)
+            back[productId].add(lines[i]);
+            if (at == boughtQty.end() || back[productId].qty > at->second + kQtyEpsilon)
                 return Reply::action("failed", "More than is left of the purchase cannot be returned");
+        }
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const std::string productId = textOf(lines[i], "product_id");
+            const ReturnedGoods& all = back[productId];
+            const auto earlier = before.find(productId);
+            const double refundedBefore = earlier == before.end() ? 0.0 : earlier->second.refund;
+            // Each line's refund is rounded to the paisa before it is sent.
+            const double worth = unit[productId] * all.qty + 0.005 * all.lines + 1e-6;
+            const double lineWorth = unit[productId] * numberOf(lines[i], "rtnd_qty") + 0.005 + 1e-6;
+            if (all.refund > worth || numberOf(lines[i], "refund_amount") > lineWorth)
+                records[i].fail(
+                    "refund_amount",
+                    "is more than the returned units of the purchase cost (" + money(unit[productId] * all.qty)
+                        + "), less the " + money(refundedBefore) + " refunded on them before");
         }
         double onAccount = 0.0;
         for (size_t i = 0; i < lines.size(); ++i) {
@@ -362,27 +436,25 @@ Reply returnItems(const RouteRequest& req)
         }
         // What the supplier owes back stands to the account as a debit on it.
         moveSupplierBalance(db, account, businessId, textOf(bought.front(), "vendor_id"), onAccount);
-        transaction.commit();
         return Reply::action("success", "The items are returned");
     });
 }
 
 // The lines of one invoice as the details screen read them: the purchase goes, and with it the
-// stock it brought that has not gone back to the supplier already. Deleted again, it is
-// deleted already.
+// stock it brought that has not gone back to the supplier already, its balance and the refunds
+// of its returns on the supplier's account, and its returns. Deleted again, it is deleted
+// already.
 Reply deletePurchase(const RouteRequest& req)
 {
     const std::vector<BodyFields> records = req.records();
     const std::string businessId = req.caller.businessId.value_or("");
     if (!ownsBusiness(req.db, req.caller.account, businessId))
         return Reply::action("not exists", "No such business in this account");
-    requireRight(req, "user_delete_sales_invoice", "delete purchase invoices");
     std::set<std::string> ids;
     for (const BodyFields& line : records)
-        ids.insert(line.text("purchase_id"));
+        ids.insert(line.groupId("purchase_id"));
     const std::string account = req.caller.account;
-    const bool known = req.db.withDatabase([&](nv::sql::Database& db) {
-        nv::sql::Transaction transaction(db);
+    const bool known = req.db.book([&](nv::sql::Database& db) {
         for (const std::string& purchaseId : ids) {
             const std::vector<Json> lines = purchaseLinesIn(db, account, businessId, purchaseId);
             if (lines.empty()) {
@@ -391,20 +463,26 @@ Reply deletePurchase(const RouteRequest& req)
                 continue;
             }
             std::map<std::string, double> off = boughtOf(lines);
-            for (const auto& [productId, qty] : returnedIn(db, account, businessId, purchaseId))
-                off[productId] -= qty;
+            double refundedOnAccount = 0.0;
+            for (const auto& [productId, returned] : returnedIn(db, account, businessId, purchaseId)) {
+                off[productId] -= returned.qty;
+                refundedOnAccount += returned.onAccount;
+            }
             for (const auto& [productId, qty] : off)
                 SalesBook::moveStockIn(db, account, businessId, productId, -qty);
+            const std::string vendorId = textOf(lines.front(), "vendor_id");
+            moveSupplierBalance(
+                db, account, businessId, vendorId, -(numberOf(lines.front(), "balance_amount") + refundedOnAccount));
             db.execute(
                 "DELETE FROM records WHERE account = ? AND business_id = ? AND kind = ?"
-                " AND record_id >= ? AND record_id < ?",
-                {account, businessId, std::string(kPurchases), purchaseId + '/', purchaseId + '0'});
+                " AND json_extract(body, '$.purchase_id') = ?",
+                {account, businessId, std::string(kPurchaseReturns), purchaseId});
+            RecordStore::removeGroupIn(db, account, businessId, kPurchases, purchaseId);
             RecordStore::putIn(
                 db,
                 {account, businessId, kDeletedPurchases, purchaseId},
                 nv::json::dump(Json{{"purchase_id", purchaseId}}));
         }
-        transaction.commit();
         return true;
     });
     if (!known)
@@ -593,13 +671,22 @@ void prepareDemoPurchases(StateDb& db, const ServiceConfig& config)
 
 void registerPurchaseRoutes(RouteTable& table)
 {
-    table.post("nv-add-purchase", Access::Account, addPurchase);
-    table.post("nv-get-purchase", Access::Account, getPurchases);
-    table.post("nv-get-purchase-id", Access::Account, getPurchaseById);
-    table.post("nv-purchase-item-return", Access::Account, returnItems);
-    table.post("nv-purchase-invoice-delete", Access::Account, deletePurchase);
-    table.post("nv-get-returned-purchase", Access::Account, getReturnedPurchases);
-    table.post("nv-get-return-purchase-id", Access::Account, getReturnPurchaseById);
+    table.post("nv-add-purchase", Access::Account, addPurchase, {"user_enable_purchase"});
+    // The report of purchases and the invoice it opens.
+    table.post("nv-get-purchase", Access::Account, getPurchases, {"user_report_purchase_invoices"});
+    table.post("nv-get-purchase-id", Access::Account, getPurchaseById, {"user_report_purchase_invoices"});
+    table.post("nv-purchase-item-return", Access::Account, returnItems, {"user_return_purchase_invoices"});
+    // The program offers the deletion of a purchase by the right that deletes sales invoices.
+    table.post("nv-purchase-invoice-delete", Access::Account, deletePurchase, {"user_delete_sales_invoice"});
+    table.post(
+        "nv-get-returned-purchase", Access::Account, getReturnedPurchases, {"user_report_return_purchase_invoices"});
+    // The returns of one purchase: from the report of returns, and beside the invoice in the
+    // report of purchases.
+    table.post(
+        "nv-get-return-purchase-id",
+        Access::Account,
+        getReturnPurchaseById,
+        {"user_report_return_purchase_invoices", "user_report_purchase_invoices"});
 }
 
 }  // namespace nv::service

@@ -62,10 +62,12 @@ void prepareDemoPurchases(StateDb& db, const ServiceConfig& config);
 void putBusiness(StateDb& db, const nv::json::Json& record);
 // The business is one of the account's.
 bool ownsBusiness(StateDb& db, const std::string& clientId, const std::string& businessId);
-// The account whose records a user's request changes: an owner's own (or the id itself when no
-// user has it); for a further user of an account its owner's, while that user is active and
-// holds `right`. Nothing when the user may not. The body's "auth" must then be the access
-// string of that account, else Unauthorized is thrown.
+// The account whose records a user's request changes. Under a session, the session's account
+// (the route declares `right`, which the dispatcher checked for the signed-in user). Without
+// sessions, as the body names it: an owner's own (or the id itself when no user has it); for a
+// further user of an account its owner's, while that user is active and holds `right`. Nothing
+// when the user may not. The body's "auth" must then be the access string of that account, else
+// Unauthorized is thrown.
 std::optional<std::string> accountOfUser(const RouteRequest& req, const std::string& userId, std::string_view right,
                                          const std::string& auth);
 

@@ -37,7 +37,7 @@ Groups groupsOf(StateDb& db, const std::string& account, const std::string& busi
         Json record = Json::parse(storedText(row.at(1)), nullptr, false);
         if (!record.is_object())
             continue;
-        const std::string group = id.substr(0, id.find('/'));
+        const std::string group = RecordStore::groupOf(id);
         const auto known = at.find(group);
         if (known == at.end()) {
             at.emplace(group, out.size());
@@ -136,11 +136,27 @@ std::optional<long long> stampOf(const std::string& text)
     return ((((y * 100LL + mo) * 100 + d) * 100 + h) * 100 + mi) * 100 + s;
 }
 
+std::optional<long long> dateIn(const BodyFields& body, const char* key)
+{
+    const std::string text = body.optionalText(key).value_or("");
+    // A time without its day (" 00:00:00", what a screen sends for a sale it has no date of)
+    // bounds nothing, as an empty text.
+    int h = 0, mi = 0, s = 0, read = 0;
+    const bool timeOnly = std::sscanf(text.c_str(), " %2d:%2d:%2d %n", &h, &mi, &s, &read) == 3
+        && static_cast<size_t>(read) == text.size();
+    if (text.find_first_not_of(' ') == std::string::npos || timeOnly)
+        return std::nullopt;
+    const auto stamp = stampOf(text);
+    if (!stamp)
+        body.fail(key, "is not a date; write it like \"2024/06/01 00:00:00\"");
+    return stamp;
+}
+
 Period periodOf(const BodyFields& body)
 {
     Period p;
-    p.from = stampOf(body.optionalText("start_date").value_or(""));
-    p.to = stampOf(body.optionalText("end_date").value_or(""));
+    p.from = dateIn(body, "start_date");
+    p.to = dateIn(body, "end_date");
     return p;
 }
 

@@ -43,7 +43,7 @@ struct LineAmounts {
 
 std::vector<Json> parsed(const std::vector<std::string>& texts);
 
-// Records of one kind grouped by the part of their id before "/" (the lines of one sale, of one
+// Records of one kind grouped by the part of their id before its last "/" (the lines of one sale, of one
 // return), the groups in the order their first record was stored.
 using Groups = std::vector<std::pair<std::string, std::vector<Json>>>;
 Groups groupsOf(StateDb& db, const std::string& account, const std::string& businessId, const std::string& kind);
@@ -60,6 +60,11 @@ std::string fiscalYearOf(std::time_t at);
 // A decimal text that reads back to the number (quantities and rates keep their places).
 std::string exact(double value);
 
+// The date of a key as stampOf() reads it; nothing when the key is left out, empty or a time
+// without a day, and BadRequest naming the key for a text that is no date ("yesterday").
+std::optional<long long> dateIn(const BodyFields& body, const char* key);
+
+// "start_date" to "end_date", both included; a bound left out or empty is open.
 Period periodOf(const BodyFields& body);
 
 LineAmounts amountsOf(const Json& line);

@@ -4,7 +4,6 @@
 #include "service/lib/service.h"
 
 #include "service/lib/body_fields.h"
-#include "service/lib/routes/account_balance.h"
 #include "service/lib/digest.h"
 #include "service/lib/record_store.h"
 #include "service/lib/sales_book.h"
@@ -21,7 +20,6 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,14 +33,6 @@ using namespace sale_lines;
 
 constexpr const char* kSales = "sales";
 constexpr const char* kReturns = SalesBook::kReturns;
-constexpr double kQtyEpsilon = 1e-6;
-
-// Returns and deletions check and change stock and history together.
-std::mutex& bookingMutex()
-{
-    static std::mutex m;
-    return m;
-}
 
 // The search matches the text itself, wildcards included, inside either field.
 bool matchesSearch(const Json& record, const std::string& search)
@@ -186,27 +176,9 @@ Reply getCustomerById(const RouteRequest& req)
     return Reply::json(list);
 }
 
-// What has come back of each product of a sale.
-std::map<std::string, double>
-returnedOf(StateDb& db, const std::string& account, const std::string& businessId, const std::string& salesId)
-{
-    std::map<std::string, double> out;
-    for (const Json& line : parsed(db.records().list(account, businessId, kReturns)))
-        if (textOf(line, "sales_id") == salesId)
-            out[textOf(line, "product_id")] += numberOf(line, "rtnd_qty");
-    return out;
-}
-
-std::map<std::string, double> soldOf(const std::vector<Json>& lines)
-{
-    std::map<std::string, double> out;
-    for (const Json& line : lines)
-        out[textOf(line, "product_id")] += numberOf(line, "item_qty");
-    return out;
-}
-
 // The return lines of one sale. An identical batch (a Retry) is booked once; a return beyond
-// what the sale has left of a product is refused and nothing is booked.
+// what the sale has left of a product is refused and nothing is booked, as is a refund beyond
+// what the returned units sold for (400). A refund on account goes to the sale's own customer.
 Reply returnItems(const RouteRequest& req)
 {
     const Json& body = req.parsedBody();
@@ -214,55 +186,30 @@ Reply returnItems(const RouteRequest& req)
     const std::string businessId = req.caller.businessId.value_or("");
     if (!ownsBusiness(req.db, req.caller.account, businessId))
         return Reply::action("not exists", "No such business in this account");
-    const std::string salesId = records.front().text("sales_id");
+    const std::string salesId = records.front().groupId("sales_id");
     Json lines = Json::array();
     for (size_t i = 0; i < records.size(); ++i) {
         if (records[i].text("sales_id") != salesId)
             throw BadRequest("record " + std::to_string(i + 1) + ": every line must be of one sale");
         records[i].text("product_id");
         records[i].text("return_date");
-        records[i].decimal("rtnd_qty");
+        records[i].amount("rtnd_qty", amounts::kQuantity);
+        records[i].optionalAmount("refund_amount", amounts::kComputed);
+        for (const char* key :
+             {"sold_qty", "unit_cost", "unit_price", "price_discount", "bill_amount", "vat_rate", "gst_rate",
+              "igst_rate", "cgst_rate", "sgst_rate", "utgst_rate", "cess_rate", "addl_cess_rate", "loyalty_points"})
+            records[i].optionalAmount(key, amounts::kComputed);
+        records[i].optionalAmount("rounding_off", amounts::kAny);
         Json line = body[i];
         line.erase("auth");
         lines.push_back(std::move(line));
     }
     const std::string returnId = sha256Hex(nv::json::dump(lines)).substr(0, 32);
-
-    std::lock_guard lock(bookingMutex());
-    if (req.db.records().get(RecordKey{req.caller.account, businessId, kReturns, returnId + "/0"}))
-        return Reply::action("success", "The items are returned");
-    const std::vector<Json> sold = linesOf(req.db, req.caller.account, businessId, salesId);
-    if (sold.empty())
-        return Reply::action("not exists", "No such sale");
-    const std::map<std::string, double> soldQty = soldOf(sold);
-    std::map<std::string, double> back = returnedOf(req.db, req.caller.account, businessId, salesId);
-    for (const Json& line : lines) {
-        const std::string productId = textOf(line, "product_id");
-        const double qty = numberOf(line, "rtnd_qty");
-        const auto at = soldQty.find(productId);
-        back[productId] += qty;
-        if (qty <= 0 || at == soldQty.end() || back[productId] > at->second + kQtyEpsilon)
-            return Reply::action("failed", "More than was sold cannot be returned");
-    }
-    double onAccount = 0.0;
-    std::string customerId;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const Json& line = lines[i];
-        req.db.records().put(
-            RecordKey{req.caller.account, businessId, kReturns, returnId + "/" + std::to_string(i)}, line);
-        SalesBook(req.db).moveStock(
-            req.caller.account, businessId, textOf(line, "product_id"), numberOf(line, "rtnd_qty"));
-        if (textOf(line, "refund_on_account") == "yes") {
-            onAccount += numberOf(line, "refund_amount");
-            customerId = textOf(line, "customer_id");
-        }
-    }
-    if (onAccount > 0) {
-        std::lock_guard balances(balancesMutex());
-        if (auto customer = customerOf(req.db, req.caller.account, businessId, customerId)) {
-            (*customer)["credit_balance"] = money(numberOf(*customer, "credit_balance") + onAccount);
-            req.db.records().put(RecordKey{req.caller.account, businessId, kCustomers, customerId}, *customer);
-        }
+    switch (SalesBook(req.db).takeBack(req.caller.account, businessId, salesId, returnId, lines)) {
+    case SalesBook::Returned::NoSale: return Reply::action("not exists", "No such sale");
+    case SalesBook::Returned::TooMuch: return Reply::action("failed", "More than was sold cannot be returned");
+    case SalesBook::Returned::Booked:
+    case SalesBook::Returned::Known: break;
     }
     return Reply::action("success", "The items are returned");
 }
@@ -556,7 +503,7 @@ void prepareDemoSales(StateDb& db, const ServiceConfig& config)
                   "loyalty_points",
                   "rounding_off"})
                 back[key] = line[key];
-            const std::time_t later = at + 60 * 60 * 3;
+            const std::time_t later = std::min(at + 60 * 60 * 3, now);
             std::tm backLocal{};
             localtime_r(&later, &backLocal);
             char backDate[32];
@@ -580,7 +527,7 @@ void registerSalesReportRoutes(RouteTable& table)
     table.post("nv-get-sales", Access::Account, getSales);
     table.post("nv-get-sales-id", Access::Account, getSalesById);
     table.post("nv-get-customer-id", Access::Account, getCustomerById);
-    table.post("nv-sales-item-return", Access::Account, returnItems);
+    table.post("nv-sales-item-return", Access::Account, returnItems, {"user_return_sales_invoices"});
     table.post("nv-get-returned-sales", Access::Account, getReturnedSales);
     table.post("nv-get-return-sales-id", Access::Account, getReturnSalesById);
     // The product rankings differ only in the key the client sorts them by.

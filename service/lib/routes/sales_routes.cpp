@@ -78,20 +78,15 @@ Reply keepSales(const RouteRequest& req)
 
 // The lines of one invoice as the invoice screen read them: the sale goes and its quantities
 // come back to stock. A sale deleted before is deleted already (a retry after a lost answer).
-// Under a session the user needs the right to delete sales invoices.
+// The sale's returns go with it, their refunds on account off its customer's credit.
 Reply deleteSales(const RouteRequest& req)
 {
     const nv::json::Json* records = ownBusinessRecords(req);
     if (!records)
         return noSuchBusiness();
-    if (req.caller.session) {
-        const auto user = req.db.users().find(req.caller.session->user);
-        if (!user || !user->rights[rightIndex("user_delete_sales_invoice")])
-            throw Forbidden("This user may not delete sales invoices");
-    }
     std::vector<std::string> ids;
     for (const BodyFields& line : req.records())
-        ids.push_back(line.text("sales_id"));
+        ids.push_back(line.groupId("sales_id"));
     if (!SalesBook(req.db).remove(req.caller.account, *req.caller.businessId, ids))
         return Reply::action("not exists", "No such sale in this business");
     return Reply::action("success", "The invoice has been deleted");
@@ -207,7 +202,7 @@ void setLastInvoiceNo(StateDb& db, const std::string& clientId, const std::strin
 void registerSalesRoutes(RouteTable& table)
 {
     table.post("nv-post-sales", Access::Account, keepSales);
-    table.post("nv-sales-invoice-delete", Access::Account, deleteSales);
+    table.post("nv-sales-invoice-delete", Access::Account, deleteSales, {"user_delete_sales_invoice"});
     table.post("get-last-sales-invoice-no", Access::Account, lastInvoiceNo);
     table.post("nv-admin/last-invoice-no", Access::Admin, setLastInvoiceNoRoute);
     // Reachability of the offline sales screen: {"auth": the business id}.

@@ -10,6 +10,9 @@
 #include <QImage>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace nv::pdf;
 namespace tools = nv::test::pdf;
 
@@ -126,6 +129,8 @@ private slots:
     void justifiedParagraph();
     void outlineHeadings();
     void landscape();
+    void longWordBreaks_data();
+    void longWordBreaks();
     void rollPageFollowsContent();
     void rollPagesOfTheirOwnHeight();
     void pageLimit_data();
@@ -299,8 +304,8 @@ void TestPdfLayout::outlineHeadings()
     QCOMPARE(outline[2], qMakePair(2, QString::fromUtf8("متجر الأمل")));
 }
 
-// The sheet stays portrait; the content, laid out on the turned page, reads along the long
-// edge with its top edge at the right of the sheet.
+// A landscape document is on landscape pages, unturned: pdfinfo reads 842 x 595 pt with no
+// rotation, the text runs across the long edge from the top left, within the margins.
 void TestPdfLayout::landscape()
 {
     Document d;
@@ -314,22 +319,79 @@ void TestPdfLayout::landscape()
     d.body.push_back(wide);
     const RenderResult r = rendered(d);
     QVERIFY2(r.ok(), qPrintable(r.message));
+    const QList<tools::PageBox> boxes = tools::pageBoxes(r.bytes);
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(std::abs(boxes[0].width - kA4Height) < 0.01 && std::abs(boxes[0].height - kA4Width) < 0.01,
+             qPrintable(QStringLiteral("%1 x %2").arg(boxes[0].width).arg(boxes[0].height)));
+    QCOMPARE(boxes[0].rotate, 0);
+    QVERIFY(boxes[0].landscape());
     const QList<tools::Page> pages = tools::words(r.bytes);
     QCOMPARE(pages.size(), 1);
-    QVERIFY(std::abs(pages[0].width - kA4Width) < 0.5);
-    QVERIFY(std::abs(pages[0].height - kA4Height) < 0.5);
     const QList<tools::Word> title = pages[0].find(QStringLiteral("LANDSCAPE"));
     QCOMPARE(title.size(), 1);
     const QRectF box = title[0].box;
-    QVERIFY2(box.height() > box.width() * 3, "the text runs down the sheet");
-    // The top margin (2 cm) is now at the right of the sheet, the left margin at its top.
-    QVERIFY(std::abs(box.right() - (kA4Width - cm(2))) < 1.5);
-    QVERIFY(std::abs(box.top() - cm(1)) < 1.5);
+    QVERIFY2(box.width() > box.height() * 3, "the text runs across the page");
+    // The left margin (1 cm) and the top margin (2 cm) where they stand on a portrait page.
+    QVERIFY(std::abs(box.left() - cm(1)) < 1.5);
+    QVERIFY(std::abs(box.top() - cm(2)) < 1.5);
     // The table spans the long edge less its margins: 785.2 pt.
     const QList<tools::Word> right = pages[0].find(QStringLiteral("RIGHT"));
     QCOMPARE(right.size(), 1);
-    QVERIFY(std::abs(right[0].box.top() - (cm(1) + 400 + 5)) < 0.6);
+    QVERIFY(std::abs(right[0].box.left() - (cm(1) + 400 + 5)) < 0.6);
     QVERIFY(pages[0].joined().contains(QLatin1String("Page 1 of 1")));
+}
+
+// A word wider than its cell, as an invoice number, a date or a bill id in a report: broken
+// after a separator of its own ("00865/ON//" over "2026-27"), and one without any into lines
+// of even width, never a line of a few characters left over (the 32-character bill id over
+// two lines of about 16, not 27 and 5). A mark at the very start is no place to break.
+void TestPdfLayout::longWordBreaks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("fits");       // the start of the text the width holds
+    QTest::addColumn<QStringList>("lines");  // empty: of even width
+    QTest::newRow("invoice number") << "00865/ON//2026-27" << "00865/ON//20" << QStringList{"00865/ON//", "2026-27"};
+    QTest::newRow("date") << "2024/05/02" << "2024/05/0" << QStringList{"2024/05/", "02"};
+    QTest::newRow("date and time") << "2024/05/02 10:15:00 AM" << "2024/05/02 10:1"
+                                   << QStringList{"2024/05/02 ", "10:15:00 AM"};
+    QTest::newRow("bill id, two lines") << "0123456789ABCDEF0123456789ABCDEF" << "0123456789ABCDEF0123456789A"
+                                        << QStringList{};
+    QTest::newRow("bill id, three lines") << "0123456789ABCDEF0123456789ABCDEF" << "0123456789ABCDE" << QStringList{};
+    QTest::newRow("mark first") << "/0123456789ABCDEF0123456789" << "/0123456789ABCDEF" << QStringList{};
+}
+
+void TestPdfLayout::longWordBreaks()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, fits);
+    QFETCH(QStringList, lines);
+    const Shaped s(text);
+    QVERIFY(text.startsWith(fits));
+    double width = 0.01;
+    for (qsizetype i = 0; i < fits.size(); ++i)
+        width += s.text.advances[std::size_t(i)];
+    std::vector<TextLine> broken;
+    TextShaper::breakLines(s.text, float(width), 0, broken);
+    QStringList got;
+    for (const TextLine& l : broken) {
+        got.append(text.mid(l.start, l.end - l.start));
+        QVERIFY2(l.width <= width + 0.01, qPrintable(got.join(QLatin1Char('|'))));
+    }
+    QCOMPARE(got.join(QString()), text);
+    if (!lines.isEmpty()) {
+        QCOMPARE(got, lines);
+        return;
+    }
+    float whole = 0;
+    for (const float a : s.text.advances)
+        whole += a;
+    QCOMPARE(qsizetype(broken.size()), qsizetype(std::ceil(whole / width)));
+    qsizetype shortest = text.size(), longest = 0;
+    for (const QString& l : got) {
+        shortest = std::min(shortest, l.size());
+        longest = std::max(longest, l.size());
+    }
+    QVERIFY2(shortest * 4 >= longest * 3, qPrintable(got.join(QLatin1Char('|'))));
 }
 
 void TestPdfLayout::rollPageFollowsContent()

@@ -14,6 +14,8 @@ private slots:
     void units_data();
     void units();
     void edges();
+    void currency_data();
+    void currency();
 };
 
 // The line an invoice prints, worked by hand: Thousand, Lakh and Crore without a plural,
@@ -91,7 +93,7 @@ void TestAmountInWords::units()
     QFETCH(double, amount);
     QFETCH(QString, expected);
     QCOMPARE(amountInWordsLine(amount, WordsCurrency::Units), expected);
-    QCOMPARE(amountInWordsLine(amount, wordsCurrencyOf(QStringLiteral("971"))), expected);
+    QCOMPARE(amountInWordsLine(amount, wordsCurrencyOf(QStringLiteral("971"), QStringLiteral("VAT"))), expected);
 }
 
 void TestAmountInWords::edges()
@@ -101,10 +103,37 @@ void TestAmountInWords::edges()
     QCOMPARE(amountInWords(0.999), QStringLiteral("One Rupee"));
     QCOMPARE(amountInWords(0.0), QStringLiteral("Zero Rupees"));
     QCOMPARE(amountInWords(-0.001), QStringLiteral("Zero Rupees"));
-    QCOMPARE(amountInWords(10000000000000.0), QStringLiteral("Number is too large"));
-    QCOMPARE(amountInWords(std::numeric_limits<double>::infinity()), QStringLiteral("Number is too large"));
+    // Beyond the words' range the amount stands in figures alone: no words, no sentence.
+    QCOMPARE(amountInWords(10000000000000.0), QString());
+    QCOMPARE(amountInWordsLine(10000000000000.0), QString());
+    QCOMPARE(amountInWordsLine(-10000000000000.0, WordsCurrency::Units), QString());
+    QCOMPARE(amountInWords(std::numeric_limits<double>::infinity()), QString());
     QCOMPARE(amountInWords(std::numeric_limits<double>::quiet_NaN()), QStringLiteral("Zero Rupees"));
-    QCOMPARE(wordsCurrencyOf(QStringLiteral("91")), WordsCurrency::Rupees);
+}
+
+// Rupees and paise for a business in India, as the rest of its papers take it.
+void TestAmountInWords::currency_data()
+{
+    QTest::addColumn<QString>("countryCode");
+    QTest::addColumn<QString>("taxSystem");
+    QTest::addColumn<bool>("rupees");
+    QTest::newRow("91, GST") << "91" << "GST" << true;
+    QTest::newRow("91, no tax") << "91" << "" << true;
+    QTest::newRow("no code, GST") << "" << "GST" << true;
+    QTest::newRow("no code, VAT") << "" << "VAT" << false;
+    QTest::newRow("no code, no tax") << "" << "" << false;
+    QTest::newRow("971, VAT") << "971" << "VAT" << false;
+    QTest::newRow("65, GST") << "65" << "GST" << false;
+}
+
+void TestAmountInWords::currency()
+{
+    QFETCH(QString, countryCode);
+    QFETCH(QString, taxSystem);
+    QFETCH(bool, rupees);
+    QCOMPARE(amountInWordsLine(1181.5, wordsCurrencyOf(countryCode, taxSystem)),
+             rupees ? QStringLiteral("ONE THOUSAND ONE HUNDRED AND EIGHTY ONE RUPEES AND FIFTY PAISE ONLY")
+                    : QStringLiteral("ONE THOUSAND ONE HUNDRED AND EIGHTY ONE AND 50/100 ONLY"));
 }
 
 QTEST_APPLESS_MAIN(TestAmountInWords)

@@ -18,6 +18,9 @@ const QColor kHeaderBackground(0xEC, 0xEF, 0xF1);
 const QColor kGrid(0xCF, 0xD8, 0xDC);
 constexpr int kCellIconSize = 18;
 constexpr int kCellPadding = 4;
+// The rows whose texts size the columns: enough for a screenful and more, few enough for a
+// list of 100 000.
+constexpr int kMeasuredRows = 200;
 
 // Icon (when there is one) above the text, both placed by the alignment.
 void paintStacked(
@@ -243,18 +246,59 @@ int DataTable::headerTextWidth(int column) const
     return QFontMetrics(f).horizontalAdvance(text) + 2 * kCellPadding + 2;
 }
 
+int DataTable::contentWidth(int column) const
+{
+    int widest = 0;
+    const int rows = std::min(model()->rowCount(), kMeasuredRows);
+    for (int r = 0; r < rows; ++r) {
+        const QModelIndex index = model()->index(r, column);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (text.isEmpty())
+            continue;
+        const QVariant fontValue = index.data(Qt::FontRole);
+        const QFontMetrics fm(fontValue.isValid() ? fontValue.value<QFont>() : font());
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            widest = std::max(widest, fm.horizontalAdvance(line));
+    }
+    return widest == 0 ? 0 : widest + 2 * kCellPadding + 2;
+}
+
 void DataTable::applyColumnWidths()
 {
     if (!model())
         return;
     const int columns = model()->columnCount();
     // A column is never narrower than its header's text (Arabic headers run longer).
+    QList<int> widths(columns);
+    int total = 0;
+    for (int c = 0; c < columns; ++c) {
+        widths[c] = std::max(
+            c < m_columnWidths.size() ? m_columnWidths[c] : horizontalHeader()->defaultSectionSize(),
+            headerTextWidth(c));
+        total += widths[c];
+    }
+    // The room the columns leave goes to the columns whose texts are cut, in proportion to what
+    // each lacks.
+    const int room = viewport()->width() - total;
+    if (room > 0) {
+        QList<int> lacking(columns);
+        qint64 wanted = 0;
+        for (int c = 0; c < columns; ++c) {
+            lacking[c] = std::max(0, contentWidth(c) - widths[c]);
+            wanted += lacking[c];
+        }
+        for (int c = 0; c < columns && wanted > 0; ++c)
+            widths[c] += wanted <= room ? lacking[c] : int(qint64(lacking[c]) * room / wanted);
+    }
     for (int c = 0; c < columns; ++c)
-        setColumnWidth(
-            c,
-            std::max(
-                c < m_columnWidths.size() ? m_columnWidths[c] : horizontalHeader()->defaultSectionSize(),
-                headerTextWidth(c)));
+        if (columnWidth(c) != widths[c])
+            setColumnWidth(c, widths[c]);
+}
+
+void DataTable::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    applyColumnWidths();
 }
 
 void DataTable::setModel(QAbstractItemModel* model)

@@ -29,7 +29,9 @@ public:
     void setHeaderHeight(int height);
     void setDefaultColumnWidth(int width);
     // Widths of the model's columns, in order; columns past the list keep the default. A column
-    // is widened to its header's text where that is wider.
+    // is widened to its header's text where that is wider, and, where the columns leave room in
+    // the view, to the texts of its cells (of the first rows), so that nothing is cut short
+    // while the table has space to spare.
     void setColumnWidths(const QList<int>& widths);
 
     void setModel(QAbstractItemModel* model) override;
@@ -46,10 +48,13 @@ Q_SIGNALS:
 protected:
     void updateGeometries() override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void applyColumnWidths();
     int headerTextWidth(int column) const;
+    // The widest cell text of a column among the first rows, with the cell's padding.
+    int contentWidth(int column) const;
 
     FitText* m_corner = nullptr;
     QList<int> m_columnWidths;

@@ -24,7 +24,7 @@ FormField::FormField(const QString& label, int limit, bool clearIcon, QWidget* p
     m_row->setSpacing(4);
     m_edit = new TextField(this);
     m_edit->setAccessibleName(label);
-    m_edit->setMinimumHeight(32);
+    m_edit->setMinimumHeight(TextField::kFieldHeight);
     if (limit > 0)
         m_edit->setInputLimit(limit);
     m_row->addWidget(m_edit, 1);
@@ -49,6 +49,10 @@ FormField::FormField(const QString& label, int limit, bool clearIcon, QWidget* p
     m_error->setWordWrap(true);
     m_error->hide();
     column->addWidget(m_error);
+    connect(m_edit, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (m_rule && !m_error->isHidden())
+            show(m_rule(text));
+    });
 }
 
 QString FormField::text() const
@@ -62,6 +66,18 @@ void FormField::setText(const QString& text)
 }
 
 bool FormField::check(const std::optional<QString>& problem)
+{
+    m_rule = {};
+    return show(problem);
+}
+
+bool FormField::check(Rule rule)
+{
+    m_rule = std::move(rule);
+    return show(m_rule ? m_rule(text()) : std::nullopt);
+}
+
+bool FormField::show(const std::optional<QString>& problem)
 {
     m_error->setText(problem.value_or(QString()));
     m_error->setVisible(problem.has_value());

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QHBoxLayout;
@@ -28,13 +29,20 @@ public:
     QHBoxLayout* row() const { return m_row; }
     // Shows the message under the field, or hides it; true when there is none.
     bool check(const std::optional<QString>& problem);
+    // The same by a rule on the text, which runs again at every change while its message shows:
+    // the message goes as soon as the field is valid.
+    using Rule = std::function<std::optional<QString>(const QString&)>;
+    bool check(Rule rule);
 
 private:
+    bool show(const std::optional<QString>& problem);
+
     QLabel* m_label = nullptr;
     TextField* m_edit = nullptr;
     QLabel* m_error = nullptr;
     QToolButton* m_clear = nullptr;
     QHBoxLayout* m_row = nullptr;
+    Rule m_rule;
 };
 
 }  // namespace nv

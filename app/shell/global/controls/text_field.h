@@ -69,6 +69,9 @@ bool capitalizeWords(InputEdit& edit);
 class TextField : public QLineEdit {
     Q_OBJECT
 public:
+    // The height of a field of the forms and dialogs: room for its text and its focus frame.
+    static constexpr int kFieldHeight = 32;
+
     explicit TextField(QWidget* parent = nullptr);
     ~TextField() override;
 

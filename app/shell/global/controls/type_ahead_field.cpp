@@ -17,7 +17,7 @@ class SuggestionModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    void reset(QVariantList items, QString noMatch)
+    void reset(Suggestions items, QString noMatch)
     {
         beginResetModel();
         m_items = std::move(items);
@@ -30,7 +30,7 @@ public:
         m_builder = std::move(builder);
         m_rows.clear();
     }
-    const QVariantList& items() const { return m_items; }
+    const Suggestions& items() const { return m_items; }
     bool showsNoMatch() const { return m_items.isEmpty() && !m_noMatch.isEmpty(); }
 
     int rowCount(const QModelIndex& parent = {}) const override
@@ -77,7 +77,7 @@ private:
         return it.value();
     }
 
-    QVariantList m_items;
+    Suggestions m_items;
     QString m_noMatch;
     TypeAheadField::RowBuilder m_builder;
     mutable QHash<int, SuggestionRow> m_rows;
@@ -209,7 +209,7 @@ void TypeAheadField::showSuggestions()
 {
     m_quiet.stop();
     ensureList();
-    m_model->reset(m_source ? m_source(text()) : QVariantList(), m_noMatch);
+    m_model->reset(m_source ? m_source(text()) : Suggestions(), m_noMatch);
     auto* delegate = static_cast<SuggestionDelegate*>(m_list->itemDelegate());
     int height = m_rowHeight;
     if (height <= 0) {
@@ -251,7 +251,7 @@ bool TypeAheadField::suggestionsVisible() const
     return m_list && m_list->isVisible();
 }
 
-QVariantList TypeAheadField::suggestions() const
+const Suggestions& TypeAheadField::suggestions() const
 {
     return m_model->items();
 }
@@ -265,7 +265,7 @@ QRect TypeAheadField::suggestionRect(int row) const
 
 void TypeAheadField::choose(int row)
 {
-    const QVariantList& items = m_model->items();
+    const Suggestions& items = m_model->items();
     if (row < 0 || row >= items.size())
         return;
     const QVariant chosen = items.at(row);

@@ -21,6 +21,30 @@ struct SuggestionRow {
     QString text;
 };
 
+// What a source answers: how many suggestions there are, each made only when the list first
+// needs it (a row in view, a choice), or a list made whole.
+class Suggestions {
+public:
+    Suggestions() = default;
+    Suggestions(QVariantList items)
+        : m_items(std::move(items)),
+          m_count(m_items.size())
+    {}
+    Suggestions(qsizetype count, std::function<QVariant(qsizetype)> make)
+        : m_count(count),
+          m_make(std::move(make))
+    {}
+
+    qsizetype size() const { return m_count; }
+    bool isEmpty() const { return m_count == 0; }
+    QVariant at(qsizetype index) const { return m_make ? m_make(index) : m_items.at(index); }
+
+private:
+    QVariantList m_items;
+    qsizetype m_count = 0;
+    std::function<QVariant(qsizetype)> m_make;
+};
+
 // A text field that lists suggestions under itself a short quiet time after the last
 // keystroke. Choosing one (click, or arrow keys and Enter) closes the list and raises
 // suggestionSelected; text typed without choosing stays in the field. The list shows only
@@ -28,7 +52,7 @@ struct SuggestionRow {
 class TypeAheadField : public TextField {
     Q_OBJECT
 public:
-    using Source = std::function<QVariantList(const QString& text)>;
+    using Source = std::function<Suggestions(const QString& text)>;
     using RowBuilder = std::function<SuggestionRow(const QVariant& suggestion)>;
 
     explicit TypeAheadField(QWidget* parent = nullptr);
@@ -50,7 +74,7 @@ public:
     void showSuggestions();
     void hideSuggestions();
     bool suggestionsVisible() const;
-    QVariantList suggestions() const;
+    const Suggestions& suggestions() const;
     QListView* suggestionList() const { return m_list; }
     // The list row's place in this field's window, for clicks in tests and screens.
     QRect suggestionRect(int row) const;

@@ -118,6 +118,10 @@ void ToastHost::add(ShowToast::Kind kind, const QString& text)
     title->setStyleSheet(QStringLiteral("color: #263238; background: transparent; border: none;"));
     row->addWidget(icon, 0, Qt::AlignVCenter);
     row->addWidget(title, 1);
+    // Centred in the host, the notice would take the height of one line: a text that wraps
+    // gets the height of all its lines.
+    notice->ensurePolished();
+    notice->setMinimumHeight(notice->heightForWidth(ShowToast::width));
 
     auto* box = static_cast<QVBoxLayout*>(layout());
     box->insertWidget(box->count() - 1, notice, 0, Qt::AlignHCenter);

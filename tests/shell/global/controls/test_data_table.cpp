@@ -25,12 +25,15 @@ public:
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_columns; }
+    QStringList texts;  // the cells' texts by column where given, the same on every row
+
     QVariant data(const QModelIndex& index, int role) const override
     {
         ++dataCalls;
         rowsAsked.insert(index.row());
         if (role == Qt::DisplayRole)
-            return QStringLiteral("r%1c%2").arg(index.row()).arg(index.column());
+            return index.column() < texts.size() ? texts.at(index.column())
+                                                 : QStringLiteral("r%1c%2").arg(index.row()).arg(index.column());
         return {};
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
@@ -190,6 +193,49 @@ private Q_SLOTS:
         QCOMPARE(table.columnWidth(2), 90);
         table.setColumnWidths({});
         QCOMPARE(table.columnWidth(1), 100);
+    }
+
+    // Where the columns leave room, cut texts get it (names and dates whole while half the table
+    // would stay empty); with too little room each gets a share, none narrower than it was set.
+    void columnsTakeTheRoomTheirTextsNeed_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("room for every text") << 1000 << true;
+        QTest::newRow("room for a part") << 420 << false;
+        QTest::newRow("no room") << 300 << false;
+    }
+    void columnsTakeTheRoomTheirTextsNeed()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, whole);
+        CountingModel model(4, 3);
+        model.texts = {QStringLiteral("COASTAL DAIRY FARMS AND TRADERS"), QStringLiteral("2024/05/10 10:00:00 AM"),
+                       QStringLiteral("12.00")};
+        DataTable table;
+        const QList<int> set{100, 80, 100};
+        table.setColumnWidths(set);
+        table.setModel(&model);
+        table.resize(width, 300);
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        const QFontMetrics fm(table.font());
+        int total = 0;
+        for (int c = 0; c < 3; ++c) {
+            QVERIFY(table.columnWidth(c) >= set[c]);
+            total += table.columnWidth(c);
+            const bool shown = fm.elidedText(model.texts[c], Qt::ElideRight, table.columnWidth(c) - 8) == model.texts[c];
+            if (whole)
+                QVERIFY2(shown, qPrintable(model.texts[c]));
+        }
+        QCOMPARE(table.columnWidth(2), 100);  // its text fits: it takes nothing
+        const int room = table.viewport()->width() - 280;
+        if (room > 0)
+            QVERIFY(total <= table.viewport()->width());
+        else
+            QCOMPARE(total, 280);
+        if (!whole && room > 0)
+            QVERIFY(total > 280);
     }
 
     void aColumnIsNeverNarrowerThanItsHeader()

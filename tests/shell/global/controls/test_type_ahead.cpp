@@ -138,6 +138,29 @@ private Q_SLOTS:
         QVERIFY(s.field->suggestionList()->height() <= 300);
     }
 
+    // A source that counts its suggestions and makes each when asked: only those in view are
+    // made, and a choice far down the list takes the one at its own place.
+    void aCountedSourceMakesOnlyTheSuggestionsInView()
+    {
+        Screen s(products(3));
+        int made = 0;
+        s.field->setSource([&made](const QString&) {
+            return Suggestions(100000, [&made](qsizetype i) {
+                ++made;
+                return QVariant(QStringLiteral("ITEM %1").arg(i, 6, 10, QLatin1Char('0')));
+            });
+        });
+        s.field->setRowHeight(0);  // the height is measured on the first rows
+        s.field->showSuggestions();
+        s.field->suggestionList()->repaint();
+        QCOMPARE(s.field->suggestionList()->model()->rowCount(), 100000);
+        QVERIFY2(made < 200, qPrintable(QString::number(made)));
+        QSignalSpy chosen(s.field, &TypeAheadField::suggestionSelected);
+        s.field->choose(76543);
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("ITEM 076543"));
+    }
+
     void showOnFocusListsEverythingForAnEmptyText()
     {
         Screen s(products(3));

@@ -89,6 +89,23 @@ private Q_SLOTS:
         QVERIFY(host->notices().isEmpty());
     }
 
+    // A text of several lines is shown whole: the notice is as tall as its wrapped lines.
+    void aLongNoticeShowsAllItsLines()
+    {
+        QWidget window;
+        window.resize(1024, 740);
+        window.show();
+        ShowToast::info(&window, QStringLiteral("Sale saved. Nothing was printed: no printer is chosen. Choose one"
+                                                " under Settings, Printer."));
+        QWidget* notice = ToastHost::of(&window)->notices().value(0);
+        QVERIFY(notice);
+        auto* title = notice->findChild<QLabel*>(QStringLiteral("title"));
+        const int lines = title->heightForWidth(title->width()) / title->fontMetrics().lineSpacing();
+        QVERIFY2(lines >= 2, qPrintable(QString::number(lines)));
+        QVERIFY(title->height() >= title->heightForWidth(title->width()));
+        QVERIFY(notice->rect().contains(title->geometry()));
+    }
+
     void aNoticeEndsOnItsOwn()
     {
         QWidget window;

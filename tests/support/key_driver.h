@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+#include <functional>
+
+// Keys as a cashier presses them, each to the widget that has the focus:
+//     using namespace nv::test::keys;
+//     type(QStringLiteral("cash"));
+//     press(Qt::Key_Return);
+namespace nv::test::keys {
+
+inline QWidget* focus()
+{
+    return QApplication::focusWidget();
+}
+
+inline void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QTest::keyClick(focus(), Qt::Key(key), mods);
+}
+
+inline void type(const QString& text)
+{
+    QTest::keyClicks(focus(), text);
+}
+
+// Tab (Shift+Tab back) to the first control that `found` takes, within `steps` presses.
+inline bool tabTo(const std::function<bool(QWidget*)>& found, bool forward, int steps = 80)
+{
+    for (int i = 0; i < steps && !found(focus()); ++i)
+        press(Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+    return found(focus());
+}
+
+}  // namespace nv::test::keys
