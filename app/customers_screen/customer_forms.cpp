@@ -79,9 +79,8 @@ QString basketNotice()
 
 CustomerFormPage::CustomerFormPage(Form form, const QString& title, const QString& instruction,
                                    const QString& buttonText, std::function<void()> refresh, QWidget* parent)
-    : FormPage(title, parent)
+    : AccountFormPage(title, std::move(refresh), parent)
     , m_form(form)
-    , m_refresh(std::move(refresh))
 {
     const AppLocalizations& l = AppLocalizations::of();
     QVBoxLayout* c = content();
@@ -247,11 +246,6 @@ QGroupBox* CustomerFormPage::radioGroup(const QString& caption, const QStringLis
     return box;
 }
 
-bool CustomerFormPage::onBackPressed()
-{
-    return !appData().globalIsLoading;
-}
-
 namespace {
 
 void mark(QButtonGroup* group, std::optional<int> choice)
@@ -350,19 +344,6 @@ void CustomerFormPage::rebuild()
     progress()->setVisible(m_busy);
 }
 
-void CustomerFormPage::setBusy(bool busy)
-{
-    if (busy)
-        m_loading.setLoading({&m_busy});
-    else
-        m_loading.setLoadingFalse({&m_busy});
-}
-
-void CustomerFormPage::_setLoadingFalse()
-{
-    setBusy(false);
-}
-
 void CustomerFormPage::onBottom()
 {
     readFields();
@@ -371,11 +352,6 @@ void CustomerFormPage::onBottom()
     if (!canSave(m_values, m_busy) || !passesChecks(m_values, m_form))
         return;
     save();
-}
-
-void CustomerFormPage::closeAfterSuccess()
-{
-    runAndClose(m_refresh);
 }
 
 // --- AddCustomer ---
@@ -400,25 +376,16 @@ void AddCustomer::save()
 
 QCoro::Task<> AddCustomer::_addCustomer(QString customerId)
 {
-    Mounted mounted(this);
     m_lastId = customerId;
-    setBusy(true);
-    const nv::json::Json body = addBody(appData(), m_values, customerId);
-    const ActionResult result = co_await postAction(body, QStringLiteral("nv-add-customer"));
-    if (!mounted)
-        co_return;
-    setBusy(false);
-    if (result.succeeded()) {
-        closeAfterSuccess();
-        co_return;
-    }
-    if (result.outcome == ActionResult::Outcome::Refused) {
-        if (result.answer.is(u"customer exists"))
+    QCoro::Task<bool> saving = postForm(
+        addBody(appData(), m_values, customerId), QStringLiteral("nv-add-customer"), [this](const ActionAnswer& answer) {
+            if (!answer.is(u"customer exists"))
+                return false;
             ShowToast::info(this, L10n::pick(QStringLiteral("CUSTOMER EXISTS"), QStringLiteral("العميل موجود")));
-        else
-            globalAlertDialog(this, result.answer.response, result.answer.message);
+            return true;
+        });
+    if (!co_await std::move(saving))
         co_return;
-    }
     QPointer<AddCustomer> self = this;
     globalNoConnectivity(this, [self, customerId] {
         if (self)
@@ -465,27 +432,17 @@ void EditCustomer::save()
 
 QCoro::Task<> EditCustomer::_editCustomer()
 {
-    Mounted mounted(this);
-    setBusy(true);
     const Values sent = m_values;
-    const nv::json::Json body = editBody(appData(), sent, m_businessId, m_customerId);
-    const ActionResult result = co_await postAction(body, QStringLiteral("nv-edit-customer"));
-    if (!mounted)
+    QCoro::Task<bool> saving = postForm(
+        editBody(appData(), sent, m_businessId, m_customerId), QStringLiteral("nv-edit-customer"), {}, [this, sent] {
+            for (CustomerListModel& c : appData().globalCustomers)
+                if (c.customerId == m_customerId) {
+                    applyChoices(c, sent);
+                    break;
+                }
+        });
+    if (!co_await std::move(saving))
         co_return;
-    setBusy(false);
-    if (result.succeeded()) {
-        for (CustomerListModel& c : appData().globalCustomers)
-            if (c.customerId == m_customerId) {
-                applyChoices(c, sent);
-                break;
-            }
-        closeAfterSuccess();
-        co_return;
-    }
-    if (result.outcome == ActionResult::Outcome::Refused) {
-        globalAlertDialog(this, result.answer.response, result.answer.message);
-        co_return;
-    }
     QPointer<EditCustomer> self = this;
     globalNoConnectivity(this, [self] {
         if (self)

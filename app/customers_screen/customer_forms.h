@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business_screen/form_page.h"
+#include "customers_screen/account_form_page.h"
 #include "customers_screen/core/customer_form.h"
 
 #include <QCoroTask>
@@ -18,12 +18,10 @@ namespace nv {
 // The customer form shared by the add and the edit screens: the four radio groups, the 23
 // text fields (8 to 23 behind "More options"), the checks and the bottom button. The edit
 // screen adds the customer's own loyalty block.
-class CustomerFormPage : public FormPage {
+class CustomerFormPage : public AccountFormPage {
     Q_OBJECT
 public:
     using Form = customer_form::Form;
-
-    bool onBackPressed() override;
 
     const customer_form::Values& values() const { return m_values; }
     FormField* field(customer_form::Field f) const { return m_fields[static_cast<std::size_t>(f)]; }
@@ -39,30 +37,21 @@ public:
     QPushButton* loyaltyButton() const { return m_loyaltyButton; }
     QWidget* loyaltyBlock() const { return m_loyaltyBlock; }
     QPushButton* bottomButton() const { return m_bottom; }
-    bool isBusy() const { return m_busy; }
 
     void _customerTypeChanged(int choice);
     void _wholesaleCategoryChanged(int choice);
     void _taxPreferenceChanged(int choice);
     void _placeOfSupplyChanged(int choice);
-    void _setLoadingFalse();
 
 protected:
     CustomerFormPage(Form form, const QString& title, const QString& instruction, const QString& buttonText,
                      std::function<void()> refresh, QWidget* parent);
     // Fills the fields and the radios from the values (the edit form's start).
     void fill(const customer_form::Values& values);
-    // Runs the save once the checks pass.
-    virtual void save() = 0;
-    void setBusy(bool busy);
-    void closeAfterSuccess();
-    void rebuild();
+    void rebuild() override;
 
     Form m_form;
     customer_form::Values m_values;
-    std::function<void()> m_refresh;
-    bool m_busy = false;
-    LoadingState m_loading{this, [this] { rebuild(); }};
     // Edit: a field's check shows once it has been changed or the form submitted.
     std::array<bool, 3> m_touched{};
     bool m_submitted = false;

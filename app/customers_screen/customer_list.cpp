@@ -11,9 +11,9 @@
 #include "models/record_table.h"
 #include "platform/decimal/number_format.h"
 #include "estimate_report/estimate_list.h"
+#include "sales_report/core/sales_list_rules.h"
 #include "sales_report/sales_list.h"
 #include "returned_sales/sales_returned_list.h"
-#include "shell/api/call_api.h"
 #include "shell/global/app_data.h"
 #include "shell/global/controls/spinners.h"
 #include "shell/global/controls/text_field.h"
@@ -47,60 +47,31 @@ QString t(const char* en, const char* ar)
 }  // namespace
 
 CustomerList::CustomerList(QWidget* parent)
-    : Page(parent)
+    : AccountListPage(
+        {.objectName = "CustomerList",
+         .title = t("Customer Accounts", "حسابات العملاء"),
+         .addTip = appData().globalUserAddCustomer ? t("Add a new customer", "إضافة عميل جديد") : QString(),
+         .addName = "addCustomer",
+         .tileHeight = kTileHeight,
+         .payments = &AccountPaymentProfile::customer(),
+         .listName = t("customer list", "قائمة العملاء")},
+        parent)
 {
-    setObjectName(QStringLiteral("CustomerList"));
-    QVBoxLayout* layout = pageColumn(this);
-    const customer_screen::AccountListParts parts = customer_screen::accountListParts(
-        this,
-        layout,
-        t("Customer Accounts", "حسابات العملاء"),
-        appData().globalUserAddCustomer ? t("Add a new customer", "إضافة عميل جديد") : QString(),
-        &m_search,
-        [this] { _fetchCustomers(); },
-        kTileHeight,
-        [this](int index, QWidget* parent) { return makeTile(index, parent); });
-    m_add = parts.add;
-    m_progress = parts.progress;
-    m_searchField = parts.search.field;
-    m_clearSearch = parts.search.clear;
-    m_refreshButton = parts.search.reload;
-    m_spinner = parts.spinner;
-    m_tiles = parts.tiles;
-    if (m_add) {
-        m_add->setObjectName(QStringLiteral("addCustomer"));
+    if (m_add)
         connect(m_add, &QToolButton::clicked, this, [this] {
             QPointer<CustomerList> self = this;
-            if (Navigator* nav = Navigator::of(this))
-                nav->push(EnterExitRoute(new AddCustomer([self] {
-                    if (self)
-                        self->refresh();
-                })));
+            push(new AddCustomer([self] {
+                if (self)
+                    self->refresh();
+            }));
         });
-    }
 
-    layout->addWidget(customer_screen::bottomStrip(this, &m_export, &m_totalsLabel));
+    column()->addWidget(customer_screen::bottomStrip(this, &m_export, &m_totalsLabel));
     m_totalsLabel->setObjectName(QStringLiteral("totals"));
     connect(m_export, &QPushButton::clicked, this, &CustomerList::_exportPdfCustomerList);
 
-    AccountPaymentEntry::Host host;
-    host.screen = this;
-    host.reload = [this]() { return _fetchCustomers(); };
-    host.setBusy = [this](bool busy) { setBusy(busy); };
-    m_payment = new AccountPaymentEntry(AccountPaymentProfile::customer(), std::move(host));
-
     _removeCashCustomers();
     rebuild();
-    _fetchCustomers();
-}
-
-bool CustomerList::onBackPressed()
-{
-    return !appData().globalIsLoading;
-}
-
-void CustomerList::refresh()
-{
     _fetchCustomers();
 }
 
@@ -109,39 +80,12 @@ void CustomerList::_removeCashCustomers()
     customer_rules::removeCashCustomers(appData().globalCustomers);
 }
 
-void CustomerList::_setLoadingFalse()
-{
-    m_listLoading = false;
-    m_loading.setLoadingFalse({&m_busy});
-}
-
-void CustomerList::setBusy(bool busy)
-{
-    m_busy = busy;
-    rebuild();
-}
-
 QCoro::Task<> CustomerList::_fetchCustomers()
 {
-    Mounted mounted(this);
-    m_loading.setLoading({&m_busy});
-    const nv::json::Json body = customer_rules::listBody(appData(), m_search);
-    ListAnswer<CustomerListModel> list =
-        co_await fetchRecords<CustomerListModel>(body, QStringLiteral("nv-get-customers"));
-    if (!mounted)
+    QCoro::Task<bool> loading = fetchInto(appData().globalCustomers, QStringLiteral("nv-get-customers"));
+    if (!co_await std::move(loading))
         co_return;
-    _setLoadingFalse();
-    if (!list) {
-        QPointer<CustomerList> self = this;
-        tellListStatus(this, list, t("customer list", "قائمة العملاء"), [self] {
-            if (self)
-                self->_fetchCustomers();
-        });
-        co_return;
-    }
-    m_totals = customer_rules::totals(list.records);
-    appData().globalCustomers = std::move(list.records);
-    m_tiles->setCount(int(appData().globalCustomers.size()));
+    m_totals = customer_rules::totals(appData().globalCustomers);
     rebuild();
 }
 
@@ -187,11 +131,10 @@ void CustomerList::openEdit(int index)
         return;
     const nv::json::Json map = customer_rules::editMap(list[index], index, AppLocalizations::of().lbl_loyalty_points());
     QPointer<CustomerList> self = this;
-    if (Navigator* nav = Navigator::of(this))
-        nav->push(EnterExitRoute(new EditCustomer(map, [self] {
-            if (self)
-                self->refresh();
-        })));
+    push(new EditCustomer(map, [self] {
+        if (self)
+            self->refresh();
+    }));
 }
 
 void CustomerList::openReceipts(int index)
@@ -199,8 +142,7 @@ void CustomerList::openReceipts(int index)
     const QList<CustomerListModel>& list = appData().globalCustomers;
     if (index < 0 || index >= list.size())
         return;
-    if (Navigator* nav = Navigator::of(this))
-        nav->push(EnterExitRoute(new CustomerReceipts(customer_rules::receiptsMap(list[index]))));
+    push(new CustomerReceipts(customer_rules::receiptsMap(list[index])));
 }
 
 void CustomerList::openRedeemed(int index)
@@ -209,8 +151,7 @@ void CustomerList::openRedeemed(int index)
     if (index < 0 || index >= list.size())
         return;
     const CustomerListModel& c = list[index];
-    if (Navigator* nav = Navigator::of(this))
-        nav->push(EnterExitRoute(new LoyaltyRedeemed(c.loyaltyPoints, c.name, c)));
+    push(new LoyaltyRedeemed(c.loyaltyPoints, c.name, c));
 }
 
 QWidget* CustomerList::makeTile(int index, QWidget* parent)
@@ -301,15 +242,11 @@ QWidget* CustomerList::makeTile(int index, QWidget* parent)
     receipts->setObjectName(QStringLiteral("receipts"));
     const QString id = c.customerId;
     const QString customerName = c.name;
-    auto push = [this](QWidget* page) {
-        if (Navigator* nav = Navigator::of(this))
-            nav->push(EnterExitRoute(page));
-    };
-    connect(sales, &QToolButton::clicked, this, [push, id, customerName] { push(new SalesList(id, customerName)); });
-    connect(estimates, &QToolButton::clicked, this, [push, id, customerName] {
+    connect(sales, &QToolButton::clicked, this, [this, id, customerName] { push(new SalesList(id, customerName)); });
+    connect(estimates, &QToolButton::clicked, this, [this, id, customerName] {
         push(new EstimateList(id, customerName, [] {}));
     });
-    connect(returns, &QToolButton::clicked, this, [push, id, customerName] {
+    connect(returns, &QToolButton::clicked, this, [this, id, customerName] {
         push(new SalesReturnedList(id, customerName));
     });
     connect(receipts, &QToolButton::clicked, this, [this, index] { openReceipts(index); });
@@ -331,20 +268,19 @@ QWidget* CustomerList::makeTile(int index, QWidget* parent)
     return tile;
 }
 
-void CustomerList::rebuild()
+qsizetype CustomerList::listSize() const
+{
+    return appData().globalCustomers.size();
+}
+
+void CustomerList::rebuildMore()
 {
     const AppData& d = appData();
-    m_progress->setVisible(m_listLoading || m_busy);
-    m_spinner->setVisible(m_listLoading);
-    m_tiles->setVisible(!m_listLoading);
-    if (m_tiles->count() != d.globalCustomers.size())
-        m_tiles->setCount(int(d.globalCustomers.size()));
     m_export->setEnabled(!m_busy && !d.globalCustomers.isEmpty());
-    using customer_screen::summaryCell;
-    m_totalsLabel->setText(
-        QStringLiteral("<table><tr>") + summaryCell(t("NOS", "العدد"), QString::number(d.globalCustomers.size()), false)
-        + summaryCell(t("BALANCE", "الرصيد"), NumberFormat::money(m_totals.balance))
-        + summaryCell(t("DUES", "المستحقات"), NumberFormat::money(m_totals.dues)) + QStringLiteral("</tr></table>"));
+    m_totalsLabel->setText(summaryHtml(
+        {{t("NOS", "العدد"), QString::number(d.globalCustomers.size())},
+         {t("BALANCE", "الرصيد"), NumberFormat::money(m_totals.balance)},
+         {t("DUES", "المستحقات"), NumberFormat::money(m_totals.dues)}}));
 }
 
 }  // namespace nv

@@ -236,12 +236,6 @@ QFrame* bottomStrip(QWidget* page, QPushButton** exportButton, QLabel** summary)
     return foot;
 }
 
-QString summaryCell(const QString& head, const QString& value, bool right)
-{
-    return QStringLiteral("<td style='padding: 0 10px; text-align: %3;'><b>%1</b><br>%2</td>")
-        .arg(head.toHtmlEscaped(), value, right ? QStringLiteral("right") : QStringLiteral("center"));
-}
-
 QCoro::Task<> pickDateInto(QWidget* screen, QPointer<FormField> field)
 {
     const Mounted mounted(screen);

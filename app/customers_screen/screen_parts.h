@@ -86,8 +86,6 @@ ReportHost busyHost(QWidget* screen, LoadingState* loading, bool* busy);
 
 // The bottom strip: "Export" at the start, a one-row summary at the end.
 QFrame* bottomStrip(QWidget* page, QPushButton** exportButton, QLabel** summary);
-// One column of the summary: the bold head over the value.
-QString summaryCell(const QString& head, const QString& value, bool right = true);
 
 // The calendar on today; a picked day goes into the field as "yyyy/MM/dd".
 QCoro::Task<> pickDateInto(QWidget* screen, QPointer<FormField> field);

@@ -461,22 +461,29 @@ QCoro::Task<> MainScreenSync::getInventory()
 QCoro::Task<> MainScreenSync::getProductCategories()
 {
     QPointer<MainScreenSync> self = this;
+    const QString route = QStringLiteral("nv-get-product-category");
+    std::optional<ApiResponse> answer;
     try {
-        QCoro::Task<QByteArray> request =
-            postFor(ownBody("client_id"), QStringLiteral("nv-get-product-category"), appData().globalApiTimeout);
-        const QByteArray body = co_await std::move(request);
-        if (!self || !self->frameShown())
-            co_return;
-        QList<ProductCategoryModel> list = models::readList<ProductCategoryModel>(body);
-        localStorage().setUtf8(QStringLiteral("product_categories"), body);
-        AppData& data = appData();
-        data.globalCategoryList = list;
-        data.globalProductCategories = std::move(list);
-    } catch (const json::ReadError& e) {
-        qDebug("exception: %s", e.what());
-        tellUnreadable(m_frame, false, e);
+        QCoro::Task<std::optional<ApiResponse>> request =
+            withTimeout(CallApi().postData(ownBody("client_id"), route), appData().globalApiTimeout);
+        answer = co_await std::move(request);
     } catch (const std::exception& e) {
         qDebug("exception: %s", e.what());
+    }
+    // A category that does not read is left out of the pick list; only a whole answer is kept.
+    ListAnswer<ProductCategoryModel> read = readListAnswer<ProductCategoryModel>(answer, partlyReadRuleFor(route));
+    if (!self || !self->frameShown())
+        co_return;
+    if (read) {
+        if (!read.partly())
+            localStorage().setUtf8(QStringLiteral("product_categories"), answer->body);
+        AppData& data = appData();
+        data.globalCategoryList = read.records;
+        data.globalProductCategories = std::move(read.records);
+        if (read.partly())
+            tellListStatus(m_frame, read, L10n::pick(QStringLiteral("category list"), QStringLiteral("قائمة الفئات")), {});
+    } else if (read.outcome != ListStatus::Outcome::NoConnection) {
+        tellUnreadable(m_frame, false, read.error.value_or(json::ReadError("no list")));
     }
 }
 

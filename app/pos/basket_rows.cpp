@@ -2,6 +2,7 @@
 
 #include "models/basket_list_model.h"
 #include "pos/core/basket.h"
+#include "pos/line_controls.h"
 #include "pos/pos_look.h"
 #include "shell/global/app_data.h"
 #include "shell/global/controls/text_field.h"
@@ -14,7 +15,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <memory>
 #include <utility>
 
 namespace nv {
@@ -183,28 +183,15 @@ QWidget* BasketRows::makeRow(const Basket& basket, int i)
     texts->addWidget(infoLabel);
     h->addLayout(texts, 1);
 
-    auto* price = new TextField(r);
-    price->setObjectName(QStringLiteral("rowField"));
-    price->setProperty("role", QStringLiteral("price"));
-    price->setFixedWidth(104);
+    TextField* price = line_controls::rowField(QStringLiteral("price"), 104, r);
     price->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     price->setText(money(line.unitPrice));
     price->setReadOnly(!priceRight);
     price->setFocusPolicy(priceRight ? Qt::StrongFocus : Qt::NoFocus);
     price->addInputFilter(moneyFilter());
-    const double builtPrice = line.unitPrice;
-    // What the user typed since the row was built; a field passed through untouched (Tab in
-    // and out, a tap that emptied it) gives the built value back and changes nothing.
-    auto typedPrice = std::make_shared<QString>();
-    connect(price, &QLineEdit::textEdited, price, [typedPrice](const QString& text) { *typedPrice = text; });
-    connect(price, &TextField::tapped, price, [price, priceRight] { if (priceRight) price->clear(); });
-    connect(price, &QLineEdit::editingFinished, this, [this, price, i, builtPrice, priceRight, typedPrice] {
-        if (!priceRight)
-            return;
-        const QString text = std::exchange(*typedPrice, QString());
-        if (text.isEmpty() || !m_actions.setPrice(i, text.toDouble()))
-            price->setText(money(builtPrice));
-    });
+    line_controls::commitTyped(
+        price, money(line.unitPrice), [this, i](const QString& text) { return m_actions.setPrice(i, text.toDouble()); },
+        priceRight);
     h->addWidget(price);
 
     auto* disc = textButton(QStringLiteral("%"), t("DISC", "الخصم"), r);
@@ -216,35 +203,9 @@ QWidget* BasketRows::makeRow(const Basket& basket, int i)
     });
     h->addWidget(disc);
 
-    auto* minus = textButton(QStringLiteral("−"), QString(), r);
-    minus->setProperty("role", QStringLiteral("minus"));
-    const double q = line.itemQty;
-    connect(minus, &QToolButton::clicked, this, [this, i, q] { m_actions.setQuantity(i, qty(q - 1)); });
-    h->addWidget(minus);
-    auto* quantity = new TextField(r);
-    quantity->setObjectName(QStringLiteral("rowField"));
-    quantity->setProperty("role", QStringLiteral("quantity"));
-    quantity->setFixedWidth(76);
-    quantity->setAlignment(Qt::AlignCenter);
-    quantity->setText(qty(q));
-    quantity->addInputFilter(qtyFilter());
-    auto typedQty = std::make_shared<QString>();
-    connect(quantity, &QLineEdit::textEdited, quantity, [typedQty](const QString& text) { *typedQty = text; });
-    connect(quantity, &TextField::tapped, quantity, [quantity] { quantity->clear(); });
-    connect(quantity, &QLineEdit::editingFinished, this, [this, quantity, i, q, typedQty] {
-        const QString text = std::exchange(*typedQty, QString());
-        if (text.isEmpty() || !m_actions.setQuantity(i, text))
-            quantity->setText(qty(q));
-    });
-    h->addWidget(quantity);
-    auto* plus = textButton(QStringLiteral("+"), QString(), r);
-    plus->setProperty("role", QStringLiteral("plus"));
-    connect(plus, &QToolButton::clicked, this, [this, i, q] { m_actions.setQuantity(i, qty(q + 1)); });
-    h->addWidget(plus);
-    auto* qtyDialog = iconButton(QStringLiteral("calculator"), t("Edit Quantity", "تحرير الكمية"), kPrimary, 20, r);
-    qtyDialog->setProperty("role", QStringLiteral("quantityDialog"));
-    connect(qtyDialog, &QToolButton::clicked, this, [this, i] { m_actions.quantityDialog(i); });
-    h->addWidget(qtyDialog);
+    line_controls::addQuantityControls(
+        h, r, line.itemQty, 76, [this, i](const QString& text) { return m_actions.setQuantity(i, text); },
+        [this, i] { m_actions.quantityDialog(i); });
     auto* remove = iconButton(QStringLiteral("clear"), t("DELETE ITEM", "حذف العنصر"), kRed, 20, r);
     remove->setProperty("role", QStringLiteral("remove"));
     connect(remove, &QToolButton::clicked, this, [this, i] { m_actions.remove(i); });

@@ -1,32 +1,27 @@
 #include "pos/pos_screen.h"
 
 #include "customers_screen/customer_forms.h"
-#include "models/product_catalog.h"
 #include "pos/basket_rows.h"
 #include "pos/core/customer_choice.h"
 #include "pos/core/inventory_loader.h"
 #include "pos/customer_field.h"
+#include "pos/item_search.h"
+#include "pos/line_controls.h"
 #include "pos/pos_app_bar.h"
 #include "pos/pos_look.h"
-#include "pos/product_suggestions.h"
 #include "pos/product_drawer.h"
 #include "pos/summary_strip.h"
 #include "printing/core/global_printers.h"
 #include "printing/printer_settings/printer_list.h"
 #include "sales_report/sales_list.h"
-#include "inventory_screen/add_inventory.h"
 #include "platform/timing/time_scale.h"
 #include "shell/global/app_data.h"
 #include "shell/global/controls/text_field.h"
 #include "shell/global/controls/type_ahead_field.h"
-#include "shell/global/dialogs/confirm_action.h"
-#include "shell/global/dialogs/dialog_panel.h"
 #include "shell/global/dialogs/show_toast.h"
 #include "shell/utils/app_bar_parts.h"
-#include "shell/utils/home_icons.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/app_images.h"
-#include "shell/utils/date_picker.h"
 #include "shell/utils/dialog_keys.h"
 #include "shell/utils/modal_overlay.h"
 #include "shell/utils/mounted.h"
@@ -39,7 +34,6 @@
 #include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -48,28 +42,6 @@
 namespace nv {
 
 using namespace pos_look;
-
-namespace {
-
-// A small calendar page: the sale-date icon.
-QIcon calendarIcon(const QColor& ink)
-{
-    QPixmap pm(48, 48);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(ink, 4));
-    p.drawRoundedRect(QRectF(6, 10, 36, 32), 5, 5);
-    p.fillRect(QRectF(6, 10, 36, 9), ink);
-    p.drawLine(QPointF(16, 5), QPointF(16, 13));
-    p.drawLine(QPointF(32, 5), QPointF(32, 13));
-    for (int r = 0; r < 2; ++r)
-        for (int c = 0; c < 3; ++c)
-            p.fillRect(QRectF(13 + c * 9, 24 + r * 8, 5, 5), ink);
-    return QIcon(pm);
-}
-
-}  // namespace
 
 PosScreen::PosScreen(QWidget* parent)
     : Page(parent),
@@ -82,8 +54,6 @@ PosScreen::PosScreen(QWidget* parent)
         if (self)
             self->setLoading(busy);
     });
-    m_queue = new ScanQueue(m_lookup, this);
-    connect(m_queue, &ScanQueue::handled, this, &PosScreen::onScanHandled);
     m_searchRefocus.setSingleShot(true);
     connect(&m_searchRefocus, &QTimer::timeout, this, [this] {
         // Another field the user went to keeps the focus.
@@ -279,95 +249,6 @@ void PosScreen::buildLayout()
     wireDrawer();
 }
 
-QWidget* PosScreen::buildSearchArea(QWidget* fields)
-{
-    m_searchArea = new QWidget(fields);
-    auto* sl = new QHBoxLayout(m_searchArea);
-    sl->setContentsMargins(0, 0, 0, 0);
-    sl->setSpacing(2);
-    m_searchField = new TypeAheadField(m_searchArea);
-    m_searchField->setObjectName(QStringLiteral("posField"));
-    m_searchField->setPlaceholderText(t("SEARCH ITEM / BARCODE", "البحث عن العنصر / الباركود"));
-    m_searchField->setNoMatchText(t("Not found in products", "غير موجود في المنتجات"));
-    m_searchField->setRowHeight(0);
-    m_searchField->setSource(productSuggestions);
-    m_searchField->setRowBuilder([](const QVariant& v) {
-        SuggestionRow row;
-        const InventoryListModel* p = appData().globalProducts.byProductId(v.toString());
-        if (!p)
-            return row;
-        row.icon = QIcon(homeIcon(QStringLiteral("cart_plus"), 28, p->itemQty > 0 ? QColor(0xFF1E88E5u) : kRed));
-        const QString cat = appData().globalCustomerWholesaleCategory;
-        QString price;
-        if (cat == QLatin1String("na"))
-            price = money(p->unitPrice);
-        else if (cat == QLatin1String("general"))
-            price = money(p->wPrice);
-        else if (cat == QLatin1String("c1"))
-            price = money(p->wPriceC1);
-        else if (cat == QLatin1String("c2"))
-            price = money(p->wPriceC2);
-        else if (cat == QLatin1String("c3"))
-            price = money(p->wPriceC3);
-        QString second = t("Price", "سعر") + QStringLiteral(": ") + price;
-        if (!p->rackCode.isEmpty())
-            second +=
-                QStringLiteral("&nbsp;&nbsp;") + t("Rack", "رف") + QStringLiteral(": ") + p->rackCode.toHtmlEscaped();
-        row.text =
-            QStringLiteral("<b>%1</b>&nbsp;&nbsp;<span style='color:#607D8B'>%2: %3</span><br>"
-                           "<span style='color:#455A64'>%4</span>&nbsp;&nbsp;<span style='color:%5'>%6: %7</span>")
-                .arg(
-                    p->item.toHtmlEscaped(),
-                    t("Code", "الشفرة"),
-                    p->barcode.toHtmlEscaped(),
-                    second,
-                    p->itemQty > 0 ? QStringLiteral("#455A64") : QStringLiteral("#E53935"),
-                    t("Stock", "المخزون"),
-                    qty(p->itemQty));
-        return row;
-    });
-    connect(m_searchField, &TypeAheadField::suggestionSelected, this, [this](const QVariant& v) {
-        chooseProduct(v.toString());
-    });
-    connect(m_searchField, &TextField::tapped, this, [this] {
-        appData().globalProducts.showAllInDrawer();
-        m_drawer->reload();
-        m_searchField->clear();
-    });
-    connect(m_searchField, &QLineEdit::returnPressed, this, [this] {
-        if (m_searchField->suggestionsVisible())
-            return;
-        ProductCatalog& c = appData().globalProducts;
-        const std::vector<ProductSlot> hits = c.searchHits(m_searchField->text());
-        c.setStockList(hits);
-        if (!hits.empty())
-            m_queue->push(c.at(hits.front()).barcode);
-    });
-    m_searchField->installEventFilter(this);
-    sl->addWidget(m_searchField, 1);
-    m_dateText = new QLabel(m_searchArea);
-    m_dateText->setStyleSheet(QStringLiteral("color: #465866; font-weight: bold;"));
-    sl->addWidget(m_dateText);
-    auto* calendar = iconButton(QStringLiteral("dashboard"), t("Sale date", "تاريخ البيع"), kPrimary, 22, m_searchArea);
-    calendar->setObjectName(QStringLiteral("calendarButton"));
-    calendar->setIcon(calendarIcon(kPrimary));
-    connect(calendar, &QToolButton::clicked, this, [this] { pickSaleDate(); });
-    sl->addWidget(calendar);
-    m_addProductButton =
-        iconButton(QStringLiteral("cart_plus"), t("Add Product", "إضافة منتج"), kPrimary, 22, m_searchArea);
-    connect(m_addProductButton, &QToolButton::clicked, this, [this] { openAddProduct(); });
-    sl->addWidget(m_addProductButton);
-    auto* clearSearch = iconButton(QStringLiteral("clear"), QString(), kPrimary, 20, m_searchArea);
-    connect(clearSearch, &QToolButton::clicked, this, [this] {
-        QTimer::singleShot(0, this, [this] {
-            m_searchField->clear();
-            focusScan();
-        });
-    });
-    sl->addWidget(clearSearch);
-    return m_searchArea;
-}
-
 void PosScreen::wireAppBar()
 {
     connect(m_appBar, &PosAppBar::menuClicked, this, [this] { openDrawer(); });
@@ -423,19 +304,6 @@ void PosScreen::wireCustomerField()
             })));
     });
     m_customerField->installEventFilter(this);
-}
-
-void PosScreen::wireDrawer()
-{
-    connect(m_drawer, &ProductDrawer::tileTapped, this, &PosScreen::tapTile);
-    connect(m_drawer, &ProductDrawer::addProductClicked, this, [this] {
-        m_customerField->clearFocus();
-        closeDrawer();
-        afterWhileMounted(this, std::chrono::milliseconds(500), [this] { openAddProduct(); });
-    });
-    connect(m_drawer, &ProductDrawer::searchEdited, this, &PosScreen::filterDrawer);
-    connect(m_drawer, &ProductDrawer::categoryChosen, this, &PosScreen::filterDrawerCategory);
-    connect(m_drawer, &ProductDrawer::searchCleared, this, [this] { rebuild(); });
 }
 
 QCheckBox* PosScreen::igstSwitch() const
@@ -582,11 +450,7 @@ void PosScreen::restoreCustomer()
 
 void PosScreen::focusScan()
 {
-    // An open dialog keeps the focus; it comes back here when the dialog closes.
-    if (ModalOverlay::top(this))
-        return;
-    if (m_scanField && !m_scanField->hasFocus() && isVisible())
-        m_scanField->setFocus(Qt::OtherFocusReason);
+    line_controls::focusScanField(this, m_scanField);
 }
 
 void PosScreen::toggleIgst()
@@ -665,115 +529,12 @@ void PosScreen::updateSummary()
     m_totalText->setText(money(m_basket.totals().billAmount(appData().globalTaxInclusivePrice)));
 }
 
-void PosScreen::onSelected(int index)
-{
-    m_basket.select(index);
-    m_rows->markSelected(index);
-}
-
 bool PosScreen::refuseWhileSaving()
 {
     if (!s_saving)
         return false;
     ShowToast::info(this, t("Please wait: the sale is being saved", "يرجى الانتظار: جارٍ حفظ البيع"));
     return true;
-}
-
-void PosScreen::submitScan(const QString& text)
-{
-    if (refuseWhileSaving())
-        return;
-    if (appData().globalCustomerId.isEmpty()) {
-        ShowToast::info(this, t("PLEASE SELECT THE CUSTOMER", "يرجى تحديد العميل"));
-        return;
-    }
-    m_queue->push(text);
-}
-
-void PosScreen::onScanHandled(const ScanOutcome& outcome)
-{
-    if (outcome.kind == ScanOutcome::Kind::Ignored)
-        return;
-    focusScan();
-    m_searchField->setText(outcome.code);
-    if (outcome.kind == ScanOutcome::Kind::NotFound)
-        ShowToast::error(this, t("COULDN'T FIND THIS ITEM", "تعذر العثور على هذا العنصر"));
-    else if (outcome.kind == ScanOutcome::Kind::ListUnreadable)
-        ShowToast::error(
-            this,
-            t("THE PRODUCT LIST IS MISSING: THE SAVED ONE COULD NOT BE READ",
-              "قائمة المنتجات غير متوفرة: تعذرت قراءة القائمة المحفوظة"));
-    else if (outcome.kind == ScanOutcome::Kind::ListMissing)
-        ShowToast::error(this, t("THE PRODUCT LIST IS NOT LOADED YET", "لم يتم تحميل قائمة المنتجات بعد"));
-    m_searchField->setCursorPosition(int(m_searchField->text().size()));
-    m_searchField->hideSuggestions();
-    rebuild();
-    if (outcome.kind == ScanOutcome::Kind::Added)
-        m_rows->scrollToLine(int(outcome.lineIndex));
-}
-
-void PosScreen::chooseProduct(const QString& productId)
-{
-    if (refuseWhileSaving())
-        return;
-    const qsizetype index = m_basket.addProductId(productId);
-    rebuild();
-    if (index >= 0)
-        m_rows->scrollToLine(int(index));
-    QTimer::singleShot(0, this, [this] {
-        m_searchField->clear();
-        focusScan();
-    });
-}
-
-void PosScreen::tapTile(int index)
-{
-    if (refuseWhileSaving())
-        return;
-    const ProductView& view = appData().globalProducts.drawerProducts();
-    if (index < 0 || index >= view.size())
-        return;
-    const ScanOutcome outcome = m_lookup.findBarcodeItem(view.at(index).barcode);
-    playBarcodeBeep();
-    rebuild();
-    if (outcome.kind == ScanOutcome::Kind::Added)
-        m_rows->scrollToLine(int(outcome.lineIndex));
-}
-
-void PosScreen::setDrawerProducts()
-{
-    if (m_drawerRefreshPending)
-        return;
-    m_drawerRefreshPending = true;
-    afterWhileMounted(this, std::chrono::milliseconds(250), [this] {
-        ProductCatalog& c = appData().globalProducts;
-        c.sortByItem();
-        c.showAllInDrawer();
-        m_drawer->search()->clear();
-        m_drawerRefreshPending = false;
-        m_drawer->reload();
-        rebuild();
-    });
-}
-
-void PosScreen::filterDrawer(const QString& text)
-{
-    m_drawerFilterText = text;
-    ProductCatalog& c = appData().globalProducts;
-    c.setDrawerProducts(c.drawerMatches(text));
-    m_drawer->reload();
-    rebuild();
-}
-
-void PosScreen::filterDrawerCategory(const QString& text)
-{
-    m_drawer->search()->setText(text);
-    m_drawer->search()->setCursorPosition(int(text.size()));
-    m_drawerFilterText = text;
-    ProductCatalog& c = appData().globalProducts;
-    c.setDrawerProducts(c.categoryMatches(text));
-    m_drawer->reload();
-    rebuild();
 }
 
 void PosScreen::chooseCustomer(const CustomerListModel& customer)
@@ -822,243 +583,6 @@ QCoro::Task<> PosScreen::getCustomers()
         co_return;
     m_customersReloading = false;
     rebuild();
-}
-
-bool PosScreen::updatePriceChange(int index, double price)
-{
-    if (refuseWhileSaving())
-        return false;
-    if (!appData().globalUserChangePriceBasket)
-        return false;
-    const bool done = m_basket.setPrice(index, price);
-    rebuild();
-    return done;
-}
-
-bool PosScreen::updateQuantity(int index, const QString& text)
-{
-    if (refuseWhileSaving())
-        return false;
-    const bool done = m_basket.setQuantityText(index, text);
-    rebuild();
-    return done;
-}
-
-DialogPanel* PosScreen::displayQtyDialog(int index)
-{
-    if (refuseWhileSaving())
-        return nullptr;
-    if (index < 0 || index >= m_basket.size())
-        return nullptr;
-    const BasketListModel& line = m_basket.lines()[index];
-    const double net = line.unitPrice - line.unitPrice * line.priceDiscount / 100;
-    auto* panel = new DialogPanel;
-    panel->setTitle(t("Edit Quantity", "تحرير الكمية"));
-    auto* body = new QWidget(panel);
-    auto* l = new QVBoxLayout(body);
-    l->setContentsMargins(0, 0, 0, 0);
-    auto* quantity = dialogField(t("Enter Quantity", "أدخل الكمية"), body);
-    quantity->setProperty("role", QStringLiteral("quantity"));
-    quantity->setAlignment(Qt::AlignRight);
-    quantity->addInputFilter(qtyFilter());
-    quantity->setText(qty(line.itemQty));
-    auto* amount = dialogField(t("Enter Amount", "أدخل المبلغ"), body);
-    amount->setProperty("role", QStringLiteral("amount"));
-    amount->setAlignment(Qt::AlignRight);
-    amount->addInputFilter(moneyFilter());
-    auto* message = messageLine(body);
-    l->addWidget(quantity);
-    l->addWidget(amount);
-    l->addWidget(message);
-    panel->addBody(body);
-    for (TextField* f : {quantity, amount})
-        connect(f, &TextField::tapped, panel, [quantity, amount, message] {
-            quantity->clear();
-            amount->clear();
-            message->clear();
-        });
-    connect(amount, &QLineEdit::textChanged, panel, [quantity, net](const QString& text) {
-        bool ok = false;
-        const double a = text.toDouble(&ok);
-        if (ok && net > 0)
-            quantity->setText(qty(a / net));
-    });
-    auto valid = [](const QString& text) {
-        bool ok = false;
-        const double v = text.toDouble(&ok);
-        return ok && v > 0;
-    };
-    const QString invalid = t("Enter a valid quantity", "أدخل كمية صحيحة");
-    connect(quantity, &QLineEdit::returnPressed, panel, [this, index, quantity, message, valid, invalid] {
-        if (valid(quantity->text()))
-            updateQuantity(index, quantity->text());
-        else
-            message->setText(invalid);
-    });
-    connect(amount, &QLineEdit::returnPressed, panel, [this, index, quantity, amount, message, valid, net] {
-        if (valid(amount->text()) && net > 0 && valid(quantity->text()))
-            updateQuantity(index, quantity->text());
-        else
-            message->setText(t("Enter a valid amount", "أدخل مبلغًا صحيحًا"));
-    });
-    QPushButton* cancel = panel->addButton(t("CANCEL", "إلغاء"), DialogPanel::ButtonStyle::Text);
-    connect(cancel, &QPushButton::clicked, panel, [panel] { panel->dismiss(); });
-    QPushButton* done = panel->addButton(t("DONE", "انتهى"), DialogPanel::ButtonStyle::Filled);
-    connect(done, &QPushButton::clicked, panel, [this, panel, index, quantity, message, valid, invalid] {
-        if (!valid(quantity->text())) {
-            message->setText(invalid);
-            return;
-        }
-        updateQuantity(index, quantity->text());
-        panel->done(true);
-    });
-    ModalOverlay::open(this, panel);
-    quantity->setFocus();
-    quantity->selectAll();
-    return panel;
-}
-
-DialogPanel* PosScreen::displayPriceDiscountDialog(int index)
-{
-    if (refuseWhileSaving())
-        return nullptr;
-    AppData& d = appData();
-    if (index < 0 || index >= m_basket.size() || !d.globalUserAddDiscount
-        || d.globalCustomerType != QLatin1String("retail"))
-        return nullptr;
-    const double unitPrice = m_basket.lines()[index].unitPrice;
-    auto* panel = new DialogPanel;
-    panel->setTitle(t("ENTER DISCOUNT", "إدخال الخصم"));
-    auto* body = new QWidget(panel);
-    auto* l = new QVBoxLayout(body);
-    l->setContentsMargins(0, 0, 0, 0);
-    auto* field = dialogField(QString(), body);
-    field->setAlignment(Qt::AlignRight);
-    field->addInputFilter(moneyFilter());
-    field->setText(QStringLiteral("0.00"));
-    auto* message = messageLine(body);
-    l->addWidget(field);
-    l->addWidget(message);
-    panel->addBody(body);
-    connect(field, &TextField::tapped, panel, [field, message] {
-        field->clear();
-        message->clear();
-    });
-    auto apply = [this, panel, field, message, index, unitPrice] {
-        if (field->text().isEmpty()) {
-            message->setText(t("Enter a valid amount", "أدخل مبلغًا صحيحًا"));
-            return;
-        }
-        const double amount = field->text().toDouble();
-        if (amount > unitPrice) {
-            message->setText(t("Discount is too high!", "الخصم مرتفع جدًا!"));
-            return;
-        }
-        m_basket.setDiscount(index, amount);
-        rebuild();
-        panel->done(true);
-    };
-    connect(field, &QLineEdit::returnPressed, panel, apply);
-    QPushButton* cancel = panel->addButton(t("CANCEL", "إلغاء"), DialogPanel::ButtonStyle::Text);
-    connect(cancel, &QPushButton::clicked, panel, [panel] { panel->dismiss(); });
-    QPushButton* done = panel->addButton(t("DONE", "انتهى"), DialogPanel::ButtonStyle::Filled);
-    connect(done, &QPushButton::clicked, panel, apply);
-    ModalOverlay::open(this, panel);
-    field->setFocus();
-    field->selectAll();
-    return panel;
-}
-
-DialogPanel* PosScreen::displayProductNameDialog(int index)
-{
-    if (refuseWhileSaving())
-        return nullptr;
-    if (index < 0 || index >= m_basket.size() || !appData().globalUserChangeProductNameBasket)
-        return nullptr;
-    auto* panel = new DialogPanel;
-    panel->setTitle(t("NAME & DESCRIPTION", "الاسم والوصف"));
-    auto* body = new QWidget(panel);
-    auto* l = new QVBoxLayout(body);
-    l->setContentsMargins(0, 0, 0, 0);
-    auto* field = dialogField(t("Product Name & Description", "اسم المنتج والوصف"), body);
-    field->setText(m_basket.lines()[index].item);
-    auto* message = messageLine(body);
-    l->addWidget(field);
-    l->addWidget(message);
-    panel->addBody(body);
-    connect(field, &TextField::tapped, panel, [message] { message->clear(); });
-    auto apply = [this, panel, field, message, index](bool onEnter) {
-        if (field->text().isEmpty()) {
-            message->setText(
-                onEnter ? t("Enter a valid name", "أدخل اسمًا صحيحًا") : t("Enter a valid name", "أدخل اسمًا صالحًا"));
-            return;
-        }
-        m_basket.setName(index, field->text());
-        rebuild();
-        panel->done(true);
-    };
-    connect(field, &QLineEdit::returnPressed, panel, [apply] { apply(true); });
-    QPushButton* cancel = panel->addButton(t("CANCEL", "إلغاء"), DialogPanel::ButtonStyle::Text);
-    connect(cancel, &QPushButton::clicked, panel, [panel] { panel->dismiss(); });
-    QPushButton* done = panel->addButton(t("DONE", "انتهى"), DialogPanel::ButtonStyle::Filled);
-    connect(done, &QPushButton::clicked, panel, [apply] { apply(false); });
-    ModalOverlay::open(this, panel);
-    field->setFocus();
-    return panel;
-}
-
-void PosScreen::initRemove(int index)
-{
-    if (refuseWhileSaving())
-        return;
-    confirmRemove(index);
-}
-
-QCoro::Task<> PosScreen::confirmRemove(int index)
-{
-    Mounted mounted(this);
-    ConfirmDialogOptions options;
-    options.title = t("DELETE ITEM", "حذف العنصر");
-    options.message =
-        t("Do you really want to remove this item from the sales basket?",
-          "هل ترغب حقًا في إزالة هذا العنصر من سلة المبيعات؟");
-    options.yesText = QStringLiteral("  ") + t("YES", "نعم") + QStringLiteral("  ");
-    options.noText = QStringLiteral("  ") + t("NO", "لا") + QStringLiteral("  ");
-    options.onYes = [this, index] {
-        if (m_isLoading)
-            return;
-        m_basket.removeLine(index);
-        if (m_basket.isEmpty())
-            setDrawerProducts();
-        rebuild();
-    };
-    co_await confirmDialog(this, options);
-    if (!mounted)
-        co_return;
-    focusScan();
-}
-
-QCoro::Task<> PosScreen::pickSaleDate()
-{
-    Mounted mounted(this);
-    QList<QDate> initial{QDate::currentDate()};
-    const std::optional<QDateTime> day = co_await datePicker(this, initial);
-    if (!mounted || !day)
-        co_return;
-    const QString format = QStringLiteral("yyyy/MM/dd hh:mm:ss AP");
-    appData().globalSalesDateText = day->toString(format);
-    appData().globalSalesDate = day->toString(format);
-    rebuild();
-}
-
-void PosScreen::openAddProduct()
-{
-    m_customerField->clearFocus();
-    if (Navigator* nav = Navigator::of(this))
-        nav->push(EnterExitRoute(new AddInventory(m_lookup.notFoundBarcode(), [self = QPointer<PosScreen>(this)] {
-            if (self)
-                self->refresh();
-        })));
 }
 
 }  // namespace nv

@@ -30,6 +30,7 @@ namespace nv {
 class BasketRows;
 class CustomerField;
 class DialogPanel;
+class ItemSearch;
 class PosAppBar;
 class ProductDrawer;
 class SummaryStrip;
@@ -149,7 +150,6 @@ private:
     void wireCustomerField();
     void rebuild();
     void updateSummary();
-    void onScanHandled(const ScanOutcome& outcome);
     void onSelected(int index);
     void focusScan();
     // Escape in the customer field: the customer chosen before the field was reopened, and
@@ -190,7 +190,8 @@ private:
 
     PosAppBar* m_appBar = nullptr;
     QProgressBar* m_progress = nullptr;
-    QWidget* m_searchArea = nullptr;
+    ItemSearch* m_search = nullptr;
+    QWidget* m_searchArea = nullptr;  // m_search
     TypeAheadField* m_searchField = nullptr;
     QLabel* m_dateText = nullptr;
     QToolButton* m_addProductButton = nullptr;

@@ -1,6 +1,7 @@
 #include "purchases/purchase_rows.h"
 
 #include "models/purchase_model.h"
+#include "pos/line_controls.h"
 #include "pos/pos_look.h"
 #include "purchases/core/purchase_cart.h"
 #include "shell/global/app_data.h"
@@ -19,7 +20,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <memory>
 #include <utility>
 
 namespace nv {
@@ -80,15 +80,6 @@ QString taxText(const PurchaseModel& line)
         return t("GST", "الضريبة") + QStringLiteral(": ") + rate(line.gstRate) + QStringLiteral(" ");
     }
     return {};
-}
-
-TextField* rowField(const QString& role, int width, QWidget* parent)
-{
-    auto* f = new TextField(parent);
-    f->setObjectName(QStringLiteral("rowField"));
-    f->setProperty("role", role);
-    f->setFixedWidth(width);
-    return f;
 }
 
 }  // namespace
@@ -332,21 +323,12 @@ QWidget* PurchaseRows::makeRow(int i)
     auto* rupee = new QLabel(QStringLiteral("₹"), r);
     rupee->setObjectName(QStringLiteral("rowInfo"));
     upper->addWidget(rupee);
-    TextField* cost = rowField(QStringLiteral("cost"), 100, r);
+    TextField* cost = line_controls::rowField(QStringLiteral("cost"), 100, r);
     cost->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     cost->setText(money(line.unitCost));
     cost->addInputFilter(moneyFilter());
-    const double builtCost = line.unitCost;
-    // What the user typed since the row was built: a field passed through untouched gives
-    // the built value back and changes nothing.
-    auto typedCost = std::make_shared<QString>();
-    connect(cost, &QLineEdit::textEdited, cost, [typedCost](const QString& text) { *typedCost = text; });
-    connect(cost, &TextField::tapped, cost, [cost] { cost->clear(); });
-    connect(cost, &QLineEdit::editingFinished, this, [this, cost, i, builtCost, typedCost] {
-        const QString text = std::exchange(*typedCost, QString());
-        if (text.isEmpty() || !m_actions.setCost(i, text.toDouble()))
-            cost->setText(money(builtCost));
-    });
+    line_controls::commitTyped(
+        cost, money(line.unitCost), [this, i](const QString& text) { return m_actions.setCost(i, text.toDouble()); });
     upper->addWidget(cost);
     auto* disc = textButton(QStringLiteral("%"), t("ENTER DISCOUNT", "إدخال الخصم"), r);
     disc->setProperty("role", QStringLiteral("discount"));
@@ -354,32 +336,9 @@ QWidget* PurchaseRows::makeRow(int i)
     connect(disc, &QToolButton::clicked, this, [this, i] { m_actions.discount(i); });
     upper->addWidget(disc);
 
-    const double q = line.itemQty;
-    auto* minus = textButton(QStringLiteral("−"), QString(), r);
-    minus->setProperty("role", QStringLiteral("minus"));
-    connect(minus, &QToolButton::clicked, this, [this, i, q] { m_actions.setQuantity(i, qty(q - 1)); });
-    upper->addWidget(minus);
-    TextField* quantity = rowField(QStringLiteral("quantity"), 80, r);
-    quantity->setAlignment(Qt::AlignCenter);
-    quantity->setText(qty(q));
-    quantity->addInputFilter(qtyFilter());
-    auto typedQty = std::make_shared<QString>();
-    connect(quantity, &QLineEdit::textEdited, quantity, [typedQty](const QString& text) { *typedQty = text; });
-    connect(quantity, &TextField::tapped, quantity, [quantity] { quantity->clear(); });
-    connect(quantity, &QLineEdit::editingFinished, this, [this, quantity, i, q, typedQty] {
-        const QString text = std::exchange(*typedQty, QString());
-        if (text.isEmpty() || !m_actions.setQuantity(i, text))
-            quantity->setText(qty(q));
-    });
-    upper->addWidget(quantity);
-    auto* plus = textButton(QStringLiteral("+"), QString(), r);
-    plus->setProperty("role", QStringLiteral("plus"));
-    connect(plus, &QToolButton::clicked, this, [this, i, q] { m_actions.setQuantity(i, qty(q + 1)); });
-    upper->addWidget(plus);
-    auto* qtyDialog = iconButton(QStringLiteral("calculator"), t("Edit Quantity", "تحرير الكمية"), kPrimary, 20, r);
-    qtyDialog->setProperty("role", QStringLiteral("quantityDialog"));
-    connect(qtyDialog, &QToolButton::clicked, this, [this, i] { m_actions.quantityDialog(i); });
-    upper->addWidget(qtyDialog);
+    line_controls::addQuantityControls(
+        upper, r, line.itemQty, 80, [this, i](const QString& text) { return m_actions.setQuantity(i, text); },
+        [this, i] { m_actions.quantityDialog(i); });
     auto* code = new QLabel(t("Code", "الشفرة") + QStringLiteral(": ") + leftToRight(line.barcode) + QStringLiteral("   "), r);
     code->setObjectName(QStringLiteral("rowInfo"));
     upper->addWidget(code);

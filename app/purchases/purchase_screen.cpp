@@ -3,26 +3,22 @@
 #include "inventory_screen/add_inventory.h"
 #include "models/product_catalog.h"
 #include "models/vendor_list_model.h"
+#include "pos/item_search.h"
+#include "pos/line_controls.h"
 #include "pos/pos_look.h"
-#include "pos/product_suggestions.h"
-#include "purchases/purchase_checkout_dialog.h"
 #include "purchases/purchase_list.h"
 #include "purchases/purchase_rows.h"
 #include "purchases/purchase_supplier_field.h"
 #include "purchases/vendor_screen/vendor_forms.h"
 #include "purchases/core/purchase_outbox.h"
 #include "purchases/core/purchase_supplier.h"
-#include "sales_report/core/screen_clock.h"
-#include "sales_report/return_dialogs.h"
 #include "shell/global/app_data.h"
 #include "shell/global/controls/fit_text.h"
 #include "shell/global/controls/network_image.h"
 #include "shell/global/controls/text_field.h"
 #include "shell/global/controls/type_ahead_field.h"
-#include "shell/global/dialogs/alert_dialog.h"
 #include "shell/global/dialogs/confirm_action.h"
 #include "shell/global/dialogs/dialog_panel.h"
-#include "shell/global/dialogs/network_dialogs.h"
 #include "shell/global/dialogs/show_toast.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/l10n/left_to_right.h"
@@ -56,12 +52,6 @@ using namespace pos_look;
 
 namespace {
 
-ScreenClock& screenClock()
-{
-    static ScreenClock clock;
-    return clock;
-}
-
 const QColor kBlue{0xFF1E88E5u};
 
 // A number field of a dialog, right-aligned.
@@ -79,11 +69,6 @@ QString blanks(const QString& text)
 }
 
 }  // namespace
-
-void PurchaseScreen::setClock(std::function<QDateTime()> clock)
-{
-    screenClock().fixed = std::move(clock);
-}
 
 PurchaseScreen::PurchaseScreen(QWidget* parent)
     : Page(parent),
@@ -103,8 +88,6 @@ PurchaseScreen::PurchaseScreen(QWidget* parent)
         m_outboxProblem = problem;
     m_cart.open();
     m_isLoading = false;
-    m_queue = new ScanQueue(m_cart, this);
-    connect(m_queue, &ScanQueue::handled, this, &PurchaseScreen::onScanHandled);
     d.globalProducts.sortByItem();
     rebuild();
     m_rows->scrollToLine(int(m_cart.selectedLineIndex()));
@@ -236,17 +219,16 @@ QWidget* PurchaseScreen::buildAppBar()
 
 QWidget* PurchaseScreen::buildSearchArea(QWidget* parent)
 {
-    m_searchArea = new QWidget(parent);
-    auto* sl = new QHBoxLayout(m_searchArea);
-    sl->setContentsMargins(0, 0, 0, 0);
-    sl->setSpacing(2);
-    m_searchField = new TypeAheadField(m_searchArea);
-    m_searchField->setObjectName(QStringLiteral("posField"));
-    m_searchField->setPlaceholderText(t("SEARCH ITEM / BARCODE", "البحث عن العنصر / الباركود"));
-    m_searchField->setNoMatchText(t("Not found in products", "غير موجود في المنتجات"));
-    m_searchField->setRowHeight(0);
+    ItemSearch::Options options;
+    options.calendarIcon = QStringLiteral("calendar");
+    options.calendarTip = t("Purchase date", "تاريخ الشراء");
+    options.addProduct = appData().globalUserAddProduct;
+    m_search = new ItemSearch(m_cart, options, this, parent);
+    m_search->setHooks({[this] { focusScan(); }, [this] { rebuild(); }, [this](int i) { m_rows->scrollToLine(i); }});
+    m_queue = m_search->queue();
+    m_searchArea = m_search;
+    m_searchField = m_search->field();
     m_searchField->addAction(QIcon(homeIcon(QStringLiteral("grid"), 18, kPrimary)), QLineEdit::LeadingPosition);
-    m_searchField->setSource(productSuggestions);
     m_searchField->setRowBuilder([](const QVariant& v) {
         SuggestionRow row;
         const InventoryListModel* p = appData().globalProducts.byProductId(v.toString());
@@ -256,52 +238,20 @@ QWidget* PurchaseScreen::buildSearchArea(QWidget* parent)
             p->productImage.contains(QLatin1String("http")) ? NetworkImage::cached(p->productImage) : QImage();
         row.icon = picture.isNull() ? QIcon(homeIcon(QStringLiteral("cart_plus"), 28, p->itemQty > 0 ? kBlue : kRed))
                                     : QIcon(QPixmap::fromImage(picture));
-        QString second = t("Cost", "كلفة") + QStringLiteral(": ") + leftToRight(money(p->unitCost));
-        if (!p->rackCode.isEmpty())
-            second += QStringLiteral("&nbsp;&nbsp;") + t("Rack", "رف") + QStringLiteral(": ")
-                + leftToRight(p->rackCode.toHtmlEscaped());
-        row.text =
-            QStringLiteral("<b>%1</b>&nbsp;&nbsp;<span style='color:#607D8B'>%2: %3</span><br>"
-                           "<span style='color:#455A64'>%4</span>&nbsp;&nbsp;<span style='color:%5'>%6: %7</span>")
-                .arg(
-                    p->item.toHtmlEscaped(),
-                    t("Code", "الشفرة"),
-                    leftToRight(p->barcode.toHtmlEscaped()),
-                    second,
-                    p->itemQty > 0 ? QStringLiteral("#455A64") : QStringLiteral("#E53935"),
-                    t("Stock", "المخزون"),
-                    leftToRight(qty(p->itemQty)));
+        row.text = productSuggestionText(
+            *p, productPriceText(*p, t("Cost", "كلفة"), money(p->unitCost), leftToRight), leftToRight);
         return row;
     });
-    connect(m_searchField, &TypeAheadField::suggestionSelected, this, [this](const QVariant& v) {
-        chooseProduct(v.toString());
-    });
-    sl->addWidget(m_searchField, 1);
-    m_dateText = new QLabel(m_searchArea);
+    connect(m_search, &ItemSearch::productChosen, this, &PurchaseScreen::chooseProduct);
+    m_dateText = m_search->dateText();
     m_dateText->setObjectName(QStringLiteral("purchaseDateText"));
-    m_dateText->setStyleSheet(QStringLiteral("color: #465866; font-weight: bold;"));
-    sl->addWidget(m_dateText);
-    auto* calendar =
-        iconButton(QStringLiteral("calendar"), t("Purchase date", "تاريخ الشراء"), kPrimary, 22, m_searchArea);
-    calendar->setObjectName(QStringLiteral("calendarButton"));
-    connect(calendar, &QToolButton::clicked, this, [this] { pickPurchaseDate(); });
-    sl->addWidget(calendar);
-    if (appData().globalUserAddProduct) {
-        m_addProduct =
-            iconButton(QStringLiteral("cart_plus"), t("Add Product", "إضافة منتج"), kPrimary, 22, m_searchArea);
+    connect(m_search, &ItemSearch::calendarClicked, this, [this] { pickPurchaseDate(); });
+    m_addProduct = m_search->addProductButton();
+    if (m_addProduct) {
         m_addProduct->setObjectName(QStringLiteral("addProduct"));
-        connect(m_addProduct, &QToolButton::clicked, this, &PurchaseScreen::openAddProduct);
-        sl->addWidget(m_addProduct);
+        connect(m_search, &ItemSearch::addProductClicked, this, &PurchaseScreen::openAddProduct);
     }
-    auto* clearSearch = iconButton(QStringLiteral("clear"), QString(), kPrimary, 20, m_searchArea);
-    clearSearch->setObjectName(QStringLiteral("clearSearch"));
-    connect(clearSearch, &QToolButton::clicked, this, [this] {
-        QTimer::singleShot(0, this, [this] {
-            m_searchField->clear();
-            focusScan();
-        });
-    });
-    sl->addWidget(clearSearch);
+    m_search->clearButton()->setObjectName(QStringLiteral("clearSearch"));
     return m_searchArea;
 }
 
@@ -426,11 +376,7 @@ void PurchaseScreen::_setLoadingFalse()
 
 void PurchaseScreen::focusScan()
 {
-    // An open dialog keeps the focus; it comes back here when the dialog closes.
-    if (ModalOverlay::top(this))
-        return;
-    if (m_scanField && !m_scanField->hasFocus() && isVisible())
-        m_scanField->setFocus(Qt::OtherFocusReason);
+    line_controls::focusScanField(this, m_scanField);
 }
 
 void PurchaseScreen::showEvent(QShowEvent* event)
@@ -498,60 +444,6 @@ bool PurchaseScreen::focusNextPrevChild(bool next)
     return focusInReadingOrder(outermostPage(this), next);
 }
 
-bool PurchaseScreen::refuseWhilePosting()
-{
-    if (s_posting) {
-        ShowToast::info(this, t("Please wait: the purchase is being saved", "يرجى الانتظار: جارٍ حفظ الشراء"));
-        return true;
-    }
-    if (isInDoubt()) {
-        tellInDoubt();
-        return true;
-    }
-    return false;
-}
-
-bool PurchaseScreen::isInDoubt()
-{
-    const std::optional<QList<PurchaseModel>> lines = PurchaseOutbox::inDoubt(appData());
-    return lines && !lines->isEmpty();
-}
-
-NetworkDialog* PurchaseScreen::tellInDoubt()
-{
-    if (auto* open = ModalOverlay::top(this) ? qobject_cast<NetworkDialog*>(ModalOverlay::top(this)->panel()) : nullptr;
-        open && open->objectName() == QLatin1String("purchaseInDoubt"))
-        return open;
-    NetworkDialogOptions options;
-    options.title = t("PURCHASE NOT CONFIRMED", "الشراء غير مؤكد");
-    options.message =
-        t("The last purchase was sent, but no answer came: it may be saved already. Its items cannot be "
-          "changed until the service tells. Retry asks it again; a purchase already saved is not saved twice.",
-          "أُرسل الشراء الأخير ولم يصل أي رد، فقد يكون محفوظًا بالفعل. لا يمكن تغيير عناصره حتى تؤكد الخدمة ذلك. "
-          "إعادة المحاولة تسألها مرة أخرى؛ ولا يُحفظ الشراء المحفوظ مرتين.");
-    QPointer<PurchaseScreen> self = this;
-    NetworkDialog* dialog = noConnectivity(
-        this,
-        [self] {
-            if (self)
-                self->_postPurchase();
-        },
-        options);
-    dialog->setObjectName(QStringLiteral("purchaseInDoubt"));
-    return dialog;
-}
-
-void PurchaseScreen::tellOutboxUnreadable(const QString& problem)
-{
-    globalAlertDialog(
-        this,
-        t("PURCHASE NOT CONFIRMED", "الشراء غير مؤكد"),
-        L10n::pick(
-            QStringLiteral("The purchase kept on this device could not be read: %1"),
-            QStringLiteral("تعذرت قراءة الشراء المحفوظ على هذا الجهاز: %1"))
-            .arg(problem));
-}
-
 // --- Supplier -------------------------------------------------------------------------------
 
 void PurchaseScreen::chooseSupplier(const QString& vendorId)
@@ -607,33 +499,11 @@ void PurchaseScreen::submitScan(const QString& text)
     m_queue->push(text);
 }
 
-void PurchaseScreen::onScanHandled(const ScanOutcome& outcome)
-{
-    if (outcome.kind == ScanOutcome::Kind::Ignored)
-        return;
-    focusScan();
-    m_searchField->setText(outcome.code);
-    m_searchField->setCursorPosition(int(m_searchField->text().size()));
-    m_searchField->hideSuggestions();
-    if (outcome.kind == ScanOutcome::Kind::NotFound)
-        ShowToast::error(this, t("COULDN'T FIND THIS ITEM", "تعذر العثور على هذا العنصر"));
-    rebuild();
-    if (outcome.kind == ScanOutcome::Kind::Added)
-        m_rows->scrollToLine(int(outcome.lineIndex));
-}
-
 void PurchaseScreen::chooseProduct(const QString& productId)
 {
     if (refuseWhilePosting())
         return;
-    const qsizetype index = m_cart.addProductId(productId);
-    rebuild();
-    if (index >= 0)
-        m_rows->scrollToLine(int(index));
-    QTimer::singleShot(0, this, [this] {
-        m_searchField->clear();
-        focusScan();
-    });
+    m_search->showChosen(m_cart.addProductId(productId));
 }
 
 void PurchaseScreen::onSelected(int index)
@@ -665,42 +535,28 @@ DialogPanel* PurchaseScreen::displayQtyDialog(int index)
 {
     if (refuseWhilePosting() || index < 0 || index >= m_cart.size())
         return nullptr;
-    auto* panel = new DialogPanel;
+    const line_controls::FieldDialog dialog = line_controls::fieldDialog(t("Edit Quantity", "تحرير الكمية"), [](QWidget* body) {
+        return numberField(t("Enter Quantity", "أدخل الكمية"), body);
+    });
+    DialogPanel* panel = dialog.panel;
+    TextField* field = dialog.field;
+    QLabel* message = dialog.message;
     panel->setObjectName(QStringLiteral("quantityDialog"));
-    panel->setTitle(t("Edit Quantity", "تحرير الكمية"));
-    auto* body = new QWidget(panel);
-    auto* l = new QVBoxLayout(body);
-    l->setContentsMargins(0, 0, 0, 0);
-    TextField* field = numberField(t("Enter Quantity", "أدخل الكمية"), body);
     field->addInputFilter(qtyFilter());
     field->setText(qty(m_cart.lines()[index].itemQty));
-    QLabel* message = messageLine(body);
-    l->addWidget(field);
-    l->addWidget(message);
-    panel->addBody(body);
-    connect(field, &TextField::tapped, panel, [field, message] {
-        field->clear();
-        message->clear();
-    });
-    auto apply = [this, panel, field, message, index] {
-        bool ok = false;
-        const double value = field->text().toDouble(&ok);
-        if (!ok || !(value > 0)) {
-            message->setText(t("Enter a valid quantity", "أدخل كمية صحيحة"));
-            return;
-        }
-        updateQuantity(index, field->text());
-        panel->done(true);
-    };
-    connect(field, &QLineEdit::returnPressed, panel, apply);
-    QPushButton* cancel = panel->addButton(t("CANCEL", "إلغاء"), DialogPanel::ButtonStyle::Text);
-    connect(cancel, &QPushButton::clicked, panel, [panel] { panel->dismiss(); });
-    QPushButton* done = panel->addButton(t("DONE", "انتهى"), DialogPanel::ButtonStyle::Filled);
-    setMainButton(done);
-    connect(done, &QPushButton::clicked, panel, apply);
-    ModalOverlay::open(this, panel);
-    field->setFocus();
-    field->selectAll();
+    line_controls::openFieldDialog(
+        this, dialog,
+        [this, panel, field, message, index](bool) {
+            bool ok = false;
+            const double value = field->text().toDouble(&ok);
+            if (!ok || !(value > 0)) {
+                message->setText(t("Enter a valid quantity", "أدخل كمية صحيحة"));
+                return;
+            }
+            updateQuantity(index, field->text());
+            panel->done(true);
+        },
+        {true, true, true});
     return panel;
 }
 
@@ -709,42 +565,27 @@ DialogPanel* PurchaseScreen::displayCostDiscountDialog(int index)
     if (refuseWhilePosting() || index < 0 || index >= m_cart.size() || !appData().globalUserAddDiscount)
         return nullptr;
     onSelected(index);
-    auto* panel = new DialogPanel;
+    const line_controls::FieldDialog dialog = line_controls::fieldDialog(
+        t("ENTER DISCOUNT", "إدخال الخصم"), [](QWidget* body) { return numberField(QString(), body); });
+    DialogPanel* panel = dialog.panel;
+    TextField* field = dialog.field;
+    QLabel* message = dialog.message;
     panel->setObjectName(QStringLiteral("discountDialog"));
-    panel->setTitle(t("ENTER DISCOUNT", "إدخال الخصم"));
-    auto* body = new QWidget(panel);
-    auto* l = new QVBoxLayout(body);
-    l->setContentsMargins(0, 0, 0, 0);
-    TextField* field = numberField(QString(), body);
     field->addInputFilter(moneyFilter());
     field->setText(QStringLiteral("0.00"));
-    QLabel* message = messageLine(body);
-    l->addWidget(field);
-    l->addWidget(message);
-    panel->addBody(body);
-    connect(field, &TextField::tapped, panel, [field, message] {
-        field->clear();
-        message->clear();
-    });
-    auto apply = [this, panel, field, message, index] {
-        if (refuseWhilePosting())
-            return;
-        if (m_cart.takeDiscount(index, field->text()) == PurchaseCart::Discount::TooHigh) {
-            message->setText(t("Discount is too high!", "الخصم مرتفع جدًا!"));
-            return;
-        }
-        rebuild();
-        panel->done(true);
-    };
-    connect(field, &QLineEdit::returnPressed, panel, apply);
-    QPushButton* cancel = panel->addButton(t("CANCEL", "إلغاء"), DialogPanel::ButtonStyle::Text);
-    connect(cancel, &QPushButton::clicked, panel, [panel] { panel->dismiss(); });
-    QPushButton* done = panel->addButton(t("DONE", "انتهى"), DialogPanel::ButtonStyle::Filled);
-    setMainButton(done);
-    connect(done, &QPushButton::clicked, panel, apply);
-    ModalOverlay::open(this, panel);
-    field->setFocus();
-    field->selectAll();
+    line_controls::openFieldDialog(
+        this, dialog,
+        [this, panel, field, message, index](bool) {
+            if (refuseWhilePosting())
+                return;
+            if (m_cart.takeDiscount(index, field->text()) == PurchaseCart::Discount::TooHigh) {
+                message->setText(t("Discount is too high!", "الخصم مرتفع جدًا!"));
+                return;
+            }
+            rebuild();
+            panel->done(true);
+        },
+        {true, true, true});
     return panel;
 }
 
@@ -861,169 +702,6 @@ void PurchaseScreen::openPurchaseList()
 {
     if (Navigator* nav = Navigator::of(this))
         nav->push(EnterExitRoute(new PurchaseList(QString(), QString())));
-}
-
-// --- Checkout -------------------------------------------------------------------------------
-
-QCoro::Task<> PurchaseScreen::startPurchase()
-{
-    if (m_isLoading || s_posting)
-        co_return;
-    // The purchase in doubt goes first, as it was sent.
-    if (isInDoubt()) {
-        tellInDoubt();
-        co_return;
-    }
-    if (m_cart.isEmpty())
-        co_return;
-    if (appData().globalVendorId.isEmpty()) {
-        ShowToast::info(this, t("PLEASE SELECT THE SUPPLIER", "يرجى تحديد المورد"));
-        co_return;
-    }
-    *m_values = purchase_checkout::start(appData().globalPurchaseNetAmount);
-    co_await checkoutDialog();
-}
-
-QCoro::Task<> PurchaseScreen::checkoutDialog()
-{
-    const Mounted mounted(this);
-    auto* panel = new PurchaseCheckoutDialog(m_values, appData().globalVendorId);
-    connect(panel, &PurchaseCheckoutDialog::addSupplierClicked, this, [this, panel] {
-        Navigator* nav = Navigator::of(this);
-        if (!nav)
-            return;
-        // The page opens over the tab; the dialog, with its amounts, comes back when the tab
-        // shows again.
-        auto back = std::make_shared<QMetaObject::Connection>();
-        *back = connect(nav, &Navigator::pageChanged, this, [this, back](QWidget* page) {
-            if (page != this && !(page && page->isAncestorOf(this)))
-                return;
-            disconnect(*back);
-            checkoutDialog();
-        });
-        panel->done(QStringLiteral("supplier"));
-        openAddVendor();
-    });
-    const DialogResult result = co_await showDialog(this, panel, {false, true});
-    if (!mounted || !result)
-        co_return;
-    const QString step = result->toString();
-    if (step == QLatin1String("post"))
-        co_await initiateCheckout(true);
-    else if (step == QLatin1String("prompt"))
-        co_await refundDialog();
-}
-
-QCoro::Task<> PurchaseScreen::refundDialog()
-{
-    const Mounted mounted(this);
-    const purchase_checkout::Prompt prompt = purchase_checkout::prompt(m_values->balance);
-    const QStringList buttons{t("CANCEL", "إلغاء"), t("YES", "نعم"), t("NO", "لا")};
-    const std::optional<int> answer =
-        co_await choiceDialog(this, prompt.title, prompt.message, buttons, QStringLiteral("supplierBalanceDialog"), 1);
-    if (!mounted || !answer || *answer == 0)
-        co_return;
-    if (*answer == 2)
-        m_values->balance = 0;
-    co_await initiateCheckout(*answer == 1);
-}
-
-QCoro::Task<> PurchaseScreen::initiateCheckout(bool balanceOnAccount)
-{
-    AppData& d = appData();
-    if (d.globalPurchaseBasket.isEmpty() || s_posting)
-        co_return;
-    purchase_checkout::stamp(d, *m_values, balanceOnAccount, screenClock().now());
-    co_await _postPurchase();
-}
-
-QCoro::Task<> PurchaseScreen::_postPurchase()
-{
-    AppData& d = appData();
-    if (s_posting)
-        co_return;
-    // The purchase in doubt is posted as it was the first time; else the stamped cart.
-    QString problem;
-    const std::optional<QList<PurchaseModel>> doubt = PurchaseOutbox::inDoubt(d, &problem);
-    if (!doubt) {
-        tellOutboxUnreadable(problem);
-        co_return;
-    }
-    const QList<PurchaseModel> lines = doubt->isEmpty() ? d.globalPurchaseBasket : *doubt;
-    if (lines.isEmpty())
-        co_return;
-    const Mounted mounted(this);
-    const QString purchaseId = lines.first().purchaseID;
-    const QString vendorId = lines.first().vendorId;
-    s_posting = true;
-    m_loading.setLoading({&m_isLoading});
-    const purchase_checkout::Posted posted = co_await purchase_checkout::post(lines);
-    // Whether the cart holds the purchase that was posted.
-    bool ofTheCart = appData().globalPurchaseId == purchaseId;
-    if (posted.kind == purchase_checkout::Posted::Kind::Saved) {
-        // The suppliers' balances as the purchase left them, then a cart for the next one; the
-        // purchase is saved whether or not the tab is still shown.
-        if (!purchase_checkout::isCashSupplier(vendorId))
-            co_await purchase_supplier::reloadVendors();
-        ofTheCart = appData().globalPurchaseId == purchaseId;
-        if (ofTheCart)
-            PurchaseCart(appData()).reset();
-    } else if (posted.kind == purchase_checkout::Posted::Kind::Refused && ofTheCart) {
-        PurchaseCart(appData()).renewPurchaseId();
-    }
-    s_posting = false;
-    if (!mounted)
-        co_return;
-    _setLoadingFalse();
-    QPointer<PurchaseScreen> self = this;
-    auto retry = [self] {
-        if (self)
-            self->_postPurchase();
-    };
-    switch (posted.kind) {
-    case purchase_checkout::Posted::Kind::Saved:
-        if (ofTheCart)
-            supplierField()->setText(QString());
-        rebuild();
-        focusScan();
-        // Nothing said of an ordinary save; one that was in doubt is said to be saved.
-        if (posted.wasInDoubt)
-            ShowToast::info(this, t("The purchase was saved", "تم حفظ الشراء"));
-        break;
-    case purchase_checkout::Posted::Kind::NotKept:
-        rebuild();
-        co_await globalAlertDialog(
-            this,
-            t("PURCHASE NOT SENT", "لم يُرسل الشراء"),
-            L10n::pick(
-                QStringLiteral("The purchase could not be kept on this device, so it was not sent: %1"),
-                QStringLiteral("تعذر الاحتفاظ بالشراء على هذا الجهاز، لذلك لم يُرسل: %1"))
-                .arg(posted.problem));
-        break;
-    case purchase_checkout::Posted::Kind::Refused:
-        co_await globalAlertDialog(this, posted.answer.response, posted.answer.message);
-        break;
-    case purchase_checkout::Posted::Kind::NetworkIssue:
-        co_await globalAlertDialog(
-            this,
-            t("NETWORK ISSUE", "مشكلة في الشبكة"),
-            t("We faced a network issue. Please check your internet connection or try again later.",
-              "واجهنا مشكلة في الاتصال، يرجى التحقق من اتصال الإنترنت الخاص بك أو المحاولة مرة أخرى لاحقًا"));
-        break;
-    case purchase_checkout::Posted::Kind::Unreadable: {
-        NetworkDialogOptions options;
-        options.title = t("UNREADABLE ANSWER", "رد غير مقروء");
-        options.message =
-            t("The service's answer to the purchase could not be read. Retry sends it again; "
-              "a purchase already saved is not saved twice.",
-              "تعذرت قراءة رد الخدمة على الشراء. إعادة المحاولة ترسله مرة أخرى؛ ولا يُحفظ الشراء المحفوظ مرتين.");
-        noConnectivity(this, retry, options);
-        break;
-    }
-    case purchase_checkout::Posted::Kind::NoConnection:
-        co_await globalNoConnectivity(this, retry);
-        break;
-    }
 }
 
 }  // namespace nv

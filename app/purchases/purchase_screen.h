@@ -24,6 +24,7 @@ namespace nv {
 
 class DialogPanel;
 class FitText;
+class ItemSearch;
 class NetworkDialog;
 class PurchaseRows;
 class PurchaseSupplierField;
@@ -120,7 +121,6 @@ private:
     QWidget* buildBottomStrip();
     void wireSupplierField();
     void rebuild();
-    void onScanHandled(const ScanOutcome& outcome);
     void focusScan();
     // A post under way, or one whose answer did not come: the cart takes nothing (a notice
     // says why, with Retry for the purchase in doubt).
@@ -147,7 +147,8 @@ private:
     QToolButton* m_cartButton = nullptr;
     FitText* m_badge = nullptr;
     QProgressBar* m_progress = nullptr;
-    QWidget* m_searchArea = nullptr;
+    ItemSearch* m_search = nullptr;
+    QWidget* m_searchArea = nullptr;  // m_search
     TypeAheadField* m_searchField = nullptr;
     QLabel* m_dateText = nullptr;
     QToolButton* m_addProduct = nullptr;

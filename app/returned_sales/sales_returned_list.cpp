@@ -1,26 +1,16 @@
 #include "returned_sales/sales_returned_list.h"
 
 #include "models/returned_sales_list_model.h"
+#include "platform/decimal/number_format.h"
 #include "returned_sales/core/returned_sale_rules.h"
 #include "returned_sales/return_sales_invoice.h"
-#include "sales_report/date_range_filter.h"
 #include "shell/global/app_data.h"
-#include "shell/global/controls/data_table.h"
-#include "shell/global/controls/spinners.h"
-#include "shell/global/controls/text_field.h"
-#include "shell/global/dialogs/network_dialogs.h"
 #include "shell/l10n/app_localizations.h"
-#include "shell/utils/app_bar_parts.h"
+#include "shell/lists/date_range_filter.h"
 #include "shell/utils/home_icons.h"
-#include "shell/utils/mounted.h"
-#include "platform/decimal/number_format.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QIcon>
-#include <QLabel>
-#include <QProgressBar>
-#include <QVBoxLayout>
+#include <QLineEdit>
 
 namespace nv {
 
@@ -33,32 +23,51 @@ QString pick(const char* english, const char* arabic)
     return L10n::pick(QString::fromUtf8(english), QString::fromUtf8(arabic));
 }
 
+PeriodListShape returnsListShape(const QString& customerId, const QString& customerName)
+{
+    PeriodListShape shape;
+    shape.objectName = QStringLiteral("SalesReturnedList");
+    shape.title = pick("Sales Returns", "مرتجعات البيع");
+    shape.centredTitle = true;
+    shape.partyId = customerId;
+    shape.partyName = customerName;
+    shape.partyCaption = pick("Customer", "العميل") + QStringLiteral(": ");
+    shape.partyLineName = QStringLiteral("customerLine");
+    shape.firstDate = DefaultFirstDate::MonthStart;
+    shape.listName = L10n::pick(QStringLiteral("returns list"), QStringLiteral("قائمة المرتجعات"));
+    shape.tableName = QStringLiteral("returnsTable");
+    shape.defaultColumnWidth = 130;
+    shape.rowHeight = 52;
+    shape.columnWidths = {200, 150};
+    shape.foot = PeriodListShape::Foot::Totals;
+    shape.holdsBackWhileBusy = true;
+    return shape;
+}
+
 }  // namespace
 
-void ReturnedSalesTableModel::reload()
+SalesReturnedList::SalesReturnedList(const QString& customerId, const QString& customerName, QWidget* parent)
+    : PeriodList(returnsListShape(customerId, customerName), parent)
 {
-    beginResetModel();
-    endResetModel();
+    open();
+    _salesReturnList();
 }
 
-int ReturnedSalesTableModel::rowCount(const QModelIndex& parent) const
+int SalesReturnedList::recordCount() const
 {
-    return parent.isValid() ? 0 : int(appData().globalReturnedSales.size());
+    return int(appData().globalReturnedSales.size());
 }
 
-int ReturnedSalesTableModel::columnCount(const QModelIndex& parent) const
+int SalesReturnedList::columnCount() const
 {
-    return parent.isValid() ? 0 : ColumnCount;
+    return ColumnCount;
 }
 
-QVariant ReturnedSalesTableModel::data(const QModelIndex& index, int role) const
+QVariant SalesReturnedList::cellData(int row, int column, int role) const
 {
-    const QList<ReturnedSalesListModel>& list = appData().globalReturnedSales;
-    if (!index.isValid() || index.row() >= list.size())
-        return {};
-    const ReturnedSalesListModel& r = list.at(index.row());
+    const ReturnedSalesListModel& r = appData().globalReturnedSales.at(row);
     if (role == Qt::DisplayRole) {
-        switch (index.column()) {
+        switch (column) {
         case Invoice:
             return r.invoiceNo;
         case Date:
@@ -69,20 +78,16 @@ QVariant ReturnedSalesTableModel::data(const QModelIndex& index, int role) const
             return NumberFormat::money(r.refundAmount);
         }
     }
-    if (role == Qt::DecorationRole && index.column() == Invoice)
+    if (role == Qt::DecorationRole && column == Invoice)
         return QIcon(homeIcon(QStringLiteral("receipt"), 18, QColor(0x1E88E5)));
-    if (role == Qt::TextAlignmentRole && (index.column() == Qty || index.column() == Refund))
+    if (role == Qt::TextAlignmentRole && (column == Qty || column == Refund))
         return int(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }
 
-QVariant ReturnedSalesTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+QString SalesReturnedList::columnHeader(int column) const
 {
-    if (role != Qt::DisplayRole)
-        return {};
-    if (orientation == Qt::Vertical)
-        return QString::number(rowCount() - section);
-    switch (section) {
+    switch (column) {
     case Invoice:
         return pick("INVOICE#", "رقم الفاتورة");
     case Date:
@@ -95,137 +100,26 @@ QVariant ReturnedSalesTableModel::headerData(int section, Qt::Orientation orient
     return {};
 }
 
-SalesReturnedList::SalesReturnedList(const QString& customerId, const QString& customerName, QWidget* parent)
-    : Page(parent),
-      m_customerId(customerId),
-      m_customerName(customerName)
+bool SalesReturnedList::opensRecord(int column) const
 {
-    setObjectName(QStringLiteral("SalesReturnedList"));
-    QVBoxLayout* layout = pageColumn(this);
-    layout->addWidget(pageAppBar(this, appData().globalAppName));
-    QWidget* strip = nullptr;
-    m_progress = busyBar(this, &strip);
-    layout->addWidget(strip);
-    auto* title = new QLabel(pick("Sales Returns", "مرتجعات البيع"), this);
-    QFont heading = title->font();
-    heading.setPixelSize(18);
-    heading.setBold(true);
-    title->setFont(heading);
-    title->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
-    if (!m_customerName.isEmpty()) {
-        auto* customer = new QLabel(pick("Customer", "العميل") + QStringLiteral(": ") + m_customerName, this);
-        customer->setObjectName(QStringLiteral("customerLine"));
-        customer->setAlignment(Qt::AlignCenter);
-        layout->addWidget(customer);
-    }
-    auto* search = new TextField(this);
-    search->setInputLimit(75);
-    m_search = search;
-    m_search->setObjectName(QStringLiteral("searchField"));
-    m_search->setPlaceholderText(pick("Search Bill ID / Scan Barcode", "البحث عن رقم الفاتورة / مسح الباركود"));
-    connect(m_search, &QLineEdit::returnPressed, this, &SalesReturnedList::submitSearch);
-    QPointer<SalesReturnedList> self = this;
-    m_dates = new DateRangeFilter(
-        {DefaultFirstDate::MonthStart,
-         [self] {
-             if (self)
-                 self->_salesReturnList();
-         },
-         m_search},
-        this);
-    layout->addWidget(m_dates);
-    auto* searchRow = new QHBoxLayout;
-    searchRow->setContentsMargins(16, 4, 16, 4);
-    searchRow->addWidget(m_search);
-    layout->addLayout(searchRow);
-
-    m_spinner = new Spinner(Spinner::Kind::FadingCircle, 50, this);
-    layout->addWidget(m_spinner, 1, Qt::AlignCenter);
-    m_model = new ReturnedSalesTableModel(this);
-    m_table = new DataTable(this);
-    m_table->setObjectName(QStringLiteral("returnsTable"));
-    m_table->setCornerText(pick("SL#", "رقم متسلسل"));
-    m_table->setDefaultColumnWidth(130);
-    m_table->setRowHeight(52);
-    m_table->setModel(m_model);
-    m_table->setKeyboardTaps(true);
-    m_table->setColumnWidths({200, 150});
-    layout->addWidget(m_table, 1);
-    connect(m_table, &DataTable::cellTapped, this, [this](int row, int column) {
-        if (column == Invoice)
-            openReturn(row);
-    });
-    auto* foot = new QFrame(this);
-    foot->setObjectName(QStringLiteral("totalsRow"));
-    foot->setStyleSheet(QStringLiteral("#totalsRow { background: white; border-top: 1px solid #D5DBDF; }"));
-    auto* footRow = new QHBoxLayout(foot);
-    footRow->setContentsMargins(16, 8, 16, 8);
-    footRow->addStretch();
-    m_totals = new QLabel(foot);
-    m_totals->setObjectName(QStringLiteral("totalsText"));
-    m_totals->setTextFormat(Qt::RichText);
-    footRow->addWidget(m_totals);
-    layout->addWidget(foot);
-
-    m_dates->setDate();
-    rebuild();
-    _salesReturnList();
+    return column == Invoice;
 }
 
-bool SalesReturnedList::onBackPressed()
+QString SalesReturnedList::footText() const
 {
-    return !appData().globalIsLoading;
-}
-
-void SalesReturnedList::rebuild()
-{
-    m_progress->setVisible(m_isInitialLoad || m_isLoading);
-    m_spinner->setVisible(m_isInitialLoad);
-    m_table->setVisible(!m_isInitialLoad);
-    m_totals->setText(summaryHtml(ReturnedSalesRules::totals(appData().globalReturnedSales)));
-}
-
-void SalesReturnedList::_setLoadingFalse()
-{
-    m_isInitialLoad = false;
-    m_loading.setLoadingFalse({&m_isLoading});
-}
-
-void SalesReturnedList::submitSearch()
-{
-    if (m_search->text().size() > 3)
-        _salesReturnList();
+    return summaryHtml(ReturnedSalesRules::totals(appData().globalReturnedSales));
 }
 
 QCoro::Task<> SalesReturnedList::_salesReturnList()
 {
-    const Mounted mounted(this);
-    const int ticket = m_loads.begin();
-    m_loading.setLoading({&m_isLoading});
-    const json::Json body =
-        ReturnedSalesRules::listBody(m_search->text(), m_dates->startDate(), m_dates->endDate(), m_customerId);
-    ListAnswer<ReturnedSalesListModel> list =
-        co_await fetchRecords<ReturnedSalesListModel>(body, QStringLiteral("nv-get-returned-sales"));
-    if (!mounted)
+    std::optional<QList<ReturnedSalesListModel>> list = co_await fetchPeriod<ReturnedSalesListModel>(
+        ReturnedSalesRules::listBody(
+            searchField()->text(), dateFilter()->startDate(), dateFilter()->endDate(), customerId()),
+        QStringLiteral("nv-get-returned-sales"));
+    if (!list)
         co_return;
-    const bool newest = m_loads.end(ticket);
-    if (!m_loads.running())
-        _setLoadingFalse();
-    if (!newest)
-        co_return;
-    if (!list) {
-        QPointer<SalesReturnedList> self = this;
-        tellListStatus(
-            this, list, L10n::pick(QStringLiteral("returns list"), QStringLiteral("قائمة المرتجعات")), [self] {
-                if (self)
-                    self->_salesReturnList();
-            });
-        co_return;
-    }
-    appData().globalReturnedSales = std::move(list.records);
-    m_model->reload();
-    rebuild();
+    appData().globalReturnedSales = std::move(*list);
+    showRecords();
 }
 
 void SalesReturnedList::openReturn(int row)
@@ -236,7 +130,7 @@ void SalesReturnedList::openReturn(int row)
     const ReturnedSalesListModel& r = list.at(row);
     if (Navigator* nav = Navigator::of(this))
         nav->push(EnterExitRoute(new ReturnSalesInvoiceDetails(
-            r.salesId, r.invoiceNo, r.returnDate, m_dates->startDate(), m_dates->endDate())));
+            r.salesId, r.invoiceNo, r.returnDate, dateFilter()->startDate(), dateFilter()->endDate())));
 }
 
 }  // namespace nv

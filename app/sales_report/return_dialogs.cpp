@@ -183,19 +183,21 @@ QCoro::Task<std::optional<double>> quantityDialog(QWidget* context, QuantityDial
     co_return result->toDouble();
 }
 
-QCoro::Task<std::optional<double>> returnQuantityDialog(QWidget* context, const ItemReturnEntry& entry, int line)
+QCoro::Task<std::optional<double>> returnQuantityDialog(QWidget* context, const ItemReturnEntry& entry, int line,
+                                                        std::optional<QuantityDialogTexts> texts)
 {
     const double left = entry.remaining(line);
-    QuantityDialogTexts texts{
-        L10n::pick(QStringLiteral("QTY RETURNED"), QStringLiteral("كمية مرتجعة")),
-        L10n::pick(
-            QStringLiteral("How many quantities out of %1 are returned?"),
-            QStringLiteral("كم من الكمية الكلية %1 تمت إرجاعها؟"))
-            .arg(NumberFormat::quantity(left)),
-        L10n::pick(QStringLiteral("All quantities"), QStringLiteral("كل الكميات")),
-        L10n::pick(QStringLiteral("Enter Quantity to Return"), QStringLiteral("أدخل الكمية المراد إرجاعها"))};
+    if (!texts)
+        texts = QuantityDialogTexts{
+            L10n::pick(QStringLiteral("QTY RETURNED"), QStringLiteral("كمية مرتجعة")),
+            L10n::pick(
+                QStringLiteral("How many quantities out of %1 are returned?"),
+                QStringLiteral("كم من الكمية الكلية %1 تمت إرجاعها؟")),
+            L10n::pick(QStringLiteral("All quantities"), QStringLiteral("كل الكميات")),
+            L10n::pick(QStringLiteral("Enter Quantity to Return"), QStringLiteral("أدخل الكمية المراد إرجاعها"))};
+    texts->question = texts->question.arg(NumberFormat::quantity(left));
     const ItemReturnEntry* checked = &entry;
-    co_return co_await quantityDialog(context, texts, left, [checked, line](double value) -> std::optional<QString> {
+    co_return co_await quantityDialog(context, *texts, left, [checked, line](double value) -> std::optional<QString> {
         switch (checked->checkQuantity(line, value)) {
         case ItemReturnEntry::QtyCheck::Ok:
             return std::nullopt;

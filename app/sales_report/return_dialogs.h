@@ -36,7 +36,9 @@ QCoro::Task<std::optional<double>> quantityDialog(QWidget* context, QuantityDial
                                                   std::function<std::optional<QString>(double)> check);
 
 // The quantity dialog of the return screens for what is left of a line of the entry, checked
-// by the entry ("Please enter a valid qty", "Excess qty not allowed!").
-QCoro::Task<std::optional<double>> returnQuantityDialog(QWidget* context, const ItemReturnEntry& entry, int line);
+// by the entry ("Please enter a valid qty", "Excess qty not allowed!"). `texts` (its question
+// with %1 for the quantity left) stand in for those of a return ("QTY RETURNED").
+QCoro::Task<std::optional<double>> returnQuantityDialog(QWidget* context, const ItemReturnEntry& entry, int line,
+                                                        std::optional<QuantityDialogTexts> texts = std::nullopt);
 
 }  // namespace nv

@@ -3,121 +3,52 @@
 #include "printing/core/global_printers.h"
 #include "printing/core/global_thermal_print_service.h"
 #include "printing/core/receipt_layout.h"
-#include "sales_report/date_range_filter.h"
 #include "sales_report/sales_invoice_details.h"
 #include "shell/global/app_data.h"
-#include "shell/global/controls/data_table.h"
-#include "shell/global/controls/spinners.h"
-#include "shell/global/controls/text_field.h"
 #include "shell/global/dialogs/confirm_action.h"
-#include "shell/global/dialogs/network_dialogs.h"
 #include "shell/global/dialogs/show_toast.h"
 #include "shell/l10n/app_localizations.h"
-#include "shell/utils/app_bar_parts.h"
+#include "shell/lists/date_range_filter.h"
 #include "shell/utils/home_icons.h"
 #include "shell/utils/mounted.h"
 
 #include <QComboBox>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QIcon>
-#include <QLabel>
-#include <QProgressBar>
+#include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace nv {
 
-SalesTableModel::SalesTableModel(QObject* parent)
-    : QAbstractTableModel(parent)
-{}
+namespace {
 
-void SalesTableModel::reload()
+PeriodListShape salesListShape(const QString& customerId, const QString& customerName)
 {
-    beginResetModel();
-    m_columns = SalesListRules::columns(appData().globalUserRole, appData().globalTaxSystem);
-    endResetModel();
+    PeriodListShape shape;
+    shape.objectName = QStringLiteral("SalesList");
+    shape.title = L10n::pick(QStringLiteral("Sales Invoices"), QStringLiteral("فواتير البيع"));
+    shape.partyId = customerId;
+    shape.partyName = customerName;
+    shape.partyCaption = L10n::pick(QStringLiteral("Customer"), QStringLiteral("العميل")) + QStringLiteral(": ");
+    shape.partyLineName = QStringLiteral("customerLine");
+    shape.firstDate = customerId.isEmpty() ? DefaultFirstDate::Today : DefaultFirstDate::MonthStart;
+    shape.listName = L10n::pick(QStringLiteral("sales list"), QStringLiteral("قائمة المبيعات"));
+    shape.tableName = QStringLiteral("salesTable");
+    shape.defaultColumnWidth = 110;
+    shape.rowHeaderWidth = 60;
+    shape.rowHeight = 52;
+    shape.columnWidths = {200, 130, 170, 200};
+    return shape;
 }
 
-int SalesTableModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(appData().globalSalesList.size());
-}
-
-int SalesTableModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_columns.size());
-}
-
-QVariant SalesTableModel::data(const QModelIndex& index, int role) const
-{
-    const QList<SalesListModel>& sales = appData().globalSalesList;
-    if (!index.isValid() || index.row() >= sales.size() || index.column() >= m_columns.size())
-        return {};
-    const SalesListModel& sale = sales.at(index.row());
-    const SalesColumn column = m_columns.at(index.column());
-    if (role == Qt::DisplayRole)
-        return SalesListRules::cell(sale, column);
-    if (role == Qt::DecorationRole && column == SalesColumn::Invoice) {
-        const bool interState = appData().globalUserRole == QLatin1String("Admin") && sale.totaliGst > 0;
-        return QIcon(homeIcon(QStringLiteral("receipt"), 18, interState ? QColor(0xE53935) : QColor(0x1E88E5)));
-    }
-    if (role == Qt::ForegroundRole && column == SalesColumn::Invoice)
-        return QColor(0x1E88E5);
-    return {};
-}
-
-QVariant SalesTableModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Vertical) {
-        if (role == Qt::DisplayRole)
-            return QString::number(rowCount() - section);
-        if (role == Qt::DecorationRole)
-            return QIcon(homeIcon(QStringLiteral("printer"), 16, home_colors::primary));
-        return {};
-    }
-    if (role == Qt::DisplayRole && section < m_columns.size())
-        return SalesListRules::header(m_columns.at(section));
-    return {};
-}
+}  // namespace
 
 SalesList::SalesList(const QString& customerId, const QString& customerName, QWidget* parent)
-    : Page(parent),
-      m_customerId(customerId),
-      m_customerName(customerName)
+    : PeriodList(salesListShape(customerId, customerName), parent)
 {
-    setObjectName(QStringLiteral("SalesList"));
-    QVBoxLayout* layout = pageColumn(this);
-    layout->addWidget(pageAppBar(this, appData().globalAppName));
-    QWidget* strip = nullptr;
-    m_progress = busyBar(this, &strip);
-    layout->addWidget(strip);
-
-    auto* titleRow = new QHBoxLayout;
-    titleRow->setContentsMargins(16, 8, 16, 4);
-    auto* titleColumn = new QVBoxLayout;
-    auto* title = new QLabel(L10n::pick(QStringLiteral("Sales Invoices"), QStringLiteral("فواتير البيع")), this);
-    QFont heading = title->font();
-    heading.setPixelSize(18);
-    heading.setBold(true);
-    title->setFont(heading);
-    titleColumn->addWidget(title);
-    if (!m_customerName.isEmpty()) {
-        auto* customer = new QLabel(
-            L10n::pick(QStringLiteral("Customer"), QStringLiteral("العميل")) + QStringLiteral(": ") + m_customerName,
-            this);
-        customer->setObjectName(QStringLiteral("customerLine"));
-        titleColumn->addWidget(customer);
-    }
-    titleRow->addLayout(titleColumn);
-    titleRow->addStretch();
     m_biller = new QComboBox(this);
     m_biller->setObjectName(QStringLiteral("billerBox"));
     m_biller->setMinimumWidth(200);
-    titleRow->addWidget(m_biller);
-    layout->addLayout(titleRow);
+    addBesideTitle(m_biller);
     fillBillers();
     connect(m_biller, &QComboBox::activated, this, [this](int index) {
         const QList<UserListModel>& users = appData().globalUsers;
@@ -126,82 +57,49 @@ SalesList::SalesList(const QString& customerId, const QString& customerName, QWi
         else
             selectUser(users.at(index - 1));
     });
-
-    auto* search = new TextField(this);
-    search->setInputLimit(75);
-    m_search = search;
-    m_search->setObjectName(QStringLiteral("searchField"));
-    m_search->setPlaceholderText(L10n::pick(
-        QStringLiteral("Search Bill ID / Scan Barcode"), QStringLiteral("البحث عن رقم الفاتورة / مسح الباركود")));
-    m_search->addAction(
-        QIcon(homeIcon(QStringLiteral("receipt"), 18, home_colors::primary)), QLineEdit::LeadingPosition);
-    connect(m_search, &QLineEdit::returnPressed, this, &SalesList::submitSearch);
-
-    QPointer<SalesList> self = this;
-    m_dates = new DateRangeFilter(
-        {m_customerId.isEmpty() ? DefaultFirstDate::Today : DefaultFirstDate::MonthStart,
-         [self] {
-             if (self)
-                 self->_salesList();
-         },
-         m_search},
-        this);
-    layout->addWidget(m_dates);
-    auto* searchRow = new QHBoxLayout;
-    searchRow->setContentsMargins(16, 4, 16, 4);
-    searchRow->addWidget(m_search);
-    layout->addLayout(searchRow);
-
-    m_spinner = new Spinner(Spinner::Kind::FadingCircle, 50, this);
-    layout->addWidget(m_spinner, 1, Qt::AlignCenter);
-    m_model = new SalesTableModel(this);
-    m_table = new DataTable(this);
-    m_table->setObjectName(QStringLiteral("salesTable"));
-    m_table->setCornerText(L10n::pick(QStringLiteral("SL#"), QStringLiteral("رقم متسلسل")));
-    m_table->setDefaultColumnWidth(110);
-    m_table->setRowHeaderWidth(60);
-    m_table->setRowHeight(52);
-    m_table->setModel(m_model);
-    m_table->setKeyboardTaps(true);
-    m_table->setColumnWidths({200, 130, 170, 200});
-    layout->addWidget(m_table, 1);
-    connect(m_table, &DataTable::rowHeaderTapped, this, [this](int row) { _printReceiptDialog(row); });
-    connect(m_table, &DataTable::cellTapped, this, [this](int row, int column) {
-        if (column >= 0 && column < m_model->columns().size() && m_model->columns().at(column) == SalesColumn::Invoice)
-            openInvoice(row);
-    });
-
-    auto* foot = new QFrame(this);
-    foot->setObjectName(QStringLiteral("summaryRow"));
-    foot->setStyleSheet(QStringLiteral("#summaryRow { background: white; border-top: 1px solid #D5DBDF; }"));
-    auto* footRow = new QHBoxLayout(foot);
-    footRow->setContentsMargins(16, 8, 16, 8);
-    m_summary = new QLabel(foot);
-    m_summary->setObjectName(QStringLiteral("summaryText"));
-    m_summary->setTextFormat(Qt::RichText);
-    footRow->addWidget(m_summary, 1);
-    m_reports = new QPushButton(
-        QIcon(homeIcon(QStringLiteral("grid"), 18, Qt::white)),
-        L10n::pick(QStringLiteral("REPORTS"), QStringLiteral("التقارير")),
-        foot);
-    m_reports->setObjectName(QStringLiteral("reportsButton"));
-    m_reports->setStyleSheet(QStringLiteral("QPushButton { background: #465866; color: white; padding: 6px 14px;"
-                                            " border-radius: 4px; } QPushButton:disabled { background: #B0BEC5; }"
-                                            " QPushButton:focus { border: 2px solid #3FC6F3; }"));
+    m_reports = addFootButton(QStringLiteral("grid"), L10n::pick(QStringLiteral("REPORTS"), QStringLiteral("التقارير")),
+                              QStringLiteral("reportsButton"), QStringLiteral("#3FC6F3"));
     connect(m_reports, &QPushButton::clicked, this, [this] { _salesReportOption(); });
-    footRow->addWidget(m_reports);
-    layout->addWidget(foot);
 
     appData().globalSalesList.clear();
-    m_dates->setDate();
-    m_model->reload();
-    rebuild();
+    m_columns = SalesListRules::columns(appData().globalUserRole, appData().globalTaxSystem);
+    open();
     refresh();
 }
 
 SalesList::~SalesList()
 {
     appData().globalSalesList.clear();
+}
+
+int SalesList::recordCount() const
+{
+    return int(appData().globalSalesList.size());
+}
+
+QVariant SalesList::cellData(int row, int column, int role) const
+{
+    const SalesListModel& sale = appData().globalSalesList.at(row);
+    const SalesColumn kind = m_columns.at(column);
+    if (role == Qt::DisplayRole)
+        return SalesListRules::cell(sale, kind);
+    if (role == Qt::DecorationRole && kind == SalesColumn::Invoice) {
+        const bool interState = appData().globalUserRole == QLatin1String("Admin") && sale.totaliGst > 0;
+        return QIcon(homeIcon(QStringLiteral("receipt"), 18, interState ? QColor(0xE53935) : QColor(0x1E88E5)));
+    }
+    if (role == Qt::ForegroundRole && kind == SalesColumn::Invoice)
+        return QColor(0x1E88E5);
+    return {};
+}
+
+QString SalesList::columnHeader(int column) const
+{
+    return SalesListRules::header(m_columns.at(column));
+}
+
+QVariant SalesList::rowHeaderIcon() const
+{
+    return QIcon(homeIcon(QStringLiteral("printer"), 16, home_colors::primary));
 }
 
 void SalesList::refresh()
@@ -231,12 +129,13 @@ void SalesList::fillBillers()
     m_biller->setCurrentIndex(selected);
 }
 
-void SalesList::rebuild()
+QString SalesList::footText() const
 {
-    m_progress->setVisible(m_isInitialLoad || m_isLoading || m_isReportLoading);
-    m_spinner->setVisible(m_isInitialLoad);
-    m_table->setVisible(!m_isInitialLoad);
-    m_summary->setText(summaryHtml(summaryCells()));
+    return summaryHtml(summaryCells());
+}
+
+void SalesList::rebuilt()
+{
     m_reports->setEnabled(!appData().globalSalesList.isEmpty());
 }
 
@@ -247,41 +146,24 @@ QList<SummaryCell> SalesList::summaryCells() const
         m_totals, int(data.globalSalesList.size()), data.globalUserRole, data.globalTaxSystem, data.globalCessRate);
 }
 
-void SalesList::_setLoadingFalse()
-{
-    m_isInitialLoad = false;
-    m_isLoading = false;
-    settleBusy();
-}
-
-void SalesList::settleBusy()
-{
-    if (m_isLoading || m_isReportLoading)
-        rebuild();
-    else
-        m_loading.setLoadingFalse({});
-}
-
 void SalesList::_calculateFilteredSales()
 {
     m_totals = SalesListTotals::of(appData().globalSalesList);
 }
 
+void SalesList::showSales()
+{
+    _calculateFilteredSales();
+    m_columns = SalesListRules::columns(appData().globalUserRole, appData().globalTaxSystem);
+    showRecords();
+}
+
 void SalesList::selectUser(std::optional<UserListModel> user)
 {
     _selectedUser = std::move(user);
-    AppData& data = appData();
-    data.globalSalesList = SalesListRules::byBiller(m_periodSales, _selectedUser);
-    _calculateFilteredSales();
+    appData().globalSalesList = SalesListRules::byBiller(m_periodSales, _selectedUser);
     fillBillers();
-    m_model->reload();
-    rebuild();
-}
-
-void SalesList::submitSearch()
-{
-    if (SalesListRules::searchSubmits(m_search->text()))
-        _salesList();
+    showSales();
 }
 
 QString SalesList::periodKey(const QString& startDate, const QString& endDate, const QString& customerId,
@@ -292,40 +174,22 @@ QString SalesList::periodKey(const QString& startDate, const QString& endDate, c
 
 QCoro::Task<> SalesList::_salesList()
 {
-    const Mounted mounted(this);
-    const int ticket = m_loads.begin();
-    m_loading.setLoading({&m_isLoading});
-    const json::Json body =
-        SalesListRules::salesBody(m_search->text(), m_dates->startDate(), m_dates->endDate(), m_customerId);
-    const QString key = periodKey(m_dates->startDate(), m_dates->endDate(), m_customerId, m_search->text());
-    ListAnswer<SalesListModel> sales =
-        co_await fetchRecords<SalesListModel>(body, QStringLiteral("nv-get-sales"), ListWait::Report);
-    if (!mounted)
+    const QString search = searchField()->text();
+    const QString key = periodKey(dateFilter()->startDate(), dateFilter()->endDate(), customerId(), search);
+    std::optional<QList<SalesListModel>> sales = co_await fetchPeriod<SalesListModel>(
+        SalesListRules::salesBody(search, dateFilter()->startDate(), dateFilter()->endDate(), customerId()),
+        QStringLiteral("nv-get-sales"), ListWait::Report);
+    if (!sales)
         co_return;
-    const bool newest = m_loads.end(ticket);
-    if (!m_loads.running() && m_fetches == 0)
-        _setLoadingFalse();
-    if (!newest)
-        co_return;  // a later load's answer counts
-    if (!sales) {
-        QPointer<SalesList> self = this;
-        tellListStatus(this, sales, L10n::pick(QStringLiteral("sales list"), QStringLiteral("قائمة المبيعات")), [self] {
-            if (self)
-                self->_salesList();
-        });
-        co_return;
-    }
-    AppData& data = appData();
     // The list keeps what it fetched: another screen's load of the shared list (the
     // dashboard's) does not change this list's period.
-    m_periodSales = std::move(sales.records);
+    m_periodSales = std::move(*sales);
     m_periodKey = key;
+    AppData& data = appData();
     data.globalPeriodSales = m_periodSales;
     // The drop-down keeps its biller, and so does the table.
     data.globalSalesList = SalesListRules::byBiller(m_periodSales, _selectedUser);
-    _calculateFilteredSales();
-    m_model->reload();
-    rebuild();
+    showSales();
 }
 
 QCoro::Task<> SalesList::_userList()
@@ -416,15 +280,12 @@ QCoro::Task<> reprintSaleLines(QList<SalesInvoiceListModel> lines)
 QCoro::Task<bool> SalesList::_salesListById(QString salesId)
 {
     const Mounted mounted(this);
-    ++m_fetches;
-    m_loading.setLoading({&m_isLoading});
+    beginWork();
     std::optional<QList<SalesInvoiceListModel>> lines = co_await fetchRecords<SalesInvoiceListModel>(
         SalesListRules::salesByIdBody(salesId), QStringLiteral("nv-get-sales-id"));
     if (!mounted)
         co_return false;
-    --m_fetches;
-    if (!m_loads.running() && m_fetches == 0)
-        _setLoadingFalse();
+    endWork();
     if (!lines) {
         ShowToast::warning(this, L10n::pick(QStringLiteral("NO INTERNET"), QStringLiteral("لا يوجد اتصال بالإنترنت")));
         co_return false;

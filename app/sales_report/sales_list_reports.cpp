@@ -10,11 +10,11 @@
 #include "printing/core/receipt_layout.h"
 #include "printing/printer_settings/printer_list.h"
 #include "sales_report/core/collection_slip_rules.h"
-#include "sales_report/date_range_filter.h"
 #include "sales_report/sales_report_options.h"
 #include "shell/global/app_data.h"
 #include "shell/global/dialogs/show_toast.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/lists/date_range_filter.h"
 #include "shell/utils/mounted.h"
 
 #include <QCoroTimer>
@@ -30,40 +30,32 @@ QString selectPrinterText()
     return L10n::pick(QStringLiteral("Select the Printer"), QString::fromUtf8("حدد حجم الورق"));
 }
 
+// One slip run at a time for the whole program: a run goes on when its list is closed, and a
+// list opened meanwhile must not start a second one beside it.
+bool& slipRunning()
+{
+    static bool running = false;
+    return running;
+}
+
 }  // namespace
 
-void SalesList::setReportBusy(bool busy)
+bool SalesList::slipPrintGuard() const
 {
-    if (busy) {
-        ++m_reportRuns;
-        m_loading.setLoading({&m_isReportLoading});
-        return;
-    }
-    if (m_reportRuns > 0)
-        --m_reportRuns;
-    if (m_reportRuns == 0) {
-        m_isReportLoading = false;
-        settleBusy();
-    }
+    return slipRunning();
 }
 
 ReportHost SalesList::reportHost()
 {
-    QPointer<SalesList> self = this;
-    return ReportHost{this, [self](bool busy) {
-                          if (self)
-                              self->setReportBusy(busy);
-                      }};
+    return ReportHost{this, busyMark()};
 }
 
 QList<SalesListModel> SalesList::allSalesOfPeriod()
 {
     _selectedUser.reset();
     appData().globalSalesList = m_periodSales;
-    _calculateFilteredSales();
     fillBillers();
-    m_model->reload();
-    rebuild();
+    showSales();
     return m_periodSales;
 }
 
@@ -170,17 +162,18 @@ QCoro::Task<> SalesList::fetchRanking(Ranking ranking)
     in.ranking = ranking;
     in.role = d.globalUserRole;
     in.displayName = d.globalDisplayName;
-    in.startDate = m_dates->range().ctrTxtStartDate;
-    in.endDate = m_dates->range().ctrTxtEndDate;
+    const DateRangeFilter* dates = dateFilter();
+    in.startDate = dates->range().ctrTxtStartDate;
+    in.endDate = dates->range().ctrTxtEndDate;
     in.footerText = d.globalFooterText2;
-    const json::Json body = RankingRules::body(m_dates->startDate(), m_dates->endDate(), m_customerId);
+    const json::Json body = RankingRules::body(dates->startDate(), dates->endDate(), customerId());
     const QString route = RankingRules::route(ranking);
     const ReportHost host = reportHost();
     setReportBusy(true);
     bool fetched = false;
     // The sellers add up to the period's sales as the list holds them, when it holds them all.
     const std::optional<QList<SalesListModel>> periodSales =
-        m_periodKey == periodKey(m_dates->startDate(), m_dates->endDate(), m_customerId, QString())
+        m_periodKey == periodKey(dates->startDate(), dates->endDate(), customerId(), QString())
         ? std::optional<QList<SalesListModel>>(m_periodSales)
         : std::nullopt;
     if (ranking == Ranking::TopPerformingSellers) {
@@ -253,9 +246,9 @@ void SalesList::_collectionSlipSummeryPdfUserBased()
 
 void SalesList::_startCollectionSlipSummeryPrint()
 {
-    if (_slipPrintGuard)
+    if (slipRunning())
         return;
-    _slipPrintGuard = true;
+    slipRunning() = true;
     rebuild();
     if (!globalPrinters().globalPrinterConnected) {
         noPrinterForSlip();
@@ -266,9 +259,9 @@ void SalesList::_startCollectionSlipSummeryPrint()
 
 void SalesList::_startCollectionSlipSummeryPrintUserBased()
 {
-    if (_slipPrintGuard)
+    if (slipRunning())
         return;
-    _slipPrintGuard = true;
+    slipRunning() = true;
     setReportBusy(true);
     if (!globalPrinters().globalPrinterConnected) {
         setReportBusy(false);
@@ -283,7 +276,7 @@ void SalesList::_startCollectionSlipSummeryPrintUserBased()
 void SalesList::noPrinterForSlip()
 {
     ShowToast::warning(this, selectPrinterText());
-    _slipPrintGuard = false;
+    slipRunning() = false;
     rebuild();
     _goToPrinterSettings();
 }
@@ -306,7 +299,7 @@ QCoro::Task<> SalesList::_collectionSlipSummeryPrint()
     if (paper)
         globalThermalPrint().collectionSlipSummeryPrint(
             CollectionSlipRules::slipMap(CollectionSlipTotals::of(sales), SlipPeriod::of(sales)), *paper);
-    _slipPrintGuard = false;
+    slipRunning() = false;
     setReportBusy(false);
     co_return;
 }
@@ -316,10 +309,9 @@ QCoro::Task<> SalesList::_collectionSlipSummeryPrintUserBased()
     QPointer<SalesList> self = this;
     setReportBusy(true);
     const auto end = [self] {
-        if (!self)
-            return;
-        self->_slipPrintGuard = false;
-        self->setReportBusy(false);
+        slipRunning() = false;
+        if (self)
+            self->setReportBusy(false);
     };
     const QList<SalesListModel> sales = allSalesOfPeriod();
     // The users as they stand now: a reload meanwhile does not change the run.

@@ -22,6 +22,8 @@
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/modal_overlay.h"
 #include "shell/utils/url_launcher.h"
+#include "shell/lists/date_range_filter.h"
+#include "support/account_lists.h"
 #include "support/fresh_store.h"
 #include "support/local_service.h"
 #include "support/screen_fixture.h"
@@ -115,20 +117,16 @@ private Q_SLOTS:
     void cleanup()
     {
         UrlLauncher::setCurrent(nullptr);
+        DateRangeFilter::setToday({});
+        DateRangeFilter::setPicker({});
         QVERIFY(m_service->settle());
     }
     void init()
     {
         svc().clearFaults();
         QVERIFY(m_store.open());
-        appData().reset();
-        L10n::load(QLocale(QLocale::English));
+        test::startOwnerSession(svc().config().accessString, owner(), kBusiness);
         AppData& d = appData();
-        d.globalAuth = QString::fromStdString(svc().config().accessString);
-        d.globalClientId = QString::fromStdString(owner());
-        d.globalUserId = d.globalClientId;
-        d.globalUserRole = "Admin";
-        d.globalBusinessId = QString::fromStdString(kBusiness);
         d.globalBusinessCountryCode = "91";
         d.globalTaxSystem = "GST";
         d.globalUserRecordCustomerPayments = true;
@@ -148,25 +146,14 @@ private Q_SLOTS:
         const QList<CustomerListModel> shown = appData().globalCustomers;
         QVERIFY(shown.size() > 1);
         const QString totals = f->screen->findChild<QLabel*>(QStringLiteral("totals"))->text();
-        if (answer == QLatin1String("$LONG")) {
-            json::Json list = json::Json::array();
-            for (int i = 0; i < 156; ++i)
-                list.push_back(
-                    {{"customer_id", "c" + std::to_string(i)},
-                     {"name", "Customer " + std::to_string(i)},
-                     {"due_amount", "1.00"}});
-            list[16]["due_amount"] = 12.5;
-            answer = QString::fromStdString(json::dump(list));
-        }
+        if (answer == QLatin1String("$LONG"))
+            answer = test::accountsWithOneBadRecord("customer_id", "c", "Customer ");
         svc().faults().set("nv-get-customers", Fault::rawBody(answer.toStdString()));
         const size_t asked = svc().log().count("nv-get-customers");
         f->screen->refresh();
         QTRY_VERIFY(ModalOverlay::top(&f->root));
         const QString said = test::topDialogText(&f->root);
-        QVERIFY2(
-            said.contains("COULD NOT BE READ") && said.contains("customer list") && said.contains(place)
-                && !said.contains("NO INTERNET"),
-            qPrintable(said));
+        QVERIFY2(test::saysUnreadable(said, "customer list", place), qPrintable(said));
         QCOMPARE(appData().globalCustomers.size(), shown.size());
         QCOMPARE(appData().globalCustomers.first().customerId, shown.first().customerId);
         QCOMPARE(f->screen->findChild<QLabel*>(QStringLiteral("totals"))->text(), totals);
@@ -408,6 +395,66 @@ private Q_SLOTS:
         QVERIFY(svc().log().waitForCount("nv-get-customer-payments", 1, std::chrono::seconds(5)));
         QTest::qWait(600);
         QVERIFY(appData().globalCustomerPayments.isEmpty());
+    }
+
+    // Two loads at once: the older one's answer, arriving last, does not replace the newer
+    // one's, and the screen stays busy until both have ended.
+    void aStaleReceiptsAnswerIsDropped()
+    {
+        const auto payments = [](int count, const char* amount) {
+            json::Json list = json::Json::array();
+            for (int i = 0; i < count; ++i)
+                list.push_back(
+                    {{"customer_id", "c1"},
+                     {"name", "asha"},
+                     {"contact_number", "98"},
+                     {"payment_date", "2024/05/10 10:00:00 AM"},
+                     {"collected_user_id", "1"},
+                     {"paid_amount", amount},
+                     {"description", "d"},
+                     {"payment_id", "p" + std::to_string(i)}});
+            return json::dump(list);
+        };
+        DateRangeFilter::setToday([] { return QDate(2024, 5, 17); });
+        test::ScreenFixture<CustomerReceipts> f(new CustomerReceipts({{"customer_id", ""}, {"name", ""}}));
+        CustomerReceipts* screen = f.screen;
+        QTRY_VERIFY(!screen->isBusy());
+        DateRangeFilter::setPicker([](QWidget*, QList<QDate>) -> QCoro::Task<std::optional<QList<QDate>>> {
+            co_return QList<QDate>{QDate(2024, 5, 3)};
+        });
+        const size_t loads = svc().log().count("nv-get-customer-payments");
+        Fault slow = Fault::rawBody(payments(1, "7.00"));
+        slow.delay = std::chrono::milliseconds(600);
+        slow.times = 1;
+        svc().faults().set("nv-get-customer-payments", slow);
+        screen->dateRow()->pickStart();
+        QTRY_VERIFY(svc().log().count("nv-get-customer-payments") == loads + 1);
+        Fault quick = Fault::rawBody(payments(3, "5.00"));
+        quick.times = 1;
+        svc().faults().set("nv-get-customer-payments", quick);
+        screen->dateRow()->pickEnd();
+        QTRY_VERIFY(screen->table()->model()->rowCount() == 3);
+        QVERIFY(screen->isBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isBusy(), 5000);
+        QCOMPARE(screen->table()->model()->rowCount(), 3);
+        QCOMPARE(screen->totals().debit, 15.0);
+        QCOMPARE(appData().globalCustomerPayments.size(), 3);
+    }
+
+    // The totals of the list and of the receipts read from the right in Arabic: NOS stands at
+    // the right end of the row, its value written left to right.
+    void summariesReadFromTheRightInArabic()
+    {
+        L10n::load(QLocale(QLocale::Arabic));
+        auto f = openList();
+        const QString totals = f->screen->totalsLabel()->text();
+        QVERIFY2(totals.indexOf("العدد") > totals.indexOf("المستحقات"), qPrintable(totals));
+        QVERIFY(totals.contains(QChar(0x2066) + QString::number(appData().globalCustomers.size()) + QChar(0x2069)));
+
+        test::ScreenFixture<CustomerReceipts> r(new CustomerReceipts({{"customer_id", ""}, {"name", ""}}));
+        QTRY_VERIFY(!r.screen->isBusy());
+        const QString summary = r.screen->summary()->text();
+        QVERIFY2(summary.indexOf("العدد") > summary.indexOf("المرتجع"), qPrintable(summary));
     }
 
     void redeemedList()

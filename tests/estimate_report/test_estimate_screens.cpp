@@ -3,7 +3,7 @@
 #include "estimate_report/estimate_list.h"
 #include "models/saved_estimate_model.h"
 #include "pos/core/basket.h"
-#include "sales_report/date_range_filter.h"
+#include "shell/lists/date_range_filter.h"
 #include "shell/api/action_call.h"
 #include "shell/global/app_data.h"
 #include "shell/global/controls/data_table.h"

@@ -27,6 +27,7 @@
 #include "home/main_screen_sync.h"
 #include "shell/api/call_api.h"
 #include "support/wait_for.h"
+#include "support/window_texts.h"
 #include "user_screens/login_screen.h"
 
 #include <QLabel>
@@ -493,6 +494,51 @@ private Q_SLOTS:
         QCOMPARE(localStorage().getString("inventory"), std::optional<QString>(QStringLiteral("[]")));
         QTest::qWait(300);
         QCOMPARE(ModalOverlay::openDialogs(&f.root).size(), qsizetype(1));
+    }
+
+    // The categories serve only to pick one: a record that does not read is left out and named,
+    // the others are taken; only an answer that reads whole replaces the saved list.
+    void categoriesTakeTheRecordsThatRead_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("taken");
+        QTest::newRow("one bad record")
+            << R"([{"category_id":"1","category_code":1,"category_name":"Bakery","category_color":"4294901760"},)"
+               R"({"category_id":"2","category_code":2,"category_name":{"en":"Dairy"},"category_color":"0"},)"
+               R"({"category_id":"3","category_code":3,"category_name":"Fruit","category_color":"0"}])"
+            << 2;
+        QTest::newRow("not a list") << R"({"rows":[]})" << -1;
+    }
+    void categoriesTakeTheRecordsThatRead()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, taken);
+        signIn(demoPassword());
+        m_service->service().faults().set("nv-get-product-category", service::Fault::rawBody(answer.toStdString()));
+        const QString saved = QStringLiteral(R"([{"category_id":"9","category_code":9,"category_name":"Old","category_color":"0"}])");
+        QVERIFY(localStorage().setString("product_categories", saved));
+        appData().globalProductCategories = {ProductCategoryModel{9, QStringLiteral("9"), QStringLiteral("Old"), {}}};
+        test::NoticeLog notices;
+        test::ScreenFixture<Page> f;
+        auto* sync = new MainScreenSync(f.screen);
+        test::waitFor(sync->getProductCategories());
+        const QList<ProductCategoryModel>& list = appData().globalProductCategories;
+        if (taken < 0) {
+            QCOMPARE(list.size(), qsizetype(1));
+            QCOMPARE(list.at(0).categoryName, QStringLiteral("Old"));
+            QTRY_VERIFY(ModalOverlay::top(&f.root));
+        } else {
+            QCOMPARE(list.size(), qsizetype(taken));
+            QCOMPARE(list.at(0).categoryName, QStringLiteral("Bakery"));
+            QCOMPARE(list.at(1).categoryName, QStringLiteral("Fruit"));
+            QCOMPARE(appData().globalCategoryList.size(), qsizetype(taken));
+            QVERIFY2(
+                notices.contains(QStringLiteral("One record of the category list could not be read and is left out "
+                                                "(record 2, key \"category_name\").")),
+                qPrintable(notices.texts().join(QLatin1Char('|'))));
+            QVERIFY(!ModalOverlay::top(&f.root));
+        }
+        QCOMPARE(localStorage().getString("product_categories"), std::optional<QString>(saved));
     }
 
     // A saved list damaged inside an intact settings file (a run of bytes overwritten, the file's

@@ -20,7 +20,7 @@
 #include "purchases/purchase_supplier_field.h"
 #include "purchases/return_purchase_invoice_details.h"
 #include "purchases/vendor_screen/vendor_forms.h"
-#include "sales_report/date_range_filter.h"
+#include "shell/lists/date_range_filter.h"
 #include "shell/global/app_data.h"
 #include "shell/global/controls/data_table.h"
 #include "shell/global/controls/text_field.h"
@@ -831,6 +831,62 @@ private Q_SLOTS:
         f.nav->finishTransition();
         QTRY_VERIFY(!list);
         QVERIFY(appData().globalPurchases.isEmpty());
+    }
+
+    // An answer that does not read is not a lost connection: both purchase lists say that it
+    // could not be read and where, keep the rows they showed, and Retry asks again.
+    void unreadableAnswerKeepsTheLists_data()
+    {
+        QTest::addColumn<bool>("returns");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("place");
+        const QString notRead = QStringLiteral("it is not in the form Norvado reads");
+        QTest::newRow("purchases, garbage") << false << QStringLiteral("<html>502 Bad Gateway</html>") << notRead;
+        QTest::newRow("purchases, a bad record")
+            << false << QStringLiteral(R"([{"purchase_id":"P8","bill_amount":"1.00"},{"purchase_id":"P9","bill_amount":5}])")
+            << QStringLiteral(R"(record 2, key "bill_amount")");
+        QTest::newRow("returns, wrong shape") << true << QStringLiteral(R"({"returns":[]})") << notRead;
+        QTest::newRow("returns, a bad record")
+            << true << QStringLiteral(R"([{"purchase_id":"P9","refund_amount":5}])")
+            << QStringLiteral(R"(record 1, key "refund_amount")");
+    }
+    void unreadableAnswerKeepsTheLists()
+    {
+        QFETCH(bool, returns);
+        QFETCH(QString, answer);
+        QFETCH(QString, place);
+        put("purchases", "P1/0", storedLine("P1", "p1", 1, 100, kSupplier));
+        json::Json r{{"purchase_id", "P1"}, {"vendor_id", kSupplier}, {"product_id", "p1"}, {"rtnd_qty", 1.0},
+                     {"unit_cost", 100.0}, {"refund_amount", 100.0}, {"return_date", "2026/03/15 11:00:00 AM"}};
+        put("purchase_returns", "P1/r", r);
+        const std::string route = returns ? "nv-get-returned-purchase" : "nv-get-purchase";
+        const auto rows = [&] {
+            return returns ? appData().globalReturnedPurchases.size() : appData().globalPurchases.size();
+        };
+        test::ScreenFixture<PeriodList> f(
+            returns ? static_cast<PeriodList*>(new PurchaseReturnedList(QString(), QString()))
+                    : static_cast<PeriodList*>(new PurchaseList(QString(), QString())));
+        QTRY_COMPARE(rows(), qsizetype(1));
+        QTRY_VERIFY(!f.screen->isLoading());
+        svc().faults().set(route, Fault::rawBody(answer.toStdString()));
+        f.screen->searchField()->setText(QStringLiteral("P123"));
+        f.screen->submitSearch();
+        QTRY_VERIFY(ModalOverlay::top(&f.root));
+        const QString said = test::topDialogText(&f.root);
+        QVERIFY2(
+            said.contains("COULD NOT BE READ") && said.contains(returns ? "purchase returns list" : "purchase list")
+                && said.contains(place) && !said.contains("NO INTERNET"),
+            qPrintable(said));
+        QTRY_VERIFY(!f.screen->isLoading());
+        QCOMPARE(rows(), qsizetype(1));
+        QCOMPARE(f.screen->model()->rowCount(), 1);
+        svc().clearFaults();
+        const size_t asked = bodies(route).size();
+        auto* dialog = qobject_cast<NetworkDialog*>(ModalOverlay::top(&f.root)->panel());
+        QVERIFY(dialog);
+        dialog->actionButton()->click();
+        QTRY_COMPARE(bodies(route).size(), asked + 1);
+        QTRY_VERIFY(!f.screen->isLoading() && !ModalOverlay::top(&f.root));
     }
 
     // The details menu follows the rights: returning with its own, deleting with the right to

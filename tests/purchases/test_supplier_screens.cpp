@@ -15,7 +15,7 @@
 #include "purchases/vendor_screen/vendor_forms.h"
 #include "purchases/vendor_screen/vendor_list.h"
 #include "purchases/vendor_screen/vendor_payments.h"
-#include "sales_report/date_range_filter.h"
+#include "shell/lists/date_range_filter.h"
 #include "service/lib/record_store.h"
 #include "service/lib/routes/routes.h"
 #include "shell/global/app_data.h"
@@ -25,6 +25,7 @@
 #include "shell/l10n/app_localizations.h"
 #include "shell/l10n/left_to_right.h"
 #include "shell/utils/modal_overlay.h"
+#include "support/account_lists.h"
 #include "support/fresh_store.h"
 #include "support/local_service.h"
 #include "support/pdf_tools.h"
@@ -178,14 +179,8 @@ private Q_SLOTS:
     {
         svc().clearFaults();
         QVERIFY(m_store.open());
-        appData().reset();
-        L10n::load(QLocale(QLocale::English));
+        test::startOwnerSession(svc().config().accessString, owner(), kBusiness);
         AppData& d = appData();
-        d.globalAuth = QString::fromStdString(svc().config().accessString);
-        d.globalClientId = QString::fromStdString(owner());
-        d.globalUserId = d.globalClientId;
-        d.globalUserRole = "Admin";
-        d.globalBusinessId = QString::fromStdString(kBusiness);
         d.globalAppName = "Norvado";
         d.globalUserAddSupplier = true;
         d.globalUserEditSupplier = true;
@@ -206,25 +201,14 @@ private Q_SLOTS:
         auto f = openList();
         const QList<VendorListModel> shown = appData().globalVendors;
         QVERIFY(shown.size() > 1);
-        if (answer == QLatin1String("$LONG")) {
-            json::Json list = json::Json::array();
-            for (int i = 0; i < 156; ++i)
-                list.push_back(
-                    {{"vendor_id", "v" + std::to_string(i)},
-                     {"name", "SUPPLIER " + std::to_string(i)},
-                     {"due_amount", "1.00"}});
-            list[16]["due_amount"] = 12.5;
-            answer = QString::fromStdString(json::dump(list));
-        }
+        if (answer == QLatin1String("$LONG"))
+            answer = test::accountsWithOneBadRecord("vendor_id", "v", "SUPPLIER ");
         svc().faults().set("nv-get-vendors", Fault::rawBody(answer.toStdString()));
         const size_t asked = count("nv-get-vendors");
         f->screen->refresh();
         QTRY_VERIFY(ModalOverlay::top(&f->root));
         const QString said = test::topDialogText(&f->root);
-        QVERIFY2(
-            said.contains("COULD NOT BE READ") && said.contains("supplier list") && said.contains(place)
-                && !said.contains("NO INTERNET"),
-            qPrintable(said));
+        QVERIFY2(test::saysUnreadable(said, "supplier list", place), qPrintable(said));
         QCOMPARE(appData().globalVendors.size(), shown.size());
         QCOMPARE(appData().globalVendors.first().vendorId, shown.first().vendorId);
         svc().clearFaults();
@@ -897,6 +881,30 @@ private Q_SLOTS:
         QCOMPARE(screen->table()->model()->rowCount(), 3);
         QCOMPARE(screen->totals().debit, 100.0);
         QCOMPARE(appData().globalVendorPayments.size(), 3);
+    }
+
+    // An answer that does not read is said as such, not as a lost connection; the rows stay
+    // and Retry asks again.
+    void anUnreadablePaymentsAnswerIsSaid()
+    {
+        DateRangeFilter::setToday([] { return QDate(2024, 5, 17); });
+        svc().faults().set("nv-get-vendor-payments", once(Fault::rawBody(threePayments())));
+        test::ScreenFixture<VendorPayments> f(
+            new VendorPayments({{"vendor_id", ""}, {"name", ""}, {"address", ""}, {"contact_no", ""}, {"email", ""}}));
+        VendorPayments* screen = f.screen;
+        QTRY_VERIFY(!screen->isFirstLoad() && !screen->isBusy());
+        QCOMPARE(screen->table()->model()->rowCount(), 3);
+        svc().faults().set("nv-get-vendor-payments", once(Fault::rawBody(onePayment("ten"))));
+        const size_t asked = count("nv-get-vendor-payments");
+        screen->dateRow()->setDate();
+        screen->_paymentList();
+        QTRY_VERIFY(topPanel<NetworkDialog>(screen));
+        const QString said = test::topDialogText(screen);
+        QVERIFY2(test::saysUnreadable(said, "list of payments"), qPrintable(said));
+        QCOMPARE(screen->table()->model()->rowCount(), 3);
+        QCOMPARE(summary(screen), (QStringList{"NOS=3", "PAID=100.00", "RTND=250.50"}));
+        topPanel<NetworkDialog>(screen)->actionButton()->click();
+        QTRY_VERIFY(count("nv-get-vendor-payments") == asked + 2 && !screen->isBusy());
     }
 
     void oneSupplierOpenedOnTheFirst()

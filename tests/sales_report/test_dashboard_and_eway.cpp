@@ -2,7 +2,7 @@
 #include "business_screen/sample_shop.h"
 #include "sales_report/core/dashboard_figures.h"
 #include "eway_bill/core/eway_bill_sms.h"
-#include "sales_report/date_range_filter.h"
+#include "shell/lists/date_range_filter.h"
 #include "eway_bill/generate_sms_eway_bill.h"
 #include "sales_report/sales_dashboard.h"
 #include "sales_report/sales_list.h"

@@ -1,4 +1,4 @@
-#include "sales_report/date_range_filter.h"
+#include "shell/lists/date_range_filter.h"
 
 #include "support/wait_for.h"
 

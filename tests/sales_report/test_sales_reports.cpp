@@ -8,7 +8,7 @@
 #include "platform/escpos/escpos_decoder.h"
 #include "printing/core/global_printers.h"
 #include "printing/printer_settings/printer_list.h"
-#include "sales_report/date_range_filter.h"
+#include "shell/lists/date_range_filter.h"
 #include "sales_report/sales_dashboard.h"
 #include "sales_report/sales_list.h"
 #include "sales_report/sales_report_options.h"
@@ -646,6 +646,43 @@ private Q_SLOTS:
         QVERIFY(!f->screen->slipPrintGuard() && !f->screen->isReportLoading());
         QTest::qWait(300);
         QCOMPARE(int(m_printer->jobs().size()), jobs + 2);
+    }
+
+    // One slip run for the whole program: a list closed in the middle of its user-based run
+    // leaves the run going, and another list opened meanwhile starts none beside it; once the
+    // run has ended the other list starts its own.
+    void oneSlipRunAcrossLists()
+    {
+        seedFourSales();
+        usePrinter();
+        const int jobs = int(m_printer->jobs().size());
+        auto first = openList();
+        // Two users who sold and many who did not: a pause of each keeps the run going a while.
+        QList<UserListModel> users{user(kOwner, "Demo Owner"), user(kCashier, "Demo Cashier")};
+        for (int i = 0; i < 20; ++i)
+            users << user(QStringLiteral("90000007%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Idle"));
+        appData().globalUsers = users;
+        first->screen->_startCollectionSlipSummeryPrintUserBased();
+        QVERIFY(first->screen->slipPrintGuard());
+        first->leave(test::Leave::Pop);
+        first->nav->finishTransition();
+        QTRY_VERIFY(!first->screen);
+
+        auto second = openList();
+        QVERIFY(second->screen->slipPrintGuard());
+        appData().globalUsers = users;
+        second->screen->_startCollectionSlipSummeryPrintUserBased();
+        QVERIFY(!second->screen->isReportLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!second->screen->slipPrintGuard(), 20000);
+        QTRY_COMPARE(int(m_printer->jobs().size()), jobs + 2);
+        QTest::qWait(300);
+        QCOMPARE(int(m_printer->jobs().size()), jobs + 2);
+
+        appData().globalUsers = {user(kOwner, "Demo Owner")};
+        second->screen->_startCollectionSlipSummeryPrintUserBased();
+        QVERIFY(second->screen->slipPrintGuard());
+        QTRY_VERIFY_WITH_TIMEOUT(!second->screen->slipPrintGuard() && !second->screen->isReportLoading(), 10000);
+        QTRY_COMPARE(int(m_printer->jobs().size()), jobs + 3);
     }
 
     void summaryOnThePrinter()

@@ -4,7 +4,7 @@
 #include "returned_sales/sales_returned_list.h"
 #include "printing/core/global_thermal_print_service.h"
 #include "printing/core/receipt_layout.h"
-#include "sales_report/date_range_filter.h"
+#include "shell/lists/date_range_filter.h"
 #include "sales_report/return_dialogs.h"
 #include "sales_report/sales_invoice_details.h"
 #include "sales_report/sales_list.h"
@@ -599,6 +599,53 @@ private Q_SLOTS:
         QCOMPARE(posted.at(0), posted.at(1));
         QVERIFY(posted.at(0).find("\"refund_on_account\":\"yes\"") != std::string::npos);
         QCOMPARE(returnLines(), size_t(1));
+    }
+
+    // Two lines of 10.25 at 18 % GST refund 12.095 each, posted as 12.10: the return bar and the
+    // refund question name 24.20, what the customer is given back, whether the lines are ticked
+    // one by one or all at once.
+    void theRefundAskedIsTheRefundBooked_data()
+    {
+        QTest::addColumn<bool>("all");
+        QTest::newRow("ticked one by one") << false;
+        QTest::newRow("all at once") << true;
+    }
+    void theRefundAskedIsTheRefundBooked()
+    {
+        QFETCH(bool, all);
+        json::Json lines = json::Json::array();
+        for (const char* product : {"p1", "p2"}) {
+            json::Json l = saleLine("S1", "00001/INV", product, 1, 10.25);
+            l["customer_id"] = "c-asha";
+            l["gst_rate"] = 18.0;
+            lines.push_back(l);
+        }
+        seed(lines);
+        SalesListModel header = cashSaleHeader();
+        header.customerId = QStringLiteral("c-asha");
+        int refreshed = 0;
+        test::ScreenFixture<InvoiceList> f(new InvoiceList(header, [&refreshed] { ++refreshed; }));
+        QTRY_VERIFY(f.screen->returnedLoaded() && appData().globalSalesInvoice.size() == 2);
+        f.screen->toggleReturnMode();
+        if (all) {
+            f.screen->tapSelectAll();
+        } else {
+            test::waitFor(f.screen->tapRow(0));
+            test::waitFor(f.screen->tapRow(1));
+        }
+        QVERIFY2(f.screen->returnText()->text().contains(QStringLiteral("24.20")),
+                 qPrintable(f.screen->returnText()->text()));
+        f.screen->returnPressed();
+        QTRY_VERIFY(topPanel<DialogPanel>(&f.root));
+        DialogPanel* question = topPanel<DialogPanel>(&f.root);
+        QCOMPARE(question->objectName(), QStringLiteral("RefundDialog"));
+        QCOMPARE(question->messageLabel()->text(), QStringLiteral("Do you want to refund 24.20 on the customer's account?"));
+        question->buttons().last()->click();  // YES: on the customer's account
+        QTRY_COMPARE(refreshed, 1);
+        const json::Json posted = json::Json::parse(bodies("nv-sales-item-return").front());
+        QCOMPARE(posted.size(), size_t(2));
+        for (const json::Json& line : posted)
+            QCOMPARE(line["refund_amount"].get<double>(), 12.1);
     }
 
     // The returns list opens on the month; the lines of a return sum their refunds.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/customer_payments_model.h"
-#include "sales_report/core/date_range.h"
+#include "shell/global/date_range.h"
 
 #include "platform/json/json_writer.h"
 

@@ -1,13 +1,13 @@
 #include "pos/core/basket.h"
 
 #include "models/product_catalog.h"
+#include "pos/core/cart_lines.h"
 #include "shell/global/app_data.h"
 
 #include <QDateTime>
 #include <QLocale>
 
 #include <cmath>
-#include <unordered_map>
 
 namespace nv {
 
@@ -163,27 +163,17 @@ SaleTerms SaleTerms::of(const InventoryListModel& product, const AppData& data, 
 
 namespace {
 
-// The barcode index of a basket, shared by every Basket on the same AppData.
-struct LineIndex {
-    QHash<QString, qsizetype> byBarcode;
-    qsizetype indexedSize = -1;
-};
+// The basket's lines by barcode.
+struct BasketLines {};
 
 LineIndex& lineIndexOf(const AppData& data)
 {
-    static std::unordered_map<const AppData*, LineIndex> indexes;
-    return indexes[&data];
+    return LineIndex::of<BasketLines>(data);
 }
 
-void rebuild(LineIndex& index, const QList<BasketListModel>& lines)
+QString barcodeOf(const BasketListModel& line)
 {
-    index.byBarcode.clear();
-    index.byBarcode.reserve(lines.size());
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (!index.byBarcode.contains(lines[i].barcode))
-            index.byBarcode.insert(lines[i].barcode, i);
-    }
-    index.indexedSize = lines.size();
+    return line.barcode;
 }
 
 QString saleStamp()
@@ -211,32 +201,14 @@ qsizetype Basket::size() const
     return m_data.globalBasket.size();
 }
 
-void Basket::ensureIndex() const
-{
-    LineIndex& index = lineIndexOf(m_data);
-    if (index.indexedSize != m_data.globalBasket.size())
-        rebuild(index, m_data.globalBasket);
-}
-
 void Basket::reindex()
 {
-    rebuild(lineIndexOf(m_data), m_data.globalBasket);
+    lineIndexOf(m_data).rebuild(m_data.globalBasket, barcodeOf);
 }
 
 qsizetype Basket::indexOfBarcode(const QString& barcode) const
 {
-    ensureIndex();
-    LineIndex& index = lineIndexOf(m_data);
-    auto it = index.byBarcode.constFind(barcode);
-    if (it == index.byBarcode.cend())
-        return -1;
-    const qsizetype i = it.value();
-    if (i < size() && m_data.globalBasket[i].barcode == barcode)
-        return i;
-    // The list was changed behind the index.
-    rebuild(index, m_data.globalBasket);
-    it = index.byBarcode.constFind(barcode);
-    return it == index.byBarcode.cend() ? -1 : it.value();
+    return lineIndexOf(m_data).find(barcode, m_data.globalBasket, barcodeOf);
 }
 
 void Basket::select(qsizetype index)
@@ -256,10 +228,7 @@ TaxKind Basket::taxKind() const
 
 void Basket::apply(const BasketTotals& before, const BasketTotals& after)
 {
-    BasketTotals totals = BasketTotals::of(m_data);
-    totals -= before;
-    totals += after;
-    totals.storeIn(m_data);
+    moveTotals(m_data, before, after);
 }
 
 void Basket::zeroTotals()
@@ -312,12 +281,7 @@ qsizetype Basket::addWith(const InventoryListModel& product, bool scanPath)
         line.businessId = scanPath ? product.businessId : m_data.globalBusinessId;
         line.paymentMethod = QStringLiteral("CASH");
         line.customerId = m_data.globalCustomerId;
-        line.productId = product.productId;
-        line.productImage = product.productImage;
-        line.barcode = product.barcode;
-        line.item = product.item;
-        line.hsnCode = product.hsnCode;
-        line.rackCode = product.rackCode;
+        takeProduct(line, product);
         line.itemQty = 1;
         const InventoryListModel* stocked = productOf(m_data.globalProducts, product.productId, product.barcode);
         line.onHandQty = stocked ? stocked->itemQty : product.itemQty;
@@ -337,11 +301,7 @@ qsizetype Basket::addWith(const InventoryListModel& product, bool scanPath)
         line.taxPreference = m_data.globalCustomerTaxPreference;
         m_data.globalBasket.append(std::move(line));
         index = m_data.globalBasket.size() - 1;
-        LineIndex& li = lineIndexOf(m_data);
-        if (li.indexedSize == index) {
-            li.byBarcode.insert(product.barcode, index);
-            li.indexedSize = index + 1;
-        }
+        lineIndexOf(m_data).appended(product.barcode, index);
         apply(BasketTotals(), BasketTotals::ofLine(m_data.globalBasket[index], kind, 1));
     } else {
         BasketListModel& line = m_data.globalBasket[existing];
@@ -386,16 +346,7 @@ void Basket::removeLine(qsizetype index)
     moveStock(line, line.itemQty);
     markPicked(line, 0.0);
     m_data.globalBasket.removeAt(index);
-    LineIndex& li = lineIndexOf(m_data);
-    if (index == m_data.globalBasket.size() && li.indexedSize == index + 1) {
-        // The last line: no other line moves.
-        const auto it = li.byBarcode.constFind(line.barcode);
-        if (it != li.byBarcode.cend() && it.value() == index)
-            li.byBarcode.erase(it);
-        li.indexedSize = index;
-    } else {
-        reindex();
-    }
+    lineIndexOf(m_data).removed(line.barcode, index, m_data.globalBasket, barcodeOf);
     if (m_data.globalBasket.isEmpty()) {
         // Whatever noise the deltas left goes with the last line.
         zeroTotals();
@@ -424,9 +375,8 @@ bool Basket::setQuantity(qsizetype index, double quantity)
 
 bool Basket::setQuantityText(qsizetype index, const QString& text)
 {
-    bool ok = false;
-    const double quantity = text.trimmed().toDouble(&ok);
-    return ok && setQuantity(index, quantity);
+    double quantity = 0.0;
+    return readQuantity(text, &quantity) && setQuantity(index, quantity);
 }
 
 bool Basket::setDiscount(qsizetype index, double amount)

@@ -168,12 +168,9 @@ private:
     void zeroTotals();
     void markPicked(const BasketListModel& line, double quantity);
     void moveStock(const BasketListModel& line, double delta);
-    void ensureIndex() const;
 
     AppData& m_data;
     qsizetype m_selected = 0;
-    mutable QHash<QString, qsizetype> m_byBarcode;
-    mutable qsizetype m_indexedSize = -1;
 };
 
 }  // namespace nv

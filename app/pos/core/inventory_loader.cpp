@@ -8,6 +8,7 @@
 
 #include "shell/api/api_conventions.h"
 #include "shell/api/call_api.h"
+#include "shell/api/list_answer.h"
 #include "shell/api/with_timeout.h"
 #include "shell/global/app_data.h"
 #include "shell/global/shared_preferences_helper.h"
@@ -346,11 +347,13 @@ QCoro::Task<bool> fetchCategories()
         const std::optional<ApiResponse> answer = co_await std::move(request);
         if (!answer || answer->status != 200 || !asker.stillHere())
             co_return false;
-        QList<ProductCategoryModel> list;
-        if (!models::tryReadList(answer->body, list))
+        // A category that does not read is left out of the pick list; only a whole answer is kept.
+        ListAnswer<ProductCategoryModel> read = readListAnswer<ProductCategoryModel>(answer, partlyReadRuleFor(route));
+        if (!read)
             co_return false;
-        appData().globalProductCategories = std::move(list);
-        localStorage().setUtf8(QStringLiteral("product_categories"), answer->body);
+        appData().globalProductCategories = std::move(read.records);
+        if (!read.partly())
+            localStorage().setUtf8(QStringLiteral("product_categories"), answer->body);
         co_return true;
     } catch (const std::exception&) {
         co_return false;

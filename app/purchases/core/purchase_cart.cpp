@@ -2,14 +2,13 @@
 
 #include "models/product_catalog.h"
 #include "platform/ids/time_ordered_id.h"
+#include "pos/core/cart_lines.h"
 #include "shell/global/app_data.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QLocale>
 
 #include <cmath>
-#include <unordered_map>
 
 namespace nv {
 
@@ -83,25 +82,17 @@ QString keyOf(const QString& productId, const QString& barcode)
     return productId.isEmpty() ? QStringLiteral("\x1f") + barcode : productId;
 }
 
-// The lines of a cart by product, shared by every PurchaseCart on the same AppData.
-struct LineIndex {
-    QHash<QString, qsizetype> byProduct;
-    qsizetype indexedSize = -1;
-};
+QString keyOfLine(const PurchaseModel& line)
+{
+    return keyOf(line.productId, line.barcode);
+}
+
+// The cart's lines by product.
+struct CartLines {};
 
 LineIndex& lineIndexOf(const AppData& data)
 {
-    static std::unordered_map<const AppData*, LineIndex> indexes;
-    return indexes[&data];
-}
-
-void rebuild(LineIndex& index, const QList<PurchaseModel>& lines)
-{
-    index.byProduct.clear();
-    index.byProduct.reserve(lines.size());
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        index.byProduct.insert(keyOf(lines[i].productId, lines[i].barcode), i);
-    index.indexedSize = lines.size();
+    return LineIndex::of<CartLines>(data);
 }
 
 InventoryListModel* stockedOf(ProductCatalog& catalog, const QString& productId)
@@ -137,33 +128,14 @@ PurchaseTotals PurchaseCart::totals() const
     return PurchaseTotals::of(m_data);
 }
 
-void PurchaseCart::ensureIndex() const
-{
-    LineIndex& index = lineIndexOf(m_data);
-    if (index.indexedSize != m_data.globalPurchaseBasket.size())
-        rebuild(index, m_data.globalPurchaseBasket);
-}
-
 void PurchaseCart::reindex()
 {
-    rebuild(lineIndexOf(m_data), m_data.globalPurchaseBasket);
+    lineIndexOf(m_data).rebuild(m_data.globalPurchaseBasket, keyOfLine);
 }
 
 qsizetype PurchaseCart::indexOfKey(const QString& key) const
 {
-    ensureIndex();
-    LineIndex& index = lineIndexOf(m_data);
-    const QList<PurchaseModel>& lines = m_data.globalPurchaseBasket;
-    auto it = index.byProduct.constFind(key);
-    if (it == index.byProduct.cend())
-        return -1;
-    const qsizetype i = it.value();
-    if (i < lines.size() && keyOf(lines[i].productId, lines[i].barcode) == key)
-        return i;
-    // The list was changed behind the index.
-    rebuild(index, lines);
-    it = index.byProduct.constFind(key);
-    return it == index.byProduct.cend() ? -1 : it.value();
+    return lineIndexOf(m_data).find(key, m_data.globalPurchaseBasket, keyOfLine);
 }
 
 qsizetype PurchaseCart::indexOfProduct(const QString& productId) const
@@ -189,10 +161,7 @@ void PurchaseCart::open()
 
 void PurchaseCart::apply(const PurchaseTotals& before, const PurchaseTotals& after)
 {
-    PurchaseTotals t = PurchaseTotals::of(m_data);
-    t -= before;
-    t += after;
-    t.storeIn(m_data);
+    moveTotals(m_data, before, after);
 }
 
 void PurchaseCart::moveStock(const PurchaseModel& line, double delta)
@@ -212,12 +181,7 @@ PurchaseModel PurchaseCart::lineOf(const InventoryListModel& product, bool scann
     line.clientId = m_data.globalClientId;
     line.userId = m_data.globalUserId;
     line.businessId = scanned ? product.businessId : m_data.globalBusinessId;
-    line.productId = product.productId;
-    line.productImage = product.productImage;
-    line.barcode = product.barcode;
-    line.item = product.item;
-    line.hsnCode = product.hsnCode;
-    line.rackCode = product.rackCode;
+    takeProduct(line, product);
     line.itemQty = 1;
     line.onHandQty = product.itemQty;
     line.unitCost = product.unitCost;
@@ -241,11 +205,7 @@ qsizetype PurchaseCart::addWith(const InventoryListModel& product, bool scanned)
     if (index < 0) {
         m_data.globalPurchaseBasket.append(lineOf(product, scanned));
         index = m_data.globalPurchaseBasket.size() - 1;
-        LineIndex& li = lineIndexOf(m_data);
-        if (li.indexedSize == index) {
-            li.byProduct.insert(keyOf(product.productId, product.barcode), index);
-            li.indexedSize = index + 1;
-        }
+        lineIndexOf(m_data).appended(keyOf(product.productId, product.barcode), index);
         apply(PurchaseTotals(), PurchaseTotals::ofLine(m_data.globalPurchaseBasket[index], 1));
     } else {
         // One more unit at the line's own cost and rates.
@@ -307,9 +267,8 @@ bool PurchaseCart::setQuantity(qsizetype index, double quantity)
 
 bool PurchaseCart::setQuantityText(qsizetype index, const QString& text)
 {
-    bool ok = false;
-    const double quantity = text.trimmed().toDouble(&ok);
-    return ok && setQuantity(index, quantity);
+    double quantity = 0.0;
+    return readQuantity(text, &quantity) && setQuantity(index, quantity);
 }
 
 bool PurchaseCart::setCost(qsizetype index, double cost)
@@ -349,14 +308,7 @@ void PurchaseCart::removeLine(qsizetype index)
     moveStock(line, -line.itemQty);
     m_data.globalProducts.touch();
     m_data.globalPurchaseBasket.removeAt(index);
-    LineIndex& li = lineIndexOf(m_data);
-    if (index == m_data.globalPurchaseBasket.size() && li.indexedSize == index + 1) {
-        // The last line: no other line moves.
-        li.byProduct.remove(keyOf(line.productId, line.barcode));
-        li.indexedSize = index;
-    } else {
-        reindex();
-    }
+    lineIndexOf(m_data).removed(keyOfLine(line), index, m_data.globalPurchaseBasket, keyOfLine);
     if (m_data.globalPurchaseBasket.isEmpty()) {
         // Whatever noise the deltas left goes with the last line.
         PurchaseTotals().storeIn(m_data);

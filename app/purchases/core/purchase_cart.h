@@ -120,7 +120,6 @@ private:
     PurchaseModel lineOf(const InventoryListModel& product, bool scanned) const;
     void apply(const PurchaseTotals& before, const PurchaseTotals& after);
     void moveStock(const PurchaseModel& line, double delta);
-    void ensureIndex() const;
     qsizetype indexOfKey(const QString& key) const;
 
     AppData& m_data;

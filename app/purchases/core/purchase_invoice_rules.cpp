@@ -195,43 +195,14 @@ QList<PurchaseReturnListModel> PurchaseInvoiceRules::returnLines(
         if (p.line < 0 || p.line >= lines.size())
             continue;
         const PurchaseInvoiceListModel& l = lines.at(p.line);
-        PurchaseReturnListModel r;
-        r.auth = auth;
+        PurchaseReturnListModel r =
+            ItemReturnEntry::postedLine<PurchaseReturnListModel>(l, p, refundOnAccount, auth, rates);
         r.purchaseID = l.purchaseID;
-        r.clientId = l.clientId;
-        r.businessId = l.businessId;
         r.vendorId = l.vendorId;
-        r.refundAmount = NumberFormat::round(p.refund, 2);
-        r.refundOnAccount = refundOnAccount;
-        r.productId = l.productId;
-        r.productImage = l.productImage;
-        r.barcode = l.barcode;
-        r.item = l.item;
-        r.hsnCode = l.hsnCode;
         r.purchasedQty = l.itemQty;
-        r.rtndQty = p.qty;
-        r.unitCost = l.unitCost;
-        r.unitPrice = l.unitPrice;
-        r.billAmt = l.billAmt;
-        r.vatRate = rates ? l.vatRate : 0.0;
-        r.gstRate = rates ? l.gstRate : 0.0;
-        r.iGstRate = rates ? l.iGstRate : 0.0;
-        r.cgstRate = rates ? l.cgstRate : 0.0;
-        r.sgstRate = rates ? l.sgstRate : 0.0;
-        r.utgstRate = rates ? l.utgstRate : 0.0;
-        r.addlCessRate = l.addlCessRate;
-        r.returnDate = p.returnDate;
         out << r;
     }
     return out;
-}
-
-double PurchaseInvoiceRules::refundTotal(const QList<PurchaseReturnListModel>& lines)
-{
-    double total = 0.0;
-    for (const PurchaseReturnListModel& l : lines)
-        total += l.refundAmount;
-    return total;
 }
 
 // --- The returned lines --------------------------------------------------------------------

@@ -56,9 +56,6 @@ struct PurchaseInvoiceRules {
     static QList<PurchaseReturnListModel> returnLines(
         const QList<PurchaseInvoiceListModel>& lines, const QList<ReturnPick>& picks, const QString& refundOnAccount,
         const QString& auth, const QString& taxSystem);
-    // The refund of a return as booked: the sum of its lines' refunds. The return bar and the
-    // refund question name it.
-    static double refundTotal(const QList<PurchaseReturnListModel>& lines);
 };
 
 // The sums of one purchase return's lines: the refunds as booked, the rest per unit times the

@@ -27,8 +27,6 @@ struct PurchaseListRules {
     // body of "nv-get-purchase" and of "nv-get-returned-purchase".
     static json::Json
     listBody(const QString& search, const QString& startDate, const QString& endDate, const QString& vendorId);
-    // A search text is sent once it has 4 characters or more.
-    static bool searchSubmits(const QString& text) { return text.size() >= 4; }
 };
 
 // The purchase returns list: its rows and totals row.

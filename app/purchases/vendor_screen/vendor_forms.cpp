@@ -40,8 +40,7 @@ const FieldSpec kSpecs[FieldCount] = {
 VendorFormPage::VendorFormPage(
     const QString& title, const QString& buttonText, const QString& buttonIcon, std::function<void()> refresh,
     QWidget* parent)
-    : FormPage(title, parent),
-      m_refresh(std::move(refresh))
+    : AccountFormPage(title, std::move(refresh), parent)
 {
     QVBoxLayout* c = content();
     QWidget* host = contentWidget();
@@ -91,11 +90,6 @@ void VendorFormPage::showEvent(QShowEvent* event)
     field(Name)->edit()->setFocus(Qt::OtherFocusReason);
 }
 
-bool VendorFormPage::onBackPressed()
-{
-    return !appData().globalIsLoading;
-}
-
 Values VendorFormPage::values() const
 {
     Values v;
@@ -114,19 +108,6 @@ void VendorFormPage::rebuild()
         m_retry->setRetryEnabled(!m_busy);
 }
 
-void VendorFormPage::setBusy(bool busy)
-{
-    if (busy)
-        m_loading.setLoading({&m_busy});
-    else
-        m_loading.setLoadingFalse({&m_busy});
-}
-
-void VendorFormPage::_setLoadingFalse()
-{
-    setBusy(false);
-}
-
 void VendorFormPage::onBottom()
 {
     if (m_busy)
@@ -138,11 +119,6 @@ void VendorFormPage::onBottom()
     if (!name || !address || !phone)
         return;
     save();
-}
-
-void VendorFormPage::closeAfterSuccess()
-{
-    runAndClose(m_refresh);
 }
 
 // --- AddVendor ---
@@ -163,28 +139,18 @@ void AddVendor::save()
 
 QCoro::Task<> AddVendor::_addVendor(QString vendorId)
 {
-    const Mounted mounted(this);
     m_lastId = vendorId;
-    setBusy(true);
-    const nv::json::Json body = addBody(appData(), values(), vendorId);
     const QString phone = sentPhone(values());
-    const ActionResult result = co_await postAction(body, QStringLiteral("nv-add-vendor"));
-    if (!mounted)
-        co_return;
-    setBusy(false);
-    if (result.succeeded()) {
-        closeAfterSuccess();
-        co_return;
-    }
-    if (result.outcome == ActionResult::Outcome::Refused) {
-        if (result.answer.is(u"vendor exists")) {
+    QCoro::Task<bool> saving = postForm(
+        addBody(appData(), values(), vendorId), QStringLiteral("nv-add-vendor"), [this, phone](const ActionAnswer& answer) {
+            if (!answer.is(u"vendor exists"))
+                return false;
             ShowToast::info(this, existsNotice(phone));
             field(Phone)->check([phone](const QString& typed) { return phoneClash(typed, phone); });
-        } else
-            globalAlertDialog(this, result.answer.response, result.answer.message);
-        co_return;
-    }
-    _noConnectivity(vendorId);
+            return true;
+        });
+    if (co_await std::move(saving))
+        _noConnectivity(vendorId);
 }
 
 NetworkDialog* AddVendor::_noConnectivity(QString vendorId)
@@ -230,21 +196,10 @@ QCoro::Task<> EditVendor::_editVendor()
         ShowToast::info(this, basketNotice());
         co_return;
     }
-    const Mounted mounted(this);
-    setBusy(true);
-    const nv::json::Json body = editBody(appData(), values(), m_businessId, m_vendorId);
-    const ActionResult result = co_await postAction(body, QStringLiteral("nv-edit-vendor"));
-    if (!mounted)
+    QCoro::Task<bool> saving =
+        postForm(editBody(appData(), values(), m_businessId, m_vendorId), QStringLiteral("nv-edit-vendor"));
+    if (!co_await std::move(saving))
         co_return;
-    setBusy(false);
-    if (result.succeeded()) {
-        closeAfterSuccess();
-        co_return;
-    }
-    if (result.outcome == ActionResult::Outcome::Refused) {
-        globalAlertDialog(this, result.answer.response, result.answer.message);
-        co_return;
-    }
     QPointer<EditVendor> self = this;
     globalNoConnectivity(this, [self] {
         if (self)

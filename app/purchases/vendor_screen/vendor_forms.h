@@ -1,6 +1,6 @@
 #pragma once
 
-#include "business_screen/form_page.h"
+#include "customers_screen/account_form_page.h"
 #include "purchases/core/vendor_form.h"
 #include "shell/global/dialogs/network_dialogs.h"
 
@@ -16,35 +16,22 @@ namespace nv {
 
 // The supplier form shared by the add and the edit screens: the instruction, the four fields
 // (checked when the button is pressed) and the button.
-class VendorFormPage : public FormPage {
+class VendorFormPage : public AccountFormPage {
     Q_OBJECT
 public:
-    bool onBackPressed() override;
-
     FormField* field(vendor_form::Field f) const { return m_fields[static_cast<std::size_t>(f)]; }
     QPushButton* bottomButton() const { return m_bottom; }
     QLabel* instruction() const { return m_instruction; }
-    bool isBusy() const { return m_busy; }
     vendor_form::Values values() const;
-
-    void _setLoadingFalse();
 
 protected:
     VendorFormPage(
         const QString& title, const QString& buttonText, const QString& buttonIcon, std::function<void()> refresh,
         QWidget* parent);
-    // Runs the save once the checks pass.
-    virtual void save() = 0;
-    void setBusy(bool busy);
     // The keyboard starts in the name field.
     void showEvent(QShowEvent* event) override;
-    // The opener's callback first, then the form closes.
-    void closeAfterSuccess();
-    void rebuild();
+    void rebuild() override;
 
-    std::function<void()> m_refresh;
-    bool m_busy = false;
-    LoadingState m_loading{this, [this] { rebuild(); }};
     // The retry dialog of the form, while it is open (its Retry follows the busy flag).
     QPointer<NetworkDialog> m_retry;
 

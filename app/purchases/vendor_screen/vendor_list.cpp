@@ -10,18 +10,14 @@
 #include "purchases/purchase_returned_list.h"
 #include "purchases/vendor_screen/vendor_forms.h"
 #include "purchases/vendor_screen/vendor_payments.h"
-#include "shell/api/list_answer.h"
 #include "shell/global/app_data.h"
-#include "shell/global/controls/spinners.h"
 #include "shell/global/controls/text_field.h"
-#include "shell/global/dialogs/network_dialogs.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/app_bar_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -51,94 +47,30 @@ QLabel* wrapped(QLabel* label, int lines)
 }  // namespace
 
 VendorList::VendorList(QWidget* parent)
-    : Page(parent)
+    : AccountListPage(
+        {.objectName = "VendorList",
+         .title = t("Supplier Accounts", "حسابات الموردين"),
+         .addTip = appData().globalUserAddSupplier ? t("Add a new supplier", "إضافة مورد جديد") : QString(),
+         .addName = "addSupplier",
+         .tileHeight = kTileHeight,
+         .payments = &AccountPaymentProfile::supplier(),
+         .listName = t("supplier list", "قائمة الموردين")},
+        parent)
 {
-    setObjectName(QStringLiteral("VendorList"));
-    QVBoxLayout* layout = pageColumn(this);
-    const customer_screen::AccountListParts parts = customer_screen::accountListParts(
-        this,
-        layout,
-        t("Supplier Accounts", "حسابات الموردين"),
-        appData().globalUserAddSupplier ? t("Add a new supplier", "إضافة مورد جديد") : QString(),
-        &m_search,
-        [this] { _fetchSuppliers(); },
-        kTileHeight,
-        [this](int index, QWidget* parent) { return makeTile(index, parent); });
-    m_add = parts.add;
-    m_progress = parts.progress;
-    m_searchField = parts.search.field;
-    m_clearSearch = parts.search.clear;
-    m_refreshButton = parts.search.reload;
-    m_spinner = parts.spinner;
-    m_tiles = parts.tiles;
     m_tiles->setHeights([this](int index, int width) { return tileHeightFor(index, width); });
-    if (m_add) {
-        m_add->setObjectName(QStringLiteral("addSupplier"));
+    if (m_add)
         connect(m_add, &QToolButton::clicked, this, &VendorList::openAdd);
-    }
-
-    AccountPaymentEntry::Host host;
-    host.screen = this;
-    host.reload = [this]() { return _fetchSuppliers(); };
-    host.setBusy = [this](bool busy) { setBusy(busy); };
-    m_payment = new AccountPaymentEntry(AccountPaymentProfile::supplier(), std::move(host));
-
     rebuild();
     _fetchSuppliers();
 }
 
 VendorList::~VendorList() = default;
 
-bool VendorList::onBackPressed()
-{
-    return !appData().globalIsLoading;
-}
-
-void VendorList::refresh()
-{
-    _fetchSuppliers();
-}
-
-void VendorList::_setLoadingFalse()
-{
-    m_firstLoad = false;
-    m_loading.setLoadingFalse({&m_busy});
-}
-
-void VendorList::setBusy(bool busy)
-{
-    m_busy = busy;
-    rebuild();
-}
-
 QCoro::Task<> VendorList::_fetchSuppliers()
 {
-    const Mounted mounted(this);
-    m_loading.setLoading({&m_busy});
-    const nv::json::Json body = customer_rules::listBody(appData(), m_search);
-    ListAnswer<VendorListModel> list = co_await fetchRecords<VendorListModel>(body, QStringLiteral("nv-get-vendors"));
-    if (!mounted)
-        co_return;
-    _setLoadingFalse();
-    if (!list) {
-        QPointer<VendorList> self = this;
-        tellListStatus(this, list, t("supplier list", "قائمة الموردين"), [self] {
-            if (self)
-                self->_fetchSuppliers();
-        });
-        co_return;
-    }
-    appData().globalVendors = std::move(list.records);
-    m_tiles->setCount(int(appData().globalVendors.size()));
-    rebuild();
-}
-
-void VendorList::push(QWidget* page)
-{
-    if (Navigator* nav = Navigator::of(this))
-        nav->push(EnterExitRoute(page));
-    else
-        delete page;
+    QCoro::Task<bool> loading = fetchInto(appData().globalVendors, QStringLiteral("nv-get-vendors"));
+    if (co_await std::move(loading))
+        rebuild();
 }
 
 void VendorList::openAdd()
@@ -319,13 +251,9 @@ QFrame* VendorList::buildTile(const VendorListModel& v, int index, QWidget* pare
     return tile;
 }
 
-void VendorList::rebuild()
+qsizetype VendorList::listSize() const
 {
-    m_progress->setVisible(m_firstLoad || m_busy);
-    m_spinner->setVisible(m_firstLoad);
-    m_tiles->setVisible(!m_firstLoad);
-    if (m_tiles->count() != appData().globalVendors.size())
-        m_tiles->setCount(int(appData().globalVendors.size()));
+    return appData().globalVendors.size();
 }
 
 }  // namespace nv

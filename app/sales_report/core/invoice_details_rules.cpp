@@ -244,11 +244,6 @@ json::Json InvoiceDetailsRules::returnedLinesBody(const QString& salesId, const 
     return body;
 }
 
-QList<std::pair<QString, double>> InvoiceDetailsRules::returnedByProduct(const QList<ReturnSalesInvoiceModel>& lines)
-{
-    return ItemReturnEntry::returnedByProduct(lines);
-}
-
 ReturnableLine InvoiceDetailsRules::returnable(const SalesInvoiceListModel& l)
 {
     return returnableOf(l);
@@ -275,40 +270,16 @@ QList<SalesReturnListModel> InvoiceDetailsRules::returnLines(const QList<SalesIn
         if (p.line < 0 || p.line >= lines.size())
             continue;
         const SalesInvoiceListModel& l = lines.at(p.line);
-        SalesReturnListModel r;
-        r.auth = auth;
+        SalesReturnListModel r = ItemReturnEntry::postedLine<SalesReturnListModel>(l, p, refundOnAccount, auth, taxed);
         r.salesId = l.salesId;
-        r.clientId = l.clientId;
-        r.businessId = l.businessId;
         r.invoiceNo = l.invoiceNo;
         r.tokenNumber = l.tokenNumber;
         r.customerId = l.customerId;
-        r.refundAmount = p.refund;
-        r.refundOnAccount = refundOnAccount;
-        r.productId = l.productId;
-        r.productImage = l.productImage;
-        r.barcode = l.barcode;
-        r.item = l.item;
-        r.hsnCode = l.hsnCode;
         r.soldQty = l.itemQty;
-        r.rtndQty = p.qty;
-        r.unitCost = l.unitCost;
-        r.unitPrice = l.unitPrice;
         r.priceDiscount = l.priceDiscount;
-        r.billAmt = l.billAmt;
-        if (taxed) {
-            r.vatRate = l.vatRate;
-            r.gstRate = l.gstRate;
-            r.iGstRate = l.iGstRate;
-            r.cgstRate = l.cgstRate;
-            r.sgstRate = l.sgstRate;
-            r.utgstRate = l.utgstRate;
-        }
         r.cessRate = l.cessRate;
-        r.addlCessRate = l.addlCessRate;
         r.loyaltyPoints = l.loyaltyPoints;
         r.roundingOff = l.roundingOff;
-        r.returnDate = p.returnDate;
         r.taxPreference = l.taxPreference;
         r.taxInclusive = l.taxInclusive;
         out << r;

@@ -55,12 +55,12 @@ struct InvoiceDetailsRules {
     static json::Json customerBody(const QString& customerId);
     // The returns of the sale from its day to today ("nv-get-return-sales-id").
     static json::Json returnedLinesBody(const QString& salesId, const QString& salesDate, QDate today);
-    static QList<std::pair<QString, double>> returnedByProduct(const QList<ReturnSalesInvoiceModel>& lines);
 
     static ReturnableLine returnable(const SalesInvoiceListModel& line);
     static QList<ReturnableLine> returnable(const QList<SalesInvoiceListModel>& lines);
     static QList<ReturnableLine> returnable(const QList<EstimateDetailsListModel>& lines);
-    // The posted lines of the picks, in pick order.
+    // The posted lines of the picks, in pick order, each refund rounded to paise: what the
+    // customer is given back.
     static QList<SalesReturnListModel> returnLines(const QList<SalesInvoiceListModel>& lines,
                                                    const QList<ReturnPick>& picks, const QString& refundOnAccount,
                                                    const QString& auth, const QString& taxSystem);

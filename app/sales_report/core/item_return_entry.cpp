@@ -52,6 +52,11 @@ QString ItemReturnEntry::returnDate(const QDateTime& now)
     return QLocale::c().toString(now, QStringLiteral("yyyy/MM/dd hh:mm:ss AP"));
 }
 
+double ItemReturnEntry::postedRefund(double refund)
+{
+    return NumberFormat::round(refund, 2);
+}
+
 double ItemReturnEntry::refund(const ReturnableLine& l, double q)
 {
     const double net = l.unitPrice - l.unitPrice * l.priceDiscount / 100;

@@ -29,7 +29,7 @@ struct ReturnableLine {
 struct ReturnPick {
     int line = -1;
     double qty = 0.0;     // as posted: rounded to 3 places, select all unrounded
-    double refund = 0.0;  // as posted: rounded to 2 places, select all unrounded
+    double refund = 0.0;  // rounded to 2 places, select all unrounded; posted rounded (postedRefund)
     QString returnDate;   // fixed when the line is picked
 };
 
@@ -97,6 +97,51 @@ public:
         return out;
     }
     static QString returnDate(const QDateTime& now);
+    // A line's refund as it is posted and booked: rounded to paise.
+    static double postedRefund(double refund);
+    // The refund of a return as it is booked: the sum of its posted lines' refunds
+    // (`refundAmount`). The return bar and the refund question name it.
+    // A posted return line with what it takes alike from the line sold or bought and its pick:
+    // the refund as posted, the quantity and date picked, the tax rates where `rates` (else 0).
+    template <class Posted, class Line>
+    static Posted postedLine(const Line& l, const ReturnPick& p, const QString& refundOnAccount,
+                             const QString& auth, bool rates)
+    {
+        Posted r;
+        r.auth = auth;
+        r.clientId = l.clientId;
+        r.businessId = l.businessId;
+        r.refundAmount = postedRefund(p.refund);
+        r.refundOnAccount = refundOnAccount;
+        r.productId = l.productId;
+        r.productImage = l.productImage;
+        r.barcode = l.barcode;
+        r.item = l.item;
+        r.hsnCode = l.hsnCode;
+        r.rtndQty = p.qty;
+        r.unitCost = l.unitCost;
+        r.unitPrice = l.unitPrice;
+        r.billAmt = l.billAmt;
+        if (rates) {
+            r.vatRate = l.vatRate;
+            r.gstRate = l.gstRate;
+            r.iGstRate = l.iGstRate;
+            r.cgstRate = l.cgstRate;
+            r.sgstRate = l.sgstRate;
+            r.utgstRate = l.utgstRate;
+        }
+        r.addlCessRate = l.addlCessRate;
+        r.returnDate = p.returnDate;
+        return r;
+    }
+    template <class Posted>
+    static double bookedRefund(const QList<Posted>& lines)
+    {
+        double total = 0.0;
+        for (const Posted& l : lines)
+            total += l.refundAmount;
+        return total;
+    }
 
 private:
     Options m_options;

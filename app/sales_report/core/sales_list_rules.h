@@ -5,6 +5,7 @@
 #include "models/user_list_model.h"
 #include "platform/escpos/escpos_generator.h"
 #include "platform/json/json_writer.h"
+#include "shell/api/period_request.h"
 
 #include <QList>
 #include <QString>
@@ -57,7 +58,7 @@ struct SalesListRules {
     static QList<SalesListModel> byBiller(const QList<SalesListModel>& sales, const std::optional<UserListModel>& user);
 
     // A search text is sent once it has 4 characters or more.
-    static bool searchSubmits(const QString& text) { return text.size() >= 4; }
+    static bool searchSubmits(const QString& text) { return periodSearchSubmits(text); }
 
     static json::Json salesBody(const QString& search, const QString& startDate, const QString& endDate,
                                 const QString& customerId);

@@ -125,7 +125,8 @@ NetworkDialog* unreadableAnswer(
     return dialog;
 }
 
-void tellListStatus(QWidget* screen, const ListStatus& status, const QString& what, std::function<void()> retry)
+void tellListStatus(QWidget* screen, const ListStatus& status, const QString& what, std::function<void()> retry,
+                    NetworkDialogOptions lost)
 {
     switch (status.outcome) {
     case ListStatus::Outcome::Loaded:
@@ -146,10 +147,14 @@ void tellListStatus(QWidget* screen, const ListStatus& status, const QString& wh
         }
         return;
     case ListStatus::Outcome::NoConnection:
-        globalNoConnectivity(screen, std::move(retry));
+        noConnectivity(screen, std::move(retry), std::move(lost));
         return;
     case ListStatus::Outcome::Unreadable:
-        unreadableAnswer(screen, what, status.error.value_or(json::ReadError("no list")), std::move(retry));
+        lost.title.reset();
+        lost.message.reset();
+        lost.buttonText.reset();
+        unreadableAnswer(
+            screen, what, status.error.value_or(json::ReadError("no list")), std::move(retry), std::move(lost));
         return;
     case ListStatus::Outcome::Refused:
         globalAlertDialog(screen, status.refusal.response, status.refusal.message);

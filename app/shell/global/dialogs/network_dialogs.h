@@ -73,8 +73,11 @@ QString unreadableAnswerMessage(const QString& what, const json::ReadError& erro
 // What a screen shows after a list request that did not load whole: the no-internet dialog for a
 // lost connection, the unreadable-answer dialog for an answer that does not read, the alert for
 // a refusal, and a warning notice naming what was left out of a list used in part. `what`
-// names the list ("customer list"). Both dialogs' "Retry" run `retry`.
-void tellListStatus(QWidget* screen, const ListStatus& status, const QString& what, std::function<void()> retry);
+// names the list ("customer list"). Both dialogs' "Retry" run `retry`. `lost` sets up the
+// no-internet dialog, as a screen's own copy does; the unreadable-answer dialog keeps its own
+// title and words and takes the rest of it.
+void tellListStatus(QWidget* screen, const ListStatus& status, const QString& what, std::function<void()> retry,
+                    NetworkDialogOptions lost = {});
 
 // A screen's own copy of the no-internet dialog: Retry runs the screen's routine again
 // (the lambda holds its arguments) while the screen is still shown. The screen names its

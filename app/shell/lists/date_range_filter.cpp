@@ -1,4 +1,4 @@
-#include "sales_report/date_range_filter.h"
+#include "shell/lists/date_range_filter.h"
 
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/date_picker.h"

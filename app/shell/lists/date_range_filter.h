@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sales_report/core/date_range.h"
+#include "shell/global/date_range.h"
 
 #include <QCoroTask>
 #include <QDate>

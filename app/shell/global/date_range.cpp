@@ -1,4 +1,4 @@
-#include "sales_report/core/date_range.h"
+#include "shell/global/date_range.h"
 
 #include <QStringList>
 

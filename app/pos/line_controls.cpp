@@ -1,0 +1,125 @@
+#include "pos/line_controls.h"
+
+#include "pos/pos_look.h"
+#include "shell/global/controls/text_field.h"
+#include "shell/global/dialogs/dialog_panel.h"
+#include "shell/utils/dialog_keys.h"
+#include "shell/utils/modal_overlay.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <utility>
+
+namespace nv::line_controls {
+
+using namespace pos_look;
+
+TextField* rowField(const QString& role, int width, QWidget* parent)
+{
+    auto* f = new TextField(parent);
+    f->setObjectName(QStringLiteral("rowField"));
+    f->setProperty("role", role);
+    f->setFixedWidth(width);
+    return f;
+}
+
+void commitTyped(TextField* field, const QString& built, std::function<bool(const QString&)> commit, bool editable)
+{
+    auto typed = std::make_shared<QString>();
+    QObject::connect(field, &QLineEdit::textEdited, field, [typed](const QString& text) { *typed = text; });
+    QObject::connect(field, &TextField::tapped, field, [field, editable] {
+        if (editable)
+            field->clear();
+    });
+    QObject::connect(field, &QLineEdit::editingFinished, field, [field, built, commit = std::move(commit), editable, typed] {
+        if (!editable)
+            return;
+        const QString text = std::exchange(*typed, QString());
+        if (text.isEmpty() || !commit(text))
+            field->setText(built);
+    });
+}
+
+void addQuantityControls(QBoxLayout* into, QWidget* row, double quantity, int width,
+                         const std::function<bool(const QString&)>& setQuantity,
+                         const std::function<void()>& openDialog)
+{
+    auto* minus = textButton(QStringLiteral("−"), QString(), row);
+    minus->setProperty("role", QStringLiteral("minus"));
+    QObject::connect(minus, &QToolButton::clicked, row, [setQuantity, quantity] { setQuantity(qty(quantity - 1)); });
+    into->addWidget(minus);
+    TextField* field = rowField(QStringLiteral("quantity"), width, row);
+    field->setAlignment(Qt::AlignCenter);
+    field->setText(qty(quantity));
+    field->addInputFilter(qtyFilter());
+    commitTyped(field, qty(quantity), setQuantity);
+    into->addWidget(field);
+    auto* plus = textButton(QStringLiteral("+"), QString(), row);
+    plus->setProperty("role", QStringLiteral("plus"));
+    QObject::connect(plus, &QToolButton::clicked, row, [setQuantity, quantity] { setQuantity(qty(quantity + 1)); });
+    into->addWidget(plus);
+    auto* dialog = iconButton(QStringLiteral("calculator"), t("Edit Quantity", "تحرير الكمية"), kPrimary, 20, row);
+    dialog->setProperty("role", QStringLiteral("quantityDialog"));
+    QObject::connect(dialog, &QToolButton::clicked, row, openDialog);
+    into->addWidget(dialog);
+}
+
+FieldDialog fieldDialog(const QString& title, const std::function<TextField*(QWidget* body)>& makeField)
+{
+    FieldDialog d;
+    d.panel = new DialogPanel;
+    d.panel->setTitle(title);
+    auto* body = new QWidget(d.panel);
+    auto* l = new QVBoxLayout(body);
+    l->setContentsMargins(0, 0, 0, 0);
+    d.field = makeField(body);
+    d.message = messageLine(body);
+    l->addWidget(d.field);
+    l->addWidget(d.message);
+    d.panel->addBody(body);
+    return d;
+}
+
+QPushButton* addCancelDone(DialogPanel* panel)
+{
+    QPushButton* cancel = panel->addButton(t("CANCEL", "إلغاء"), DialogPanel::ButtonStyle::Text);
+    QObject::connect(cancel, &QPushButton::clicked, panel, [panel] { panel->dismiss(); });
+    return panel->addButton(t("DONE", "انتهى"), DialogPanel::ButtonStyle::Filled);
+}
+
+void openFieldDialog(QWidget* screen, const FieldDialog& dialog, const std::function<void(bool onEnter)>& apply,
+                     OpenOptions options)
+{
+    DialogPanel* panel = dialog.panel;
+    TextField* field = dialog.field;
+    QLabel* message = dialog.message;
+    QObject::connect(field, &TextField::tapped, panel, [field, message, empties = options.tapEmpties] {
+        if (empties)
+            field->clear();
+        message->clear();
+    });
+    QObject::connect(field, &QLineEdit::returnPressed, panel, [apply] { apply(true); });
+    QPushButton* done = addCancelDone(panel);
+    if (options.doneIsMain)
+        setMainButton(done);
+    QObject::connect(done, &QPushButton::clicked, panel, [apply] { apply(false); });
+    ModalOverlay::open(screen, panel);
+    field->setFocus();
+    if (options.selectText)
+        field->selectAll();
+}
+
+void focusScanField(QWidget* screen, QWidget* scanField)
+{
+    if (ModalOverlay::top(screen))
+        return;
+    if (scanField && !scanField->hasFocus() && screen->isVisible())
+        scanField->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace nv::line_controls

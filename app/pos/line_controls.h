@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QBoxLayout;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace nv {
+
+class DialogPanel;
+class TextField;
+
+// The controls of a line's row and the dialogs over a line that the counter and the Purchase
+// tab share.
+namespace line_controls {
+
+// A field of a row: its look, its role (what tests and the reading order find it by), its width.
+TextField* rowField(const QString& role, int width, QWidget* parent);
+
+// What the user typed in `field` since the row was built goes to `commit` when the editing ends;
+// a field passed through untouched (Tab in and out, a tap that emptied it), an empty text or a
+// refused one shows `built` again. A field not `editable` is neither emptied by a tap nor
+// committed.
+void commitTyped(TextField* field, const QString& built, std::function<bool(const QString&)> commit,
+                 bool editable = true);
+
+// The quantity of a row, added to `into`: −, the field (of `width`), + and the quantity dialog's
+// icon. − and + ask for one less or more than `quantity`.
+void addQuantityControls(QBoxLayout* into, QWidget* row, double quantity, int width,
+                         const std::function<bool(const QString&)>& setQuantity,
+                         const std::function<void()>& openDialog);
+
+// A dialog over a line: its title and a body with `field` and the message line under it.
+struct FieldDialog {
+    DialogPanel* panel = nullptr;
+    TextField* field = nullptr;
+    QLabel* message = nullptr;
+};
+FieldDialog fieldDialog(const QString& title, const std::function<TextField*(QWidget* body)>& makeField);
+// CANCEL, which dismisses the dialog, and DONE, which is returned.
+QPushButton* addCancelDone(DialogPanel* panel);
+
+struct OpenOptions {
+    bool tapEmpties = true;   // a tap on the field empties it, as it empties the message
+    bool doneIsMain = false;  // Enter anywhere in the dialog presses DONE
+    bool selectText = true;   // the field's text is selected when the dialog opens
+};
+// Opens the dialog over `screen` with CANCEL and DONE and the focus in its field; Enter in the
+// field runs `apply(true)`, DONE `apply(false)`.
+void openFieldDialog(QWidget* screen, const FieldDialog& dialog, const std::function<void(bool onEnter)>& apply,
+                     OpenOptions options = {});
+
+// The scan field of a screen takes the focus, unless a dialog is open over it (the focus comes
+// back there when the dialog closes) or the screen is hidden.
+void focusScanField(QWidget* screen, QWidget* scanField);
+
+}  // namespace line_controls
+}  // namespace nv
