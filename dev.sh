@@ -2,7 +2,8 @@
 # Norvado developer commands.
 #   ./dev.sh run     install what is missing, build, start the local service and open Norvado
 #                    (NORVADO_SEED_ITEMS=100000 gives the demo business that many products)
-#   ./dev.sh test    install what is missing, build and run every test (offscreen)
+#   ./dev.sh test    install what is missing, build and run every test (offscreen); configure
+#                    the "bench" preset too (not built), so a benchmark that links no target fails
 #   ./dev.sh test --sanitize   the same under the address and undefined-behaviour sanitizers
 #   ./dev.sh bench   build (optimised, in build-bench/) and run the benchmarks
 #   ./dev.sh build   install what is missing and build
@@ -92,6 +93,7 @@ cmd_test() {
   say "Checking the layers"
   "$ROOT/tools/check_layers.sh" "$ROOT"
   build
+  check_bench_preset
   if [ "$PRESET" = "sanitize" ]; then
     export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
     export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
@@ -99,6 +101,13 @@ cmd_test() {
   fi
   say "Running the tests"
   QT_QPA_PLATFORM=offscreen ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" ${args[@]+"${args[@]}"}
+}
+
+# The benchmarks' preset is configured, not built (./dev.sh bench builds it): a benchmark that
+# links a name that is no target there (a test-only library, say) fails here, in CI's path.
+check_bench_preset() {
+  say "Configuring the benchmarks (preset bench, in $BUILD/bench-preset)"
+  (cd "$ROOT" && cmake --preset bench -B "$BUILD/bench-preset" >/dev/null)
 }
 
 # The C++ files changed against main (committed or not, new ones included), or against HEAD

@@ -39,6 +39,13 @@
 
 set_property(GLOBAL PROPERTY NV_APP_COMPONENTS "")
 
+# The system's loader library (dlopen) as a target: the presets allow targets only as link
+# items (CMAKE_LINK_LIBRARIES_ONLY_TARGETS), so that a name that is none fails at configure time.
+add_library(nv_system_dl INTERFACE IMPORTED)
+if(CMAKE_DL_LIBS)
+  set_property(TARGET nv_system_dl PROPERTY IMPORTED_LIBNAME ${CMAKE_DL_LIBS})
+endif()
+
 if(WIN32)
   set(_nv_shared_default OFF)
 else()

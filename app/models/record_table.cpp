@@ -5,6 +5,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <charconv>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -273,16 +274,24 @@ void readObject(const ReadTableBase& table, const element& value, void* record, 
     }
 }
 
-std::string utf8(const QString& text)
+// The UTF-8 of a text, made in `out` (whose room a caller may keep from one text to the next).
+const std::string& utf8Into(std::string& out, const QString& text)
 {
     const qsizetype size = text.size();
     const ushort* in = text.utf16();
-    std::string out(static_cast<std::size_t>(size), '\0');
+    out.resize(static_cast<std::size_t>(size));
     for (qsizetype i = 0; i < size; ++i) {
         if (in[i] >= 0x80)
-            return text.toStdString();
+            return out = text.toStdString();
         out[static_cast<std::size_t>(i)] = static_cast<char>(in[i]);
     }
+    return out;
+}
+
+std::string utf8(const QString& text)
+{
+    std::string out;
+    utf8Into(out, text);
     return out;
 }
 
@@ -661,6 +670,46 @@ json::Json writeRecord(const WriteTableBase& table, const void* record)
         }
     }
     return out;
+}
+
+void appendRecordText(const WriteTableBase& table, const void* record, std::string& out)
+{
+    thread_local std::string text;
+    out += '{';
+    bool first = true;
+    for (const WriteField& f : table.fields()) {
+        if (f.kind == Kind::None || f.kind == Kind::Records)
+            continue;
+        if (!first)
+            out += ',';
+        first = false;
+        json::appendString(out, f.key);
+        out += ':';
+        switch (f.kind) {
+        case Kind::Text:
+            json::appendString(out, utf8Into(text, at<QString>(record, f.offset)));
+            break;
+        case Kind::Decimal:
+            json::appendDouble(out, at<double>(record, f.offset));
+            break;
+        case Kind::Integer: {
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, at<qint64>(record, f.offset)).ptr;
+            out.append(digits, static_cast<std::size_t>(end - digits));
+            break;
+        }
+        case Kind::Boolean:
+            out += at<bool>(record, f.offset) ? "true" : "false";
+            break;
+        case Kind::Object:
+            json::dumpTo(out, at<json::Json>(record, f.offset));
+            break;
+        case Kind::None:
+        case Kind::Records:
+            break;
+        }
+    }
+    out += '}';
 }
 
 }  // namespace nv::models

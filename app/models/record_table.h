@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -322,6 +323,9 @@ void readReadableRecords(
     ReadableRecords& outcome);
 // Throws json::EncodeError for a decimal that is not finite.
 json::Json writeRecord(const WriteTableBase& table, const void* record);
+// The JSON text of writeRecord(table, record), as json::dump writes it, appended to `out`
+// without the JSON value in between. Throws json::EncodeError as writeRecord's dump does.
+void appendRecordText(const WriteTableBase& table, const void* record, std::string& out);
 
 template <class T>
 T readOne(const simdjson::dom::element& object)
@@ -386,6 +390,23 @@ QList<T> readReadableList(QByteArrayView text, ReadableRecords& outcome)
 {
     QList<T> out;
     readReadableRecords(T::readTable(), text.data(), text.size(), &out, listOpsOf<T>(), outcome);
+    return out;
+}
+
+// The JSON text of encodeList(records), for records whose toJson() is their write table's.
+template <class T>
+std::string encodeListText(const QList<T>& records)
+{
+    std::string out = "[";
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        appendRecordText(T::writeTable(), &records[i], out);
+        // The others take about as much room as the first.
+        if (i == 0)
+            out.reserve(out.size() * static_cast<std::size_t>(records.size()) * 9 / 8 + 2);
+    }
+    out += ']';
     return out;
 }
 

@@ -49,9 +49,11 @@ StateReport::StateReport(QWidget* window, Navigator* navigator, QObject* parent)
 {
     if (!enabled())
         return;
-    connect(&m_stalls, &StallProbe::longestGrew, this, [this](double ms) {
-        if (ms >= 50)
+    connect(&m_stalls, &StallProbe::stalled, this, [this](double ms) {
+        if (ms >= 50) {
+            m_lastStallMs = ms;
             write(QStringLiteral("stall"));
+        }
     });
     m_stalls.start();
 }
@@ -101,6 +103,7 @@ nv::json::Json StateReport::snapshot(const QString& event) const
     line["raised"] = m_raised;
     line["ui"] = {
         {"longest_stall_ms", std::round(m_stalls.longestMs() * 10) / 10},
+        {"last_stall_ms", std::round(m_lastStallMs * 10) / 10},
         {"rss_kb", std::llround(memory::statusKb("VmRSS"))},
         {"peak_kb", std::llround(memory::statusKb("VmHWM"))}};
     return line;

@@ -21,8 +21,9 @@ class Navigator;
 // service (a GET of base address + "nv-echo", made only in this mode), how often a later start
 // brought the window to the front, and how the program runs: the longest the UI thread was
 // kept from its event loop (a probe timer of 10 ms) and its resident memory, now and at its
-// peak (from /proc). A line "stall" is written whenever a stall of 50 ms or more beats the
-// longest before it. No setting's value and nothing of the store goes in.
+// peak (from /proc). A line "stall" is written after each stall of 50 ms or more (its length as
+// last_stall_ms), so each step of a run can be told apart. No setting's value and nothing of
+// the store goes in.
 class StateReport : public QObject {
     Q_OBJECT
 public:
@@ -45,6 +46,7 @@ private:
     QPointer<QWidget> m_window;
     QPointer<Navigator> m_navigator;
     int m_raised = 0;
+    double m_lastStallMs = 0;
     nv::json::Json m_service;
     StallProbe m_stalls;
 };

@@ -1,8 +1,10 @@
 // The item list of a large shop taken from the local service (in this process, over HTTPS) as
 // the main frame's refresh takes it, 100 000 products: the longest the UI thread's event loop
-// was kept from running meanwhile (a probe timer of 10 ms; target: no stall above 100 ms), and
-// the time from the request to the list in place and stored.
+// was kept from running meanwhile, until the list is in place and the settings store's writer
+// thread has stored it (a probe timer of 10 ms; target: no stall above 100 ms), and the time
+// from the request to the list in place (stored_ms: until it is stored as well).
 
+#include "bench/common/store_writes.h"
 #include "models/product_catalog.h"
 #include "platform/memory/large_pages.h"
 #include "platform/timing/background_work.h"
@@ -19,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 namespace {
 
@@ -39,6 +42,7 @@ void BM_ServiceListStall(benchmark::State& state)
     data.globalClientId = data.globalUserId = QString::fromStdString(config.demoMobile);
     data.globalBusinessId = QString::fromLatin1(nv::service::kDemoBusinessId);
     double longest = 0;
+    double storedMs = 0;
     for (auto _ : state) {
         nv::json::Json body = nv::requestBody(data.globalAuth, "user_id", data.globalClientId, data.globalBusinessId);
         body["current_count"] = 0;
@@ -47,9 +51,13 @@ void BM_ServiceListStall(benchmark::State& state)
         body["barcode"] = "";
         nv::StallProbe probe;
         probe.start();
+        QElapsedTimer clock;
+        clock.start();
         const nv::inventory_loader::Fetched fetched =
             nv::test::waitFor(nv::inventory_loader::fetchList(std::move(body)), std::chrono::minutes(2));
         state.PauseTiming();
+        nv::bench::waitForStoreWrites();
+        storedMs += double(clock.nsecsElapsed()) / 1e6;
         nv::test::waitFor(nv::BackgroundWork::run<int>([] { return 0; }));
         probe.stop();
         longest = std::max(longest, probe.longestMs());
@@ -60,6 +68,7 @@ void BM_ServiceListStall(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["longest_stall_ms"] = longest;
+    state.counters["stored_ms"] = storedMs / double(state.iterations());
     data.globalProducts.clear();
     nv::test::waitFor(nv::BackgroundWork::run<int>([] { return 0; }));
     if (!local->settle())

@@ -1,9 +1,11 @@
 // The settings store: one large cached list under one key, and many small keys.
 // Every write is a synced commit, so write times are those of the disk under the
 // temporary folder.
+#include "bench/common/bench_samples.h"
 #include "shell/global/shared_preferences.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
@@ -59,6 +61,33 @@ void BM_WriteLargeJson(benchmark::State& state)
     setBytes(state, itemListJson().toUtf8().size());
 }
 BENCHMARK(BM_WriteLargeJson)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The item list of 100 000 products handed to the writer thread: what the call costs the
+// caller's thread (the time), and how long until the list is in the file (written_ms).
+void BM_WriteItemListBehind(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    SharedPreferences store;
+    if (!store.open(storeFile(dir)))
+        return state.SkipWithError("store cannot be opened");
+    const QByteArray lists[2] = {nv::bench::inventoryAnswer(int(state.range(0))),
+                                 " " + nv::bench::inventoryAnswer(int(state.range(0)))};
+    int turn = 0;
+    double writtenMs = 0;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        clock.start();
+        if (!store.setUtf8(QStringLiteral("inventory"), lists[turn ^= 1]))
+            return state.SkipWithError("write failed");
+        state.PauseTiming();
+        store.flush();
+        writtenMs += double(clock.nsecsElapsed()) / 1e6;
+        state.ResumeTiming();
+    }
+    state.counters["written_ms"] = writtenMs / double(state.iterations());
+    state.counters["text_MB"] = double(lists[0].size()) / (1 << 20);
+}
+BENCHMARK(BM_WriteItemListBehind)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // Reading back what is on disk: opening the store loads the working copy.
 void BM_OpenWithLargeJson(benchmark::State& state)
@@ -160,7 +189,8 @@ void BM_RecoverDamagedStore(benchmark::State& state)
     {
         nv::sql::Database db(QFile::encodeName(damaged).toStdString(), nv::sql::Database::Mode::ReadOnly);
         pageSize = std::get<std::int64_t>(*db.scalar("PRAGMA page_size"));
-        indexRoot = std::get<std::int64_t>(*db.scalar("SELECT rootpage FROM sqlite_master WHERE type = 'index'"));
+        indexRoot = std::get<std::int64_t>(
+            *db.scalar("SELECT rootpage FROM sqlite_master WHERE type = 'index' AND tbl_name = 'preferences'"));
     }
     QFile file(damaged);
     if (!file.open(QIODevice::ReadWrite) || !file.seek((indexRoot - 1) * pageSize)

@@ -4,8 +4,8 @@
 // taken (a probe timer of 10 ms; target: none above 100 ms); and the renumbering of a queue of
 // 1 000 offline sales of 10 lines with its rewrite into the store.
 //
-// Time: the mean of at least 3 s of loads (the first, cold one as first_ms); under 300 ms for
-// 100 000 items, under 200 ms for the queue.
+// Time: the mean of at least 3 s of loads (the first, cold one as first_ms); under 250 ms for
+// 100 000 items, under 200 ms for the queue (now:1; now:0 is the way it was done before).
 //
 // Memory: each size runs once more in a process of its own (--memory-probe N), as the program
 // does it: the store opened (open_ms), the stored list loaded (steady and peak resident memory
@@ -18,6 +18,7 @@
 
 #include "bench/common/bench_samples.h"
 #include "bench/common/process_memory.h"
+#include "bench/common/store_writes.h"
 #include "models/customer_list_model.h"
 #include "models/inventory_list_model.h"
 #include "models/offline_sales_model.h"
@@ -90,6 +91,7 @@ bool takeFresh(nv::AppData& data, QByteArray fresh)
     prepared = {};
     const bool stored = nv::localStorage().setUtf8(QStringLiteral("inventory"), fresh);
     fresh = QByteArray();
+    nv::bench::waitForStoreWrites();
     backgroundIdle();
     return stored;
 }
@@ -168,6 +170,8 @@ void BM_StoredInventoryToLists(benchmark::State& state)
             state.SkipWithError("the store did not take the item list");
             return;
         }
+        // Read back from the file, as at a start.
+        nv::localStorage().flush();
     }
     nv::AppData& data = nv::appData();
     double firstMs = -1;
@@ -225,6 +229,7 @@ void BM_SavedListStall(benchmark::State& state)
         state.SkipWithError("the store did not take the item list");
         return;
     }
+    nv::localStorage().flush();
     nv::AppData& data = nv::appData();
     data.globalAuth = QStringLiteral("a");
     data.globalBusinessId = QStringLiteral("b");
@@ -271,8 +276,11 @@ void BM_RenumberAndRewriteQueue(benchmark::State& state)
         state.SkipWithError("the store did not take the queue");
         return;
     }
+    // 0: as it was done before (the queue read as a QString, its JSON value built and dumped);
+    // 1: as the upload does it now (read as UTF-8, the text written straight from the records).
+    const bool straight = state.range(0) == 1;
     QString first;
-    double parts[5] = {0, 0, 0, 0, 0};  // read, renumber, encode, dump, store
+    double parts[4] = {0, 0, 0, 0};  // read, renumber, encode, store
     QElapsedTimer clock;
     const auto lap = [&clock, &parts](int part) {
         parts[part] += double(clock.nsecsElapsed()) / 1e6;
@@ -280,31 +288,34 @@ void BM_RenumberAndRewriteQueue(benchmark::State& state)
     };
     for (auto _ : state) {
         clock.start();
-        const std::optional<QString> text = nv::localStorage().getString(kSalesKey);
-        QList<nv::OfflineSalesModel> sales = nv::models::readList<nv::OfflineSalesModel>(*text);
+        QList<nv::OfflineSalesModel> sales;
+        if (straight)
+            sales = nv::models::readList<nv::OfflineSalesModel>(*nv::localStorage().getUtf8(kSalesKey));
+        else
+            sales = nv::models::readList<nv::OfflineSalesModel>(*nv::localStorage().getString(kSalesKey));
         lap(0);
         nv::OfflineSync::renumber(sales, QStringLiteral("00041/P/Q/R"), customers);
         lap(1);
-        const nv::json::Json lines = nv::OfflineSalesModel::encodeToJson(sales);
+        const QByteArray rewritten = straight
+            ? QByteArray::fromStdString(nv::models::encodeListText(sales))
+            : QByteArray::fromStdString(nv::json::dump(nv::OfflineSalesModel::encodeToJson(sales)));
         lap(2);
-        const std::string rewritten = nv::json::dump(lines);
-        lap(3);
-        if (!nv::localStorage().setUtf8(kSalesKey, QByteArray::fromStdString(rewritten))) {
+        if (!nv::localStorage().setUtf8(kSalesKey, rewritten)) {
             state.SkipWithError("the store did not take the renumbered queue");
             return;
         }
-        lap(4);
+        lap(3);
         first = sales.front().invoiceNo;
         benchmark::DoNotOptimize(sales.back().invoiceNo.size());
     }
-    const char* names[5] = {"read_ms", "renumber_ms", "encode_ms", "dump_ms", "store_ms"};
-    for (int i = 0; i < 5; ++i)
+    const char* names[4] = {"read_ms", "renumber_ms", "encode_ms", "store_ms"};
+    for (int i = 0; i < 4; ++i)
         state.counters[names[i]] = parts[i] / double(state.iterations());
     if (first != QLatin1String("00042/ON/B2C/R"))
         state.SkipWithError("the first sale was not numbered after the last number");
     state.counters["text_MB"] = double(stored.size()) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_RenumberAndRewriteQueue)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_RenumberAndRewriteQueue)->ArgName("now")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace
 

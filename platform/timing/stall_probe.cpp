@@ -27,6 +27,8 @@ void StallProbe::tick()
     const qint64 now = m_clock.nsecsElapsed();
     const double late = double(now - m_last) / 1e6 - double(m_timer.interval());
     m_last = now;
+    if (late > 0)
+        Q_EMIT stalled(late);
     if (late > m_longestMs) {
         m_longestMs = late;
         Q_EMIT longestGrew(late);

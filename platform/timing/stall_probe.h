@@ -25,6 +25,8 @@ public:
 Q_SIGNALS:
     // A stall longer than any before it.
     void longestGrew(double ms);
+    // The timer came this late (more than nothing).
+    void stalled(double ms);
 
 private:
     void tick();

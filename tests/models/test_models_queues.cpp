@@ -151,6 +151,40 @@ private Q_SLOTS:
         QCOMPARE(queued[1].invoiceNo, QStringLiteral("0000000"));
     }
 
+    // The queue's text made straight from its records is the JSON writer's text of them,
+    // whatever their texts and numbers hold.
+    void listTextIsTheWritersText_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::newRow("last_offline_sales") << "OfflineSalesModel";
+        QTest::newRow("last_estimate") << "SavedEstimateModel";
+    }
+    void listTextIsTheWritersText()
+    {
+        QFETCH(QString, record);
+        const QByteArray stored = text(nv::BasketListModel::encodeToJson(basket()));
+        const auto check = [&](auto records) {
+            auto odd = records.front();
+            odd.item = QStringLiteral("a\\b \"c\"\n\t\u0001 تفاح 🍎");
+            odd.salesDate = QString(QChar(0xD800));  // half a surrogate pair
+            odd.productImage.clear();
+            odd.tokenNumber = -9007199254740993;
+            odd.unitPrice = -0.0;
+            odd.billAmt = 1.5e21;
+            odd.balanceAmount = 123456789012.5;
+            odd.itemQty = 1e-7;
+            records.append(odd);
+            using Record = typename decltype(records)::value_type;
+            QCOMPARE(QByteArray::fromStdString(nv::models::encodeListText(records)), text(Record::encodeToJson(records)));
+            records.clear();
+            QCOMPARE(QByteArray::fromStdString(nv::models::encodeListText(records)), text(Record::encodeToJson(records)));
+        };
+        if (record == u"OfflineSalesModel")
+            check(nv::models::readList<nv::OfflineSalesModel>(stored));
+        else
+            check(nv::models::readList<nv::SavedEstimateModel>(stored));
+    }
+
     void fiveIsWrittenAndReadAsFivePointZero()
     {
         const QByteArray stored = text(nv::BasketListModel::encodeToJson(basket()));

@@ -6,15 +6,19 @@
 
 namespace nv {
 
-QCoro::Task<ActionResult> postAction(nv::json::Json body, QString route, std::optional<std::chrono::milliseconds> bound)
+namespace {
+
+// The answer to the post that `call` makes, sorted.
+template <class Call>
+QCoro::Task<ActionResult> sortedAnswer(Call call, std::optional<std::chrono::milliseconds> bound)
 {
     ActionResult result;
     try {
         std::optional<ApiResponse> answer;
         if (bound)
-            answer = co_await withTimeout(CallApi().postData(body, route), *bound);
+            answer = co_await withTimeout(call(), *bound);
         else
-            answer = co_await CallApi().postData(body, route);
+            answer = co_await call();
         result.outcome = ActionResult::Outcome::NoConnection;
         result.status = answer ? answer->status : 0;
         result.body = requireStatusOk(answer);
@@ -30,6 +34,20 @@ QCoro::Task<ActionResult> postAction(nv::json::Json body, QString route, std::op
         result.problem = QString::fromUtf8(error.what());
     }
     co_return result;
+}
+
+}  // namespace
+
+QCoro::Task<ActionResult> postAction(nv::json::Json body, QString route, std::optional<std::chrono::milliseconds> bound)
+{
+    return sortedAnswer([body = std::move(body), route = std::move(route)] { return CallApi().postData(body, route); },
+                        bound);
+}
+
+QCoro::Task<ActionResult> postAction(QByteArray body, QString route, std::optional<std::chrono::milliseconds> bound)
+{
+    return sortedAnswer([body = std::move(body), route = std::move(route)] { return CallApi().postText(body, route); },
+                        bound);
 }
 
 }  // namespace nv

@@ -35,5 +35,8 @@ struct ActionResult {
 // given) and sorts the answer. Never throws.
 QCoro::Task<ActionResult> postAction(nv::json::Json body, QString route,
                                      std::optional<std::chrono::milliseconds> bound = std::nullopt);
+// The same, with a body already in JSON text (an object or a list of objects).
+QCoro::Task<ActionResult> postAction(QByteArray body, QString route,
+                                     std::optional<std::chrono::milliseconds> bound = std::nullopt);
 
 }  // namespace nv

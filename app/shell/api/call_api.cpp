@@ -123,6 +123,11 @@ QCoro::Task<std::optional<ApiResponse>> CallApi::postData(const nv::json::Json& 
     return post(body, route, kPostTimeout);
 }
 
+QCoro::Task<std::optional<ApiResponse>> CallApi::postText(QByteArray body, const QString& route) const
+{
+    return send(route, std::move(body), kPostTimeout);
+}
+
 QCoro::Task<std::optional<ApiResponse>> CallApi::getData(const QString& route) const
 {
     return send(route, std::nullopt, kGetTimeout);

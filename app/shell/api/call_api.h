@@ -35,6 +35,8 @@ public:
 
     // The body is a JSON object or an array of objects.
     QCoro::Task<std::optional<ApiResponse>> postData(const nv::json::Json& body, const QString& route) const;
+    // The same, with a body already in JSON text, sent as it is.
+    QCoro::Task<std::optional<ApiResponse>> postText(QByteArray body, const QString& route) const;
     QCoro::Task<std::optional<ApiResponse>> getData(const QString& route) const;
     QCoro::Task<std::optional<ApiResponse>> postDataToReport(const nv::json::Json& body, const QString& route) const;
     QCoro::Task<std::optional<ApiResponse>> fetchInventory(const nv::json::Json& body) const;

@@ -2,12 +2,14 @@
 
 #include "shell/api/app_exception.h"
 #include "shell/api/with_timeout.h"
+#include "platform/timing/background_work.h"
 #include "platform/timing/time_scale.h"
 
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -17,6 +19,8 @@
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include <zlib.h>
 
 namespace nv {
 
@@ -148,6 +152,51 @@ private:
     std::shared_ptr<State> m_state;
 };
 
+// What Qt's own decoding refuses, kept: beyond 10 MiB, an answer may grow at most 40-fold.
+constexpr qsizetype kInflateFreely = 10 * 1024 * 1024;
+constexpr qsizetype kMaxInflateRatio = 40;
+// Room after the text for the JSON reader to read it where it is.
+constexpr qsizetype kReadRoom = 64;
+// An answer's announced length that is taken as the room to keep for it.
+constexpr qint64 kReserveAtMost = 512 * 1024 * 1024;
+
+// A gzip or zlib body as it was before compression; none when it does not decode whole, or
+// grows beyond the bound above.
+std::optional<QByteArray> inflated(const QByteArray& packed)
+{
+    z_stream stream{};
+    // 15 window bits, +32: gzip or zlib, as its header says.
+    if (inflateInit2(&stream, 15 + 32) != Z_OK)
+        return std::nullopt;
+    const auto end = qScopeGuard([&stream] { inflateEnd(&stream); });
+    const qsizetype limit = std::max(kInflateFreely, packed.size() * kMaxInflateRatio);
+    // A gzip body ends with its length (modulo 4 GiB): room for all of it at once.
+    qsizetype expected = packed.size() * 8;
+    if (packed.size() >= 18 && uchar(packed[0]) == 0x1f && uchar(packed[1]) == 0x8b) {
+        const auto* tail = reinterpret_cast<const uchar*>(packed.constData() + packed.size() - 4);
+        expected = qsizetype(tail[0]) | qsizetype(tail[1]) << 8 | qsizetype(tail[2]) << 16 | qsizetype(tail[3]) << 24;
+    }
+    QByteArray out;
+    out.resize(std::clamp<qsizetype>(expected, 64 * 1024, limit) + kReadRoom);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
+    stream.avail_in = static_cast<uInt>(packed.size());
+    int result = Z_OK;
+    while (result == Z_OK) {
+        if (qsizetype(stream.total_out) == out.size()) {
+            if (out.size() >= limit)
+                return std::nullopt;
+            out.resize(std::min(out.size() * 2, limit));
+        }
+        stream.next_out = reinterpret_cast<Bytef*>(out.data() + stream.total_out);
+        stream.avail_out = static_cast<uInt>(std::min<qsizetype>(out.size() - qsizetype(stream.total_out), 1 << 30));
+        result = inflate(&stream, Z_NO_FLUSH);
+    }
+    if (result != Z_STREAM_END || stream.avail_in != 0)
+        return std::nullopt;
+    out.resize(qsizetype(stream.total_out));
+    return out;
+}
+
 std::atomic<int> openCount{0};
 
 // Counts a request from its start to its end, however it ends.
@@ -183,6 +232,9 @@ QCoro::Task<std::optional<ApiResponse>> sendRequest(QUrl url, std::optional<QByt
         contentType = body ? "application/json; charset=utf-8" : "application/json";
     request.setRawHeader("Content-type", contentType);
     request.setRawHeader("Accept", "application/json");
+    // Named here, Qt leaves a compressed answer as it came (it would decode it on this thread,
+    // a long list for hundreds of milliseconds): it is decoded on the background thread below.
+    request.setRawHeader("Accept-Encoding", "gzip, deflate");
     if (!authorization.isEmpty())
         request.setRawHeader("Authorization", authorization);
 
@@ -193,6 +245,17 @@ QCoro::Task<std::optional<ApiResponse>> sendRequest(QUrl url, std::optional<QByt
     transfer.setReply(body ? transfer.manager()->post(request, upload.get())
                            : transfer.manager()->sendCustomRequest(request, "GET", upload.get()));
     QNetworkReply* const reply = transfer.reply();
+    // The answer is taken a piece at a time as it comes, rather than copied whole at its end:
+    // a long list arrives without a long stop of this thread.
+    const auto received = std::make_shared<QByteArray>();
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, received] {
+        if (received->capacity() == 0) {
+            const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            if (length > 0 && length <= kReserveAtMost)
+                received->reserve(qsizetype(length) + kReadRoom);
+        }
+        received->append(reply->readAll());
+    });
     // A named awaiter: g++ 12 destroys a temporary awaiter of a co_await twice.
     ReplyEnd end(reply, scaledServiceWait(timeout));
     const bool replyEnded = co_await end;
@@ -207,8 +270,21 @@ QCoro::Task<std::optional<ApiResponse>> sendRequest(QUrl url, std::optional<QByt
         co_return std::nullopt;
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid())
-        co_return ApiResponse{status.toInt(), reply->readAll()};
+    if (status.isValid()) {
+        received->append(reply->readAll());
+        ApiResponse answer{status.toInt(), std::move(*received)};
+        const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+        if (encoding != "gzip" && encoding != "deflate")
+            co_return answer;
+        QCoro::Task<std::optional<QByteArray>> decoding =
+            BackgroundWork::run<std::optional<QByteArray>>([packed = std::move(answer.body)] { return inflated(packed); });
+        std::optional<QByteArray> plain = co_await std::move(decoding);
+        if (!plain)
+            throw NetworkException(QNetworkReply::ProtocolFailure,
+                                   QStringLiteral("the answer's compressed body cannot be decoded"));
+        answer.body = std::move(*plain);
+        co_return answer;
+    }
     if (reply->error() == QNetworkReply::ContentReSendError)
         throw NetworkException(reply->error(),
                                QStringLiteral("the connection ended before an answer; the request is not sent again"));

@@ -1,17 +1,12 @@
-#include "shell/global/shared_preferences.h"
+#include "shell/global/shared_preferences_internal.h"
 
 #include "platform/protect/data_protection.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
-#include <QScopeGuard>
-#include <QSet>
 
 #include <simdjson.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,25 +15,13 @@
 
 namespace nv {
 
+using namespace preferences_file;
+
 namespace {
 
-// Kinds as stored in the file. A protected text is a text whose value is sealed.
-enum StoredKind : int { kText = 1, kFlag = 2, kInteger = 3, kDecimal = 4, kProtectedText = 5 };
-
-constexpr std::string_view kSchemaSql =
-    "CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)";
-constexpr std::string_view kUpsertSql = "INSERT INTO preferences(key, kind, value) VALUES(?1, ?2, ?3) "
-                                        "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
 // Reads every page and matches the key's index against the table: some 12 ms for a 32 MB
 // store, no more than the quicker check that skips the matching.
 constexpr std::string_view kCheckSql = "PRAGMA integrity_check";
-// A large item list spans a sixteenth of the pages it would at SQLite's default of 4 KiB, so
-// the check at open and every read of it make far fewer page visits.
-constexpr std::int64_t kPageSize = 64 * 1024;
-// Rows probed one by one between the two ends a damaged table could be read from.
-constexpr qint64 kMaxProbes = 100'000;
-// ... and past the front when the back cannot be read at all.
-constexpr qint64 kBlindProbes = 10'000;
 
 const char* kindName(PreferenceKind kind)
 {
@@ -88,6 +71,10 @@ int storedKindOf(PreferenceKind kind)
     return kText;
 }
 
+}  // namespace
+
+namespace preferences_file {
+
 std::string utf8(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
@@ -102,71 +89,6 @@ QString fromUtf8(const std::string& text)
 std::string fileName(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
-}
-
-constexpr QLatin1String kSidecars[] = {QLatin1String("-wal"), QLatin1String("-shm")};
-
-// Creates the file readable by its owner only, or narrows an existing one. SQLite gives
-// the -wal and -shm it creates the mode of the file.
-void makePrivate(const QString& path)
-{
-    constexpr auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    if (!QFileInfo::exists(path)) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadWrite | QIODevice::NewOnly, owner))
-            return;  // SQLite's own open says why
-    }
-    // The umask may have taken bits away; it never adds any.
-    QFile::setPermissions(path, owner);
-    for (const auto suffix : kSidecars)
-        if (QFileInfo::exists(path + suffix))
-            QFile::setPermissions(path + suffix, owner);
-}
-
-void removeWithSidecars(const QString& path)
-{
-    for (const auto suffix : kSidecars)
-        QFile::remove(path + suffix);
-    QFile::remove(path + QStringLiteral("-journal"));
-    QFile::remove(path);
-}
-
-bool existsWithAnySidecar(const QString& path)
-{
-    return QFileInfo::exists(path) || QFileInfo::exists(path + kSidecars[0]) || QFileInfo::exists(path + kSidecars[1]);
-}
-
-// A dated name beside the file that nothing holds yet.
-QString asidePath(const QString& path)
-{
-    const QString base = path + QStringLiteral(".unreadable-")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString aside = base;
-    for (int n = 2; existsWithAnySidecar(aside); ++n)
-        aside = base + QLatin1Char('-') + QString::number(n);
-    return aside;
-}
-
-// The -wal and -shm go first, so that no old journal is left to be replayed into the
-// fresh file that takes the name.
-bool moveWithSidecars(const QString& from, const QString& to)
-{
-    for (const auto suffix : kSidecars)
-        if (QFileInfo::exists(from + suffix) && !QDir().rename(from + suffix, to + suffix))
-            return false;
-    return QDir().rename(from, to);
-}
-
-// Runs one read of a damaged file; false when SQLite gave up on it.
-template <typename F>
-bool attempt(F&& read)
-{
-    try {
-        read();
-        return true;
-    } catch (const sql::Error&) {
-        return false;
-    }
 }
 
 void keepWalOnClose(sql::Database& db)
@@ -192,7 +114,6 @@ bool isQueue(const QString& key)
     throw sql::Error(rc, std::string(doing) + ": " + sqlite3_errmsg(db));
 }
 
-// A copy with room after it for simdjson to parse in place.
 QByteArray withRoom(const char* data, qsizetype size)
 {
     QByteArray out;
@@ -201,51 +122,22 @@ QByteArray withRoom(const char* data, qsizetype size)
     return out;
 }
 
-// Reads the values of rows by rowid without going through a statement's copy of them.
-class RowText {
-public:
-    explicit RowText(sqlite3* db)
-        : m_db(db)
-    {}
-    ~RowText() { sqlite3_blob_close(m_blob); }
-    RowText(const RowText&) = delete;
-    RowText& operator=(const RowText&) = delete;
+QByteArray roomy(const QByteArray& text)
+{
+    return text.capacity() - text.size() >= qsizetype(simdjson::SIMDJSON_PADDING)
+        ? text
+        : withRoom(text.constData(), text.size());
+}
 
-    // The length in bytes, from the row's header alone.
-    qint64 size(std::int64_t rowid)
-    {
-        seek(rowid);
-        return sqlite3_blob_bytes(m_blob);
-    }
-    // The bytes, with room after them for simdjson to parse in place.
-    QByteArray bytes(std::int64_t rowid)
-    {
-        const int size = static_cast<int>(this->size(rowid));
-        QByteArray out;
-        out.reserve(qsizetype(size) + qsizetype(simdjson::SIMDJSON_PADDING));
-        out.resize(size);
-        if (const int rc = sqlite3_blob_read(m_blob, out.data(), size, 0); rc != SQLITE_OK)
-            raise(m_db, rc, "cannot read a value");
-        return out;
-    }
+QByteArray sizedWithRoom(qsizetype size)
+{
+    QByteArray out;
+    out.reserve(size + qsizetype(simdjson::SIMDJSON_PADDING));
+    out.resize(size);
+    return out;
+}
 
-private:
-    void seek(std::int64_t rowid)
-    {
-        const int rc = m_blob ? sqlite3_blob_reopen(m_blob, rowid)
-                              : sqlite3_blob_open(m_db, "main", "preferences", "value", rowid, 0, &m_blob);
-        if (rc != SQLITE_OK) {
-            sqlite3_blob_close(m_blob);
-            m_blob = nullptr;
-            raise(m_db, rc, "cannot read a value");
-        }
-    }
-
-    sqlite3* m_db;
-    sqlite3_blob* m_blob = nullptr;
-};
-
-}  // namespace
+}  // namespace preferences_file
 
 PreferenceTypeError::PreferenceTypeError(const QString& key, PreferenceKind stored, PreferenceKind asked)
     : std::runtime_error(QStringLiteral("settings key \"%1\" holds a %2, not a %3")
@@ -266,6 +158,8 @@ PreferenceTypeError::PreferenceTypeError(const QString& key, const QString& what
 PreferenceUnreadableError::PreferenceUnreadableError(const QString& key)
     : PreferenceTypeError(key, QStringLiteral("the sealed value of settings key \"%1\" cannot be opened").arg(key))
 {}
+
+SharedPreferences::SharedPreferences() = default;
 
 SharedPreferences::~SharedPreferences()
 {
@@ -350,10 +244,18 @@ bool SharedPreferences::open(const QString& filePath)
     }
 }
 
+SharedPreferences::Writer& SharedPreferences::writer()
+{
+    if (!m_writer)
+        m_writer = std::make_unique<Writer>(fileName(m_path), this);
+    return *m_writer;
+}
+
 void SharedPreferences::attach()
 {
     m_db = sql::Database(fileName(m_path));
-    m_db.setBusyTimeout(5000);
+    // The writer thread may hold the file's write lock for a long list's commit.
+    sqlite3_busy_handler(m_db.handle(), &waitBriefly<5000>, nullptr);
     if (m_db.isReadOnly())
         throw sql::Error(SQLITE_READONLY, fileName(m_path) + " cannot be written");
     {
@@ -370,10 +272,16 @@ void SharedPreferences::attach()
     m_db.exec("PRAGMA journal_mode=WAL");
     m_db.exec("PRAGMA synchronous=FULL");
     m_db.exec(kSchemaSql);
+    m_db.exec(kPartsSchemaSql);
     m_upsert = sql::Statement(m_db, kUpsertSql, true);
     m_delete = sql::Statement(m_db, "DELETE FROM preferences WHERE key = ?1", true);
     load();
     sealClearSecrets();
+    // The journal's pages are copied into the file by the writer thread, not after a commit here.
+    sqlite3_wal_hook(m_db.handle(), &Writer::walCommitted, &writer());
+    // Left by a write that was cut short, or by a text replaced just before the end.
+    if (m_db.scalar(std::string(kOrphanPartsSql) + " LIMIT 1"))
+        writer().freeParts();
 }
 
 // A fresh file takes the page size before anything is written; a store of ours written with
@@ -404,8 +312,13 @@ void SharedPreferences::sealClearSecrets()
 {
     QList<std::pair<QString, PreferenceValue>> clear;
     for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
-        if (isProtectedKey(it.key()) && !it->unreadable && it->storedKind == kText)
-            clear.append({it.key(), it->value});
+        if (isProtectedKey(it.key()) && !it->unreadable && it->storedKind == kText) {
+            if (!it->large) {
+                clear.append({it.key(), it->value});
+            } else if (const std::optional<QByteArray> text = readLong(*it, it.key())) {
+                clear.append({it.key(), QString::fromUtf8(*text)});
+            }
+        }
     if (clear.isEmpty() || !setAll(clear))
         return;
     try {
@@ -420,11 +333,14 @@ void SharedPreferences::sealClearSecrets()
     m_delete = sql::Statement(m_db, "DELETE FROM preferences WHERE key = ?1", true);
 }
 
-void SharedPreferences::load()
+void SharedPreferences::load(const std::optional<QString>& onlyKey)
 {
     QHash<QString, Entry> values;
     // typeof() alone does not read a value: long texts stay in the file.
-    sql::Statement keys(m_db, "SELECT rowid, key, kind, typeof(value) = 'text' FROM preferences");
+    sql::Statement keys(m_db, onlyKey ? "SELECT rowid, key, kind, typeof(value) = 'text' FROM preferences WHERE key = ?1"
+                                      : "SELECT rowid, key, kind, typeof(value) = 'text' FROM preferences");
+    if (onlyKey)
+        keys.bind(1, utf8(*onlyKey));
     sql::Statement one(m_db, "SELECT value FROM preferences WHERE rowid = ?1");
     RowText text(m_db.handle());
     while (keys.step()) {
@@ -433,7 +349,11 @@ void SharedPreferences::load()
         const int kind = static_cast<int>(keys.integer(2));
         if (kind == kText && keys.integer(3) != 0 && text.size(rowid) >= kLongText) {
             values.insert(
-                key, Entry{QString(), kText, {}, false, true, isQueue(key) ? text.bytes(rowid) : QByteArray()});
+                key, Entry{QString(), kText, {}, false, true, isQueue(key) ? text.bytes(rowid) : QByteArray(), 0});
+            continue;
+        }
+        if (kind == kPartedText) {
+            values.insert(key, Entry{QString(), kText, {}, false, true, {}, 0});
             continue;
         }
         one.reset();
@@ -441,19 +361,20 @@ void SharedPreferences::load()
         one.step();
         values.insert(key, decode(kind, one.value(0)));
     }
-    m_values = std::move(values);
+    if (!onlyKey) {
+        m_values = std::move(values);
+        return;
+    }
+    m_values.remove(*onlyKey);
+    m_values.insert(values);
 }
 
 std::optional<QByteArray> SharedPreferences::readLong(const Entry& entry, const QString& key) const
 {
     if (!entry.held.isNull())
-        return entry.held;
+        return roomy(entry.held);
     try {
-        sql::Statement find(const_cast<sql::Database&>(m_db), "SELECT rowid FROM preferences WHERE key = ?1");
-        find.bind(1, utf8(key));
-        if (!find.step())
-            return std::nullopt;
-        return RowText(m_db.handle()).bytes(find.integer(0));
+        return readLongText(m_db.handle(), utf8(key));
     } catch (const sql::Error& e) {
         qWarning("The settings key \"%s\" cannot be read: %s", qPrintable(key), e.what());
         return std::nullopt;
@@ -472,10 +393,15 @@ SharedPreferences::Entry SharedPreferences::decode(int kind, const sql::Value& v
         entry.unreadable = isNull;
         break;
     case kProtectedText:
-        if (const auto plain = protect::unprotect(QByteArray::fromStdString(sql::textOf(value))))
-            entry.value = QString::fromUtf8(*plain);
-        else
-            entry = {QString(), kind, {}, true, false, {}};
+        if (auto plain = protect::unprotect(QByteArray::fromStdString(sql::textOf(value)))) {
+            if (plain->size() >= kLongText) {
+                entry.large = true;
+                entry.held = roomy(*plain);
+            } else {
+                entry.value = QString::fromUtf8(*plain);
+            }
+        } else
+            entry = {QString(), kind, {}, true, false, {}, 0};
         break;
     case kFlag:
         entry.value = integer && *integer != 0;
@@ -496,7 +422,7 @@ SharedPreferences::Entry SharedPreferences::decode(int kind, const sql::Value& v
         entry.unreadable = !isNull && !integer && !std::holds_alternative<double>(value);
         break;
     default:
-        entry = {QString(), kind, {}, true, false, {}};
+        entry = {QString(), kind, {}, true, false, {}, 0};
         break;
     }
     if (kind == kProtectedText || entry.unreadable)
@@ -506,6 +432,8 @@ SharedPreferences::Entry SharedPreferences::decode(int kind, const sql::Value& v
 
 void SharedPreferences::detach(bool keepWal)
 {
+    // Its connection goes first: the last one to close checkpoints, which a damaged file's must not.
+    m_writer.reset();
     m_upsert = sql::Statement();
     m_delete = sql::Statement();
     if (keepWal)
@@ -515,209 +443,62 @@ void SharedPreferences::detach(bool keepWal)
 
 void SharedPreferences::close()
 {
+    if (isOpen())
+        flush();
     detach();
     m_values.clear();
 }
 
-QList<SharedPreferences::Row> SharedPreferences::rowsInMemory(StoreRecovery& recovery) const
+void SharedPreferences::flush()
 {
-    QList<Row> rows;
-    rows.reserve(m_values.size());
-    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
-        Row row{it.key(), it->storedKind, {}};
-        if (it->large) {
-            const std::optional<QByteArray> text = readLong(*it, it.key());
-            if (!text) {
-                ++recovery.lostKeys;
-                recovery.complete = false;
-                continue;
-            }
-            row.value = text->toStdString();
-        } else if (it->stored)
-            row.value = *it->stored;
-        else
-            row.value = std::visit(
-                [](const auto& v) -> sql::Value {
-                    using T = std::decay_t<decltype(v)>;
-                    if constexpr (std::is_same_v<T, QString>)
-                        return utf8(v);
-                    else if constexpr (std::is_same_v<T, bool>)
-                        return std::int64_t(v ? 1 : 0);
-                    else if constexpr (std::is_same_v<T, qint64>)
-                        return std::int64_t(v);
-                    else
-                        return v;
-                },
-                it->value);
-        rows.append(std::move(row));
-    }
-    return rows;
+    if (m_writer)
+        m_writer->waitIdle();
+    takeWritten();
 }
 
-// Reads what it can of a damaged file, without writing to it: the queues through the
-// key's index, then the table from both ends without the index, then row by row what the
-// two ends did not reach, among them the rows that the index still names.
-QList<SharedPreferences::Row> SharedPreferences::salvage(const QString& path, StoreRecovery& recovery)
+bool SharedPreferences::isWriting() const
 {
-    QMap<qint64, Row> byRowid;
-    QHash<QString, qint64> named;  // key -> rowid, as the index has them
-    const auto take = [&byRowid](const sql::Statement& st) {
-        const sql::Value key = st.value(1);
-        const sql::Value kind = st.value(2);
-        const auto* kindCode = std::get_if<std::int64_t>(&kind);
-        if (!std::holds_alternative<std::string>(key) || !kindCode || *kindCode < kText || *kindCode > kProtectedText)
-            return;  // not a row of ours: a page that reads but holds rubbish
-        const qint64 rowid = st.integer(0);
-        if (!byRowid.contains(rowid))
-            byRowid.insert(rowid, Row{fromUtf8(std::get<std::string>(key)), static_cast<int>(*kindCode), st.value(3)});
-    };
-    constexpr std::string_view columns = "SELECT rowid, key, kind, value FROM preferences ";
-    try {
-        sql::Database db(fileName(path), sql::Database::Mode::ReadOnly);
-        keepWalOnClose(db);
-
-        for (const QString& key : offlineQueueKeys())
-            attempt([&] {
-                sql::Statement st(db, std::string(columns) + "WHERE key = ?1");
-                st.bind(1, utf8(key));
-                if (st.step())
-                    take(st);
-            });
-
-        qint64 low = 0;              // rows up to here were read from the front
-        std::optional<qint64> high;  // and from here on from the back
-        recovery.complete = attempt([&] {
-            sql::Statement st(db, std::string(columns) + "NOT INDEXED ORDER BY rowid");
-            while (st.step()) {
-                low = st.integer(0);
-                take(st);
-            }
-        });
-        if (!recovery.complete) {
-            attempt([&] {
-                sql::Statement st(db, std::string(columns) + "NOT INDEXED ORDER BY rowid DESC");
-                while (st.step() && st.integer(0) > low) {
-                    high = st.integer(0);
-                    take(st);
-                }
-            });
-            for (const char* order : {"", " DESC"})
-                attempt([&] {
-                    sql::Statement st(
-                        db,
-                        std::string("SELECT key, rowid FROM preferences INDEXED BY "
-                                    "sqlite_autoindex_preferences_1 ORDER BY key")
-                            + order);
-                    while (st.step())
-                        named.insert(fromUtf8(st.text(0)), st.integer(1));
-                });
-            QList<qint64> probes;
-            const qint64 last = high.value_or(low + kBlindProbes);
-            for (qint64 rowid = low + 1; rowid < last && probes.size() < kMaxProbes; ++rowid)
-                probes.append(rowid);
-            for (const qint64 rowid : std::as_const(named))
-                if (rowid <= low || rowid >= last)
-                    probes.append(rowid);
-            attempt([&] {
-                sql::Statement st(db, std::string(columns) + "WHERE rowid = ?1");
-                for (const qint64 rowid : std::as_const(probes)) {
-                    if (byRowid.contains(rowid))
-                        continue;
-                    attempt([&] {
-                        st.reset();
-                        st.bind(1, std::int64_t(rowid));
-                        if (st.step())
-                            take(st);
-                    });
-                }
-            });
-        }
-    } catch (const sql::Error&) {
-        // Not even its first page reads: nothing to carry.
-    }
-
-    QList<Row> rows;
-    QSet<QString> keys;
-    for (Row& row : byRowid)
-        if (!keys.contains(row.key)) {
-            keys.insert(row.key);
-            rows.append(std::move(row));
-        }
-    for (auto it = named.cbegin(); it != named.cend(); ++it)
-        if (!keys.contains(it.key())) {
-            ++recovery.lostKeys;
-            if (queueRank(it.key()) != std::numeric_limits<int>::max())
-                recovery.lostQueues.append(it.key());
-        }
-    std::sort(recovery.lostQueues.begin(), recovery.lostQueues.end(), [](const QString& a, const QString& b) {
-        return queueRank(a) < queueRank(b);
-    });
-    return rows;
+    return m_writer && m_writer->writing();
 }
 
-// Puts a fresh file holding these rows in the store's place and opens it; the damaged
-// file (or whatever stands in its place) is kept aside.
-bool SharedPreferences::recover(const QString& reason, QList<Row> rows, StoreRecovery recovery)
+void SharedPreferences::takeWritten()
 {
-    detach(true);
-    recovery.reason = reason;
-    std::stable_sort(
-        rows.begin(), rows.end(), [](const Row& a, const Row& b) { return queueRank(a.key) < queueRank(b.key); });
-    const auto firstOther = std::find_if(rows.cbegin(), rows.cend(), [](const Row& row) {
-        return queueRank(row.key) == std::numeric_limits<int>::max();
-    });
-
-    const QString fresh = m_path + QStringLiteral(".recovering");
-    removeWithSidecars(fresh);
-    makePrivate(fresh);
-    try {
-        // A rollback journal, so that all is in the file itself when it takes the name;
-        // attach() turns it to WAL there.
-        sql::Database db(fileName(fresh));
-        db.exec("PRAGMA page_size=" + std::to_string(kPageSize));
-        db.exec("PRAGMA synchronous=FULL");
-        db.exec(kSchemaSql);
-        sql::Statement insert(db, "INSERT OR IGNORE INTO preferences(key, kind, value) VALUES(?1, ?2, ?3)");
-        // The queues are committed on their own first.
-        for (const auto& [from, to] : {std::pair(rows.cbegin(), firstOther), std::pair(firstOther, rows.cend())}) {
-            sql::Transaction transaction(db);
-            for (auto row = from; row != to; ++row) {
-                insert.bind(1, utf8(row->key)).bind(2, std::int64_t(row->kind)).bind(3, row->value);
-                insert.step();
-                insert.reset();
+    if (!m_writer)
+        return;
+    for (const Writer::Done& done : m_writer->takeDone()) {
+        const auto it = m_values.find(done.key);
+        // A later write or a removal of the key may have come since.
+        const bool current = it != m_values.end() && it->writing == done.id;
+        if (!done.error) {
+            if (current) {
+                it->held = QByteArray();
+                it->writing = 0;
             }
-            transaction.commit();
+            continue;
         }
-    } catch (const sql::Error& e) {
-        removeWithSidecars(fresh);
-        m_values.clear();
-        return fail(QStringLiteral("%1 is damaged (%2) and a fresh store cannot be made").arg(m_path, reason), e);
+        qWarning("The settings key \"%s\" was not written: %s", qPrintable(done.key), done.error->what());
+        m_error = QStringLiteral("cannot write \"%1\": %2").arg(done.key, QString::fromUtf8(done.error->what()));
+        if (!current)
+            continue;
+        if (done.error->isCorruption()) {
+            // The fresh file takes the working copy, this text with it.
+            recoverWhileOpen(QString::fromUtf8(done.error->what()));
+            continue;
+        }
+        try {
+            load(done.key);
+        } catch (const sql::Error& e) {
+            qWarning("The settings key \"%s\" cannot be read back: %s", qPrintable(done.key), e.what());
+            it->held = QByteArray();
+            it->writing = 0;
+        }
     }
+}
 
-    const QString aside = asidePath(m_path);
-    if (!moveWithSidecars(m_path, aside) || !QDir().rename(fresh, m_path)) {
-        removeWithSidecars(fresh);
-        m_values.clear();
-        return fail(QStringLiteral("%1 is damaged (%2) and cannot be moved aside").arg(m_path, reason));
-    }
-    if (QFileInfo(aside).isFile())
-        makePrivate(aside);
-    recovery.damagedPath = aside;
-    recovery.keptKeys = static_cast<int>(rows.size());
-    for (auto row = rows.cbegin(); row != firstOther; ++row)
-        recovery.keptQueues.append(row->key);
-    try {
-        attach();
-    } catch (const sql::Error& e) {
-        detach();
-        m_values.clear();
-        return fail(QStringLiteral("the fresh settings store %1 cannot be opened").arg(m_path), e);
-    }
-    m_recovery = std::move(recovery);
-    m_error.clear();
-    if (m_onRecovery)
-        m_onRecovery(*m_recovery);
-    return true;
+void SharedPreferences::settle(const QString& key)
+{
+    if (m_writer && m_writer->settle(key))
+        takeWritten();
 }
 
 // Runs a change of the file; when it meets a damaged file, the store is recovered from its
@@ -739,11 +520,7 @@ bool SharedPreferences::change(const QString& doing, Op op)
             m_delete.reset();
             if (!e.isCorruption() || again)
                 return fail(doing, e);
-            StoreRecovery recovery;
-            recovery.whileOpen = true;
-            recovery.complete = true;
-            QList<Row> rows = rowsInMemory(recovery);
-            if (!recover(QString::fromUtf8(e.what()), std::move(rows), std::move(recovery)))
+            if (!recoverWhileOpen(QString::fromUtf8(e.what())))
                 return false;
         }
     }
@@ -793,16 +570,14 @@ std::optional<QByteArray> SharedPreferences::getUtf8(const QString& key) const
 std::function<std::optional<QByteArray>()> SharedPreferences::longTextReader(const QString& key) const
 {
     const Entry* e = find(key, PreferenceKind::Text);
-    if (!e || !e->large || !e->held.isNull())
+    if (!e || !e->large || (!e->held.isNull() && !e->writing))
         return {};
+    if (e->writing)
+        return [text = e->held]() -> std::optional<QByteArray> { return roomy(text); };
     return [file = fileName(m_path), name = utf8(key)]() -> std::optional<QByteArray> {
         try {
             sql::Database db(file, sql::Database::Mode::ReadOnly);
-            sql::Statement find(db, "SELECT rowid FROM preferences WHERE key = ?1");
-            find.bind(1, name);
-            if (!find.step())
-                return std::nullopt;
-            return RowText(db.handle()).bytes(find.integer(0));
+            return readLongText(db.handle(), name);
         } catch (const sql::Error& e) {
             qWarning("The settings key \"%s\" cannot be read: %s", name.c_str(), e.what());
             return std::nullopt;
@@ -846,15 +621,21 @@ QStringList SharedPreferences::getKeys() const
 
 bool SharedPreferences::prepare(const QString& key, const Value& value, Entry& entry, sql::Value& stored)
 {
-    entry = Entry{value, storedKindOf(kindOfValue(value)), {}, false, false, {}};
+    entry = Entry{value, storedKindOf(kindOfValue(value)), {}, false, false, {}, 0};
     if (const auto* text = std::get_if<QString>(&value)) {
         if (isProtectedKey(key)) {
-            const auto sealed = protect::protect(text->toUtf8());
+            const QByteArray plain = text->toUtf8();
+            const auto sealed = protect::protect(plain);
             if (!sealed)
                 return fail(QStringLiteral("cannot protect the value of \"%1\"").arg(key));
             entry.storedKind = kProtectedText;
             entry.stored = sql::Blob{sealed->toStdString()};
             stored = *entry.stored;
+            if (plain.size() >= kLongText) {
+                entry.value = QString();
+                entry.large = true;
+                entry.held = roomy(plain);
+            }
         } else {
             stored = utf8(*text);
             if (const auto& bytes = std::get<std::string>(stored); bytes.size() >= size_t(kLongText)) {
@@ -894,6 +675,11 @@ bool SharedPreferences::update(const QList<std::pair<QString, PreferenceValue>>&
         sql::Value stored;
     };
     std::vector<Prepared> rows(static_cast<size_t>(entries.size()));
+    takeWritten();
+    for (const auto& [key, value] : entries)
+        settle(key);
+    for (const QString& key : removals)
+        settle(key);
     for (const auto& [key, value] : entries) {
         const auto held = m_values.constFind(key);
         if (held != m_values.constEnd() && held->unreadable && held->storedKind == kProtectedText
@@ -930,10 +716,17 @@ bool SharedPreferences::update(const QList<std::pair<QString, PreferenceValue>>&
         m_delete.reset();
         if (transaction)
             transaction->commit();
-        for (qsizetype i = 0; i < entries.size(); ++i)
+        // A long text that is not sealed may lie in parts, which go when it does.
+        const auto isInParts = [](const Entry& e) { return e.large && e.storedKind == kText; };
+        bool longGone = false;
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            longGone = longGone || isInParts(m_values.value(entries[i].first));
             m_values.insert(entries[i].first, rows[static_cast<size_t>(i)].entry);
+        }
         for (const QString& key : removals)
-            m_values.remove(key);
+            longGone = isInParts(m_values.take(key)) || longGone;
+        if (longGone)
+            writer().freeParts();
     });
 }
 
@@ -955,7 +748,7 @@ bool SharedPreferences::setUtf8(const QString& key, const QByteArray& value)
         const auto sealed = protect::protect(value);
         if (!sealed)
             return fail(QStringLiteral("cannot protect the value of \"%1\"").arg(key));
-        const Entry entry{QString::fromUtf8(value), kProtectedText, sql::Blob{sealed->toStdString()}, false, false, {}};
+        const Entry entry{QString(), kProtectedText, sql::Blob{sealed->toStdString()}, false, true, roomy(value), 0};
         const std::string name = utf8(key);
         return change(QStringLiteral("cannot write \"%1\"").arg(key), [&] {
             m_upsert.reset();
@@ -967,33 +760,20 @@ bool SharedPreferences::setUtf8(const QString& key, const QByteArray& value)
     }
     if (value.size() < kLongText || isProtectedKey(key))
         return write(key, QString::fromUtf8(value));
-    QByteArray held;
-    if (isQueue(key))
-        held = value.capacity() - value.size() >= qsizetype(simdjson::SIMDJSON_PADDING)
-            ? value
-            : withRoom(value.constData(), value.size());
-    const Entry entry{QString(), kText, {}, false, true, held};
-    const std::string name = utf8(key);
-    return change(QStringLiteral("cannot write \"%1\"").arg(key), [&] {
-        // The text is bound where it is, not copied first.
-        sqlite3* db = m_db.handle();
-        sqlite3_stmt* upsert = nullptr;
-        const auto done = qScopeGuard([&] { sqlite3_finalize(upsert); });
-        int rc = sqlite3_prepare_v2(db, kUpsertSql.data(), int(kUpsertSql.size()), &upsert, nullptr);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_bind_text(upsert, 1, name.data(), int(name.size()), SQLITE_STATIC);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_bind_int(upsert, 2, kText);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_bind_text64(
-                upsert, 3, value.constData(), sqlite3_uint64(value.size()), SQLITE_STATIC, SQLITE_UTF8);
-        if (rc == SQLITE_OK && (rc = sqlite3_step(upsert)) == SQLITE_DONE)
-            rc = SQLITE_OK;
-        if (rc != SQLITE_OK)
-            raise(db, rc, "cannot write a value");
-        m_values.insert(key, entry);
-    });
+    return writeBehind(key, value);
 }
+
+bool SharedPreferences::writeBehind(const QString& key, const QByteArray& value)
+{
+    if (!isOpen())
+        return fail(QStringLiteral("the settings store is not open"));
+    takeWritten();
+    const quint64 id = writer().add(key, value);
+    m_values.insert(key, Entry{QString(), kText, {}, false, true, value, id});
+    m_error.clear();
+    return true;
+}
+
 bool SharedPreferences::setBool(const QString& key, bool value)
 {
     return write(key, value);
@@ -1019,9 +799,14 @@ bool SharedPreferences::removeKeys(const QStringList& keys)
 
 bool SharedPreferences::clear()
 {
+    if (m_writer) {
+        m_writer->settleAll();
+        takeWritten();
+    }
     return change(QStringLiteral("cannot clear the settings store"), [&] {
         m_db.exec("DELETE FROM preferences");
         m_values.clear();
+        writer().freeParts();
     });
 }
 

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <stdexcept>
@@ -72,6 +73,18 @@ struct StoreRecovery {
 // in memory whatever their length (as UTF-8), so a recovery never depends on reading them
 // back from a damaged file.
 //
+// But for a queue, a long text given to setUtf8() is written by the store's writer thread,
+// through a connection of its own, so that the UI thread never waits for it: in parts
+// committed ahead, which no reader heeds, then the key takes them in one synced commit (the
+// parts it let go are freed in the background). A kill meanwhile leaves the old text or the
+// new one in the file, whole, and the UI thread's own writes never wait long for the lock. Until that
+// commit the working copy holds the new text, so every read sees it; a later write or removal
+// of the key, clear() and close() first let it land (or drop it when it has not begun and is
+// replaced). flush() waits for every such write. One that fails leaves the key as the file
+// has it (a warning says why); one that meets a damaged file recovers the store from the
+// working copy, the new text with it. The writer thread also runs the journal's checkpoints,
+// which copy the committed pages into the file.
+//
 // While the store is not open (never opened, or the file could not be opened) every read
 // gives none and every write returns false.
 //
@@ -93,7 +106,7 @@ struct StoreRecovery {
 // Used from the UI thread only (but for what longTextReader() hands out).
 class SharedPreferences {
 public:
-    SharedPreferences() = default;
+    SharedPreferences();
     ~SharedPreferences();
     SharedPreferences(const SharedPreferences&) = delete;
     SharedPreferences& operator=(const SharedPreferences&) = delete;
@@ -108,15 +121,20 @@ public:
     const QString& filePath() const { return m_path; }
     // The last failure; empty after an operation that succeeded.
     const QString& errorString() const { return m_error; }
+    // Until every long text handed to the writer thread is in the file (or has failed).
+    void flush();
+    // A long text is waiting for the writer thread or being written by it.
+    bool isWriting() const;
 
     // None when the key is missing; PreferenceTypeError when it holds another kind.
     std::optional<QString> getString(const QString& key) const;
     // A text as UTF-8, with room after it for a JSON parser to read it in place; none, as
     // getString(), also when a long text cannot be read back from the file.
     std::optional<QByteArray> getUtf8(const QString& key) const;
-    // For a long text, something that reads it through a connection of its own, on whatever
-    // thread calls it (so a long list is not read on the UI thread); it gives none when the
-    // text cannot be read. Null when the key holds no long text: getUtf8() then serves at once.
+    // For a long text, something that reads it (through a connection of its own while it is
+    // in the file alone) on whatever thread calls it, so a long list is not read or copied on
+    // the UI thread; it gives none when the text cannot be read. Null when the key holds no
+    // long text, or an offline queue: getUtf8() then serves at once.
     std::function<std::optional<QByteArray>()> longTextReader(const QString& key) const;
     std::optional<bool> getBool(const QString& key) const;
     std::optional<qint64> getInt(const QString& key) const;
@@ -127,7 +145,8 @@ public:
     QStringList getKeys() const;
 
     bool setString(const QString& key, const QString& value);
-    // A text given as UTF-8, written as setString() writes it; false when it is not UTF-8.
+    // A text given as UTF-8, written as setString() writes it but for a long one (above),
+    // which the writer thread commits; false when it is not UTF-8.
     bool setUtf8(const QString& key, const QByteArray& value);
     bool setBool(const QString& key, bool value);
     bool setInt(const QString& key, qint64 value);
@@ -171,9 +190,12 @@ private:
         // or unreadable ones).
         std::optional<sql::Value> stored;
         bool unreadable = false;  // could not be read as its kind (or unprotected)
-        // A long text: value is empty, the text is in the file (and in held for a queue).
+        // A long text: value is empty, the text is in the file (and in held for a queue or a
+        // sealed text, or while the writer thread writes it).
         bool large = false;
         QByteArray held;
+        // The writer thread's write of held, while it has not been seen to end.
+        quint64 writing = 0;
     };
     struct Row {
         QString key;
@@ -185,7 +207,8 @@ private:
     bool fail(const QString& what, const sql::Error& error);
     void attach();
     void detach(bool keepWal = false);
-    void load();
+    // The working copy from the file; with a key, that key's entry alone.
+    void load(const std::optional<QString>& onlyKey = std::nullopt);
     void usePageSize(bool ours);
     void sealClearSecrets();
     static Entry decode(int kind, const sql::Value& value);
@@ -201,7 +224,17 @@ private:
     template <typename T>
     std::optional<T> get(const QString& key) const;
 
+    class Writer;
+    Writer& writer();
+    bool writeBehind(const QString& key, const QByteArray& value);
+    // What the writer thread has done, taken into the working copy.
+    void takeWritten();
+    // No write of the writer thread of this key waits or runs (those waiting are dropped).
+    void settle(const QString& key);
+    bool recoverWhileOpen(const QString& reason);
+
     sql::Database m_db;
+    std::unique_ptr<Writer> m_writer;
     sql::Statement m_upsert;
     sql::Statement m_delete;
     QString m_path;

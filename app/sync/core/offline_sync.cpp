@@ -28,14 +28,14 @@ const QString kCustomers = QStringLiteral("customers");
 using Step = OfflineSync::Step;
 using Result = OfflineSync::Result;
 
-// The stored text of a queue; "" for none, and for a list without records; none when it
-// cannot be read (a value of another kind, or sealed and not to be opened): it is left alone.
-std::optional<QString> queuedText(const QString& key, QString* problem = nullptr)
+// The stored text of a queue, as UTF-8; "" for none, and for a list without records; none when
+// it cannot be read (a value of another kind, or sealed and not to be opened): it is left alone.
+std::optional<QByteArray> queuedText(const QString& key, QString* problem = nullptr)
 {
     try {
-        const QString text = localStorage().getString(key).value_or(QString());
-        const QString bare = text.trimmed();
-        return bare.isEmpty() || bare == QLatin1String("[]") ? QString() : text;
+        const QByteArray text = localStorage().getUtf8(key).value_or(QByteArray());
+        const QByteArrayView bare = QByteArrayView(text).trimmed();
+        return bare.isEmpty() || bare == "[]" ? QByteArray() : text;
     } catch (const PreferenceTypeError& error) {
         if (problem)
             *problem = QString::fromUtf8(error.what());
@@ -46,7 +46,7 @@ std::optional<QString> queuedText(const QString& key, QString* problem = nullptr
 // Something waits in the queue, or may: one that cannot be read counts.
 bool holdsRecords(const QString& key)
 {
-    const std::optional<QString> text = queuedText(key);
+    const std::optional<QByteArray> text = queuedText(key);
     return !text || !text->isEmpty();
 }
 
@@ -74,7 +74,7 @@ bool clearConfirmed(const QString& key, const QList<T>& posted, qsizetype& remai
     for (const T& record : posted)
         sent.insert(idOf(record));
     QList<T> kept;
-    const std::optional<QString> now = queuedText(key, &problem);
+    const std::optional<QByteArray> now = queuedText(key, &problem);
     if (!now || (!now->isEmpty() && !models::tryReadList(*now, kept, &problem)))
         return false;  // unreadable now: left as it is, for the next run to report
     kept.removeIf([&](const T& record) { return sent.contains(idOf(record)); });
@@ -91,7 +91,7 @@ template <class T>
 bool readQueue(const QString& key, QList<T>& records, QString& problem)
 {
     records.clear();
-    const std::optional<QString> text = queuedText(key, &problem);
+    const std::optional<QByteArray> text = queuedText(key, &problem);
     return text && (text->isEmpty() || models::tryReadList(*text, records, &problem));
 }
 
@@ -241,7 +241,7 @@ QCoro::Task<bool> SyncRun::products()
     if (!action.succeeded()) {
         // Refused items stay queued and the user hears of them once; sales go on.
         OfflineSyncEngine& engine = OfflineSync::engine();
-        const QString text = queuedText(kProducts).value_or(QString());
+        const QString text = QString::fromUtf8(queuedText(kProducts).value_or(QByteArray()));
         m_result.productsRefused = action.answer;
         m_result.tellProductsRefused = engine.m_toldRefusedProducts != text;
         engine.m_toldRefusedProducts = text;
@@ -264,7 +264,7 @@ QCoro::Task<bool> SyncRun::sales()
     if (covers(Step::CheckSales))
         enter(Step::CheckSales);
     QString unreadable;
-    const std::optional<QString> waiting = queuedText(kSales, &unreadable);
+    const std::optional<QByteArray> waiting = queuedText(kSales, &unreadable);
     if (!waiting) {
         data.globalHasOfflineSales = true;
         stop(Step::CheckSales, {}, unreadable);
@@ -320,8 +320,9 @@ QCoro::Task<bool> SyncRun::sales()
         OfflineSync::renumber(sales, *lastNo, d.globalCustomers);
         OfflineSync::fetchLocalCustomers();
         d.globalOfflineSales = sales;
-        const json::Json lines = OfflineSalesModel::encodeToJson(sales);
-        if (!localStorage().setUtf8(kSales, QByteArray::fromStdString(json::dump(lines)))) {
+        // What is stored is what is posted.
+        const QByteArray lines = QByteArray::fromStdString(models::encodeListText(sales));
+        if (!localStorage().setUtf8(kSales, lines)) {
             stop(Step::Renumber, {}, localStorage().errorString());
             co_return false;
         }
@@ -522,7 +523,7 @@ void OfflineSync::renumber(
 
 bool OfflineSync::parseLocalCustomerJson()
 {
-    const QString text = queuedText(kCustomers).value_or(QString());
+    const QByteArray text = queuedText(kCustomers).value_or(QByteArray());
     if (text.isEmpty())
         return true;
     QList<CustomerListModel> customers;

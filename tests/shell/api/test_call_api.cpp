@@ -200,6 +200,36 @@ private Q_SLOTS:
         QVERIFY(service().log().last("nv-echo")->body == text);
     }
 
+    // A long answer comes compressed and is handed back as it was written; one that would grow
+    // beyond 40 times its size past 10 MiB is refused, as Qt's own decoding refuses it.
+    void compressedAnswer_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("refused");
+        QByteArray list = "[";
+        for (int i = 0; list.size() < 300'000; ++i)
+            list += "{\"item\":\"حليب طازج " + QByteArray::number(i) + "\",\"unit_price\":\"12.50\"},";
+        list.back() = ']';
+        QTest::newRow("a long list") << list << false;
+        QTest::newRow("past the bound") << ("[\"" + QByteArray(12 * 1024 * 1024, 'x') + "\"]") << true;
+    }
+    void compressedAnswer()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, refused);
+        service().faults().set("nv-echo", service::Fault::rawBody(answer.toStdString()));
+        try {
+            const auto got = test::waitFor(CallApi().postData(json::Json{{"auth", "a"}}, "nv-echo"));
+            QVERIFY(!refused);
+            QVERIFY(got);
+            QCOMPARE(got->status, 200);
+            QVERIFY(got->body == answer);
+        } catch (const NetworkException&) {
+            QVERIFY(refused);
+        }
+        QVERIFY(QString::fromStdString(service().log().last("nv-echo")->header("Accept-Encoding")).contains("gzip"));
+    }
+
     void smsAddressIsPercentEncoded()
     {
         const QString address = m_local->baseUrl()

@@ -6,11 +6,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -45,6 +48,45 @@ int writeThenWait(const QString& file, const QString& keyFile)
                     && store.setString(QStringLiteral("password"), QStringLiteral("pw-after-kill"));
     if (!ok)
         return 3;
+    std::fputs("written\n", stdout);
+    std::fflush(stdout);
+    for (;;)
+        ::pause();
+}
+
+// A long item list of about `megabytes` MB whose every record names `mark`.
+QByteArray longList(char mark, int megabytes)
+{
+    static QHash<QPair<char, int>, QByteArray> made;
+    QByteArray& out = made[{mark, megabytes}];
+    if (!out.isEmpty())
+        return out;
+    out = "[";
+    out.reserve(megabytes * (1 << 20) + 64);
+    for (int i = 0; out.size() < megabytes * (1 << 20); ++i)
+        out.append(R"({"item":"صابون )").append(mark).append(' ').append(QByteArray::number(i))
+            .append(R"(","barcode":"890)").append(QByteArray::number(i)).append(R"("},)");
+    out.back() = ']';
+    return out;
+}
+
+const QString kListKey = QStringLiteral("inventory");
+constexpr int kKilledListMb = 8;
+
+// Child mode: hand a long list to the writer thread, say so, wait for it and say so, then
+// wait to be killed.
+int writeBehindThenWait(const QString& file, const QString& keyFile)
+{
+    nv::protect::setKeyFilePath(keyFile);
+    const QByteArray list = longList('N', kKilledListMb);
+    SharedPreferences store;
+    if (!store.open(file))
+        return 2;
+    std::fputs("writing\n", stdout);
+    std::fflush(stdout);
+    if (!store.setUtf8(kListKey, list))
+        return 3;
+    store.flush();
     std::fputs("written\n", stdout);
     std::fflush(stdout);
     for (;;)
@@ -350,6 +392,176 @@ private Q_SLOTS:
         QCOMPARE(store.getString(QStringLiteral("password")), std::optional<QString>(QStringLiteral("pw-after-kill")));
     }
 
+    // A long list goes to the writer thread: reads see it at once, and a later write,
+    // removal or clear of the key is never overtaken by it (the customer list's write keeps
+    // the thread busy, so the item list waits behind it).
+    void longTextIsWrittenBehind_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QByteArray>("expected");  // null: the key is gone
+        const QByteArray a = longList('A', 1), b = longList('B', 1);
+        QTest::newRow("alone") << QStringList{"A"} << a;
+        QTest::newRow("replaced while waiting") << QStringList{"busy", "A", "B"} << b;
+        QTest::newRow("removed while waiting") << QStringList{"busy", "A", "remove"} << QByteArray();
+        QTest::newRow("a short text while waiting") << QStringList{"busy", "A", "short"} << QByteArray("[]");
+        QTest::newRow("written as text while waiting") << QStringList{"busy", "A", "text"} << b;
+        QTest::newRow("cleared while waiting") << QStringList{"busy", "A", "clear"} << QByteArray();
+        QTest::newRow("removed, then long again") << QStringList{"A", "remove", "B"} << b;
+        QTest::newRow("long over a short one") << QStringList{"short", "busy", "A"} << a;
+        QTest::newRow("replaced once written") << QStringList{"A", "flush", "B"} << b;
+        QTest::newRow("removed once written") << QStringList{"A", "flush", "remove"} << QByteArray();
+        QTest::newRow("cleared once written") << QStringList{"A", "flush", "clear"} << QByteArray();
+    }
+    void longTextIsWrittenBehind()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QByteArray, expected);
+        const QByteArray busy = longList('C', 16);
+        const QByteArray a = longList('A', 1), b = longList('B', 1);
+        const QString customers = QStringLiteral("customers");
+        SharedPreferences store;
+        QVERIFY(store.open(m_file));
+        QVERIFY(store.setInt(QStringLiteral("token_number"), 7));
+        bool cleared = false;
+        for (const QString& step : steps) {
+            if (step == QLatin1String("busy"))
+                QVERIFY(store.setUtf8(customers, busy));
+            else if (step == QLatin1String("A") || step == QLatin1String("B"))
+                QVERIFY(store.setUtf8(kListKey, step == QLatin1String("A") ? a : b));
+            else if (step == QLatin1String("text"))
+                QVERIFY(store.setString(kListKey, QString::fromUtf8(b)));
+            else if (step == QLatin1String("short"))
+                QVERIFY(store.setUtf8(kListKey, "[]"));
+            else if (step == QLatin1String("remove"))
+                QVERIFY(store.remove(kListKey));
+            else if (step == QLatin1String("clear"))
+                QVERIFY((cleared = store.clear()));
+            else if (step == QLatin1String("flush"))
+                store.flush();
+        }
+        const auto check = [&](const SharedPreferences& s) {
+            QCOMPARE(s.getUtf8(kListKey).value_or(QByteArray()), expected);
+            QCOMPARE(s.containsKey(kListKey), !expected.isNull());
+            if (const auto reader = s.longTextReader(kListKey))
+                QCOMPARE(reader().value_or(QByteArray()), expected);
+            if (steps.contains(QStringLiteral("busy")) && !cleared)
+                QCOMPARE(s.getUtf8(customers).value_or(QByteArray()).size(), busy.size());
+            QCOMPARE(s.getInt(QStringLiteral("token_number")), cleared ? std::nullopt : std::optional<qint64>(7));
+        };
+        check(store);  // at once, whatever the writer thread has done
+        if (QTest::currentTestFailed())
+            return;
+        store.close();
+        QVERIFY(!store.isWriting());
+        {
+            // No text left behind in the file: only the lists the keys hold now.
+            const bool listWritten = steps.last() == QLatin1String("A") || steps.last() == QLatin1String("B");
+            const bool busyKept = steps.contains(QStringLiteral("busy")) && !cleared;
+            nv::sql::Database raw(QFile::encodeName(m_file).toStdString(), nv::sql::Database::Mode::ReadOnly);
+            QCOMPARE(std::get<std::int64_t>(*raw.scalar("SELECT coalesce(sum(length(value)), 0) FROM long_texts")),
+                     std::int64_t((listWritten ? expected.size() : 0) + (busyKept ? busy.size() : 0)));
+        }
+        QVERIFY(store.open(m_file));
+        check(store);
+    }
+
+    // A write of the writer thread that the file refuses leaves the key as the file has it.
+    void refusedWriteBehindLeavesWhatTheFileHas_data()
+    {
+        QTest::addColumn<QByteArray>("before");  // null: none
+        QTest::newRow("a long list before") << longList('A', 1);
+        QTest::newRow("a short one before") << QByteArray("[]");
+        QTest::newRow("none before") << QByteArray();
+    }
+    void refusedWriteBehindLeavesWhatTheFileHas()
+    {
+        QFETCH(QByteArray, before);
+        SharedPreferences store;
+        QVERIFY(store.open(m_file));
+        if (!before.isNull())
+            QVERIFY(store.setUtf8(kListKey, before));
+        store.flush();
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(m_file).constData(), &db), SQLITE_OK);
+        for (const char* on : {"INSERT", "UPDATE"})
+            QCOMPARE(sqlite3_exec(db,
+                                  QByteArray("CREATE TRIGGER refuse_") + on + " BEFORE " + on
+                                      + " ON preferences WHEN NEW.key = 'inventory' BEGIN SELECT RAISE(ABORT, "
+                                        "'refused'); END",
+                                  nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+        sqlite3_close(db);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("\"inventory\" was not written.*refused")));
+        QVERIFY(store.setUtf8(kListKey, longList('B', 1)));
+        store.flush();
+        QCOMPARE(store.getUtf8(kListKey).value_or(QByteArray()), before);
+        QCOMPARE(store.containsKey(kListKey), !before.isNull());
+        QVERIFY(store.setInt(QStringLiteral("token_number"), 3));
+        store.close();
+        QVERIFY(store.open(m_file));
+        QCOMPARE(store.getUtf8(kListKey).value_or(QByteArray()), before);
+    }
+
+    // A process killed at some point of the writer thread's write of a long list: the old list
+    // or the new one is in the file, whole; the new one once the write was said to be done.
+    // The points are eighths of how long a first child took from handing the list over to
+    // hearing it was written, past the end too (the journal's checkpoint).
+    void killDuringWriteBehindLeavesOneListWhole_data()
+    {
+        QTest::addColumn<int>("eighths");  // -1: once it said it was written
+        for (int n = 0; n <= 9; ++n)
+            QTest::addRow("at %d/8 of the write", n) << n;
+        QTest::newRow("once written") << -1;
+    }
+    void killDuringWriteBehindLeavesOneListWhole()
+    {
+        QFETCH(int, eighths);
+        const QByteArray old = longList('O', kKilledListMb);
+        const QByteArray fresh = longList('N', kKilledListMb);
+        static qint64 writeNs = -1;
+        for (const bool measuring : {true, false}) {
+            if (measuring && writeNs >= 0)
+                continue;
+            {
+                SharedPreferences store;
+                QVERIFY(store.open(m_file));
+                QVERIFY(store.setUtf8(kListKey, old));
+                QVERIFY(store.setInt(QStringLiteral("token_number"), 42));
+            }
+            QProcess child;
+            child.setProgram(QCoreApplication::applicationFilePath());
+            child.setArguments({QStringLiteral("--write-behind-then-wait"), m_file, keyFile()});
+            child.start();
+            QVERIFY(child.waitForStarted());
+            QVERIFY(child.waitForReadyRead(30000));
+            QCOMPARE(child.readLine().trimmed(), QByteArray("writing"));
+            QElapsedTimer clock;
+            clock.start();
+            if (measuring || eighths < 0) {
+                QVERIFY(child.canReadLine() || child.waitForReadyRead(30000));
+                QCOMPARE(child.readLine().trimmed(), QByteArray("written"));
+                if (measuring)
+                    writeNs = clock.nsecsElapsed();
+            } else {
+                while (clock.nsecsElapsed() < writeNs * eighths / 8)
+                    QThread::usleep(200);
+            }
+            QVERIFY(::kill(static_cast<pid_t>(child.processId()), SIGKILL) == 0);
+            QVERIFY(child.waitForFinished(10000));
+            const bool written = measuring || eighths < 0 || child.readAllStandardOutput().contains("written");
+
+            SharedPreferences store;
+            QVERIFY2(store.open(m_file), qPrintable(store.errorString()));
+            QVERIFY(!store.lastRecovery());
+            const QByteArray now = store.getUtf8(kListKey).value_or(QByteArray());
+            if (written)
+                QVERIFY(now == fresh);
+            else
+                QVERIFY2(now == old || now == fresh, qPrintable(QStringLiteral("%1 bytes").arg(now.size())));
+            QCOMPARE(store.getInt(QStringLiteral("token_number")), std::optional<qint64>(42));
+        }
+    }
+
     void protectedValuesNeverReachTheDiskInClear()
     {
         const QString password = QStringLiteral("Unique-Password-7731");
@@ -378,10 +590,19 @@ private Q_SLOTS:
         QCOMPARE(store.getString(QStringLiteral("auth")), std::optional<QString>(auth));
     }
 
+    // A queue long enough to be kept in the file alone is sealed whole as well.
+    void clearValueOfAnEarlierVersionIsRead_data()
+    {
+        QTest::addColumn<QString>("queue");
+        const QString sale = QStringLiteral(R"({"auth":"old-clear-auth","sales_id":"S1"})");
+        QTest::newRow("short queue") << QStringLiteral("[%1]").arg(sale);
+        QStringList sales(int(SharedPreferences::kLongText / sale.size()) + 1, sale);
+        QTest::newRow("long queue") << QStringLiteral("[%1]").arg(sales.join(QLatin1Char(',')));
+    }
     void clearValueOfAnEarlierVersionIsRead()
     {
+        QFETCH(QString, queue);
         QDir().mkpath(QFileInfo(m_file).absolutePath());
-        const QString queue = QStringLiteral(R"([{"auth":"old-clear-auth","sales_id":"S1"}])");
         writeLegacyRows(m_file, {{QStringLiteral("password"), QStringLiteral("old-clear-pw")},
                                  {QStringLiteral("auth"), QStringLiteral("old-clear-auth")},
                                  {QStringLiteral("last_offline_sales"), queue},
@@ -663,6 +884,8 @@ int main(int argc, char** argv)
     if (argc == 4 && qstrcmp(argv[1], "--write-then-wait") == 0)
         return writeThenWait(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     QCoreApplication app(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], "--write-behind-then-wait") == 0)
+        return writeBehindThenWait(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     TestSharedPreferences test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -331,6 +331,49 @@ private Q_SLOTS:
         QCOMPARE(std::get<std::string>(*db.scalar("PRAGMA integrity_check")), std::string("ok"));
     }
 
+    // A list the writer thread wrote is kept through a damaged page of the keys' index, and
+    // lost, alone, with a damaged page of the list's own text.
+    void listWrittenBehindComesThroughARecovery_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("listKept");
+        QTest::newRow("the keys' index") << "index" << true;
+        QTest::newRow("the list's text") << "list" << false;
+    }
+    void listWrittenBehindComesThroughARecovery()
+    {
+        QFETCH(QString, damage);
+        QFETCH(bool, listKept);
+        const QString inventory = QStringLiteral("inventory");
+        const QByteArray list = "[" + QByteArray(R"({"item":"soap","price":"12.50"},)").repeated(120000) + "{}]";
+        QVERIFY(!writeStore().isEmpty());
+        {
+            SharedPreferences store;
+            QVERIFY(store.open(m_file));
+            QVERIFY(store.setUtf8(inventory, list));
+        }
+        const StoreLayout layout(m_file);
+        qint64 page = layout.indexRoot;
+        if (damage == QLatin1String("list")) {
+            sql::Database db(QFile::encodeName(m_file).toStdString(), sql::Database::Mode::ReadOnly);
+            page = std::get<std::int64_t>(*db.scalar("SELECT rootpage FROM sqlite_master WHERE name = 'long_texts'"));
+        }
+        overwrite(m_file, (page - 1) * layout.pageSize, layout.pageSize);
+
+        SharedPreferences store;
+        QVERIFY2(store.open(m_file), qPrintable(store.errorString()));
+        QVERIFY(store.lastRecovery().has_value());
+        QCOMPARE(store.lastRecovery()->keptKeys, kStoreKeys + (listKept ? 1 : 0));
+        QCOMPARE(store.lastRecovery()->lostKeys, listKept ? 0 : 1);
+        QCOMPARE(store.lastRecovery()->keptQueues, (QStringList{kSales, kEstimate}));
+        QCOMPARE(store.getUtf8(inventory).value_or(QByteArray()), listKept ? list : QByteArray());
+        QCOMPARE(store.getString(kSales), std::optional<QString>(m_sales));
+        store.close();
+        QVERIFY(store.open(m_file));
+        QVERIFY(!store.lastRecovery());
+        QCOMPARE(store.getUtf8(inventory).value_or(QByteArray()), listKept ? list : QByteArray());
+    }
+
     // The file is damaged under the open store: the next write meets it, the store is
     // rebuilt from its working copy and the write goes to the fresh file.
     void storeDamagedWhileOpenKeepsTheWrite()

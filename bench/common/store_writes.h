@@ -1,0 +1,30 @@
+#pragma once
+
+// The settings store's writer thread, waited for as the program would: with the event loop
+// running, so that a probe of the UI thread sees what the wait would have held up.
+
+#include "shell/global/shared_preferences_helper.h"
+
+#include <QEventLoop>
+#include <QObject>
+#include <QTimer>
+
+namespace nv::bench {
+
+// Until every long text handed to the writer thread is in the file.
+inline void waitForStoreWrites()
+{
+    if (nv::localStorage().isWriting()) {
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&loop] {
+            if (!nv::localStorage().isWriting())
+                loop.quit();
+        });
+        poll.start(2);
+        loop.exec();
+    }
+    nv::localStorage().flush();
+}
+
+}  // namespace nv::bench
