@@ -226,8 +226,11 @@ private Q_SLOTS:
                            "ESTIMATE"};
             QCOMPARE(texts, expected);
             dialog->buttons().at(button)->click();
+            // The choice reaches the list in a queued call; the export's own pause, a timer,
+            // has not run yet, so the busy state cannot come and go unseen.
+            QCoreApplication::sendPostedEvents();
         }
-        QTRY_VERIFY(f.screen->isReportLoading());
+        QVERIFY(f.screen->isReportLoading());
         QVERIFY(!f.screen->exportButton()->isEnabled());
         QTRY_COMPARE(test::sharedFileName(&f.root), file);
         QTRY_VERIFY(!f.screen->isReportLoading() && !f.screen->isLoading() && !appData().globalIsLoading);

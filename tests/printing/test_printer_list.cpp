@@ -244,7 +244,9 @@ private Q_SLOTS:
         test::FakePrinterLinks links;
         links.usb().devices = {{"POS-58", {}, {}, {}}, {"POS-80", {}, {}, {}}};
         Fixture f;
-        QTRY_COMPARE(f.screen->rows().size(), 2);
+        QVERIFY(QTest::qWaitForWindowActive(&f.root));
+        // A row added to the shown list is shown by a queued call; Tab passes over it till then.
+        QTRY_VERIFY(f.screen->rows().size() == 2 && f.row(0)->isVisible() && f.row(1)->isVisible());
         f.row(0)->setFocus(Qt::TabFocusReason);
         QTest::keyClick(f.row(0), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), f.row(1));

@@ -20,6 +20,7 @@
 #include "shell/global/app_data.h"
 #include "shell/global/controls/text_field.h"
 #include "shell/global/controls/type_ahead_field.h"
+#include "shell/global/dialogs/dialog_panel.h"
 #include "shell/l10n/app_localizations.h"
 #include "home/my_app.h"
 #include "shell/utils/language.h"
@@ -66,6 +67,23 @@ json::Json line(
     return l;
 }
 
+// The panel of the dialog on top, when it is the one named.
+template<typename T>
+T* topPanel(QWidget& root, const char* name)
+{
+    ModalOverlay* top = ModalOverlay::top(&root);
+    T* panel = top ? qobject_cast<T*>(top->panel()) : nullptr;
+    return panel && panel->objectName() == QLatin1String(name) ? panel : nullptr;
+}
+
+// Waits for `ready`; says so when it does not come, as the picture after it would then be wrong.
+template<typename Ready>
+void awaitState(Ready ready, const char* what, int ms = 5000)
+{
+    if (!QTest::qWaitFor(ready, ms))
+        qWarning("purchase_shots: no %s after %d ms", what, ms);
+}
+
 void save(QWidget& root, const QString& folder, const QString& name)
 {
     QTest::qWait(150);
@@ -93,6 +111,11 @@ int main(int argc, char** argv)
             {"name", "COASTAL DAIRY FARMS"},
             {"contact_no", "9845078901"},
             {"due_amount", "860.50"}});
+    // The products of the cart, as the service must know them to take a purchase of them.
+    for (int i = 0; i < 6; ++i) {
+        const std::string id = "p" + std::to_string(i + 1);
+        put("inventory", id, json::Json{{"product_id", id}, {"item_qty", i == 4 ? "0.00" : std::to_string(12 + i) + ".00"}});
+    }
     const std::string today = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")).toStdString();
     put("purchases", "P1/0", line("P1", "p1", "Basmati Rice 5kg", 4, 420, 5, "v-1", today + " 09:15:00 AM"));
     put("purchases", "P1/1", line("P1", "p2", "Sunflower Oil 1L", 6, 135.5, 18, "v-1", today + " 09:15:00 AM"));
@@ -196,12 +219,16 @@ int main(int argc, char** argv)
                     return x;
                 }());
                 if (auto* dialog = qobject_cast<PurchaseCheckoutDialog*>(ModalOverlay::top(&window.root)->panel())) {
-                    dialog->paidField()->setText(QStringLiteral("20000"));
+                    dialog->paidField()->setText(QStringLiteral("600"));
                     dialog->checkout();
                 }
-                QTest::qWait(300);
+                // The change goes on the supplier's account: YES to "DEBIT ON SUPPLIER A/C?".
+                awaitState([&] { return topPanel<DialogPanel>(window.root, "supplierBalanceDialog"); }, "balance question");
+                if (DialogPanel* question = topPanel<DialogPanel>(window.root, "supplierBalanceDialog"))
+                    question->buttons().at(1)->click();
+                awaitState([] { return PurchaseScreen::isPosting(); }, "post under way");
                 save(window.root, folder, QStringLiteral("posting_") + tag);
-                QTest::qWait(1800);
+                awaitState([&] { return !PurchaseScreen::isPosting() && !screen->isLoading(); }, "saved purchase", 10000);
                 save(window.root, folder, QStringLiteral("saved_") + tag);
 
                 screen->chooseSupplier(QStringLiteral("v-1"));
@@ -217,7 +244,7 @@ int main(int argc, char** argv)
                     dialog->billField()->tapped();
                     dialog->checkout();
                 }
-                QTest::qWait(800);
+                awaitState([&] { return topPanel<DialogPanel>(window.root, "AlertDialog"); }, "refusal notice");
                 save(window.root, folder, QStringLiteral("network_issue_") + tag);
                 if (ModalOverlay* top = ModalOverlay::top(&window.root))
                     top->dismiss();
@@ -293,7 +320,7 @@ int main(int argc, char** argv)
             auto* list = new VendorList;
             window.nav->push(list);
             window.nav->finishTransition();
-            QTest::qWaitFor([&] { return !list->isFirstLoad() && !list->isBusy(); }, 5000);
+            awaitState([&] { return !list->isFirstLoad() && !list->isBusy(); }, "supplier list");
             save(window.root, folder, QStringLiteral("suppliers_") + tag);
             list->openPayment(0);
             if (AccountPaymentEntry* e = list->paymentEntry(); e->dialog()) {

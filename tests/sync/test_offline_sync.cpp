@@ -392,12 +392,14 @@ private Q_SLOTS:
             QVERIFY(test::storeQueue(QStringLiteral("last_offline_sales"), sales));
         }
         SharedPreferencesHelper::close();
-        // Both ask for the last number before either posts.
-        Fault late = Fault::delayed(std::chrono::milliseconds(800));
-        late.afterHandling = true;
-        svc().faults().set("get-last-sales-invoice-no", late);
+        // Both ask for the last number before either posts: the answers are held until both
+        // have asked, however far apart the two devices start.
+        Fault held = Fault::delayed(std::chrono::seconds(60));
+        held.afterHandling = true;
+        svc().faults().set("get-last-sales-invoice-no", held);
 
-        const QProcessEnvironment env = runnerEnvironment();
+        QProcessEnvironment env = runnerEnvironment();
+        env.insert("NORVADO_TIME_SCALE", "1");  // the held ask within the client's time-out
         std::vector<std::unique_ptr<QProcess>> devices;
         for (const QString& store : stores) {
             devices.push_back(std::make_unique<QProcess>());
@@ -405,6 +407,8 @@ private Q_SLOTS:
             devices.back()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             devices.back()->start(QCoreApplication::applicationDirPath() + "/sync_runner", {store});
         }
+        QTRY_COMPARE_WITH_TIMEOUT(svc().log().count("get-last-sales-invoice-no"), size_t(2), 15000);
+        svc().clearFaults();
         for (auto& device : devices) {
             QVERIFY(device->waitForFinished(60000));
             QCOMPARE(device->exitCode(), 0);
