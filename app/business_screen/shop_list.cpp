@@ -372,3 +372,5 @@ void ShopList::rebuild()
 }
 
 }  // namespace nv
+
+#include "moc_shop_list.cpp"

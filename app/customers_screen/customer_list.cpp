@@ -284,3 +284,5 @@ void CustomerList::rebuildMore()
 }
 
 }  // namespace nv
+
+#include "moc_customer_list.cpp"

@@ -117,3 +117,5 @@ void CustomerReceipts::rebuildMore()
 }
 
 }  // namespace nv
+
+#include "moc_customer_receipts.cpp"

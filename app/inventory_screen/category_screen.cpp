@@ -268,3 +268,5 @@ QCoro::Task<> CategoryScreen::_getCategories()
 }
 
 }  // namespace nv
+
+#include "moc_category_screen.cpp"

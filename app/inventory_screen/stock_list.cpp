@@ -560,3 +560,5 @@ void StockList::_generateProductsReport()
 }
 
 }  // namespace nv
+
+#include "moc_stock_list.cpp"

@@ -705,3 +705,5 @@ void PurchaseScreen::openPurchaseList()
 }
 
 }  // namespace nv
+
+#include "moc_purchase_screen.cpp"

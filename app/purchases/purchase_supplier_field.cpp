@@ -105,3 +105,5 @@ void PurchaseSupplierField::setReloading(bool reloading)
 }
 
 }  // namespace nv
+
+#include "moc_purchase_supplier_field.cpp"

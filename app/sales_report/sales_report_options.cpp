@@ -208,3 +208,5 @@ QCoro::Task<std::optional<SalesReportOrder>> salesReportOption(QWidget* context)
 }
 
 }  // namespace nv
+
+#include "moc_sales_report_options.cpp"

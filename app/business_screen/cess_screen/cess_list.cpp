@@ -225,3 +225,5 @@ void CessList::rebuild()
 }
 
 }  // namespace nv
+
+#include "moc_cess_list.cpp"
