@@ -226,8 +226,10 @@ endfunction()
 
 # Moc, as each target needs it; called once at the end of the top-level CMakeLists.txt, for
 # every target of the tree. A target none of whose sources holds a moc macro gets no moc step
-# at all; the others compile their mocs_compilation.cpp without the precompiled header, which
-# costs an empty one seconds of loading (and megabytes of object) for nothing.
+# at all. A source includes the moc of its own header (#include "moc_<name>.cpp" at its end),
+# so that it is compiled in the source's batch, not in a compiler run of its own; where every
+# header is covered so, mocs_compilation.cpp is empty and compiled without the precompiled
+# header, which costs an empty one seconds of loading (and megabytes of object) for nothing.
 function(_nv_moc_setup target)
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
@@ -262,8 +264,17 @@ function(_nv_moc_setup target)
       if(hits)
         set(needs_moc ON)
         if(file MATCHES "\\.(h|hpp)$")
-          set(header_moc ON)
-          break()
+          # A header whose source includes its moc_*.cpp is compiled there, in the batch.
+          cmake_path(GET file STEM stem)
+          cmake_path(REPLACE_EXTENSION file LAST_ONLY .cpp OUTPUT_VARIABLE own_source)
+          set(included "")
+          if(EXISTS ${own_source})
+            file(STRINGS ${own_source} included REGEX "#include \"moc_${stem}\\.cpp\"")
+          endif()
+          if(NOT included)
+            set(header_moc ON)
+            break()
+          endif()
         endif()
       endif()
     endif()

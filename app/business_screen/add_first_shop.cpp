@@ -305,3 +305,5 @@ void AddNewShop::onSuccess()
 }
 
 }  // namespace nv
+
+#include "moc_add_first_shop.cpp"

@@ -179,3 +179,5 @@ QCoro::Task<std::optional<Country>> showCountryPicker(QWidget* context)
 }
 
 }  // namespace nv
+
+#include "moc_country_picker.cpp"

@@ -331,3 +331,5 @@ QCoro::Task<> EditShop::_updateBusiness()
 }
 
 }  // namespace nv
+
+#include "moc_edit_shop.cpp"

@@ -194,3 +194,5 @@ void FormPage::showEvent(QShowEvent* event)
 }
 
 }  // namespace nv
+
+#include "moc_form_page.cpp"

@@ -370,3 +370,5 @@ void ShopList::rebuild()
 }
 
 }  // namespace nv
+
+#include "moc_shop_list.cpp"

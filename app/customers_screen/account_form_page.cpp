@@ -61,3 +61,5 @@ QCoro::Task<bool> AccountFormPage::postForm(
 }
 
 }  // namespace nv
+
+#include "moc_account_form_page.cpp"

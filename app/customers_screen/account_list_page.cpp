@@ -111,3 +111,5 @@ void AccountListPage::rebuild()
 }
 
 }  // namespace nv
+
+#include "moc_account_list_page.cpp"

@@ -186,3 +186,5 @@ QCoro::Task<> AccountPaymentEntry::_addPayment(PaymentParty party, QString amoun
 }
 
 }  // namespace nv
+
+#include "moc_account_payment_entry.cpp"

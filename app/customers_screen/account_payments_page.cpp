@@ -162,3 +162,5 @@ QList<SummaryCell> AccountPaymentsPage::summaryCells() const
 }
 
 }  // namespace nv
+
+#include "moc_account_payments_page.cpp"

@@ -451,3 +451,5 @@ QCoro::Task<> EditCustomer::_editCustomer()
 }
 
 }  // namespace nv
+
+#include "moc_customer_forms.cpp"

@@ -285,3 +285,5 @@ void CustomerList::rebuildMore()
 }
 
 }  // namespace nv
+
+#include "moc_customer_list.cpp"

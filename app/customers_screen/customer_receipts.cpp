@@ -108,3 +108,5 @@ void CustomerReceipts::rebuildMore()
 }
 
 }  // namespace nv
+
+#include "moc_customer_receipts.cpp"

@@ -109,3 +109,5 @@ bool LoyaltyRedeemed::onBackPressed()
 }
 
 }  // namespace nv
+
+#include "moc_loyalty_redeemed.cpp"

@@ -257,3 +257,5 @@ void TileList::layoutTiles()
 }
 
 }  // namespace nv
+
+#include "moc_tile_list.cpp"

@@ -232,3 +232,5 @@ void EstimateDetails::exportEstimate()
 }
 
 }  // namespace nv
+
+#include "moc_estimate_details.cpp"

@@ -391,3 +391,5 @@ void EstimateList::generateReport(bool profit)
 }
 
 }  // namespace nv
+
+#include "moc_estimate_list.cpp"

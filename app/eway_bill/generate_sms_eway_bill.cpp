@@ -150,3 +150,5 @@ QCoro::Task<> GenerateSmsEwayBill::_eWayBillSubmit()
 }
 
 }  // namespace nv
+
+#include "moc_generate_sms_eway_bill.cpp"

@@ -147,3 +147,5 @@ bool BottomBar::tapGlobal(int index)
 }
 
 }  // namespace nv
+
+#include "moc_bottom_bar.cpp"

@@ -263,3 +263,5 @@ void HomeBoardScreen::rebuild()
 }
 
 }  // namespace nv
+
+#include "moc_home_board.cpp"

@@ -298,3 +298,5 @@ QCoro::Task<> MainScreen::closeNorvado()
 }
 
 }  // namespace nv
+
+#include "moc_main_screen.cpp"

@@ -659,3 +659,5 @@ QCoro::Task<> MainScreenSync::getLoyaltySettings()
 }
 
 }  // namespace nv
+
+#include "moc_main_screen_sync.cpp"

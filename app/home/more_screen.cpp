@@ -90,3 +90,5 @@ void MoreScreen::buildTiles(TileBoard* board)
 }
 
 }  // namespace nv
+
+#include "moc_more_screen.cpp"

@@ -119,3 +119,5 @@ void MyApp::changeEvent(QEvent* event)
 }
 
 }  // namespace nv
+
+#include "moc_my_app.cpp"

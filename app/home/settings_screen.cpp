@@ -91,3 +91,5 @@ void SettingsScreen::buildTiles(TileBoard* board)
 }
 
 }  // namespace nv
+
+#include "moc_settings_screen.cpp"

@@ -303,3 +303,5 @@ void SplashScreen::showUpdateDialog(const QString& version)
 }
 
 }  // namespace nv
+
+#include "moc_splash_screen.cpp"

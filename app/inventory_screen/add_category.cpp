@@ -79,3 +79,5 @@ QCoro::Task<> AddCategory::_postCategory()
 }
 
 }  // namespace nv
+
+#include "moc_add_category.cpp"

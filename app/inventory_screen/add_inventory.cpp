@@ -419,3 +419,5 @@ QCoro::Task<> AddInventory::openColorDialog()
 }
 
 }  // namespace nv
+
+#include "moc_add_inventory.cpp"

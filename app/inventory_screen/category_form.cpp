@@ -198,3 +198,5 @@ QCoro::Task<> CategoryForm::_colorPanelDialog()
 }
 
 }  // namespace nv
+
+#include "moc_category_form.cpp"

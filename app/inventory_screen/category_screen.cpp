@@ -264,3 +264,5 @@ QCoro::Task<> CategoryScreen::_getCategories()
 }
 
 }  // namespace nv
+
+#include "moc_category_screen.cpp"

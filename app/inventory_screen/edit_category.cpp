@@ -62,3 +62,5 @@ QCoro::Task<> EditCategory::_postCategory()
 }
 
 }  // namespace nv
+
+#include "moc_edit_category.cpp"

@@ -522,3 +522,5 @@ QCoro::Task<> EditInventory::_postDeleteItem()
 }
 
 }  // namespace nv
+
+#include "moc_edit_inventory.cpp"

@@ -449,3 +449,5 @@ void ItemFormView::pickExpiryDate()
 }
 
 }  // namespace nv
+
+#include "moc_item_form_view.cpp"

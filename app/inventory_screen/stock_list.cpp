@@ -558,3 +558,5 @@ void StockList::_generateProductsReport()
 }
 
 }  // namespace nv
+
+#include "moc_stock_list.cpp"

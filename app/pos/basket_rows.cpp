@@ -230,3 +230,5 @@ void BasketRows::scrollToLine(int index)
 }
 
 }  // namespace nv
+
+#include "moc_basket_rows.cpp"

@@ -406,3 +406,5 @@ QCoro::Task<int> refundDialog(QWidget* context, double balance)
 }
 
 }  // namespace nv
+
+#include "moc_checkout_dialog.cpp"

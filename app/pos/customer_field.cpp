@@ -95,3 +95,5 @@ void CustomerField::setReloading(bool reloading)
 }
 
 }  // namespace nv
+
+#include "moc_customer_field.cpp"

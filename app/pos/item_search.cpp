@@ -117,3 +117,5 @@ QString productSuggestionText(const InventoryListModel& p, const QString& price,
 }
 
 }  // namespace nv
+
+#include "moc_item_search.cpp"

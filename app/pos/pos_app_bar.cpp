@@ -87,3 +87,5 @@ void PosAppBar::refresh(bool loading)
 }
 
 }  // namespace nv
+
+#include "moc_pos_app_bar.cpp"

@@ -586,3 +586,5 @@ QCoro::Task<> PosScreen::getCustomers()
 }
 
 }  // namespace nv
+
+#include "moc_pos_screen.cpp"

@@ -310,3 +310,5 @@ void ProductDrawer::mousePressEvent(QMouseEvent* event)
 }
 
 }  // namespace nv
+
+#include "moc_product_drawer.cpp"

@@ -100,3 +100,5 @@ void SummaryStrip::refresh()
 }
 
 }  // namespace nv
+
+#include "moc_summary_strip.cpp"

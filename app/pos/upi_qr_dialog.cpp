@@ -160,3 +160,5 @@ DialogPanel* UpiQrDialog::open(QWidget* context, const UpiQrContent& content)
 }
 
 }  // namespace nv
+
+#include "moc_upi_qr_dialog.cpp"

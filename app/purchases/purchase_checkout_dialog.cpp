@@ -154,3 +154,5 @@ void PurchaseCheckoutDialog::checkout()
 }
 
 }  // namespace nv
+
+#include "moc_purchase_checkout_dialog.cpp"

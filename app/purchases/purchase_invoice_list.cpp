@@ -207,3 +207,5 @@ QCoro::Task<> PurchaseInvoiceList::_postInvoiceDelete()
 }
 
 }  // namespace nv
+
+#include "moc_purchase_invoice_list.cpp"

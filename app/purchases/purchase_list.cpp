@@ -154,3 +154,5 @@ void PurchaseList::_generatePurchaseReport()
 }
 
 }  // namespace nv
+
+#include "moc_purchase_list.cpp"

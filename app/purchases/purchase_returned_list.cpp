@@ -111,3 +111,5 @@ void PurchaseReturnedList::openReturn(int row)
 }
 
 }  // namespace nv
+
+#include "moc_purchase_returned_list.cpp"

@@ -373,3 +373,5 @@ QWidget* PurchaseRows::makeRow(int i)
 }
 
 }  // namespace nv
+
+#include "moc_purchase_rows.cpp"

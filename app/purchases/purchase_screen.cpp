@@ -706,3 +706,5 @@ void PurchaseScreen::openPurchaseList()
 }
 
 }  // namespace nv
+
+#include "moc_purchase_screen.cpp"

@@ -106,3 +106,5 @@ void PurchaseSupplierField::setReloading(bool reloading)
 }
 
 }  // namespace nv
+
+#include "moc_purchase_supplier_field.cpp"

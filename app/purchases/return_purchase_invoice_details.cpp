@@ -64,3 +64,5 @@ QCoro::Task<> ReturnPurchaseInvoiceDetails::_invoiceListById(QString purchaseId)
 }
 
 }  // namespace nv
+
+#include "moc_return_purchase_invoice_details.cpp"

@@ -71,3 +71,5 @@ QCoro::Task<> ReturnSalesInvoiceDetails::_invoiceListById(QString salesId)
 }
 
 }  // namespace nv
+
+#include "moc_return_sales_invoice.cpp"

@@ -129,3 +129,5 @@ void SalesReturnedList::openReturn(int row)
 }
 
 }  // namespace nv
+
+#include "moc_sales_returned_list.cpp"

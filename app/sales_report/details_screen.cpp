@@ -459,3 +459,5 @@ void DetailsScreen::finishChange()
 }
 
 }  // namespace nv
+
+#include "moc_details_screen.cpp"

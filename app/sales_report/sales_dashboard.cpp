@@ -306,3 +306,5 @@ void Dashboard::rebuildChart()
 }
 
 }  // namespace nv
+
+#include "moc_sales_dashboard.cpp"

@@ -242,3 +242,5 @@ void InvoiceList::exportInvoice()
 }
 
 }  // namespace nv
+
+#include "moc_sales_invoice_details.cpp"

@@ -295,3 +295,5 @@ QCoro::Task<bool> SalesList::_salesListById(QString salesId)
 }
 
 }  // namespace nv
+
+#include "moc_sales_list.cpp"

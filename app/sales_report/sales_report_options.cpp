@@ -203,3 +203,5 @@ QCoro::Task<std::optional<SalesReportOrder>> salesReportOption(QWidget* context)
 }
 
 }  // namespace nv
+
+#include "moc_sales_report_options.cpp"

@@ -120,3 +120,5 @@ bool SingleInstance::askToRaise() const
 }
 
 }  // namespace nv
+
+#include "moc_single_instance.cpp"

@@ -129,3 +129,5 @@ QCoro::Task<> StateReport::probeService()
 }
 
 }  // namespace nv
+
+#include "moc_state_report.cpp"

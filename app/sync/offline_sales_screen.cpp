@@ -360,3 +360,5 @@ QCoro::Task<> OfflineSalesScreen::upload(OfflineSync::Step from)
 }
 
 }  // namespace nv
+
+#include "moc_offline_sales_screen.cpp"

@@ -253,3 +253,5 @@ QCoro::Task<> AddNewUser::_postNewUser()
 }
 
 }  // namespace nv
+
+#include "moc_add_new_user.cpp"

@@ -256,3 +256,5 @@ QCoro::Task<> EditUser::_initPasswordChangeRequest()
 }
 
 }  // namespace nv
+
+#include "moc_edit_user.cpp"

@@ -580,3 +580,5 @@ void LoginScreen::_logout()
 }
 
 }  // namespace nv
+
+#include "moc_login_screen.cpp"

@@ -369,3 +369,5 @@ void AddUserOtpScreen::matchAction()
 }
 
 }  // namespace nv
+
+#include "moc_otp_verification_screen.cpp"

@@ -133,3 +133,5 @@ QCoro::Task<> PasswordResetForm::_sendOTP(QString mobile, QString text)
 }
 
 }  // namespace nv
+
+#include "moc_password_reset_form.cpp"

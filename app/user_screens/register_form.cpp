@@ -192,3 +192,5 @@ void RegisterForm::_noConnectivity(const QString& mobile, const QString& text)
 }
 
 }  // namespace nv
+
+#include "moc_register_form.cpp"

@@ -159,3 +159,5 @@ void UserResetPassword::onChanged(const QString&, const QString&)
 }
 
 }  // namespace nv
+
+#include "moc_reset_password_form.cpp"

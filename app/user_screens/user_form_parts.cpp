@@ -378,3 +378,5 @@ QString mapText(const nv::json::Json& map, const char* key)
 }
 
 }  // namespace nv
+
+#include "moc_user_form_parts.cpp"

@@ -397,3 +397,5 @@ void UserList::_logout()
 }
 
 }  // namespace nv
+
+#include "moc_user_list.cpp"

@@ -137,3 +137,5 @@ QCoro::Task<bool> BluetoothLink::send(QByteArray bytes)
 }
 
 }  // namespace nv
+
+#include "moc_bluetooth_link.cpp"

@@ -56,3 +56,5 @@ QCoro::Task<bool> writeAll(QIODevice* device, QByteArray bytes, LinkWait* failur
 }
 
 }  // namespace nv
+
+#include "moc_link_wait.cpp"

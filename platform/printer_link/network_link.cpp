@@ -157,3 +157,5 @@ QCoro::Task<> NetworkLink::probe(QString address, int generation)
 }
 
 }  // namespace nv
+
+#include "moc_network_link.cpp"

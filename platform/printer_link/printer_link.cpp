@@ -16,3 +16,5 @@ QString printerKindName(PrinterKind kind)
 }
 
 }  // namespace nv
+
+#include "moc_printer_link.cpp"

@@ -97,3 +97,5 @@ QCoro::Task<bool> PrinterManager::send(QByteArray bytes, PrinterKind kind)
 }
 
 }  // namespace nv
+
+#include "moc_printer_manager.cpp"

@@ -94,3 +94,5 @@ QCoro::Task<bool> StreamLink::sendOnLine(QByteArray bytes, std::chrono::millisec
 }
 
 }  // namespace nv
+
+#include "moc_stream_link.cpp"

@@ -113,3 +113,5 @@ QCoro::Task<> UsbLink::disconnectPrinter()
 }
 
 }  // namespace nv
+
+#include "moc_usb_link.cpp"

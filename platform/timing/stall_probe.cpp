@@ -36,3 +36,5 @@ void StallProbe::tick()
 }
 
 }  // namespace nv
+
+#include "moc_stall_probe.cpp"

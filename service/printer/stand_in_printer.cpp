@@ -239,3 +239,5 @@ void StandInPrinter::keep(const QByteArray& bytes)
 }
 
 }  // namespace nv::service
+
+#include "moc_stand_in_printer.cpp"

@@ -139,3 +139,5 @@ EditCess::EditCess(const CessListModel& entry, std::function<void()> refresh, QW
 }
 
 }  // namespace nv
+
+#include "moc_cess_form.cpp"

@@ -223,3 +223,5 @@ void CessList::rebuild()
 }
 
 }  // namespace nv
+
+#include "moc_cess_list.cpp"

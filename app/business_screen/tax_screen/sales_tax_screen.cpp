@@ -363,3 +363,5 @@ QCoro::Task<> SalesTaxScreen::_updateTaxInfo()
 }
 
 }  // namespace nv
+
+#include "moc_sales_tax_screen.cpp"

@@ -161,3 +161,5 @@ QCoro::Task<> LoyaltyPoints::_updateLoyaltyPoint()
 }
 
 }  // namespace nv
+
+#include "moc_loyalty_points.cpp"

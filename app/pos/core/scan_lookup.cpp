@@ -68,3 +68,5 @@ void ScanQueue::push(const QString& text)
 }
 
 }  // namespace nv
+
+#include "moc_scan_lookup.cpp"

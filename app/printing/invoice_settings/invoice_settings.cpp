@@ -642,3 +642,5 @@ void InvoiceSettings::rebuild()
 }
 
 }  // namespace nv
+
+#include "moc_invoice_settings.cpp"

@@ -701,3 +701,5 @@ void PrinterList::openBluetoothSettings()
 }
 
 }  // namespace nv
+
+#include "moc_printer_list.cpp"

@@ -208,3 +208,5 @@ QCoro::Task<> EditVendor::_editVendor()
 }
 
 }  // namespace nv
+
+#include "moc_vendor_forms.cpp"

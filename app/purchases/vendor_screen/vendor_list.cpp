@@ -258,3 +258,5 @@ qsizetype VendorList::listSize() const
 }
 
 }  // namespace nv
+
+#include "moc_vendor_list.cpp"

@@ -79,3 +79,5 @@ void VendorPayments::exportStatement(bool oneSupplier)
 }
 
 }  // namespace nv
+
+#include "moc_vendor_payments.cpp"

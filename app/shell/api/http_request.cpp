@@ -3,6 +3,7 @@
 #include "shell/api/app_exception.h"
 #include "shell/api/with_timeout.h"
 #include "platform/timing/background_work.h"
+#include "platform/timing/resume_later.h"
 #include "platform/timing/time_scale.h"
 
 #include <QIODevice>
@@ -157,8 +158,47 @@ constexpr qsizetype kInflateFreely = 10 * 1024 * 1024;
 constexpr qsizetype kMaxInflateRatio = 40;
 // Room after the text for the JSON reader to read it where it is.
 constexpr qsizetype kReadRoom = 64;
-// An answer's announced length that is taken as the room to keep for it.
-constexpr qint64 kReserveAtMost = 512 * 1024 * 1024;
+// An answer at least this long is put together on the background thread.
+constexpr qsizetype kJoinInBackground = 1024 * 1024;
+// What the reply holds is taken at most this much at a time, and the rest at the event loop's
+// next turn: a long answer that came at once is not copied in one stop of the UI thread.
+constexpr qint64 kPieceBytes = 1024 * 1024;
+
+// Resumes the coroutine at the event loop's next turn.
+struct NextTurn {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) const { resumeLater(handle); }
+    void await_resume() const noexcept {}
+};
+
+// An answer's body in the pieces it came in: kept as they are on the UI thread, so that a long
+// list costs this thread neither a buffer of its size nor a copy into it.
+struct Pieces {
+    std::vector<QByteArray> parts;
+    qsizetype size = 0;
+
+    // The next piece of what the reply holds.
+    void takeFrom(QNetworkReply* reply)
+    {
+        const qint64 length = std::min(kPieceBytes, reply->bytesAvailable());
+        if (length <= 0)
+            return;
+        QByteArray part = reply->read(length);
+        size += part.size();
+        parts.push_back(std::move(part));
+    }
+    // The body whole, with room after it (none when it is empty).
+    QByteArray joined() const
+    {
+        QByteArray out;
+        if (size == 0)
+            return out;
+        out.reserve(size + kReadRoom);
+        for (const QByteArray& part : parts)
+            out.append(part);
+        return out;
+    }
+};
 
 // A gzip or zlib body as it was before compression; none when it does not decode whole, or
 // grows beyond the bound above.
@@ -247,15 +287,8 @@ QCoro::Task<std::optional<ApiResponse>> sendRequest(QUrl url, std::optional<QByt
     QNetworkReply* const reply = transfer.reply();
     // The answer is taken a piece at a time as it comes, rather than copied whole at its end:
     // a long list arrives without a long stop of this thread.
-    const auto received = std::make_shared<QByteArray>();
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, received] {
-        if (received->capacity() == 0) {
-            const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-            if (length > 0 && length <= kReserveAtMost)
-                received->reserve(qsizetype(length) + kReadRoom);
-        }
-        received->append(reply->readAll());
-    });
+    const auto received = std::make_shared<Pieces>();
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, received] { received->takeFrom(reply); });
     // A named awaiter: g++ 12 destroys a temporary awaiter of a co_await twice.
     ReplyEnd end(reply, scaledServiceWait(timeout));
     const bool replyEnded = co_await end;
@@ -271,13 +304,26 @@ QCoro::Task<std::optional<ApiResponse>> sendRequest(QUrl url, std::optional<QByt
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid()) {
-        received->append(reply->readAll());
-        ApiResponse answer{status.toInt(), std::move(*received)};
+        for (received->takeFrom(reply); reply->bytesAvailable() > 0; received->takeFrom(reply)) {
+            // A named awaiter, as above.
+            const NextTurn turn;
+            co_await turn;
+            // Ended with the program meanwhile.
+            if (!transfer.reply())
+                co_return std::nullopt;
+        }
+        ApiResponse answer{status.toInt(), {}};
         const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
-        if (encoding != "gzip" && encoding != "deflate")
+        const bool packed = encoding == "gzip" || encoding == "deflate";
+        if (!packed && received->size < kJoinInBackground) {
+            answer.body = received->joined();
             co_return answer;
+        }
+        // The pieces go with the job, and are let go there.
         QCoro::Task<std::optional<QByteArray>> decoding =
-            BackgroundWork::run<std::optional<QByteArray>>([packed = std::move(answer.body)] { return inflated(packed); });
+            BackgroundWork::run<std::optional<QByteArray>>([pieces = std::move(*received), packed] {
+                return packed ? inflated(pieces.joined()) : std::optional<QByteArray>(pieces.joined());
+            });
         std::optional<QByteArray> plain = co_await std::move(decoding);
         if (!plain)
             throw NetworkException(QNetworkReply::ProtocolFailure,

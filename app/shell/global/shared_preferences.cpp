@@ -461,6 +461,11 @@ bool SharedPreferences::isWriting() const
     return m_writer && m_writer->writing();
 }
 
+bool SharedPreferences::isIdle() const
+{
+    return !m_writer || m_writer->idle();
+}
+
 void SharedPreferences::takeWritten()
 {
     if (!m_writer)

@@ -125,6 +125,8 @@ public:
     void flush();
     // A long text is waiting for the writer thread or being written by it.
     bool isWriting() const;
+    // The writer thread has nothing left to do: flush() would return at once.
+    bool isIdle() const;
 
     // None when the key is missing; PreferenceTypeError when it holds another kind.
     std::optional<QString> getString(const QString& key) const;

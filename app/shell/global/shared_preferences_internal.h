@@ -132,6 +132,8 @@ public:
     // Drops everything that waits and waits for what is under way.
     void settleAll();
     void waitIdle();
+    // Nothing to write, check or let go of.
+    bool idle() const;
     // Parts that no row names may be in the file: they are let go of in the background.
     void freeParts();
     bool writing() const;
@@ -151,6 +153,8 @@ private:
     };
 
     void committed(int pages);
+    // idle(), under the lock.
+    bool quiet() const;
     bool drop(const QString& key);
     void start();
     void run();

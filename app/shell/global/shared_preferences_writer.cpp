@@ -182,9 +182,18 @@ void SharedPreferences::Writer::settleAll()
 void SharedPreferences::Writer::waitIdle()
 {
     std::unique_lock lock(m_mutex);
-    m_idle.wait(lock, [&] {
-        return m_jobs.empty() && !m_running && !m_checkpointing && !m_checkpointAsked && !m_freeing && !m_freeAsked;
-    });
+    m_idle.wait(lock, [this] { return quiet(); });
+}
+
+bool SharedPreferences::Writer::idle() const
+{
+    const std::lock_guard lock(m_mutex);
+    return quiet();
+}
+
+bool SharedPreferences::Writer::quiet() const
+{
+    return m_jobs.empty() && !m_running && !m_checkpointing && !m_checkpointAsked && !m_freeing && !m_freeAsked;
 }
 
 void SharedPreferences::Writer::freeParts()

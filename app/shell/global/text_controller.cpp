@@ -11,3 +11,5 @@ void TextController::setText(const QString& text)
 }
 
 }  // namespace nv
+
+#include "moc_text_controller.cpp"

@@ -164,3 +164,5 @@ void DateRangeFilter::afterPick()
 }
 
 }  // namespace nv
+
+#include "moc_date_range_filter.cpp"

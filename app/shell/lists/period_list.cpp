@@ -312,3 +312,5 @@ void PeriodList::tellFailed(const ListStatus& status)
 }
 
 }  // namespace nv
+
+#include "moc_period_list.cpp"

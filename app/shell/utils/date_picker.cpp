@@ -502,3 +502,5 @@ QCoro::Task<std::optional<QList<QDate>>> dateRangePicker(QWidget* context, QList
 }
 
 }  // namespace nv
+
+#include "moc_date_picker.cpp"

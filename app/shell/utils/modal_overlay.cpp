@@ -415,3 +415,5 @@ QCoro::Task<DialogResult> showDialog(QWidget* context, QWidget* panel, DialogOpt
 }
 
 }  // namespace nv
+
+#include "moc_modal_overlay.cpp"

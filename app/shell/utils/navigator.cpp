@@ -276,3 +276,5 @@ void Navigator::resizeEvent(QResizeEvent* event)
 }
 
 }  // namespace nv
+
+#include "moc_navigator.cpp"

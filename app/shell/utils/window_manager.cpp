@@ -114,3 +114,5 @@ bool WindowManager::eventFilter(QObject* watched, QEvent* event)
 }
 
 }  // namespace nv
+
+#include "moc_window_manager.cpp"

@@ -162,3 +162,5 @@ QCoro::Task<> ReachabilityProbe::probe()
 }
 
 }  // namespace nv
+
+#include "moc_connectivity_monitor.cpp"

@@ -591,3 +591,5 @@ void OfflineSync::updateLocalAddedInventoryToStockList()
 }
 
 }  // namespace nv
+
+#include "moc_offline_sync.cpp"

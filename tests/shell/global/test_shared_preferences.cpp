@@ -451,6 +451,8 @@ private Q_SLOTS:
         check(store);  // at once, whatever the writer thread has done
         if (QTest::currentTestFailed())
             return;
+        store.flush();
+        QVERIFY(store.isIdle());
         store.close();
         QVERIFY(!store.isWriting());
         {

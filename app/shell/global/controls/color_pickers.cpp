@@ -518,3 +518,5 @@ QCoro::Task<std::optional<QColor>> colorPanelDialog(QWidget* context, ColorPicke
 }
 
 }  // namespace nv
+
+#include "moc_color_pickers.cpp"

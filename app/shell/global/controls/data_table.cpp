@@ -370,3 +370,5 @@ void DataTable::updateGeometries()
 }
 
 }  // namespace nv
+
+#include "moc_data_table.cpp"

@@ -182,3 +182,5 @@ void FitText::paintEvent(QPaintEvent*)
 }
 
 }  // namespace nv
+
+#include "moc_fit_text.cpp"

@@ -85,3 +85,5 @@ bool FormField::show(const std::optional<QString>& problem)
 }
 
 }  // namespace nv
+
+#include "moc_form_field.cpp"

@@ -91,3 +91,5 @@ void JumpList::resizeEvent(QResizeEvent* event)
 }
 
 }  // namespace nv
+
+#include "moc_jump_list.cpp"

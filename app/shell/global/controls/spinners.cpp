@@ -170,3 +170,5 @@ void ProgressStrip::paintEvent(QPaintEvent*)
 }
 
 }  // namespace nv
+
+#include "moc_spinners.cpp"

@@ -235,3 +235,5 @@ void TextField::mousePressEvent(QMouseEvent* event)
 }
 
 }  // namespace nv
+
+#include "moc_text_field.cpp"

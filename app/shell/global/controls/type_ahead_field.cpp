@@ -384,3 +384,5 @@ void TypeAheadField::moveEvent(QMoveEvent* event)
 }
 
 }  // namespace nv
+
+#include "moc_type_ahead_field.cpp"

@@ -182,3 +182,5 @@ void DialogPanel::dismiss()
 }
 
 }  // namespace nv
+
+#include "moc_dialog_panel.cpp"

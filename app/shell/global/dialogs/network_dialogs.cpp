@@ -168,3 +168,5 @@ NetworkDialog* noConnectivity(QWidget* screen, std::function<void()> retry, Netw
 }
 
 }  // namespace nv
+
+#include "moc_network_dialogs.cpp"

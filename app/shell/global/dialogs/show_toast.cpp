@@ -168,3 +168,5 @@ void ShowToast::show(QWidget* context, Kind kind, const QString& text)
 }
 
 }  // namespace nv
+
+#include "moc_show_toast.cpp"
