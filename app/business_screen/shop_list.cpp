@@ -4,6 +4,7 @@
 #include "business_screen/core/business_form_rules.h"
 #include "business_screen/edit_shop.h"
 #include "business_screen/core/select_business.h"
+#include "business_screen/user_role.h"
 #include "models/basket_list_model.h"
 #include "models/cess_list_model.h"
 #include "models/inventory_list_model.h"
@@ -48,10 +49,7 @@ QString tr2(const char* en, const char* ar)
     return L10n::pick(QString::fromUtf8(en), QString::fromUtf8(ar));
 }
 
-bool isAdmin()
-{
-    return appData().globalUserRole == QLatin1String("Admin");
-}
+using business_screen::isAdmin;
 
 // A row that reports a click anywhere on it.
 class TapRow : public QFrame {

@@ -39,22 +39,17 @@ namespace {
 
 constexpr int kTileHeight = 210;
 
-QString t(const char* en, const char* ar)
-{
-    return L10n::pick(QString::fromUtf8(en), QString::fromUtf8(ar));
-}
-
 }  // namespace
 
 CustomerList::CustomerList(QWidget* parent)
     : AccountListPage(
         {.objectName = "CustomerList",
-         .title = t("Customer Accounts", "حسابات العملاء"),
-         .addTip = appData().globalUserAddCustomer ? t("Add a new customer", "إضافة عميل جديد") : QString(),
+         .title = L10n::pick("Customer Accounts", "حسابات العملاء"),
+         .addTip = appData().globalUserAddCustomer ? L10n::pick("Add a new customer", "إضافة عميل جديد") : QString(),
          .addName = "addCustomer",
          .tileHeight = kTileHeight,
          .payments = &AccountPaymentProfile::customer(),
-         .listName = t("customer list", "قائمة العملاء")},
+         .listName = L10n::pick("customer list", "قائمة العملاء")},
         parent)
 {
     if (m_add)
@@ -197,20 +192,26 @@ QWidget* CustomerList::makeTile(int index, QWidget* parent)
         col->addWidget(company);
     }
     col->addWidget(customer_screen::tileLine(
-        t("Type", "النوع") + QStringLiteral(": ") + customer_rules::typeLine(c), tile, "type"));
+        L10n::pick("Type", "النوع") + QStringLiteral(": ") + customer_rules::typeLine(c), tile, "type"));
     auto* address = customer_screen::tileLine(
-        t("Address", "العنوان") + QStringLiteral(": ") + customer_screen::isolated(c.address), tile, "address");
+        L10n::pick("Address", "العنوان") + QStringLiteral(": ") + customer_screen::isolated(c.address),
+        tile,
+        "address");
     address->setWordWrap(true);
     col->addWidget(address);
     col->addWidget(customer_screen::tileLine(
-        t("Phone", "الهاتف") + QLatin1Char(' ') + customer_screen::isolated(c.contactNo), tile, "phone"));
+        L10n::pick("Phone", "الهاتف") + QLatin1Char(' ') + customer_screen::isolated(c.contactNo), tile, "phone"));
     if (!c.email.isEmpty())
         col->addWidget(customer_screen::tileLine(
-            t("Email", "البريد الإلكتروني") + QStringLiteral(": ") + customer_screen::isolated(c.email),
+            L10n::pick("Email", "البريد الإلكتروني") + QStringLiteral(": ") + customer_screen::isolated(c.email),
             tile,
             "email"));
     col->addWidget(customer_screen::balancesLine(
-        t("Payable", "المستحق الدفع"), c.creditBalance, t("Receivable", "المستحق القبض"), c.dueAmount, tile));
+        L10n::pick("Payable", "المستحق الدفع"),
+        c.creditBalance,
+        L10n::pick("Receivable", "المستحق القبض"),
+        c.dueAmount,
+        tile));
     if (c.loyaltyPoints > 0) {
         auto* loyalRow = new QHBoxLayout;
         auto* icon = new QLabel(tile);
@@ -224,7 +225,7 @@ QWidget* CustomerList::makeTile(int index, QWidget* parent)
         loyalRow->addStretch();
         auto* redeemed = new QToolButton(tile);
         redeemed->setObjectName(QStringLiteral("redeemedList"));
-        redeemed->setText(t("Redeemed List", "قائمة المستبدلة"));
+        redeemed->setText(L10n::pick("Redeemed List", "قائمة المستبدلة"));
         redeemed->setAutoRaise(true);
         redeemed->setStyleSheet(QStringLiteral("QToolButton { text-decoration: underline; color: #1565C0; }"));
         connect(redeemed, &QToolButton::clicked, this, [this, index] { openRedeemed(index); });
@@ -254,7 +255,7 @@ QWidget* CustomerList::makeTile(int index, QWidget* parent)
         buttons->addWidget(b);
     buttons->addStretch();
     if (appData().globalUserRecordCustomerPayments) {
-        QPushButton* pay = customer_screen::paymentButton(t("PAYMENT", "دفعة"), tile);
+        QPushButton* pay = customer_screen::paymentButton(L10n::pick("PAYMENT", "دفعة"), tile);
         connect(pay, &QPushButton::clicked, this, [this, index] { openPayment(index); });
         buttons->addWidget(pay);
     }
@@ -278,9 +279,9 @@ void CustomerList::rebuildMore()
     const AppData& d = appData();
     m_export->setEnabled(!m_busy && !d.globalCustomers.isEmpty());
     m_totalsLabel->setText(summaryHtml(
-        {{t("NOS", "العدد"), QString::number(d.globalCustomers.size())},
-         {t("BALANCE", "الرصيد"), NumberFormat::money(m_totals.balance)},
-         {t("DUES", "المستحقات"), NumberFormat::money(m_totals.dues)}}));
+        {{L10n::pick("NOS", "العدد"), QString::number(d.globalCustomers.size())},
+         {L10n::pick("BALANCE", "الرصيد"), NumberFormat::money(m_totals.balance)},
+         {L10n::pick("DUES", "المستحقات"), NumberFormat::money(m_totals.dues)}}));
 }
 
 }  // namespace nv

@@ -14,22 +14,13 @@
 
 namespace nv {
 
-namespace {
-
-QString t(const char* en, const char* ar)
-{
-    return L10n::pick(QString::fromUtf8(en), QString::fromUtf8(ar));
-}
-
-}  // namespace
-
 CustomerReceipts::CustomerReceipts(QMap<QString, QString> customer, QWidget* parent)
     : AccountPaymentsPage("CustomerReceipts", std::move(customer), "customer_id", parent)
 {
     auto* titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(16, 8, 16, 8);
     auto* titles = new QVBoxLayout;
-    auto* title = new QLabel(t("Payments Received", "المدفوعات المستلمة"), this);
+    auto* title = new QLabel(L10n::pick("Payments Received", "المدفوعات المستلمة"), this);
     title->setObjectName(QStringLiteral("title"));
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
     titles->addWidget(title);

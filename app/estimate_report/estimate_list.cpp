@@ -31,11 +31,6 @@ namespace nv {
 
 namespace {
 
-QString pick(const char* english, const char* arabic)
-{
-    return L10n::pick(QString::fromUtf8(english), QString::fromUtf8(arabic));
-}
-
 bool isAdmin()
 {
     return appData().globalUserRole == QLatin1String("Admin");
@@ -64,10 +59,10 @@ PeriodListShape estimateListShape(const QString& customerId, const QString& cust
 {
     PeriodListShape shape;
     shape.objectName = QStringLiteral("EstimateList");
-    shape.title = pick("Estimate reports", "تقارير التقدير");
+    shape.title = L10n::pick("Estimate reports", "تقارير التقدير");
     shape.partyId = customerId;
     shape.partyName = customerName;
-    shape.partyCaption = pick("Customer Name", "اسم الزبون") + QLatin1Char(' ');
+    shape.partyCaption = L10n::pick("Customer Name", "اسم الزبون") + QLatin1Char(' ');
     shape.partyLineName = QStringLiteral("customerLine");
     shape.firstDate = customerId.isEmpty() ? DefaultFirstDate::Today : DefaultFirstDate::MonthStart;
     shape.listName = L10n::pick(QStringLiteral("estimate list"), QStringLiteral("قائمة عروض الأسعار"));
@@ -94,7 +89,8 @@ EstimateList::EstimateList(
     // From the keyboard: Space on a row asks to print it, Delete (Admin) to delete it.
     table()->verticalHeader()->viewport()->installEventFilter(this);
     table()->installEventFilter(this);
-    m_export = addFootButton(QStringLiteral("receipt"), pick("Export", "التصدير"), QStringLiteral("exportButton"));
+    m_export =
+        addFootButton(QStringLiteral("receipt"), L10n::pick("Export", "التصدير"), QStringLiteral("exportButton"));
     connect(m_export, &QPushButton::clicked, this, [this] { exportPressed(); });
 
     appData().globalEstimates.clear();
@@ -265,8 +261,8 @@ QCoro::Task<> EstimateList::_deleteEstimateDialog(int row)
     const QString estimateId = estimates.at(row).estimateID;
     const Mounted mounted(this);
     ConfirmDialogOptions options;
-    options.title = pick("DELETE ESTIMATE", "حذف التقدير");
-    options.message = pick("Do you really want to delete the estimate?", "هل تريد حقًا حذف التقدير؟");
+    options.title = L10n::pick("DELETE ESTIMATE", "حذف التقدير");
+    options.message = L10n::pick("Do you really want to delete the estimate?", "هل تريد حقًا حذف التقدير؟");
     const std::optional<ConfirmAction> answer = co_await confirmDialog(this, options);
     if (!mounted || answer != ConfirmAction::YES)
         co_return;
@@ -302,13 +298,13 @@ QCoro::Task<> EstimateList::_printReceiptDialog(int row)
     const QString estimateId = estimates.at(row).estimateID;
     const Mounted mounted(this);
     ConfirmDialogOptions options;
-    options.title = pick("PRINT ESTIMATE", "طباعة التقدير");
-    options.message = pick("Do you need to print the estimate?", "هل ترغب في طباعة التقدير؟");
+    options.title = L10n::pick("PRINT ESTIMATE", "طباعة التقدير");
+    options.message = L10n::pick("Do you need to print the estimate?", "هل ترغب في طباعة التقدير؟");
     const std::optional<ConfirmAction> answer = co_await confirmDialog(this, options);
     if (!mounted || answer != ConfirmAction::YES)
         co_return;
     if (!globalPrinters().globalPrinterConnected) {
-        ShowToast::error(this, pick("Select the Printer", "حدد حجم الورق"));
+        ShowToast::error(this, L10n::pick("Select the Printer", "حدد حجم الورق"));
         co_return;
     }
     co_await printEstimate(estimateId);
@@ -324,7 +320,7 @@ QCoro::Task<> EstimateList::printEstimate(QString estimateId)
         co_return;
     endWork();
     if (!lines) {
-        ShowToast::warning(this, pick("NO INTERNET", "لا يوجد اتصال بالإنترنت"));
+        ShowToast::warning(this, L10n::pick("NO INTERNET", "لا يوجد اتصال بالإنترنت"));
         co_return;
     }
     // An estimate has no invoice number: its receipt names the estimate.

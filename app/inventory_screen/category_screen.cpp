@@ -29,11 +29,6 @@ namespace nv {
 
 namespace {
 
-QString t(const char* en, const char* ar)
-{
-    return L10n::pick(QString::fromUtf8(en), QString::fromUtf8(ar));
-}
-
 QPixmap dot(const QColor& colour)
 {
     QPixmap pixmap(22, 22);
@@ -155,7 +150,7 @@ CategoryScreen::CategoryScreen(QWidget* parent)
 
     auto* titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(16, 8, 16, 4);
-    auto* title = new QLabel(t("Categories", "الفئات"), this);
+    auto* title = new QLabel(L10n::pick("Categories", "الفئات"), this);
     QFont tf = title->font();
     tf.setPixelSize(18);
     tf.setBold(true);
@@ -163,7 +158,8 @@ CategoryScreen::CategoryScreen(QWidget* parent)
     titleRow->addWidget(title);
     titleRow->addStretch();
     if (appData().globalUserExportStock) {
-        m_add = new QPushButton(t("  Add new category  ", "  إضافة فئة جديدة  "), this);  // room inside its frame
+        m_add =
+            new QPushButton(L10n::pick("  Add new category  ", "  إضافة فئة جديدة  "), this);  // room inside its frame
         m_add->setObjectName(QStringLiteral("addCategory"));
         connect(m_add, &QPushButton::clicked, this, [this] {
             if (Navigator* nav = Navigator::of(this))
@@ -180,7 +176,7 @@ CategoryScreen::CategoryScreen(QWidget* parent)
     searchRow->setContentsMargins(16, 0, 16, 8);
     m_search = new TextField(this);
     m_search->setObjectName(QStringLiteral("categorySearch"));
-    m_search->setPlaceholderText(t("Search Category", "البحث عن الفئة"));
+    m_search->setPlaceholderText(L10n::pick("Search Category", "البحث عن الفئة"));
     m_search->setInputLimit(45);
     m_search->setClearButtonEnabled(true);
     m_search->addAction(QIcon(magnifier()), QLineEdit::LeadingPosition);
@@ -191,7 +187,7 @@ CategoryScreen::CategoryScreen(QWidget* parent)
     m_model = new CategoryTableModel(this);
     m_table = new DataTable(this);
     m_table->setObjectName(QStringLiteral("categoryTable"));
-    m_table->setCornerText(t("SL#", "رقم"));
+    m_table->setCornerText(L10n::pick("SL#", "رقم"));
     m_table->setRowHeight(40);
     m_table->setHeaderHeight(40);
     m_table->setRowHeaderWidth(80);

@@ -48,11 +48,6 @@ namespace {
 
 using Column = stock_rules::Column;
 
-QString t(const char* en, const char* ar)
-{
-    return L10n::pick(QString::fromUtf8(en), QString::fromUtf8(ar));
-}
-
 const QColor kAccent(0x15, 0x65, 0xC0);
 
 ProductCatalog& catalog()
@@ -167,7 +162,7 @@ void StockList::build()
     styleBarButton(m_badge);
     m_badge->setIcon(QIcon(homeIcon(QStringLiteral("upload"), 26, Qt::white)));
     m_badge->setIconSize(QSize(26, 26));
-    m_badge->setToolTip(t("New offline inventory to upload", "مخزون جديد غير متصل للرفع"));
+    m_badge->setToolTip(L10n::pick("New offline inventory to upload", "مخزون جديد غير متصل للرفع"));
     m_badge->setGeometry(4, 6, 40, 40);
     connect(m_badge, &QToolButton::clicked, this, &StockList::badgeTapped);
     m_badgeCount = new QLabel(badgeBox);
@@ -204,12 +199,12 @@ void StockList::build()
 
     auto* titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(16, 8, 16, 4);
-    auto* title = new QLabel(t("Products", "المنتجات"), this);
+    auto* title = new QLabel(L10n::pick("Products", "المنتجات"), this);
     title->setObjectName(QStringLiteral("title"));
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
     titleRow->addWidget(title);
     titleRow->addStretch();
-    m_reload = new QPushButton(t("  Reload  ", "  إعادة التحميل  "), this);
+    m_reload = new QPushButton(L10n::pick("  Reload  ", "  إعادة التحميل  "), this);
     m_reload->setObjectName(QStringLiteral("reload"));
     connect(m_reload, &QPushButton::clicked, this, [this] {
         m_search->clearFocus();
@@ -220,7 +215,7 @@ void StockList::build()
     });
     titleRow->addWidget(m_reload);
     if (admin) {
-        m_export = new QPushButton(t("  Export  ", "  تصدير  "), this);
+        m_export = new QPushButton(L10n::pick("  Export  ", "  تصدير  "), this);
         m_export->setObjectName(QStringLiteral("export"));
         connect(m_export, &QPushButton::clicked, this, &StockList::_generateProductsReport);
         titleRow->addWidget(m_export);
@@ -235,7 +230,7 @@ void StockList::build()
     searchRow->setContentsMargins(12, 6, 12, 6);
     m_search = new TextField(this);
     m_search->setObjectName(QStringLiteral("search"));
-    m_search->setPlaceholderText(t("Search Product / Barcode", "البحث عن منتج / باركود"));
+    m_search->setPlaceholderText(L10n::pick("Search Product / Barcode", "البحث عن منتج / باركود"));
     m_search->setInputLimit(45);
     m_search->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textEdited, this, &StockList::search);
@@ -253,7 +248,7 @@ void StockList::build()
     m_model = new StockTableModel(this);
     m_table = new DataTable(this);
     m_table->setObjectName(QStringLiteral("stockTable"));
-    m_table->setCornerText(t("SL#", "رقم"));
+    m_table->setCornerText(L10n::pick("SL#", "رقم"));
     m_table->setRowHeaderWidth(80);
     m_table->setRowHeight(40);
     m_table->setHeaderHeight(40);
@@ -299,10 +294,10 @@ void StockList::rebuild()
         m_export->setEnabled(!isLoading && !catalog().isEmpty());
     if (m_totals) {
         QStringList cells{
-            totalsCell(t("ITEMS", "العناصر"), QString::number(catalog().stockList().size())),
-            totalsCell(t("COST", "التكلفة"), NumberFormat::money(costTotal)),
-            totalsCell(t("PRICE", "السعر"), NumberFormat::money(priceTotal)),
-            totalsCell(t("PROFIT", "الربح"), NumberFormat::money(profitTotal))};
+            totalsCell(L10n::pick("ITEMS", "العناصر"), QString::number(catalog().stockList().size())),
+            totalsCell(L10n::pick("COST", "التكلفة"), NumberFormat::money(costTotal)),
+            totalsCell(L10n::pick("PRICE", "السعر"), NumberFormat::money(priceTotal)),
+            totalsCell(L10n::pick("PROFIT", "الربح"), NumberFormat::money(profitTotal))};
         // Rich text lays a table out left to right: mirrored by hand, from the right edge.
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         if (rtl)
@@ -466,7 +461,10 @@ QCoro::Task<> StockList::_getInventory(bool evenWhenFresh)
     if (loaded.outcome == inventory_loader::Fetched::Outcome::Unreadable && loaded.firstToTell()) {
         QPointer<StockList> self = this;
         unreadableAnswer(
-            this, t("product list", "قائمة المنتجات"), loaded.error.value_or(json::ReadError("no list")), [self] {
+            this,
+            L10n::pick("product list", "قائمة المنتجات"),
+            loaded.error.value_or(json::ReadError("no list")),
+            [self] {
                 if (self)
                     self->_getInventory(true);
             });
@@ -524,7 +522,7 @@ void StockList::badgeTapped()
 {
     const AppData& d = appData();
     if (!d.globalDataConnected) {
-        ShowToast::info(this, t("NO INTERNET CONNECTION TO UPLOAD", "لا يوجد اتصال بالإنترنت للرفع"));
+        ShowToast::info(this, L10n::pick("NO INTERNET CONNECTION TO UPLOAD", "لا يوجد اتصال بالإنترنت للرفع"));
         return;
     }
     if (d.globalOfflineSalesIsUploading || d.globalOfflineInventoryIsUploading || OfflineSync::isRunning())

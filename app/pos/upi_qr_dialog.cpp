@@ -33,8 +33,6 @@ constexpr int kQrSide = 260;
 constexpr int kQuietZone = 10;
 constexpr int kIconSide = 55;
 
-QString t(const char* en, const char* ar) { return L10n::pick(QString::fromUtf8(en), QString::fromUtf8(ar)); }
-
 QLabel* line(const QString& text, int pixelSize, bool bold, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -96,14 +94,19 @@ UpiQrView::UpiQrView(const UpiQrContent& content, QWidget* parent)
     qr->setPixmap(QPixmap::fromImage(paymentQrImage(content.link, kQrSide, kQuietZone, kIconSide, devicePixelRatioF())));
     column->addWidget(qr, 0, Qt::AlignHCenter);
     column->addWidget(line(content.upiId, 14, false, this));
-    column->addWidget(
-        line(t("Invoice#", "رقم الفاتورة#") + QStringLiteral(": ") + leftToRight(content.invoiceNo), 14, false, this));
     column->addWidget(line(
-        t("Bill Amount", "مبلغ الفاتورة") + QStringLiteral(": ") + leftToRight(NumberFormat::money(content.amount)),
+        L10n::pick("Invoice#", "رقم الفاتورة#") + QStringLiteral(": ") + leftToRight(content.invoiceNo),
+        14,
+        false,
+        this));
+    column->addWidget(line(
+        L10n::pick("Bill Amount", "مبلغ الفاتورة") + QStringLiteral(": ")
+            + leftToRight(NumberFormat::money(content.amount)),
         15,
         true,
         this));
-    column->addWidget(line(t("Powered by Norvado Cloud", "مدعوم بواسطة نورفادوالسحابية الفواتير"), 11, false, this));
+    column->addWidget(
+        line(L10n::pick("Powered by Norvado Cloud", "مدعوم بواسطة نورفادوالسحابية الفواتير"), 11, false, this));
 }
 
 QString UpiQrDialog::saveCapture(QWidget* card)
@@ -129,15 +132,15 @@ DialogPanel* UpiQrDialog::open(QWidget* context, const UpiQrContent& content)
 {
     auto* panel = new DialogPanel;
     panel->setObjectName(QStringLiteral("upiQrDialog"));
-    panel->setTitle(t("SCAN TO PAY", "مسح للدفع"));
+    panel->setTitle(L10n::pick("SCAN TO PAY", "مسح للدفع"));
     QToolButton* closeIcon = panel->addCloseIcon();
     QObject::connect(closeIcon, &QToolButton::clicked, panel, [panel] { panel->dismiss(); });
     panel->setPanelWidth(UpiQrView::cardWidth + 48);
     auto* card = new UpiQrView(content);
     panel->addBody(card);
-    QPushButton* close = panel->addButton(t("Close", "أغلق"), DialogPanel::ButtonStyle::Text);
+    QPushButton* close = panel->addButton(L10n::pick("Close", "أغلق"), DialogPanel::ButtonStyle::Text);
     close->setObjectName(QStringLiteral("upiClose"));
-    QPushButton* share = panel->addButton(t("SHARE", "مشاركة"), DialogPanel::ButtonStyle::Filled);
+    QPushButton* share = panel->addButton(L10n::pick("SHARE", "مشاركة"), DialogPanel::ButtonStyle::Filled);
     share->setObjectName(QStringLiteral("upiShare"));
     QObject::connect(close, &QPushButton::clicked, panel, [panel] { panel->dismiss(); });
     QObject::connect(share, &QPushButton::clicked, card, [card, mounted = Mounted::orNoScreen(context)] {

@@ -16,23 +16,18 @@ namespace nv {
 
 namespace {
 
-QString pick(const char* english, const char* arabic)
-{
-    return L10n::pick(QString::fromUtf8(english), QString::fromUtf8(arabic));
-}
-
 PeriodListShape purchaseListShape(const QString& vendorId, const QString& vendorName)
 {
     PeriodListShape shape;
     shape.objectName = QStringLiteral("PurchaseList");
-    shape.title = pick("Purchase Invoices", "فواتير الشراء");
+    shape.title = L10n::pick("Purchase Invoices", "فواتير الشراء");
     shape.centredTitle = true;
     shape.partyId = vendorId;
     shape.partyName = vendorName;
-    shape.partyCaption = pick("Supplier", "المورد") + QStringLiteral(": ");
+    shape.partyCaption = L10n::pick("Supplier", "المورد") + QStringLiteral(": ");
     shape.partyLineName = QStringLiteral("vendorLine");
     shape.firstDate = vendorId.isEmpty() ? DefaultFirstDate::Today : DefaultFirstDate::MonthStart;
-    shape.listName = pick("purchase list", "قائمة المشتريات");
+    shape.listName = L10n::pick("purchase list", "قائمة المشتريات");
     shape.tableName = QStringLiteral("purchasesTable");
     shape.defaultColumnWidth = 110;
     shape.rowHeaderWidth = 60;
@@ -48,7 +43,10 @@ PurchaseList::PurchaseList(const QString& vendorId, const QString& vendorName, Q
     : PeriodList(purchaseListShape(vendorId, vendorName), parent)
 {
     m_export = addFootButton(
-        QStringLiteral("receipt"), pick("Export", "التصدير"), QStringLiteral("exportButton"), QStringLiteral("#263238"));
+        QStringLiteral("receipt"),
+        L10n::pick("Export", "التصدير"),
+        QStringLiteral("exportButton"),
+        QStringLiteral("#263238"));
     connect(m_export, &QPushButton::clicked, this, &PurchaseList::_generatePurchaseReport);
 
     m_columns = PurchaseListRules::columns(appData().globalTaxSystem, m_totals);

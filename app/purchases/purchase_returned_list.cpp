@@ -16,23 +16,18 @@ namespace {
 
 using Column = PurchaseReturnsRules::Column;
 
-QString pick(const char* english, const char* arabic)
-{
-    return L10n::pick(QString::fromUtf8(english), QString::fromUtf8(arabic));
-}
-
 PeriodListShape purchaseReturnsShape(const QString& vendorId, const QString& vendorName)
 {
     PeriodListShape shape;
     shape.objectName = QStringLiteral("PurchaseReturnedList");
-    shape.title = pick("Purchase Returns", "مرتجعات الشراء");
+    shape.title = L10n::pick("Purchase Returns", "مرتجعات الشراء");
     shape.centredTitle = true;
     shape.partyId = vendorId;
     shape.partyName = vendorName;
-    shape.partyCaption = pick("Supplier", "المورد") + QStringLiteral(": ");
+    shape.partyCaption = L10n::pick("Supplier", "المورد") + QStringLiteral(": ");
     shape.partyLineName = QStringLiteral("vendorLine");
     shape.firstDate = DefaultFirstDate::MonthStart;
-    shape.listName = pick("purchase returns list", "قائمة مرتجعات الشراء");
+    shape.listName = L10n::pick("purchase returns list", "قائمة مرتجعات الشراء");
     shape.tableName = QStringLiteral("returnsTable");
     shape.defaultColumnWidth = 130;
     shape.rowHeight = 52;

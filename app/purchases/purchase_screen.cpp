@@ -7,6 +7,7 @@
 #include "pos/line_controls.h"
 #include "pos/pos_look.h"
 #include "purchases/purchase_list.h"
+#include "purchases/purchase_look.h"
 #include "purchases/purchase_rows.h"
 #include "purchases/purchase_supplier_field.h"
 #include "purchases/vendor_screen/vendor_forms.h"
@@ -52,7 +53,7 @@ using namespace pos_look;
 
 namespace {
 
-const QColor kBlue{0xFF1E88E5u};
+using purchase_look::kBlue;
 
 // A number field of a dialog, right-aligned.
 TextField* numberField(const QString& hint, QWidget* parent)

@@ -2,6 +2,7 @@
 
 #include "models/vendor_list_model.h"
 #include "pos/pos_look.h"
+#include "purchases/purchase_look.h"
 #include "purchases/core/purchase_supplier.h"
 #include "shell/global/app_data.h"
 #include "shell/global/controls/type_ahead_field.h"
@@ -19,7 +20,7 @@ using namespace pos_look;
 
 namespace {
 
-const QColor kBlue{0xFF1E88E5u};
+using purchase_look::kBlue;
 const QColor kYellow{0xFFF9A825u};
 
 }  // namespace

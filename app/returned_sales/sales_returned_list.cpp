@@ -18,20 +18,15 @@ namespace {
 
 enum Column { Invoice, Date, Qty, Refund, ColumnCount };
 
-QString pick(const char* english, const char* arabic)
-{
-    return L10n::pick(QString::fromUtf8(english), QString::fromUtf8(arabic));
-}
-
 PeriodListShape returnsListShape(const QString& customerId, const QString& customerName)
 {
     PeriodListShape shape;
     shape.objectName = QStringLiteral("SalesReturnedList");
-    shape.title = pick("Sales Returns", "مرتجعات البيع");
+    shape.title = L10n::pick("Sales Returns", "مرتجعات البيع");
     shape.centredTitle = true;
     shape.partyId = customerId;
     shape.partyName = customerName;
-    shape.partyCaption = pick("Customer", "العميل") + QStringLiteral(": ");
+    shape.partyCaption = L10n::pick("Customer", "العميل") + QStringLiteral(": ");
     shape.partyLineName = QStringLiteral("customerLine");
     shape.firstDate = DefaultFirstDate::MonthStart;
     shape.listName = L10n::pick(QStringLiteral("returns list"), QStringLiteral("قائمة المرتجعات"));
@@ -89,13 +84,13 @@ QString SalesReturnedList::columnHeader(int column) const
 {
     switch (column) {
     case Invoice:
-        return pick("INVOICE#", "رقم الفاتورة");
+        return L10n::pick("INVOICE#", "رقم الفاتورة");
     case Date:
-        return pick("DATE", "تاريخ");
+        return L10n::pick("DATE", "تاريخ");
     case Qty:
-        return pick("QTY", "كمية");
+        return L10n::pick("QTY", "كمية");
     case Refund:
-        return pick("REFUND", "استرداد");
+        return L10n::pick("REFUND", "استرداد");
     }
     return {};
 }

@@ -45,11 +45,6 @@ QDateTime now()
     return screenClock().now();
 }
 
-QString pick(const char* english, const char* arabic)
-{
-    return L10n::pick(QString::fromUtf8(english), QString::fromUtf8(arabic));
-}
-
 // A raised card with its caption above its value; a tap runs `onTap` when there is one.
 class Tile : public QFrame {
 public:
@@ -109,7 +104,7 @@ Dashboard::Dashboard(QWidget* parent)
     QWidget* strip = nullptr;
     m_progress = busyBar(this, &strip);
     layout->addWidget(strip);
-    auto* heading = new QLabel(pick("Dashboard", "لوحة التحكم"), this);
+    auto* heading = new QLabel(L10n::pick("Dashboard", "لوحة التحكم"), this);
     QFont font = heading->font();
     font.setPixelSize(18);
     font.setBold(true);
@@ -130,7 +125,8 @@ Dashboard::Dashboard(QWidget* parent)
     auto* chartColumn = new QVBoxLayout(chartBlock);
     chartColumn->setContentsMargins(0, 0, 0, 0);
     auto* termRow = new QHBoxLayout;
-    const QString termNames[3] = {pick("Weekly", "أسبوعياً"), pick("Monthly", "شهرياً"), pick("Yearly", "سنوياً")};
+    const QString termNames[3] = {
+        L10n::pick("Weekly", "أسبوعياً"), L10n::pick("Monthly", "شهرياً"), L10n::pick("Yearly", "سنوياً")};
     for (int i = 0; i < 3; ++i) {
         m_terms[i] = new QPushButton(termNames[i], chartBlock);
         m_terms[i]->setObjectName(QStringLiteral("term%1").arg(i));
@@ -152,10 +148,13 @@ Dashboard::Dashboard(QWidget* parent)
     chartColumn->addWidget(m_chartArea);
     grid->addWidget(chartBlock, 0, 0, 1, 2);
 
-    const QString captions[6] = {pick("Sales Today", "مبيعات اليوم"),         pick("Profit Today", "ربح اليوم"),
-                                 pick("Invoices Today", "فواتير اليوم"),      pick("Invoices Month", "فواتير الشهر"),
-                                 pick("Current Month Sales", "مبيعات الشهر الحالي"),
-                                 pick("Current Month Profit", "ربح الشهر الحالي")};
+    const QString captions[6] = {
+        L10n::pick("Sales Today", "مبيعات اليوم"),
+        L10n::pick("Profit Today", "ربح اليوم"),
+        L10n::pick("Invoices Today", "فواتير اليوم"),
+        L10n::pick("Invoices Month", "فواتير الشهر"),
+        L10n::pick("Current Month Sales", "مبيعات الشهر الحالي"),
+        L10n::pick("Current Month Profit", "ربح الشهر الحالي")};
     for (int i = 0; i < 6; ++i) {
         std::function<void()> onTap;
         if (i < 4)
@@ -282,13 +281,14 @@ void Dashboard::rebuildChart()
         chart->addSeries(line);
         return line;
     };
-    QList<QSplineSeries*> lines{addLine(m_series.sales, pick("Sales", "مبيعات"), QColor(0xF44336)),
-                                addLine(m_series.cost, pick("Cost", "كلفة"), QColor(0x03A9F4)),
-                                addLine(m_series.profit, pick("Profit", "الربح"), QColor(0x8BC34A))};
+    QList<QSplineSeries*> lines{
+        addLine(m_series.sales, L10n::pick("Sales", "مبيعات"), QColor(0xF44336)),
+        addLine(m_series.cost, L10n::pick("Cost", "كلفة"), QColor(0x03A9F4)),
+        addLine(m_series.profit, L10n::pick("Profit", "الربح"), QColor(0x8BC34A))};
     if (m_series.taxLabel == QLatin1String("VAT"))
-        lines << addLine(m_series.tax, pick("VAT", "القيمة المضافة"), QColor(0xFFEB3B));
+        lines << addLine(m_series.tax, L10n::pick("VAT", "القيمة المضافة"), QColor(0xFFEB3B));
     else if (m_series.taxLabel == QLatin1String("GST"))
-        lines << addLine(m_series.tax, pick("GST", "الضريبة"), QColor(0xFFEB3B));
+        lines << addLine(m_series.tax, L10n::pick("GST", "الضريبة"), QColor(0xFFEB3B));
     yAxis->setTickType(QValueAxis::TicksDynamic);
     yAxis->setTickAnchor(0.0);
     yAxis->setTickInterval(step);

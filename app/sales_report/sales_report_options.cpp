@@ -20,11 +20,6 @@ namespace nv {
 
 namespace {
 
-QString pick(const char* english, const char* arabic)
-{
-    return L10n::pick(QString::fromUtf8(english), QString::fromUtf8(arabic));
-}
-
 QFrame* divider(QWidget* parent, int thickness)
 {
     auto* line = new QFrame(parent);
@@ -76,19 +71,19 @@ QString SalesReportOptions::label(SalesReportChoice choice)
 {
     switch (choice) {
     case SalesReportChoice::SlipSummary:
-        return pick("Collection Slip (Summary)", "إيصال الدفع (ملخص)");
+        return L10n::pick("Collection Slip (Summary)", "إيصال الدفع (ملخص)");
     case SalesReportChoice::SlipUserBased:
-        return pick("Collection Slip (User-Based)", "إيصال الدفع (بناءً على المستخدم)");
+        return L10n::pick("Collection Slip (User-Based)", "إيصال الدفع (بناءً على المستخدم)");
     case SalesReportChoice::SalesInvoiceReport:
-        return pick("Sales Invoice Report", "تقرير فاتورة البيع");
+        return L10n::pick("Sales Invoice Report", "تقرير فاتورة البيع");
     case SalesReportChoice::SalesProfitReport:
-        return pick("Sales Report with Profit", "تقرير المبيعات مع الربح");
+        return L10n::pick("Sales Report with Profit", "تقرير المبيعات مع الربح");
     case SalesReportChoice::TopSellingProducts:
-        return pick("Top-Selling Products", "أفضل المنتجات مبيعًا");
+        return L10n::pick("Top-Selling Products", "أفضل المنتجات مبيعًا");
     case SalesReportChoice::HighProfitingProducts:
-        return pick("High-Profiting Products", "المنتجات ذات الربح العالي");
+        return L10n::pick("High-Profiting Products", "المنتجات ذات الربح العالي");
     case SalesReportChoice::TopPerformingSeller:
-        return pick("Top-Performing Seller", "أفضل بائع");
+        return L10n::pick("Top-Performing Seller", "أفضل بائع");
     }
     return {};
 }
@@ -103,7 +98,7 @@ SalesReportOptions::SalesReportOptions(const QString& role, QWidget* parent)
       m_choices(choicesFor(role))
 {
     setObjectName(QStringLiteral("salesReportOptions"));
-    setTitle(pick("SALES REPORT OPTIONS", "خيارات تقرير المبيعات"), true);
+    setTitle(L10n::pick("SALES REPORT OPTIONS", "خيارات تقرير المبيعات"), true);
     QFont titleFont = titleLabel()->font();
     titleFont.setPixelSize(16);
     titleFont.setBold(true);
@@ -158,10 +153,10 @@ SalesReportOptions::SalesReportOptions(const QString& role, QWidget* parent)
         b->setAccessibleName(tip);
         return b;
     };
-    m_close =
-        iconButton(QStringLiteral("close"), QStringLiteral("closeButton"), pick("Close", "إغلاق"), QColor(0x757575));
+    m_close = iconButton(
+        QStringLiteral("close"), QStringLiteral("closeButton"), L10n::pick("Close", "إغلاق"), QColor(0x757575));
     m_print = iconButton(
-        QStringLiteral("printer"), QStringLiteral("printButton"), pick("Print", "طباعة"), home_colors::primary);
+        QStringLiteral("printer"), QStringLiteral("printButton"), L10n::pick("Print", "طباعة"), home_colors::primary);
     m_pdf = iconButton(QStringLiteral("pdf"), QStringLiteral("pdfButton"), QStringLiteral("PDF"), QColor(0xE53935));
     setMainButton(m_pdf);
     connect(m_close, &QPushButton::clicked, this, [this] { dismiss(); });

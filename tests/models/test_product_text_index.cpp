@@ -4,7 +4,7 @@
 #include "models/product_catalog.h"
 #include "models/product_text_index.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace nv;
 

@@ -5,7 +5,7 @@
 #include "pos/core/customer_choice.h"
 #include "pos_fixture.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <random>

@@ -2,7 +2,7 @@
 // behind it (a held sale, an estimate or a kept purchase put in place of the lines).
 #include "pos/core/cart_lines.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace nv;
 

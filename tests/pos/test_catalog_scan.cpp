@@ -6,7 +6,7 @@
 #include "pos_fixture.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 using namespace nv;
 using nv::test::freshCounter;

@@ -7,7 +7,7 @@
 #include "shell/global/app_data.h"
 
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "purchases/core/purchase_supplier.h"
 #include "shell/global/app_data.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace nv;
 namespace pc = nv::purchase_checkout;

@@ -2,6 +2,7 @@
 
 #include "business_screen/cess_screen/cess_form.h"
 #include "business_screen/core/cess_rules.h"
+#include "business_screen/user_role.h"
 #include "models/basket_list_model.h"
 #include "models/record_table.h"
 #include "shell/api/action_call.h"
@@ -26,10 +27,7 @@ namespace nv {
 
 namespace {
 
-bool isAdmin()
-{
-    return appData().globalUserRole == QLatin1String("Admin");
-}
+using business_screen::isAdmin;
 
 QString basketNotice()
 {

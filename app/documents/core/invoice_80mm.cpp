@@ -1,5 +1,6 @@
 #include "documents/core/invoice_80mm.h"
 
+#include "documents/core/invoice_paper.h"
 #include "documents/core/pdf_report_layout.h"
 #include "platform/decimal/number_format.h"
 #include "platform/decimal/tax_halves.h"
@@ -18,7 +19,7 @@ using namespace pdf;
 namespace {
 
 constexpr Color kAccent = Color::rgb(0x429EF5);
-constexpr Color kRed = Color::rgb(0xF44336);
+using invoice_paper::kRed;
 constexpr Color kAmber = Color::rgb(0xFFC107);
 constexpr Color kGrey = Color::rgb(0x9E9E9E);
 // The page's default text size, and the size of the sale and item lines.
@@ -123,10 +124,10 @@ TableRow itemRow(int number, const ReceiptPrintModel& line, qint64 amount, const
     return TableRow({cell});
 }
 
-QString money(qint64 paise) { return NumberFormat::money(fromPaise(paise)); }
+using invoice_paper::money;
 QString padded(qint64 paise) { return money(paise).rightJustified(8, QLatin1Char(' ')); }
 
-Table totalsTable(const SaleFigures& f, const Invoice80mmSettings& s, double cessRate)
+Table receiptTotalsTable(const SaleFigures& f, const Invoice80mmSettings& s, double cessRate)
 {
     Table t;
     t.style = accentTable(3);
@@ -350,7 +351,8 @@ std::optional<Document> Invoice80mm::document(const QList<ReceiptPrintModel>& li
     for (int i = 0; i < lines.size(); ++i)
         items.rows.push_back(itemRow(i + 1, lines[i], f.sale.lines[std::size_t(i)].amount, s));
     b.push_back(std::move(items));
-    b.push_back(totalsTable(f.sale, s, ReceiptWriter::cessRate(ReceiptSource::Counter, ReceiptLine::from(first), s.cessRate)));
+    b.push_back(receiptTotalsTable(
+        f.sale, s, ReceiptWriter::cessRate(ReceiptSource::Counter, ReceiptLine::from(first), s.cessRate)));
     b.push_back(netTable(f.sale, s));
 
     // What the customer owes: the previous due and what this sale charges.

@@ -1,5 +1,6 @@
 #include "documents/core/pdf_invoice_document.h"
 
+#include "documents/core/invoice_paper.h"
 #include "documents/core/pdf_report_layout.h"
 #include "platform/decimal/number_format.h"
 #include "platform/decimal/tax_halves.h"
@@ -17,8 +18,8 @@ using namespace pdf;
 
 namespace {
 
-constexpr double kBase = 12.0;
-constexpr Color kRed = Color::rgb(0xF44336);
+constexpr double kInvoiceBase = 12.0;
+using invoice_paper::kRed;
 constexpr Color kFrameGrey = Color::rgb(0x9E9E9E);
 
 // An ARGB colour as printed on white paper.
@@ -98,7 +99,7 @@ TableRow cells(const QStringList& texts)
 }
 
 QString money(double v) { return NumberFormat::money(v); }
-QString money(qint64 paise) { return NumberFormat::money(fromPaise(paise)); }
+using invoice_paper::money;
 
 // The rounding figure, "+" in front above 0.
 QString signedRounding(qint64 r) { return r > 0 ? QStringLiteral("+") + money(r) : money(r); }
@@ -126,7 +127,7 @@ QString joined(std::initializer_list<const QString*> parts)
 TableCell partyCell(const QString& title, const std::vector<Paragraph>& lines, const Colors& c)
 {
     TableCell cell;
-    cell.blocks.push_back(text(title, kBase * 0.8, c.title, Align::Start, true));
+    cell.blocks.push_back(text(title, kInvoiceBase * 0.8, c.title, Align::Start, true));
     cell.blocks.push_back(Rule(0.5, c.border, 5));
     for (const Paragraph& p : lines)
         cell.blocks.push_back(p);
@@ -138,7 +139,7 @@ std::optional<Table> partyTable(const InvoiceDocumentInput& in, const Colors& c)
     if (!in.customer)
         return std::nullopt;
     const InvoiceDocumentCustomer& k = *in.customer;
-    const double size = kBase * 0.8;
+    const double size = kInvoiceBase * 0.8;
     auto line = [&](const QString& t, Color color) { return text(t, size, color); };
     auto add = [&](std::vector<Paragraph>& out, const char* label, const QString& value) {
         if (!value.isEmpty())
@@ -344,28 +345,37 @@ Blocks pageOneHeader(const InvoiceDocumentInput& in, const std::optional<QByteAr
         out.push_back(pdf::Image(*logo, 210, 60, align));
     }
     if (!in.business.name.isEmpty() && in.print.printBusinessName)
-        out.push_back(text(in.business.name, kBase * 1.4, c.name, Align::Left, true));
+        out.push_back(text(in.business.name, kInvoiceBase * 1.4, c.name, Align::Left, true));
     if (!in.business.description.isEmpty() && in.print.printBusinessDescription)
-        out.push_back(text(in.business.description, kBase * 1.2, c.description, Align::Left));
+        out.push_back(text(in.business.description, kInvoiceBase * 1.2, c.description, Align::Left));
     return out;
 }
 
 Blocks footer(const InvoiceDocumentBusiness& b, const QString& footerText, const Colors& c, const PageContext& page)
 {
     Blocks out;
-    out.push_back(ends(text(footerText, kBase, c.border),
-                       text(QStringLiteral("Page %1 of %2").arg(page.pageNumber).arg(page.pageCount), kBase, c.border, Align::End)));
+    out.push_back(ends(
+        text(footerText, kInvoiceBase, c.border),
+        text(
+            QStringLiteral("Page %1 of %2").arg(page.pageNumber).arg(page.pageCount),
+            kInvoiceBase,
+            c.border,
+            Align::End)));
     out.push_back(Rule(0.5, c.border, 0.5));
     if (!b.address.isEmpty())
-        out.push_back(text(PdfReportLayout::singleBlanks(b.address), kBase, c.normal, Align::Center));
+        out.push_back(text(PdfReportLayout::singleBlanks(b.address), kInvoiceBase, c.normal, Align::Center));
     Paragraph contact;
     contact.align = Align::Center;
     if (!b.contactNumber.isEmpty())
-        contact.spans.push_back({QStringLiteral("Phone: ") + b.contactNumber + QStringLiteral(", "), TextStyle(kBase, false, c.normal)});
+        contact.spans.push_back(
+            {QStringLiteral("Phone: ") + b.contactNumber + QStringLiteral(", "),
+             TextStyle(kInvoiceBase, false, c.normal)});
     if (!b.email.isEmpty())
-        contact.spans.push_back({QStringLiteral("Email: ") + b.email + QStringLiteral(", "), TextStyle(kBase, false, c.normal)});
+        contact.spans.push_back(
+            {QStringLiteral("Email: ") + b.email + QStringLiteral(", "), TextStyle(kInvoiceBase, false, c.normal)});
     if (!b.website.isEmpty())
-        contact.spans.push_back({QStringLiteral("Website: ") + b.website, TextStyle(kBase * 0.9, false, c.normal)});
+        contact.spans.push_back(
+            {QStringLiteral("Website: ") + b.website, TextStyle(kInvoiceBase * 0.9, false, c.normal)});
     if (!contact.spans.empty())
         out.push_back(std::move(contact));
     out.push_back(Spacer{cm(1)});
@@ -443,7 +453,7 @@ std::optional<Document> PdfInvoiceDocument::document(const InvoiceDocumentInput&
     const Variant variant = variantOf(in, f);
     const InvoiceDocumentBusiness& b = in.business;
     const QString numberLabel = estimate ? QStringLiteral("Estimate# ") : QStringLiteral("Invoice# ");
-    const double small = kBase * 0.8;
+    const double small = kInvoiceBase * 0.8;
 
     Document d;
     d.title = fileName(in.kind);
@@ -465,7 +475,7 @@ std::optional<Document> PdfInvoiceDocument::document(const InvoiceDocumentInput&
         left.push_back(text(QStringLiteral("Payment method: ") + in.header.paymentMethod, small, kRed));
     }
     Blocks& right = heading.columns[1].blocks;
-    right.push_back(text(title(in), kBase * 1.3, c.description, Align::End));
+    right.push_back(text(title(in), kInvoiceBase * 1.3, c.description, Align::End));
     right.push_back(text(numberLabel + in.header.number, small, c.normal, Align::End));
     right.push_back(text(QStringLiteral("Date: ") + in.header.date, small, c.normal, Align::End));
     body.push_back(std::move(heading));
@@ -556,12 +566,12 @@ std::optional<Document> PdfInvoiceDocument::document(const InvoiceDocumentInput&
         closing.columns.push_back(std::move(code));
     }
     RowColumn sign;
-    sign.blocks.push_back(text(QStringLiteral("For ") + b.name, kBase * 1.2, c.description, Align::End));
+    sign.blocks.push_back(text(QStringLiteral("For ") + b.name, kInvoiceBase * 1.2, c.description, Align::End));
     if (!seal || estimate)
         sign.blocks.push_back(Spacer{20});
     if (seal)
         sign.blocks.push_back(pdf::Image(*seal, 200, 110, Align::End));
-    sign.blocks.push_back(text(QStringLiteral("Authorised Signatory"), kBase * 1.1, c.normal, Align::End));
+    sign.blocks.push_back(text(QStringLiteral("Authorised Signatory"), kInvoiceBase * 1.1, c.normal, Align::End));
     closing.columns.push_back(std::move(sign));
     body.push_back(std::move(closing));
 
@@ -575,7 +585,8 @@ std::optional<Document> PdfInvoiceDocument::document(const InvoiceDocumentInput&
         Box box;
         box.border = 0.5;
         box.borderColor = kFrameGrey;
-        box.blocks.push_back(ends(text(number, kBase * 1.25, border), text(date, kBase * 1.25, border, Align::End)));
+        box.blocks.push_back(
+            ends(text(number, kInvoiceBase * 1.25, border), text(date, kInvoiceBase * 1.25, border, Align::End)));
         return {std::move(box), Spacer{cm(1)}};
     };
     d.footer = [b, footerText = in.print.footerText2, c](const PageContext& page) { return footer(b, footerText, c, page); };

@@ -8,7 +8,8 @@ namespace {
 
 constexpr double kBase = PdfReportLayout::kBase;
 
-Paragraph text(const QString& t, double scale, Align align = Align::Start, bool bold = false, Color color = kBlack)
+Paragraph
+scaledText(const QString& t, double scale, Align align = Align::Start, bool bold = false, Color color = kBlack)
 {
     return Paragraph(t, TextStyle(kBase * scale, bold, color), align);
 }
@@ -17,23 +18,23 @@ Blocks businessBlock(const ReportBusiness& b, const PdfReport& report)
 {
     const bool statement = report.profile == PdfReport::Profile::Statement;
     Blocks out;
-    out.push_back(text(b.name, 2.0, Align::Start, true));
+    out.push_back(scaledText(b.name, 2.0, Align::Start, true));
     Row row;
     row.columns.resize(2);
     row.columns[0].share = statement ? 6 : 5;
     row.columns[1].share = statement ? 4 : 5;
     Blocks& left = row.columns[0].blocks;
-    left.push_back(text(b.description, 1.4));
-    left.push_back(text(PdfReportLayout::singleBlanks(b.address), 1.1));
-    left.push_back(text(PdfReportLayout::taxLine(b), 1.1, Align::Start, true));
+    left.push_back(scaledText(b.description, 1.4));
+    left.push_back(scaledText(PdfReportLayout::singleBlanks(b.address), 1.1));
+    left.push_back(scaledText(PdfReportLayout::taxLine(b), 1.1, Align::Start, true));
     Blocks& right = row.columns[1].blocks;
     if (report.businessRight) {
         for (const auto& [line, scale] : *report.businessRight)
-            right.push_back(text(line, scale, Align::End));
+            right.push_back(scaledText(line, scale, Align::End));
     } else {
-        right.push_back(text(b.contactNumber, statement ? 1.4 : 1.5, Align::End));
-        right.push_back(text(b.email, statement ? 1.1 : 1.25, Align::End));
-        right.push_back(text(b.website, statement ? 1.1 : 1.25, Align::End));
+        right.push_back(scaledText(b.contactNumber, statement ? 1.4 : 1.5, Align::End));
+        right.push_back(scaledText(b.email, statement ? 1.1 : 1.25, Align::End));
+        right.push_back(scaledText(b.website, statement ? 1.1 : 1.25, Align::End));
     }
     out.push_back(std::move(row));
     out.push_back(Spacer{statement ? 10.0 : 20.0});
@@ -81,7 +82,7 @@ Blocks PdfReportLayout::pageFooter(const QString& footerText, const PageContext&
 {
     const QString count = QStringLiteral("Page %1 of %2").arg(page.pageNumber).arg(page.pageCount);
     return {
-        ends(text(footerText, 1.0, Align::Start, false, kGrey), text(count, 1.0, Align::End, false, kGrey)),
+        ends(scaledText(footerText, 1.0, Align::Start, false, kGrey), scaledText(count, 1.0, Align::End, false, kGrey)),
         Spacer{cm(1)}};
 }
 
@@ -143,7 +144,8 @@ Document PdfReportLayout::document(const PdfReport& report, const ReportBusiness
     if (report.titleBlock) {
         d.body.insert(d.body.end(), report.titleBlock->begin(), report.titleBlock->end());
     } else {
-        d.body.push_back(ends(text(report.title, report.titleScale), text(range, report.titleScale, Align::End)));
+        d.body.push_back(
+            ends(scaledText(report.title, report.titleScale), scaledText(range, report.titleScale, Align::End)));
         d.body.push_back(Spacer{5});
     }
     for (const ReportTable& t : report.tables)
@@ -162,11 +164,11 @@ Document PdfReportLayout::document(const PdfReport& report, const ReportBusiness
     // The closing block stays whole on one page.
     Box closing;
     closing.blocks.push_back(Spacer{mm(2)});
-    Paragraph name = text(QStringLiteral("For ") + business.name, 1.3, Align::End);
+    Paragraph name = scaledText(QStringLiteral("For ") + business.name, 1.3, Align::End);
     name.outlineLevel = 3;
     closing.blocks.push_back(std::move(name));
     closing.blocks.push_back(Spacer{mm(4) + 20});
-    closing.blocks.push_back(text(QStringLiteral("Authorised Signatory"), 1.1, Align::End));
+    closing.blocks.push_back(scaledText(QStringLiteral("Authorised Signatory"), 1.1, Align::End));
     d.body.push_back(std::move(closing));
 
     const QString headerTitle = report.headerTitle;
@@ -184,11 +186,11 @@ Document PdfReportLayout::document(const PdfReport& report, const ReportBusiness
         box.border = border;
         box.borderColor = borderColor;
         if (headerAtEnd)
-            box.blocks.push_back(text(headerTitle, headerScale, Align::End, false, kGrey));
+            box.blocks.push_back(scaledText(headerTitle, headerScale, Align::End, false, kGrey));
         else
             box.blocks.push_back(PdfReportLayout::ends(
-                text(headerTitle, headerScale, Align::Start, false, kGrey),
-                text(headerRange, headerScale, Align::End, false, kGrey)));
+                scaledText(headerTitle, headerScale, Align::Start, false, kGrey),
+                scaledText(headerRange, headerScale, Align::End, false, kGrey)));
         return {box, Spacer{cm(1)}};
     };
     const QString footerText = report.footerText;

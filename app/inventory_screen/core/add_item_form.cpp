@@ -1,5 +1,6 @@
 #include "inventory_screen/core/add_item_form.h"
 
+#include "inventory_screen/core/item_form_values.h"
 #include "models/product_catalog.h"
 #include "platform/decimal/number_format.h"
 #include "platform/ids/time_ordered_id.h"
@@ -14,6 +15,9 @@ namespace nv {
 namespace {
 
 using F = ItemField;
+using item_form_values::r2;
+using item_form_values::s;
+using item_form_values::textNumber;
 
 QString t(const char* en, const char* ar)
 {
@@ -27,22 +31,6 @@ const QString kRate = QStringLiteral("^$|^(0|([1-9][0-9]{0,4}))(\\.[0-9]{0,2})?$
 bool isGstOrVat(const QString& taxSystem)
 {
     return taxSystem == QLatin1String("GST") || taxSystem == QLatin1String("VAT");
-}
-
-double textNumber(const QString& text)
-{
-    return text.isEmpty() ? 0.0 : text.toDouble();
-}
-
-// Written with two places and read back.
-double r2(double value)
-{
-    return NumberFormat::money(value).toDouble();
-}
-
-std::string s(const QString& text)
-{
-    return text.toStdString();
 }
 
 QString q(const json::Json& value)

@@ -1,5 +1,6 @@
 #include "inventory_screen/core/edit_item_form.h"
 
+#include "inventory_screen/core/item_form_values.h"
 #include "models/basket_list_model.h"
 #include "platform/decimal/number_format.h"
 #include "shell/api/api_conventions.h"
@@ -13,27 +14,14 @@ namespace nv {
 namespace {
 
 using F = ItemField;
-
-std::string s(const QString& text)
-{
-    return text.toStdString();
-}
-
-double textNumber(const QString& text)
-{
-    return text.isEmpty() ? 0.0 : text.toDouble();
-}
+using item_form_values::r2;
+using item_form_values::s;
+using item_form_values::textNumber;
 
 double mapNumber(const json::Json& map, const char* key)
 {
     const auto at = map.find(key);
     return at != map.end() && at->is_number() ? at->get<double>() : 0.0;
-}
-
-// Written with two places and read back.
-double r2(double value)
-{
-    return NumberFormat::money(value).toDouble();
 }
 
 }  // namespace

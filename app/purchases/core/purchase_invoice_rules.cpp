@@ -1,29 +1,11 @@
 #include "purchases/core/purchase_invoice_rules.h"
 
 #include "platform/decimal/number_format.h"
+#include "purchases/core/purchase_tax.h"
 #include "sales_report/core/list_request.h"
 #include "shell/l10n/app_localizations.h"
 
 namespace nv {
-
-namespace {
-
-QString pick(const char* english, const char* arabic)
-{
-    return L10n::pick(QString::fromUtf8(english), QString::fromUtf8(arabic));
-}
-
-QString money(double v)
-{
-    return NumberFormat::money(v);
-}
-
-bool taxed(const QString& taxSystem)
-{
-    return taxSystem == QLatin1String("GST") || taxSystem == QLatin1String("VAT");
-}
-
-}  // namespace
 
 // --- The invoice ---------------------------------------------------------------------------
 
@@ -71,7 +53,7 @@ QList<PurchaseLineColumn> PurchaseInvoiceRules::lineColumns(
             << PurchaseLineColumn::Igst;
     if (taxSystem == QLatin1String("VAT"))
         out << PurchaseLineColumn::VatRate << PurchaseLineColumn::Vat;
-    if (taxed(taxSystem) && !lines.isEmpty() && totals.addlCess > 0)
+    if (purchase_tax::taxed(taxSystem) && !lines.isEmpty() && totals.addlCess > 0)
         out << PurchaseLineColumn::AddlCess;
     out << PurchaseLineColumn::Amt;
     return out;
@@ -81,27 +63,27 @@ QString PurchaseInvoiceRules::lineHeader(PurchaseLineColumn column)
 {
     switch (column) {
     case PurchaseLineColumn::Item:
-        return pick("ITEMS", "العناصر");
+        return L10n::pick("ITEMS", "العناصر");
     case PurchaseLineColumn::Cost:
-        return pick("COST", "كلفة");
+        return L10n::pick("COST", "كلفة");
     case PurchaseLineColumn::Qty:
-        return pick("QTY", "كمية");
+        return L10n::pick("QTY", "كمية");
     case PurchaseLineColumn::GstRate:
-        return pick("GST%", "نسبة الضريبة");
+        return L10n::pick("GST%", "نسبة الضريبة");
     case PurchaseLineColumn::Gst:
-        return pick("GST", "الضريبة");
+        return L10n::pick("GST", "الضريبة");
     case PurchaseLineColumn::IgstRate:
-        return pick("IGST%", "نسبة الضريبة الكلية");
+        return L10n::pick("IGST%", "نسبة الضريبة الكلية");
     case PurchaseLineColumn::Igst:
-        return pick("IGST", "الضريبة الكلية");
+        return L10n::pick("IGST", "الضريبة الكلية");
     case PurchaseLineColumn::VatRate:
-        return pick("VAT%", "نسبة القيمة المضافة");
+        return L10n::pick("VAT%", "نسبة القيمة المضافة");
     case PurchaseLineColumn::Vat:
-        return pick("VAT", "القيمة المضافة");
+        return L10n::pick("VAT", "القيمة المضافة");
     case PurchaseLineColumn::AddlCess:
-        return pick("ADD'L CESS", "الضريبة الإضافية");
+        return L10n::pick("ADD'L CESS", "الضريبة الإضافية");
     case PurchaseLineColumn::Amt:
-        return pick("AMT", "المبلغ");
+        return L10n::pick("AMT", "المبلغ");
     }
     return {};
 }
@@ -119,25 +101,25 @@ QString PurchaseInvoiceRules::lineCell(const PurchaseInvoiceListModel& l, Purcha
     case PurchaseLineColumn::Item:
         return l.item;
     case PurchaseLineColumn::Cost:
-        return money(c);
+        return NumberFormat::money(c);
     case PurchaseLineColumn::Qty:
         return NumberFormat::quantity(l.itemQty);
     case PurchaseLineColumn::GstRate:
         return NumberFormat::percent(l.gstRate);
     case PurchaseLineColumn::Gst:
-        return money(c * l.gstRate / 100);
+        return NumberFormat::money(c * l.gstRate / 100);
     case PurchaseLineColumn::IgstRate:
         return NumberFormat::percent(l.iGstRate);
     case PurchaseLineColumn::Igst:
-        return money(c * l.iGstRate / 100);
+        return NumberFormat::money(c * l.iGstRate / 100);
     case PurchaseLineColumn::VatRate:
         return NumberFormat::percent(l.vatRate);
     case PurchaseLineColumn::Vat:
-        return money(c * l.vatRate / 100);
+        return NumberFormat::money(c * l.vatRate / 100);
     case PurchaseLineColumn::AddlCess:
-        return money(c * l.addlCessRate / 100);
+        return NumberFormat::money(c * l.addlCessRate / 100);
     case PurchaseLineColumn::Amt:
-        return money(amount(l));
+        return NumberFormat::money(amount(l));
     }
     return {};
 }
@@ -147,27 +129,28 @@ QList<SummaryCell> PurchaseInvoiceRules::totalsRow(
 {
     const bool any = !lines.isEmpty();
     QList<SummaryCell> out{
-        {pick("ITEMS", "العناصر"), QString::number(lines.size())},
-        {pick("COST", "كلفة"), money(t.cost)},
-        {pick("QTY", "كمية"), NumberFormat::quantity(t.qty)},
-        {pick("BILL", "الفاتورة"), money(any ? lines.first().billAmt : 0.0)}};
+        {L10n::pick("ITEMS", "العناصر"), QString::number(lines.size())},
+        {L10n::pick("COST", "كلفة"), NumberFormat::money(t.cost)},
+        {L10n::pick("QTY", "كمية"), NumberFormat::quantity(t.qty)},
+        {L10n::pick("BILL", "الفاتورة"), NumberFormat::money(any ? lines.first().billAmt : 0.0)}};
     if (taxSystem == QLatin1String("GST") && any)
-        out << SummaryCell{pick("GST", "الضريبة"), money(t.gst)}
-            << SummaryCell{pick("IGST", "الضريبة الكلية"), money(t.igst)};
+        out << SummaryCell{L10n::pick("GST", "الضريبة"), NumberFormat::money(t.gst)}
+            << SummaryCell{L10n::pick("IGST", "الضريبة الكلية"), NumberFormat::money(t.igst)};
     if (taxSystem == QLatin1String("VAT") && any)
-        out << SummaryCell{pick("VAT", "القيمة المضافة"), money(t.vat)};
-    if (taxed(taxSystem) && any && t.addlCess > 0)
-        out << SummaryCell{pick("ADD'L CESS", "الضريبة الإضافية"), money(t.addlCess)};
-    out << SummaryCell{pick("PAID", "تم الدفع"), money(any ? lines.first().paidAmount : 0.0)};
+        out << SummaryCell{L10n::pick("VAT", "القيمة المضافة"), NumberFormat::money(t.vat)};
+    if (purchase_tax::taxed(taxSystem) && any && t.addlCess > 0)
+        out << SummaryCell{L10n::pick("ADD'L CESS", "الضريبة الإضافية"), NumberFormat::money(t.addlCess)};
+    out << SummaryCell{L10n::pick("PAID", "تم الدفع"), NumberFormat::money(any ? lines.first().paidAmount : 0.0)};
     // A balance owed keeps its sign: -12.50 is not the 12.50 paid over.
-    out << SummaryCell{pick("CHANGE", "تغيير"), any ? money(lines.first().balanceAmount) : QString()};
+    out << SummaryCell{
+        L10n::pick("CHANGE", "تغيير"), any ? NumberFormat::money(lines.first().balanceAmount) : QString()};
     return out;
 }
 
 QList<ReturnableLine>
 PurchaseInvoiceRules::returnable(const QList<PurchaseInvoiceListModel>& lines, const QString& taxSystem)
 {
-    const bool rates = taxed(taxSystem);
+    const bool rates = purchase_tax::taxed(taxSystem);
     QList<ReturnableLine> out;
     out.reserve(lines.size());
     for (const PurchaseInvoiceListModel& l : lines) {
@@ -189,7 +172,7 @@ QList<PurchaseReturnListModel> PurchaseInvoiceRules::returnLines(
     const QList<PurchaseInvoiceListModel>& lines, const QList<ReturnPick>& picks, const QString& refundOnAccount,
     const QString& auth, const QString& taxSystem)
 {
-    const bool rates = taxed(taxSystem);
+    const bool rates = purchase_tax::taxed(taxSystem);
     QList<PurchaseReturnListModel> out;
     for (const ReturnPick& p : picks) {
         if (p.line < 0 || p.line >= lines.size())
@@ -242,7 +225,7 @@ ReturnedPurchaseRules::columns(const ReturnedPurchaseTotals& totals, const QStri
         out << ReturnedPurchaseColumn::GstRate << ReturnedPurchaseColumn::Gst;
     if (taxSystem == QLatin1String("VAT"))
         out << ReturnedPurchaseColumn::VatRate << ReturnedPurchaseColumn::Vat;
-    if (taxed(taxSystem) && totals.addlCess > 0)
+    if (purchase_tax::taxed(taxSystem) && totals.addlCess > 0)
         out << ReturnedPurchaseColumn::AddlCess;
     return out;
 }
@@ -251,23 +234,23 @@ QString ReturnedPurchaseRules::header(ReturnedPurchaseColumn column)
 {
     switch (column) {
     case ReturnedPurchaseColumn::Item:
-        return pick("ITEM", "العنصر");
+        return L10n::pick("ITEM", "العنصر");
     case ReturnedPurchaseColumn::Refund:
-        return pick("REFUND", "استرداد");
+        return L10n::pick("REFUND", "استرداد");
     case ReturnedPurchaseColumn::Cost:
-        return pick("COST", "كلفة");
+        return L10n::pick("COST", "كلفة");
     case ReturnedPurchaseColumn::Qty:
-        return pick("QTY", "كمية");
+        return L10n::pick("QTY", "كمية");
     case ReturnedPurchaseColumn::GstRate:
-        return pick("GST%", "نسبة الضريبة");
+        return L10n::pick("GST%", "نسبة الضريبة");
     case ReturnedPurchaseColumn::Gst:
-        return pick("GST", "الضريبة");
+        return L10n::pick("GST", "الضريبة");
     case ReturnedPurchaseColumn::VatRate:
-        return pick("VAT%", "نسبة القيمة المضافة");
+        return L10n::pick("VAT%", "نسبة القيمة المضافة");
     case ReturnedPurchaseColumn::Vat:
-        return pick("VAT", "القيمة المضافة");
+        return L10n::pick("VAT", "القيمة المضافة");
     case ReturnedPurchaseColumn::AddlCess:
-        return pick("ADD'L CESS", "الضريبة الإضافية");
+        return L10n::pick("ADD'L CESS", "الضريبة الإضافية");
     }
     return {};
 }
@@ -279,21 +262,21 @@ QString ReturnedPurchaseRules::cell(const ReturnPurchaseInvoiceModel& l, Returne
     case ReturnedPurchaseColumn::Item:
         return l.item;
     case ReturnedPurchaseColumn::Refund:
-        return money(l.refundAmount);
+        return NumberFormat::money(l.refundAmount);
     case ReturnedPurchaseColumn::Cost:
-        return money(c);
+        return NumberFormat::money(c);
     case ReturnedPurchaseColumn::Qty:
         return NumberFormat::quantity(l.rtndQty);
     case ReturnedPurchaseColumn::GstRate:
         return NumberFormat::percent(l.gstRate);
     case ReturnedPurchaseColumn::Gst:
-        return money(c * l.gstRate / 100);
+        return NumberFormat::money(c * l.gstRate / 100);
     case ReturnedPurchaseColumn::VatRate:
         return NumberFormat::percent(l.vatRate);
     case ReturnedPurchaseColumn::Vat:
-        return money(c * l.vatRate / 100);
+        return NumberFormat::money(c * l.vatRate / 100);
     case ReturnedPurchaseColumn::AddlCess:
-        return money(c * l.addlCessRate / 100);
+        return NumberFormat::money(c * l.addlCessRate / 100);
     }
     return {};
 }
@@ -302,16 +285,16 @@ QList<SummaryCell> ReturnedPurchaseRules::totalsRow(
     const QList<ReturnPurchaseInvoiceModel>& lines, const ReturnedPurchaseTotals& t, const QString& taxSystem)
 {
     QList<SummaryCell> out{
-        {pick("ITEMS", "العناصر"), QString::number(lines.size())},
-        {pick("REFUND", "استرداد"), money(t.refund)},
-        {pick("COST", "كلفة"), money(t.cost)},
-        {pick("QTY", "كمية"), NumberFormat::quantity(t.qty)}};
+        {L10n::pick("ITEMS", "العناصر"), QString::number(lines.size())},
+        {L10n::pick("REFUND", "استرداد"), NumberFormat::money(t.refund)},
+        {L10n::pick("COST", "كلفة"), NumberFormat::money(t.cost)},
+        {L10n::pick("QTY", "كمية"), NumberFormat::quantity(t.qty)}};
     if (taxSystem == QLatin1String("GST"))
-        out << SummaryCell{pick("GST", "الضريبة"), money(t.gst)};
+        out << SummaryCell{L10n::pick("GST", "الضريبة"), NumberFormat::money(t.gst)};
     if (taxSystem == QLatin1String("VAT"))
-        out << SummaryCell{pick("VAT", "القيمة المضافة"), money(t.vat)};
-    if (taxed(taxSystem) && t.addlCess > 0)
-        out << SummaryCell{pick("ADD'L CESS", "الضريبة الإضافية"), money(t.addlCess)};
+        out << SummaryCell{L10n::pick("VAT", "القيمة المضافة"), NumberFormat::money(t.vat)};
+    if (purchase_tax::taxed(taxSystem) && t.addlCess > 0)
+        out << SummaryCell{L10n::pick("ADD'L CESS", "الضريبة الإضافية"), NumberFormat::money(t.addlCess)};
     return out;
 }
 

@@ -1,30 +1,12 @@
 #include "purchases/core/purchase_list_rules.h"
 
 #include "platform/decimal/number_format.h"
+#include "purchases/core/purchase_tax.h"
 #include "returned_sales/core/returned_sale_rules.h"
 #include "sales_report/core/list_request.h"
 #include "shell/l10n/app_localizations.h"
 
 namespace nv {
-
-namespace {
-
-QString pick(const char* english, const char* arabic)
-{
-    return L10n::pick(QString::fromUtf8(english), QString::fromUtf8(arabic));
-}
-
-QString money(double v)
-{
-    return NumberFormat::money(v);
-}
-
-bool taxed(const QString& taxSystem)
-{
-    return taxSystem == QLatin1String("GST") || taxSystem == QLatin1String("VAT");
-}
-
-}  // namespace
 
 QList<PurchaseColumn> PurchaseListRules::columns(const QString& taxSystem, const PurchaseListTotals& totals)
 {
@@ -38,7 +20,7 @@ QList<PurchaseColumn> PurchaseListRules::columns(const QString& taxSystem, const
         out << PurchaseColumn::Gst << PurchaseColumn::Igst;
     if (taxSystem == QLatin1String("VAT"))
         out << PurchaseColumn::Vat;
-    if (taxed(taxSystem) && totals.addlCess > 0)
+    if (purchase_tax::taxed(taxSystem) && totals.addlCess > 0)
         out << PurchaseColumn::AddlCess;
     return out;
 }
@@ -47,23 +29,23 @@ QString PurchaseListRules::header(PurchaseColumn column)
 {
     switch (column) {
     case PurchaseColumn::Supplier:
-        return pick("SUPPLIER", "المورد");
+        return L10n::pick("SUPPLIER", "المورد");
     case PurchaseColumn::PurchaseId:
-        return pick("PURCHASE ID", "معرف الشراء");
+        return L10n::pick("PURCHASE ID", "معرف الشراء");
     case PurchaseColumn::Date:
-        return pick("DATE", "تاريخ");
+        return L10n::pick("DATE", "تاريخ");
     case PurchaseColumn::Bill:
-        return pick("BILL", "الفاتورة");
+        return L10n::pick("BILL", "الفاتورة");
     case PurchaseColumn::Cost:
-        return pick("COST", "كلفة");
+        return L10n::pick("COST", "كلفة");
     case PurchaseColumn::Gst:
-        return pick("GST", "الضريبة");
+        return L10n::pick("GST", "الضريبة");
     case PurchaseColumn::Igst:
-        return pick("IGST", "الضريبة الكلية");
+        return L10n::pick("IGST", "الضريبة الكلية");
     case PurchaseColumn::Vat:
-        return pick("VAT", "القيمة المضافة");
+        return L10n::pick("VAT", "القيمة المضافة");
     case PurchaseColumn::AddlCess:
-        return pick("ADD'L CESS", "الضريبة الإضافية");
+        return L10n::pick("ADD'L CESS", "الضريبة الإضافية");
     }
     return {};
 }
@@ -78,32 +60,34 @@ QString PurchaseListRules::cell(const PurchaseListModel& p, PurchaseColumn colum
     case PurchaseColumn::Date:
         return p.purchaseDate;
     case PurchaseColumn::Bill:
-        return money(p.billAmt);
+        return NumberFormat::money(p.billAmt);
     case PurchaseColumn::Cost:
-        return money(p.totalCost);
+        return NumberFormat::money(p.totalCost);
     case PurchaseColumn::Gst:
-        return money(p.totalGst);
+        return NumberFormat::money(p.totalGst);
     case PurchaseColumn::Igst:
-        return money(p.totaliGst);
+        return NumberFormat::money(p.totaliGst);
     case PurchaseColumn::Vat:
-        return money(p.totalVat);
+        return NumberFormat::money(p.totalVat);
     case PurchaseColumn::AddlCess:
-        return money(p.totalAddlCess);
+        return NumberFormat::money(p.totalAddlCess);
     }
     return {};
 }
 
 QList<SummaryCell> PurchaseListRules::summary(const PurchaseListTotals& t, int count, const QString& taxSystem)
 {
-    QList<SummaryCell> out{{pick("INVS", "الفواتير"), QString::number(count)}, {pick("COST", "كلفة"), money(t.cost)}};
+    QList<SummaryCell> out{
+        {L10n::pick("INVS", "الفواتير"), QString::number(count)},
+        {L10n::pick("COST", "كلفة"), NumberFormat::money(t.cost)}};
     if (taxSystem == QLatin1String("GST"))
-        out << SummaryCell{pick("GST", "الضريبة"), money(t.gst)}
-            << SummaryCell{pick("IGST", "الضريبة الكلية"), money(t.igst)};
+        out << SummaryCell{L10n::pick("GST", "الضريبة"), NumberFormat::money(t.gst)}
+            << SummaryCell{L10n::pick("IGST", "الضريبة الكلية"), NumberFormat::money(t.igst)};
     if (taxSystem == QLatin1String("VAT"))
-        out << SummaryCell{pick("VAT", "القيمة المضافة"), money(t.vat)};
-    if (taxed(taxSystem) && t.addlCess > 0)
-        out << SummaryCell{pick("ADD'L CESS", "الضريبة الإضافية"), money(t.addlCess)};
-    out << SummaryCell{pick("BILL", "الفاتورة"), money(t.bill)};
+        out << SummaryCell{L10n::pick("VAT", "القيمة المضافة"), NumberFormat::money(t.vat)};
+    if (purchase_tax::taxed(taxSystem) && t.addlCess > 0)
+        out << SummaryCell{L10n::pick("ADD'L CESS", "الضريبة الإضافية"), NumberFormat::money(t.addlCess)};
+    out << SummaryCell{L10n::pick("BILL", "الفاتورة"), NumberFormat::money(t.bill)};
     return out;
 }
 
@@ -122,13 +106,13 @@ QString PurchaseReturnsRules::header(Column column)
 {
     switch (column) {
     case Column::PurchaseId:
-        return pick("PURCHASE ID", "معرف الشراء");
+        return L10n::pick("PURCHASE ID", "معرف الشراء");
     case Column::Date:
-        return pick("DATE", "تاريخ");
+        return L10n::pick("DATE", "تاريخ");
     case Column::Qty:
-        return pick("QTY", "كمية");
+        return L10n::pick("QTY", "كمية");
     case Column::Refund:
-        return pick("REFUND", "استرداد");
+        return L10n::pick("REFUND", "استرداد");
     }
     return {};
 }
@@ -143,7 +127,7 @@ QString PurchaseReturnsRules::cell(const ReturnedPurchaseListModel& r, Column co
     case Column::Qty:
         return NumberFormat::quantity(r.rtndQty);
     case Column::Refund:
-        return money(r.refundAmount);
+        return NumberFormat::money(r.refundAmount);
     }
     return {};
 }
@@ -156,9 +140,9 @@ QList<SummaryCell> PurchaseReturnsRules::totals(const QList<ReturnedPurchaseList
         refund += r.refundAmount;
     }
     return {
-        {pick("INVS", "الفواتير"), QString::number(returns.size())},
-        {pick("QTY", "كمية"), NumberFormat::quantity(qty)},
-        {pick("REFUND", "استرداد"), money(refund)}};
+        {L10n::pick("INVS", "الفواتير"), QString::number(returns.size())},
+        {L10n::pick("QTY", "كمية"), NumberFormat::quantity(qty)},
+        {L10n::pick("REFUND", "استرداد"), NumberFormat::money(refund)}};
 }
 
 }  // namespace nv

@@ -31,11 +31,6 @@ namespace {
 // What a tile is made with before it is measured: the tiles fit their lines.
 constexpr int kTileHeight = 130;
 
-QString t(const char* en, const char* ar)
-{
-    return L10n::pick(QString::fromUtf8(en), QString::fromUtf8(ar));
-}
-
 // At most `lines` lines of wrapped text.
 QLabel* wrapped(QLabel* label, int lines)
 {
@@ -49,12 +44,12 @@ QLabel* wrapped(QLabel* label, int lines)
 VendorList::VendorList(QWidget* parent)
     : AccountListPage(
         {.objectName = "VendorList",
-         .title = t("Supplier Accounts", "حسابات الموردين"),
-         .addTip = appData().globalUserAddSupplier ? t("Add a new supplier", "إضافة مورد جديد") : QString(),
+         .title = L10n::pick("Supplier Accounts", "حسابات الموردين"),
+         .addTip = appData().globalUserAddSupplier ? L10n::pick("Add a new supplier", "إضافة مورد جديد") : QString(),
          .addName = "addSupplier",
          .tileHeight = kTileHeight,
          .payments = &AccountPaymentProfile::supplier(),
-         .listName = t("supplier list", "قائمة الموردين")},
+         .listName = L10n::pick("supplier list", "قائمة الموردين")},
         parent)
 {
     m_tiles->setHeights([this](int index, int width) { return tileHeightFor(index, width); });
@@ -186,7 +181,7 @@ QString VendorList::nameText(const VendorListModel& v)
 
 QString VendorList::addressText(const VendorListModel& v)
 {
-    return t("Address", "العنوان") + QStringLiteral(": ") + customer_screen::isolated(v.address);
+    return L10n::pick("Address", "العنوان") + QStringLiteral(": ") + customer_screen::isolated(v.address);
 }
 
 QFrame* VendorList::buildTile(const VendorListModel& v, int index, QWidget* parent)
@@ -204,12 +199,17 @@ QFrame* VendorList::buildTile(const VendorListModel& v, int index, QWidget* pare
     col->addWidget(name);
     using customer_screen::isolated;
     col->addWidget(wrapped(tileLine(addressText(v), tile, "address"), 3));
-    col->addWidget(tileLine(t("Phone", "الهاتف") + QStringLiteral(": ") + isolated(v.contactNo), tile, "phone"));
+    col->addWidget(
+        tileLine(L10n::pick("Phone", "الهاتف") + QStringLiteral(": ") + isolated(v.contactNo), tile, "phone"));
     if (!v.email.isEmpty())
-        col->addWidget(
-            tileLine(t("Email", "البريد الإلكتروني") + QStringLiteral(": ") + isolated(v.email), tile, "email"));
+        col->addWidget(tileLine(
+            L10n::pick("Email", "البريد الإلكتروني") + QStringLiteral(": ") + isolated(v.email), tile, "email"));
     col->addWidget(customer_screen::balancesLine(
-        t("Receivable", "القابل للتحصيل"), v.creditBalance, t("Payable", "المستحق"), v.dueAmount, tile));
+        L10n::pick("Receivable", "القابل للتحصيل"),
+        v.creditBalance,
+        L10n::pick("Payable", "المستحق"),
+        v.dueAmount,
+        tile));
 
     const vendor_rules::TileButtons shown = vendor_rules::tileButtons(appData());
     auto* buttons = new QHBoxLayout;
@@ -238,12 +238,13 @@ QFrame* VendorList::buildTile(const VendorListModel& v, int index, QWidget* pare
     }
     buttons->addStretch();
     if (shown.payment) {
-        QPushButton* pay = customer_screen::paymentButton(t("PAYMENT", "الدفع"), tile);
+        QPushButton* pay = customer_screen::paymentButton(L10n::pick("PAYMENT", "الدفع"), tile);
         connect(pay, &QPushButton::clicked, this, [this, index] { openPayment(index); });
         buttons->addWidget(pay);
     }
     if (shown.edit) {
-        QToolButton* edit = customer_screen::editArrow(tile, t("Edit Supplier Details", "تعديل تفاصيل المورد"));
+        QToolButton* edit =
+            customer_screen::editArrow(tile, L10n::pick("Edit Supplier Details", "تعديل تفاصيل المورد"));
         connect(edit, &QToolButton::clicked, this, [this, index] { openEdit(index); });
         buttons->addWidget(edit);
     }

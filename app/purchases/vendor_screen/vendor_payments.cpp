@@ -12,19 +12,10 @@
 
 namespace nv {
 
-namespace {
-
-QString t(const char* en, const char* ar)
-{
-    return L10n::pick(QString::fromUtf8(en), QString::fromUtf8(ar));
-}
-
-}  // namespace
-
 VendorPayments::VendorPayments(QMap<QString, QString> supplier, QWidget* parent)
     : AccountPaymentsPage("VendorPayments", std::move(supplier), "vendor_id", parent)
 {
-    auto* title = new QLabel(t("Supplier Payments", "دفعات الموردين"), this);
+    auto* title = new QLabel(L10n::pick("Supplier Payments", "دفعات الموردين"), this);
     title->setObjectName(QStringLiteral("title"));
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px; padding-top: 8px;"));

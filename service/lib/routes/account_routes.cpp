@@ -50,7 +50,7 @@ bool validStatus(const std::string& status)
     return status == "active" || status == "blocked";
 }
 
-Rights rightsOf(const BodyFields& body)
+Rights rightsInBody(const BodyFields& body)
 {
     Rights rights{};
     for (std::size_t i = 0; i < kRightCount; ++i)
@@ -120,7 +120,7 @@ Reply registerClient(const RouteRequest& req)
     user.role = body.text("role");
     user.status = body.text("status");
     user.referralCode = body.optionalText("referral_code").value_or("");
-    user.rights = rightsOf(body);
+    user.rights = rightsInBody(body);
     const std::string password = body.text("password");
     if (mobile.empty() || user.name.empty())
         return Reply::action("invalid", "The mobile number and the name are needed");
@@ -240,7 +240,7 @@ Reply userEdit(const RouteRequest& req)
     user.profileImage = body.text("profile_image");
     user.role = body.text("role");
     user.status = body.text("status");
-    user.rights = rightsOf(body);
+    user.rights = rightsInBody(body);
     if (!validRole(user.role) || !validStatus(user.status))
         return Reply::action("invalid", "Please choose the role and the status");
     if (user.isOwner() && user.status != "active")

@@ -196,6 +196,14 @@ bool ownsBusiness(StateDb& db, const std::string& clientId, const std::string& b
         .has_value();
 }
 
+std::string ownBusiness(const RouteRequest& req, const BodyFields& body)
+{
+    std::string businessId = body.text("business_id");
+    if (!ownsBusiness(req.db, req.caller.account, businessId))
+        throw BadRequest("no such business in this account");
+    return businessId;
+}
+
 void addBusinessMigrations(Migrations& all)
 {
     all.add("businesses", {

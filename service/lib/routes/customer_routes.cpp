@@ -5,6 +5,7 @@
 
 #include "service/lib/body_fields.h"
 #include "service/lib/record_store.h"
+#include "service/lib/routes/collections.h"
 #include "service/lib/service_config.h"
 #include "service/lib/service_error.h"
 #include "service/lib/state_db.h"
@@ -25,8 +26,8 @@ namespace nv::service {
 
 namespace {
 
-constexpr const char* kCustomers = "customers";
-constexpr const char* kVendors = "vendors";
+using collections::kCustomers;
+using collections::kVendors;
 constexpr const char* kVendorPayments = "vendor_payments";
 
 struct DemoCustomer {

@@ -24,8 +24,6 @@ using namespace sale_lines;
 
 constexpr const char* kEstimates = "estimates";
 constexpr const char* kStrikes = "estimate_strikes";
-constexpr double kQtyEpsilon = 1e-6;
-
 using Estimate = std::pair<std::string, std::vector<Json>>;
 
 // The stored estimates of a business, each with its lines in their order, in the order stored.
@@ -47,8 +45,8 @@ std::vector<Estimate> estimatesOf(StateDb& db, const std::string& account, const
     return out;
 }
 
-std::vector<Json> linesOf(StateDb& db, const std::string& account, const std::string& businessId,
-                          const std::string& estimateId)
+std::vector<Json>
+estimateLinesOf(StateDb& db, const std::string& account, const std::string& businessId, const std::string& estimateId)
 {
     std::vector<Json> out;
     for (Json& line : parsed(db.records().list(account, businessId, kEstimates)))
@@ -81,14 +79,6 @@ void putNewEstimatesIn(nv::sql::Database& sql, const std::string& account, const
         RecordStore::putIn(sql, RecordKey{account, businessId, kEstimates, id + "/" + std::to_string(places[id]++)},
                            nv::json::dump(lines[i]));
     }
-}
-
-std::string ownBusiness(const RouteRequest& req, const BodyFields& body)
-{
-    std::string businessId = body.text("business_id");
-    if (!ownsBusiness(req.db, req.caller.account, businessId))
-        throw BadRequest("no such business in this account");
-    return businessId;
 }
 
 bool matches(const std::string& id, const std::string& search)
@@ -166,7 +156,7 @@ Reply getEstimateById(const RouteRequest& req)
     const BodyFields body = req.fields();
     const std::string businessId = ownBusiness(req, body);
     Json list = Json::array();
-    for (const Json& stored : linesOf(req.db, req.caller.account, businessId, body.text("estimate_id")))
+    for (const Json& stored : estimateLinesOf(req.db, req.caller.account, businessId, body.text("estimate_id")))
         list.push_back(listedEstimateLine(stored));
     return Reply::json(list);
 }

@@ -4,6 +4,7 @@
 
 #include "service/lib/body_fields.h"
 #include "service/lib/record_store.h"
+#include "service/lib/routes/collections.h"
 #include "service/lib/service_config.h"
 #include "service/lib/state_db.h"
 
@@ -15,10 +16,10 @@ namespace nv::service {
 
 namespace {
 
-constexpr const char* kProducts = "inventory";
-constexpr const char* kCategories = "product_categories";
+using collections::kCategories;
+using collections::kProducts;
 
-std::string money(int cents)
+std::string centsText(int cents)
 {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%d.%02d", cents / 100, cents % 100);
@@ -102,24 +103,24 @@ nv::json::Json demoProduct(const std::string& clientId, const std::string& busin
     p["extra"] = nv::json::Json::object();
     p["listed_date"] = "2024/04/01";
     // The first product is the one a first sale scans: a full shelf, whatever the demo sales took.
-    p["item_qty"] = money((n == 0 ? 240 : (n * 53) % 120 + 5) * 100);
+    p["item_qty"] = centsText((n == 0 ? 240 : (n * 53) % 120 + 5) * 100);
     p["reorder_qty"] = "10.00";
     p["reorder_qty_rate"] = "0.00";
     p["stock_level"] = "5.00";
-    p["unit_cost"] = money(price * 4 / 5);
-    p["unit_price"] = money(price);
-    p["price_discount"] = money(discount);
-    p["wholesale_price"] = money(price * 92 / 100);
-    p["wholesale_price_c1"] = money(price * 90 / 100);
-    p["wholesale_price_c2"] = s % 2 ? money(price * 88 / 100) : "0.00";
+    p["unit_cost"] = centsText(price * 4 / 5);
+    p["unit_price"] = centsText(price);
+    p["price_discount"] = centsText(discount);
+    p["wholesale_price"] = centsText(price * 92 / 100);
+    p["wholesale_price_c1"] = centsText(price * 90 / 100);
+    p["wholesale_price_c2"] = s % 2 ? centsText(price * 88 / 100) : "0.00";
     p["wholesale_price_c3"] = "0.00";
     p["vat_rate"] = "0.00";
-    p["gst_rate"] = money(cat.gstRate * 100);
-    p["cgst_rate"] = money(half);
-    p["sgst_rate"] = money(half);
+    p["gst_rate"] = centsText(cat.gstRate * 100);
+    p["cgst_rate"] = centsText(half);
+    p["sgst_rate"] = centsText(half);
     p["utgst_rate"] = "0.00";
-    p["addl_cess_rate"] = money(cat.addlCess * 100);
-    p["loyalty_points"] = money(price / 100);
+    p["addl_cess_rate"] = centsText(cat.addlCess * 100);
+    p["loyalty_points"] = centsText(price / 100);
     return p;
 }
 

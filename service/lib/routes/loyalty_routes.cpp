@@ -22,7 +22,7 @@ const char* const kTexts[] = {"loyalty_id", "loyalty_programme_name", "loyalty_s
 const char* const kNumbers[] = {
     "loyalty_points_threshold", "loyalty_points_reduction", "maximum_points", "loyalty_maximum_amount"};
 
-std::string textOf(const nv::json::Json& record, const char* key, const char* absent)
+std::string textOr(const nv::json::Json& record, const char* key, const char* absent)
 {
     const auto it = record.find(key);
     if (it == record.end() || it->is_null())
@@ -55,9 +55,9 @@ Handler programmeAnswer(const char* message, bool amountsAsNumbers)
         answer["response"] = "success";
         answer["message"] = message;
         for (const char* key : kTexts)
-            answer[key] = textOf(record, key, "");
+            answer[key] = textOr(record, key, "");
         for (const char* key : kNumbers) {
-            const std::string text = textOf(record, key, "0.00");
+            const std::string text = textOr(record, key, "0.00");
             if (amountsAsNumbers)
                 answer[key] = parseDecimalText(text).value_or(0.0);
             else
@@ -104,7 +104,7 @@ Reply addLoyaltyProgramme(const RouteRequest& req)
     return req.db.book([&](nv::sql::Database& db) {
         for (const std::string& text : RecordStore::listIn(db, req.caller.account, businessId, kLoyaltyKind)) {
             const nv::json::Json old = nv::json::Json::parse(text, nullptr, false);
-            const std::string oldId = old.is_object() ? textOf(old, "loyalty_id", "") : "";
+            const std::string oldId = old.is_object() ? textOr(old, "loyalty_id", "") : "";
             if (oldId != loyaltyId)
                 RecordStore::removeIn(db, RecordKey{req.caller.account, businessId, kLoyaltyKind, oldId});
         }

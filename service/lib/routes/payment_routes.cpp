@@ -116,7 +116,7 @@ Handler addPayment(PaymentSide side)
     };
 }
 
-std::string textOf(const nv::json::Json& record, const char* key)
+std::string fieldText(const nv::json::Json& record, const char* key)
 {
     const auto it = record.find(key);
     if (it == record.end() || it->is_null())
@@ -157,14 +157,14 @@ Handler paymentsOf(PaymentSide side)
             const nv::json::Json record = nv::json::Json::parse(text, nullptr, false);
             if (!record.is_object())
                 continue;
-            const std::string date = textOf(record, "payment_date");
+            const std::string date = fieldText(record, "payment_date");
             if (date < from || date > to)
                 continue;
-            if (!partyId.empty() && textOf(record, side.partyKey) != partyId)
+            if (!partyId.empty() && fieldText(record, side.partyKey) != partyId)
                 continue;
             nv::json::Json out;
             for (const char* key : keys)
-                out[key] = textOf(record, key);
+                out[key] = fieldText(record, key);
             list.push_back(std::move(out));
         }
         return Reply::json(list);

@@ -7,6 +7,7 @@
 #include "service/lib/body_fields.h"
 #include "service/lib/files.h"
 #include "service/lib/record_store.h"
+#include "service/lib/routes/collections.h"
 #include "service/lib/service_error.h"
 #include "service/lib/state_db.h"
 #include "service/lib/text.h"
@@ -20,8 +21,8 @@ namespace nv::service {
 
 namespace {
 
-constexpr const char* kProducts = "inventory";
-constexpr const char* kCategories = "product_categories";
+using collections::kCategories;
+using collections::kProducts;
 constexpr const char* kDeletedProducts = "deleted_products";
 constexpr const char* kImagePrefix = "product_images/";
 

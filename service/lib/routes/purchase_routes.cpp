@@ -39,10 +39,8 @@ using namespace sale_lines;
 constexpr const char* kPurchases = "purchases";
 constexpr const char* kPurchaseReturns = "purchase_returns";
 constexpr const char* kDeletedPurchases = "deleted_purchases";
-constexpr const char* kVendors = "vendors";
+using collections::kVendors;
 constexpr const char* kCashSupplier = "1001";
-constexpr double kQtyEpsilon = 1e-6;
-
 std::vector<Json> purchaseLinesIn(
     nv::sql::Database& db, const std::string& account, const std::string& businessId, const std::string& purchaseId)
 {
@@ -149,14 +147,6 @@ struct PurchaseAmounts {
     }
 };
 
-std::string ownBusiness(const RouteRequest& req, const BodyFields& body)
-{
-    std::string businessId = body.text("business_id");
-    if (!ownsBusiness(req.db, req.caller.account, businessId))
-        throw BadRequest("no such business in this account");
-    return businessId;
-}
-
 // The lines of an array body, every one of the same purchase; its id.
 std::string onePurchase(const std::vector<BodyFields>& records)
 {
@@ -167,7 +157,7 @@ std::string onePurchase(const std::vector<BodyFields>& records)
     return purchaseId;
 }
 
-Json withoutAuth(const Json& record)
+Json recordWithoutAuth(const Json& record)
 {
     Json line = record;
     line.erase("auth");
@@ -276,7 +266,7 @@ Reply addPurchase(const RouteRequest& req)
     checkPurchaseLines(records);
     std::vector<Json> lines;
     for (size_t i = 0; i < records.size(); ++i)
-        lines.push_back(withoutAuth(body[i]));
+        lines.push_back(recordWithoutAuth(body[i]));
     const Booked booked = req.db.book([&](nv::sql::Database& db) {
         if (RecordStore::hasGroupIn(db, req.caller.account, businessId, kPurchases, purchaseId)
             || RecordStore::getIn(db, {req.caller.account, businessId, kDeletedPurchases, purchaseId}))
@@ -387,7 +377,7 @@ Reply returnItems(const RouteRequest& req)
     Json lines = Json::array();
     for (size_t i = 0; i < records.size(); ++i) {
         checkReturnLine(records[i]);
-        lines.push_back(withoutAuth(body[i]));
+        lines.push_back(recordWithoutAuth(body[i]));
     }
     const std::string returnId = sha256Hex(nv::json::dump(lines)).substr(0, 32);
     const std::string account = req.caller.account;

@@ -11,6 +11,7 @@
 
 namespace nv::service {
 
+class BodyFields;
 class RouteTable;
 struct RouteRequest;
 class StateDb;
@@ -62,6 +63,8 @@ void prepareDemoPurchases(StateDb& db, const ServiceConfig& config);
 void putBusiness(StateDb& db, const nv::json::Json& record);
 // The business is one of the account's.
 bool ownsBusiness(StateDb& db, const std::string& clientId, const std::string& businessId);
+// The body's "business_id", when it is a business of the caller's account; BadRequest otherwise.
+std::string ownBusiness(const RouteRequest& req, const BodyFields& body);
 // The account whose records a user's request changes. Under a session, the session's account
 // (the route declares `right`, which the dispatcher checked for the signed-in user). Without
 // sessions, as the body names it: an owner's own (or the id itself when no user has it); for a

@@ -2,6 +2,7 @@
 // The stored lines of sales and estimates as the list routes read them: texts and numbers of
 // a record, the amounts of a line, periods and stamps, and the customer and stock they touch.
 #include "service/lib/body_fields.h"
+#include "service/lib/routes/collections.h"
 #include "service/lib/state_db.h"
 
 #include "platform/json/json_writer.h"
@@ -16,8 +17,11 @@ namespace nv::service::sale_lines {
 
 using Json = nv::json::Json;
 
-inline constexpr const char* kProducts = "inventory";
-inline constexpr const char* kCustomers = "customers";
+using collections::kCustomers;
+using collections::kProducts;
+
+// Two quantities this close are the same.
+inline constexpr double kQtyEpsilon = 1e-6;
 
 // A time stamp as yyyyMMddHHmmss, from "yyyy/MM/dd hh:mm:ss AM|PM", a 24-hour time or a date
 // alone ("yyyy-MM-dd" too); nothing for anything else.

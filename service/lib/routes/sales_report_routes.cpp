@@ -84,7 +84,7 @@ linesOf(StateDb& db, const std::string& account, const std::string& businessId, 
     return out;
 }
 
-const std::string& ownBusiness(const RouteRequest& req, const BodyFields& body, std::string& holder)
+const std::string& ownBusinessInto(const RouteRequest& req, const BodyFields& body, std::string& holder)
 {
     holder = body.text("business_id");
     if (!ownsBusiness(req.db, req.caller.account, holder))
@@ -136,7 +136,7 @@ Reply getSales(const RouteRequest& req)
 {
     const BodyFields body = req.fields();
     std::string businessId;
-    ownBusiness(req, body, businessId);
+    ownBusinessInto(req, body, businessId);
     const Period period = periodOf(body);
     const std::string search = body.optionalText("invoice_id").value_or("");
     const std::string customerId = body.optionalText("customer_id").value_or("");
@@ -157,7 +157,7 @@ Reply getSalesById(const RouteRequest& req)
 {
     const BodyFields body = req.fields();
     std::string businessId;
-    ownBusiness(req, body, businessId);
+    ownBusinessInto(req, body, businessId);
     Json list = Json::array();
     for (const Json& stored : linesOf(req.db, req.caller.account, businessId, body.text("invoice_id")))
         list.push_back(listedSaleLine(stored));
@@ -169,7 +169,7 @@ Reply getCustomerById(const RouteRequest& req)
 {
     const BodyFields body = req.fields();
     std::string businessId;
-    ownBusiness(req, body, businessId);
+    ownBusinessInto(req, body, businessId);
     Json list = Json::array();
     if (auto customer = customerOf(req.db, req.caller.account, businessId, body.text("customer_id")))
         list.push_back(std::move(*customer));
@@ -225,7 +225,7 @@ Reply getReturnedSales(const RouteRequest& req)
 {
     const BodyFields body = req.fields();
     std::string businessId;
-    ownBusiness(req, body, businessId);
+    ownBusinessInto(req, body, businessId);
     const Period period = periodOf(body);
     const std::string search = body.optionalText("invoice_id").value_or("");
     const std::string customerId = body.optionalText("customer_id").value_or("");
@@ -256,7 +256,7 @@ Reply getReturnSalesById(const RouteRequest& req)
 {
     const BodyFields body = req.fields();
     std::string businessId;
-    ownBusiness(req, body, businessId);
+    ownBusinessInto(req, body, businessId);
     const Period period = periodOf(body);
     const std::string salesId = body.text("invoice_id");
     Json list = Json::array();
@@ -280,7 +280,7 @@ struct RankedRow {
 std::vector<RankedRow> rankedRows(const RouteRequest& req, bool bySeller, std::string& businessId)
 {
     const BodyFields body = req.fields();
-    ownBusiness(req, body, businessId);
+    ownBusinessInto(req, body, businessId);
     const Period period = periodOf(body);
     const std::string customerId = body.optionalText("customer_id").value_or("");
     std::vector<RankedRow> rows;
