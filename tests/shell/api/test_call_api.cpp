@@ -211,6 +211,14 @@ private Q_SLOTS:
             list += "{\"item\":\"حليب طازج " + QByteArray::number(i) + "\",\"unit_price\":\"12.50\"},";
         list.back() = ']';
         QTest::newRow("a long list") << list << false;
+        // Letters that hardly compress: the answer comes in many pieces, joined in order.
+        QByteArray mixed(3 * 1024 * 1024, '\0');
+        quint32 state = 12345;
+        for (char& c : mixed) {
+            state = state * 1103515245u + 12345u;
+            c = char('!' + (state >> 16) % 90);
+        }
+        QTest::newRow("in many pieces") << mixed << false;
         QTest::newRow("past the bound") << ("[\"" + QByteArray(12 * 1024 * 1024, 'x') + "\"]") << true;
     }
     void compressedAnswer()
