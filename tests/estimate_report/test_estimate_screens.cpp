@@ -12,6 +12,7 @@
 #include "shell/global/shared_preferences.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/modal_overlay.h"
+#include "support/account_lists.h"
 #include "support/fresh_store.h"
 #include "support/local_service.h"
 #include "support/pdf_tools.h"
@@ -163,14 +164,9 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_store.open());
+        test::startOwnerSession(svc().config().accessString, account(), kBusiness);
         AppData& d = appData();
-        d.reset();
-        d.globalAuth = QString::fromStdString(svc().config().accessString);
-        d.globalClientId = QString::fromStdString(account());
-        d.globalUserId = d.globalClientId;
-        d.globalBusinessId = QString::fromStdString(kBusiness);
         d.globalTaxSystem = QStringLiteral("GST");
-        d.globalUserRole = QStringLiteral("Admin");
         svc().clearFaults();
         svc().log().clear();
         svc().db().execute("DELETE FROM records WHERE business_id = ?", {kBusiness});

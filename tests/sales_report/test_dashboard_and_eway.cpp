@@ -8,6 +8,7 @@
 #include "sales_report/sales_list.h"
 #include "shell/global/app_data.h"
 #include "shell/global/program_settings.h"
+#include "support/account_lists.h"
 #include "support/fresh_store.h"
 #include "support/local_service.h"
 #include "support/screen_fixture.h"
@@ -116,14 +117,9 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_store.open());
+        test::startOwnerSession(svc().config().accessString, account(), kBusiness);
         AppData& d = appData();
-        d.reset();
-        d.globalAuth = QString::fromStdString(svc().config().accessString);
-        d.globalClientId = QString::fromStdString(account());
-        d.globalUserId = d.globalClientId;
-        d.globalBusinessId = QString::fromStdString(kBusiness);
         d.globalTaxSystem = QStringLiteral("GST");
-        d.globalUserRole = QStringLiteral("Admin");
         const auto config = service::authConfiguration(svc().config(), m_service->baseUrl().toStdString());
         d.globalSmsGatewayApiLink = QString::fromStdString(config["sms_gateway_api_link"].get<std::string>());
         d.globalSmsGatewayUserId = QString::fromStdString(config["sms_gateway_userid"].get<std::string>());

@@ -10,6 +10,7 @@
 #include "shell/global/app_data.h"
 #include "shell/global/dialogs/network_dialogs.h"
 #include "shell/utils/modal_overlay.h"
+#include "support/account_lists.h"
 #include "support/fresh_store.h"
 #include "support/local_service.h"
 #include "support/screen_fixture.h"
@@ -106,14 +107,9 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_store.open());
+        test::startOwnerSession(svc().config().accessString, account(), kBusiness);
         AppData& d = appData();
-        d.reset();
-        d.globalAuth = QString::fromStdString(svc().config().accessString);
-        d.globalClientId = QString::fromStdString(account());
-        d.globalUserId = d.globalClientId;
-        d.globalBusinessId = QString::fromStdString(kBusiness);
         d.globalTaxSystem = QStringLiteral("GST");
-        d.globalUserRole = QStringLiteral("Admin");
         svc().clearFaults();
         svc().log().clear();
     }

@@ -19,6 +19,7 @@
 #include "shell/global/app_data.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/modal_overlay.h"
+#include "support/account_lists.h"
 #include "support/fresh_store.h"
 #include "support/local_service.h"
 #include "support/pdf_tools.h"
@@ -220,15 +221,10 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_store.open());
+        test::startOwnerSession(svc().config().accessString, account(), kBusiness);
         AppData& d = appData();
-        d.reset();
-        d.globalAuth = QString::fromStdString(svc().config().accessString);
-        d.globalClientId = QString::fromStdString(account());
-        d.globalUserId = d.globalClientId;
-        d.globalBusinessId = QString::fromStdString(kBusiness);
         d.globalTaxSystem = QStringLiteral("GST");
         d.globalBusinessCountryCode = QStringLiteral("91");
-        d.globalUserRole = QStringLiteral("Admin");
         d.globalDisplayName = QStringLiteral("Demo Owner");
         globalPrinters().reset();
         m_printer->setMode(service::StandInPrinter::Mode::Accept);

@@ -18,6 +18,7 @@
 #include "shell/utils/modal_overlay.h"
 #include "platform/decimal/number_format.h"
 #include "documents/document_share.h"
+#include "support/account_lists.h"
 #include "support/fresh_store.h"
 #include "support/pdf_tools.h"
 #include "support/reads_in_order.h"
@@ -172,15 +173,10 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_store.open());
+        test::startOwnerSession(svc().config().accessString, account(), kBusiness);
         AppData& d = appData();
-        d.reset();
-        d.globalAuth = QString::fromStdString(svc().config().accessString);
-        d.globalClientId = QString::fromStdString(account());
-        d.globalUserId = d.globalClientId;
-        d.globalBusinessId = QString::fromStdString(kBusiness);
         d.globalTaxSystem = QStringLiteral("GST");
         d.globalBusinessCountryCode = QStringLiteral("91");
-        d.globalUserRole = QStringLiteral("Admin");
         d.globalUserReturnSalesInvoices = true;
         d.globalUserDeleteSalesInvoice = true;
         svc().clearFaults();
