@@ -121,6 +121,7 @@ ProductCatalog::ProductCatalog(const ProductCatalog& other)
       m_order(other.m_order),
       m_textIndex(other.m_textIndex),
       m_textChanged(other.m_textChanged),
+      m_inItemOrder(other.m_inItemOrder),
       m_revision(other.m_revision),
       m_storeId(newStoreId())
 {
@@ -180,6 +181,7 @@ void ProductCatalog::takeFrom(ProductCatalog& other) noexcept
     m_foldedBarcode = std::move(other.m_foldedBarcode);
     m_textIndex = std::move(other.m_textIndex);
     m_textChanged = std::move(other.m_textChanged);
+    m_inItemOrder = std::exchange(other.m_inItemOrder, false);
     m_storeId = other.m_storeId;
 }
 
@@ -247,6 +249,7 @@ void ProductCatalog::replaceAll(QList<InventoryListModel> records)
     invalidateIndexes();
     m_textIndex.reset();
     m_textChanged.clear();
+    m_inItemOrder = false;
     m_storeId = newStoreId();
     ++m_revision;
 }
@@ -374,6 +377,7 @@ ProductSlot ProductCatalog::insertFront(InventoryListModel product)
     m_records.append(std::move(product));
     m_alive.push_back(1);
     m_order.insert(m_order.begin(), slot);
+    m_inItemOrder = false;
     invalidateIndexes();
     ++m_revision;
     return slot;
@@ -389,6 +393,7 @@ ProductSlot ProductCatalog::append(InventoryListModel product)
     m_records.append(std::move(product));
     m_alive.push_back(1);
     m_order.push_back(slot);
+    m_inItemOrder = false;
     if (m_positioned)
         m_position.push_back(qsizetype(m_order.size()) - 1);
     if (m_indexed) {
@@ -417,6 +422,8 @@ bool ProductCatalog::updateProduct(const InventoryListModel& product)
         if (at == m_textChanged.end() || *at != slot)
             m_textChanged.insert(at, slot);
     }
+    if (r.item != product.item)
+        m_inItemOrder = false;
     const double picked = r.pickedQty;
     r = product;
     r.pickedQty = picked;
@@ -496,8 +503,11 @@ void ProductCatalog::sortByItem()
 {
     // Each opening of the Purchase tab sorts a list that the loader or the last opening sorted
     // already, which a stable sort would leave as it is.
+    if (m_inItemOrder)
+        return;
     const QList<InventoryListModel>& records = m_records;
     const auto byItem = [&records](ProductSlot a, ProductSlot b) { return records[a].item < records[b].item; };
+    m_inItemOrder = true;
     if (std::is_sorted(m_order.begin(), m_order.end(), byItem))
         return;
     sortByText(
@@ -527,6 +537,8 @@ void ProductCatalog::sortStockList(StockSort sort)
         break;
     }
     if (m_stock.m_all) {
+        // The same stable sort by item as sortByItem's.
+        m_inItemOrder = sort == StockSort::ItemAscending;
         afterOrderChanged();
         return;
     }

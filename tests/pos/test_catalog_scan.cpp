@@ -60,6 +60,74 @@ private slots:
         QCOMPARE(catalog.size(), 3);
     }
 
+    // A sort by item that follows a change sorts what the change left: the same order as a
+    // fresh catalogue of those records sorted once.
+    void sortByItemAfterAChange_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("new product in front") << 0;
+        QTest::newRow("new product at the end") << 1;
+        QTest::newRow("item renamed") << 2;
+        QTest::newRow("item renamed through insertFront") << 3;
+        QTest::newRow("stock list sorted Z-A") << 4;
+        QTest::newRow("stock list sorted by expiry") << 5;
+        QTest::newRow("list replaced") << 6;
+        QTest::newRow("barcode changed, product removed") << 7;
+        QTest::newRow("stock list sorted A-Z") << 8;
+        QTest::newRow("copied, then renamed") << 9;
+    }
+    void sortByItemAfterAChange()
+    {
+        QFETCH(int, change);
+        const auto ids = [](const ProductView& view) {
+            QStringList out;
+            for (const InventoryListModel& p : view)
+                out << p.productId;
+            return out;
+        };
+        ProductCatalog catalog;
+        catalog.replaceAll(
+            {product("p1", "111", "banana", 1), product("p2", "222", "Apple", 2), product("p3", "333", "Cherry", 3),
+             product("p4", "444", "Apple", 4)});
+        catalog.sortByItem();
+        QCOMPARE(ids(catalog.inventoryList()), (QStringList{"p2", "p4", "p3", "p1"}));
+        InventoryListModel renamed = *catalog.byProductId("p2");
+        renamed.item = QStringLiteral("date");
+        switch (change) {
+        case 0: catalog.insertFront(product("p5", "555", "Zucchini", 5)); break;
+        case 1: catalog.append(product("p5", "555", "Almond", 5)); break;
+        case 2: QVERIFY(catalog.updateProduct(renamed)); break;
+        case 3: catalog.insertFront(renamed); break;
+        case 4: catalog.sortStockList(ProductCatalog::StockSort::ItemDescending); break;
+        case 5:
+            catalog.byProductId("p1")->expiryDate = QStringLiteral("2030/01/01");
+            catalog.sortStockList(ProductCatalog::StockSort::ExpiryDescending);
+            break;
+        case 6:
+            catalog.replaceAll({product("p6", "666", "fig", 6), product("p7", "777", "Egg", 7)});
+            break;
+        case 7: {
+            InventoryListModel rekeyed = *catalog.byProductId("p3");
+            rekeyed.barcode = QStringLiteral("999");
+            QVERIFY(catalog.updateProduct(rekeyed));
+            QVERIFY(catalog.removeProduct("p4"));
+            break;
+        }
+        case 8: catalog.sortStockList(ProductCatalog::StockSort::ItemAscending); break;
+        case 9: {
+            ProductCatalog copy = catalog;
+            QVERIFY(copy.updateProduct(renamed));
+            catalog = std::move(copy);
+            break;
+        }
+        }
+        ProductCatalog fresh;
+        fresh.replaceAll(catalog.inventoryList().toList());
+        fresh.sortByItem();
+        catalog.sortByItem();
+        QCOMPARE(ids(catalog.inventoryList()), ids(fresh.inventoryList()));
+    }
+
     void lookups()
     {
         ProductCatalog catalog;
