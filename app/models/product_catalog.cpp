@@ -461,6 +461,54 @@ bool ProductCatalog::removeProduct(const QString& productId)
 
 namespace {
 
+// std::stable_sort's order; a long list in parts side by side, then merged pair by pair (a merge
+// takes the earlier part's element first among equals, so the order stays stable).
+template <class T, class Less>
+void stableSort(std::vector<T>& items, const Less& less)
+{
+    constexpr std::size_t kPartItems = 16384;
+    const std::size_t parts =
+        std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, items.size() / kPartItems});
+    if (parts < 2) {
+        std::stable_sort(items.begin(), items.end(), less);
+        return;
+    }
+    std::vector<std::size_t> bounds(parts + 1);
+    for (std::size_t p = 0; p <= parts; ++p)
+        bounds[p] = items.size() * p / parts;
+    const auto sidebySide = [](std::size_t count, const auto& work) {
+        std::vector<std::thread> workers;
+        for (std::size_t i = 1; i < count; ++i)
+            workers.emplace_back(work, i);
+        work(0);
+        for (std::thread& worker : workers)
+            worker.join();
+    };
+    sidebySide(parts, [&](std::size_t p) {
+        std::stable_sort(items.begin() + std::ptrdiff_t(bounds[p]), items.begin() + std::ptrdiff_t(bounds[p + 1]), less);
+    });
+    std::vector<T> merged(items.size());
+    while (bounds.size() > 2) {
+        const std::size_t pairs = (bounds.size() - 1) / 2;
+        sidebySide(pairs, [&](std::size_t i) {
+            const auto at = [](std::vector<T>& v, std::size_t n) { return v.begin() + std::ptrdiff_t(n); };
+            std::merge(at(items, bounds[2 * i]), at(items, bounds[2 * i + 1]), at(items, bounds[2 * i + 1]),
+                       at(items, bounds[2 * i + 2]), at(merged, bounds[2 * i]), less);
+        });
+        // An odd part at the end stays as it is.
+        if ((bounds.size() - 1) % 2)
+            std::copy(items.begin() + std::ptrdiff_t(bounds[bounds.size() - 2]), items.end(),
+                      merged.begin() + std::ptrdiff_t(bounds[bounds.size() - 2]));
+        std::vector<std::size_t> next;
+        for (std::size_t i = 0; i < bounds.size(); i += 2)
+            next.push_back(bounds[i]);
+        if (next.back() != items.size())
+            next.push_back(items.size());
+        bounds = std::move(next);
+        items.swap(merged);
+    }
+}
+
 // Sorts members by a text of their records in code-unit order, stable. The first eight code
 // units of each text, packed so that integer order is code-unit order, settle most
 // comparisons without reaching the texts themselves.
@@ -490,9 +538,9 @@ void sortByText(std::vector<ProductSlot>& members, const QList<InventoryListMode
         return key(records[a.slot]) < key(records[b.slot]);
     };
     if (descending)
-        std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) { return less(b, a); });
+        stableSort(entries, [&](const Entry& a, const Entry& b) { return less(b, a); });
     else
-        std::stable_sort(entries.begin(), entries.end(), less);
+        stableSort(entries, less);
     for (std::size_t i = 0; i < entries.size(); ++i)
         members[i] = entries[i].slot;
 }

@@ -128,6 +128,50 @@ private slots:
         QCOMPARE(ids(catalog.inventoryList()), ids(fresh.inventoryList()));
     }
 
+    // A long list is sorted in parts side by side: the same stable order as one sort.
+    void longListsSortAsOne_data()
+    {
+        QTest::addColumn<int>("sort");
+        QTest::newRow("by item") << -1;
+        QTest::newRow("item A-Z") << int(ProductCatalog::StockSort::ItemAscending);
+        QTest::newRow("item Z-A") << int(ProductCatalog::StockSort::ItemDescending);
+        QTest::newRow("expiry, latest first") << int(ProductCatalog::StockSort::ExpiryDescending);
+    }
+    void longListsSortAsOne()
+    {
+        QFETCH(int, sort);
+        // Names that share long beginnings, and many the same.
+        QList<InventoryListModel> records;
+        for (int i = 0; i < 70001; ++i) {
+            InventoryListModel p =
+                product(QString::number(i), QString::number(i), QStringLiteral("Fresh milk 1 L #%1").arg((i * 7919) % 9000), 1);
+            if (i % 5 == 0)
+                p.item = i % 2 ? QStringLiteral("Apple") : QStringLiteral("apple");
+            p.expiryDate = QStringLiteral("2025/%1/01").arg(i % 12);
+            records.append(p);
+        }
+        const bool descending = sort == int(ProductCatalog::StockSort::ItemDescending);
+        const bool byExpiry = sort == int(ProductCatalog::StockSort::ExpiryDescending);
+        QList<InventoryListModel> expected = records;
+        std::stable_sort(expected.begin(), expected.end(), [&](const InventoryListModel& a, const InventoryListModel& b) {
+            if (byExpiry)
+                return b.expiryDate < a.expiryDate;
+            return descending ? b.item < a.item : a.item < b.item;
+        });
+        ProductCatalog catalog;
+        catalog.replaceAll(records);
+        if (sort < 0)
+            catalog.sortByItem();
+        else
+            catalog.sortStockList(ProductCatalog::StockSort(sort));
+        QCOMPARE(catalog.inventoryList().size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            if (catalog.inventoryList().at(i).productId != expected[i].productId)
+                QFAIL(qPrintable(QStringLiteral("place %1 holds %2, not %3")
+                                     .arg(i)
+                                     .arg(catalog.inventoryList().at(i).productId, expected[i].productId)));
+    }
+
     void lookups()
     {
         ProductCatalog catalog;
