@@ -185,16 +185,27 @@ void ProductCatalog::takeFrom(ProductCatalog& other) noexcept
     m_storeId = other.m_storeId;
 }
 
-void ProductCatalog::prepareIndexes()
+void ProductCatalog::prepareIndexes(bool sortByItemFirst)
 {
     if (m_records.size() < 8192) {
+        if (sortByItemFirst)
+            sortByItem();
         ensureIndexes();
         ensureTextIndex();
         return;
     }
-    // Side by side: the two only read the records, and write apart.
+    // Side by side: they only read the records, and write apart. The text index is over the
+    // slots, whatever the order, so it is built while the order is settled.
     std::thread text([this] { ensureTextIndex(); });
-    ensureIndexes();
+    if (sortByItemFirst)
+        sortByItem();
+    if (!m_indexed) {
+        ensurePositions();
+        std::thread barcodes([this] { indexBarcodes(); });
+        indexIds();
+        barcodes.join();
+        m_indexed = true;
+    }
     text.join();
 }
 
@@ -269,18 +280,29 @@ void ProductCatalog::ensureIndexes() const
     if (m_indexed)
         return;
     ensurePositions();
+    indexIds();
+    indexBarcodes();
+    m_indexed = true;
+}
+
+// In list order, so the first of a shared key is the first in the list.
+void ProductCatalog::indexIds() const
+{
     m_byId.clear();
-    m_byBarcode.clear();
     m_byId.reserve(qsizetype(m_order.size()));
-    m_byBarcode.reserve(qsizetype(m_order.size()));
-    // In list order, so the first of a shared key is the first in the list.
     for (ProductSlot slot : m_order) {
         const InventoryListModel& r = m_records[slot];
         if (!m_byId.contains(r.productId))
             m_byId.insert(r.productId, slot);
-        m_byBarcode[r.barcode].push_back(slot);
     }
-    m_indexed = true;
+}
+
+void ProductCatalog::indexBarcodes() const
+{
+    m_byBarcode.clear();
+    m_byBarcode.reserve(qsizetype(m_order.size()));
+    for (ProductSlot slot : m_order)
+        m_byBarcode[m_records[slot].barcode].push_back(slot);
 }
 
 void ProductCatalog::ensurePositions() const

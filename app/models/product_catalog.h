@@ -212,8 +212,9 @@ public:
     // Builds now the lookups by product id and barcode and the type-ahead's text index, which
     // are otherwise built on first use, so a catalogue made on another thread is handed over
     // ready to scan and search (a move keeps them). The folded texts of the other searches stay
-    // for their first search.
-    void prepareIndexes();
+    // for their first search. With sortByItemFirst, sorts by item first (as sortByItem), beside
+    // the text index's build.
+    void prepareIndexes(bool sortByItemFirst = false);
     // The type-ahead's text index, built now when it was not; for its size.
     const ProductTextIndex& textIndex() const;
 
@@ -233,6 +234,8 @@ private:
     void invalidateIndexes();
     void takeFrom(ProductCatalog& other) noexcept;
     void ensureIndexes() const;
+    void indexIds() const;
+    void indexBarcodes() const;
     void ensureFolded() const;
     void ensurePositions() const;
     void restrictViews();

@@ -93,12 +93,35 @@ public:
     // The place of `bytes` among the last values of an entry.
     Memo& memo(int entry, std::string_view bytes)
     {
-        const std::size_t slot = std::hash<std::string_view>{}(bytes) % kMemoSlots;
+        const std::size_t slot = placeOf(bytes);
         return m_memos[static_cast<std::size_t>(entry) * kMemoSlots + slot];
     }
 
 private:
     static constexpr std::size_t kMemoSlots = 16;
+
+    // A slot by the text's length and its first, middle and last eight bytes.
+    static std::size_t placeOf(std::string_view bytes)
+    {
+        const char* p = bytes.data();
+        const std::size_t n = bytes.size();
+        std::uint64_t a = 0, b = 0, c = 0;
+        if (n >= 8) {
+            std::memcpy(&a, p, 8);
+            std::memcpy(&b, p + n - 8, 8);
+            std::memcpy(&c, p + (n - 8) / 2, 8);
+        } else if (n > 0) {
+            a = std::uint64_t(std::uint8_t(p[0])) | std::uint64_t(std::uint8_t(p[n / 2])) << 8
+                | std::uint64_t(std::uint8_t(p[n - 1])) << 16;
+            if (n >= 4) {
+                std::uint32_t x = 0;
+                std::memcpy(&x, p + n - 4, 4);
+                b = x;
+            }
+        }
+        const std::uint64_t h = ((a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^ c ^ n) * 0x9E3779B97F4A7C15ull;
+        return std::size_t(h >> 60);
+    }
 
     const ReadTableBase& m_table;
     std::vector<std::pair<std::string_view, int>> m_order;
@@ -688,7 +711,10 @@ private:
                 if (value.get_object().get(object) || object.raw_json().get(raw))
                     return false;
                 if (raw.size() == 2) {
-                    at<json::Json>(record, f.offset) = json::Json::object();
+                    json::Json& target = at<json::Json>(record, f.offset);
+                    // A record made for the list holds one already.
+                    if (!target.is_object() || !target.empty())
+                        target = json::Json::object();
                     return true;
                 }
                 element piece;
