@@ -224,22 +224,22 @@ void MainScreen::selectTab(int index)
         return;
     m_currentTab = index;
     build();
+    // The keys go on in the screen shown, after a tab's key or a click alike: the focus must not
+    // fall to the first tab of the bar, where Space would open another screen (the counter and
+    // the Purchase tab take it to their scan field themselves once shown).
+    QWidget* focus = QApplication::focusWidget();
+    if (m_screen && !(focus && m_screen->isAncestorOf(focus))) {
+        const QList<QWidget*> order = readingOrder(m_screen);
+        if (!order.isEmpty())
+            order.first()->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void MainScreen::selectTabByKey(Tab tab)
 {
     const int index = static_cast<int>(tabs(appData().globalUserEnablePurchase).indexOf(tab));
-    if (index < 0 || !Navigator::isMounted(this))
-        return;
-    selectTab(index);
-    // The keys go on in the screen shown (the counter and the Purchase tab take them to their
-    // scan field themselves once shown).
-    QWidget* focus = QApplication::focusWidget();
-    if (m_screen && !(focus && m_screen->isAncestorOf(focus))) {
-        const QList<QWidget*> order = readingOrder(m_screen);
-        if (!order.isEmpty())
-            order.first()->setFocus(Qt::ShortcutFocusReason);
-    }
+    if (index >= 0)
+        selectTab(index);
 }
 
 bool MainScreen::focusNextPrevChild(bool next)
