@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 
 #include <QPushButton>
 #include <QTest>
@@ -240,6 +241,9 @@ private Q_SLOTS:
         QCOMPARE(frame->currentTab(), kind);
         flushDeletes();
         QTRY_VERIFY(focus() && frame->currentScreen()->isAncestorOf(focus()));
+        // A list's keys go to its search field, not to its menu.
+        if (tab == MainScreen::Tab::Products)
+            QVERIFY(qobject_cast<QLineEdit*>(focus()));
 
         // Tab through the screen to the bar; the tabs follow one another along the reading side.
         TabBlock* basket = frame->bottomBar()->block(2);
