@@ -22,6 +22,7 @@
 #include "platform/timing/time_scale.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -224,22 +225,27 @@ void MainScreen::selectTab(int index)
         return;
     m_currentTab = index;
     build();
+    // The keys go on in the screen shown, after a tab's key or a click alike, in its first text
+    // field (a list's search) if it has one: the focus must not fall to the first tab of the bar
+    // or to a menu button, where a typed space would open something (the counter and the
+    // Purchase tab take it to their scan field themselves once shown).
+    QWidget* focus = QApplication::focusWidget();
+    if (m_screen && !(focus && m_screen->isAncestorOf(focus))) {
+        const QList<QWidget*> order = readingOrder(m_screen);
+        const auto field =
+            std::find_if(order.begin(), order.end(), [](QWidget* w) { return qobject_cast<QLineEdit*>(w); });
+        if (field != order.end())
+            (*field)->setFocus(Qt::OtherFocusReason);
+        else if (!order.isEmpty())
+            order.first()->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void MainScreen::selectTabByKey(Tab tab)
 {
     const int index = static_cast<int>(tabs(appData().globalUserEnablePurchase).indexOf(tab));
-    if (index < 0 || !Navigator::isMounted(this))
-        return;
-    selectTab(index);
-    // The keys go on in the screen shown (the counter and the Purchase tab take them to their
-    // scan field themselves once shown).
-    QWidget* focus = QApplication::focusWidget();
-    if (m_screen && !(focus && m_screen->isAncestorOf(focus))) {
-        const QList<QWidget*> order = readingOrder(m_screen);
-        if (!order.isEmpty())
-            order.first()->setFocus(Qt::ShortcutFocusReason);
-    }
+    if (index >= 0)
+        selectTab(index);
 }
 
 bool MainScreen::focusNextPrevChild(bool next)

@@ -16,13 +16,14 @@ class Navigator;
 
 // A diagnostic for tests of the whole program, off unless asked for: with
 // NORVADO_STATE_REPORT=<file> in the environment the program appends one JSON line to that
-// file whenever what a user sees changes: the window's size and state, the screen, the
-// current route and page, the dialogs up, the outcome of one first request to the web
-// service (a GET of base address + "nv-echo", made only in this mode), how often a later start
-// brought the window to the front, and how the program runs: the longest the UI thread was
-// kept from its event loop (a probe timer of 10 ms) and its resident memory, now and at its
-// peak (from /proc). A line "stall" is written after each stall of 50 ms or more (its length as
-// last_stall_ms), so each step of a run can be told apart. No setting's value and nothing of
+// file, under the event's name, once the window is first shown ("shown"), once the one first
+// request to the web service has ended ("service": a GET of base address + "nv-echo", made only
+// in this mode), each time a later start brings the window to the front ("raised") and after
+// each stall of the UI thread of 50 ms or more ("stall", its length as last_stall_ms). Each line
+// holds what a user sees then (the window's size and state, the screen, the current route and
+// page, the dialogs up), that request's outcome, how often the window was raised, and how the
+// program runs: the longest the UI thread was kept from its event loop (a probe timer of 10 ms)
+// and its resident memory, now and at its peak (from /proc). No setting's value and nothing of
 // the store goes in.
 class StateReport : public QObject {
     Q_OBJECT

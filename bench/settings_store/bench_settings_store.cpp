@@ -89,6 +89,37 @@ void BM_WriteItemListBehind(benchmark::State& state)
 }
 BENCHMARK(BM_WriteItemListBehind)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
+// Small writes of the UI thread (the product categories, about 10 KB) one after another while
+// the list of 100 000 products is written behind: the longest of them (longest_ms) is how long
+// the UI thread waited for the writer thread.
+void BM_SmallWriteBesideItemList(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    SharedPreferences store;
+    if (!store.open(storeFile(dir)))
+        return state.SkipWithError("store cannot be opened");
+    const QByteArray lists[2] = {nv::bench::inventoryAnswer(100000), " " + nv::bench::inventoryAnswer(100000)};
+    const QString categories = itemListJson().left(10000);
+    int turn = 0;
+    double longestMs = 0;
+    qint64 writes = 0;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        if (!store.setUtf8(QStringLiteral("inventory"), lists[turn ^= 1]))
+            return state.SkipWithError("write failed");
+        while (!store.isIdle()) {
+            clock.start();
+            if (!store.setString(QStringLiteral("product_categories"), categories + QString::number(++writes)))
+                return state.SkipWithError("write failed");
+            longestMs = std::max(longestMs, double(clock.nsecsElapsed()) / 1e6);
+        }
+        store.flush();
+    }
+    state.counters["longest_ms"] = longestMs;
+    state.counters["small_writes"] = double(writes);
+}
+BENCHMARK(BM_SmallWriteBesideItemList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 // Reading back what is on disk: opening the store loads the working copy.
 void BM_OpenWithLargeJson(benchmark::State& state)
 {

@@ -82,13 +82,7 @@ void BluetoothLink::abortDevice(QIODevice* device)
         static_cast<QBluetoothSocket*>(device)->abort();
 }
 
-QCoro::Task<bool> BluetoothLink::connectPrinter(QString target)
-{
-    const bool ok = co_await open(target);
-    co_return ok;
-}
-
-QCoro::Task<bool> BluetoothLink::open(QString target)
+QCoro::Task<bool> BluetoothLink::connectLine(QString target)
 {
     drop();
     m_target = target;
@@ -121,7 +115,7 @@ QCoro::Task<bool> BluetoothLink::open(QString target)
     co_return co_await awaitConnected(line, connected, target, true, scaled(connectLimit));
 }
 
-QCoro::Task<bool> BluetoothLink::send(QByteArray bytes)
+QCoro::Task<bool> BluetoothLink::sendJob(QByteArray bytes)
 {
     QPointer<BluetoothLink> self(this);
     if (!isConnected()) {
@@ -129,7 +123,7 @@ QCoro::Task<bool> BluetoothLink::send(QByteArray bytes)
             m_lastError = QStringLiteral("no printer chosen");
             co_return false;
         }
-        const bool ok = co_await open(m_target);
+        const bool ok = co_await connectLine(m_target);
         if (!self || !ok)
             co_return false;
     }

@@ -24,16 +24,17 @@ public:
     PrinterKind kind() const override { return PrinterKind::Bluetooth; }
     void startDiscovery(const QStringList& hints) override;
     void stopDiscovery() override;
-    QCoro::Task<bool> connectPrinter(QString target) override;
-    QCoro::Task<bool> send(QByteArray bytes) override;
 
     // Every line goes to the local socket server `name` (a stand-in printer) in place of
     // RFCOMM, for whatever address it is asked for: no test run has a Bluetooth stack. An
     // empty name goes back to RFCOMM.
     void useLocalLine(const QString& name) { m_localLine = name; }
 
+protected:
+    QCoro::Task<bool> connectLine(QString target) override;
+    QCoro::Task<bool> sendJob(QByteArray bytes) override;
+
 private:
-    QCoro::Task<bool> open(QString target);
     bool deviceConnected(QIODevice* device) const override;
     void abortDevice(QIODevice* device) override;
 

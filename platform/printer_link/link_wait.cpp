@@ -33,6 +33,46 @@ QCoro::Task<bool> LinkWait::result()
     co_return m_ok;
 }
 
+LinkTurns::Held::~Held()
+{
+    if (m_turns)
+        m_turns->giveBack();
+}
+
+QCoro::Task<> LinkTurns::take()
+{
+    if (!m_busy) {
+        m_busy = true;
+        co_return;
+    }
+    auto* turn = new LinkWait(this);
+    QPointer<LinkWait> wait(turn);
+    m_waiting.append(turn);
+    co_await turn->result();
+    if (wait)
+        wait->deleteLater();
+}
+
+void LinkTurns::giveBack()
+{
+    if (m_waiting.isEmpty()) {
+        m_busy = false;
+        return;
+    }
+    QTimer::singleShot(0, this, [this] { pass(); });
+}
+
+void LinkTurns::pass()
+{
+    while (!m_waiting.isEmpty()) {
+        if (const QPointer<LinkWait> next = m_waiting.takeFirst()) {
+            next->finish(true);
+            return;
+        }
+    }
+    m_busy = false;
+}
+
 QCoro::Task<bool> writeAll(QIODevice* device, QByteArray bytes, LinkWait* failure, std::chrono::milliseconds limit)
 {
     QPointer<QIODevice> guard(device);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 
 #include <QCoroTask>
 
@@ -33,6 +35,40 @@ Q_SIGNALS:
 private:
     bool m_finished = false;
     bool m_ok = false;
+};
+
+// Turns on one line, handed out in the order asked: one connect or job at a time. A turn
+// that waited begins in a later pass of the event loop, so the holder before it has read its
+// outcome (lastError) by then.
+class LinkTurns : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Gives the turn back when it goes out of scope.
+    class Held {
+    public:
+        explicit Held(LinkTurns* turns)
+            : m_turns(turns)
+        {
+        }
+        ~Held();
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+
+    private:
+        QPointer<LinkTurns> m_turns;
+    };
+
+    // Returns once it is the caller's turn.
+    QCoro::Task<> take();
+
+private:
+    void giveBack();
+    void pass();
+
+    bool m_busy = false;
+    QList<QPointer<LinkWait>> m_waiting;
 };
 
 // Writes everything and waits until it has left for the other side; false when `failure`

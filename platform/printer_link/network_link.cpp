@@ -49,12 +49,12 @@ void NetworkLink::abortDevice(QIODevice* device)
     static_cast<QTcpSocket*>(device)->abort();
 }
 
-QCoro::Task<bool> NetworkLink::connectPrinter(QString target)
+QCoro::Task<bool> NetworkLink::connectLine(QString target)
 {
     co_return co_await open(target, true);
 }
 
-QCoro::Task<bool> NetworkLink::open(QString target, bool report)
+QCoro::Task<bool> NetworkLink::open(QString target, bool reportConnected)
 {
     drop();
     m_target = target;
@@ -62,8 +62,7 @@ QCoro::Task<bool> NetworkLink::open(QString target, bool report)
     quint16 port = defaultPort;
     if (!splitAddress(target, &host, &port)) {
         m_lastError = QStringLiteral("not a printer address: ") + target;
-        if (report)
-            Q_EMIT statusChanged(LinkStatus::None);
+        Q_EMIT statusChanged(LinkStatus::None);
         co_return false;
     }
     auto* socket = new QTcpSocket(this);
@@ -78,10 +77,10 @@ QCoro::Task<bool> NetworkLink::open(QString target, bool report)
     });
     connect(socket, &QTcpSocket::disconnected, lost, [lost] { lost->finish(false); });
     socket->connectToHost(host, port);
-    co_return co_await awaitConnected(socket, connected, target, report, scaled(connectLimit));
+    co_return co_await awaitConnected(socket, connected, target, reportConnected, scaled(connectLimit));
 }
 
-QCoro::Task<bool> NetworkLink::send(QByteArray bytes)
+QCoro::Task<bool> NetworkLink::sendJob(QByteArray bytes)
 {
     QPointer<NetworkLink> self(this);
     if (!isConnected()) {
@@ -90,12 +89,8 @@ QCoro::Task<bool> NetworkLink::send(QByteArray bytes)
             co_return false;
         }
         const bool ok = co_await open(m_target, false);
-        if (!self)
+        if (!self || !ok)
             co_return false;
-        if (!ok) {
-            Q_EMIT statusChanged(LinkStatus::None);
-            co_return false;
-        }
     }
     QPointer<QIODevice> line = m_device.data();
     const bool ok = co_await sendOnLine(bytes, scaled(std::chrono::milliseconds(10000 + bytes.size() / 10)), scaled(settleTime));

@@ -25,14 +25,16 @@ public:
     // Tries each hint and the local machine; reports those that accept a connection.
     void startDiscovery(const QStringList& hints) override;
     void stopDiscovery() override;
-    QCoro::Task<bool> connectPrinter(QString target) override;
-    QCoro::Task<bool> send(QByteArray bytes) override;
 
     // Host and port of an address as the printer list takes it; false for a malformed one.
     static bool splitAddress(const QString& address, QString* host, quint16* port);
 
+protected:
+    QCoro::Task<bool> connectLine(QString target) override;
+    QCoro::Task<bool> sendJob(QByteArray bytes) override;
+
 private:
-    QCoro::Task<bool> open(QString target, bool report);
+    QCoro::Task<bool> open(QString target, bool reportConnected);
     QCoro::Task<> probe(QString address, int generation);
     bool deviceConnected(QIODevice* device) const override;
     void abortDevice(QIODevice* device) override;

@@ -7,6 +7,32 @@
 
 namespace nv {
 
+StreamLink::StreamLink(QObject* parent)
+    : PrinterLink(parent)
+    , m_turns(new LinkTurns(this))
+{
+}
+
+QCoro::Task<bool> StreamLink::connectPrinter(QString target)
+{
+    return inTurn([this, target = std::move(target)] { return connectLine(target); });
+}
+
+QCoro::Task<bool> StreamLink::send(QByteArray bytes)
+{
+    return inTurn([this, bytes = std::move(bytes)] { return sendJob(bytes); });
+}
+
+QCoro::Task<bool> StreamLink::inTurn(std::function<QCoro::Task<bool>()> step)
+{
+    QPointer<StreamLink> self(this);
+    co_await m_turns->take();
+    if (!self)
+        co_return false;
+    const LinkTurns::Held turn(m_turns);
+    co_return co_await step();
+}
+
 void StreamLink::adopt(QIODevice* device, LinkWait* lost)
 {
     drop();
@@ -16,15 +42,22 @@ void StreamLink::adopt(QIODevice* device, LinkWait* lost)
 
 void StreamLink::drop()
 {
-    if (QIODevice* device = m_device) {
-        m_device = nullptr;
+    LinkWait* lost = m_lost;
+    m_lost = nullptr;
+    QIODevice* device = m_device;
+    m_device = nullptr;
+    if (device)
         device->disconnect(this);
+    if (lost) {
+        // Ends a connect or job still on the line, whose m_device no longer names it. Its
+        // waits resume through queued calls, so they are given before the line (which some
+        // of them belong to) is deleted.
+        lost->finish(false);
+        lost->deleteLater();
+    }
+    if (device) {
         abortDevice(device);
         device->deleteLater();
-    }
-    if (m_lost) {
-        m_lost->deleteLater();
-        m_lost = nullptr;
     }
 }
 
@@ -34,7 +67,7 @@ QCoro::Task<> StreamLink::disconnectPrinter()
     co_return;
 }
 
-QCoro::Task<bool> StreamLink::awaitConnected(QIODevice* device, LinkWait* connected, QString target, bool report,
+QCoro::Task<bool> StreamLink::awaitConnected(QIODevice* device, LinkWait* connected, QString target, bool reportConnected,
                                              std::chrono::milliseconds limit)
 {
     QPointer<StreamLink> self(this);
@@ -45,14 +78,17 @@ QCoro::Task<bool> StreamLink::awaitConnected(QIODevice* device, LinkWait* connec
         connected->finish(false);
     connected->failAfter(limit);
     const bool ok = co_await connected->result();
-    if (!self || m_device != device)  // a later connect or a disconnect took over
+    if (!self)
         co_return false;
+    if (m_device != device) {
+        m_lastError = QStringLiteral("disconnected before ") + target + QStringLiteral(" answered");
+        co_return false;
+    }
     if (!ok) {
         if (m_lastError.isEmpty() || (lost && !lost->isFinished()))
             m_lastError = QStringLiteral("no answer from ") + target;
         drop();
-        if (report)
-            Q_EMIT statusChanged(LinkStatus::None);
+        Q_EMIT statusChanged(LinkStatus::None);
         co_return false;
     }
     m_lastError.clear();
@@ -61,7 +97,7 @@ QCoro::Task<bool> StreamLink::awaitConnected(QIODevice* device, LinkWait* connec
         if (m_device == device)
             Q_EMIT statusChanged(LinkStatus::None);
     });
-    if (report)
+    if (reportConnected)
         Q_EMIT statusChanged(LinkStatus::Connected);
     co_return true;
 }
@@ -84,7 +120,9 @@ QCoro::Task<bool> StreamLink::sendOnLine(QByteArray bytes, std::chrono::millisec
             co_return false;
         settled->deleteLater();
     }
-    if (!ok && m_device == device) {
+    if (!ok && m_device != device) {
+        m_lastError = QStringLiteral("disconnected before the printer took the whole job");
+    } else if (!ok) {
         if (m_lastError.isEmpty())
             m_lastError = QStringLiteral("the printer did not take the whole job");
         drop();

@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 
 #include <QPushButton>
 #include <QTest>
@@ -195,25 +196,30 @@ private Q_SLOTS:
         QCOMPARE(frame->currentTab(), index);
     }
 
-    // From the counter to each tab by its key and back by keys alone: Tab goes on from the
-    // tab's screen into the bar, in reading order, and Space on Basket brings the counter back
-    // with the focus in its scan field. Each tab's tooltip names its key.
+    // From the counter to each tab by its key (or a click) and back by keys alone: the keys go
+    // on in the tab's screen, Tab goes on from there into the bar, in reading order, and Space
+    // on Basket brings the counter back with the focus in its scan field. Each tab's tooltip
+    // names its key.
     void keysReachEveryTab_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("arabic");
+        QTest::addColumn<bool>("clicked");
         for (bool arabic : {false, true}) {
             const char* lang = arabic ? ", Arabic" : "";
-            QTest::addRow("Settings%s", lang) << int(MainScreen::Tab::Settings) << arabic;
-            QTest::addRow("Products%s", lang) << int(MainScreen::Tab::Products) << arabic;
-            QTest::addRow("Purchase%s", lang) << int(MainScreen::Tab::Purchase) << arabic;
-            QTest::addRow("More%s", lang) << int(MainScreen::Tab::More) << arabic;
+            QTest::addRow("Settings%s", lang) << int(MainScreen::Tab::Settings) << arabic << false;
+            QTest::addRow("Products%s", lang) << int(MainScreen::Tab::Products) << arabic << false;
+            QTest::addRow("Purchase%s", lang) << int(MainScreen::Tab::Purchase) << arabic << false;
+            QTest::addRow("More%s", lang) << int(MainScreen::Tab::More) << arabic << false;
         }
+        QTest::addRow("Products, clicked") << int(MainScreen::Tab::Products) << false << true;
+        QTest::addRow("More, clicked, Arabic") << int(MainScreen::Tab::More) << true << true;
     }
     void keysReachEveryTab()
     {
         QFETCH(int, kind);
         QFETCH(bool, arabic);
+        QFETCH(bool, clicked);
         loadLanguage(arabic ? QLocale(QLocale::Arabic) : QLocale(QLocale::English));
         appData().globalUserEnablePurchase = true;
         appData().globalUserRole = QStringLiteral("Admin");
@@ -227,11 +233,17 @@ private Q_SLOTS:
         const auto tab = MainScreen::Tab(kind);
         const QString key = QStringLiteral("Alt+%1").arg(kind + 1);
         QVERIFY(frame->bottomBar()->block(kind)->toolTip().contains(key));
-        QTest::keyClick(focus(), Qt::Key(Qt::Key_1 + kind), Qt::AltModifier);
+        if (clicked)
+            QTest::mouseClick(frame->bottomBar()->block(kind), Qt::LeftButton);
+        else
+            QTest::keyClick(focus(), Qt::Key(Qt::Key_1 + kind), Qt::AltModifier);
         QCOMPARE(frame->currentTabKind(), tab);
         QCOMPARE(frame->currentTab(), kind);
         flushDeletes();
         QTRY_VERIFY(focus() && frame->currentScreen()->isAncestorOf(focus()));
+        // A list's keys go to its search field, not to its menu.
+        if (tab == MainScreen::Tab::Products)
+            QVERIFY(qobject_cast<QLineEdit*>(focus()));
 
         // Tab through the screen to the bar; the tabs follow one another along the reading side.
         TabBlock* basket = frame->bottomBar()->block(2);

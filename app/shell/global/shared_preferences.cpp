@@ -515,7 +515,10 @@ bool SharedPreferences::change(const QString& doing, Op op)
         return fail(QStringLiteral("the settings store is not open"));
     for (bool again = false;; again = true) {
         try {
-            op();
+            {
+                const Writer::HoldOff first(m_writer.get());
+                op();
+            }
             m_upsert.reset();
             m_delete.reset();
             m_error.clear();

@@ -139,6 +139,19 @@ public:
     bool writing() const;
     std::vector<Done> takeDone();
 
+    // While a write of the UI thread's own is under way the writer thread starts no commit, so
+    // that write waits at most for the one commit in progress, not for a whole long text.
+    class HoldOff {
+    public:
+        explicit HoldOff(Writer* writer);
+        ~HoldOff();
+        HoldOff(const HoldOff&) = delete;
+        HoldOff& operator=(const HoldOff&) = delete;
+
+    private:
+        Writer* const m_writer;
+    };
+
     // A connection's commit left this many pages in the journal: a checkpoint for every
     // kCheckpointPages that came since the last one asked for (while commits follow each other,
     // the journal does not start again, and a checkpoint copies only what came since).
@@ -153,6 +166,8 @@ private:
     };
 
     void committed(int pages);
+    // On the writer thread, before each commit: waits while the UI thread writes.
+    void waitTurn();
     // idle(), under the lock.
     bool quiet() const;
     bool drop(const QString& key);
@@ -185,6 +200,8 @@ private:
     std::int64_t m_generation = 0;  // the thread's own
     bool m_checkpointing = false;
     bool m_stop = false;
+    int m_heldOff = 0;
+    std::condition_variable m_turn;
     quint64 m_last = 0;
     std::vector<Done> m_done;
     std::thread m_thread;

@@ -210,6 +210,32 @@ bool SharedPreferences::Writer::writing() const
     return !m_jobs.empty() || m_running;
 }
 
+SharedPreferences::Writer::HoldOff::HoldOff(Writer* writer)
+    : m_writer(writer)
+{
+    if (!m_writer)
+        return;
+    const std::lock_guard lock(m_writer->m_mutex);
+    ++m_writer->m_heldOff;
+}
+
+SharedPreferences::Writer::HoldOff::~HoldOff()
+{
+    if (!m_writer)
+        return;
+    {
+        const std::lock_guard lock(m_writer->m_mutex);
+        --m_writer->m_heldOff;
+    }
+    m_writer->m_turn.notify_all();
+}
+
+void SharedPreferences::Writer::waitTurn()
+{
+    std::unique_lock lock(m_mutex);
+    m_turn.wait(lock, [this] { return m_heldOff == 0; });
+}
+
 std::vector<SharedPreferences::Writer::Done> SharedPreferences::Writer::takeDone()
 {
     const std::lock_guard lock(m_mutex);
@@ -311,7 +337,7 @@ bool SharedPreferences::Writer::freeOrphanParts()
         connect();
         const std::string batch = "DELETE FROM long_texts WHERE rowid IN (" + std::string(kOrphanPartsSql)
             + " LIMIT " + std::to_string(kPartsFreedAtOnce) + ")";
-        while (m_db.execute(batch) > 0) {
+        for (waitTurn(); m_db.execute(batch) > 0; waitTurn()) {
             const std::lock_guard lock(m_mutex);
             if (!m_jobs.empty() || m_stop)
                 return false;
@@ -333,6 +359,7 @@ SharedPreferences::Writer::Done SharedPreferences::Writer::write(const Job& job)
         int rc = sqlite3_prepare_v2(
             db, "INSERT INTO long_texts(key, generation, part, value) VALUES(?1, ?2, ?3, ?4)", -1, &part, nullptr);
         for (qsizetype at = 0, n = 0; rc == SQLITE_OK && at < job.text.size(); at += kPartBytes, ++n) {
+            waitTurn();
             sqlite3_reset(part);
             rc = sqlite3_bind_text(part, 1, job.name.data(), int(job.name.size()), SQLITE_STATIC);
             if (rc == SQLITE_OK)
@@ -347,6 +374,7 @@ SharedPreferences::Writer::Done SharedPreferences::Writer::write(const Job& job)
         }
         if (rc != SQLITE_OK)
             raise(db, rc, "cannot write a value");
+        waitTurn();
         m_db.execute(kUpsertSql, {job.name, std::int64_t(kPartedText), generation});
         return {job.id, job.key, {}};
     } catch (const sql::Error& e) {

@@ -64,6 +64,15 @@ class TestPrinterLink : public QObject {
         QCOMPARE(printer.jobs().at(1), QByteArray("second\n"));
     }
 
+    // The network link has chosen `printer`; its line is left open or closed again, as the
+    // printer list leaves it after a save.
+    static void choose(NetworkLink& link, const Printer& printer, bool lineOpen)
+    {
+        QVERIFY(test::waitFor(link.connectPrinter(QStringLiteral("127.0.0.1:%1").arg(printer.port()))));
+        if (!lineOpen)
+            test::waitFor(link.disconnectPrinter());
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -190,6 +199,59 @@ private Q_SLOTS:
         manager.takeLink(PrinterKind::Network);
         if (held)
             manager.replaceLink(std::move(held));
+    }
+
+    // Jobs handed to the network link at once, before its line is up or while a line is open:
+    // each is taken, in order, as a job of its own.
+    void jobsAtOnceStayApart_data()
+    {
+        QTest::addColumn<bool>("lineOpen");
+        QTest::newRow("no line yet") << false;
+        QTest::newRow("line open") << true;
+    }
+    void jobsAtOnceStayApart()
+    {
+        QFETCH(bool, lineOpen);
+        Printer printer;
+        QVERIFY(printer.listen(0));
+        NetworkLink link;
+        choose(link, printer, lineOpen);
+        const QByteArray first = receipt();
+        const QByteArray second("second\n");
+        QCoro::Task<bool> one = link.send(first);
+        QCoro::Task<bool> two = link.send(second);
+        const bool firstTaken = test::waitFor(std::move(one));
+        QVERIFY2(firstTaken, qPrintable(link.lastError()));
+        const bool secondTaken = test::waitFor(std::move(two));
+        QVERIFY2(secondTaken, qPrintable(link.lastError()));
+        QTRY_COMPARE(printer.jobs().size(), 2);
+        QCOMPARE(printer.jobs().at(0), first);
+        QCOMPARE(printer.jobs().at(1), second);
+    }
+
+    // A disconnect asked for while a job is still connecting or on the line refuses that job
+    // with a reason, and the next job opens a line of its own.
+    void disconnectRefusesJobInFlight_data()
+    {
+        QTest::addColumn<bool>("lineOpen");
+        QTest::newRow("connecting") << false;
+        QTest::newRow("sending") << true;
+    }
+    void disconnectRefusesJobInFlight()
+    {
+        QFETCH(bool, lineOpen);
+        Printer printer;
+        QVERIFY(printer.listen(0));
+        NetworkLink link;
+        choose(link, printer, lineOpen);
+        // More than the line's buffers hold, so it is still going when the disconnect comes.
+        QCoro::Task<bool> job = link.send(QByteArray(4 * 1024 * 1024, 'x'));
+        test::waitFor(link.disconnectPrinter());
+        QVERIFY(!test::waitFor(std::move(job)));
+        QVERIFY(!link.lastError().isEmpty());
+        QVERIFY(test::waitFor(link.send(QByteArray("after\n"))));
+        QTRY_VERIFY(!printer.jobs().isEmpty());
+        QCOMPARE(printer.jobs().last(), QByteArray("after\n"));
     }
 
     // The Bluetooth link's own way with a line: it stays open from job to job (the stand-in
