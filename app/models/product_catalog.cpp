@@ -537,9 +537,12 @@ void stableSort(std::vector<T>& items, const Less& less)
 template <class Key>
 void sortByText(std::vector<ProductSlot>& members, const QList<InventoryListModel>& records, Key key, bool descending)
 {
+    // The text itself is seen through a view, so a comparison past the heads does not reach
+    // into the records.
     struct Entry {
         quint64 head0;
         quint64 head1;
+        QStringView text;
         ProductSlot slot;
     };
     std::vector<Entry> entries;
@@ -550,14 +553,14 @@ void sortByText(std::vector<ProductSlot>& members, const QList<InventoryListMode
         const qsizetype n = std::min<qsizetype>(text.size(), 8);
         for (qsizetype i = 0; i < n; ++i)
             head[i / 4] |= quint64(text.at(i).unicode()) << (48 - 16 * (i % 4));
-        entries.push_back({head[0], head[1], slot});
+        entries.push_back({head[0], head[1], QStringView(text), slot});
     }
     const auto less = [&](const Entry& a, const Entry& b) {
         if (a.head0 != b.head0)
             return a.head0 < b.head0;
         if (a.head1 != b.head1)
             return a.head1 < b.head1;
-        return key(records[a.slot]) < key(records[b.slot]);
+        return a.text < b.text;
     };
     if (descending)
         stableSort(entries, [&](const Entry& a, const Entry& b) { return less(b, a); });
