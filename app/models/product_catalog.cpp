@@ -121,6 +121,7 @@ ProductCatalog::ProductCatalog(const ProductCatalog& other)
       m_order(other.m_order),
       m_textIndex(other.m_textIndex),
       m_textChanged(other.m_textChanged),
+      m_inItemOrder(other.m_inItemOrder),
       m_revision(other.m_revision),
       m_storeId(newStoreId())
 {
@@ -180,19 +181,31 @@ void ProductCatalog::takeFrom(ProductCatalog& other) noexcept
     m_foldedBarcode = std::move(other.m_foldedBarcode);
     m_textIndex = std::move(other.m_textIndex);
     m_textChanged = std::move(other.m_textChanged);
+    m_inItemOrder = std::exchange(other.m_inItemOrder, false);
     m_storeId = other.m_storeId;
 }
 
-void ProductCatalog::prepareIndexes()
+void ProductCatalog::prepareIndexes(bool sortByItemFirst)
 {
     if (m_records.size() < 8192) {
+        if (sortByItemFirst)
+            sortByItem();
         ensureIndexes();
         ensureTextIndex();
         return;
     }
-    // Side by side: the two only read the records, and write apart.
+    // Side by side: they only read the records, and write apart. The text index is over the
+    // slots, whatever the order, so it is built while the order is settled.
     std::thread text([this] { ensureTextIndex(); });
-    ensureIndexes();
+    if (sortByItemFirst)
+        sortByItem();
+    if (!m_indexed) {
+        ensurePositions();
+        std::thread barcodes([this] { indexBarcodes(); });
+        indexIds();
+        barcodes.join();
+        m_indexed = true;
+    }
     text.join();
 }
 
@@ -247,6 +260,7 @@ void ProductCatalog::replaceAll(QList<InventoryListModel> records)
     invalidateIndexes();
     m_textIndex.reset();
     m_textChanged.clear();
+    m_inItemOrder = false;
     m_storeId = newStoreId();
     ++m_revision;
 }
@@ -266,18 +280,29 @@ void ProductCatalog::ensureIndexes() const
     if (m_indexed)
         return;
     ensurePositions();
+    indexIds();
+    indexBarcodes();
+    m_indexed = true;
+}
+
+// In list order, so the first of a shared key is the first in the list.
+void ProductCatalog::indexIds() const
+{
     m_byId.clear();
-    m_byBarcode.clear();
     m_byId.reserve(qsizetype(m_order.size()));
-    m_byBarcode.reserve(qsizetype(m_order.size()));
-    // In list order, so the first of a shared key is the first in the list.
     for (ProductSlot slot : m_order) {
         const InventoryListModel& r = m_records[slot];
         if (!m_byId.contains(r.productId))
             m_byId.insert(r.productId, slot);
-        m_byBarcode[r.barcode].push_back(slot);
     }
-    m_indexed = true;
+}
+
+void ProductCatalog::indexBarcodes() const
+{
+    m_byBarcode.clear();
+    m_byBarcode.reserve(qsizetype(m_order.size()));
+    for (ProductSlot slot : m_order)
+        m_byBarcode[m_records[slot].barcode].push_back(slot);
 }
 
 void ProductCatalog::ensurePositions() const
@@ -374,6 +399,7 @@ ProductSlot ProductCatalog::insertFront(InventoryListModel product)
     m_records.append(std::move(product));
     m_alive.push_back(1);
     m_order.insert(m_order.begin(), slot);
+    m_inItemOrder = false;
     invalidateIndexes();
     ++m_revision;
     return slot;
@@ -389,6 +415,7 @@ ProductSlot ProductCatalog::append(InventoryListModel product)
     m_records.append(std::move(product));
     m_alive.push_back(1);
     m_order.push_back(slot);
+    m_inItemOrder = false;
     if (m_positioned)
         m_position.push_back(qsizetype(m_order.size()) - 1);
     if (m_indexed) {
@@ -417,6 +444,8 @@ bool ProductCatalog::updateProduct(const InventoryListModel& product)
         if (at == m_textChanged.end() || *at != slot)
             m_textChanged.insert(at, slot);
     }
+    if (r.item != product.item)
+        m_inItemOrder = false;
     const double picked = r.pickedQty;
     r = product;
     r.pickedQty = picked;
@@ -454,15 +483,66 @@ bool ProductCatalog::removeProduct(const QString& productId)
 
 namespace {
 
+// std::stable_sort's order; a long list in parts side by side, then merged pair by pair (a merge
+// takes the earlier part's element first among equals, so the order stays stable).
+template <class T, class Less>
+void stableSort(std::vector<T>& items, const Less& less)
+{
+    constexpr std::size_t kPartItems = 16384;
+    const std::size_t parts =
+        std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, items.size() / kPartItems});
+    if (parts < 2) {
+        std::stable_sort(items.begin(), items.end(), less);
+        return;
+    }
+    std::vector<std::size_t> bounds(parts + 1);
+    for (std::size_t p = 0; p <= parts; ++p)
+        bounds[p] = items.size() * p / parts;
+    const auto sidebySide = [](std::size_t count, const auto& work) {
+        std::vector<std::thread> workers;
+        for (std::size_t i = 1; i < count; ++i)
+            workers.emplace_back(work, i);
+        work(0);
+        for (std::thread& worker : workers)
+            worker.join();
+    };
+    sidebySide(parts, [&](std::size_t p) {
+        std::stable_sort(items.begin() + std::ptrdiff_t(bounds[p]), items.begin() + std::ptrdiff_t(bounds[p + 1]), less);
+    });
+    std::vector<T> merged(items.size());
+    while (bounds.size() > 2) {
+        const std::size_t pairs = (bounds.size() - 1) / 2;
+        sidebySide(pairs, [&](std::size_t i) {
+            const auto at = [](std::vector<T>& v, std::size_t n) { return v.begin() + std::ptrdiff_t(n); };
+            std::merge(at(items, bounds[2 * i]), at(items, bounds[2 * i + 1]), at(items, bounds[2 * i + 1]),
+                       at(items, bounds[2 * i + 2]), at(merged, bounds[2 * i]), less);
+        });
+        // An odd part at the end stays as it is.
+        if ((bounds.size() - 1) % 2)
+            std::copy(items.begin() + std::ptrdiff_t(bounds[bounds.size() - 2]), items.end(),
+                      merged.begin() + std::ptrdiff_t(bounds[bounds.size() - 2]));
+        std::vector<std::size_t> next;
+        for (std::size_t i = 0; i < bounds.size(); i += 2)
+            next.push_back(bounds[i]);
+        if (next.back() != items.size())
+            next.push_back(items.size());
+        bounds = std::move(next);
+        items.swap(merged);
+    }
+}
+
 // Sorts members by a text of their records in code-unit order, stable. The first eight code
 // units of each text, packed so that integer order is code-unit order, settle most
 // comparisons without reaching the texts themselves.
 template <class Key>
 void sortByText(std::vector<ProductSlot>& members, const QList<InventoryListModel>& records, Key key, bool descending)
 {
+    // The text itself is seen through a view, so a comparison past the heads does not reach
+    // into the records.
     struct Entry {
         quint64 head0;
         quint64 head1;
+        QStringView text;
         ProductSlot slot;
     };
     std::vector<Entry> entries;
@@ -473,19 +553,19 @@ void sortByText(std::vector<ProductSlot>& members, const QList<InventoryListMode
         const qsizetype n = std::min<qsizetype>(text.size(), 8);
         for (qsizetype i = 0; i < n; ++i)
             head[i / 4] |= quint64(text.at(i).unicode()) << (48 - 16 * (i % 4));
-        entries.push_back({head[0], head[1], slot});
+        entries.push_back({head[0], head[1], QStringView(text), slot});
     }
     const auto less = [&](const Entry& a, const Entry& b) {
         if (a.head0 != b.head0)
             return a.head0 < b.head0;
         if (a.head1 != b.head1)
             return a.head1 < b.head1;
-        return key(records[a.slot]) < key(records[b.slot]);
+        return a.text < b.text;
     };
     if (descending)
-        std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) { return less(b, a); });
+        stableSort(entries, [&](const Entry& a, const Entry& b) { return less(b, a); });
     else
-        std::stable_sort(entries.begin(), entries.end(), less);
+        stableSort(entries, less);
     for (std::size_t i = 0; i < entries.size(); ++i)
         members[i] = entries[i].slot;
 }
@@ -496,8 +576,11 @@ void ProductCatalog::sortByItem()
 {
     // Each opening of the Purchase tab sorts a list that the loader or the last opening sorted
     // already, which a stable sort would leave as it is.
+    if (m_inItemOrder)
+        return;
     const QList<InventoryListModel>& records = m_records;
     const auto byItem = [&records](ProductSlot a, ProductSlot b) { return records[a].item < records[b].item; };
+    m_inItemOrder = true;
     if (std::is_sorted(m_order.begin(), m_order.end(), byItem))
         return;
     sortByText(
@@ -527,6 +610,8 @@ void ProductCatalog::sortStockList(StockSort sort)
         break;
     }
     if (m_stock.m_all) {
+        // The same stable sort by item as sortByItem's.
+        m_inItemOrder = sort == StockSort::ItemAscending;
         afterOrderChanged();
         return;
     }

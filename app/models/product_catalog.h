@@ -152,7 +152,8 @@ public:
     bool removeProduct(const QString& productId);
 
     // Sorts the catalogue by item name in plain code-unit order (upper case before lower case),
-    // stable. Every view is reordered with it.
+    // stable. Every view is reordered with it. A catalogue that is in that order since its last
+    // sort is left as it is without looking at the names again.
     void sortByItem();
 
     // The stock list's sorts, in plain code-unit order, stable: item A-Z, item Z-A, expiry date
@@ -211,8 +212,9 @@ public:
     // Builds now the lookups by product id and barcode and the type-ahead's text index, which
     // are otherwise built on first use, so a catalogue made on another thread is handed over
     // ready to scan and search (a move keeps them). The folded texts of the other searches stay
-    // for their first search.
-    void prepareIndexes();
+    // for their first search. With sortByItemFirst, sorts by item first (as sortByItem), beside
+    // the text index's build.
+    void prepareIndexes(bool sortByItemFirst = false);
     // The type-ahead's text index, built now when it was not; for its size.
     const ProductTextIndex& textIndex() const;
 
@@ -232,6 +234,8 @@ private:
     void invalidateIndexes();
     void takeFrom(ProductCatalog& other) noexcept;
     void ensureIndexes() const;
+    void indexIds() const;
+    void indexBarcodes() const;
     void ensureFolded() const;
     void ensurePositions() const;
     void restrictViews();
@@ -266,6 +270,10 @@ private:
     // renamed since are in m_textChanged (ascending), those added since are past its slots.
     mutable std::shared_ptr<const ProductTextIndex> m_textIndex;
     std::vector<ProductSlot> m_textChanged;
+
+    // Set by a sort by item and kept by the changes that keep that order (a removal, a new key
+    // or any other field); anything else that touches the order or an item clears it.
+    bool m_inItemOrder = false;
 
     quint64 m_revision = 0;
     quint64 m_storeId = 0;

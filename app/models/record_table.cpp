@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -53,8 +54,9 @@ const QString& emptyText()
     return empty;
 }
 
-// The last value an entry read, kept while one list is read: ids, dates and zero amounts repeat
-// from line to line, and a repeated text then costs a comparison instead of a conversion.
+// A value an entry read, kept while one list is read: ids, dates, categories and zero amounts
+// repeat from line to line, and a repeated text then costs a comparison instead of a
+// conversion (and the records share one copy of it).
 struct Memo {
     std::string_view bytes;
     QString text;
@@ -74,7 +76,7 @@ class Cursor {
 public:
     explicit Cursor(const ReadTableBase& table)
         : m_table(table),
-          m_memos(table.fields().size())
+          m_memos(table.fields().size() * kMemoSlots)
     {}
 
     int entryFor(std::size_t position, std::string_view key)
@@ -88,16 +90,47 @@ public:
         return entry;
     }
 
-    Memo& memo(int entry) { return m_memos[static_cast<std::size_t>(entry)]; }
+    // The place of `bytes` among the last values of an entry.
+    Memo& memo(int entry, std::string_view bytes)
+    {
+        const std::size_t slot = placeOf(bytes);
+        return m_memos[static_cast<std::size_t>(entry) * kMemoSlots + slot];
+    }
 
 private:
+    static constexpr std::size_t kMemoSlots = 16;
+
+    // A slot by the text's length and its first, middle and last eight bytes.
+    static std::size_t placeOf(std::string_view bytes)
+    {
+        const char* p = bytes.data();
+        const std::size_t n = bytes.size();
+        std::uint64_t a = 0, b = 0, c = 0;
+        if (n >= 8) {
+            std::memcpy(&a, p, 8);
+            std::memcpy(&b, p + n - 8, 8);
+            std::memcpy(&c, p + (n - 8) / 2, 8);
+        } else if (n > 0) {
+            a = std::uint64_t(std::uint8_t(p[0])) | std::uint64_t(std::uint8_t(p[n / 2])) << 8
+                | std::uint64_t(std::uint8_t(p[n - 1])) << 16;
+            if (n >= 4) {
+                std::uint32_t x = 0;
+                std::memcpy(&x, p + n - 4, 4);
+                b = x;
+            }
+        }
+        const std::uint64_t h = ((a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^ c ^ n) * 0x9E3779B97F4A7C15ull;
+        return std::size_t(h >> 60);
+    }
+
     const ReadTableBase& m_table;
     std::vector<std::pair<std::string_view, int>> m_order;
     std::vector<Memo> m_memos;
 };
 
-const QString& textOf(std::string_view bytes, Memo& memo)
+const QString& textOf(std::string_view bytes, Cursor& cursor, int entry)
 {
+    Memo& memo = cursor.memo(entry, bytes);
     if (!memo.holds(bytes)) {
         memo.bytes = bytes;
         memo.text = bytes.empty() ? emptyText() : QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -106,8 +139,9 @@ const QString& textOf(std::string_view bytes, Memo& memo)
     return memo.text;
 }
 
-double decimalOf(std::string_view bytes, Memo& memo)
+double decimalOf(std::string_view bytes, Cursor& cursor, int entry)
 {
+    Memo& memo = cursor.memo(entry, bytes);
     if (!memo.holds(bytes)) {
         memo.number = json::parseDecimal(bytes);
         memo.bytes = bytes;
@@ -160,16 +194,16 @@ void readPresent(const ReadField& f, int entry, const element& v, void* record, 
     switch (f.rule) {
     case Rule::Text:
     case Rule::TextRequired:
-        at<QString>(record, f.offset) = textOf(json::expectText(v), cursor.memo(entry));
+        at<QString>(record, f.offset) = textOf(json::expectText(v), cursor, entry);
         break;
     case Rule::DecimalText:
         if (v.type() != element_type::STRING)
             failType("a decimal number as text", v);
-        at<double>(record, f.offset) = decimalOf(v.get_string().value_unsafe(), cursor.memo(entry));
+        at<double>(record, f.offset) = decimalOf(v.get_string().value_unsafe(), cursor, entry);
         break;
     case Rule::NumberOrText:
         at<double>(record, f.offset) = v.type() == element_type::STRING
-            ? decimalOf(v.get_string().value_unsafe(), cursor.memo(entry))
+            ? decimalOf(v.get_string().value_unsafe(), cursor, entry)
             : json::expectNumberOrText(v);
         break;
     case Rule::NumberOr0:
@@ -231,6 +265,32 @@ void readAbsent(const ReadField& f, void* record)
     }
 }
 
+// Whether the value of `entry` is read, given the entries read so far: a fallback key is not
+// when the member's own key was.
+bool takes(const ReadTableBase& table, int entry, std::uint64_t seen)
+{
+    return !table.fields()[static_cast<std::size_t>(entry)].fallback || !(seen & bit(table.primaryOf(entry)));
+}
+
+// The members whose keys (own and fallback) were not `seen` get their absent value; `key` names
+// the one being filled.
+void readAllAbsent(const ReadTableBase& table, std::uint64_t seen, void* record, std::string_view& key)
+{
+    const auto& fields = table.fields();
+    for (int entry = 0; entry < static_cast<int>(fields.size()); ++entry) {
+        if (seen & bit(entry))
+            continue;
+        const ReadField& f = fields[static_cast<std::size_t>(entry)];
+        if (f.fallback)
+            continue;
+        const int fallback = table.fallbackOf(entry);
+        if (fallback >= 0 && (seen & bit(fallback)))
+            continue;
+        key = f.key;
+        readAbsent(f, record);
+    }
+}
+
 void readObject(const ReadTableBase& table, const element& value, void* record, Cursor& cursor)
 {
     if (value.type() != element_type::OBJECT)
@@ -250,24 +310,12 @@ void readObject(const ReadTableBase& table, const element& value, void* record, 
                 seen &= ~bit(entry);
                 continue;
             }
-            const ReadField& f = fields[static_cast<std::size_t>(entry)];
-            if (f.fallback && (seen & bit(table.primaryOf(entry))))
+            if (!takes(table, entry, seen))
                 continue;
             seen |= bit(entry);
-            readPresent(f, entry, field.value, record, cursor);
+            readPresent(fields[static_cast<std::size_t>(entry)], entry, field.value, record, cursor);
         }
-        for (int entry = 0; entry < static_cast<int>(fields.size()); ++entry) {
-            if (seen & bit(entry))
-                continue;
-            const ReadField& f = fields[static_cast<std::size_t>(entry)];
-            if (f.fallback)
-                continue;
-            const int fallback = table.fallbackOf(entry);
-            if (fallback >= 0 && (seen & bit(fallback)))
-                continue;
-            key = f.key;
-            readAbsent(f, record);
-        }
+        readAllAbsent(table, seen, record, key);
     } catch (json::ReadError& e) {
         e.insideKey(key);
         throw;
@@ -559,6 +607,169 @@ std::optional<std::vector<Batch>> findBatches(const char* data, std::size_t size
     return batches;
 }
 
+namespace od = simdjson::ondemand;
+
+// Reading records without a parse tree. Texts are taken as they are unescaped, an empty object
+// as such; any other object, list, number or literal is parsed alone by `pieces` and read by
+// the tree reader's rules. Every value is read through, as a parse of the whole text would, and
+// anything that does not read makes the reader give up (false): the caller then reads the
+// batch again from a tree, which finds the same records or says what is wrong as always.
+class TreeFreeReader {
+public:
+    bool readBatch(
+        const ReadTableBase& table, std::string& text, std::size_t count, void* records, const ListOps& ops,
+        std::size_t first)
+    {
+        od::document doc;
+        od::array items;
+        if (m_parser.iterate(text.data(), text.size(), text.capacity()).get(doc) || doc.get_array().get(items))
+            return false;
+        Cursor cursor(table);
+        std::size_t n = 0;
+        for (auto item : items) {
+            od::object object;
+            if (n == count || item.get_object().get(object)
+                || !readObject(table, object, ops.at(records, static_cast<qsizetype>(first + n)), cursor))
+                return false;
+            ++n;
+        }
+        const char* after = nullptr;
+        return n == count && doc.current_location().get(after) != simdjson::SUCCESS;
+    }
+
+private:
+    bool readObject(const ReadTableBase& table, od::object& object, void* record, Cursor& cursor)
+    {
+        const auto& fields = table.fields();
+        std::uint64_t seen = 0;
+        std::size_t position = 0;
+        for (auto field : object) {
+            std::string_view key;
+            od::value value;
+            od::json_type type{};
+            if (field.unescaped_key().get(key) || field.value().get(value) || value.type().get(type))
+                return false;
+            const int entry = cursor.entryFor(position++, key);
+            if (type == od::json_type::null) {
+                bool null = false;
+                if (value.is_null().get(null) || !null)
+                    return false;
+                if (entry >= 0)
+                    seen &= ~bit(entry);
+                continue;
+            }
+            if (entry < 0 || !takes(table, entry, seen)) {
+                if (!readThrough(value, type))
+                    return false;
+                continue;
+            }
+            seen |= bit(entry);
+            if (!readPresent(fields[static_cast<std::size_t>(entry)], entry, value, type, record, cursor))
+                return false;
+        }
+        try {
+            std::string_view key;
+            readAllAbsent(table, seen, record, key);
+        } catch (const json::ReadError&) {
+            return false;
+        }
+        return true;
+    }
+
+    bool readPresent(
+        const ReadField& f, int entry, od::value& value, od::json_type type, void* record, Cursor& cursor)
+    {
+        try {
+            if (type == od::json_type::string) {
+                std::string_view bytes;
+                if (value.get_string().get(bytes))
+                    return false;
+                switch (f.rule) {
+                case Rule::Text:
+                case Rule::TextRequired:
+                    at<QString>(record, f.offset) = textOf(bytes, cursor, entry);
+                    return true;
+                case Rule::TestedText:
+                    return true;
+                case Rule::DecimalText:
+                case Rule::NumberOrText:
+                    at<double>(record, f.offset) = decimalOf(bytes, cursor, entry);
+                    return true;
+                case Rule::TestedDecimalText:
+                    json::parseDecimal(bytes);
+                    return true;
+                case Rule::TextForm:
+                    at<QString>(record, f.offset) = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+                    return true;
+                default:
+                    return false;
+                }
+            }
+            if (f.rule == Rule::ObjectOrEmpty && type == od::json_type::object) {
+                od::object object;
+                std::string_view raw;
+                if (value.get_object().get(object) || object.raw_json().get(raw))
+                    return false;
+                if (raw.size() == 2) {
+                    json::Json& target = at<json::Json>(record, f.offset);
+                    // A record made for the list holds one already.
+                    if (!target.is_object() || !target.empty())
+                        target = json::Json::object();
+                    return true;
+                }
+                element piece;
+                if (!parsePiece(raw, piece))
+                    return false;
+                models::readPresent(f, entry, piece, record, cursor);
+                return true;
+            }
+            element piece;
+            if (!pieceOf(value, type, piece))
+                return false;
+            models::readPresent(f, entry, piece, record, cursor);
+            return true;
+        } catch (const json::ReadError&) {
+            return false;
+        }
+    }
+
+    // A value no rule reads, read through as a parse would.
+    bool readThrough(od::value& value, od::json_type type)
+    {
+        if (type == od::json_type::string) {
+            std::string_view bytes;
+            return !value.get_string().get(bytes);
+        }
+        element piece;
+        return pieceOf(value, type, piece);
+    }
+
+    bool pieceOf(od::value& value, od::json_type type, element& out)
+    {
+        std::string_view raw;
+        if (type == od::json_type::object) {
+            od::object object;
+            if (value.get_object().get(object) || object.raw_json().get(raw))
+                return false;
+        } else if (type == od::json_type::array) {
+            od::array list;
+            if (value.get_array().get(list) || list.raw_json().get(raw))
+                return false;
+        } else {
+            raw = value.raw_json_token();
+        }
+        return parsePiece(raw, out);
+    }
+
+    bool parsePiece(std::string_view raw, element& out)
+    {
+        return !m_pieces.parse(raw.data(), raw.size(), true).get(out);
+    }
+
+    od::parser m_parser;
+    simdjson::dom::parser m_pieces;
+};
+
 // A long list text read in batches on several threads, each with a parser of its own sized for
 // one batch: no parser ever holds the whole list. False when the text is not a plain list of
 // objects; ReadError for the first item that does not read, as in one pass.
@@ -572,10 +783,11 @@ bool readBatched(const ReadTableBase& table, const char* data, std::size_t size,
     const std::size_t threads = std::min<std::size_t>(
         {std::max(1u, std::thread::hardware_concurrency()), 8, std::max<std::size_t>(batches.size(), 1)});
     ops.clear(records);
-    ops.resize(records, static_cast<qsizetype>(count));
+ops.resize(records, static_cast<qsizetype>(count));
     std::vector<std::exception_ptr> errors(threads);
     std::vector<char> malformed(threads, 0);
     onThreads(threads, [&](std::size_t part) {
+        TreeFreeReader treeFree;
         simdjson::dom::parser parser;
         std::string text;
         for (std::size_t b = batches.size() * part / threads; b < batches.size() * (part + 1) / threads; ++b) {
@@ -587,6 +799,8 @@ bool readBatched(const ReadTableBase& table, const char* data, std::size_t size,
             text += '[';
             text += batch.text;
             text += ']';
+            if (!errors[part] && treeFree.readBatch(table, text, batch.count, records, ops, batch.first))
+                continue;
             simdjson::dom::array items;
             if (parser.parse(text.data(), text.size(), false).get_array().get(items) || items.size() != batch.count) {
                 malformed[part] = 1;

@@ -73,6 +73,12 @@ QByteArray user(const QString& skipText, const QString& skipRight, const char* c
     return line(texts.constData(), kRights, "true", skipRight);
 }
 
+// A JSON text written with ' for each ".
+QByteArray quoted(const char* text)
+{
+    return QByteArray(text).replace('\'', '"');
+}
+
 }  // namespace
 
 class TestModelsReading : public QObject {
@@ -248,6 +254,61 @@ private Q_SLOTS:
             if (read[i].customerId != QStringLiteral("c%1").arg(i))
                 QFAIL(qPrintable(QStringLiteral("item %1 holds %2").arg(i).arg(read[i].customerId)));
     }
+    // A list of several MB is read without a parse tree: each of its records is the one the
+    // tree reader makes of the same item alone (the record's golden text).
+    void batchedRecordsAreTheTreeReadersOwn_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QByteArray>("item");
+        QTest::newRow("escapes in texts")
+            << "InventoryListModel"
+            << quoted("{'item':'a\\'b\\\\c\\/d\\n\\t\\u0000e','barcode':'\\u0041\\u00e9\\u062d','category_name':'\\ud83d\\ude00'}");
+        QTest::newRow("a key by an escape, a key twice, null after a value")
+            << "InventoryListModel"
+            << quoted("{'it\\u0065m':'first','item':'second','unit_price':'1.50','unit_price':null,'barcode':'x'}");
+        QTest::newRow("decimals as texts")
+            << "InventoryListModel"
+            << quoted("{'item_qty':' 5 ','unit_price':'1e2','unit_cost':'-0.0','wholesale_price':'+7','vat_rate':'5'}");
+        QTest::newRow("an object and values no key reads")
+            << "InventoryListModel"
+            << quoted("{'extra':{'a':[1,2.0,{'b':null}],'c':'d'},'unknown':[1,{'x':true}],'n':-5e-3,'f':false,'z':null}");
+        QTest::newRow("an empty object with blanks")
+            << "InventoryListModel" << quoted("{ 'extra' : { } , 'item' : 'x' }");
+        QTest::newRow("a nested list, a number kept as written")
+            << "CustomerListModel"
+            << quoted("{'customer_id':'c','redeemed_loyalty_points':[{'invoice_number':'1','loyalty_points':5.0},{'loyalty_points':5}]}");
+        const QByteArray sale = offlineLine({}).mid(1).chopped(1);
+        QTest::newRow("numbers and texts of numbers")
+            << "OfflineSalesModel"
+            << sale.chopped(1) + quoted(",'token_number':7,'item_qty':2.50,'unit_cost':'3.10','unit_price':12,'paid_amount':1e2}");
+    }
+    void batchedRecordsAreTheTreeReadersOwn()
+    {
+        QFETCH(QString, record);
+        QFETCH(QByteArray, item);
+        const nv::testing::RecordKind* kind = nv::testing::findRecordKind(record);
+        QVERIFY(kind && kind->golden);
+        const nv::json::Json alone = nv::json::Json::parse(kind->golden("[" + item + "]"));
+        QCOMPARE(alone.size(), std::size_t(1));
+        // Past the length from which lists are read in batches; each copy carries a long text
+        // that no key reads.
+        const QByteArray padded = "{\"pad\":\"" + QByteArray(8000, 'x') + "\"," + item.mid(1);
+        QByteArray many = "[";
+        int copies = 0;
+        while (many.size() < (5 << 20)) {
+            many += padded + ",";
+            ++copies;
+        }
+        many.chop(1);
+        many += "]";
+        const nv::json::Json read = nv::json::Json::parse(kind->golden(many));
+        QCOMPARE(read.size(), std::size_t(copies));
+        const std::string expected = alone[0].dump();
+        for (const nv::json::Json& one : read)
+            if (one.dump() != expected)
+                QFAIL(("read " + one.dump() + ", alone " + expected).c_str());
+    }
+
     void failingReads()
     {
         QFETCH(QString, record);

@@ -60,6 +60,118 @@ private slots:
         QCOMPARE(catalog.size(), 3);
     }
 
+    // A sort by item that follows a change sorts what the change left: the same order as a
+    // fresh catalogue of those records sorted once.
+    void sortByItemAfterAChange_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("new product in front") << 0;
+        QTest::newRow("new product at the end") << 1;
+        QTest::newRow("item renamed") << 2;
+        QTest::newRow("item renamed through insertFront") << 3;
+        QTest::newRow("stock list sorted Z-A") << 4;
+        QTest::newRow("stock list sorted by expiry") << 5;
+        QTest::newRow("list replaced") << 6;
+        QTest::newRow("barcode changed, product removed") << 7;
+        QTest::newRow("stock list sorted A-Z") << 8;
+        QTest::newRow("copied, then renamed") << 9;
+    }
+    void sortByItemAfterAChange()
+    {
+        QFETCH(int, change);
+        const auto ids = [](const ProductView& view) {
+            QStringList out;
+            for (const InventoryListModel& p : view)
+                out << p.productId;
+            return out;
+        };
+        ProductCatalog catalog;
+        catalog.replaceAll(
+            {product("p1", "111", "banana", 1), product("p2", "222", "Apple", 2), product("p3", "333", "Cherry", 3),
+             product("p4", "444", "Apple", 4)});
+        catalog.sortByItem();
+        QCOMPARE(ids(catalog.inventoryList()), (QStringList{"p2", "p4", "p3", "p1"}));
+        InventoryListModel renamed = *catalog.byProductId("p2");
+        renamed.item = QStringLiteral("date");
+        switch (change) {
+        case 0: catalog.insertFront(product("p5", "555", "Zucchini", 5)); break;
+        case 1: catalog.append(product("p5", "555", "Almond", 5)); break;
+        case 2: QVERIFY(catalog.updateProduct(renamed)); break;
+        case 3: catalog.insertFront(renamed); break;
+        case 4: catalog.sortStockList(ProductCatalog::StockSort::ItemDescending); break;
+        case 5:
+            catalog.byProductId("p1")->expiryDate = QStringLiteral("2030/01/01");
+            catalog.sortStockList(ProductCatalog::StockSort::ExpiryDescending);
+            break;
+        case 6:
+            catalog.replaceAll({product("p6", "666", "fig", 6), product("p7", "777", "Egg", 7)});
+            break;
+        case 7: {
+            InventoryListModel rekeyed = *catalog.byProductId("p3");
+            rekeyed.barcode = QStringLiteral("999");
+            QVERIFY(catalog.updateProduct(rekeyed));
+            QVERIFY(catalog.removeProduct("p4"));
+            break;
+        }
+        case 8: catalog.sortStockList(ProductCatalog::StockSort::ItemAscending); break;
+        case 9: {
+            ProductCatalog copy = catalog;
+            QVERIFY(copy.updateProduct(renamed));
+            catalog = std::move(copy);
+            break;
+        }
+        }
+        ProductCatalog fresh;
+        fresh.replaceAll(catalog.inventoryList().toList());
+        fresh.sortByItem();
+        catalog.sortByItem();
+        QCOMPARE(ids(catalog.inventoryList()), ids(fresh.inventoryList()));
+    }
+
+    // A long list is sorted in parts side by side: the same stable order as one sort.
+    void longListsSortAsOne_data()
+    {
+        QTest::addColumn<int>("sort");
+        QTest::newRow("by item") << -1;
+        QTest::newRow("item A-Z") << int(ProductCatalog::StockSort::ItemAscending);
+        QTest::newRow("item Z-A") << int(ProductCatalog::StockSort::ItemDescending);
+        QTest::newRow("expiry, latest first") << int(ProductCatalog::StockSort::ExpiryDescending);
+    }
+    void longListsSortAsOne()
+    {
+        QFETCH(int, sort);
+        // Names that share long beginnings, and many the same.
+        QList<InventoryListModel> records;
+        for (int i = 0; i < 70001; ++i) {
+            InventoryListModel p =
+                product(QString::number(i), QString::number(i), QStringLiteral("Fresh milk 1 L #%1").arg((i * 7919) % 9000), 1);
+            if (i % 5 == 0)
+                p.item = i % 2 ? QStringLiteral("Apple") : QStringLiteral("apple");
+            p.expiryDate = QStringLiteral("2025/%1/01").arg(i % 12);
+            records.append(p);
+        }
+        const bool descending = sort == int(ProductCatalog::StockSort::ItemDescending);
+        const bool byExpiry = sort == int(ProductCatalog::StockSort::ExpiryDescending);
+        QList<InventoryListModel> expected = records;
+        std::stable_sort(expected.begin(), expected.end(), [&](const InventoryListModel& a, const InventoryListModel& b) {
+            if (byExpiry)
+                return b.expiryDate < a.expiryDate;
+            return descending ? b.item < a.item : a.item < b.item;
+        });
+        ProductCatalog catalog;
+        catalog.replaceAll(records);
+        if (sort < 0)
+            catalog.sortByItem();
+        else
+            catalog.sortStockList(ProductCatalog::StockSort(sort));
+        QCOMPARE(catalog.inventoryList().size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            if (catalog.inventoryList().at(i).productId != expected[i].productId)
+                QFAIL(qPrintable(QStringLiteral("place %1 holds %2, not %3")
+                                     .arg(i)
+                                     .arg(catalog.inventoryList().at(i).productId, expected[i].productId)));
+    }
+
     void lookups()
     {
         ProductCatalog catalog;

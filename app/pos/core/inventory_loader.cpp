@@ -172,9 +172,7 @@ Prepared prepareNow(const QByteArray& text, ListOrder order)
     try {
         ProductCatalog catalog;
         catalog.replaceAll(models::readList<InventoryListModel>(text));
-        if (order == ListOrder::ByItem)
-            catalog.sortByItem();
-        catalog.prepareIndexes();
+        catalog.prepareIndexes(order == ListOrder::ByItem);
         out.catalog.emplace(std::move(catalog));
     } catch (const json::ReadError& e) {
         out.error = e;
