@@ -377,7 +377,8 @@ nv::json::Json demoVendors(const std::string& clientId, const std::string& busin
 }
 
 // A few payments of each kind to the demo suppliers, in the last weeks and today, each dated
-// a span before the moment of seeding, so none lies ahead of the clock.
+// a span before the moment of seeding (but not before the start of its day), so none lies ahead
+// of the clock.
 struct DemoVendorPayment {
     std::size_t vendor;  // place in kDemoVendors
     int daysAgo;
@@ -409,7 +410,9 @@ nv::json::Json demoVendorPayments(const std::string& ownerMobile, const std::str
         r["vendor_id"] = v.id;
         r["name"] = v.name;
         r["contact_number"] = v.contact;
-        const QDateTime at = now.addDays(-p.daysAgo).addSecs(-60 * p.minutesEarlier);
+        // Today's stay today when the seeding comes soon after midnight.
+        const QDateTime day = now.addDays(-p.daysAgo);
+        const QDateTime at = std::max(day.addSecs(-60 * p.minutesEarlier), QDateTime(day.date(), QTime(0, 0)));
         r["payment_date"] = QLocale::c().toString(at, QStringLiteral("yyyy/MM/dd hh:mm:ss AP")).toStdString();
         r["paid_user_id"] = p.byCashier ? cashierMobile : ownerMobile;
         r["paid_amount"] = p.amount;
