@@ -1,4 +1,5 @@
 #include "models/product_catalog.h"
+#include "models/on_threads.h"
 
 #include "models/inventory_list_model.h"
 #include "models/product_text_index.h"
@@ -490,7 +491,7 @@ void stableSort(std::vector<T>& items, const Less& less)
 {
     constexpr std::size_t kPartItems = 16384;
     const std::size_t parts =
-        std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, items.size() / kPartItems});
+        std::min(workerThreads(), items.size() / kPartItems);
     if (parts < 2) {
         std::stable_sort(items.begin(), items.end(), less);
         return;
@@ -498,21 +499,13 @@ void stableSort(std::vector<T>& items, const Less& less)
     std::vector<std::size_t> bounds(parts + 1);
     for (std::size_t p = 0; p <= parts; ++p)
         bounds[p] = items.size() * p / parts;
-    const auto sidebySide = [](std::size_t count, const auto& work) {
-        std::vector<std::thread> workers;
-        for (std::size_t i = 1; i < count; ++i)
-            workers.emplace_back(work, i);
-        work(0);
-        for (std::thread& worker : workers)
-            worker.join();
-    };
-    sidebySide(parts, [&](std::size_t p) {
+    onThreads(parts, [&](std::size_t p) {
         std::stable_sort(items.begin() + std::ptrdiff_t(bounds[p]), items.begin() + std::ptrdiff_t(bounds[p + 1]), less);
     });
     std::vector<T> merged(items.size());
     while (bounds.size() > 2) {
         const std::size_t pairs = (bounds.size() - 1) / 2;
-        sidebySide(pairs, [&](std::size_t i) {
+        onThreads(pairs, [&](std::size_t i) {
             const auto at = [](std::vector<T>& v, std::size_t n) { return v.begin() + std::ptrdiff_t(n); };
             std::merge(at(items, bounds[2 * i]), at(items, bounds[2 * i + 1]), at(items, bounds[2 * i + 1]),
                        at(items, bounds[2 * i + 2]), at(merged, bounds[2 * i]), less);

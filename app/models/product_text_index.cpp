@@ -1,4 +1,5 @@
 #include "models/product_text_index.h"
+#include "models/on_threads.h"
 
 #include "models/inventory_list_model.h"
 
@@ -154,20 +155,15 @@ ProductTextIndex ProductTextIndex::build(const QList<InventoryListModel>& record
 {
     constexpr qsizetype kPartSlots = 8192;
     const qsizetype count = std::min<qsizetype>(records.size(), qsizetype(alive.size()));
-    const qsizetype threads = std::clamp<qsizetype>(std::thread::hardware_concurrency(), 1, 8);
+    const qsizetype threads = qsizetype(workerThreads());
     const qsizetype parts = std::clamp<qsizetype>(count / kPartSlots, 1, threads);
 
     std::vector<TrigramRun> built(static_cast<std::size_t>(parts));
     {
-        const auto run = [&](qsizetype p) {
-            built[std::size_t(p)] = indexRun(records, alive, count * p / parts, count * (p + 1) / parts);
-        };
-        std::vector<std::thread> workers;
-        for (qsizetype p = 1; p < parts; ++p)
-            workers.emplace_back(run, p);
-        run(0);
-        for (std::thread& w : workers)
-            w.join();
+        onThreads(std::size_t(parts), [&](std::size_t p) {
+            const qsizetype at = qsizetype(p);
+            built[p] = indexRun(records, alive, count * at / parts, count * (at + 1) / parts);
+        });
     }
 
     // The parts' lists joined trigram by trigram, in the order of the slots: the first gap of

@@ -1,4 +1,5 @@
 #include "models/record_table.h"
+#include "models/on_threads.h"
 
 #include "platform/json/json_reader.h"
 
@@ -426,19 +427,6 @@ bool readItem(
     return false;
 }
 
-// Runs part 0 here and the others on threads of their own, until all have ended.
-template <class Part>
-void onThreads(std::size_t parts, const Part& part)
-{
-    std::vector<std::thread> workers;
-    workers.reserve(parts - 1);
-    for (std::size_t p = 1; p < parts; ++p)
-        workers.emplace_back(part, p);
-    part(0);
-    for (std::thread& worker : workers)
-        worker.join();
-}
-
 }  // namespace
 
 // A long list is read in parts on several threads: the parsed document is only read, and each
@@ -450,7 +438,7 @@ void readLongList(const ReadTableBase& table, const element& value, void* record
         failType("a list", value);
     const simdjson::dom::array list = value.get_array().value_unsafe();
     const std::size_t count = list.size();
-    const std::size_t threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
+    const std::size_t threads = workerThreads();
     if (!ops.resize || !ops.at || count < 2 * kPartItems || threads < 2) {
         readList(table, value, records, ops);
         return;
@@ -780,8 +768,7 @@ bool readBatched(const ReadTableBase& table, const char* data, std::size_t size,
         return false;
     const std::vector<Batch>& batches = *found;
     const std::size_t count = batches.empty() ? 0 : batches.back().first + batches.back().count;
-    const std::size_t threads = std::min<std::size_t>(
-        {std::max(1u, std::thread::hardware_concurrency()), 8, std::max<std::size_t>(batches.size(), 1)});
+    const std::size_t threads = std::min(workerThreads(), std::max<std::size_t>(batches.size(), 1));
     ops.clear(records);
 ops.resize(records, static_cast<qsizetype>(count));
     std::vector<std::exception_ptr> errors(threads);
