@@ -95,6 +95,6 @@ private:
 
 // The prompt for a named customer's non-zero balance: the excess debited or the shortfall
 // credited to the account. 1 for YES, 2 for NO, 0 for CANCEL (or the dialog gone).
-QCoro::Task<int> refundDialog(QWidget* context, double balance);
+QCoro::Task<int> refundDialog(QWidget* context, Decimal balance);
 
 }  // namespace nv

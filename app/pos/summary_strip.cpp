@@ -63,12 +63,12 @@ void SummaryStrip::refresh()
 {
     AppData& d = appData();
     const bool incl = d.globalTaxInclusivePrice;
-    const double gt = incl ? d.globalSalesSubTotal + d.globalSalesDiscount : d.globalSalesGrossTotal;
-    const double c1 = d.globalTotalCessTaxIncl;
-    const double c2 = d.globalAdditionalTaxInclCess;
-    const QString cess = incl && (c1 > 0 || c2 > 0)
-        ? QStringLiteral("| ") + t("CESS", "الضريبة") + QStringLiteral(": ") + money(c1) + QStringLiteral(" + ") + money(c2)
-        : QString();
+    const Decimal gt = incl ? d.globalSalesSubTotal + d.globalSalesDiscount : d.globalSalesGrossTotal;
+    const ExactSum& c1 = d.globalTotalCessTaxIncl;
+    const ExactSum& c2 = d.globalAdditionalTaxInclCess;
+    const QString cess = incl && (c1.sign() > 0 || c2.sign() > 0) ? QStringLiteral("| ") + t("CESS", "الضريبة")
+            + QStringLiteral(": ") + money(c1) + QStringLiteral(" + ") + money(c2)
+                                                                  : QString();
     const QString blanks = QStringLiteral("   ");
     const QString head = blanks + t("GT", "م.ك") + QStringLiteral(": ") + money(gt) + QStringLiteral(" - ") + money(d.globalSalesDiscount)
         + QStringLiteral(" ") + t("D", "خ.م") + QStringLiteral(" ");

@@ -6,6 +6,7 @@
 #include "models/product_category_model.h"
 #include "pos/core/inventory_loader.h"
 #include "pos/checkout_dialog.h"
+#include "platform/decimal/number_format.h"
 #include "pos/pos_screen.h"
 #include "pos/product_drawer.h"
 #include "printing/core/global_printers.h"
@@ -143,8 +144,8 @@ private Q_SLOTS:
         QCOMPARE(s->rowCount(), 2);
         QCOMPARE(s->searchField()->text(), a);
         QVERIFY(s->scanField()->hasFocus());
-        QVERIFY(appData().globalSalesNetAmount > 0);
-        QCOMPARE(s->totalText()->text(), QString::number(appData().globalSalesNetAmount, 'f', 2));
+        QVERIFY(appData().globalSalesNetAmount.sign() > 0);
+        QCOMPARE(s->totalText()->text(), NumberFormat::money(appData().globalSalesNetAmount));
     }
 
     void unknownCodeIsReportedAndKept()
@@ -199,7 +200,7 @@ private Q_SLOTS:
         s->tapTile(0);
         const BasketListModel& line = d.globalBasket[0];
         const double price = line.unitPrice;
-        const double net1 = d.globalSalesNetAmount;
+        const double net1 = d.globalSalesNetAmount.toDouble();
 
         // The quantity dialog is for everyone; an amount gives the quantity.
         DialogPanel* qty = s->displayQtyDialog(0);
@@ -211,7 +212,7 @@ private Q_SLOTS:
         QCOMPARE(quantity->text(), QStringLiteral("2.500"));
         qty->buttons().last()->click();
         QCOMPARE(d.globalBasket[0].itemQty, 2.5);
-        QVERIFY(qAbs(d.globalSalesNetAmount - net1 * 2.5) < 1e-6);
+        QVERIFY(qAbs(d.globalSalesNetAmount.toDouble() - net1 * 2.5) < 1e-6);
 
         // Plus on the row.
         roleIn<QToolButton>(s->row(0), "plus")->click();
@@ -232,11 +233,11 @@ private Q_SLOTS:
             field->setText(QString::number(unit + 0.01, 'f', 2));
             disc->buttons().last()->click();
             QCOMPARE(message->text(), QStringLiteral("Discount is too high!"));
-            const double before = d.globalSalesSubTotal;
+            const Decimal before = d.globalSalesSubTotal;
             field->setText(QStringLiteral("5.00"));
             disc->buttons().last()->click();
             QVERIFY(qAbs(d.globalBasket[0].priceDiscount - 500 / unit) < 1e-9);
-            QVERIFY(qAbs(before - d.globalSalesSubTotal - 5 * 3.5) < 1e-6);
+            QCOMPARE(before - d.globalSalesSubTotal, Decimal::scaled(175, 1));
         }
         DialogPanel* name = s->displayProductNameDialog(0);
         QCOMPARE(name != nullptr, rights);
@@ -269,7 +270,7 @@ private Q_SLOTS:
         s->basket().setDiscount(0, 2.0);
         s->refresh();
         const BasketListModel before = d.globalBasket[0];
-        const double net = d.globalSalesNetAmount;
+        const Decimal net = d.globalSalesNetAmount;
         QVERIFY(before.priceDiscount > 0);
         for (int key : {int(Qt::Key_Tab), int(Qt::Key_Return)}) {
             auto* price = roleIn<TextField>(s->row(0), "price");
@@ -393,7 +394,8 @@ private Q_SLOTS:
         QTRY_VERIFY(ModalOverlay::top(&f.root) && qobject_cast<CheckoutDialog*>(ModalOverlay::top(&f.root)->panel()));
         auto* checkout = qobject_cast<CheckoutDialog*>(ModalOverlay::top(&f.root)->panel());
         QCOMPARE(focus(), checkout->paidField());
-        type(checkout->billField()->text());
+        // The NET owed: the bill in whole units, as bills are rounded here.
+        type(NumberFormat::money(Checkout(d).netOf(CheckoutValues{.billText = checkout->billField()->text()}.bill())));
         press(Qt::Key_Return);  // CHECKOUT
         QTRY_VERIFY(d.globalBasket.isEmpty());
         QTRY_COMPARE(m_service->service().log().count("nv-post-sales"), posts + 1);
@@ -456,7 +458,7 @@ private Q_SLOTS:
         QCOMPARE(d.globalCustomerTaxPreference, QStringLiteral("exempt"));
         s->tapTile(2);
         QCOMPARE(d.globalBasket[0].gstRate, 0.0);
-        QCOMPARE(d.globalSalesTaxTotal, 0.0);
+        QVERIFY(d.globalSalesTaxTotal.isZero());
         // The customer field shows the choice.
         QVERIFY(s->customerField()->text().startsWith(QStringLiteral("Green Valley School - ")));
     }
