@@ -276,11 +276,8 @@ void PosScreen::wireAppBar()
 void PosScreen::wireCustomerField()
 {
     connect(m_customer, &CustomerField::customerChosen, this, [this](const QString& id) {
-        for (const CustomerListModel& c : appData().globalCustomers)
-            if (c.customerId == id) {
-                chooseCustomer(c);
-                return;
-            }
+        if (const std::optional<CustomerListModel> c = customer_choice::offeredById(appData(), id))
+            chooseCustomer(*c);
     });
     connect(m_customer, &CustomerField::tapped, this, [this] { reopenCustomer(); });
     connect(m_customer, &CustomerField::enterWithoutChoice, this, [this] { focusScan(); });

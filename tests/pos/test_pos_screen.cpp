@@ -17,6 +17,7 @@
 #include "shell/global/dialogs/dialog_panel.h"
 #include "shell/global/dialogs/show_toast.h"
 #include "shell/utils/modal_overlay.h"
+#include "shell/utils/language.h"
 #include "shell/utils/reading_order.h"
 #include "support/fresh_store.h"
 #include "support/local_service.h"
@@ -403,6 +404,90 @@ private Q_SLOTS:
         while (ModalOverlay::top(&f.root))
             press(Qt::Key_Escape);
         QTRY_VERIFY(s->scanField()->hasFocus());
+    }
+
+    // However a sale ends, the next one finds the walk-in parties from the keyboard alone (no
+    // tap into the field): "cash" offers "CASH CUSTOMER" first and "TAX EXEMPT (CASH)" second,
+    // and so do "نقد" and the word of the Arabic hint. A sale paid with change reloads the
+    // customers, and the list the service sends holds no walk-in party.
+    void walkInsAfterEveryEnd_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<bool>("arabic");
+        for (const char* end : {"checkout dialog", "smart checkout", "estimate", "refused", "offline"})
+            QTest::newRow(end) << QString::fromLatin1(end) << false;
+        QTest::newRow("checkout dialog, Arabic") << QStringLiteral("checkout dialog") << true;
+    }
+    void walkInsAfterEveryEnd()
+    {
+        QFETCH(QString, end);
+        QFETCH(bool, arabic);
+        loadLanguage(arabic ? QLocale(QLocale::Arabic) : QLocale(QLocale::English));
+        const auto english = qScopeGuard([] { loadLanguage(QLocale(QLocale::English)); });
+        AppData& d = appData();
+        d.globalSmartCheckout = end == QLatin1String("smart checkout");
+        if (end == QLatin1String("refused"))
+            m_service->service().faults().set(
+                "nv-post-sales", service::Fault::rawBody(R"({"response":"failed","message":"Closed"})"));
+        if (end == QLatin1String("offline"))
+            m_service->service().faults().set("nv-post-sales", service::Fault::dropped());
+        Counter f;
+        QVERIFY(f.loaded());
+        PosScreen* s = f.screen;
+        s->chooseCustomer(customer(QStringLiteral("1001")));
+        s->tapTile(1);
+        QCOMPARE(d.globalBasket.size(), qsizetype(1));
+
+        s->startCheckout();
+        auto* payment = qobject_cast<PaymentMethodDialog*>(ModalOverlay::top(&f.root)->panel());
+        QVERIFY(payment);
+        payment->choose(0);
+        payment->proceedButton()->click();
+        if (!d.globalSmartCheckout) {
+            QTRY_VERIFY(
+                ModalOverlay::top(&f.root) && qobject_cast<CheckoutDialog*>(ModalOverlay::top(&f.root)->panel()));
+            auto* checkout = qobject_cast<CheckoutDialog*>(ModalOverlay::top(&f.root)->panel());
+            if (end == QLatin1String("estimate")) {
+                checkout->estimate();
+            } else {
+                // Paid with change: the balance is not 0.
+                checkout->paidField()->setText(QStringLiteral("5000"));
+                checkout->checkout();
+            }
+        }
+        if (end == QLatin1String("refused"))
+            QTRY_VERIFY(
+                ModalOverlay::top(&f.root)
+                && ModalOverlay::top(&f.root)->panel()->objectName() == QLatin1String("AlertDialog"));
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(d.globalBasket.isEmpty(), 20000);
+        QTRY_VERIFY(!PosScreen::isSaving());
+        QVERIFY(m_service->settle());
+        while (ModalOverlay* top = ModalOverlay::top(&f.root))
+            top->dismiss();
+        // The reload after a sale with change has brought the service's list.
+        if (end == QLatin1String("checkout dialog"))
+            QTRY_VERIFY(
+                std::none_of(d.globalCustomers.cbegin(), d.globalCustomers.cend(), [](const CustomerListModel& c) {
+                    return c.isCashParty(c.customerId);
+                }));
+
+        TypeAheadField* field = s->customerField();
+        const QString hintWord = field->placeholderText().section(QLatin1Char('/'), -1).trimmed();
+        for (const QString& typed : {QStringLiteral("cash"), QStringLiteral("نقد"), hintWord}) {
+            field->setFocus(Qt::BacktabFocusReason);
+            field->hideSuggestions();
+            field->clear();
+            test::keys::typeInto(field, typed);
+            QTRY_VERIFY2(field->suggestionsVisible(), qPrintable(typed));
+            QVERIFY2(field->suggestions().size() >= 2, qPrintable(typed));
+            QCOMPARE(field->suggestions().at(0).toString(), QStringLiteral("1001"));
+            QCOMPARE(field->suggestions().at(1).toString(), QStringLiteral("1002"));
+        }
+        QTest::keyClick(field, Qt::Key_Down);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(d.globalCustomerId, QStringLiteral("1001"));
+        QCOMPARE(field->text(), QStringLiteral("CASH CUSTOMER - 1001"));
     }
 
     // Escape in a reopened customer field brings the chosen customer back.
