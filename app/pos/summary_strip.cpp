@@ -67,7 +67,7 @@ void SummaryStrip::refresh()
     const double c1 = d.globalTotalCessTaxIncl;
     const double c2 = d.globalAdditionalTaxInclCess;
     const QString cess = incl && (c1 > 0 || c2 > 0)
-        ? QStringLiteral("| ") + t("CESS", "الضريبة") + QStringLiteral(": ") + money(c1) + QStringLiteral(" + ") + money(c2)
+        ? QStringLiteral("| ") + t("CESS", "الرسم") + QStringLiteral(": ") + money(c1) + QStringLiteral(" + ") + money(c2)
         : QString();
     const QString blanks = QStringLiteral("   ");
     const QString head = blanks + t("GT", "م.ك") + QStringLiteral(": ") + money(gt) + QStringLiteral(" - ") + money(d.globalSalesDiscount)
