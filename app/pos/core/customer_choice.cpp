@@ -135,14 +135,6 @@ void addCashCustomers(AppData& data)
         data.globalCustomers.insert(qMin<qsizetype>(1, data.globalCustomers.size()), exemptCashCustomer(data));
 }
 
-QList<CustomerListModel> offered(const AppData& data)
-{
-    QList<CustomerListModel> out;
-    out.reserve(data.globalCustomers.size() + 2);
-    forEachOffered(data, [&out](const CustomerListModel& c) { out << c; });
-    return out;
-}
-
 std::optional<CustomerListModel> offeredById(const AppData& data, QStringView id)
 {
     for (const CustomerListModel& c : walkIns(data))

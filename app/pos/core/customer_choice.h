@@ -45,12 +45,10 @@ CustomerListModel exemptCashCustomer(const AppData& data);
 // and the tax system is "GST" or "VAT".
 void addCashCustomers(AppData& data);
 
-// The customers the field offers: the walk-in parties first ("1001", then "1002" under GST or
-// VAT), whatever list was loaded last (a reload brings a list without them), then the other
-// customers of AppData::globalCustomers in its order. A walk-in party the list holds is taken
-// from it.
-QList<CustomerListModel> offered(const AppData& data);
-// The offered customer of that id; nothing when none is.
+// The customers the field offers are the walk-in parties first ("1001", then "1002" under GST
+// or VAT), whatever list was loaded last (a reload brings a list without them), then the other
+// customers of AppData::globalCustomers in its order; a walk-in party the list holds is taken
+// from it. The offered customer of that id; nothing when none is.
 std::optional<CustomerListModel> offeredById(const AppData& data, QStringView id);
 
 // The offered customers whose contact number, name or company name, lower-cased, contains
