@@ -4,6 +4,8 @@
 #include "inventory_screen/add_inventory.h"
 #include "models/product_catalog.h"
 #include "models/product_category_model.h"
+#include "models/receipt_print_model.h"
+#include "platform/decimal/number_format.h"
 #include "pos/core/inventory_loader.h"
 #include "pos/checkout_dialog.h"
 #include "pos/pos_screen.h"
@@ -398,8 +400,13 @@ private Q_SLOTS:
         press(Qt::Key_Return);  // CHECKOUT
         QTRY_VERIFY(d.globalBasket.isEmpty());
         QTRY_COMPARE(m_service->service().log().count("nv-post-sales"), posts + 1);
-        // No printer is chosen: the sale is said to be saved, with nothing printed.
-        QTRY_VERIFY(!shown.texts().filter(QStringLiteral("Sale saved. Nothing was printed")).isEmpty());
+        // No printer is chosen: the sale is said to be saved under its number, with nothing printed.
+        QTRY_VERIFY(!shown.texts().filter(QStringLiteral("Nothing was printed")).isEmpty());
+        QVERIFY(LastPrint::readLastPrint());
+        const QString number = d.globalLastPrint.first().invoiceNo;
+        QVERIFY(number.contains(QStringLiteral("/ON/")));
+        QVERIFY2(!shown.texts().filter(QStringLiteral("Sale saved, invoice \u2066") + number + QStringLiteral("\u2069.")).isEmpty(),
+                 qPrintable(shown.texts().join(QLatin1Char('|'))));
         // The receipt's own dialog, if any, goes with the back key; the focus is back in the scan field.
         while (ModalOverlay::top(&f.root))
             press(Qt::Key_Escape);
@@ -488,6 +495,84 @@ private Q_SLOTS:
         QTest::keyClick(field, Qt::Key_Return);
         QCOMPARE(d.globalCustomerId, QStringLiteral("1001"));
         QCOMPARE(field->text(), QStringLiteral("CASH CUSTOMER - 1001"));
+    }
+
+    // A bill discount shows in the running totals as soon as it is typed, and the counter's total
+    // is the dialog's bill, also while the sale is being saved; given up, the totals go back.
+    void runningTotalFollowsBillDiscount_data()
+    {
+        QTest::addColumn<bool>("included");
+        QTest::addColumn<bool>("byPercent");
+        QTest::newRow("tax excluded, amount") << false << false;
+        QTest::newRow("tax excluded, percent") << false << true;
+        QTest::newRow("tax included, amount") << true << false;
+        QTest::newRow("tax included, percent") << true << true;
+    }
+    void runningTotalFollowsBillDiscount()
+    {
+        QFETCH(bool, included);
+        QFETCH(bool, byPercent);
+        AppData& d = appData();
+        d.globalSmartCheckout = false;
+        d.globalTaxInclusivePrice = included;
+        m_service->service().faults().set("nv-post-sales", service::Fault::delayed(std::chrono::milliseconds(600)));
+        Counter f;
+        QVERIFY(f.loaded());
+        PosScreen* s = f.screen;
+        s->chooseCustomer(customer(QStringLiteral("1001")));
+        s->tapTile(1);
+        s->tapTile(2);
+        QCOMPARE(d.globalBasket.size(), qsizetype(2));
+        const QString before = s->totalText()->text();
+        const QString noDiscount = s->summaryText()->text();
+        const double lines = d.globalSalesDiscount;
+
+        s->startCheckout();
+        auto* payment = qobject_cast<PaymentMethodDialog*>(ModalOverlay::top(&f.root)->panel());
+        QVERIFY(payment);
+        payment->choose(0);
+        payment->proceedButton()->click();
+        QTRY_VERIFY(ModalOverlay::top(&f.root) && qobject_cast<CheckoutDialog*>(ModalOverlay::top(&f.root)->panel()));
+        auto* checkout = qobject_cast<CheckoutDialog*>(ModalOverlay::top(&f.root)->panel());
+        QCOMPARE(s->summaryText()->text(), noDiscount);
+        TextField* typedInto = byPercent ? checkout->discountPercentField() : checkout->discountAmountField();
+        typedInto->setFocus();
+        typedInto->selectAll();
+        QTest::keyClicks(typedInto, QStringLiteral("10"));
+        const QString bill = checkout->billField()->text();
+        QVERIFY(bill != before);
+        QCOMPARE(s->totalText()->text(), bill);
+        const QString discount = checkout->discountAmountField()->text();
+        const QString withDiscount = QStringLiteral(" - ") + NumberFormat::money(lines + discount.toDouble()) + QLatin1Char(' ');
+        QVERIFY2(s->summaryText()->text().contains(withDiscount), qPrintable(s->summaryText()->text() + QStringLiteral(" / ") + discount));
+
+        // Given up: the totals are the basket's again.
+        ModalOverlay::top(&f.root)->dismiss();
+        QTRY_COMPARE(s->totalText()->text(), before);
+        QCOMPARE(s->summaryText()->text(), noDiscount);
+
+        // Taken: the same bill while the sale is on its way, and what the counter showed is what was booked.
+        s->startCheckout();
+        payment = qobject_cast<PaymentMethodDialog*>(ModalOverlay::top(&f.root)->panel());
+        QVERIFY(payment);
+        payment->choose(0);
+        payment->proceedButton()->click();
+        QTRY_VERIFY(ModalOverlay::top(&f.root) && qobject_cast<CheckoutDialog*>(ModalOverlay::top(&f.root)->panel()));
+        checkout = qobject_cast<CheckoutDialog*>(ModalOverlay::top(&f.root)->panel());
+        typedInto = byPercent ? checkout->discountPercentField() : checkout->discountAmountField();
+        typedInto->setFocus();
+        typedInto->selectAll();
+        QTest::keyClicks(typedInto, QStringLiteral("10"));
+        QCOMPARE(checkout->billField()->text(), bill);
+        checkout->paidField()->setText(bill);
+        const QString summary = s->summaryText()->text();
+        checkout->checkout();
+        QTRY_VERIFY(PosScreen::isSaving());
+        QCOMPARE(s->totalText()->text(), bill);
+        QCOMPARE(s->summaryText()->text(), summary);
+        QTRY_VERIFY_WITH_TIMEOUT(d.globalBasket.isEmpty(), 20000);
+        QTRY_VERIFY(!PosScreen::isSaving());
+        QCOMPARE(NumberFormat::money(d.globalLastPrint.isEmpty() ? -1.0 : d.globalLastPrint.first().billAmt), bill);
     }
 
     // Escape in a reopened customer field brings the chosen customer back.
