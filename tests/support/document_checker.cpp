@@ -691,8 +691,8 @@ Ledger DocumentChecker::receipt(const QString& decodedText, const QStringList& q
     // A label whose figure had no room beside it stands on the line before the figure.
     QString pendingLabel;
     QString previous;
-    static const QRegularExpression cessLabel(QStringLiteral("^\\d+\\.\\d{2}% CESS AMOUNT:$"));
     static const QRegularExpression countTax(QStringLiteral("^(I?GST|VAT):"));
+    static const QRegularExpression cessLabel(QStringLiteral("^(\\d+\\.\\d{2}% )?CESS AMOUNT:$"));
     for (const QString& text : texts) {
         const QString simple = text.simplified();
         const QStringList t = tokens(simple);
