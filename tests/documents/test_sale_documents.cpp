@@ -110,9 +110,10 @@ private Q_SLOTS:
     // its lines' exact sum rounded once (so 124.29, 10.09 and 20.09 at 5 % pay 7.72, not the
     // 7.71 of three taxes rounded apart), the halves split it by the larger remainder (GST 7.05
     // is CGST 3.53 and SGST 3.52), the NET is the bill the sale stored, rounded where bills are
-    // rounded, and the rounding row makes the parts meet it (10.10 + 0.51 GST + 0.51 cess is
-    // 11.12 against a stored 11.11). The figures, in order: GST, CGST, SGST, IGST, CESS,
-    // ROUNDING OFF, NET, INCLUDING PREV DUE (or none).
+    // rounded, and the parts make the bill: a paisa the parts' roundings leave over goes by the
+    // largest remainder (10.10 + GST 0.505 + cess 0.505 is 11.11: GST 0.51, CESS 0.50). The
+    // figures, in order: GST, CGST, SGST, IGST, CESS, ROUNDING OFF, NET, INCLUDING PREV DUE (or
+    // none).
     void sameFigures_data()
     {
         QTest::addColumn<QByteArray>("lines");
@@ -141,18 +142,32 @@ private Q_SLOTS:
             false, 0, 0, {"7.72", "3.86", "3.86", "0.00", "0.00", "0.00", "162.19", "(none)"});
         row("seven lines of 10.09", R"([{"item": "Salt 1 kg", "unit_price": 10.09, "gst_rate": 5, "repeat": 7}])", false,
             0, 0, {"3.53", "1.77", "1.76", "0.00", "0.00", "0.00", "74.16", "(none)"});
-        row("10.10 with cess, not rounded", R"([{"item": "Pan masala", "unit_price": 10.10, "gst_rate": 5}])", false, 5,
-            0, {"0.51", "0.26", "0.25", "0.00", "0.51", "-0.01", "11.11", "(none)"});
-        row("10.10 with cess, rounded", R"([{"item": "Pan masala", "unit_price": 10.10, "gst_rate": 5}])", true, 5, 0,
-            {"0.51", "0.26", "0.25", "0.00", "0.51", "-0.12", "11.00", "(none)"});
+        row("10.10 with cess, not rounded",
+            R"([{"item": "Pan masala", "unit_price": 10.10, "gst_rate": 5}])",
+            false,
+            5,
+            0,
+            {"0.51", "0.26", "0.25", "0.00", "0.50", "0.00", "11.11", "(none)"});
+        row("10.10 with cess, rounded",
+            R"([{"item": "Pan masala", "unit_price": 10.10, "gst_rate": 5}])",
+            true,
+            5,
+            0,
+            {"0.51", "0.26", "0.25", "0.00", "0.50", "-0.11", "11.00", "(none)"});
         row("intra- and inter-state",
             R"([{"item": "Steel tumbler", "unit_price": 118.05, "gst_rate": 18},
                 {"item": "Steel plate", "unit_price": 100.03, "gst_rate": 18, "inter_state": true}])",
-            false, 0, 0, {"21.25", "10.63", "10.62", "18.01", "0.00", "-0.01", "257.33", "(none)"});
+            false,
+            0,
+            0,
+            {"21.25", "10.63", "10.62", "18.00", "0.00", "0.00", "257.33", "(none)"});
         row("intra- and inter-state, rounded",
             R"([{"item": "Steel tumbler", "unit_price": 118.05, "gst_rate": 18},
                 {"item": "Steel plate", "unit_price": 100.03, "gst_rate": 18, "inter_state": true}])",
-            true, 0, 0, {"21.25", "10.63", "10.62", "18.01", "0.00", "-0.34", "257.00", "(none)"});
+            true,
+            0,
+            0,
+            {"21.25", "10.63", "10.62", "18.00", "0.00", "-0.33", "257.00", "(none)"});
         row("previous due, rounded", R"([{"item": "Ghee 1 l", "unit_price": 265.29, "gst_rate": 5}])", true, 0, 50,
             {"13.26", "6.63", "6.63", "0.00", "0.00", "0.45", "279.00", "329.00"});
     }

@@ -313,8 +313,9 @@ private Q_SLOTS:
             qPrintable(text));
     }
 
-    // The counter's receipt adds the business cess to a taxable sale only: an exempt sale's
-    // basket had none, so its receipt shows none and its net is the bill the basket made.
+    // The counter's receipt charges the cess its lines carry: a taxable sale's basket lines
+    // carry the business's rate, an exempt sale's none, so its receipt shows none and its net is
+    // the bill the basket made.
     void counterCessOnlyForTaxableSales_data()
     {
         QTest::addColumn<nv::ReceiptLayout>("layout");
@@ -338,6 +339,7 @@ private Q_SLOTS:
         nv::appData().globalEnableRoundingOff = false;
         ReceiptPrintModel l = saleLine(100);
         l.taxPreference = preference;
+        l.cessRate = preference == QLatin1String("exempt") ? 0 : 1;
         l.billAmt = 0;  // no bill stored: the NET is what the lines make
         const QByteArray bytes = nv::globalThermalPrint().receiptBytes(layout, nv::ReceiptSource::Counter,
                                                                        {nv::ReceiptLine::from(l)}, Paper::Mm58, QStringLiteral("CASH"));

@@ -670,7 +670,7 @@ Ledger DocumentChecker::receipt(const QString& decodedText, const QStringList& q
     QMap<QString, qint64> f;
     QString countLine;
     QString paymentLine;
-    static const QRegularExpression cessLabel(QStringLiteral("^\\d+\\.\\d{2}% CESS AMOUNT:$"));
+    static const QRegularExpression cessLabel(QStringLiteral("^(\\d+\\.\\d{2}% )?CESS AMOUNT:$"));
     for (const QString& text : texts) {
         const QString simple = text.simplified();
         const QStringList t = tokens(simple);

@@ -351,8 +351,7 @@ std::optional<Document> Invoice80mm::document(const QList<ReceiptPrintModel>& li
     for (int i = 0; i < lines.size(); ++i)
         items.rows.push_back(itemRow(i + 1, lines[i], f.sale.lines[std::size_t(i)].amount, s));
     b.push_back(std::move(items));
-    b.push_back(receiptTotalsTable(
-        f.sale, s, ReceiptWriter::cessRate(ReceiptSource::Counter, ReceiptLine::from(first), s.cessRate)));
+    b.push_back(receiptTotalsTable(f.sale, s, ReceiptWriter::cessRateOf(ReceiptLine::fromList(lines)).value_or(0)));
     b.push_back(netTable(f.sale, s));
 
     // What the customer owes: the previous due and what this sale charges.
@@ -362,7 +361,7 @@ std::optional<Document> Invoice80mm::document(const QList<ReceiptPrintModel>& li
     const ReceiptLine paidLine = ReceiptLine::from(first);
     const SalePayment payment{paidLine.paidAmount, paidLine.billAmount, paidLine.balanceAmount, paidLine.paymentMethod};
     b.push_back(centred(PaymentLine::of(payment, f.netAmount()).text()));
-    if (f.sale.quantity > 1)
+    if (f.sale.quantity > Decimal::of(1))
         b.push_back(centred(QStringLiteral("ITEMS: ") + QString::number(f.lineCount) + QStringLiteral("  QTY: ")
                             + NumberFormat::quantity(f.sale.quantity)));
     if (f.loyalty > 0)

@@ -14,8 +14,8 @@ QByteArray IndiaGstReceipt::build(const QList<ReceiptLine>& lines, escpos::Paper
         return {};
     ReceiptWriter w(paper, m_settings, lines);
     const ReceiptLine& first = w.first();
-    const double cessRate = w.cessRate(m_source);
-    const SaleFigures f = w.figures(SaleTax::Gst, cessRate);
+    const std::optional<double> cessRate = w.cessRate();
+    const SaleFigures f = w.figures(SaleTax::Gst);
 
     bool withDiscount = false;
     bool interState = false;

@@ -13,8 +13,8 @@ QByteArray NonTaxReceipt::build(const QList<ReceiptLine>& lines, escpos::Paper p
     if (lines.isEmpty())
         return {};
     ReceiptWriter w(paper, m_settings, lines);
-    const double cessRate = w.cessRate(m_source);
-    const SaleFigures f = w.figures(SaleTax::None, cessRate);
+    const std::optional<double> cessRate = w.cessRate();
+    const SaleFigures f = w.figures(SaleTax::None);
 
     bool withDiscount = false;
     for (const ReceiptLine& l : lines)

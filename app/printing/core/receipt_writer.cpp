@@ -44,8 +44,7 @@ QString firstCharacters(const QString& text, qsizetype count)
 
 }  // namespace
 
-SaleFigures ReceiptWriter::figures(const QList<ReceiptLine>& lines, SaleTax tax, bool roundOff,
-                                   std::optional<double> cessRate)
+SaleFigures ReceiptWriter::figures(const QList<ReceiptLine>& lines, SaleTax tax, bool roundOff)
 {
     SaleFigureTerms terms;
     terms.tax = tax;
@@ -54,16 +53,23 @@ SaleFigures ReceiptWriter::figures(const QList<ReceiptLine>& lines, SaleTax tax,
         terms.inclusive = lines.first().taxInclusive == QLatin1String("true");
         terms.bill = lines.first().billAmount;
     }
-    std::vector<SaleFigureLine> figureLines = SaleFigureLine::ofList(lines);
-    if (cessRate)
-        for (SaleFigureLine& l : figureLines)
-            l.cessRate = *cessRate;
-    return SaleFigures::of(figureLines, terms);
+    return SaleFigures::of(SaleFigureLine::ofList(lines), terms);
 }
 
-SaleFigures ReceiptWriter::figures(SaleTax tax, double cessRate) const
+SaleFigures ReceiptWriter::figures(SaleTax tax) const
 {
-    return figures(m_lines, tax, m_settings.enableRoundingOff, cessRate);
+    return figures(m_lines, tax, m_settings.enableRoundingOff);
+}
+
+std::optional<double> ReceiptWriter::cessRateOf(const QList<ReceiptLine>& lines)
+{
+    if (lines.isEmpty())
+        return std::nullopt;
+    const double rate = lines.first().cessRate;
+    for (const ReceiptLine& l : lines)
+        if (l.cessRate != rate)
+            return std::nullopt;
+    return rate;
 }
 
 ReceiptWriter::ReceiptWriter(Paper paper, const ReceiptSettings& settings, const QList<ReceiptLine>& lines)
@@ -99,13 +105,6 @@ QString ReceiptWriter::signedMoney(qint64 paise)
 bool ReceiptWriter::isEstimate() const
 {
     return first().invoiceNo == QLatin1String("0000000");
-}
-
-double ReceiptWriter::cessRate(ReceiptSource source, const ReceiptLine& first, double businessRate)
-{
-    if (source == ReceiptSource::Reprint)
-        return first.cessRate;
-    return first.taxPreference == QLatin1String("exempt") ? 0.0 : businessRate;
 }
 
 QString ReceiptWriter::title(const QString& estimate, const QString& invoice) const
@@ -168,12 +167,15 @@ void ReceiptWriter::taxableLine(const SaleFigures& f)
     leftRight(f.inclusive ? QStringLiteral("TAXABLE") : QStringLiteral("TAXABLE:"), NumberFormat::money(fromPaise(f.taxable)));
 }
 
-void ReceiptWriter::cessLines(double cessRate, const SaleFigures& f)
+void ReceiptWriter::cessLines(std::optional<double> cessRate, const SaleFigures& f)
 {
-    if (cessRate > 0 || f.cess != 0)
-        leftRight(NumberFormat::money(cessRate) + QStringLiteral("% CESS AMOUNT:"), NumberFormat::money(fromPaise(f.cess)));
+    if ((cessRate && *cessRate > 0) || f.cess != 0)
+        leftRight(
+            cessRate ? NumberFormat::money(*cessRate) + QStringLiteral("% CESS AMOUNT:")
+                     : QStringLiteral("CESS AMOUNT:"),
+            NumberFormat::ofPaise(f.cess));
     if (f.addlCess != 0)
-        leftRight(QStringLiteral("ADDITIONAL CESS:"), NumberFormat::money(fromPaise(f.addlCess)));
+        leftRight(QStringLiteral("ADDITIONAL CESS:"), NumberFormat::ofPaise(f.addlCess));
 }
 
 void ReceiptWriter::roundingLine(qint64 difference)

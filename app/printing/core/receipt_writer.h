@@ -43,16 +43,14 @@ public:
     // and for a tax-exempt first line "ESTIMATE" or "BILL OF SUPPLY".
     QString title(const QString& estimate, const QString& invoice) const;
     bool isEstimate() const;
-    // The bill's cess percentage: a reprint's from its own lines; the counter's the business's,
-    // and none for a tax-exempt sale, as its basket had none.
-    double cessRate(ReceiptSource source) const { return cessRate(source, first(), m_settings.cessRate); }
-    static double cessRate(ReceiptSource source, const ReceiptLine& first, double businessRate);
-    // The sale's figures, its lines taxed by `tax` and charged cess at `cessRate` (the bill's,
-    // as cessRate() gives it): the NET the bill the sale stored.
-    SaleFigures figures(SaleTax tax, double cessRate) const;
-    // The same with each line's own cess rate.
-    static SaleFigures figures(const QList<ReceiptLine>& lines, SaleTax tax, bool roundOff,
-                               std::optional<double> cessRate = std::nullopt);
+    // The cess percentage the lines share, for the cess line's label; none where their rates
+    // differ (a held basket brought back after the business's cess changed).
+    std::optional<double> cessRate() const { return cessRateOf(m_lines); }
+    static std::optional<double> cessRateOf(const QList<ReceiptLine>& lines);
+    // The sale's figures, its lines taxed by `tax`, each at its own rates: the NET the bill the
+    // sale stored.
+    SaleFigures figures(SaleTax tax) const;
+    static SaleFigures figures(const QList<ReceiptLine>& lines, SaleTax tax, bool roundOff);
 
     void leftRight(const QString& left, const QString& right, const escpos::Style& style = {});
     // The item name text: the line's number, "." and the name as it stands (a name with a
@@ -68,9 +66,9 @@ public:
     void hsnLine(const QString& prefix, const QString& code);
     // "TAXABLE" (prices with tax) or "TAXABLE:" (tax on top).
     void taxableLine(const SaleFigures& f);
-    // The cess line when the rate is above 0 or there is cess, and the additional cess when
-    // there is some.
-    void cessLines(double cessRate, const SaleFigures& f);
+    // The cess line when the lines' rate is above 0 or there is cess ("1.00% CESS AMOUNT:", or
+    // "CESS AMOUNT:" for lines at different rates), and the additional cess when there is some.
+    void cessLines(std::optional<double> cessRate, const SaleFigures& f);
     // "ROUNDING OFF:" in font A.
     void roundingLine(qint64 difference);
 

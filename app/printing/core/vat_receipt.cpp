@@ -14,8 +14,8 @@ QByteArray VatReceipt::build(const QList<ReceiptLine>& lines, escpos::Paper pape
     ReceiptWriter w(paper, m_settings, lines);
     const bool vat = m_tax == Tax::Vat;
     const QString taxName = vat ? QStringLiteral("VAT") : QStringLiteral("GST");
-    const double cessRate = w.cessRate(m_source);
-    const SaleFigures f = w.figures(vat ? SaleTax::Vat : SaleTax::Gst, cessRate);
+    const std::optional<double> cessRate = w.cessRate();
+    const SaleFigures f = w.figures(vat ? SaleTax::Vat : SaleTax::Gst);
 
     bool withDiscount = false;
     double loyaltyTotal = 0;
