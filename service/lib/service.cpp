@@ -171,8 +171,8 @@ struct Service::Impl {
     std::thread thread;
     std::atomic<int> port{0};
     RequestLog log;
-    AttemptLimiter signIns;
-    AttemptLimiter passwordChanges;
+    AttemptLimiter signIns{"sign_in"};
+    AttemptLimiter passwordChanges{"password_change"};
     FaultTable faults;
     RouteTable routes;
     std::mutex stopMutex;
@@ -247,6 +247,8 @@ void Service::start()
     // mode of the database file.
     makePrivate(d->options.dataDir / "state.sqlite");
     d->db = std::make_unique<StateDb>(d->options.dataDir / "state.sqlite");
+    d->signIns.attach(*d->db);
+    d->passwordChanges.attach(*d->db);
     const ServiceConfig cfg = config();
     prepareDemoUser(*d->db, cfg);
     prepareBusinesses(*d->db, cfg);

@@ -16,6 +16,8 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 using namespace nv;
 using namespace std::chrono_literals;
@@ -127,17 +129,17 @@ private Q_SLOTS:
     {
         // The window runs on a clock of the test's own, so a slow machine cannot let the first
         // attempts leave it before the last is made.
-        auto elapsed = std::make_shared<std::atomic<std::chrono::steady_clock::rep>>(0);
-        const auto start = std::chrono::steady_clock::now();
+        auto elapsed = std::make_shared<std::atomic<std::chrono::system_clock::rep>>(0);
+        const auto start = std::chrono::system_clock::now();
         QTemporaryDir dir;
         service::Service limited(
             {.dataDir = dir.filePath("data").toStdString(),
              .signInLimits = {.attempts = 5, .window = std::chrono::minutes(10), .clock = [start, elapsed] {
-                                  return start + std::chrono::steady_clock::duration(elapsed->load());
+                                  return start + std::chrono::system_clock::duration(elapsed->load());
                               }}});
         limited.start();
         const auto advance = [&elapsed](std::chrono::seconds by) {
-            *elapsed += std::chrono::duration_cast<std::chrono::steady_clock::duration>(by).count();
+            *elapsed += std::chrono::duration_cast<std::chrono::system_clock::duration>(by).count();
         };
         const std::string password = limited.config().demoPassword;
         for (int i = 0; i < 5; ++i) {
@@ -175,6 +177,55 @@ private Q_SLOTS:
                     {"mobile", limited.config().demoMobile}});
             QCOMPARE(answer.status, i < 5 ? 200 : 429);
         }
+    }
+
+    // Files 0600 and folders 0700, also those an older service left open.
+    // Wrong passwords sent at once, and the right one while they are under way: no more of them
+    // are checked than the limit allows, and the right one waits too.
+    void wrongPasswordsAtOnce()
+    {
+        QTemporaryDir dir;
+        service::Service limited({.dataDir = dir.filePath("data").toStdString()});
+        limited.start();
+        const std::string password = limited.config().demoPassword;
+        std::atomic<int> checked{0}, held{0}, answered{0};
+        std::vector<std::thread> tries;
+        for (int i = 0; i < 60; ++i)
+            tries.emplace_back([&] {
+                const auto answer = signIn(limited, password + "x");
+                if (answer.response() == "login failed")
+                    ++checked;
+                else if (answer.status == 429)
+                    ++held;
+                ++answered;
+            });
+        QVERIFY(QTest::qWaitFor([&] { return answered >= 5; }, 30000));
+        const auto right = signIn(limited, password);
+        for (std::thread& t : tries)
+            t.join();
+        QCOMPARE(right.status, 429);
+        QCOMPARE(checked + held, 60);
+        QVERIFY2(checked <= 5, qPrintable(QString::number(checked)));
+    }
+
+    // The count is the store's: a service started again on the same data still makes the number wait.
+    void theLimitOutlivesARestart()
+    {
+        QTemporaryDir dir;
+        const std::filesystem::path data = dir.filePath("data").toStdString();
+        std::string password;
+        {
+            service::Service first({.dataDir = data});
+            first.start();
+            password = first.config().demoPassword;
+            for (int i = 0; i < 5; ++i)
+                QCOMPARE(signIn(first, password + "x").response(), std::string("login failed"));
+        }
+        service::Service again({.dataDir = data});
+        again.start();
+        const auto answer = signIn(again, password);
+        QCOMPARE(answer.status, 429);
+        QVERIFY(!answer.header("Retry-After").empty());
     }
 
     // Files 0600 and folders 0700, also those an older service left open.

@@ -153,9 +153,8 @@ Reply initPasswordChange(const RouteRequest& req)
     const std::string token = body.text("token");
     const std::string mobile = body.text("mobile");
     AttemptLimiter& attempts = req.service.passwordChangeAttempts();
-    if (const auto wait = attempts.waitFor(mobile); wait.count() > 0)
+    if (const auto wait = attempts.take(mobile); wait.count() > 0)
         return tooManyAttempts(wait, "Too many password changes for this number");
-    attempts.count(mobile);
     static const QRegularExpression tokenForm(QStringLiteral("^[0-9a-f]{32}$"));
     if (!tokenForm.match(QString::fromStdString(token)).hasMatch())
         return Reply::action("invalid", "The request token is not valid");
@@ -193,6 +192,9 @@ Reply resetPassword(const RouteRequest& req)
         return Reply::action("expired", "This password change is not open any more. Please start again.");
     if (!req.db.users().setPassword(mobile, password))
         return Reply::action("not_registered", "No user found with this mobile number");
+    // Whoever held the old password is signed out; a session of the user's own that asked for
+    // the change stays.
+    req.db.sessions().endAllOf(mobile, bearerToken(req.header("Authorization")));
     nv::json::Json answer;
     answer["response"] = "success";
     answer["title"] = "Password changed";
@@ -210,10 +212,14 @@ Reply getUsers(const RouteRequest& req)
 }
 
 // Under a session, the account owner signed in as "Admin" may change any user of the account;
-// every other user only their own name, display name, address and e-mail.
+// every other user only their own name, display name, address and e-mail. An owner stored without the
+// Admin role may take it back.
 void requireEditRight(const Session& session, const UserRecord& before, const UserRecord& after)
 {
     if (session.isOwner() && session.role == "Admin")
+        return;
+    if (session.isOwner() && before.mobile == session.user && after.role == "Admin" && after.status == before.status
+        && after.rights == before.rights)
         return;
     if (before.mobile != session.user)
         throw Forbidden("Only the account owner signed in as Admin may change other users");
@@ -245,6 +251,10 @@ Reply userEdit(const RouteRequest& req)
         return Reply::action("invalid", "Please choose the role and the status");
     if (user.isOwner() && user.status != "active")
         return Reply::action("invalid", "The account owner cannot be blocked");
+    // Only the owner signed in as Admin administers the users: without the role he could never
+    // get it back.
+    if (user.isOwner() && user.role != "Admin" && known->role == "Admin")
+        return Reply::action("invalid", "The account owner keeps the role Admin");
     if (req.caller.session)
         requireEditRight(*req.caller.session, *known, user);
     if (emailTaken(req.db, user.email, user.mobile))
