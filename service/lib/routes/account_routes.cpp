@@ -5,6 +5,7 @@
 #include "service/lib/access_check.h"
 #include "service/lib/digest.h"
 #include "service/lib/migrations.h"
+#include "service/lib/route_guards.h"
 #include "service/lib/service_error.h"
 
 #include <QRegularExpression>
@@ -77,17 +78,31 @@ Reply userValidate(const RouteRequest& req)
 }
 
 // While sessions are required, a further user is added only under a session of that account
-// whose user is an "Admin" (the role that may add users).
-void requireAddUserRight(const RouteRequest& req, const std::string& parent)
+// whose user has the role the route guard table asks (an "Admin"), and with no right that the
+// signed-in user does not hold himself (the owner holds every right).
+std::optional<Session> requireAddUserRight(const RouteRequest& req, const std::string& parent)
 {
     if (!req.service.sessionsRequired())
-        return;
+        return std::nullopt;
     const Session session = requireSession(req);
     bindToSession(req.parsedBody(), session, req.db, "body");
     if (session.account != parent)
         throw Forbidden("body: \"parent\" is not the signed-in account");
-    if (session.role != "Admin")
-        throw Forbidden("Only an Admin of the account may add users");
+    checkRole(guardOf("nv-register-client").role, session);
+    return session;
+}
+
+// The rights of `granted` that the signed-in user of `session` does not hold, as "a", "b".
+std::string rightsBeyond(const Rights& granted, const Session& session, StateDb& db)
+{
+    if (session.isOwner())
+        return {};
+    const auto own = db.users().find(session.user);
+    std::string beyond;
+    for (std::size_t i = 0; i < kRightCount; ++i)
+        if (granted[i] && !(own && own->rights[i]))
+            beyond += (beyond.empty() ? "\"" : ", \"") + std::string(rightKeys()[i]) + "\"";
+    return beyond;
 }
 
 // A new owner ("parent" equals "mobile"), or a further user of the account named by "parent".
@@ -98,12 +113,13 @@ Reply registerClient(const RouteRequest& req)
     const std::string mobile = body.text("mobile");
     const std::string parent = body.text("parent");
     const bool owner = mobile == parent;
+    std::optional<Session> granter;
     if (owner) {
         requireServiceAccess(req, body);
     } else {
         if (!req.db.accessMatches(parent, body.text("auth"), req.service.config().accessString))
             throw Unauthorized("body: \"auth\" is not the access string of account " + parent);
-        requireAddUserRight(req, parent);
+        granter = requireAddUserRight(req, parent);
         const auto account = req.db.users().find(parent);
         if (!account || !account->isOwner())
             return Reply::action("not_registered", "No account has this parent number");
@@ -121,6 +137,10 @@ Reply registerClient(const RouteRequest& req)
     user.status = body.text("status");
     user.referralCode = body.optionalText("referral_code").value_or("");
     user.rights = rightsInBody(body);
+    if (granter) {
+        if (const std::string beyond = rightsBeyond(user.rights, *granter, req.db); !beyond.empty())
+            throw Forbidden("The signed-in user cannot grant the rights he does not hold: " + beyond);
+    }
     const std::string password = body.text("password");
     if (mobile.empty() || user.name.empty())
         return Reply::action("invalid", "The mobile number and the name are needed");
