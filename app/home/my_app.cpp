@@ -18,7 +18,6 @@
 #include <QFont>
 #include <QKeySequence>
 #include <QLibraryInfo>
-#include <QShortcut>
 #include <QTranslator>
 #include <QVBoxLayout>
 
@@ -104,11 +103,7 @@ MyApp::MyApp(QWidget* parent)
     // Home page at "/": the splash screen.
     m_navigator->push(new SplashScreen, QStringLiteral("/"));
 
-    for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Back)}) {
-        auto* back = new QShortcut(key, this);
-        back->setContext(Qt::WindowShortcut);
-        connect(back, &QShortcut::activated, m_navigator, &Navigator::maybePop);
-    }
+    m_navigator->installBackKey(this);
 }
 
 void MyApp::changeEvent(QEvent* event)

@@ -50,7 +50,8 @@ std::chrono::seconds AttemptLimiter::take(const std::string& key)
     const std::int64_t window = std::chrono::duration_cast<std::chrono::milliseconds>(m_limits.window).count();
     const int limit = m_limits.attempts;
     lock.unlock();
-    const std::int64_t waitMs = db.book([&](nv::sql::Database& sql) -> std::int64_t {
+    std::int64_t waitMs = 0;
+    db.book([&](nv::sql::Database& sql) {
         // Attempts that left the window count no more, for any number.
         sql.execute("DELETE FROM attempts WHERE kind = ? AND at_ms <= ?", {m_kind, now - window});
         const auto rows = sql.query(
@@ -59,10 +60,11 @@ std::chrono::seconds AttemptLimiter::take(const std::string& key)
         if (static_cast<int>(rows.size()) >= limit) {
             // Free again once the oldest attempt that counts leaves the window.
             const std::int64_t oldest = std::stoll(storedText(rows.back().at(0)));
-            return std::max<std::int64_t>(1, oldest + window - now);
+            waitMs = std::max<std::int64_t>(1, oldest + window - now);
+        } else {
+            sql.execute("INSERT INTO attempts (kind, key, at_ms) VALUES (?, ?, ?)", {m_kind, key, now});
         }
-        sql.execute("INSERT INTO attempts (kind, key, at_ms) VALUES (?, ?, ?)", {m_kind, key, now});
-        return 0;
+        return true;
     });
     return std::chrono::ceil<std::chrono::seconds>(std::chrono::milliseconds(waitMs));
 }

@@ -52,7 +52,15 @@ std::vector<BodyFields> RouteRequest::records() const
 
 Reply Reply::json(const nv::json::Json& value, int status)
 {
-    return Reply{status, nv::json::dump(value)};
+    Reply reply{status, nv::json::dump(value)};
+    if (const auto at = value.find("response"); at != value.end() && at->is_string())
+        reply.response = at->get<std::string>();
+    return reply;
+}
+
+bool keeps(const Reply& reply)
+{
+    return reply.status == 200 && reply.response == "success";
 }
 
 Reply Reply::action(const std::string& response, const std::string& message, int status)

@@ -67,11 +67,15 @@ struct Reply {
     std::string body;
     std::string contentType = "application/json";
     std::vector<std::pair<std::string, std::string>> headers{};  // besides the content headers
+    std::string response{};                                      // the "response" of an action's answer
 
     static Reply json(const nv::json::Json& value, int status = 200);
     // {"response": ..., "message": ...}, the answer of an action route.
     static Reply action(const std::string& response, const std::string& message, int status = 200);
 };
+
+// A booking that answers anything but "success" keeps nothing of what it wrote (StateDb::book).
+bool keeps(const Reply& reply);
 
 using Handler = std::function<Reply(const RouteRequest&)>;
 

@@ -91,8 +91,9 @@ private Q_SLOTS:
     {
         const std::string listed = product(kMilk).value("listed_date", "");
         const std::string barcode = "EDIT-0001";
-        QCOMPARE(post("nv-update-inventory", "client_id", edited(kMilk, barcode, 7.5)).value("response", ""),
-                 std::string("success"));
+        QCOMPARE(
+            post("nv-update-inventory", "client_id", edited(kMilk, barcode, 7.5)).value("response", ""),
+            std::string("success"));
         const json::Json held = product(kMilk);
         QCOMPARE(held.value("barcode", ""), barcode);
         QCOMPARE(held.value("item_qty", ""), std::string("7.50"));
@@ -100,14 +101,16 @@ private Q_SLOTS:
         QCOMPARE(held.value("listed_date", ""), listed);
         QVERIFY(!held.contains("auth"));
         // Its own barcode again, in another case, is no conflict; another product's is.
-        QCOMPARE(post("nv-update-inventory", "client_id", edited(kMilk, "edit-0001", 7.5)).value("response", ""),
-                 std::string("success"));
+        QCOMPARE(
+            post("nv-update-inventory", "client_id", edited(kMilk, "edit-0001", 7.5)).value("response", ""),
+            std::string("success"));
         const json::Json refused = post("nv-update-inventory", "client_id", edited(kCurd, "EDIT-0001", 1.0));
         QCOMPARE(refused.value("response", ""), std::string("exists"));
         QVERIFY(!refused.value("message", "").empty());
         QVERIFY(product(kCurd)["barcode"] != "EDIT-0001");
-        QCOMPARE(post("nv-update-inventory", "client_id", edited("no-such-product", "X-1", 1.0)).value("response", ""),
-                 std::string("not exists"));
+        QCOMPARE(
+            post("nv-update-inventory", "client_id", edited("no-such-product", "X-1", 1.0)).value("response", ""),
+            std::string("not exists"));
         QVERIFY(product("no-such-product").is_null());
     }
 
@@ -117,8 +120,9 @@ private Q_SLOTS:
         service::Fault fault = service::Fault::rawBody(R"({"response":"partial","message":"Saved in part"})");
         fault.afterHandling = true;
         service().faults().set("nv-update-inventory", fault);
-        QCOMPARE(post("nv-update-inventory", "client_id", edited(kCurd, "PART-0001", 3.0)).value("response", ""),
-                 std::string("partial"));
+        QCOMPARE(
+            post("nv-update-inventory", "client_id", edited(kCurd, "PART-0001", 3.0)).value("response", ""),
+            std::string("partial"));
         QCOMPARE(product(kCurd).value("barcode", ""), std::string("PART-0001"));
     }
 
@@ -132,8 +136,16 @@ private Q_SLOTS:
         QVERIFY(product(id).is_null());
         // Sent again after a lost answer; a product never held.
         QCOMPARE(post("nv-delete-product", "user_id", body).value("response", ""), std::string("success"));
-        QCOMPARE(post("nv-delete-product", "user_id", json::Json{{"product_id", "never-held"}}).value("response", ""),
-                 std::string("not exists"));
+        QCOMPARE(
+            post("nv-delete-product", "user_id", json::Json{{"product_id", "never-held"}}).value("response", ""),
+            std::string("not exists"));
+        // Added again under its id and deleted again, it goes again.
+        json::Json again = p;
+        again.erase("listed_date");
+        QCOMPARE(post("nv-add-inventory", "client_id", again).value("response", ""), std::string("success"));
+        QVERIFY(product(id).is_object());
+        QCOMPARE(post("nv-delete-product", "user_id", body).value("response", ""), std::string("success"));
+        QVERIFY(product(id).is_null());
     }
 
     // An upload is kept only when it is a WebP picture; what is served is marked as the picture it is.
@@ -184,9 +196,13 @@ private Q_SLOTS:
     void categoryCodes()
     {
         const auto add = [this](const std::string& id, int code) {
-            return post("nv-add-product-category", "client_id",
-                        {{"category_id", id}, {"category_code", code}, {"category_name", "Tea " + id},
-                         {"category_color", "4278430196"}})
+            return post(
+                       "nv-add-product-category",
+                       "client_id",
+                       {{"category_id", id},
+                        {"category_code", code},
+                        {"category_name", "Tea " + id},
+                        {"category_color", "4278430196"}})
                 .value("response", "");
         };
         QCOMPARE(add("cat-t1", 51), std::string("success"));
@@ -199,9 +215,13 @@ private Q_SLOTS:
         QVERIFY(category("cat-t2").is_null());
 
         const auto edit = [this](const std::string& id, int code, const std::string& name) {
-            return post("nv-edit-product-category", "client_id",
-                        {{"category_id", id}, {"category_code", code}, {"category_name", name},
-                         {"category_color", "4294198070"}})
+            return post(
+                       "nv-edit-product-category",
+                       "client_id",
+                       {{"category_id", id},
+                        {"category_code", code},
+                        {"category_name", name},
+                        {"category_color", "4294198070"}})
                 .value("response", "");
         };
         QCOMPARE(edit("cat-t1", 51, "Green Tea"), std::string("success"));  // its own code

@@ -57,8 +57,19 @@ void checkProductAmounts(const BodyFields& product)
     for (const char* key : {"item_qty", "reorder_qty", "stock_level", "reorder_qty_rate"})
         product.optionalAmount(key, amounts::kAny);
     for (const char* key :
-         {"unit_cost", "unit_price", "price_discount", "wholesale_price", "wholesale_price_c1", "wholesale_price_c2",
-          "wholesale_price_c3", "vat_rate", "gst_rate", "cgst_rate", "sgst_rate", "utgst_rate", "addl_cess_rate",
+         {"unit_cost",
+          "unit_price",
+          "price_discount",
+          "wholesale_price",
+          "wholesale_price_c1",
+          "wholesale_price_c2",
+          "wholesale_price_c3",
+          "vat_rate",
+          "gst_rate",
+          "cgst_rate",
+          "sgst_rate",
+          "utgst_rate",
+          "addl_cess_rate",
           "loyalty_points"})
         product.optionalAmount(key, amounts::kComputed);
 }
@@ -192,7 +203,8 @@ Reply updateInventory(const RouteRequest& req)
 }
 
 // {"auth", "user_id", "business_id", "product_id", "barcode", "item"}: the product and its
-// stock go. A product deleted before is "success" again (a repeated request).
+// stock go. A product deleted before and not added again is "success" again (a repeated
+// request).
 Reply deleteProduct(const RouteRequest& req)
 {
     const BodyFields body = req.fields();
@@ -203,9 +215,10 @@ Reply deleteProduct(const RouteRequest& req)
     const RecordKey key{req.caller.account, businessId, kProducts, productId};
     const RecordKey gone{req.caller.account, businessId, kDeletedProducts, productId};
     return req.db.book([&](nv::sql::Database& db) {
-        if (!productId.empty() && RecordStore::getIn(db, gone))
+        const bool held = !productId.empty() && RecordStore::getIn(db, key);
+        if (!held && !productId.empty() && RecordStore::getIn(db, gone))
             return Reply::action("success", "Product deleted successfully");
-        if (productId.empty() || !RecordStore::getIn(db, key))
+        if (!held)
             return Reply::action("not exists", "No such product");
         RecordStore::removeIn(db, key);
         RecordStore::putIn(db, gone, nv::json::dump(nv::json::Json{{"product_id", productId}}));
