@@ -1,7 +1,7 @@
 // The local service reading a request body of many keys: an object of 80 000 keys (1 MB, a form's
 // size) as the service reads it and as a plain parse into an ordered object does (the way it was
 // read before, whose keys are found by a linear scan), and one object that fills the largest body
-// a route takes (64 MiB of keys, a batch route's size).
+// a route takes (64 MiB of keys, a batch route's size), also with a whole number beyond 64 bits.
 // Target: a body of the largest size a route takes is read in well under a second; the plain
 // parse of the 1 MB form is shown beside it for the ratio.
 
@@ -62,6 +62,19 @@ void BM_ServiceReadsLargestBodyOfKeys(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 BENCHMARK(BM_ServiceReadsLargestBodyOfKeys)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same with one whole number beyond 64 bits, which sends the body to the slower reader.
+void BM_ServiceReadsLargestBodyOfKeysWithALongNumber(benchmark::State& state)
+{
+    static const std::string text =
+        "{\"n\":123456789012345678901234567890," + objectOfKeys(nv::service::kBatchBody - 64).substr(1);
+    for (auto _ : state) {
+        auto parsed = nv::service::parseBody(text);
+        benchmark::DoNotOptimize(parsed.json);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_ServiceReadsLargestBodyOfKeysWithALongNumber)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The largest batch of the program's own shape: offline sale lines of some fifty keys each.
 void BM_ServiceReadsLargestBatchOfRecords(benchmark::State& state)

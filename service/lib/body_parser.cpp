@@ -66,6 +66,28 @@ void foldRepeatedKeys(Object& object)
     object.swap(folded);
 }
 
+// The value a key of an object takes: a key given again in a small object keeps its place; in
+// a larger one the repeats are folded by finish().
+Json& slotFor(Object& object, std::string_view key)
+{
+    if (object.size() < kSearchedUpTo)
+        for (auto& [known, held] : object)
+            if (known == key)
+                return held;
+    return object.emplace_back(std::string(key), nullptr).second;
+}
+
+void finish(Object& object)
+{
+    if (object.size() > kSearchedUpTo)
+        foldRepeatedKeys(object);
+}
+
+std::string tooDeep()
+{
+    return "the body is nested more than " + std::to_string(kMaxBodyDepth) + " levels deep";
+}
+
 // The value of an element as nlohmann's parser makes it: a whole number of 0 or more unsigned,
 // a negative one signed, any other number a double.
 class Builder {
@@ -93,19 +115,10 @@ public:
             const simdjson::dom::object fields = element.get_object().value_unsafe();
             Object& object = *(out = Json::object()).get_ptr<Object*>();
             object.reserve(fields.size());
-            for (const auto [key, value] : fields) {
-                Json* slot = nullptr;
-                if (object.size() < kSearchedUpTo)
-                    for (auto& [known, held] : object)
-                        if (known == key)
-                            slot = &held;  // a key given again keeps its place
-                if (!slot)
-                    slot = &object.emplace_back(std::string(key), nullptr).second;
-                if (!build(value, *slot, depth + 1))
+            for (const auto [key, value] : fields)
+                if (!build(value, slotFor(object, key), depth + 1))
                     return false;
-            }
-            if (object.size() > kSearchedUpTo)
-                foldRepeatedKeys(object);
+            finish(object);
             return true;
         }
         case Type::STRING:
@@ -143,11 +156,71 @@ private:
         refusal = tooDeep();
         return false;
     }
+};
 
+// The same value built from nlohmann's reader, for the bodies simdjson does not read: those with
+// a whole number beyond 64 bits, which nlohmann reads as a double.
+class SaxBuilder : public nlohmann::json_sax<Json> {
 public:
-    static std::string tooDeep()
+    Json root;
+    std::string refusal;
+
+    bool null() override { return put(nullptr); }
+    bool boolean(bool value) override { return put(value); }
+    bool number_integer(number_integer_t value) override { return put(value); }
+    bool number_unsigned(number_unsigned_t value) override { return put(value); }
+    bool number_float(number_float_t value, const string_t&) override { return put(value); }
+    bool string(string_t& value) override { return put(std::move(value)); }
+    bool binary(binary_t&) override { return false; }
+    bool start_object(std::size_t) override { return open(Json::object()); }
+    bool key(string_t& key) override
     {
-        return "the body is nested more than " + std::to_string(kMaxBodyDepth) + " levels deep";
+        m_slot = &slotFor(*m_open.back()->get_ptr<Object*>(), key);
+        return true;
+    }
+    bool end_object() override
+    {
+        finish(*m_open.back()->get_ptr<Object*>());
+        m_open.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override { return open(Json::array()); }
+    bool end_array() override
+    {
+        m_open.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    std::vector<Json*> m_open;  // the objects and arrays being read, outermost first
+    Json* m_slot = nullptr;     // where an object's next value goes
+
+    Json& place()
+    {
+        if (m_open.empty())
+            return root;
+        Json& container = *m_open.back();
+        if (container.is_array())
+            return container.get_ptr<Json::array_t*>()->emplace_back();
+        return *m_slot;
+    }
+    template <typename Value>
+    bool put(Value&& value)
+    {
+        place() = std::forward<Value>(value);
+        return true;
+    }
+    bool open(Json empty)
+    {
+        if (m_open.size() > static_cast<size_t>(kMaxBodyDepth)) {
+            refusal = tooDeep();
+            return false;
+        }
+        Json& at = place();
+        at = std::move(empty);
+        m_open.push_back(&at);
+        return true;
     }
 };
 
@@ -176,9 +249,15 @@ ParsedBody parseBody(std::string_view text)
     simdjson::dom::element root;
     const simdjson::error_code error = reader->parse(text.data(), text.size()).get(root);
     if (error == simdjson::DEPTH_ERROR)
-        out.refusal = Builder::tooDeep();
-    if (error == simdjson::NUMBER_ERROR)
-        out.refusal = "the body holds a number that cannot be read: a whole number beyond 64 bits, or beyond a double";
+        out.refusal = tooDeep();
+    if (error == simdjson::NUMBER_ERROR) {
+        SaxBuilder sax;
+        if (Json::sax_parse(text, &sax))
+            out.json = std::move(sax.root);
+        else
+            out.refusal = std::move(sax.refusal);
+        return out;
+    }
     if (error != simdjson::SUCCESS)
         return out;
     Builder builder;

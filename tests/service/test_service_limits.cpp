@@ -174,6 +174,13 @@ private Q_SLOTS:
         QTest::newRow("many keys, some twice") << many;
         QTest::newRow("escaped keys") << "{\"pass\\u0077ord\":1,\"password\":2,\"\\\"\":3}";
         QTest::newRow("records") << R"([{"auth":"a","item_qty":1.0},{"auth":"b","extra":{}}])";
+        // Whole numbers beyond 64 bits are read as doubles, with the rest of the body as before.
+        QString longNumbers =
+            R"({"n":18446744073709551616,"m":-9223372036854775809,"q":123456789012345678901234567890,)";
+        for (int i = 0; i < 40; ++i)
+            longNumbers += QString("\"k%1\":[%2,{\"a\":1,\"a\":2}],").arg(i % 25).arg(i);
+        longNumbers += R"("n":1e3})";
+        QTest::newRow("numbers past 64 bits") << longNumbers;
     }
     void bodiesReadAsJsonReadsThem()
     {
@@ -194,14 +201,13 @@ private Q_SLOTS:
                                  << "";
         QTest::newRow("trailing bytes") << R"({"a":1} x)"
                                         << "";
-        const QString number = "the body holds a number that cannot be read: a whole number beyond 64 bits, or "
-                               "beyond a double";
-        QTest::newRow("a number past any double") << R"({"a":1e400})" << number;
-        QTest::newRow("a whole number past 64 bits") << R"({"n":18446744073709551616})" << number;
-        QTest::newRow("a negative one past 64 bits") << R"({"n":-9223372036854775809})" << number;
+        QTest::newRow("a number past any double") << R"({"a":1e400})"
+                                                  << "";
         QTest::newRow("65 levels") << QString("[").repeated(65) + QString("]").repeated(65) << "";
         QTest::newRow("66 levels") << QString("[").repeated(66) + QString("]").repeated(66)
                                    << "the body is nested more than 64 levels deep";
+        QTest::newRow("66 levels and a long number") << QString("[").repeated(66) + "123456789012345678901234567890"
+                + QString("]").repeated(66) << "the body is nested more than 64 levels deep";
     }
     void bodiesThatAreNotReadAsJson()
     {
