@@ -10,13 +10,13 @@
 #include "home/main_screen.h"
 #include "home/splash_screen.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/utils/focus_look.h"
 #include "user_screens/password_reset_form.h"
 #include "user_screens/core/signed_in_user.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
-#include <QKeySequence>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <QVBoxLayout>
@@ -104,6 +104,7 @@ MyApp::MyApp(QWidget* parent)
     m_navigator->push(new SplashScreen, QStringLiteral("/"));
 
     m_navigator->installBackKey(this);
+    installFocusLook();
 }
 
 void MyApp::changeEvent(QEvent* event)

@@ -275,6 +275,7 @@ CheckoutDialog::CheckoutDialog(AppData& data, std::shared_ptr<CheckoutValues> va
             m_bill->setText(NumberFormat::money(Checkout(m_data).billTotal()));
             m_values->billText = m_bill->text();
             showMessage(QString());
+            Q_EMIT billDiscountTyped({});
         });
     connect(m_amount, &QLineEdit::textEdited, this, [this](const QString& text) {
         const Checkout::DiscountView view = Checkout(m_data).fromAmount(text);
@@ -282,6 +283,7 @@ CheckoutDialog::CheckoutDialog(AppData& data, std::shared_ptr<CheckoutValues> va
         m_bill->setText(view.billText);
         m_values->billText = view.billText;
         showMessage(view.message);
+        Q_EMIT billDiscountTyped(view.amount);
     });
     connect(m_percent, &QLineEdit::textEdited, this, [this](const QString& text) {
         const Checkout::DiscountView view = Checkout(m_data).fromPercent(text);
@@ -290,6 +292,7 @@ CheckoutDialog::CheckoutDialog(AppData& data, std::shared_ptr<CheckoutValues> va
         m_values->billText = view.billText;
         m_values->billDiscountAmount = view.amount;
         showMessage(view.message);
+        Q_EMIT billDiscountTyped(view.amount);
     });
 }
 
@@ -327,6 +330,7 @@ void CheckoutDialog::chooseTaxIncluded(bool included)
     m_values->paidText = m_paid->text();
     showMessage(QString());
     sums.rebuildPaymentLink(bill);
+    Q_EMIT billDiscountTyped({});
     Q_EMIT billChanged();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/utils/focus_look.h"
 #include "shell/utils/navigator.h"
 
 #include <QVBoxLayout>
@@ -18,6 +19,7 @@ struct StackWindow {
         nav = new Navigator(&root);
         layout->addWidget(nav);
         nav->installBackKey(&root);
+        installFocusLook();
         root.resize(size);
         root.show();
         root.activateWindow();

@@ -196,9 +196,8 @@ QString Checkout::cashRefusal(Decimal balance) const
 {
     if (!isCashCustomer(m_data.globalCustomerId) || balance.sign() >= 0)
         return {};
-    return L10n::pick(
-        QStringLiteral("Not allowed to pay less than ") + money(-balance) + QStringLiteral(" for cash customers."),
-        QStringLiteral("غير مسموح بالدفع بمبلغ أقل ") + money(-balance) + QStringLiteral(" للعملاء الدائنين."));
+    return L10n::pick(QStringLiteral("Not allowed to pay less than ") + money(-balance) + QStringLiteral(" for cash customers."),
+                      QStringLiteral("غير مسموح بالدفع بمبلغ أقل من ") + money(-balance) + QStringLiteral(" للعملاء النقديين."));
 }
 
 void Checkout::applyBillDiscount(Decimal amount)
