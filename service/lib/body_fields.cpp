@@ -37,7 +37,8 @@ std::optional<std::string> overlongText(const nv::json::Json& value, std::size_t
     } else if (value.is_array()) {
         for (std::size_t i = 0; i < value.size(); ++i) {
             if (auto inner = overlongText(value[i], maxBytes, depth + 1))
-                return "[" + std::to_string(i + 1) + "]" + (inner->empty() || inner->front() == '[' ? "" : ".") + *inner;
+                return "[" + std::to_string(i + 1) + "]" + (inner->empty() || inner->front() == '[' ? "" : ".")
+                    + *inner;
         }
     }
     return std::nullopt;
@@ -67,16 +68,36 @@ std::string kindOf(const nv::json::Json& value)
 {
     using T = nv::json::Json::value_t;
     switch (value.type()) {
-    case T::null: return "null";
-    case T::boolean: return "a flag";
+    case T::null:
+        return "null";
+    case T::boolean:
+        return "a flag";
     case T::number_integer:
-    case T::number_unsigned: return "a whole number";
-    case T::number_float: return "a fractional number";
-    case T::string: return "a text";
-    case T::array: return "an array";
-    case T::object: return "an object";
-    default: return "an unknown value";
+    case T::number_unsigned:
+        return "a whole number";
+    case T::number_float:
+        return "a fractional number";
+    case T::string:
+        return "a text";
+    case T::array:
+        return "an array";
+    case T::object:
+        return "an object";
+    default:
+        return "an unknown value";
     }
+}
+
+double storedNumber(const nv::json::Json& record, const char* key)
+{
+    const auto at = record.find(key);
+    if (at == record.end())
+        return 0.0;
+    if (at->is_number())
+        return at->get<double>();
+    if (at->is_string())
+        return parseDecimalText(at->get_ref<const std::string&>()).value_or(0.0);
+    return 0.0;
 }
 
 std::optional<double> parseDecimalText(std::string_view text)
@@ -105,7 +126,9 @@ std::optional<double> parseDecimalText(std::string_view text)
     return value;
 }
 
-BodyFields::BodyFields(const nv::json::Json& object, std::string where) : m_object(object), m_where(std::move(where))
+BodyFields::BodyFields(const nv::json::Json& object, std::string where)
+    : m_object(object),
+      m_where(std::move(where))
 {
     if (!m_object.is_object())
         throw BadRequest(m_where + " must be a JSON object, not " + kindOf(m_object));
@@ -142,11 +165,17 @@ std::string BodyFields::text(std::string_view key) const
     return value.get<std::string>();
 }
 
-std::string BodyFields::groupId(std::string_view key) const
+std::string BodyFields::id(std::string_view key) const
 {
     std::string id = text(key);
     if (id.empty())
         fail(key, "is empty");
+    return id;
+}
+
+std::string BodyFields::groupId(std::string_view key) const
+{
+    std::string id = this->id(key);
     if (id.find('/') != std::string::npos)
         fail(key, "must not hold \"/\"");
     return id;
@@ -177,8 +206,8 @@ double BodyFields::decimal(std::string_view key) const
 
 double BodyFields::amount(std::string_view key, AmountRule rule) const
 {
-    constexpr double kLimit = 1e9;          // 9 digits before the point
-    constexpr double kDoubleNoise = 1e-6;   // far below the last place of any amount
+    constexpr double kLimit = 1e9;         // 9 digits before the point
+    constexpr double kDoubleNoise = 1e-6;  // far below the last place of any amount
     const double value = decimal(key);
     if (!std::isfinite(value) || std::fabs(value) >= kLimit)
         fail(key, "must be a decimal with at most 9 digits before the point");
@@ -192,6 +221,17 @@ double BodyFields::amount(std::string_view key, AmountRule rule) const
     if (rule.sign == Sign::NotZero && nv::decimal::round(value, rule.places < 0 ? 2 : rule.places) == 0.0)
         fail(key, "must not be 0");
     return value;
+}
+
+std::string BodyFields::percentText(std::string_view key) const
+{
+    std::string rate = text(key);
+    const std::optional<double> value = parseDecimalText(rate);
+    if (!value || rate.size() > 16)
+        fail(key, "must be a decimal text (write it like \"18.00\")");
+    if (*value < 0 || *value > 100)
+        fail(key, "must be a percentage from 0 to 100");
+    return rate;
 }
 
 bool BodyFields::flag(std::string_view key) const

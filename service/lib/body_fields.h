@@ -19,13 +19,14 @@ struct AmountRule {
     Sign sign = Sign::Any;
 };
 namespace amounts {
-inline constexpr AmountRule kBalance{2, AmountRule::Sign::Any};         // a signed amount of money
-inline constexpr AmountRule kPayment{2, AmountRule::Sign::NotZero};     // a debit or a credit
-inline constexpr AmountRule kQuantity{-1, AmountRule::Sign::AboveZero};  // bought, returned
-inline constexpr AmountRule kRate{-1, AmountRule::Sign::NotNegative};    // a tax rate in percent
+inline constexpr AmountRule kBalance{2, AmountRule::Sign::Any};      // a signed amount of money
+inline constexpr AmountRule kPayment{2, AmountRule::Sign::NotZero};  // a debit or a credit
+// Bought, sold or returned: to the 3 places that stock keeps and the program's fields take.
+inline constexpr AmountRule kQuantity{3, AmountRule::Sign::AboveZero};
+inline constexpr AmountRule kRate{-1, AmountRule::Sign::NotNegative};  // a tax rate in percent
 // Worked out by the program and sent unrounded (a refund, a price after discount).
 inline constexpr AmountRule kComputed{-1, AmountRule::Sign::NotNegative};
-inline constexpr AmountRule kAny{-1, AmountRule::Sign::Any};            // a stock figure
+inline constexpr AmountRule kAny{-1, AmountRule::Sign::Any};  // a stock figure
 }  // namespace amounts
 
 // Typed reads of the members of one JSON object of a request (the body, or one record of
@@ -41,6 +42,8 @@ public:
     bool has(std::string_view key) const;
 
     std::string text(std::string_view key) const;
+    // The id of a record: a text, not empty.
+    std::string id(std::string_view key) const;
     // The id of a sale or a purchase: a text, not empty, without "/" (its lines are kept as
     // "<id>/<n>").
     std::string groupId(std::string_view key) const;
@@ -49,6 +52,9 @@ public:
     double decimal(std::string_view key) const;
     // A decimal as decimal() reads it, within the rule; else BadRequest naming the key.
     double amount(std::string_view key, AmountRule rule) const;
+    // A tax rate as the tax screen sends it: a text holding a plain decimal from 0 to 100
+    // ("18.00"); the text as sent.
+    std::string percentText(std::string_view key) const;
     // true or false, or the texts "true" and "false".
     bool flag(std::string_view key) const;
     const nv::json::Json& object(std::string_view key) const;
@@ -86,5 +92,9 @@ void checkTextLengths(const nv::json::Json& body, std::size_t maxBytes = kMaxTex
 
 // Reads a plain decimal text: an optional "-", digits, and an optional "." with digits.
 std::optional<double> parseDecimalText(std::string_view text);
+
+// A number a stored record holds under `key`, as a JSON number or a decimal text; 0 when it
+// holds neither.
+double storedNumber(const nv::json::Json& record, const char* key);
 
 }  // namespace nv::service

@@ -14,12 +14,15 @@ namespace {
 
 bool putLocked(nv::sql::Database& db, const RecordKey& key, const std::string& text)
 {
-    const bool known = db.scalar("SELECT 1 FROM records WHERE account = ? AND business_id = ? AND kind = ? AND record_id = ?",
-                                 {key.account, key.businessId, key.kind, key.recordId})
-                           .has_value();
-    db.execute("INSERT INTO records (account, business_id, kind, record_id, body) VALUES (?, ?, ?, ?, ?)"
-               " ON CONFLICT(account, business_id, kind, record_id) DO UPDATE SET body = excluded.body",
-               {key.account, key.businessId, key.kind, key.recordId, text});
+    const bool known =
+        db.scalar(
+              "SELECT 1 FROM records WHERE account = ? AND business_id = ? AND kind = ? AND record_id = ?",
+              {key.account, key.businessId, key.kind, key.recordId})
+            .has_value();
+    db.execute(
+        "INSERT INTO records (account, business_id, kind, record_id, body) VALUES (?, ?, ?, ?, ?)"
+        " ON CONFLICT(account, business_id, kind, record_id) DO UPDATE SET body = excluded.body",
+        {key.account, key.businessId, key.kind, key.recordId, text});
     return !known;
 }
 
@@ -27,27 +30,29 @@ bool putLocked(nv::sql::Database& db, const RecordKey& key, const std::string& t
 
 void RecordStore::addMigrations(Migrations& migrations)
 {
-    migrations.add("records", {
-        sqlStep("CREATE TABLE records ("
-                " seq INTEGER PRIMARY KEY AUTOINCREMENT,"
-                " account TEXT NOT NULL,"
-                " business_id TEXT NOT NULL,"
-                " kind TEXT NOT NULL,"
-                " record_id TEXT NOT NULL,"
-                " body TEXT NOT NULL,"
-                " UNIQUE (account, business_id, kind, record_id))"),
-    });
+    migrations.add(
+        "records",
+        {
+            sqlStep("CREATE TABLE records ("
+                    " seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+                    " account TEXT NOT NULL,"
+                    " business_id TEXT NOT NULL,"
+                    " kind TEXT NOT NULL,"
+                    " record_id TEXT NOT NULL,"
+                    " body TEXT NOT NULL,"
+                    " UNIQUE (account, business_id, kind, record_id))"),
+        });
 }
 
-std::string RecordStore::recordId(const nv::json::Json& record, const std::vector<std::string>& idKeys,
-                                  const std::string& where)
+std::string
+RecordStore::recordId(const nv::json::Json& record, const std::vector<std::string>& idKeys, const std::string& where)
 {
     const BodyFields fields(record, where);
     std::string id;
     for (const auto& key : idKeys) {
         if (!id.empty())
             id += '/';
-        id += fields.text(key);
+        id += fields.id(key);
     }
     return id;
 }
@@ -59,20 +64,22 @@ bool RecordStore::putIn(nv::sql::Database& db, const RecordKey& key, const std::
 
 std::optional<std::string> RecordStore::getIn(nv::sql::Database& db, const RecordKey& key)
 {
-    const auto value = db.scalar("SELECT body FROM records WHERE account = ? AND business_id = ? AND kind = ? AND record_id = ?",
-                                 {key.account, key.businessId, key.kind, key.recordId});
+    const auto value = db.scalar(
+        "SELECT body FROM records WHERE account = ? AND business_id = ? AND kind = ? AND record_id = ?",
+        {key.account, key.businessId, key.kind, key.recordId});
     if (!value)
         return std::nullopt;
     return storedText(*value);
 }
 
-std::vector<std::string> RecordStore::listIn(nv::sql::Database& db, const std::string& account,
-                                             const std::string& businessId, const std::string& kind)
+std::vector<std::string> RecordStore::listIn(
+    nv::sql::Database& db, const std::string& account, const std::string& businessId, const std::string& kind)
 {
     std::vector<std::string> out;
-    for (const auto& row : db.query("SELECT body FROM records WHERE account = ? AND business_id = ? AND kind = ?"
-                                    " ORDER BY seq",
-                                    {account, businessId, kind}))
+    for (const auto& row : db.query(
+             "SELECT body FROM records WHERE account = ? AND business_id = ? AND kind = ?"
+             " ORDER BY seq",
+             {account, businessId, kind}))
         out.push_back(storedText(row.at(0)));
     return out;
 }
@@ -81,9 +88,10 @@ RecordStore::GroupMatch RecordStore::groupMatch(const std::string& group)
 {
     // The ids from "group/" up to "group0" ('0' comes right after '/'), with no further "/"
     // after the group's own (counted in bytes, as the group's size is).
-    return {"record_id >= ? AND record_id < ?"
-            " AND instr(substr(CAST(record_id AS BLOB), ?), CAST('/' AS BLOB)) = 0",
-            {group + '/', group + '0', static_cast<std::int64_t>(group.size() + 2)}};
+    return {
+        "record_id >= ? AND record_id < ?"
+        " AND instr(substr(CAST(record_id AS BLOB), ?), CAST('/' AS BLOB)) = 0",
+        {group + '/', group + '0', static_cast<std::int64_t>(group.size() + 2)}};
 }
 
 namespace {
@@ -96,35 +104,40 @@ std::vector<nv::sql::Value> withGroup(std::vector<nv::sql::Value> values, const 
 
 }  // namespace
 
-bool RecordStore::hasGroupIn(nv::sql::Database& db, const std::string& account, const std::string& businessId,
-                             const std::string& kind, const std::string& group)
+bool RecordStore::hasGroupIn(
+    nv::sql::Database& db, const std::string& account, const std::string& businessId, const std::string& kind,
+    const std::string& group)
 {
     const GroupMatch match = groupMatch(group);
-    return db.scalar("SELECT 1 FROM records WHERE account = ? AND business_id = ? AND kind = ? AND " + match.sql
-                         + " LIMIT 1",
-                     withGroup({account, businessId, kind}, match))
+    return db
+        .scalar(
+            "SELECT 1 FROM records WHERE account = ? AND business_id = ? AND kind = ? AND " + match.sql + " LIMIT 1",
+            withGroup({account, businessId, kind}, match))
         .has_value();
 }
 
-std::vector<std::string> RecordStore::groupIn(nv::sql::Database& db, const std::string& account,
-                                              const std::string& businessId, const std::string& kind,
-                                              const std::string& group)
+std::vector<std::string> RecordStore::groupIn(
+    nv::sql::Database& db, const std::string& account, const std::string& businessId, const std::string& kind,
+    const std::string& group)
 {
     const GroupMatch match = groupMatch(group);
     std::vector<std::string> out;
-    for (const auto& row : db.query("SELECT body FROM records WHERE account = ? AND business_id = ? AND kind = ? AND "
-                                        + match.sql + " ORDER BY seq",
-                                    withGroup({account, businessId, kind}, match)))
+    for (const auto& row : db.query(
+             "SELECT body FROM records WHERE account = ? AND business_id = ? AND kind = ? AND " + match.sql
+                 + " ORDER BY seq",
+             withGroup({account, businessId, kind}, match)))
         out.push_back(storedText(row.at(0)));
     return out;
 }
 
-void RecordStore::removeGroupIn(nv::sql::Database& db, const std::string& account, const std::string& businessId,
-                                const std::string& kind, const std::string& group)
+void RecordStore::removeGroupIn(
+    nv::sql::Database& db, const std::string& account, const std::string& businessId, const std::string& kind,
+    const std::string& group)
 {
     const GroupMatch match = groupMatch(group);
-    db.execute("DELETE FROM records WHERE account = ? AND business_id = ? AND kind = ? AND " + match.sql,
-               withGroup({account, businessId, kind}, match));
+    db.execute(
+        "DELETE FROM records WHERE account = ? AND business_id = ? AND kind = ? AND " + match.sql,
+        withGroup({account, businessId, kind}, match));
 }
 
 std::string RecordStore::groupOf(const std::string& recordId)
@@ -144,20 +157,23 @@ std::optional<std::string> RecordStore::get(const RecordKey& key)
     return m_db.withDatabase([&](nv::sql::Database& db) { return getIn(db, key); });
 }
 
-std::vector<std::string> RecordStore::list(const std::string& account, const std::string& businessId,
-                                           const std::string& kind)
+std::vector<std::string>
+RecordStore::list(const std::string& account, const std::string& businessId, const std::string& kind)
 {
     return m_db.withDatabase([&](nv::sql::Database& db) { return listIn(db, account, businessId, kind); });
 }
 
-std::string RecordStore::listJson(const std::string& account, const std::string& businessId, const std::string& kind,
-                                  size_t from, std::optional<size_t> count)
+std::string RecordStore::listJson(
+    const std::string& account, const std::string& businessId, const std::string& kind, size_t from,
+    std::optional<size_t> count)
 {
     // LIMIT -1: no limit.
     const std::int64_t limit = count ? static_cast<std::int64_t>(*count) : -1;
     return m_db.withDatabase([&](nv::sql::Database& db) {
-        nv::sql::Statement statement(db, "SELECT body FROM records WHERE account = ? AND business_id = ? AND kind = ?"
-                                         " ORDER BY seq LIMIT ? OFFSET ?");
+        nv::sql::Statement statement(
+            db,
+            "SELECT body FROM records WHERE account = ? AND business_id = ? AND kind = ?"
+            " ORDER BY seq LIMIT ? OFFSET ?");
         statement.bindAll({account, businessId, kind, limit, static_cast<std::int64_t>(from)});
         std::string out = "[";
         while (statement.step()) {
@@ -172,8 +188,9 @@ std::string RecordStore::listJson(const std::string& account, const std::string&
 
 bool RecordStore::removeIn(nv::sql::Database& db, const RecordKey& key)
 {
-    return db.execute("DELETE FROM records WHERE account = ? AND business_id = ? AND kind = ? AND record_id = ?",
-                      {key.account, key.businessId, key.kind, key.recordId})
+    return db.execute(
+               "DELETE FROM records WHERE account = ? AND business_id = ? AND kind = ? AND record_id = ?",
+               {key.account, key.businessId, key.kind, key.recordId})
         > 0;
 }
 
@@ -184,14 +201,15 @@ bool RecordStore::remove(const RecordKey& key)
 
 size_t RecordStore::count(const std::string& account, const std::string& businessId, const std::string& kind)
 {
-    const auto value = m_db.scalar("SELECT COUNT(*) FROM records WHERE account = ? AND business_id = ? AND kind = ?",
-                                   {account, businessId, kind});
+    const auto value = m_db.scalar(
+        "SELECT COUNT(*) FROM records WHERE account = ? AND business_id = ? AND kind = ?", {account, businessId, kind});
     const auto* n = value ? std::get_if<std::int64_t>(&*value) : nullptr;
     return n ? static_cast<size_t>(*n) : 0;
 }
 
-size_t RecordStore::putAll(const std::string& account, const std::string& businessId, const std::string& kind,
-                           const std::vector<std::string>& idKeys, const nv::json::Json& records)
+size_t RecordStore::putAll(
+    const std::string& account, const std::string& businessId, const std::string& kind,
+    const std::vector<std::string>& idKeys, const nv::json::Json& records)
 {
     if (!records.is_array())
         throw BadRequest("the records must be a JSON array, not " + kindOf(records));
@@ -211,14 +229,16 @@ size_t RecordStore::putAll(const std::string& account, const std::string& busine
     });
 }
 
-size_t RecordStore::putAll(const Caller& caller, const std::string& kind, const std::vector<std::string>& idKeys,
-                           const nv::json::Json& records)
+size_t RecordStore::putAll(
+    const Caller& caller, const std::string& kind, const std::vector<std::string>& idKeys,
+    const nv::json::Json& records)
 {
     return putAll(caller.account, caller.businessId.value_or(std::string()), kind, idKeys, records);
 }
 
-size_t RecordStore::seed(const std::string& account, const std::string& businessId, const std::string& kind,
-                         const std::vector<std::string>& idKeys, const nv::json::Json& records)
+size_t RecordStore::seed(
+    const std::string& account, const std::string& businessId, const std::string& kind,
+    const std::vector<std::string>& idKeys, const nv::json::Json& records)
 {
     return putAll(account, businessId, kind, idKeys, records);
 }

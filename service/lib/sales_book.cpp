@@ -4,6 +4,7 @@
 #include "service/lib/record_store.h"
 #include "service/lib/returned_goods.h"
 #include "service/lib/routes/account_balance.h"
+#include "service/lib/routes/sale_lines.h"
 #include "service/lib/service_error.h"
 #include "service/lib/state_db.h"
 
@@ -58,18 +59,6 @@ std::vector<nv::json::Json> parsedAll(const std::vector<std::string>& texts)
     return out;
 }
 
-// The amounts of a sale line that the service reads or lists, within what the counter holds.
-void checkSaleAmounts(const BodyFields& line)
-{
-    line.optionalAmount("item_qty", {-1, AmountRule::Sign::AboveZero});
-    for (const char* key :
-         {"unit_cost", "unit_price", "price_discount", "vat_rate", "gst_rate", "igst_rate", "cgst_rate", "sgst_rate",
-          "utgst_rate", "cess_rate", "addl_cess_rate", "loyalty_points", "paid_amount", "bill_amount"})
-        line.optionalAmount(key, amounts::kComputed);
-    for (const char* key : {"balance_amount", "rounding_off", "on_hand_qty"})
-        line.optionalAmount(key, amounts::kAny);
-}
-
 // What one unit of a sale line sold for, at most: its net price with every tax and cess on it
 // (a price with tax inside holds its taxes already; its cess is the business's total, which the
 // counter takes at the time of the return).
@@ -91,8 +80,8 @@ double cessTotalIn(nv::sql::Database& db, const std::string& account, const std:
     return total;
 }
 
-std::map<std::string, ReturnedGoods> returnedIn(
-    nv::sql::Database& db, const std::string& account, const std::string& businessId, const std::string& salesId)
+std::map<std::string, ReturnedGoods>
+returnedIn(nv::sql::Database& db, const std::string& account, const std::string& businessId, const std::string& salesId)
 {
     return returnedGoodsIn(db, account, businessId, SalesBook::kReturns, "sales_id", salesId);
 }
@@ -112,7 +101,8 @@ void moveCustomerCredit(
     if (amount > 0) {
         customer["credit_balance"] = nv::decimal::fixed(numberIn(customer, "credit_balance") + amount, 2);
     } else {
-        const auto [credit, due] = moved(numberIn(customer, "credit_balance"), numberIn(customer, "due_amount"), amount);
+        const auto [credit, due] =
+            moved(numberIn(customer, "credit_balance"), numberIn(customer, "due_amount"), amount);
         customer["credit_balance"] = nv::decimal::fixed(credit, 2);
         customer["due_amount"] = nv::decimal::fixed(due, 2);
     }
@@ -156,36 +146,42 @@ Line lineOf(const nv::json::Json& record, size_t index, std::map<std::string, si
     const BodyFields fields(record, where);
     Line line;
     line.salesId = fields.groupId("sales_id");
+    sale_lines::checkSaleLine(fields);
     line.productId = fields.text("product_id");
     line.recordId = line.salesId + '/' + std::to_string(positions[line.salesId]++);
     line.invoiceNo = fields.optionalText("invoice_no");
-    checkSaleAmounts(fields);
     line.quantity = fields.optionalDecimal("item_qty").value_or(0.0);
     return line;
 }
 
-bool isKnown(nv::sql::Database& db, const std::string& account, const std::string& businessId, const std::string& salesId)
+bool isKnown(
+    nv::sql::Database& db, const std::string& account, const std::string& businessId, const std::string& salesId)
 {
     return RecordStore::hasGroupIn(db, account, businessId, SalesBook::kSales, salesId)
         || RecordStore::getIn(db, {account, businessId, SalesBook::kDeleted, salesId});
 }
 
 // Another sale of the business holds the number.
-bool numberTaken(nv::sql::Database& db, const std::string& account, const std::string& businessId,
-                 const std::string& invoiceNo, const std::string& salesId)
+bool numberTaken(
+    nv::sql::Database& db, const std::string& account, const std::string& businessId, const std::string& invoiceNo,
+    const std::string& salesId)
 {
     const RecordStore::GroupMatch own = RecordStore::groupMatch(salesId);
     std::vector<nv::sql::Value> values{account, businessId, invoiceNo};
     values.insert(values.end(), own.values.begin(), own.values.end());
-    return db.scalar("SELECT 1 FROM records WHERE account = ? AND business_id = ? AND kind = 'sales'"
-                     " AND json_extract(body, '$.invoice_no') = ? AND NOT (" + own.sql + ") LIMIT 1",
-                     values)
+    return db
+        .scalar(
+            "SELECT 1 FROM records WHERE account = ? AND business_id = ? AND kind = 'sales'"
+            " AND json_extract(body, '$.invoice_no') = ? AND NOT ("
+                + own.sql + ") LIMIT 1",
+            values)
         .has_value();
 }
 
 }  // namespace
 
-SalesBook::Posted SalesBook::post(const std::string& account, const std::string& businessId, const nv::json::Json& lines)
+SalesBook::Posted
+SalesBook::post(const std::string& account, const std::string& businessId, const nv::json::Json& lines)
 {
     if (!lines.is_array())
         throw BadRequest("the records must be a JSON array, not " + kindOf(lines));
@@ -195,10 +191,9 @@ SalesBook::Posted SalesBook::post(const std::string& account, const std::string&
     for (size_t i = 0; i < lines.size(); ++i)
         parsed.push_back(lineOf(lines[i], i, positions));
 
-    return m_db.withDatabase([&](nv::sql::Database& db) {
-        nv::sql::Transaction transaction(db);
-        std::map<std::string, bool> known;                 // sales id -> kept already
-        std::map<std::string, std::string> numberOwner;    // number of a new sale -> its sales id
+    return m_db.book([&](nv::sql::Database& db) {
+        std::map<std::string, bool> known;               // sales id -> kept already
+        std::map<std::string, std::string> numberOwner;  // number of a new sale -> its sales id
         Posted posted;
         for (const Line& line : parsed) {
             auto [at, first] = known.try_emplace(line.salesId, false);
@@ -211,7 +206,7 @@ SalesBook::Posted SalesBook::post(const std::string& account, const std::string&
                 || (fresh && numberTaken(db, account, businessId, *line.invoiceNo, line.salesId))) {
                 posted.kind = Posted::Kind::InvoiceTaken;
                 posted.invoiceNo = *line.invoiceNo;
-                return posted;   // nothing kept: the transaction rolls back
+                return posted;
             }
         }
         for (size_t i = 0; i < parsed.size(); ++i) {
@@ -223,21 +218,21 @@ SalesBook::Posted SalesBook::post(const std::string& account, const std::string&
                 SalesBook::moveStockIn(db, account, businessId, line.productId, -line.quantity);
             }
         }
-        transaction.commit();
         posted.kind = posted.added == 0 && !parsed.empty() ? Posted::Kind::AllKnown : Posted::Kind::Stored;
         return posted;
     });
 }
 
-SalesBook::Returned SalesBook::takeBack(const std::string& account, const std::string& businessId,
-                                        const std::string& salesId, const std::string& returnId,
-                                        const nv::json::Json& lines)
+SalesBook::Returned SalesBook::takeBack(
+    const std::string& account, const std::string& businessId, const std::string& salesId, const std::string& returnId,
+    const nv::json::Json& lines)
 {
     constexpr double kQtyEpsilon = 1e-6;
     return m_db.book([&](nv::sql::Database& db) {
         if (RecordStore::getIn(db, {account, businessId, kReturns, returnId + "/0"}))
             return Returned::Known;
-        const std::vector<nv::json::Json> sold = parsedAll(RecordStore::groupIn(db, account, businessId, kSales, salesId));
+        const std::vector<nv::json::Json> sold =
+            parsedAll(RecordStore::groupIn(db, account, businessId, kSales, salesId));
         if (sold.empty())
             return Returned::NoSale;
         std::map<std::string, double> soldQty;
@@ -266,18 +261,19 @@ SalesBook::Returned SalesBook::takeBack(const std::string& account, const std::s
                 || numberIn(lines[i], "refund_amount") > lineWorth) {
                 const auto earlier = before.find(productId);
                 BodyFields(lines[i], "record " + std::to_string(i + 1))
-                    .fail("refund_amount",
-                          "is more than the returned units sold for ("
-                              + nv::decimal::fixed(worth[productId] * all.qty, 2) + "), less the "
-                              + nv::decimal::fixed(earlier == before.end() ? 0.0 : earlier->second.refund, 2)
-                              + " refunded on them before");
+                    .fail(
+                        "refund_amount",
+                        "is more than the returned units sold for (" + nv::decimal::fixed(worth[productId] * all.qty, 2)
+                            + "), less the "
+                            + nv::decimal::fixed(earlier == before.end() ? 0.0 : earlier->second.refund, 2)
+                            + " refunded on them before");
             }
         }
         double onAccount = 0.0;
         for (size_t i = 0; i < lines.size(); ++i) {
             const nv::json::Json& line = lines[i];
-            RecordStore::putIn(db, {account, businessId, kReturns, returnId + "/" + std::to_string(i)},
-                               nv::json::dump(line));
+            RecordStore::putIn(
+                db, {account, businessId, kReturns, returnId + "/" + std::to_string(i)}, nv::json::dump(line));
             moveStockIn(db, account, businessId, textIn(line, "product_id"), numberIn(line, "rtnd_qty"));
             if (textIn(line, "refund_on_account") == "yes")
                 onAccount += numberIn(line, "refund_amount");
@@ -288,7 +284,8 @@ SalesBook::Returned SalesBook::takeBack(const std::string& account, const std::s
     });
 }
 
-bool SalesBook::remove(const std::string& account, const std::string& businessId, const std::vector<std::string>& salesIds)
+bool SalesBook::remove(
+    const std::string& account, const std::string& businessId, const std::vector<std::string>& salesIds)
 {
     return m_db.book([&](nv::sql::Database& db) {
         for (const std::string& salesId : std::set<std::string>(salesIds.begin(), salesIds.end())) {
@@ -299,7 +296,7 @@ bool SalesBook::remove(const std::string& account, const std::string& businessId
                     return false;
                 continue;
             }
-            std::map<std::string, double> back;   // product -> quantity to put back
+            std::map<std::string, double> back;  // product -> quantity to put back
             for (const nv::json::Json& stored : lines)
                 if (const std::string productId = textIn(stored, "product_id"); !productId.empty())
                     back[productId] += numberIn(stored, "item_qty");
@@ -312,12 +309,13 @@ bool SalesBook::remove(const std::string& account, const std::string& businessId
             for (const auto& [productId, qty] : back)
                 SalesBook::moveStockIn(db, account, businessId, productId, qty);
             moveCustomerCredit(db, account, businessId, textIn(lines.front(), "customer_id"), -refundedOnAccount);
-            db.execute("DELETE FROM records WHERE account = ? AND business_id = ? AND kind = ?"
-                       " AND json_extract(body, '$.sales_id') = ?",
-                       {account, businessId, std::string(kReturns), salesId});
+            db.execute(
+                "DELETE FROM records WHERE account = ? AND business_id = ? AND kind = ?"
+                " AND json_extract(body, '$.sales_id') = ?",
+                {account, businessId, std::string(kReturns), salesId});
             RecordStore::removeGroupIn(db, account, businessId, kSales, salesId);
-            RecordStore::putIn(db, {account, businessId, kDeleted, salesId},
-                               nv::json::dump(nv::json::Json{{"sales_id", salesId}}));
+            RecordStore::putIn(
+                db, {account, businessId, kDeleted, salesId}, nv::json::dump(nv::json::Json{{"sales_id", salesId}}));
         }
         return true;
     });

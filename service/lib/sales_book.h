@@ -20,12 +20,14 @@ class StateDb;
 // that customer. Each call is one transaction.
 class SalesBook {
 public:
-    explicit SalesBook(StateDb& db) : m_db(db) {}
+    explicit SalesBook(StateDb& db)
+        : m_db(db)
+    {}
 
     struct Posted {
         enum class Kind { Stored, AllKnown, InvoiceTaken } kind = Kind::Stored;
-        size_t added = 0;        // lines stored
-        std::string invoiceNo;   // the number taken, for InvoiceTaken
+        size_t added = 0;       // lines stored
+        std::string invoiceNo;  // the number taken, for InvoiceTaken
     };
     // The lines of one or more sales (a sale's lines next to each other or not). A batch in
     // which a new sale carries a number another sale holds is refused whole. Throws BadRequest
@@ -34,15 +36,16 @@ public:
 
     enum class Returned {
         Booked,
-        Known,     // the same lines were booked before (a Retry)
-        NoSale,    // never stored, or deleted
-        TooMuch,   // more of a product than the sale has left
+        Known,    // the same lines were booked before (a Retry)
+        NoSale,   // never stored, or deleted
+        TooMuch,  // more of a product than the sale has left
     };
     // The return lines of one sale (checked already), under their return id. Throws BadRequest
     // naming the line when a refund is more than the returned units sold for, less what was
     // refunded on that product before.
-    Returned takeBack(const std::string& account, const std::string& businessId, const std::string& salesId,
-                      const std::string& returnId, const nv::json::Json& lines);
+    Returned takeBack(
+        const std::string& account, const std::string& businessId, const std::string& salesId,
+        const std::string& returnId, const nv::json::Json& lines);
 
     // false when a sales id was never stored (nothing is deleted then).
     bool remove(const std::string& account, const std::string& businessId, const std::vector<std::string>& salesIds);
@@ -62,5 +65,15 @@ public:
 private:
     StateDb& m_db;
 };
+
+// What a booking of the sales keeps: stored sales and booked returns; nothing of a refusal.
+inline bool keeps(const SalesBook::Posted& posted)
+{
+    return posted.kind == SalesBook::Posted::Kind::Stored;
+}
+inline bool keeps(SalesBook::Returned returned)
+{
+    return returned == SalesBook::Returned::Booked;
+}
 
 }  // namespace nv::service

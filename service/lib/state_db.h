@@ -17,6 +17,15 @@ namespace nv::service {
 using DbValue = nv::sql::Value;
 using DbRow = nv::sql::Row;
 
+// Whether the result of a booking keeps what its work wrote: `true`, and for an answer (Reply)
+// "success"; a result of another kind says so by a keeps() of its own, found beside its type.
+inline bool keeps(bool kept)
+{
+    return kept;
+}
+template <typename Result>
+bool keeps(const Result&) = delete;
+
 class Migrations;
 
 // The service's state in SQLite. Every statement takes its values as bound parameters
@@ -42,15 +51,17 @@ public:
         return work(m_db);
     }
     // Runs `work` in one transaction with the connection held alone: what it writes is kept
-    // whole once it returns, and none of it when it throws or the process dies first. Every
-    // request that writes books this way, its refusals decided before its first write.
+    // whole when its result says so (keeps(result)), and none of it when that result is a
+    // refusal, when it throws or when the process dies first, whatever step refused. Every
+    // request that writes books this way.
     template <typename Work>
     auto book(Work&& work)
     {
         return withDatabase([&](nv::sql::Database& db) {
             nv::sql::Transaction transaction(db);
             auto result = work(db);
-            transaction.commit();
+            if (keeps(result))
+                transaction.commit();
             return result;
         });
     }

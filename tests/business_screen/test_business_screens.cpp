@@ -109,6 +109,7 @@ class TestBusinessScreens : public QObject {
         estimates[0].salesId = "EST1";
         estimates[0].productId = "p9";
         estimates[0].invoiceNo = "0000000";
+        estimates[0].itemQty = 1;
         QList<OfflineNewInventoryList> products(1);
         products[0].auth = d.globalAuth;
         products[0].clientId = d.globalClientId;

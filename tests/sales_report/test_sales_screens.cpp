@@ -20,6 +20,7 @@
 #include "documents/document_share.h"
 #include "support/account_lists.h"
 #include "support/fresh_store.h"
+#include "support/key_driver.h"
 #include "support/pdf_tools.h"
 #include "support/reads_in_order.h"
 #include "support/window_texts.h"
@@ -300,6 +301,27 @@ private Q_SLOTS:
         QCOMPARE(f.screen->billerBox()->currentIndex(), 1);
         f.screen->selectUser(std::nullopt);
         QCOMPARE(appData().globalSalesList.size(), 2);
+    }
+
+    void escapeClosesTheUsersListBeforeTheScreen()
+    {
+        json::Json lines = json::Json::array();
+        lines.push_back(saleLine("S1", "1", "p1", 1, 100));
+        seed(lines);
+        test::ScreenFixture<SalesList> f(new SalesList(QString(), QString()));
+        QVERIFY(QTest::qWaitForWindowActive(&f.root));
+        QTRY_VERIFY(!appData().globalUsers.isEmpty());
+        QTRY_VERIFY(!f.screen->isLoading());
+        f.screen->billerBox()->setFocus();
+        f.screen->billerBox()->showPopup();
+        QTRY_VERIFY(QApplication::activePopupWidget());
+
+        test::keys::pressBackKey(&f.root);
+        QCOMPARE(f.nav->depth(), 2);
+        QCOMPARE(f.nav->currentPage(), f.screen.data());
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        test::keys::pressBackKey(&f.root);
+        QCOMPARE(f.nav->depth(), 1);
     }
 
     void reprintRouting_data()
@@ -629,13 +651,15 @@ private Q_SLOTS:
             test::waitFor(f.screen->tapRow(0));
             test::waitFor(f.screen->tapRow(1));
         }
-        QVERIFY2(f.screen->returnText()->text().contains(QStringLiteral("24.20")),
-                 qPrintable(f.screen->returnText()->text()));
+        QVERIFY2(
+            f.screen->returnText()->text().contains(QStringLiteral("24.20")),
+            qPrintable(f.screen->returnText()->text()));
         f.screen->returnPressed();
         QTRY_VERIFY(topPanel<DialogPanel>(&f.root));
         DialogPanel* question = topPanel<DialogPanel>(&f.root);
         QCOMPARE(question->objectName(), QStringLiteral("RefundDialog"));
-        QCOMPARE(question->messageLabel()->text(), QStringLiteral("Do you want to refund 24.20 on the customer's account?"));
+        QCOMPARE(
+            question->messageLabel()->text(), QStringLiteral("Do you want to refund 24.20 on the customer's account?"));
         question->buttons().last()->click();  // YES: on the customer's account
         QTRY_COMPARE(refreshed, 1);
         const json::Json posted = json::Json::parse(bodies("nv-sales-item-return").front());

@@ -56,8 +56,8 @@ class TestBookingRules : public QObject {
         l["on_hand_qty"] = 0.0;
         l["unit_cost"] = taxed ? 10.0 : 50.0;
         l["unit_price"] = taxed ? 15.0 : 60.0;
-        for (const char* k : {"vat_rate", "igst_rate", "cgst_rate", "sgst_rate", "utgst_rate", "cess_rate",
-                              "addl_cess_rate"})
+        for (const char* k :
+             {"vat_rate", "igst_rate", "cgst_rate", "sgst_rate", "utgst_rate", "cess_rate", "addl_cess_rate"})
             l[k] = 0.0;
         l["gst_rate"] = taxed ? 18.0 : 0.0;
         l["purchase_date"] = "2026/03/10 09:30:00 AM";
@@ -113,8 +113,9 @@ class TestBookingRules : public QObject {
         return json::Json::array({l});
     }
 
-    json::Json saleReturn(const std::string& id, double refund, const std::string& customerId = kAsha,
-                          const std::string& onAccount = "yes")
+    json::Json saleReturn(
+        const std::string& id, double refund, const std::string& customerId = kAsha,
+        const std::string& onAccount = "yes")
     {
         json::Json r = head("client_id");
         r["sales_id"] = id;
@@ -166,14 +167,6 @@ class TestBookingRules : public QObject {
     }
     std::string stockOf(const char* productId) { return record("inventory", productId).value("item_qty", ""); }
 
-    std::string stateOfTheAccount()
-    {
-        return service::storedText(*service().db().scalar(
-            "SELECT COUNT(*) || '/' || COALESCE(SUM(LENGTH(body)), 0) || '/' || COALESCE(MAX(seq), 0)"
-            " FROM records WHERE account = ?",
-            {owner()}));
-    }
-
     size_t returnsOf(const char* kind, const char* idKey, const std::string& id)
     {
         size_t n = 0;
@@ -219,8 +212,11 @@ private Q_SLOTS:
         row("purchase: bill not the lines", "nv-add-purchase", "bill_amount", "100", -1);
         row("purchase: bill -100", "nv-add-purchase", "bill_amount", "-100", -1);
         row("purchase: balance not paid less bill", "nv-add-purchase", "balance_amount", "5", -1);
-        row("purchase: lines of two suppliers", "nv-add-purchase", "vendor_id",
-            "\"v0006123a4b5c6d7e8f900000000002\"", 1);
+        row("purchase: lines of two suppliers",
+            "nv-add-purchase",
+            "vendor_id",
+            "\"v0006123a4b5c6d7e8f900000000002\"",
+            1);
         row("purchase: lines of two bills", "nv-add-purchase", "paid_amount", "70", 1);
         row("purchase return: refund 1e308", "nv-purchase-item-return", "refund_amount", "1e308");
         row("purchase return: refund -500", "nv-purchase-item-return", "refund_amount", "-500");
@@ -249,6 +245,33 @@ private Q_SLOTS:
         row("product: price 1e308", "nv-add-inventory", "unit_price", "1e308");
         row("product edit: price NaN", "nv-update-inventory", "unit_price", "\"NaN\"");
         row("customer edit: 1e308 points", "nv-edit-customer", "maximum_loyalty_points", "1e308");
+        row("cess: rate 1e308", "add-cess", "cess_rate", "1e308");
+        row("cess: rate of 30 digits", "add-cess", "cess_rate", "123456789012345678901234567890");
+        row("cess: rate -1", "add-cess", "cess_rate", "-1");
+        row("loyalty: amount of 312 digits",
+            "nv-add-loyalty-programme",
+            "loyalty_maximum_amount",
+            ("\"" + std::string(312, '9') + "\"").c_str());
+        row("loyalty: threshold not a number", "nv-add-loyalty-programme", "loyalty_threshold", "\"abc\"");
+        row("loyalty: rate null", "nv-add-loyalty-programme", "loyalty_points_rate", "null");
+        row("estimate: price 1e308", "nv-post-estimate", "unit_price", "1e308");
+        row("estimate: quantity null", "nv-post-estimate", "item_qty", "null");
+        row("estimate: price an array", "nv-post-estimate", "unit_price", "[1]");
+        row("estimate: bill a text", "nv-post-estimate", "bill_amount", "\"twenty\"");
+        row("estimate: an empty sales_id", "nv-post-estimate", "sales_id", "\"\"", -1);
+        row("estimate strike: refund -999999", "nv-estimate-item-return", "refund_amount", "-999999");
+        row("estimate strike: quantity 1e308", "nv-estimate-item-return", "rtnd_qty", "1e308");
+        row("estimate strike: an empty estimate id", "nv-estimate-item-return", "estimate_id", "\"\"");
+        row("tax system: GST -18", "update-tax-system", "gst_rate", "\"-18\"");
+        row("tax system: CGST abc", "update-tax-system", "cgst_rate", "\"abc\"");
+        row("tax system: VAT 100.5", "update-tax-system", "vat_rate", "\"100.5\"");
+        row("tax system: a rate as a number", "update-tax-system", "gst_rate", "18");
+        row("tax system: e-way bill limit 1e308", "update-tax-system", "eway_bill_threshold_limit", "\"1e308\"");
+        row("purchase: 0.0004 units", "nv-add-purchase", "item_qty", "0.0004");
+        row("sale: 0.0004 units", "nv-post-sales", "item_qty", "0.0004");
+        row("sales return: 0.0004 units", "nv-sales-item-return", "rtnd_qty", "0.0004");
+        row("sale: an empty product id", "nv-post-sales", "product_id", "\"\"");
+        row("offline product: an empty id", "nv-add-offline-inventory", "product_id", "\"\"");
     }
     void badAmountsAndIdsAreRefusedWhole()
     {
@@ -281,6 +304,34 @@ private Q_SLOTS:
             body["customer_id"] = kAsha;
             body["name"] = "Asha Rao";
             body["contact_no"] = "9845012345";
+        } else if (r == "add-cess") {
+            body = head("client_id");
+            body["cess_id"] = "bk-cess";
+            body["cess_name"] = "CESS";
+            body["cess_rate"] = 1.0;
+        } else if (r == "nv-add-loyalty-programme") {
+            body = refusedLast(r);
+            body["loyalty_maximum_amount"] = 5.0;
+        } else if (r == "nv-post-estimate") {
+            body = json::Json::array({estimateLine("BE2", kCost10, 1)});
+        } else if (r == "nv-estimate-item-return") {
+            QCOMPARE(
+                response("nv-post-estimate", json::Json::array({estimateLine("BE1", kCost10, 2)})),
+                std::string("success"));
+            body = refusedLast(r);
+            body.erase(1);
+        } else if (r == "update-tax-system") {
+            body = head("client_id");
+            for (const char* k : {"gst_rate", "cgst_rate", "sgst_rate", "utgst_rate", "vat_rate"})
+                body[k] = "0.00";
+            body["gst_rate"] = "18.00";
+            for (const char* k : {"tax_id", "state_gst", "tax_system", "selected_gst_state", "selected_gst_scheme"})
+                body[k] = "";
+            body["tax_inclusive"] = "false";
+            body["active_sms_eway_bill"] = "false";
+            body["eway_bill_threshold_limit"] = "50000.00";
+        } else if (r == "nv-add-offline-inventory") {
+            body = json::Json::array({product("bk-off-1")});
         }
         // The body as it stands is served: the row's change alone is what is refused.
         const auto put = [&](json::Json& object) { object[key.toStdString()] = "@@"; };
@@ -293,12 +344,205 @@ private Q_SLOTS:
         QString text = QString::fromStdString(json::dump(body));
         text.replace("\"@@\"", value);
 
-        const std::string before = stateOfTheAccount();
+        const std::string before = wholeStore();
         const auto answer = test::postTo(service(), r, text.toStdString());
         QCOMPARE(answer.status, 400);
         QCOMPARE(answer.response(), std::string("bad_request"));
-        QVERIFY(!answer.json.value("message", "").empty());
-        QCOMPARE(stateOfTheAccount(), before);
+        const std::string message = answer.json.value("message", "");
+        QVERIFY2(
+            message == "the body is not JSON" || message.find(key.toStdString()) != std::string::npos,
+            answer.body.c_str());
+        QCOMPARE(wholeStore(), before);
+    }
+
+    // Every row (and every other table) of the store, to see that a request changed nothing.
+    std::string wholeStore()
+    {
+        std::string out;
+        for (const char* sql :
+             {"SELECT seq, kind, record_id, body FROM records ORDER BY seq",
+              "SELECT seq, business_id, record FROM businesses ORDER BY seq"})
+            for (const auto& row : service().db().query(sql))
+                for (const auto& value : row)
+                    out += service::storedText(value) + '\x1f';
+        return out;
+    }
+
+    json::Json estimateLine(const std::string& id, const char* productId, double qty)
+    {
+        json::Json l = sale(id)[0];
+        l["product_id"] = productId;
+        l["item_qty"] = qty;
+        l["invoice_no"] = "0000000";
+        return l;
+    }
+
+    // A body of the route whose last item (or last check) is refused, the items before it sound.
+    json::Json refusedLast(const std::string& route)
+    {
+        if (route == "nv-post-sales") {
+            json::Json lines = sale("BS2");
+            json::Json taken = sale("BS3")[0];
+            taken["invoice_no"] = "BS1/INV";
+            lines.push_back(taken);
+            return lines;
+        }
+        if (route == "nv-sales-invoice-delete" || route == "nv-purchase-invoice-delete") {
+            const bool sales = route == "nv-sales-invoice-delete";
+            json::Json lines = sales ? sale("BS1") : purchase("BP1");
+            json::Json unknown = lines[0];
+            unknown[sales ? "sales_id" : "purchase_id"] = "NO-SUCH";
+            lines.push_back(unknown);
+            return lines;
+        }
+        if (route == "nv-sales-item-return") {
+            json::Json lines = saleReturn("BS1", 15.0);
+            json::Json more = lines[0];
+            more["rtnd_qty"] = 2.0;
+            more["refund_amount"] = 30.0;
+            lines.push_back(more);
+            return lines;
+        }
+        if (route == "nv-add-purchase") {
+            json::Json lines = purchase("BP2");
+            lines[1]["product_id"] = "p-nothing";
+            return lines;
+        }
+        if (route == "nv-purchase-item-return") {
+            json::Json lines = purchaseReturn("BP1", 11.8);
+            json::Json more = lines[0];
+            more["rtnd_qty"] = 2.0;
+            more["refund_amount"] = 23.6;
+            lines.push_back(more);
+            return lines;
+        }
+        if (route == "nv-add-offline-inventory") {
+            json::Json lines = json::Json::array({product("bk-off-1"), product("bk-off-2")});
+            lines[1]["unit_cost"] = -1.0;
+            return lines;
+        }
+        if (route == "nv-post-estimate") {
+            json::Json lines = json::Json::array({estimateLine("BE2", kCost10, 1), estimateLine("BE2", kCost50, 1)});
+            lines[1]["unit_price"] = "NaN";
+            return lines;
+        }
+        if (route == "nv-estimate-item-return") {
+            json::Json lines = json::Json::array();
+            for (const double qty : {1.0, 5.0}) {
+                json::Json e = head("client_id");
+                e["estimate_id"] = "BE1";
+                e["product_id"] = kCost10;
+                e["rtnd_qty"] = qty;
+                e["refund_amount"] = 15.0 * qty;
+                lines.push_back(e);
+            }
+            return lines;
+        }
+        if (route == "nv-add-inventory") {
+            json::Json p = product("bk-new");
+            p["barcode"] = kCost10;
+            return p;
+        }
+        if (route == "nv-update-inventory") {
+            json::Json p = product(kCost10);
+            p["barcode"] = kCost50;
+            return p;
+        }
+        if (route == "nv-delete-product") {
+            json::Json p = head("user_id");
+            p["product_id"] = "p-nothing";
+            p["barcode"] = "";
+            p["item"] = "";
+            return p;
+        }
+        if (route == "nv-add-customer-payment" || route == "nv-add-vendor-payment") {
+            const bool customer = route == "nv-add-customer-payment";
+            json::Json b = payment(customer, 10.0);
+            b[customer ? "customer_id" : "vendor_id"] = "nobody";
+            return b;
+        }
+        if (route == "nv-add-customer" || route == "nv-edit-customer") {
+            json::Json b = head("client_id");
+            b["customer_id"] = route == "nv-add-customer" ? "bk-c-new" : kVikram;
+            b["name"] = "TAKEN";
+            b["contact_no"] = "9845012345";  // Asha's
+            return b;
+        }
+        if (route == "nv-add-product-category" || route == "nv-edit-product-category") {
+            json::Json b = head("client_id");
+            b["category_id"] = route == "nv-add-product-category" ? "bk-cat-new" : "bk-cat-missing";
+            b["category_code"] = 9001;
+            b["category_name"] = "X";
+            b["category_color"] = "4280391411";
+            return b;
+        }
+        if (route == "add-cess" || route == "edit-cess") {
+            json::Json b = head("client_id");
+            b["cess_id"] = route == "add-cess" ? "bk-cess" : "bk-cess-missing";
+            b["cess_name"] = "CESS";
+            b["cess_rate"] = route == "add-cess" ? json::Json("1e308") : json::Json("1.00");
+            return b;
+        }
+        if (route == "nv-add-loyalty-programme") {
+            json::Json b = head("client_id");
+            b["loyalty_id"] = "bk-loyalty";
+            for (const char* k : {"loyalty_programme_name", "loyalty_start_date", "loyalty_expiry_date"})
+                b[k] = "2026/03/01";
+            b["loyalty_threshold"] = 100.0;
+            b["loyalty_points_rate"] = 1.0;
+            b["maximum_loyalty"] = 10.0;
+            b["loyalty_maximum_amount"] = -5.0;
+            return b;
+        }
+        QTest::qFail(("no refused body for " + route).c_str(), __FILE__, __LINE__);
+        return {};
+    }
+
+    // A request refused at its last item or its last check keeps nothing of what came before
+    // it: the store is as it was, row for row.
+    void aRefusedRequestKeepsNothing_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("refusal");
+        const auto row = [](const char* route, const char* refusal) { QTest::newRow(route) << route << refusal; };
+        row("nv-post-sales", "invoice_exists");
+        row("nv-sales-invoice-delete", "not exists");
+        row("nv-sales-item-return", "failed");
+        row("nv-add-purchase", "bad_request");
+        row("nv-purchase-item-return", "failed");
+        row("nv-purchase-invoice-delete", "not exists");
+        row("nv-add-offline-inventory", "bad_request");
+        row("nv-post-estimate", "bad_request");
+        row("nv-estimate-item-return", "failed");
+        row("nv-add-inventory", "exists");
+        row("nv-update-inventory", "exists");
+        row("nv-delete-product", "not exists");
+        row("nv-add-customer-payment", "not exists");
+        row("nv-add-vendor-payment", "not exists");
+        row("nv-add-customer", "customer exists");
+        row("nv-edit-customer", "customer exists");
+        row("nv-add-product-category", "exists");
+        row("nv-edit-product-category", "not exists");
+        row("add-cess", "bad_request");
+        row("edit-cess", "not exists");
+        row("nv-add-loyalty-programme", "bad_request");
+    }
+    void aRefusedRequestKeepsNothing()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, refusal);
+        json::Json category = head("client_id");
+        category["category_id"] = "bk-cat-1";
+        category["category_code"] = 9001;
+        category["category_name"] = "ONE";
+        category["category_color"] = "4280391411";
+        QCOMPARE(response("nv-add-product-category", category), std::string("success"));
+        QCOMPARE(
+            response("nv-post-estimate", json::Json::array({estimateLine("BE1", kCost10, 2)})), std::string("success"));
+        const std::string before = wholeStore();
+        const auto answer = post(route.toStdString(), refusedLast(route.toStdString()));
+        QVERIFY2(answer.response() == refusal.toStdString(), answer.body.c_str());
+        QCOMPARE(wholeStore(), before);
     }
 
     // "Q/9" is a purchase of its own, as the service kept ids before they were refused: "Q" is
@@ -423,9 +667,9 @@ private Q_SLOTS:
             QVERIFY2(returned == "success" || returned == "not exists", returned.c_str());
             QCOMPARE(balanceOf(party, partyId), balance);
             QCOMPARE(stockOf(kCost10), stock);
-            QCOMPARE(returnsOf(purchases ? "purchase_returns" : "sales_returns",
-                               purchases ? "purchase_id" : "sales_id", id),
-                     size_t(0));
+            QCOMPARE(
+                returnsOf(purchases ? "purchase_returns" : "sales_returns", purchases ? "purchase_id" : "sales_id", id),
+                size_t(0));
         }
     }
 
@@ -435,7 +679,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("route");
         QTest::addColumn<QString>("key");
         for (const char* route :
-             {"nv-get-sales", "nv-get-purchase", "nv-get-returned-sales", "nv-get-returned-purchase", "nv-get-estimate",
+             {"nv-get-sales",
+              "nv-get-purchase",
+              "nv-get-returned-sales",
+              "nv-get-returned-purchase",
+              "nv-get-estimate",
               "nv-get-sales-item-trends"})
             for (const char* key : {"start_date", "end_date"})
                 QTest::addRow("%s %s", route, key) << route << key;

@@ -47,6 +47,7 @@ inline SavedEstimateModel estimateLine(const QueueOwner& owner, const QString& e
     line.salesId = estimateId;
     line.productId = productId;
     line.invoiceNo = QStringLiteral("0000000");
+    line.itemQty = 1.0;
     return line;
 }
 

@@ -5,6 +5,7 @@
 
 #include "service/lib/body_fields.h"
 #include "service/lib/migrations.h"
+#include "service/lib/service_error.h"
 
 namespace nv::service {
 
@@ -68,8 +69,8 @@ Reply selectBusiness(const RouteRequest& req)
     const BodyFields body = req.fields();
     const std::string clientId = body.text("client_id");
     const std::string businessId = body.text("business_id");
-    const auto record = req.db.scalar("SELECT record FROM businesses WHERE business_id = ? AND client_id = ?",
-                                      {businessId, clientId});
+    const auto record =
+        req.db.scalar("SELECT record FROM businesses WHERE business_id = ? AND client_id = ?", {businessId, clientId});
     if (!record)
         return Reply::action("not exists", "No such business in this account");
     return withBusiness("Business selected", storedText(*record));
@@ -79,7 +80,8 @@ Reply selectBusiness(const RouteRequest& req)
 Reply businessId(const RouteRequest& req)
 {
     const std::string parentId = req.fields().text("parent_id");
-    const auto rows = req.db.query("SELECT record FROM businesses WHERE client_id = ? ORDER BY seq LIMIT 2", {parentId});
+    const auto rows =
+        req.db.query("SELECT record FROM businesses WHERE client_id = ? ORDER BY seq LIMIT 2", {parentId});
     if (rows.empty())
         return Reply::action("not exists", "The account has no business yet");
     if (rows.size() > 1)
@@ -87,12 +89,11 @@ Reply businessId(const RouteRequest& req)
     return withBusiness("Business found", storedText(rows.front().front()));
 }
 
-
-std::optional<nv::json::Json> storedBusiness(const RouteRequest& req, const std::string& clientId,
-                                             const std::string& businessId)
+std::optional<nv::json::Json>
+storedBusiness(const RouteRequest& req, const std::string& clientId, const std::string& businessId)
 {
-    const auto record = req.db.scalar("SELECT record FROM businesses WHERE business_id = ? AND client_id = ?",
-                                      {businessId, clientId});
+    const auto record =
+        req.db.scalar("SELECT record FROM businesses WHERE business_id = ? AND client_id = ?", {businessId, clientId});
     if (!record)
         return std::nullopt;
     auto shop = nv::json::Json::parse(storedText(*record), nullptr, false);
@@ -114,12 +115,28 @@ Reply shops(const RouteRequest& req)
     return Reply::json(list);
 }
 
+// The account a new business belongs to: the signed-in account, or without sessions the account
+// of the user the body names; nothing when the body names no account.
+std::optional<std::string> accountAdding(const RouteRequest& req)
+{
+    if (req.caller.session)
+        return req.caller.session->account;
+    const auto user = req.db.users().find(req.caller.account);
+    if (!user)
+        return std::nullopt;
+    return user->parent;
+}
+
 // The first or a further business: made once per "business_id", so a request sent again
-// (a retry after a lost answer) makes no second business.
-Reply addBusiness(const RouteRequest& req)
+// (a retry after a lost answer) makes no second business. The further ones are an Admin's (the
+// route guard table); the first is offered to any user whose account has none.
+Reply addBusiness(const RouteRequest& req, bool first)
 {
     const BodyFields body = req.fields();
-    const std::string clientId = body.text("client_id");
+    const std::optional<std::string> account = accountAdding(req);
+    if (!account)
+        return Reply::action("not_registered", "No account has this client id");
+    const std::string& clientId = *account;
     const std::string businessId = body.text("business_id");
     if (businessId.empty())
         return Reply::action("failed", "A business needs an id");
@@ -128,18 +145,33 @@ Reply addBusiness(const RouteRequest& req)
         return Reply::action("exists", "This business id is taken");
     if (owner)
         return Reply::action("success", "Business profile added");
+    if (first && req.caller.session && req.caller.session->role != "Admin"
+        && req.db.scalar("SELECT 1 FROM businesses WHERE client_id = ?", {clientId}))
+        throw Forbidden("The account has a business already: further businesses need the role \"Admin\"");
     nv::json::Json shop;
     shop["client_id"] = clientId;
     shop["business_id"] = businessId;
-    for (const char* key : {"business_name", "business_description", "business_address", "business_country",
-                            "business_country_code", "contact_number", "business_email", "business_website",
-                            "campaign_name"})
+    for (const char* key :
+         {"business_name",
+          "business_description",
+          "business_address",
+          "business_country",
+          "business_country_code",
+          "contact_number",
+          "business_email",
+          "business_website",
+          "campaign_name"})
         shop[key] = body.text(key);
-    for (const char* key : {"business_bank_name", "business_bank_account_holder_name", "business_bank_account_number",
-                            "business_bank_branch", "business_bank_ifsc", "business_upi_id"})
+    for (const char* key :
+         {"business_bank_name",
+          "business_bank_account_holder_name",
+          "business_bank_account_number",
+          "business_bank_branch",
+          "business_bank_ifsc",
+          "business_upi_id"})
         shop[key] = "";
-    for (const char* key : {"business_print_bank_details_invoice", "business_print_qr_code_invoice",
-                            "business_qr_code_thermal_print"})
+    for (const char* key :
+         {"business_print_bank_details_invoice", "business_print_qr_code_invoice", "business_qr_code_thermal_print"})
         shop[key] = "no";
     shop["latlong"] = body.text("latlong");
     shop["tax_system"] = "";
@@ -162,11 +194,21 @@ Reply editShop(const RouteRequest& req)
     auto shop = storedBusiness(req, clientId, body.text("business_id"));
     if (!shop)
         return Reply::action("not exists", "No such business in this account");
-    for (const char* key : {"business_name", "business_description", "business_address", "business_email",
-                            "business_bank_name", "business_bank_account_holder_name", "business_bank_account_number",
-                            "business_bank_branch", "business_bank_ifsc", "business_upi_id",
-                            "business_print_bank_details_invoice", "business_print_qr_code_invoice",
-                            "business_qr_code_thermal_print", "campaign_name"})
+    for (const char* key :
+         {"business_name",
+          "business_description",
+          "business_address",
+          "business_email",
+          "business_bank_name",
+          "business_bank_account_holder_name",
+          "business_bank_account_number",
+          "business_bank_branch",
+          "business_bank_ifsc",
+          "business_upi_id",
+          "business_print_bank_details_invoice",
+          "business_print_qr_code_invoice",
+          "business_qr_code_thermal_print",
+          "campaign_name"})
         (*shop)[key] = body.text(key);
     (*shop)["contact_number"] = body.text("business_phone");
     (*shop)["business_website"] = body.text("business_web");
@@ -180,9 +222,18 @@ Reply updateTaxSystem(const RouteRequest& req)
     auto shop = storedBusiness(req, body.text("client_id"), body.text("business_id"));
     if (!shop)
         return Reply::action("not exists", "No such business in this account");
-    for (const char* key : {"gst_rate", "cgst_rate", "sgst_rate", "utgst_rate", "vat_rate", "tax_id", "state_gst",
-                            "tax_system", "tax_inclusive", "selected_gst_state", "selected_gst_scheme",
-                            "active_sms_eway_bill", "eway_bill_threshold_limit"})
+    for (const char* key : {"gst_rate", "cgst_rate", "sgst_rate", "utgst_rate", "vat_rate"})
+        (*shop)[key] = body.percentText(key);
+    body.amount("eway_bill_threshold_limit", amounts::kComputed);
+    for (const char* key :
+         {"tax_id",
+          "state_gst",
+          "tax_system",
+          "tax_inclusive",
+          "selected_gst_state",
+          "selected_gst_scheme",
+          "active_sms_eway_bill",
+          "eway_bill_threshold_limit"})
         (*shop)[key] = body.text(key);
     putBusiness(req.db, *shop);
     return Reply::action("success", "Tax details updated");
@@ -206,13 +257,15 @@ std::string ownBusiness(const RouteRequest& req, const BodyFields& body)
 
 void addBusinessMigrations(Migrations& all)
 {
-    all.add("businesses", {
-        sqlStep("CREATE TABLE businesses ("
-                " seq INTEGER PRIMARY KEY AUTOINCREMENT,"
-                " business_id TEXT NOT NULL UNIQUE,"
-                " client_id TEXT NOT NULL,"
-                " record TEXT NOT NULL)"),
-    });
+    all.add(
+        "businesses",
+        {
+            sqlStep("CREATE TABLE businesses ("
+                    " seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+                    " business_id TEXT NOT NULL UNIQUE,"
+                    " client_id TEXT NOT NULL,"
+                    " record TEXT NOT NULL)"),
+        });
 }
 
 void prepareBusinesses(StateDb& db, const ServiceConfig& config)
@@ -224,10 +277,12 @@ void prepareBusinesses(StateDb& db, const ServiceConfig& config)
 
 void putBusiness(StateDb& db, const nv::json::Json& record)
 {
-    db.execute("INSERT INTO businesses (business_id, client_id, record) VALUES (?, ?, ?)"
-               " ON CONFLICT(business_id) DO UPDATE SET client_id = excluded.client_id, record = excluded.record",
-               {record.at("business_id").get<std::string>(), record.at("client_id").get<std::string>(),
-                nv::json::dump(record)});
+    db.execute(
+        "INSERT INTO businesses (business_id, client_id, record) VALUES (?, ?, ?)"
+        " ON CONFLICT(business_id) DO UPDATE SET client_id = excluded.client_id, record = excluded.record",
+        {record.at("business_id").get<std::string>(),
+         record.at("client_id").get<std::string>(),
+         nv::json::dump(record)});
 }
 
 void registerBusinessRoutes(RouteTable& table)
@@ -235,8 +290,9 @@ void registerBusinessRoutes(RouteTable& table)
     table.post("select-business", Access::Account, selectBusiness);
     table.post("get-business-id", Access::Account, businessId);
     table.post("get-shops", Access::Account, shops);
-    table.post("nv-add-first-business", Access::Account, addBusiness);
-    table.post("nv-add-business", Access::Account, addBusiness);
+    table.post(
+        "nv-add-first-business", Access::Account, [](const RouteRequest& req) { return addBusiness(req, true); });
+    table.post("nv-add-business", Access::Account, [](const RouteRequest& req) { return addBusiness(req, false); });
     table.post("nv-edit-shop", Access::Account, editShop);
     table.post("update-tax-system", Access::Account, updateTaxSystem);
 }

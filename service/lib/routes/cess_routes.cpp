@@ -5,8 +5,7 @@
 #include "service/lib/body_fields.h"
 #include "service/lib/record_store.h"
 
-#include <cmath>
-#include <cstdio>
+#include "platform/decimal/shortest_decimal.h"
 
 namespace nv::service {
 
@@ -16,9 +15,7 @@ constexpr const char* kCessKind = "cess";
 
 std::string rateText(double rate)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", rate);
-    return text;
+    return decimal::fixed(rate, 2);
 }
 
 // "get-cess": {"auth", "user_id", "business_id"}: the entries, their values texts.
@@ -37,24 +34,24 @@ Reply putCess(const RouteRequest& req, bool edit)
     const std::string businessId = body.text("business_id");
     const std::string cessId = body.text("cess_id");
     const std::string name = body.text("cess_name");
-    const double rate = body.decimal("cess_rate");
+    const double rate = body.amount("cess_rate", amounts::kRate);
     if (!ownsBusiness(req.db, clientId, businessId))
         return Reply::action("not exists", "No such business in this account");
     if (cessId.empty() || name.empty())
         return Reply::action("failed", "A cess needs an id and a name");
-    if (!std::isfinite(rate) || rate < 0)
-        return Reply::action("failed", "A cess rate is a percentage of 0 or more");
     const RecordKey key{clientId, businessId, kCessKind, cessId};
-    if (edit && !req.db.records().get(key))
-        return Reply::action("not exists", "No such cess");
     nv::json::Json cess;
     cess["cess_id"] = cessId;
     cess["client_id"] = clientId;
     cess["business_id"] = businessId;
     cess["cess_name"] = name;
     cess["cess_rate"] = rateText(rate);
-    req.db.records().put(key, cess);
-    return Reply::action("success", edit ? "Cess updated" : "Cess added");
+    return req.db.book([&](nv::sql::Database& db) {
+        if (edit && !RecordStore::getIn(db, key))
+            return Reply::action("not exists", "No such cess");
+        RecordStore::putIn(db, key, nv::json::dump(cess));
+        return Reply::action("success", edit ? "Cess updated" : "Cess added");
+    });
 }
 
 // "delete-cess": {"auth", "user_id", "business_id", "cess_id"}.

@@ -3,6 +3,7 @@
 #include "service/lib/routes/routes.h"
 #include "service/lib/service.h"
 
+#include "service/lib/basket_rights.h"
 #include "service/lib/body_fields.h"
 #include "service/lib/digest.h"
 #include "service/lib/record_store.h"
@@ -22,7 +23,7 @@ namespace {
 
 using namespace sale_lines;
 
-constexpr const char* kEstimates = "estimates";
+using collections::kEstimates;
 constexpr const char* kStrikes = "estimate_strikes";
 using Estimate = std::pair<std::string, std::vector<Json>>;
 
@@ -56,16 +57,16 @@ estimateLinesOf(StateDb& db, const std::string& account, const std::string& busi
 }
 
 // On a connection held in a transaction (StateDb::book).
-void removeEstimateIn(nv::sql::Database& sql, const std::string& account, const std::string& businessId,
-                      const std::string& estimateId)
+void removeEstimateIn(
+    nv::sql::Database& sql, const std::string& account, const std::string& businessId, const std::string& estimateId)
 {
     RecordStore::removeGroupIn(sql, account, businessId, kEstimates, estimateId);
 }
 
 // Keeps the lines of every estimate not held yet, each named by its estimate and its place
 // in it (two lines of one product stay two); an estimate held already keeps its first copy.
-void putNewEstimatesIn(nv::sql::Database& sql, const std::string& account, const std::string& businessId,
-                       const Json& lines)
+void putNewEstimatesIn(
+    nv::sql::Database& sql, const std::string& account, const std::string& businessId, const Json& lines)
 {
     std::map<std::string, bool> held;  // as before this batch
     std::map<std::string, size_t> places;
@@ -76,8 +77,10 @@ void putNewEstimatesIn(nv::sql::Database& sql, const std::string& account, const
             known = held.emplace(id, RecordStore::hasGroupIn(sql, account, businessId, kEstimates, id)).first;
         if (known->second)
             continue;
-        RecordStore::putIn(sql, RecordKey{account, businessId, kEstimates, id + "/" + std::to_string(places[id]++)},
-                           nv::json::dump(lines[i]));
+        RecordStore::putIn(
+            sql,
+            RecordKey{account, businessId, kEstimates, id + "/" + std::to_string(places[id]++)},
+            nv::json::dump(lines[i]));
     }
 }
 
@@ -101,13 +104,18 @@ Reply postEstimates(const RouteRequest& req)
         throw BadRequest("the body is not a list of records");
     if (!req.caller.businessId || !ownsBusiness(req.db, req.caller.account, *req.caller.businessId))
         return Reply::action("not exists", "No such business in this account");
+    for (const BodyFields& line : req.records()) {
+        line.groupId("sales_id");
+        checkSaleLine(line);
+    }
+    checkBasketRights(req, records);
     Json kept = records;
     for (auto& record : kept)
         if (record.is_object())
             record.erase("auth");
     req.db.book([&](nv::sql::Database& sql) {
         putNewEstimatesIn(sql, req.caller.account, *req.caller.businessId, kept);
-        return 0;
+        return true;
     });
     return Reply::action("success", "Estimates saved");
 }
@@ -127,8 +135,8 @@ Reply getEstimates(const RouteRequest& req)
             continue;
         if (!customerId.empty() && textOf(first, "customer_id") != customerId)
             continue;
-        const std::optional<Json> customer = customerOf(req.db, req.caller.account, businessId,
-                                                        textOf(first, "customer_id"));
+        const std::optional<Json> customer =
+            customerOf(req.db, req.caller.account, businessId, textOf(first, "customer_id"));
         Json h = Json::object();
         h["estimate_id"] = id;
         h["client_id"] = textOf(first, "client_id");
@@ -166,10 +174,10 @@ Reply deleteEstimate(const RouteRequest& req)
 {
     const BodyFields body = req.fields();
     const std::string businessId = ownBusiness(req, body);
-    const std::string estimateId = body.text("estimate_id");
+    const std::string estimateId = body.id("estimate_id");
     req.db.book([&](nv::sql::Database& sql) {
         removeEstimateIn(sql, req.caller.account, businessId, estimateId);
-        return 0;
+        return true;
     });
     return Reply::action("success", "The estimate is deleted");
 }
@@ -185,14 +193,14 @@ Reply strikeLines(const RouteRequest& req)
     const std::string businessId = req.caller.businessId.value_or("");
     if (!ownsBusiness(req.db, req.caller.account, businessId))
         return Reply::action("not exists", "No such business in this account");
-    const std::string estimateId = records.front().text("estimate_id");
+    const std::string estimateId = records.front().groupId("estimate_id");
     Json entries = Json::array();
     for (size_t i = 0; i < records.size(); ++i) {
         if (records[i].text("estimate_id") != estimateId)
             throw BadRequest("record " + std::to_string(i + 1) + ": every entry must be of one estimate");
-        records[i].text("product_id");
-        records[i].decimal("rtnd_qty");
-        records[i].decimal("refund_amount");
+        records[i].id("product_id");
+        records[i].amount("rtnd_qty", amounts::kQuantity);
+        records[i].amount("refund_amount", amounts::kComputed);
         Json entry = body[i];
         entry.erase("auth");
         entries.push_back(std::move(entry));

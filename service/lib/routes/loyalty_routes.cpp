@@ -8,8 +8,6 @@
 
 #include "platform/decimal/shortest_decimal.h"
 
-#include <cmath>
-
 namespace nv::service {
 
 namespace {
@@ -94,12 +92,8 @@ Reply addLoyaltyProgramme(const RouteRequest& req)
     record["loyalty_id"] = loyaltyId;
     for (const char* key : {"loyalty_programme_name", "loyalty_start_date", "loyalty_expiry_date"})
         record[key] = body.text(key);
-    for (const SavedAmount& a : kSavedAmounts) {
-        const double value = body.decimal(a.sent);
-        if (!std::isfinite(value) || value < 0)
-            return Reply::action("failed", std::string("\"") + a.sent + "\" must be a number of 0 or more");
-        record[a.stored] = decimal::fixed(value, 2);
-    }
+    for (const SavedAmount& a : kSavedAmounts)
+        record[a.stored] = decimal::fixed(body.amount(a.sent, amounts::kComputed), 2);
     // The programme takes the place of the one before in one transaction.
     return req.db.book([&](nv::sql::Database& db) {
         for (const std::string& text : RecordStore::listIn(db, req.caller.account, businessId, kLoyaltyKind)) {
@@ -108,8 +102,8 @@ Reply addLoyaltyProgramme(const RouteRequest& req)
             if (oldId != loyaltyId)
                 RecordStore::removeIn(db, RecordKey{req.caller.account, businessId, kLoyaltyKind, oldId});
         }
-        RecordStore::putIn(db, RecordKey{req.caller.account, businessId, kLoyaltyKind, loyaltyId},
-                           nv::json::dump(record));
+        RecordStore::putIn(
+            db, RecordKey{req.caller.account, businessId, kLoyaltyKind, loyaltyId}, nv::json::dump(record));
         return Reply::action("success", "Loyalty programme updated");
     });
 }

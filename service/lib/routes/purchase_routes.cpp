@@ -171,16 +171,16 @@ bool samePaise(double a, double b)
 }
 
 // The cart's lines as checkout stamps them: a bought quantity, a cost and price as the product
-// holds them (in any places), rates; the paid sum as typed and the bill unrounded; one supplier and one bill on every line; the bill what the lines
-// add up to (to the paisa, as the cart's running total rounds); the balance paid less the bill,
-// or 0 when it is not to go on the supplier's account. Throws BadRequest naming the key.
+// holds them (in any places), rates; the paid sum as typed and the bill unrounded; one supplier and one bill on every
+// line; the bill what the lines add up to (to the paisa, as the cart's running total rounds); the balance paid less the
+// bill, or 0 when it is not to go on the supplier's account. Throws BadRequest naming the key.
 void checkPurchaseLines(const std::vector<BodyFields>& records)
 {
     const BodyFields& first = records.front();
     double sum = 0.0;
     for (size_t i = 0; i < records.size(); ++i) {
         const BodyFields& line = records[i];
-        line.text("product_id");
+        line.id("product_id");
         line.text("purchase_date");
         const std::string vendorId = line.text("vendor_id");
         const double qty = line.amount("item_qty", amounts::kQuantity);
@@ -233,6 +233,10 @@ void checkPartiesIn(
 }
 
 enum class Booked { Stored, Known };
+bool keeps(Booked booked)
+{
+    return booked == Booked::Stored;
+}
 
 // Stores the lines of one purchase (already checked) with the stock they bring and the
 // balance on the supplier's account; a purchase stored or deleted before is left as it is.
@@ -350,7 +354,7 @@ Reply getPurchaseById(const RouteRequest& req)
 // line within the program's limits too.
 void checkReturnLine(const BodyFields& line)
 {
-    line.text("product_id");
+    line.id("product_id");
     line.text("return_date");
     line.amount("rtnd_qty", amounts::kQuantity);
     line.amount("refund_amount", amounts::kComputed);
@@ -661,22 +665,13 @@ void prepareDemoPurchases(StateDb& db, const ServiceConfig& config)
 
 void registerPurchaseRoutes(RouteTable& table)
 {
-    table.post("nv-add-purchase", Access::Account, addPurchase, {"user_enable_purchase"});
-    // The report of purchases and the invoice it opens.
-    table.post("nv-get-purchase", Access::Account, getPurchases, {"user_report_purchase_invoices"});
-    table.post("nv-get-purchase-id", Access::Account, getPurchaseById, {"user_report_purchase_invoices"});
-    table.post("nv-purchase-item-return", Access::Account, returnItems, {"user_return_purchase_invoices"});
-    // The program offers the deletion of a purchase by the right that deletes sales invoices.
-    table.post("nv-purchase-invoice-delete", Access::Account, deletePurchase, {"user_delete_sales_invoice"});
-    table.post(
-        "nv-get-returned-purchase", Access::Account, getReturnedPurchases, {"user_report_return_purchase_invoices"});
-    // The returns of one purchase: from the report of returns, and beside the invoice in the
-    // report of purchases.
-    table.post(
-        "nv-get-return-purchase-id",
-        Access::Account,
-        getReturnPurchaseById,
-        {"user_report_return_purchase_invoices", "user_report_purchase_invoices"});
+    table.post("nv-add-purchase", Access::Account, addPurchase);
+    table.post("nv-get-purchase", Access::Account, getPurchases);
+    table.post("nv-get-purchase-id", Access::Account, getPurchaseById);
+    table.post("nv-purchase-item-return", Access::Account, returnItems);
+    table.post("nv-purchase-invoice-delete", Access::Account, deletePurchase);
+    table.post("nv-get-returned-purchase", Access::Account, getReturnedPurchases);
+    table.post("nv-get-return-purchase-id", Access::Account, getReturnPurchaseById);
 }
 
 }  // namespace nv::service

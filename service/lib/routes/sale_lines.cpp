@@ -12,6 +12,30 @@
 
 namespace nv::service::sale_lines {
 
+void checkSaleLine(const BodyFields& line)
+{
+    line.id("product_id");
+    line.optionalAmount("item_qty", amounts::kQuantity);
+    for (const char* key :
+         {"unit_cost",
+          "unit_price",
+          "price_discount",
+          "vat_rate",
+          "gst_rate",
+          "igst_rate",
+          "cgst_rate",
+          "sgst_rate",
+          "utgst_rate",
+          "cess_rate",
+          "addl_cess_rate",
+          "loyalty_points",
+          "paid_amount",
+          "bill_amount"})
+        line.optionalAmount(key, amounts::kComputed);
+    for (const char* key : {"balance_amount", "rounding_off", "on_hand_qty"})
+        line.optionalAmount(key, amounts::kAny);
+}
+
 std::vector<Json> parsed(const std::vector<std::string>& texts)
 {
     std::vector<Json> out;
@@ -122,8 +146,9 @@ std::optional<long long> stampOf(const std::string& text)
     int timeRead = 0;
     if (std::sscanf(rest.c_str(), " %2d:%2d:%2d%n", &h, &mi, &s, &timeRead) == 3) {
         std::string marker = rest.substr(static_cast<size_t>(timeRead));
-        marker.erase(std::remove_if(marker.begin(), marker.end(), [](unsigned char c) { return std::isspace(c); }),
-                     marker.end());
+        marker.erase(
+            std::remove_if(marker.begin(), marker.end(), [](unsigned char c) { return std::isspace(c); }),
+            marker.end());
         for (char& c : marker)
             c = char(std::toupper(static_cast<unsigned char>(c)));
         if (marker == "PM" && h < 12)
@@ -194,8 +219,8 @@ LineAmounts amountsOf(const Json& line)
     return a;
 }
 
-std::optional<Json> customerOf(StateDb& db, const std::string& account, const std::string& businessId,
-                               const std::string& customerId)
+std::optional<Json>
+customerOf(StateDb& db, const std::string& account, const std::string& businessId, const std::string& customerId)
 {
     const auto text = db.records().get(RecordKey{account, businessId, kCustomers, customerId});
     if (!text)
@@ -209,9 +234,10 @@ std::optional<Json> customerOf(StateDb& db, const std::string& account, const st
 Json asListedLine(const Json& stored)
 {
     static const char* const kNumbers[] = {
-        "item_qty", "on_hand_qty", "unit_cost", "unit_price", "price_discount", "vat_rate", "gst_rate", "igst_rate",
-        "cgst_rate", "sgst_rate", "utgst_rate", "cess_rate", "addl_cess_rate", "loyalty_points", "rounding_off",
-        "paid_amount", "bill_amount", "balance_amount", "sold_qty", "rtnd_qty", "refund_amount"};
+        "item_qty",       "on_hand_qty",    "unit_cost",    "unit_price",  "price_discount", "vat_rate",
+        "gst_rate",       "igst_rate",      "cgst_rate",    "sgst_rate",   "utgst_rate",     "cess_rate",
+        "addl_cess_rate", "loyalty_points", "rounding_off", "paid_amount", "bill_amount",    "balance_amount",
+        "sold_qty",       "rtnd_qty",       "refund_amount"};
     Json line = stored;
     line.erase("auth");
     for (const char* key : kNumbers) {

@@ -45,6 +45,10 @@ struct LineAmounts {
            loyalty = 0;
 };
 
+// A line of a sale or an estimate as the counter stamps it: a product, and amounts within what
+// the counter holds (BadRequest naming the key otherwise).
+void checkSaleLine(const BodyFields& line);
+
 std::vector<Json> parsed(const std::vector<std::string>& texts);
 
 // Records of one kind grouped by the part of their id before its last "/" (the lines of one sale, of one
@@ -82,8 +86,8 @@ struct ReturnTotals {
 };
 ReturnTotals returnTotalsOf(const std::vector<Json>& lines);
 
-std::optional<Json> customerOf(StateDb& db, const std::string& account, const std::string& businessId,
-                               const std::string& customerId);
+std::optional<Json>
+customerOf(StateDb& db, const std::string& account, const std::string& businessId, const std::string& customerId);
 
 // Numbers of a stored line as the lists send them: decimal texts, token_number a number.
 Json asListedLine(const Json& stored);

@@ -191,13 +191,25 @@ Reply returnItems(const RouteRequest& req)
     for (size_t i = 0; i < records.size(); ++i) {
         if (records[i].text("sales_id") != salesId)
             throw BadRequest("record " + std::to_string(i + 1) + ": every line must be of one sale");
-        records[i].text("product_id");
+        records[i].id("product_id");
         records[i].text("return_date");
         records[i].amount("rtnd_qty", amounts::kQuantity);
         records[i].optionalAmount("refund_amount", amounts::kComputed);
         for (const char* key :
-             {"sold_qty", "unit_cost", "unit_price", "price_discount", "bill_amount", "vat_rate", "gst_rate",
-              "igst_rate", "cgst_rate", "sgst_rate", "utgst_rate", "cess_rate", "addl_cess_rate", "loyalty_points"})
+             {"sold_qty",
+              "unit_cost",
+              "unit_price",
+              "price_discount",
+              "bill_amount",
+              "vat_rate",
+              "gst_rate",
+              "igst_rate",
+              "cgst_rate",
+              "sgst_rate",
+              "utgst_rate",
+              "cess_rate",
+              "addl_cess_rate",
+              "loyalty_points"})
             records[i].optionalAmount(key, amounts::kComputed);
         records[i].optionalAmount("rounding_off", amounts::kAny);
         Json line = body[i];
@@ -206,10 +218,13 @@ Reply returnItems(const RouteRequest& req)
     }
     const std::string returnId = sha256Hex(nv::json::dump(lines)).substr(0, 32);
     switch (SalesBook(req.db).takeBack(req.caller.account, businessId, salesId, returnId, lines)) {
-    case SalesBook::Returned::NoSale: return Reply::action("not exists", "No such sale");
-    case SalesBook::Returned::TooMuch: return Reply::action("failed", "More than was sold cannot be returned");
+    case SalesBook::Returned::NoSale:
+        return Reply::action("not exists", "No such sale");
+    case SalesBook::Returned::TooMuch:
+        return Reply::action("failed", "More than was sold cannot be returned");
     case SalesBook::Returned::Booked:
-    case SalesBook::Returned::Known: break;
+    case SalesBook::Returned::Known:
+        break;
     }
     return Reply::action("success", "The items are returned");
 }
@@ -527,7 +542,7 @@ void registerSalesReportRoutes(RouteTable& table)
     table.post("nv-get-sales", Access::Account, getSales);
     table.post("nv-get-sales-id", Access::Account, getSalesById);
     table.post("nv-get-customer-id", Access::Account, getCustomerById);
-    table.post("nv-sales-item-return", Access::Account, returnItems, {"user_return_sales_invoices"});
+    table.post("nv-sales-item-return", Access::Account, returnItems);
     table.post("nv-get-returned-sales", Access::Account, getReturnedSales);
     table.post("nv-get-return-sales-id", Access::Account, getReturnSalesById);
     // The product rankings differ only in the key the client sorts them by.
