@@ -63,6 +63,8 @@ QString queuedSales(const QString& salesId)
         l.invoiceNo = QStringLiteral("0");
         l.itemQty = 1;
         l.unitPrice = 10.0;
+        l.billAmt = 20.0;
+        l.paidAmount = 20.0;
     }
     return QString::fromStdString(json::dump(OfflineSalesModel::encodeToJson(lines)));
 }
@@ -515,7 +517,8 @@ private Q_SLOTS:
         QFETCH(int, taken);
         signIn(demoPassword());
         m_service->service().faults().set("nv-get-product-category", service::Fault::rawBody(answer.toStdString()));
-        const QString saved = QStringLiteral(R"([{"category_id":"9","category_code":9,"category_name":"Old","category_color":"0"}])");
+        const QString saved =
+            QStringLiteral(R"([{"category_id":"9","category_code":9,"category_name":"Old","category_color":"0"}])");
         QVERIFY(localStorage().setString("product_categories", saved));
         appData().globalProductCategories = {ProductCategoryModel{9, QStringLiteral("9"), QStringLiteral("Old"), {}}};
         test::NoticeLog notices;

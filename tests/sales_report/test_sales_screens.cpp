@@ -18,6 +18,7 @@
 #include "shell/utils/modal_overlay.h"
 #include "platform/decimal/number_format.h"
 #include "documents/document_share.h"
+#include "support/sale_bills.h"
 #include "support/account_lists.h"
 #include "support/fresh_store.h"
 #include "support/pdf_tools.h"
@@ -139,7 +140,10 @@ class TestSalesScreens : public QObject {
 
     service::Service& svc() { return m_service->service(); }
     std::string account() { return svc().config().demoMobile; }
-    void seed(const json::Json& lines) { service::SalesBook(svc().db()).post(account(), kBusiness, lines); }
+    void seed(const json::Json& lines)
+    {
+        service::SalesBook(svc().db()).post(account(), kBusiness, test::billed(lines));
+    }
     size_t returnLines() { return svc().db().records().count(account(), kBusiness, "sales_returns"); }
     std::vector<std::string> bodies(const std::string& route)
     {
@@ -565,7 +569,9 @@ private Q_SLOTS:
         json::Json l = saleLine("S1", "00001/INV", "p1", 1, 100);
         l["customer_id"] = "c-asha";
         lines.push_back(l);
-        lines.push_back(saleLine("S1", "00001/INV", "p2", 1, 50));
+        l = saleLine("S1", "00001/INV", "p2", 1, 50);
+        l["customer_id"] = "c-asha";
+        lines.push_back(l);
         seed(lines);
         svc().faults().set("nv-sales-item-return", [] {
             Fault x = Fault::answerLost();
@@ -629,13 +635,15 @@ private Q_SLOTS:
             test::waitFor(f.screen->tapRow(0));
             test::waitFor(f.screen->tapRow(1));
         }
-        QVERIFY2(f.screen->returnText()->text().contains(QStringLiteral("24.20")),
-                 qPrintable(f.screen->returnText()->text()));
+        QVERIFY2(
+            f.screen->returnText()->text().contains(QStringLiteral("24.20")),
+            qPrintable(f.screen->returnText()->text()));
         f.screen->returnPressed();
         QTRY_VERIFY(topPanel<DialogPanel>(&f.root));
         DialogPanel* question = topPanel<DialogPanel>(&f.root);
         QCOMPARE(question->objectName(), QStringLiteral("RefundDialog"));
-        QCOMPARE(question->messageLabel()->text(), QStringLiteral("Do you want to refund 24.20 on the customer's account?"));
+        QCOMPARE(
+            question->messageLabel()->text(), QStringLiteral("Do you want to refund 24.20 on the customer's account?"));
         question->buttons().last()->click();  // YES: on the customer's account
         QTRY_COMPARE(refreshed, 1);
         const json::Json posted = json::Json::parse(bodies("nv-sales-item-return").front());

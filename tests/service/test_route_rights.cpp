@@ -9,6 +9,7 @@
 #include "service/lib/user_store.h"
 #include "service_client.h"
 #include "support/local_service.h"
+#include "support/sale_bills.h"
 
 #include <QTest>
 
@@ -99,7 +100,7 @@ class TestRouteRights : public QObject {
     std::string bookedSale()
     {
         const std::string id = "RS" + next();
-        const auto answer = asOwner("nv-post-sales", json::Json::array({saleLine(id)}));
+        const auto answer = asOwner("nv-post-sales", test::billed(json::Json::array({saleLine(id)})));
         if (answer.response() != "success")
             qWarning("the sale was not booked: %s", answer.body.c_str());
         return id;
@@ -144,8 +145,9 @@ class TestRouteRights : public QObject {
             return p;
         }
         if (route == "nv-delete-product") {
-            service().db().records().put({owner(), kBusiness, "inventory", "rights-del-" + n},
-                                         json::Json{{"product_id", "rights-del-" + n}, {"item_qty", "1.00"}});
+            service().db().records().put(
+                {owner(), kBusiness, "inventory", "rights-del-" + n},
+                json::Json{{"product_id", "rights-del-" + n}, {"item_qty", "1.00"}});
             json::Json b = head("user_id");
             b["product_id"] = "rights-del-" + n;
             b["barcode"] = "";
@@ -181,8 +183,8 @@ class TestRouteRights : public QObject {
             b["vendor_id"] = adding ? "rights-v-" + n : kSupplier;
             b["name"] = adding ? "RIGHTS " + n : "SRI LAKSHMI DISTRIBUTORS";
             b["address"] = "";
-            b[adding ? "contact_number" : "contact_no"] = adding ? "71000" + std::to_string(10000 + m_serial)
-                                                                 : "9845067890";
+            b[adding ? "contact_number" : "contact_no"] =
+                adding ? "71000" + std::to_string(10000 + m_serial) : "9845067890";
             b["email"] = "";
             return b;
         }
@@ -304,8 +306,8 @@ class TestRouteRights : public QObject {
         for (auto it = body.begin(); it != body.end(); ++it)
             form.push_back({it.key(), it->get<std::string>(), "", ""});
         form.push_back({"image", "RIFF....WEBP", "0a1b2c.webp", "image/webp"});
-        const auto result = test::serviceClient(service())->Post(
-            "/" + route, {{"Authorization", "Bearer " + token}}, form);
+        const auto result =
+            test::serviceClient(service())->Post("/" + route, {{"Authorization", "Bearer " + token}}, form);
         test::ServiceAnswer answer;
         if (result) {
             answer.status = result->status;
@@ -351,8 +353,8 @@ private Q_SLOTS:
             QTest::addRow("%s, the owner", qPrintable(route)) << route << Who::Owner << -1;
             for (int naming = -1; naming <= (keys > 1 ? keys : keys - 1); ++naming) {
                 const QString as = naming < 0 ? QStringLiteral("as the program names it")
-                                              : naming == keys ? QStringLiteral("the cashier in every key")
-                                                               : QStringLiteral("the cashier in key %1").arg(naming);
+                    : naming == keys          ? QStringLiteral("the cashier in every key")
+                                              : QStringLiteral("the cashier in key %1").arg(naming);
                 QTest::addRow("%s, without, %s", qPrintable(route), qPrintable(as)) << route << Who::Without << naming;
                 QTest::addRow("%s, with, %s", qPrintable(route), qPrintable(as)) << route << Who::With << naming;
             }
@@ -400,8 +402,9 @@ private Q_SLOTS:
         const auto answer = send(name, sent, token);
         QCOMPARE(answer.status, 403);
         QCOMPARE(answer.response(), std::string("forbidden"));
-        QVERIFY2(answer.json.value("message", "").find(std::string(rights.front())) != std::string::npos,
-                 answer.body.c_str());
+        QVERIFY2(
+            answer.json.value("message", "").find(std::string(rights.front())) != std::string::npos,
+            answer.body.c_str());
         QCOMPARE(stateOfTheAccount(), before);
     }
 };

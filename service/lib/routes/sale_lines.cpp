@@ -36,6 +36,38 @@ void checkSaleLine(const BodyFields& line)
         line.optionalAmount(key, amounts::kAny);
 }
 
+void checkOneBill(const std::vector<const BodyFields*>& lines, const OneBill& rule, double made)
+{
+    const BodyFields& first = *lines.front();
+    constexpr const char* kBillKeys[] = {"paid_amount", "bill_amount", "balance_amount"};
+    const auto samePaise = [](double a, double b) { return std::fabs(a - b) < 0.005; };
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const BodyFields& line = *lines[i];
+        if (line.optionalText(rule.partyKey) != first.optionalText(rule.partyKey))
+            line.fail(rule.partyKey, std::string("must be that of ") + first.where() + ": " + rule.partyRule);
+        for (const char* key : kBillKeys)
+            if (!samePaise(line.amount(key, amounts::kAny), first.amount(key, amounts::kAny)))
+                line.fail(
+                    key,
+                    std::string("must be that of ") + first.where() + ": every line carries the one bill of the "
+                        + rule.document);
+    }
+    const double bill = first.amount("bill_amount", amounts::kComputed);
+    const double off = std::fabs(decimal::round(made, 2) - bill);
+    // The running totals move by differences, so they may stand a paisa off their lines.
+    const bool toThePaisa = off <= 0.01 + 1e-6;
+    const bool whole = rule.wholeAllowed && bill == std::round(bill) && off <= 0.5 + 0.01 + 1e-6;
+    if (!toThePaisa && !whole)
+        first.fail("bill_amount", "is not what the lines add up to (" + money(made) + ")");
+    const double paid = first.amount("paid_amount", amounts::kComputed);
+    const double balance = first.amount("balance_amount", amounts::kBalance);
+    const double owed = decimal::round(decimal::round(paid, 2) - decimal::round(bill, 2), 2);
+    if (!samePaise(balance, owed) && !samePaise(balance, 0.0))
+        first.fail(
+            "balance_amount",
+            "must be paid_amount less bill_amount (" + money(owed) + "), or 0 when it does not go on the account");
+}
+
 std::vector<Json> parsed(const std::vector<std::string>& texts)
 {
     std::vector<Json> out;
@@ -183,6 +215,27 @@ Period periodOf(const BodyFields& body)
     p.from = dateIn(body, "start_date");
     p.to = dateIn(body, "end_date");
     return p;
+}
+
+double netUnitPrice(const Json& line)
+{
+    const double p = numberOf(line, "unit_price");
+    return p - p * numberOf(line, "price_discount") / 100;
+}
+
+double chargedPerUnit(const Json& line)
+{
+    const double net = netUnitPrice(line);
+    const std::string system = textOf(line, "tax_system");
+    const double tax = system == "VAT" ? numberOf(line, "vat_rate")
+        : system == "GST"              ? numberOf(line, "gst_rate") + numberOf(line, "igst_rate")
+                                       : 0.0;
+    const double cess = numberOf(line, "cess_rate") + numberOf(line, "addl_cess_rate");
+    if (textOf(line, "tax_inclusive") == "true") {
+        const double beforeTax = net - net * tax / (100 + tax);
+        return net + beforeTax * cess / 100;
+    }
+    return net + net * tax / 100 + net * cess / 100;
 }
 
 LineAmounts amountsOf(const Json& line)
