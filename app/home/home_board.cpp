@@ -4,6 +4,7 @@
 #include "shell/global/controls/fit_text.h"
 #include "home/bottom_bar.h"
 #include "shell/utils/app_bar_parts.h"
+#include "shell/utils/focus_look.h"
 #include "shell/utils/home_icons.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/app_images.h"
@@ -45,7 +46,8 @@ CountBadge::CountBadge(QWidget* parent)
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("badge"));
-    setStyleSheet(QStringLiteral("QFrame#badge { background: %1; border-radius: 7px; }").arg(home_colors::badge.name()));
+    setStyleSheet(
+        QStringLiteral("QFrame#badge { background: %1; border-radius: 7px; }").arg(home_colors::badge.name()));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(3, 0, 3, 0);
     m_text = new FitText(QString(), this);
@@ -91,14 +93,17 @@ HomeAppBar::HomeAppBar(QWidget* parent)
     m_name->setObjectName(QStringLiteral("appName"));
     row->addStretch();
 
-    m_basket = barButton(QStringLiteral("basket"),
-                         L10n::pick(QStringLiteral("Total quantity in the basket"), QStringLiteral("إجمالي الكمية في السلة")), this);
+    m_basket = barButton(
+        QStringLiteral("basket"),
+        L10n::pick(QStringLiteral("Total quantity in the basket"), QStringLiteral("إجمالي الكمية في السلة")),
+        this);
     m_basket->setObjectName(QStringLiteral("basketButton"));
     connect(m_basket, &QToolButton::clicked, this, [] { BottomBar::tapGlobal(2); });
-    m_cart = barButton(QStringLiteral("cart_plus"),
-                       L10n::pick(QStringLiteral("Total quantity in the purchase cart"),
-                                  QStringLiteral("إجمالي الكمية في سلة المشتريات")),
-                       this);
+    m_cart = barButton(
+        QStringLiteral("cart_plus"),
+        L10n::pick(
+            QStringLiteral("Total quantity in the purchase cart"), QStringLiteral("إجمالي الكمية في سلة المشتريات")),
+        this);
     m_cart->setObjectName(QStringLiteral("cartButton"));
     connect(m_cart, &QToolButton::clicked, this, [] { BottomBar::tapGlobal(3); });
     row->addWidget(m_basket);
@@ -121,8 +126,8 @@ void HomeAppBar::refresh()
 }
 
 TileBoard::TileBoard(int topMargin, QWidget* parent)
-    : QWidget(parent)
-    , m_top(topMargin)
+    : QWidget(parent),
+      m_top(topMargin)
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -132,6 +137,7 @@ TileBoard::TileBoard(int topMargin, QWidget* parent)
 void TileBoard::addTile(const QString& id, const QString& label, const QString& iconName, std::function<void()> onPress)
 {
     auto* box = new QWidget(this);
+    setFocusFrame(box);
     auto* button = new QToolButton(box);
     button->setObjectName(QStringLiteral("tile:%1").arg(id));
     button->setFixedSize(kButtonSize, kButtonSize);
@@ -139,14 +145,14 @@ void TileBoard::addTile(const QString& id, const QString& label, const QString& 
     button->setIconSize(QSize(kIconSize, kIconSize));
     button->setCursor(Qt::PointingHandCursor);
     button->setAccessibleName(label);
-    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: %2px; }"
-                                         "QToolButton:hover { background: %3; }"
-                                         "QToolButton:pressed { background: %4; }"
-                                         "QToolButton:focus { border: 3px solid %5; }")
-                              .arg(home_colors::primary.name())
-                              .arg(kButtonSize / 2)
-                              .arg(home_colors::primary.lighter(125).name(), home_colors::selected.name(),
-                                   home_colors::hint.name()));
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { background: %1; border: none; border-radius: %2px; }"
+                       "QToolButton:hover { background: %3; }"
+                       "QToolButton:pressed { background: %4; }"
+                       "QToolButton:focus { border: 3px solid %5; }")
+            .arg(home_colors::primary.name())
+            .arg(kButtonSize / 2)
+            .arg(home_colors::primary.lighter(125).name(), home_colors::selected.name(), home_colors::hint.name()));
     connect(button, &QToolButton::clicked, this, [onPress = std::move(onPress)] {
         if (onPress)
             onPress();
@@ -176,6 +182,14 @@ QStringList TileBoard::labels() const
     QStringList list;
     for (const Tile& tile : m_tiles)
         list << tile.label->text();
+    return list;
+}
+
+QStringList TileBoard::ids() const
+{
+    QStringList list;
+    for (const Tile& tile : m_tiles)
+        list << tile.button->objectName().mid(int(qstrlen("tile:")));
     return list;
 }
 
@@ -239,8 +253,9 @@ HomeBoardScreen::HomeBoardScreen(const QString& title, int boardTop, QWidget* pa
     f.setPixelSize(20);
     f.setBold(true);
     band->setFont(f);
-    band->setStyleSheet(QStringLiteral("QLabel#titleBand { background: white; color: %1; border-bottom: 1px solid #DDE3E7; }")
-                            .arg(home_colors::primary.name()));
+    band->setStyleSheet(
+        QStringLiteral("QLabel#titleBand { background: white; color: %1; border-bottom: 1px solid #DDE3E7; }")
+            .arg(home_colors::primary.name()));
     layout->addWidget(band);
 
     auto* scroll = new QScrollArea(this);

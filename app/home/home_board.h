@@ -61,6 +61,8 @@ public:
     void clear();
     // The labels in board order.
     QStringList labels() const;
+    // The tiles' ids in board order.
+    QStringList ids() const;
     QToolButton* button(const QString& id) const;
 
     static constexpr int sideMargin = 20;

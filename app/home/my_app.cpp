@@ -10,15 +10,14 @@
 #include "home/main_screen.h"
 #include "home/splash_screen.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/utils/focus_look.h"
 #include "user_screens/password_reset_form.h"
 #include "user_screens/core/signed_in_user.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
-#include <QKeySequence>
 #include <QLibraryInfo>
-#include <QShortcut>
 #include <QTranslator>
 #include <QVBoxLayout>
 
@@ -104,11 +103,8 @@ MyApp::MyApp(QWidget* parent)
     // Home page at "/": the splash screen.
     m_navigator->push(new SplashScreen, QStringLiteral("/"));
 
-    for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Back)}) {
-        auto* back = new QShortcut(key, this);
-        back->setContext(Qt::WindowShortcut);
-        connect(back, &QShortcut::activated, m_navigator, &Navigator::maybePop);
-    }
+    m_navigator->installBackKey(this);
+    installFocusLook();
 }
 
 void MyApp::changeEvent(QEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/decimal/exact_sum.h"
 #include "platform/decimal/tax_halves.h"
 
 #include <QString>
@@ -9,7 +10,8 @@
 
 namespace nv {
 
-// One line of a sale as it is stored: what its figures are worked from.
+// One line of a sale as it is stored: what its figures are worked from. The fields carry the
+// numbers as the records read them; every figure takes them by their shortest decimal form.
 struct SaleFigureLine {
     double unitPrice = 0;
     double itemQty = 0;
@@ -70,6 +72,41 @@ struct SaleFigureTerms {
     std::optional<double> bill;
 };
 
+// The money a line's discount stands for: its price x quantity x per cent / 100, to a
+// millionth of a unit (half away from zero). A discount the cashier gave in money is stored as
+// the per cent of the list price that makes it (percentOf), which a double carries to 17
+// digits; read back so, it gives that money again exactly, for discounts of up to six places
+// and below 2 x 10^9 a line.
+Decimal discountOf(Decimal gross, Decimal percent);
+// The per cent of `gross` that `discount` is, as a line stores it; 0 for a gross of 0.
+double percentOf(Decimal discount, Decimal gross);
+
+// One line's exact values, by the one rule every paper and every total of a sale follows:
+//   gross = price x quantity; discount = discountOf(gross, per cent); amount = gross - discount
+//   tax on top:   taxable = amount; tax = amount x rate / 100; cess = amount x cess rate / 100
+//   prices hold it: tax = amount x rate / (100 + rate); taxable = amount - tax;
+//                   cess = taxable x cess rate / 100
+//   value = taxable + taxes + cess + additional cess; profit = taxable - cost x quantity
+// Each line pays its own cess and additional cess rates.
+struct SaleLineValues {
+    Decimal quantity;
+    Decimal gross;
+    Decimal discount;
+    Decimal amount;
+    Decimal cost;
+    ExactSum taxable;
+    ExactSum vat;
+    ExactSum gst;
+    ExactSum igst;
+    ExactSum cess;
+    ExactSum addlCess;
+    ExactSum value;
+    ExactSum profit;
+
+    static SaleLineValues of(const SaleFigureLine& line, SaleTax tax, bool inclusive);
+    SaleLineValues& operator+=(const SaleLineValues& o);
+};
+
 // One line's share of the sale's figures, in paise.
 struct SaleLineFigures {
     qint64 amount = 0;    // the price less the discount, times the quantity
@@ -84,13 +121,19 @@ struct SaleLineFigures {
 };
 
 // The figures every paper of a sale prints (the receipt in each layout, the 80 mm and A4
-// invoices, the estimate, the details screens), in paise, by the rules of tax_halves.h. Each
-// total is its lines' exact sum rounded once; the lines' shares are apportioned from it.
+// invoices, the estimate, the details screens, the reports), in paise, from the lines' exact
+// values (SaleLineValues) by the rules of tax_halves.h:
 //
-//   gross = amount + discount
-//   taxable + vat + gst + igst + cess + addlCess = value
-//   value + rounding = net
-//   with tax on top amount = taxable; with prices that hold it amount = taxable + the taxes
+//   gross and amount are their exact sums rounded once; discount = gross - amount
+//   the bill is what the sale charged as stored (its bill_amount), or the value rounded
+//   taxable + vat + gst + igst + cess + addlCess = value = the bill: the parts are split from
+//     the bill by the largest remainder (rule 2), each within a paisa of its exact sum
+//     (with tax on top taxable = amount; with prices that hold it taxable + taxes = amount)
+//   net = the bill, rounded to whole units where bills are rounded; rounding = net - value
+//   profit = taxable - cost
+//
+// A stored bill more than a paisa off its lines' value (a record from elsewhere) is not split:
+// the parts are then their own exact sums rounded, and the rounding row shows the difference.
 struct SaleFigures {
     bool inclusive = false;
     std::vector<SaleLineFigures> lines;  // in the order given
@@ -108,14 +151,20 @@ struct SaleFigures {
     qint64 rounding = 0;  // net less value
     qint64 net = 0;       // what the sale charged, rounded to whole units where bills are rounded
     qint64 cost = 0;
-    qint64 profit = 0;    // taxable less cost, its exact sum rounded once
-    double quantity = 0;
+    qint64 profit = 0;
+    Decimal quantity;
 
     qint64 tax() const { return vat + gst + igst; }
 
-    // The lines' exact amounts follow one order of operations (that of the stored totals the
-    // service lists), so a total here is the one listed for the same lines.
+    // Lines whose figures go beyond what the program counts (DecimalOverflow) give zeros and
+    // `outOfRange`.
+    bool outOfRange = false;
+
     static SaleFigures of(const std::vector<SaleFigureLine>& lines, const SaleFigureTerms& terms);
 };
+
+// Whole units, half away from zero, of an amount in paise: the NET of a bill where bills are
+// rounded.
+qint64 wholeUnitsOf(qint64 paise);
 
 }  // namespace nv

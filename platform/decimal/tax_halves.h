@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/decimal/decimal.h"
+
 #include <QtGlobal>
 
 #include <vector>
@@ -17,19 +19,20 @@ double fromPaise(qint64 paise);
 //    unrounded GST, rounded to the paisa; never a sum of figures rounded one by one.
 // 2. Shares of a printed total (CGST and SGST of the GST, each line's tax, amount or discount
 //    in an item table) are split from it by `apportion`, so that they add up to it exactly.
-// 3. The parts of a NET (taxable amount, each tax, each cess) are totals by rule 1; what they
-//    leave over or short of the NET, the sale's charge as stored (rounded to whole units where
-//    bills are rounded), stands in the rounding row, printed whenever it is not zero. Bills not
-//    rounded, 10.10 at 5 % GST with 5 % cess: 10.10 + GST 0.51 (0.505) + CESS 0.51 (0.505) =
-//    11.12, ROUNDING OFF -0.01, NET 11.11; rounded: ROUNDING OFF -0.12, NET 11.00.
+// 3. The parts of a NET (taxable amount, each tax, each cess) are split from the bill the sale
+//    charged as rule 2 splits a total, so they make it to the paisa; a rounding row stands only
+//    where bills are rounded to whole units. Bills not rounded, 10.10 at 5 % GST with 5 % cess:
+//    10.10 + GST 0.51 (0.505) + CESS 0.50 (0.505) = NET 11.11; rounded: ROUNDING OFF -0.11,
+//    NET 11.00.
 
-// `total` split into shares in proportion to `exactPaise`, by the largest remainder: each share
-// is its exact value rounded down, and the paise still missing go one each to the shares that
-// lost most in the rounding, a tie to the earlier share (paise in excess are taken back from
-// those that lost least, a tie from the later). The shares add up to `total`; where `total` is
-// the exact sum rounded, each is within a paisa of its exact value. A total below zero is split
-// as its magnitude, the shares then given its sign. No shares: nothing.
-std::vector<qint64> apportion(qint64 total, const std::vector<double>& exactPaise);
+// `total` split into shares in proportion to the exact amounts `exact` (in units), by the
+// largest remainder: each share is its exact value in paise rounded down, and the paise still
+// missing go one each to the shares that lost most in the rounding, a tie to the earlier share
+// (paise in excess are taken back from those that lost least, a tie from the later). The
+// shares add up to `total`; where `total` is within a paisa of the exact sum, each is within a
+// paisa of its exact value. A total below zero is split as its magnitude, the shares then
+// given its sign. No shares: nothing.
+std::vector<qint64> apportion(qint64 total, const std::vector<Decimal>& exact);
 
 // The GST of a document and its two halves, as every document of a sale prints them (the
 // receipt layouts, the 80 mm and A4 invoices, the estimate, the details screens and the

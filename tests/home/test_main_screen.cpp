@@ -12,6 +12,7 @@
 #include "shell/global/shared_preferences_helper.h"
 #include "home/bottom_bar.h"
 #include "home/main_screen.h"
+#include "home/home_board.h"
 #include "home/more_screen.h"
 #include "home/settings_screen.h"
 #include "shell/l10n/app_localizations.h"
@@ -94,12 +95,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("purchase");
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QStringList>("labels");
-        QTest::newRow("without the right") << false << QLocale(QLocale::English)
-                                           << QStringList{"Settings", "Products", "Basket", "More"};
+        QTest::newRow("without the right")
+            << false << QLocale(QLocale::English) << QStringList{"Settings", "Products", "Basket", "More"};
         QTest::newRow("with the right") << true << QLocale(QLocale::English)
                                         << QStringList{"Settings", "Products", "Basket", "Purchase", "More"};
-        QTest::newRow("Arabic, with the right") << true << QLocale(QLocale::Arabic)
-                                                << QStringList{"الإعدادات", "المنتجات", "السلة", "الشراء", "المزيد"};
+        QTest::newRow("Arabic, with the right")
+            << true << QLocale(QLocale::Arabic) << QStringList{"الإعدادات", "المنتجات", "السلة", "الشراء", "المزيد"};
     }
     void tabsByPurchaseRight()
     {
@@ -262,6 +263,84 @@ private Q_SLOTS:
         QTRY_VERIFY(frame->counter()->scanField()->hasFocus());
     }
 
+    // The boards of More and Settings at the smallest window and at a laptop's, in both reading
+    // directions: the board ends above the tab bar, its tiles keep to their rows in reading
+    // order without overlapping, and each tile that Tab (or Shift+Tab) reaches is in view whole,
+    // its label with it.
+    void boardTilesInViewWhenFocused_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("arabic");
+        for (bool arabic : {false, true})
+            for (const QSize size : {QSize(1366, 768), QSize(1024, 740), QSize(1920, 1080)})
+                for (const auto tab : {MainScreen::Tab::More, MainScreen::Tab::Settings})
+                    QTest::addRow(
+                        "%s %dx%d%s",
+                        tab == MainScreen::Tab::More ? "More" : "Settings",
+                        size.width(),
+                        size.height(),
+                        arabic ? " Arabic" : "")
+                        << int(tab) << size << arabic;
+    }
+    void boardTilesInViewWhenFocused()
+    {
+        QFETCH(int, kind);
+        QFETCH(QSize, size);
+        QFETCH(bool, arabic);
+        loadLanguage(arabic ? QLocale(QLocale::Arabic) : QLocale(QLocale::English));
+        appData().globalUserRole = QStringLiteral("Admin");
+        appData().globalUserEnablePurchase = true;
+        for (const UserRight& right : AppData::userRights())
+            appData().*right.member = true;
+        test::StackWindow window(size);
+        auto* frame = new MainScreen;
+        window.nav->push(frame, QStringLiteral("/home"));
+        QVERIFY(QTest::qWaitForWindowActive(&window.root));
+        frame->bottomBar()->onTap(kind);
+        flushDeletes();
+        auto* screen = qobject_cast<HomeBoardScreen*>(frame->currentScreen());
+        QVERIFY(screen);
+        TileBoard* board = screen->board();
+        QWidget* viewport = board->parentWidget();
+        const auto inWindow = [&](const QWidget* w) { return QRect(w->mapTo(&window.root, QPoint(0, 0)), w->size()); };
+        QVERIFY(inWindow(viewport).bottom() < inWindow(frame->bottomBar()).top());
+
+        QList<QToolButton*> tiles;
+        for (const QString& id : board->ids())
+            tiles << board->button(id);
+        QCOMPARE(tiles.size(), kind == int(MainScreen::Tab::More) ? 10 : 8);
+        for (int i = 0; i < tiles.size(); ++i) {
+            const QRect box = tiles[i]->parentWidget()->geometry();
+            QVERIFY2(board->rect().contains(box), qPrintable(board->ids()[i]));
+            QVERIFY(box.contains(tiles[i]->geometry().translated(box.topLeft())));
+            if (i % TileBoard::columns) {
+                const QRect before = tiles[i - 1]->parentWidget()->geometry();
+                QCOMPARE(box.top(), before.top());
+                QVERIFY(arabic ? box.right() < before.left() : box.left() > before.right());
+            } else if (i > 0) {
+                QVERIFY(box.top() > tiles[i - 1]->parentWidget()->geometry().bottom());
+            }
+        }
+
+        const auto wholeInView = [&](QToolButton* tile) {
+            const QWidget* box = tile->parentWidget();
+            const QRect r(box->mapTo(viewport, QPoint(0, 0)), box->size());
+            return viewport->rect().contains(r);
+        };
+        tiles.first()->setFocus(Qt::TabFocusReason);
+        for (int i = 1; i < tiles.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), tiles[i]);
+            QVERIFY2(wholeInView(tiles[i]), qPrintable(board->ids()[i]));
+        }
+        for (int i = int(tiles.size()) - 2; i >= 0; --i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), tiles[i]);
+            QVERIFY2(wholeInView(tiles[i]), qPrintable(board->ids()[i]));
+        }
+    }
+
     // The keys act on the frame alone: not under a page pushed over it, not under a dialog,
     // and Purchase's key not without the purchase right.
     void tabKeysOnlyOnTheFrame()
@@ -370,8 +449,9 @@ private Q_SLOTS:
         QVERIFY(window.root.isVisible());
         QCOMPARE(ModalOverlay::openDialogs(&window.root).size(), 1);
         QVERIFY(frame->isClosing());
-        QCOMPARE(qobject_cast<DialogPanel*>(ModalOverlay::top(&window.root)->panel())->titleLabel()->text(),
-                 QStringLiteral("CLOSE"));
+        QCOMPARE(
+            qobject_cast<DialogPanel*>(ModalOverlay::top(&window.root)->panel())->titleLabel()->text(),
+            QStringLiteral("CLOSE"));
 
         // NO keeps the window; a later press asks again.
         QPushButton* no = dialogButton(&window.root, QStringLiteral("  NO  "));
@@ -453,8 +533,10 @@ private Q_SLOTS:
     void cachedListsAfterStart()
     {
         SharedPreferences& store = localStorage();
-        QVERIFY(store.setString("cesses", R"([{"cess_id":"1","cess_name":"A","cess_rate":"1.125"},)"
-                                          R"({"cess_id":"2","cess_name":"B","cess_rate":"2.00"}])"));
+        QVERIFY(store.setString(
+            "cesses",
+            R"([{"cess_id":"1","cess_name":"A","cess_rate":"1.125"},)"
+            R"({"cess_id":"2","cess_name":"B","cess_rate":"2.00"}])"));
         QVERIFY(store.setString("inventory", R"([{"item":"apple"},{"item":"Zebra"}])"));
         QVERIFY(store.setString("customers", "not json"));
         appData().globalCustomers = {CustomerListModel()};

@@ -21,6 +21,7 @@
 #include "support/sale_bills.h"
 #include "support/account_lists.h"
 #include "support/fresh_store.h"
+#include "support/key_driver.h"
 #include "support/pdf_tools.h"
 #include "support/reads_in_order.h"
 #include "support/window_texts.h"
@@ -304,6 +305,27 @@ private Q_SLOTS:
         QCOMPARE(f.screen->billerBox()->currentIndex(), 1);
         f.screen->selectUser(std::nullopt);
         QCOMPARE(appData().globalSalesList.size(), 2);
+    }
+
+    void escapeClosesTheUsersListBeforeTheScreen()
+    {
+        json::Json lines = json::Json::array();
+        lines.push_back(saleLine("S1", "1", "p1", 1, 100));
+        seed(lines);
+        test::ScreenFixture<SalesList> f(new SalesList(QString(), QString()));
+        QVERIFY(QTest::qWaitForWindowActive(&f.root));
+        QTRY_VERIFY(!appData().globalUsers.isEmpty());
+        QTRY_VERIFY(!f.screen->isLoading());
+        f.screen->billerBox()->setFocus();
+        f.screen->billerBox()->showPopup();
+        QTRY_VERIFY(QApplication::activePopupWidget());
+
+        test::keys::pressBackKey(&f.root);
+        QCOMPARE(f.nav->depth(), 2);
+        QCOMPARE(f.nav->currentPage(), f.screen.data());
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        test::keys::pressBackKey(&f.root);
+        QCOMPARE(f.nav->depth(), 1);
     }
 
     void reprintRouting_data()

@@ -27,6 +27,19 @@ inline void type(const QString& text)
     QTest::keyClicks(focus(), text);
 }
 
+// Escape as the keyboard gives it: to the window that holds the keys, the open list's when one is
+// open (the offscreen platform gives the window its keys back only when asked).
+inline void pressBackKey(QWidget* window)
+{
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        QTest::keyClick(popup->windowHandle(), Qt::Key_Escape);
+        return;
+    }
+    window->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), window);
+    QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+}
+
 // Tab (Shift+Tab back) to the first control that `found` takes, within `steps` presses.
 inline bool tabTo(const std::function<bool(QWidget*)>& found, bool forward, int steps = 80)
 {

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "shell/utils/focus_look.h"
 #include "shell/utils/navigator.h"
 
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace nv::test {
 
-// A window like the program's: a page stack filling it, and Escape as the back key.
+// A window like the program's: a page stack filling it, and its back key.
 struct StackWindow {
     QWidget root;
     Navigator* nav;
@@ -18,9 +18,8 @@ struct StackWindow {
         layout->setContentsMargins(0, 0, 0, 0);
         nav = new Navigator(&root);
         layout->addWidget(nav);
-        auto* back = new QShortcut(QKeySequence(Qt::Key_Escape), &root);
-        back->setContext(Qt::WindowShortcut);
-        QObject::connect(back, &QShortcut::activated, nav, &Navigator::maybePop);
+        nav->installBackKey(&root);
+        installFocusLook();
         root.resize(size);
         root.show();
         root.activateWindow();

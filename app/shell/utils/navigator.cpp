@@ -8,7 +8,10 @@
 #include <QEasingCurve>
 #include <QKeyEvent>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QVariantAnimation>
+
+#include <utility>
 
 namespace nv {
 namespace {
@@ -16,6 +19,53 @@ QPointer<Navigator> g_root;
 const char* kRouteName = "nvRouteName";
 const char* kSlides = "nvEnterExitRoute";
 const char* kDiscarded = "nvDiscarded";
+
+bool isBackKey(const QKeyEvent* key)
+{
+    return (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Back) && key->modifiers() == Qt::NoModifier;
+}
+
+// An open drop-down list or menu takes the back key before the window does: it closes itself
+// on the press. A combo box's list closes while the key is still offered as a shortcut
+// override, so that the window's back key sees no list open; it is told here that the press
+// was the list's.
+class PopupsFirst : public QObject {
+public:
+    static PopupsFirst* instance()
+    {
+        static PopupsFirst* filter = nullptr;
+        if (!filter && qApp) {
+            filter = new PopupsFirst(qApp);
+            qApp->installEventFilter(filter);
+        }
+        return filter;
+    }
+
+    // True once for a press of the back key that met an open list.
+    bool takeListPress() { return std::exchange(m_listPress, false); }
+
+protected:
+    using QObject::QObject;
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
+            return false;
+        if (!isBackKey(static_cast<QKeyEvent*>(event)))
+            return false;
+        // The override travels on to the list's window once the list has closed; the key
+        // itself reaches a widget only when no shortcut took it.
+        if (type != QEvent::ShortcutOverride)
+            m_listPress = false;
+        else if (QApplication::activePopupWidget())
+            m_listPress = true;
+        return false;
+    }
+
+private:
+    bool m_listPress = false;
+};
 }  // namespace
 
 Navigator::Navigator(QWidget* parent)
@@ -254,6 +304,19 @@ bool Navigator::maybePop()
     if (auto* page = qobject_cast<Page*>(top); page && !page->onBackPressed())
         return false;
     return pop();
+}
+
+void Navigator::installBackKey(QWidget* window)
+{
+    PopupsFirst* lists = PopupsFirst::instance();
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Back)}) {
+        auto* back = new QShortcut(key, window);
+        back->setContext(Qt::WindowShortcut);
+        connect(back, &QShortcut::activated, this, [this, lists] {
+            if (!lists || !lists->takeListPress())
+                maybePop();
+        });
+    }
 }
 
 QWidget* Navigator::currentPage() const

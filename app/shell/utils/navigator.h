@@ -18,8 +18,7 @@ namespace nv {
 struct EnterExitRoute {
     explicit EnterExitRoute(QWidget* screen)
         : page(screen)
-    {
-    }
+    {}
     QWidget* page;
     static constexpr int durationMs = 300;
 };
@@ -67,6 +66,10 @@ public:
     // The back key: an open dialog of the window takes it first; otherwise asks the top
     // page, then pops. True when a page was taken away.
     bool maybePop();
+    // Escape (and Back, where a keyboard has it) in `window` is the back key: it closes the
+    // innermost open thing, an open drop-down list or menu first, then the top dialog, then
+    // the top page.
+    void installBackKey(QWidget* window);
 
     QWidget* currentPage() const;
     QString currentRouteName() const;

@@ -3,10 +3,14 @@
 #include "shell/utils/navigator.h"
 #include "platform/timing/time_scale.h"
 #include "support/wait_for.h"
+#include "support/key_driver.h"
 #include "support/stack_window.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTest>
@@ -28,8 +32,7 @@ public:
 struct Window : test::StackWindow {
     Window()
         : StackWindow(QSize(800, 600))
-    {
-    }
+    {}
 };
 
 QWidget* panelWithField(QLineEdit** field = nullptr)
@@ -186,6 +189,64 @@ private Q_SLOTS:
         QCOMPARE(w.nav->depth(), 1);
     }
 
+    void backKeyClosesAnOpenListFirst_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<bool>("inDialog");
+        QTest::newRow("drop-down") << "drop-down" << false;
+        QTest::newRow("menu") << "menu" << false;
+        QTest::newRow("drop-down in a dialog") << "drop-down" << true;
+        QTest::newRow("menu in a dialog") << "menu" << true;
+    }
+    void backKeyClosesAnOpenListFirst()
+    {
+        QFETCH(QString, list);
+        QFETCH(bool, inDialog);
+        Window w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.root));
+        w.nav->push(new Page);
+        auto* page = new Page;
+        w.nav->push(page);
+        auto* holder = page;
+        QWidget* panel = nullptr;
+        if (inDialog)
+            panel = new QWidget;
+        auto* layout = new QVBoxLayout(panel ? panel : static_cast<QWidget*>(holder));
+        auto* users = new QComboBox;
+        users->addItems({QStringLiteral("ALL USERS"), QStringLiteral("Demo Owner"), QStringLiteral("Demo Cashier")});
+        layout->addWidget(users);
+        auto* menu = new QMenu(users);
+        menu->addAction(QStringLiteral("Sales Report"));
+        menu->addAction(QStringLiteral("Profit Report"));
+        QPointer<ModalOverlay> dialog;
+        if (panel) {
+            panel->resize(300, 200);
+            dialog = ModalOverlay::open(page, panel);
+        }
+        users->setFocus();
+
+        if (list == QLatin1String("menu"))
+            menu->popup(users->mapToGlobal(QPoint(0, users->height())));
+        else
+            users->showPopup();
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        test::keys::pressBackKey(&w.root);
+        QCOMPARE(w.nav->depth(), 2);
+        QCOMPARE(dialog && dialog->isOpen(), inDialog);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QVERIFY(!menu->isVisible());
+        QVERIFY(!users->view()->isVisible());
+
+        // The next press goes on to what lies beneath: the dialog, then the page.
+        test::keys::pressBackKey(&w.root);
+        QVERIFY(!dialog || !dialog->isOpen());
+        if (inDialog) {
+            QCOMPARE(w.nav->depth(), 2);
+            test::keys::pressBackKey(&w.root);
+        }
+        QCOMPARE(w.nav->depth(), 1);
+    }
+
     void pagesUnderADialogGetNoKeys()
     {
         Window w;
@@ -231,8 +292,11 @@ private Q_SLOTS:
         toggle->setCheckable(true);
         auto* off = new QPushButton(QStringLiteral("Off"), page);
         off->setEnabled(false);
-        for (QWidget* child : {static_cast<QWidget*>(field), static_cast<QWidget*>(update),
-                 static_cast<QWidget*>(toggle), static_cast<QWidget*>(off)})
+        for (QWidget* child :
+             {static_cast<QWidget*>(field),
+              static_cast<QWidget*>(update),
+              static_cast<QWidget*>(toggle),
+              static_cast<QWidget*>(off)})
             layout->addWidget(child);
         w.nav->push(page);
         int updates = 0;
