@@ -3,10 +3,7 @@
 #include "service/lib/body_fields.h"
 #include "service/lib/state_db.h"
 
-#include "platform/decimal/shortest_decimal.h"
-
 #include <algorithm>
-#include <cmath>
 
 namespace nv::service {
 
@@ -28,10 +25,19 @@ std::string productOf(const nv::json::Json& line)
     return product != line.end() && product->is_string() ? product->get<std::string>() : std::string();
 }
 
-constexpr double kQtyEpsilon = 1e-6;
+// What a return line gives back, exactly as written.
+Decimal decimalIn(const nv::json::Json& line, const char* key)
+{
+    const auto at = line.find(key);
+    if (at == line.end())
+        return {};
+    if (at->is_number())
+        return Decimal::fromDouble(at->get<double>());
+    return at->is_string() ? Decimal::parse(at->get_ref<const std::string&>()).value_or(Decimal()) : Decimal();
+}
+
 // A refund is rounded to the paisa before it is sent: half a paisa a line is no excess.
-constexpr double kHalfPaisa = 0.005;
-constexpr double kNoise = 1e-6;
+const Decimal kHalfPaisa = Decimal::scaled(5, 3);
 
 // The document's lines as its returns take their units off them.
 class TakenBack {
@@ -40,29 +46,29 @@ public:
         : m_lines(lines)
     {}
 
-    // Takes `qty` of the product off its lines, first off those whose stated price is `stated`,
-    // then off the rest in their order; what those units were charged, or nothing when the
-    // lines hold fewer.
-    std::optional<double> take(const std::string& productId, double qty, std::optional<double> stated)
+    // Takes `qty` of the product off its lines, first off those whose stated price is `stated`
+    // (to the half paisa), then off the rest in their order; what those units were charged, or
+    // nothing when the lines hold fewer.
+    std::optional<Decimal> take(const std::string& productId, Decimal qty, std::optional<Decimal> stated)
     {
-        double left = qty;
-        double worth = 0.0;
+        Decimal left = qty;
+        Decimal worth;
         for (const bool matching : {true, false}) {
             for (ChargedLine& line : m_lines) {
-                if (left <= kQtyEpsilon)
+                if (left.sign() <= 0)
                     break;
-                if (line.productId != productId || line.qty <= kQtyEpsilon)
+                if (line.productId != productId || line.qty.sign() <= 0)
                     continue;
-                const bool matches = stated && std::fabs(line.stated - *stated) <= kHalfPaisa;
+                const bool matches = stated && (line.stated - *stated).abs() <= kHalfPaisa;
                 if (matching != matches)
                     continue;
-                const double taken = std::min(line.qty, left);
+                const Decimal taken = std::min(line.qty, left);
                 line.qty -= taken;
                 left -= taken;
                 worth += taken * line.unit;
             }
         }
-        if (left > kQtyEpsilon)
+        if (left.sign() > 0)
             return std::nullopt;
         return worth;
     }
@@ -114,46 +120,49 @@ ReturnFits
 checkReturn(const ReturnBound& bound, const std::vector<nv::json::Json>& earlier, const nv::json::Json& fresh)
 {
     TakenBack shelf(bound.lines);
-    struct Product {
-        double worth = 0.0;  // what the returned units were charged
-        double refundBefore = 0.0;
-        ReturnedGoods all;
+    // What came back: what its units were charged, its refunds and the return lines they came in.
+    struct Back {
+        Decimal worth;
+        Decimal refund;
+        Decimal refundBefore;
+        int lines = 0;
     };
-    std::map<std::string, Product> products;
-    ReturnedGoods document;
+    std::map<std::string, Back> products;
+    Back document;
     const auto takeBack = [&](const nv::json::Json& line) {
         const std::string productId = productOf(line);
-        const auto worth = shelf.take(productId, lineNumber(line, "rtnd_qty"), bound.statedOf(line));
-        Product& product = products[productId];
-        product.worth += worth.value_or(0.0);
-        product.all.add(line);
-        document.add(line);
+        const auto worth = shelf.take(productId, decimalIn(line, "rtnd_qty"), bound.statedOf(line));
+        const Decimal refund = decimalIn(line, "refund_amount");
+        for (Back* back : {&products[productId], &document}) {
+            back->worth += worth.value_or(Decimal());
+            back->refund += refund;
+            ++back->lines;
+        }
         return worth;
     };
     // What came back before takes its units first; its refunds count against what is left.
     for (const nv::json::Json& line : earlier) {
         takeBack(line);
-        products[productOf(line)].refundBefore += lineNumber(line, "refund_amount");
+        products[productOf(line)].refundBefore += decimalIn(line, "refund_amount");
     }
     for (size_t i = 0; i < fresh.size(); ++i) {
         const nv::json::Json& line = fresh[i];
         const auto worth = takeBack(line);
         if (!worth)
             return ReturnFits::TooMuch;
-        const Product& product = products[productOf(line)];
+        const Back& product = products[productOf(line)];
         const BodyFields fields(line, "record " + std::to_string(i + 1));
-        if (lineNumber(line, "refund_amount") > *worth + kHalfPaisa + kNoise
-            || product.all.refund > product.worth + kHalfPaisa * product.all.lines + kNoise)
+        const Decimal refund = decimalIn(line, "refund_amount");
+        if (refund > *worth + kHalfPaisa || product.refund > product.worth + kHalfPaisa * Decimal::of(product.lines))
             fields.fail(
                 "refund_amount",
-                std::string("is more than the returned units ") + bound.chargedWord + " ("
-                    + decimal::fixed(product.worth, 2) + "), less the " + decimal::fixed(product.refundBefore, 2)
-                    + " refunded on them before");
-        if (document.refund > bound.paidFor + kHalfPaisa * document.lines + 0.01 + kNoise)
+                std::string("is more than the returned units ") + bound.chargedWord + " (" + product.worth.fixed(2)
+                    + "), less the " + product.refundBefore.fixed(2) + " refunded on them before");
+        if (document.refund > bound.paidFor + Decimal::fromPaise(1) + kHalfPaisa * Decimal::of(document.lines))
             fields.fail(
                 "refund_amount",
-                "is more than is left of the " + decimal::fixed(bound.paidFor, 2) + " paid, of which "
-                    + decimal::fixed(document.refund - lineNumber(line, "refund_amount"), 2)
+                "is more than is left of the " + bound.paidFor.fixed(2) + " paid, of which "
+                    + (document.refund - refund).fixed(2)
                     + " is refunded by this return's other lines and those before");
     }
     return ReturnFits::Yes;

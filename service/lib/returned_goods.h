@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/decimal/decimal.h"
 #include "platform/json/json_writer.h"
 #include "platform/sqlite/sqlite_db.h"
 
@@ -38,9 +39,9 @@ std::vector<nv::json::Json> returnLinesIn(
 // cost), and what one unit of it charged, taxes and cess in.
 struct ChargedLine {
     std::string productId;
-    double qty = 0.0;
-    double stated = 0.0;
-    double unit = 0.0;
+    Decimal qty;
+    Decimal stated;
+    Decimal unit;
 };
 
 // What a return of a document may give back: by product, never more than the returned units
@@ -48,9 +49,9 @@ struct ChargedLine {
 // document never more than was paid for it.
 struct ReturnBound {
     std::vector<ChargedLine> lines;  // in the order sold or bought
-    double paidFor = 0.0;            // the bill, with what rounding added to it
+    Decimal paidFor;                 // the bill, with what rounding added to it
     // The price a return line restates of the line it comes from; nothing when it names none.
-    std::optional<double> (*statedOf)(const nv::json::Json& returnLine) = nullptr;
+    std::optional<Decimal> (*statedOf)(const nv::json::Json& returnLine) = nullptr;
     const char* chargedWord = "sold for";  // "the returned units sold for (...)"
 };
 

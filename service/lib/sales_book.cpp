@@ -95,11 +95,12 @@ ReturnBound boundOf(const std::vector<nv::json::Json>& sold)
     for (const nv::json::Json& line : sold)
         bound.lines.push_back(
             {textIn(line, "product_id"),
-             numberIn(line, "item_qty"),
+             sale_lines::decimalOf(line, "item_qty"),
              sale_lines::netUnitPrice(line),
              sale_lines::chargedPerUnit(line)});
     const nv::json::Json& first = sold.front();
-    bound.paidFor = numberIn(first, "bill_amount") + std::clamp(numberIn(first, "rounding_off"), 0.0, 0.5);
+    bound.paidFor = sale_lines::decimalOf(first, "bill_amount")
+        + std::clamp(sale_lines::decimalOf(first, "rounding_off"), Decimal(), Decimal::fromPaise(50));
     bound.statedOf = [](const nv::json::Json& back) {
         return back.contains("unit_price") ? std::optional(sale_lines::netUnitPrice(back)) : std::nullopt;
     };
@@ -181,10 +182,10 @@ void checkBill(const nv::json::Json& lines, const std::vector<size_t>& at)
 {
     std::vector<BodyFields> fields;
     fields.reserve(at.size());
-    double made = 0.0;
+    Decimal made;
     for (const size_t i : at) {
         fields.emplace_back(lines[i], "record " + std::to_string(i + 1));
-        made += numberIn(lines[i], "item_qty") * sale_lines::chargedPerUnit(lines[i]);
+        made += sale_lines::decimalOf(lines[i], "item_qty") * sale_lines::chargedPerUnit(lines[i]);
     }
     std::vector<const BodyFields*> each;
     for (const BodyFields& line : fields)

@@ -67,12 +67,12 @@ constexpr const char* kCountedRates[] = {"vat_rate", "gst_rate", "igst_rate", "a
 constexpr const char* kOtherRates[] = {"cgst_rate", "sgst_rate", "utgst_rate", "cess_rate"};
 
 // What one unit of a purchase line costs with its taxes.
-double unitBill(const Json& line)
+Decimal unitBill(const Json& line)
 {
-    const double cost = numberOf(line, "unit_cost");
-    double bill = cost;
+    const Decimal cost = decimalOf(line, "unit_cost");
+    Decimal bill = cost;
     for (const char* rate : kCountedRates)
-        bill += cost * numberOf(line, rate) / 100;
+        bill += cost * decimalOf(line, rate) / Decimal::of(100);
     return bill;
 }
 
@@ -169,13 +169,13 @@ Json recordWithoutAuth(const Json& record)
 // and one bill on every line (checkOneBill). Throws BadRequest naming the key.
 void checkPurchaseLines(const std::vector<BodyFields>& records)
 {
-    double sum = 0.0;
+    Decimal sum;
     std::vector<const BodyFields*> lines;
     for (const BodyFields& line : records) {
         line.id("product_id");
         line.text("purchase_date");
         line.text("vendor_id");
-        const double qty = line.amount("item_qty", amounts::kQuantity);
+        line.amount("item_qty", amounts::kQuantity);
         line.amount("unit_cost", amounts::kComputed);
         line.optionalAmount("unit_price", amounts::kComputed);
         line.optionalAmount("on_hand_qty", amounts::kAny);
@@ -183,7 +183,7 @@ void checkPurchaseLines(const std::vector<BodyFields>& records)
             line.optionalAmount(rate, amounts::kRate);
         for (const char* rate : kOtherRates)
             line.optionalAmount(rate, amounts::kRate);
-        sum += qty * unitBill(line.json());
+        sum += decimalOf(line.json(), "item_qty") * unitBill(line.json());
         line.amount("paid_amount", amounts::kComputed);
         line.amount("bill_amount", amounts::kComputed);
         line.amount("balance_amount", amounts::kBalance);
@@ -329,10 +329,10 @@ ReturnBound boundOf(const std::vector<Json>& bought)
     ReturnBound bound;
     for (const Json& line : bought)
         bound.lines.push_back(
-            {textOf(line, "product_id"), numberOf(line, "item_qty"), numberOf(line, "unit_cost"), unitBill(line)});
-    bound.paidFor = numberOf(bought.front(), "bill_amount");
+            {textOf(line, "product_id"), decimalOf(line, "item_qty"), decimalOf(line, "unit_cost"), unitBill(line)});
+    bound.paidFor = decimalOf(bought.front(), "bill_amount");
     bound.statedOf = [](const Json& back) {
-        return back.contains("unit_cost") ? std::optional(numberOf(back, "unit_cost")) : std::nullopt;
+        return back.contains("unit_cost") ? std::optional(decimalOf(back, "unit_cost")) : std::nullopt;
     };
     bound.chargedWord = "cost";
     return bound;

@@ -36,7 +36,7 @@ void checkSaleLine(const BodyFields& line)
         line.optionalAmount(key, amounts::kAny);
 }
 
-void checkOneBill(const std::vector<const BodyFields*>& lines, const OneBill& rule, double made)
+void checkOneBill(const std::vector<const BodyFields*>& lines, const OneBill& rule, Decimal made)
 {
     const BodyFields& first = *lines.front();
     constexpr const char* kBillKeys[] = {"paid_amount", "bill_amount", "balance_amount"};
@@ -53,12 +53,13 @@ void checkOneBill(const std::vector<const BodyFields*>& lines, const OneBill& ru
                         + rule.document);
     }
     const double bill = first.amount("bill_amount", amounts::kComputed);
-    const double off = std::fabs(decimal::round(made, 2) - bill);
+    const Decimal billed = Decimal::fromDouble(bill);
+    const Decimal off = (made.rounded(2) - billed).abs();
     // The running totals move by differences, so they may stand a paisa off their lines.
-    const bool toThePaisa = off <= 0.01 + 1e-6;
-    const bool whole = rule.wholeAllowed && bill == std::round(bill) && off <= 0.5 + 0.01 + 1e-6;
+    const bool toThePaisa = off <= Decimal::fromPaise(1);
+    const bool whole = rule.wholeAllowed && billed == billed.rounded(0) && off <= Decimal::fromPaise(51);
     if (!toThePaisa && !whole)
-        first.fail("bill_amount", "is not what the lines add up to (" + money(made) + ")");
+        first.fail("bill_amount", "is not what the lines add up to (" + made.fixed(2) + ")");
     const double paid = first.amount("paid_amount", amounts::kComputed);
     const double balance = first.amount("balance_amount", amounts::kBalance);
     const double owed = decimal::round(decimal::round(paid, 2) - decimal::round(bill, 2), 2);
@@ -217,25 +218,38 @@ Period periodOf(const BodyFields& body)
     return p;
 }
 
-double netUnitPrice(const Json& line)
+Decimal decimalOf(const Json& record, const char* key)
 {
-    const double p = numberOf(line, "unit_price");
-    return p - p * numberOf(line, "price_discount") / 100;
+    const auto at = record.find(key);
+    if (at == record.end())
+        return {};
+    if (at->is_number())
+        return Decimal::fromDouble(at->get<double>());
+    if (at->is_string())
+        return Decimal::parse(at->get_ref<const std::string&>()).value_or(Decimal());
+    return {};
 }
 
-double chargedPerUnit(const Json& line)
+Decimal netUnitPrice(const Json& line)
 {
-    const double net = netUnitPrice(line);
+    const Decimal p = decimalOf(line, "unit_price");
+    return p - p * decimalOf(line, "price_discount") / Decimal::of(100);
+}
+
+Decimal chargedPerUnit(const Json& line)
+{
+    const Decimal hundred = Decimal::of(100);
+    const Decimal net = netUnitPrice(line);
     const std::string system = textOf(line, "tax_system");
-    const double tax = system == "VAT" ? numberOf(line, "vat_rate")
-        : system == "GST"              ? numberOf(line, "gst_rate") + numberOf(line, "igst_rate")
-                                       : 0.0;
-    const double cess = numberOf(line, "cess_rate") + numberOf(line, "addl_cess_rate");
+    const Decimal tax = system == "VAT" ? decimalOf(line, "vat_rate")
+        : system == "GST"               ? decimalOf(line, "gst_rate") + decimalOf(line, "igst_rate")
+                                        : Decimal();
+    const Decimal cess = decimalOf(line, "cess_rate") + decimalOf(line, "addl_cess_rate");
     if (textOf(line, "tax_inclusive") == "true") {
-        const double beforeTax = net - net * tax / (100 + tax);
-        return net + beforeTax * cess / 100;
+        const Decimal beforeTax = net - net * tax / (hundred + tax);
+        return net + beforeTax * cess / hundred;
     }
-    return net + net * tax / 100 + net * cess / 100;
+    return net + net * tax / hundred + net * cess / hundred;
 }
 
 LineAmounts amountsOf(const Json& line)

@@ -5,6 +5,7 @@
 #include "service/lib/routes/collections.h"
 #include "service/lib/state_db.h"
 
+#include "platform/decimal/decimal.h"
 #include "platform/json/json_writer.h"
 
 #include <ctime>
@@ -61,7 +62,7 @@ struct OneBill {
 // stand a paisa off their lines, or rounded to whole units where allowed); the balance is the
 // paid amount less the bill, or 0 when it does not go on the party's account. Throws
 // BadRequest naming the key.
-void checkOneBill(const std::vector<const BodyFields*>& lines, const OneBill& rule, double made);
+void checkOneBill(const std::vector<const BodyFields*>& lines, const OneBill& rule, Decimal made);
 
 std::vector<Json> parsed(const std::vector<std::string>& texts);
 
@@ -92,9 +93,11 @@ Period periodOf(const BodyFields& body);
 // What one unit of a sale line was charged, as the counter's basket adds it up: its net price
 // with the tax of the sale's tax system ("VAT": its VAT rate, "GST": its GST or IGST rate, none
 // else), its cess and its additional cess; a price with tax inside holds its tax already.
-double chargedPerUnit(const Json& line);
+Decimal chargedPerUnit(const Json& line);
 // The net unit price: the unit price less its discount.
-double netUnitPrice(const Json& line);
+Decimal netUnitPrice(const Json& line);
+// A stored number or decimal text of a record, exactly as written (0 when missing).
+Decimal decimalOf(const Json& record, const char* key);
 
 LineAmounts amountsOf(const Json& line);
 // The amounts of the lines added up.
