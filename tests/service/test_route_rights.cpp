@@ -253,7 +253,7 @@ class TestRouteRights : public QObject {
         if (route == "nv-sales-invoice-delete")
             return json::Json::array({saleLine(bookedSale())});
         if (route == "nv-post-sales")
-            return json::Json::array({saleLine("RS-NEW-" + n)});
+            return test::billed(json::Json::array({saleLine("RS-NEW-" + n)}));
         if (route == "nv-post-estimate")
             return json::Json::array({estimateLine("RE-NEW-" + n)});
         if (route == "nv-delete-estimate") {
@@ -789,7 +789,7 @@ private Q_SLOTS:
             line["price_discount"] = 5.0;
         }
         const std::string before = stateOfTheAccount();
-        const auto answer = send(route.toStdString(), json::Json::array({line}), m_cashierToken);
+        const auto answer = send(route.toStdString(), test::billed(json::Json::array({line})), m_cashierToken);
         if (refusedFor.isEmpty()) {
             QVERIFY2(answer.status == 200 && answer.response() == "success", answer.body.c_str());
             return;
