@@ -398,6 +398,12 @@ private Q_SLOTS:
                 brokenNumbers(pages).isEmpty(),
                 qPrintable(brokenNumbers(pages).join(QLatin1Char(' ')) + QLatin1Char('\n') + why));
         }
+        // The payment line keeps each label with its figure.
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("PAID: \\d[^\\n]*\\n?[^\\n]*CHANGE \\d"))
+                .match(p.invoice80mmText)
+                .hasMatch(),
+            qPrintable(p.invoice80mmText));
         QVERIFY2(p.receipt.ok(), qPrintable(p.receipt.report() + QLatin1Char('\n') + p.receiptText));
         QVERIFY2(p.invoice80mm.ok(), qPrintable(p.invoice80mm.report() + QLatin1Char('\n') + p.invoice80mmText));
         QVERIFY2(p.invoiceA4.ok(), qPrintable(p.invoiceA4.report() + QLatin1Char('\n') + p.invoiceA4Text));

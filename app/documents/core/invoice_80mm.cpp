@@ -34,6 +34,28 @@ Paragraph centred(const QString& text, double size = kDefault, bool bold = false
     return Paragraph(text, TextStyle(size, bold, color), Align::Center);
 }
 
+// `text` centred in the 70 mm between the margins, where it is wider in lines that each hold
+// whole label-and-figure phrases ("PAID: 10.00", "CHANGE 0.00").
+void centredPhrases(Blocks& b, const QString& text, Color color = kBlack)
+{
+    const TextStyle style(kDefault, false, color);
+    if (pdf::textWidth(text, style) <= mm(70)) {
+        b.push_back(centred(text, kDefault, false, color));
+        return;
+    }
+    QString line;
+    for (const QString& phrase : ReceiptWriter::phrases(text)) {
+        const QString longer = line.isEmpty() ? phrase : line + QLatin1Char(' ') + phrase;
+        if (!line.isEmpty() && pdf::textWidth(longer, style) > mm(70)) {
+            b.push_back(centred(line, kDefault, false, color));
+            line = phrase;
+        } else {
+            line = longer;
+        }
+    }
+    b.push_back(centred(line, kDefault, false, color));
+}
+
 // A label at the start of the line and its value at the end.
 Row labelled(const QString& label, const QString& value, Color color = kBlack)
 {
@@ -419,21 +441,18 @@ std::optional<Document> Invoice80mm::document(
 
     // What the customer owes: the previous due and what this sale charges.
     if (customer.dueAmount > 0 && !estimate)
-        b.push_back(centred(
-            QStringLiteral("INCLUDING PREV DUE: ") + money(f.sale.net + paiseOf(customer.dueAmount)),
-            kDefault,
-            false,
-            kRed));
+        centredPhrases(
+            b, QStringLiteral("INCLUDING PREV DUE: ") + money(f.sale.net + paiseOf(customer.dueAmount)), kRed);
     const ReceiptLine paidLine = ReceiptLine::from(first);
     const SalePayment payment{paidLine.paidAmount, paidLine.billAmount, paidLine.balanceAmount, paidLine.paymentMethod};
-    b.push_back(centred(PaymentLine::of(payment, f.netAmount()).text()));
+    centredPhrases(b, PaymentLine::of(payment, f.netAmount()).text());
     if (f.sale.quantity > Decimal::of(1))
-        b.push_back(centred(
+        centredPhrases(
+            b,
             QStringLiteral("ITEMS: ") + QString::number(f.lineCount) + QStringLiteral("  QTY: ")
-            + NumberFormat::quantity(f.sale.quantity)));
+                + NumberFormat::quantity(f.sale.quantity));
     if (f.loyalty > 0)
-        b.push_back(
-            centred(QStringLiteral("LOYALTY POINTS: ") + NumberFormat::money(f.loyalty), kDefault, false, kAmber));
+        centredPhrases(b, QStringLiteral("LOYALTY POINTS: ") + NumberFormat::money(f.loyalty), kAmber);
 
     b.push_back(Spacer{5});
     if (s.printBankDetails) {

@@ -119,17 +119,9 @@ QString ReceiptWriter::wrapped(const QString& text, int width)
         return text;
     // Its phrases, each a label and its figure ("PAID: 10.00", "CHANGE 0.00"), stay whole on a
     // line where they fit; a longer one breaks at its blanks.
-    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    QList<QStringList> phrases;
-    for (qsizetype i = 0; i < words.size(); ++i) {
-        if (phrases.isEmpty() || (!isFigure(words[i]) && isFigure(words[i - 1])))
-            phrases.append(QStringList());
-        phrases.last().append(words[i]);
-    }
     QStringList lines;
     QString line;
-    for (const QStringList& phrase : phrases) {
-        const QString joined = phrase.join(QLatin1Char(' '));
+    for (const QString& joined : phrases(text)) {
         if (!line.isEmpty() && line.size() + 1 + joined.size() > width) {
             lines.append(line);
             line.clear();
@@ -137,10 +129,23 @@ QString ReceiptWriter::wrapped(const QString& text, int width)
         if (line.size() + (line.isEmpty() ? 0 : 1) + joined.size() <= width)
             line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + joined;
         else
-            fill(phrase, width, lines, line);
+            fill(joined.split(QLatin1Char(' ')), width, lines, line);
     }
     lines.append(line);
     return lines.join(QLatin1Char('\n'));
+}
+
+QStringList ReceiptWriter::phrases(const QString& text)
+{
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList phrases;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (phrases.isEmpty() || (!isFigure(words[i]) && isFigure(words[i - 1])))
+            phrases.append(words[i]);
+        else
+            phrases.last() += QLatin1Char(' ') + words[i];
+    }
+    return phrases;
 }
 
 QString ReceiptWriter::leftRightTextS2(const QString& value, Paper paper)

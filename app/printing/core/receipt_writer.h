@@ -42,6 +42,9 @@ public:
     // `text` in lines of at most `width` characters, broken at blanks, a label with its figure
     // where they fit; a word longer than a line stands whole on a line of its own.
     static QString wrapped(const QString& text, int width);
+    // The phrases of `text`, each its words up to and with a figure ("PAID: 10.00",
+    // "CHANGE 0.00"); the words after the last figure make the last one.
+    static QStringList phrases(const QString& text);
     // "+" before a positive difference; a negative one keeps its "-".
     static QString signedMoney(qint64 paise);
     // The title of the first line's document: an estimate (invoice "0000000") or an invoice,
