@@ -49,7 +49,7 @@ PurchaseInvoiceList::PurchaseInvoiceList(
         this);
     addLinesTable(m_lines, QStringLiteral("linesTable"), true);
     addPickBlock(QStringLiteral("returnBlock"), QStringLiteral("returnText"),
-                 L10n::pick("Clear", "صافي") + QStringLiteral("   "), true);
+                 L10n::pick("Clear", "مسح") + QStringLiteral("   "), true);
 
     QHBoxLayout* foot = addFoot();
     foot->addWidget(addReturnButton(L10n::pick("RETURN", "إرجاع"),
