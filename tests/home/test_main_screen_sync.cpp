@@ -63,6 +63,8 @@ QString queuedSales(const QString& salesId)
         l.invoiceNo = QStringLiteral("0");
         l.itemQty = 1;
         l.unitPrice = 10.0;
+        l.billAmt = 20.0;
+        l.paidAmount = 20.0;
     }
     return QString::fromStdString(json::dump(OfflineSalesModel::encodeToJson(lines)));
 }
