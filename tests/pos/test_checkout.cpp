@@ -13,9 +13,12 @@
 #include "pos_fixture.h"
 #include "shell/global/shared_preferences.h"
 #include "shell/global/text_controller.h"
+#include "support/disk_faults.h"
 #include "support/fresh_store.h"
 #include "shell/global/controls/text_field.h"
 
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace nv;
@@ -48,8 +51,14 @@ class TestCheckout : public QObject {
     {
         QList<InventoryListModel> products;
         for (int i = 0; i < lines; ++i)
-            products << test::product(QStringLiteral("p%1").arg(i), QStringLiteral("code%1").arg(i),
-                                      QStringLiteral("Item %1").arg(i), price, 0, 0, gst);
+            products << test::product(
+                QStringLiteral("p%1").arg(i),
+                QStringLiteral("code%1").arg(i),
+                QStringLiteral("Item %1").arg(i),
+                price,
+                0,
+                0,
+                gst);
         d.globalProducts.replaceAll(products);
         Basket basket(d);
         for (const InventoryListModel& p : products)
@@ -57,6 +66,7 @@ class TestCheckout : public QObject {
     }
 
 private Q_SLOTS:
+    void initTestCase() { test::DiskFaults::install(); }
     void init()
     {
         QVERIFY(m_store.open());
@@ -364,10 +374,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("last");
         QTest::addColumn<QString>("next");
-        QTest::newRow("next") << "00041/ON/B2C/2024-25" << "00042/ON//2024-25";
-        QTest::newRow("not cut") << "99999/INV/B2B/2024-25" << "100000/ON//2024-25";
-        QTest::newRow("three parts") << "00041/ON/2024-25" << "";
-        QTest::newRow("no number") << "A0041/ON/B2C/2024-25" << "";
+        QTest::newRow("next") << "00041/ON/B2C/2024-25"
+                              << "00042/ON//2024-25";
+        QTest::newRow("not cut") << "99999/INV/B2B/2024-25"
+                                 << "100000/ON//2024-25";
+        QTest::newRow("three parts") << "00041/ON/2024-25"
+                                     << "";
+        QTest::newRow("no number") << "A0041/ON/B2C/2024-25"
+                                   << "";
     }
 
     void counterInvoiceNumbers()
@@ -443,11 +457,19 @@ private Q_SLOTS:
         QVERIFY(second.appendToOfflineQueue(&problem));
         QCOMPARE(stored(kOffline).size(), size_t(1));
 
-        // A queue that cannot be read is left as it is, and the sale is not said to be kept.
-        QVERIFY(localStorage().setString(kOffline, QStringLiteral("[{")));
-        QVERIFY(!second.appendToOfflineQueue(&problem));
-        QVERIFY(!problem.isEmpty());
-        QCOMPARE(localStorage().getString(kOffline).value(), QStringLiteral("[{"));
+        // A queue that cannot be written (the disk is full) is left as it is, and the sale is not
+        // said to be kept: the reason names the disk.
+        const QString before = localStorage().getString(kOffline).value();
+        test::DiskFaults::fillDisk(QFileInfo(SharedPreferencesHelper::defaultFilePath()).absolutePath());
+        const auto room = qScopeGuard([] { test::DiskFaults::clear(); });
+        Basket(d).clearAfterSale();
+        SaleSaver::generateSalesId(d);
+        fill(d, 40, 60);
+        SaleSaver third(d);
+        third.stamp(SaleSaver::Kind::Offline, values);
+        QVERIFY(!third.appendToOfflineQueue(&problem));
+        QVERIFY2(problem.contains(QStringLiteral("the disk is full")), qPrintable(problem));
+        QCOMPARE(localStorage().getString(kOffline).value(), before);
     }
 
     void lastPrintAdvancesTheTokenOnlyWhenNumbering_data()
@@ -524,7 +546,7 @@ private Q_SLOTS:
         d.globalCustomerWholesaleCategory = QStringLiteral("na");
         d.globalTaxInclusivePrice = false;
         Basket(d).addProduct(*d.globalProducts.byProductId(QStringLiteral("p1")));
-        QVERIFY(!held.restore(QStringLiteral("BASKETSALE")));   // the basket is not empty
+        QVERIFY(!held.restore(QStringLiteral("BASKETSALE")));  // the basket is not empty
         held.clearBasket();
         QCOMPARE(d.globalProducts.byProductId(QStringLiteral("p1"))->itemQty, 10.0);
 
