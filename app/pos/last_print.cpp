@@ -44,8 +44,9 @@ QString savedNotPrintedText(bool estimate, bool printerChosen)
     if (printerChosen)
         return text + QLatin1Char('.');
     return text
-           + L10n::pick(": no printer is chosen. Choose one under Settings, Printer.",
-                        ": لم يتم اختيار طابعة. اخترها من الإعدادات، الطابعة.");
+        + L10n::pick(
+               ": no printer is chosen. Choose one under Settings, Printer.",
+               ": لم يتم اختيار طابعة. اخترها من الإعدادات، الطابعة.");
 }
 
 // The dialog's answers: a button that closes it gives which one it was.
@@ -169,7 +170,7 @@ DialogPanel* LastPrint::printReceiptDialog(double billAmount)
     column->setSpacing(10);
     const QString css =
         QStringLiteral("QPushButton { padding: 10px; border-radius: 6px; font-weight: bold; color: white;"
-                       " background: %1; } QPushButton:focus { border: 2px solid #263238; }");
+                       " background: %1; }");
     auto add = [&](const char* role, const QString& text, const char* colour) {
         auto* b = new QPushButton(text, body);
         b->setObjectName(QString::fromLatin1(role));
