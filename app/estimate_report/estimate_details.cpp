@@ -56,7 +56,7 @@ EstimateDetails::EstimateDetails(EstimateListModel estimateListModel, std::funct
 
     m_lines = new EstimateLinesModel(m_entry, &AppData::globalEstimateDetails, this);
     addLinesTable(m_lines, QStringLiteral("linesTable"), true);
-    addPickBlock(QStringLiteral("deleteBlock"), QStringLiteral("deleteText"), L10n::pick("Clear", "صافي"), false);
+    addPickBlock(QStringLiteral("deleteBlock"), QStringLiteral("deleteText"), L10n::pick("Clear", "مسح"), false);
 
     QHBoxLayout* foot = addFoot();
     foot->addWidget(totalsText(), 1);

@@ -166,7 +166,7 @@ QWidget* BasketRows::makeRow(const Basket& basket, int i)
     else if (kind == TaxKind::Gst)
         info << t("GST", "الضريبة") + QStringLiteral(": ") + money(line.gstRate) + QStringLiteral("%");
     if (cessRate > 0)
-        info << t("CESS", "الضريبة") + QStringLiteral(": ") + money(cessRate) + QStringLiteral("%");
+        info << t("CESS", "الرسم") + QStringLiteral(": ") + money(cessRate) + QStringLiteral("%");
     if (line.addlCessRate > 0)
         info << QStringLiteral("⚠ ") + t("ADD'L CESS", "الضريبة الإضافية") + QStringLiteral(": ")
                 + money(line.addlCessRate) + QStringLiteral("%");

@@ -271,13 +271,16 @@ CheckoutDialog::CheckoutDialog(AppData& data, std::shared_ptr<CheckoutValues> va
             m_bill->setText(NumberFormat::money(Checkout(m_data).billTotal()));
             m_values->billText = m_bill->text();
             showMessage(QString());
+            Q_EMIT billDiscountTyped(0, 0);
         });
     connect(m_amount, &QLineEdit::textEdited, this, [this](const QString& text) {
-        const Checkout::DiscountView view = Checkout(m_data).fromAmount(text);
+        const Checkout sums(m_data);
+        const Checkout::DiscountView view = sums.fromAmount(text);
         m_percent->setText(view.percentText);
         m_bill->setText(view.billText);
         m_values->billText = view.billText;
         showMessage(view.message);
+        Q_EMIT billDiscountTyped(view.amount, sums.percentOf(view.amount));
     });
     connect(m_percent, &QLineEdit::textEdited, this, [this](const QString& text) {
         const Checkout::DiscountView view = Checkout(m_data).fromPercent(text);
@@ -286,6 +289,7 @@ CheckoutDialog::CheckoutDialog(AppData& data, std::shared_ptr<CheckoutValues> va
         m_values->billText = view.billText;
         m_values->billDiscountAmount = view.amount;
         showMessage(view.message);
+        Q_EMIT billDiscountTyped(view.amount, text.toDouble());
     });
 }
 
@@ -322,6 +326,7 @@ void CheckoutDialog::chooseTaxIncluded(bool included)
     m_values->paidText = m_paid->text();
     showMessage(QString());
     sums.rebuildPaymentLink(bill);
+    Q_EMIT billDiscountTyped(0, 0);
     Q_EMIT billChanged();
 }
 

@@ -73,6 +73,8 @@ public:
 Q_SIGNALS:
     // The tax choice changed the bill: the counter shows it anew.
     void billChanged();
+    // The bill discount the fields give now (0 when emptied), for the counter's running total.
+    void billDiscountTyped(double amount, double percent);
 
 private:
     void showMessage(const QString& text);

@@ -36,31 +36,41 @@ CustomerField::CustomerField(QWidget* parent)
     m_field->setRowBuilder([](const QVariant& v) {
         SuggestionRow row;
         const QString id = v.toString();
-        for (const CustomerListModel& c : appData().globalCustomers) {
-            if (c.customerId != id)
-                continue;
-            const QColor ink = c.dueAmount > 0 ? kRed : c.creditBalance > 0 ? kGreen : QColor(0xFF1E88E5u);
-            row.icon = QIcon(homeIcon(QStringLiteral("people"), 28, ink));
-            auto cap = [](QString s) { if (!s.isEmpty()) s[0] = s[0].toUpper(); return s; };
-            QString text = QStringLiteral("<b>%1</b>").arg(c.name.toHtmlEscaped());
-            if (!c.companyName.isEmpty())
-                text += QStringLiteral("<br>") + c.companyName.toHtmlEscaped();
-            text += QStringLiteral("<br><span style='color:#546E7A'>%1: %2 ").arg(t("Type", "النوع"), cap(c.customerType));
-            if (c.wholesaleCustomerCategory != QLatin1String("na"))
-                text += QStringLiteral("%1: %2").arg(t("Category", "الفئة"), cap(c.wholesaleCustomerCategory));
-            text += QStringLiteral("</span>");
-            if (id != QLatin1String(customer_choice::kCashCustomerId) && id != QLatin1String(customer_choice::kExemptCashCustomerId))
-                text += QStringLiteral("<br>%1: %2 &nbsp;<span style='color:#2E7D32'>%3: %4</span> "
-                                       "&nbsp;<span style='color:#E53935'>%5: %6</span>")
-                            .arg(t("Contact", "جهة الاتصال"), c.contactNo.toHtmlEscaped(), t("Payable", "المستحق"),
-                                 money(c.creditBalance), t("Receivable", "القابل للتحصيل"), money(c.dueAmount));
-            row.text = text;
-            break;
-        }
+        const std::optional<CustomerListModel> customer = customer_choice::offeredById(appData(), id);
+        if (!customer)
+            return row;
+        const CustomerListModel& c = *customer;
+        const QColor ink = c.dueAmount > 0 ? kRed : c.creditBalance > 0 ? kGreen : QColor(0xFF1E88E5u);
+        row.icon = QIcon(homeIcon(QStringLiteral("people"), 28, ink));
+        auto cap = [](QString s) {
+            if (!s.isEmpty())
+                s[0] = s[0].toUpper();
+            return s;
+        };
+        QString text = QStringLiteral("<b>%1</b>").arg(c.name.toHtmlEscaped());
+        if (!c.companyName.isEmpty())
+            text += QStringLiteral("<br>") + c.companyName.toHtmlEscaped();
+        text += QStringLiteral("<br><span style='color:#546E7A'>%1: %2 ").arg(t("Type", "النوع"), cap(c.customerType));
+        if (c.wholesaleCustomerCategory != QLatin1String("na"))
+            text += QStringLiteral("%1: %2").arg(t("Category", "الفئة"), cap(c.wholesaleCustomerCategory));
+        text += QStringLiteral("</span>");
+        if (id != QLatin1String(customer_choice::kCashCustomerId)
+            && id != QLatin1String(customer_choice::kExemptCashCustomerId))
+            text += QStringLiteral("<br>%1: %2 &nbsp;<span style='color:#2E7D32'>%3: %4</span> "
+                                   "&nbsp;<span style='color:#E53935'>%5: %6</span>")
+                        .arg(
+                            t("Contact", "جهة الاتصال"),
+                            c.contactNo.toHtmlEscaped(),
+                            t("Payable", "المستحق"),
+                            money(c.creditBalance),
+                            t("Receivable", "القابل للتحصيل"),
+                            money(c.dueAmount));
+        row.text = text;
         return row;
     });
-    connect(m_field, &TypeAheadField::suggestionSelected, this,
-            [this](const QVariant& v) { Q_EMIT customerChosen(v.toString()); });
+    connect(m_field, &TypeAheadField::suggestionSelected, this, [this](const QVariant& v) {
+        Q_EMIT customerChosen(v.toString());
+    });
     connect(m_field, &TextField::tapped, this, &CustomerField::tapped);
     connect(m_field, &QLineEdit::returnPressed, this, [this] {
         if (!m_field->suggestionsVisible())

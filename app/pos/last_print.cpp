@@ -15,6 +15,7 @@
 #include "shell/global/shared_preferences_helper.h"
 #include "shell/global/stored_value.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/l10n/left_to_right.h"
 #include "shell/utils/dialog_keys.h"
 #include "shell/utils/modal_overlay.h"
 #include "shell/utils/mounted.h"
@@ -35,18 +36,42 @@ QString connectPrinterText()
     return L10n::pick("Please connect the printer", "الرجاء توصيل الطابعة");
 }
 
-// What a save that printed nothing says: that it was saved, and where a printer is chosen
-// when none is.
-QString savedNotPrintedText(bool estimate, bool printerChosen)
+// What a save says: that the sale (with its invoice number, once it has one from the service)
+// or the estimate was saved, then what was printed: the receipt, or nothing, and where a
+// printer is chosen when none is.
+enum class Printed { Yes, Failed, Offered, Nothing, NothingChosen };
+
+QString savedText(const ReceiptPrintModel* first, Printed printed)
 {
-    QString text = estimate ? L10n::pick("Estimate saved. Nothing was printed", "تم حفظ عرض السعر. لم تتم طباعة شيء")
-                            : L10n::pick("Sale saved. Nothing was printed", "تم حفظ البيع. لم تتم طباعة شيء");
-    if (printerChosen)
-        return text + QLatin1Char('.');
+    const QString number = first ? first->invoiceNo : QString();
+    const bool estimate = number == QLatin1String("0000000");
+    // An offline sale is numbered when it goes up.
+    const bool numbered = !estimate && !number.isEmpty() && number != QLatin1String("0000-0000000");
+    QString text = estimate ? L10n::pick("Estimate saved.", "تم حفظ عرض السعر.")
+        : numbered ? L10n::pick(QStringLiteral("Sale saved, invoice %1."), QStringLiteral("تم حفظ البيع، الفاتورة %1."))
+                         .arg(leftToRight(number))
+                   : L10n::pick("Sale saved.", "تم حفظ البيع.");
+    switch (printed) {
+    case Printed::Yes:
+        return text + L10n::pick(" The receipt was printed.", " تمت طباعة الإيصال.");
+    case Printed::Failed:
+        return text + L10n::pick(" The receipt was not printed.", " لم تتم طباعة الإيصال.");
+    case Printed::Offered:
+        return text;
+    case Printed::Nothing:
+        return text + L10n::pick(" Nothing was printed.", " لم تتم طباعة شيء.");
+    case Printed::NothingChosen:
+        break;
+    }
     return text
-        + L10n::pick(
-               ": no printer is chosen. Choose one under Settings, Printer.",
-               ": لم يتم اختيار طابعة. اخترها من الإعدادات، الطابعة.");
+           + L10n::pick(" Nothing was printed: no printer is chosen. Choose one under Settings, Printer.",
+                        " لم تتم طباعة شيء: لم يتم اختيار طابعة. اخترها من الإعدادات، الطابعة.");
+}
+
+void sayItWasSaved(QWidget* counter, Printed printed)
+{
+    const bool read = LastPrint::readLastPrint();
+    ShowToast::info(counter, savedText(read ? &appData().globalLastPrint.first() : nullptr, printed));
 }
 
 // The dialog's answers: a button that closes it gives which one it was.
@@ -132,12 +157,15 @@ QCoro::Task<> LastPrint::handOff(double billAmount)
     if (globalPrinters().globalPrinterConnected) {
         if (!autoPrint) {
             printReceiptDialog(billAmount);
+            sayItWasSaved(counter, Printed::Offered);
             co_return;
         }
-        co_await printLastPrint(counter, paymentMode);
+        const bool sent = co_await printLastPrint(counter, paymentMode);
+        if (!Mounted(counter))
+            co_return;
+        sayItWasSaved(counter, sent ? Printed::Yes : Printed::Failed);
         // The e-way bill test needs only the counter: this object may have gone with it.
-        if (Mounted(counter))
-            LastPrint(counter).eWayBillTest(billAmount);
+        LastPrint(counter).eWayBillTest(billAmount);
         co_return;
     }
     eWayBillTest(billAmount);
@@ -146,8 +174,7 @@ QCoro::Task<> LastPrint::handOff(double billAmount)
     // A printer removed on the printer list leaves its name empty: none is chosen then.
     const std::optional<QString> printerName = storedText(localStorage(), QStringLiteral("printer_name"));
     const bool chosen = printerName && !printerName->isEmpty();
-    const bool estimate = readLastPrint() && appData().globalLastPrint.first().invoiceNo == QLatin1String("0000000");
-    ShowToast::info(counter, savedNotPrintedText(estimate, chosen));
+    sayItWasSaved(counter, chosen ? Printed::Nothing : Printed::NothingChosen);
     if (chosen)
         ShowToast::warning(counter, connectPrinterText());
 }

@@ -132,20 +132,32 @@ QCoro::Task<> PosScreen::openCheckoutDialog()
     sums.rebuildPaymentLink(sums.billTotal());
     auto* dialog = new CheckoutDialog(d, m_values);
     connect(dialog, &CheckoutDialog::billChanged, this, [this] { refresh(); });
+    connect(dialog, &CheckoutDialog::billDiscountTyped, this, [this](double amount, double percent) {
+        m_shownDiscount = {amount, percent, false};
+        refresh();
+    });
     const DialogResult result = co_await showDialog(this, dialog, {false, true});
-    if (!mounted || !result || m_isLoading)
+    if (!mounted)
+        co_return;
+    CheckoutValues& v = *m_values;
+    // Given up: the running total without the discount; taken: as the totals now hold it.
+    m_shownDiscount = {};
+    if (result && !m_isLoading)
+        m_shownDiscount = {v.billDiscountAmount, v.billDiscountPercent, true};
+    rebuild();
+    if (!result || m_isLoading)
         co_return;
     if (result->toString() == QLatin1String("estimate")) {
         co_await saveSale(true);
         co_return;
     }
-    CheckoutValues& v = *m_values;
     if (!isCashCustomer(d.globalCustomerId) && v.balance != 0) {
         const int answer = co_await refundDialog(this, v.balance);
         if (!mounted)
             co_return;
         if (answer == 0) {
             Checkout(d).undoBillDiscount(v.billDiscountAmount, v.billDiscountPercent);
+            m_shownDiscount = {};
             rebuild();
             co_return;
         }
@@ -180,6 +192,7 @@ QCoro::Task<> PosScreen::saveSale(bool estimate)
         Checkout(d).undoBillDiscount(values.billDiscountAmount, values.billDiscountPercent);
         if (!self)
             co_return;
+        self->m_shownDiscount = {};
         self->rebuild();
         if (!mounted)
             co_return;
@@ -229,6 +242,7 @@ QCoro::Task<> PosScreen::saveSale(bool estimate)
         co_return;
     self->m_values->billDiscountAmount = 0;
     self->m_values->billDiscountPercent = 0;
+    self->m_shownDiscount = {};
     self->m_customerField->setText(QString());
     self->m_basket.select(0);
     self->rebuild();

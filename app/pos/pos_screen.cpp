@@ -274,11 +274,8 @@ void PosScreen::wireAppBar()
 void PosScreen::wireCustomerField()
 {
     connect(m_customer, &CustomerField::customerChosen, this, [this](const QString& id) {
-        for (const CustomerListModel& c : appData().globalCustomers)
-            if (c.customerId == id) {
-                chooseCustomer(c);
-                return;
-            }
+        if (const std::optional<CustomerListModel> c = customer_choice::offeredById(appData(), id))
+            chooseCustomer(*c);
     });
     connect(m_customer, &CustomerField::tapped, this, [this] { reopenCustomer(); });
     connect(m_customer, &CustomerField::enterWithoutChoice, this, [this] { focusScan(); });
@@ -523,8 +520,14 @@ void PosScreen::openOfflineSales()
 
 void PosScreen::updateSummary()
 {
-    m_summary->refresh();
-    m_totalText->setText(money(m_basket.totals().billAmount(appData().globalTaxInclusivePrice)));
+    AppData& d = appData();
+    // A basket emptied or changed since (a save, a clear) carries no bill discount.
+    if (d.globalBasket.isEmpty())
+        m_shownDiscount = {};
+    const ShownTotals shown = shownTotals(d, m_shownDiscount);
+    m_summary->refresh(shown);
+    m_totalText->setText(money(m_shownDiscount.amount == 0 ? m_basket.totals().billAmount(d.globalTaxInclusivePrice)
+                                                           : shown.bill));
 }
 
 bool PosScreen::refuseWhileSaving()

@@ -4,6 +4,7 @@
 #include "pos/core/basket.h"
 #include "pos/core/checkout.h"
 #include "pos/core/customer_choice.h"
+#include "pos/core/running_total.h"
 #include "pos/last_print.h"
 #include "pos/core/scan_lookup.h"
 #include "shell/global/dialogs/loading_state.h"
@@ -183,6 +184,8 @@ private:
     int m_rebuilds = 0;
     QTimer m_searchRefocus;
     std::shared_ptr<CheckoutValues> m_values = std::make_shared<CheckoutValues>();
+    // The bill discount the running total shows: typed in the checkout dialog, then taken.
+    ShownBillDiscount m_shownDiscount;
     QTimer m_longPress;
     bool m_longPressed = false;
     QScrollArea* m_heldRow = nullptr;

@@ -2,6 +2,7 @@
 
 #include "models/basket_list_model.h"
 #include "pos/core/customer_choice.h"
+#include "pos/core/running_total.h"
 #include "pos/pos_look.h"
 #include "shell/global/app_data.h"
 
@@ -59,18 +60,17 @@ bool SummaryStrip::eventFilter(QObject* watched, QEvent* event)
     return QFrame::eventFilter(watched, event);
 }
 
-void SummaryStrip::refresh()
+void SummaryStrip::refresh(const ShownTotals& shown)
 {
     AppData& d = appData();
     const bool incl = d.globalTaxInclusivePrice;
-    const double gt = incl ? d.globalSalesSubTotal + d.globalSalesDiscount : d.globalSalesGrossTotal;
     const double c1 = d.globalTotalCessTaxIncl;
     const double c2 = d.globalAdditionalTaxInclCess;
     const QString cess = incl && (c1 > 0 || c2 > 0)
-        ? QStringLiteral("| ") + t("CESS", "الضريبة") + QStringLiteral(": ") + money(c1) + QStringLiteral(" + ") + money(c2)
+        ? QStringLiteral("| ") + t("CESS", "الرسم") + QStringLiteral(": ") + money(c1) + QStringLiteral(" + ") + money(c2)
         : QString();
     const QString blanks = QStringLiteral("   ");
-    const QString head = blanks + t("GT", "م.ك") + QStringLiteral(": ") + money(gt) + QStringLiteral(" - ") + money(d.globalSalesDiscount)
+    const QString head = blanks + t("GT", "م.ك") + QStringLiteral(": ") + money(shown.gross) + QStringLiteral(" - ") + money(shown.discount)
         + QStringLiteral(" ") + t("D", "خ.م") + QStringLiteral(" ");
     const QString tax = t("Tax", "ضريبة") + QStringLiteral(": ") + money(d.globalSalesTaxTotal);
     const bool held = !d.globalHeldBasket.isEmpty();

@@ -7,6 +7,8 @@ class QLabel;
 
 namespace nv {
 
+struct ShownTotals;
+
 // The strip above the scan field: the IGST switch (GST only), the gross total less the
 // discount with the cess, and the tax or the total quantity, as the tax system shows them.
 // It hides under VAT and without tax while a sale is held.
@@ -15,8 +17,9 @@ class SummaryStrip : public QFrame {
 public:
     explicit SummaryStrip(QWidget* parent = nullptr);
 
-    // The texts and the switch as AppData stands now.
-    void refresh();
+    // The texts and the switch as AppData stands now, with the gross total and the discounts
+    // as shown (a bill discount typed at checkout counts at once).
+    void refresh(const ShownTotals& shown);
 
     QCheckBox* igstSwitch() const { return m_igst; }
     QLabel* summaryText() const { return m_summaryText; }

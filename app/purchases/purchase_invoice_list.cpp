@@ -55,7 +55,7 @@ PurchaseInvoiceList::PurchaseInvoiceList(
     addPickBlock(
         QStringLiteral("returnBlock"),
         QStringLiteral("returnText"),
-        L10n::pick("Clear", "صافي") + QStringLiteral("   "),
+        L10n::pick("Clear", "مسح") + QStringLiteral("   "),
         true);
 
     QHBoxLayout* foot = addFoot();

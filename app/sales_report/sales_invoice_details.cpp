@@ -41,7 +41,7 @@ InvoiceList::InvoiceList(SalesListModel salesListModel, std::function<void()> re
     m_lines = new InvoiceLinesModel(m_entry, &AppData::globalSalesInvoice, this);
     addLinesTable(m_lines, QStringLiteral("linesTable"), true);
     addPickBlock(QStringLiteral("returnBlock"), QStringLiteral("returnText"),
-                 L10n::pick("Clear", "صافي") + QStringLiteral("   "), false);
+                 L10n::pick("Clear", "مسح") + QStringLiteral("   "), false);
 
     QHBoxLayout* foot = addFoot();
     foot->addWidget(totalsText(), 1);
@@ -49,7 +49,7 @@ InvoiceList::InvoiceList(SalesListModel salesListModel, std::function<void()> re
                           QStringLiteral("#465866"), QStringLiteral(" QPushButton:disabled { background: #B0BEC5; }"));
     connect(m_export, &QPushButton::clicked, this, &InvoiceList::exportInvoice);
     foot->addWidget(m_export);
-    foot->addWidget(addReturnButton(L10n::pick("RETURN", "العائد")));
+    foot->addWidget(addReturnButton(L10n::pick("RETURN", "إرجاع")));
 
     // The document may never show another sale's customer.
     AppData& shared = appData();

@@ -54,7 +54,7 @@ QString header(Column column)
     case Column::Disc: return L10n::pick(QStringLiteral("DISC"), QStringLiteral("الخصم"));
     case Column::BillAmount: return L10n::pick(QStringLiteral("Bill Amount"), QStringLiteral("مبلغ الفاتورة"));
     case Column::Tax: return L10n::pick(QStringLiteral("TAX"), QStringLiteral("ضريبة"));
-    case Column::Cess: return L10n::pick(QStringLiteral("CESS"), QStringLiteral("الضريبة"));
+    case Column::Cess: return L10n::pick(QStringLiteral("CESS"), QStringLiteral("الرسم"));
     case Column::AddlCess: return L10n::pick(QStringLiteral("ADD'L CESS"), QStringLiteral("الضريبة الإضافية"));
     }
     return {};

@@ -182,10 +182,21 @@ struct TableColumn {
     double share = 0;
     // For the column's cells; without it header cells are centred, body cells at the start.
     std::optional<Align> align;
+    // Its texts stay on one line (figures, counts, short headings): a stretched table too
+    // narrow for its content takes the room from the other columns first (down to their widest
+    // words, kept fixed widths too), then from the widest one-line columns; a text still wider
+    // than its cell is set smaller until it fits, on the line of its row's other texts.
+    bool oneLine = false;
 
-    static TableColumn fixed(double width, std::optional<Align> align = {}) { return {width, 0, align}; }
-    static TableColumn part(double share, std::optional<Align> align = {}) { return {0, share, align}; }
-    static TableColumn content(std::optional<Align> align = {}) { return {0, 0, align}; }
+    static TableColumn fixed(double width, std::optional<Align> align = {}, bool oneLine = false)
+    {
+        return {width, 0, align, oneLine};
+    }
+    static TableColumn part(double share, std::optional<Align> align = {}, bool oneLine = false)
+    {
+        return {0, share, align, oneLine};
+    }
+    static TableColumn content(std::optional<Align> align = {}, bool oneLine = false) { return {0, 0, align, oneLine}; }
 };
 
 struct TableCell {
@@ -256,8 +267,15 @@ struct Table {
 // page takes the height of its own blocks.
 struct PageBreak {};
 
+// Blocks that close what stands before them (totals, a declaration, a signature): they stay on
+// one page, and a table just before them carries its last row over to that page rather than
+// leave them on a page of their own. Of the document's body only.
+struct KeepWithLast {
+    Blocks blocks;
+};
+
 struct Block {
-    std::variant<Paragraph, Spacer, Rule, Image, QrCode, Row, Box, Table, PageBreak> content;
+    std::variant<Paragraph, Spacer, Rule, Image, QrCode, Row, Box, Table, PageBreak, KeepWithLast> content;
 
     Block(Paragraph v)
         : content(std::move(v))
@@ -285,6 +303,9 @@ struct Block {
     {}
     Block(PageBreak v)
         : content(v)
+    {}
+    Block(KeepWithLast v)
+        : content(std::move(v))
     {}
 };
 

@@ -80,8 +80,11 @@ private:
     void drawBlocks(const Blocks& blocks, double x, double y, double width);
     double naturalWidth(const Block& b);
     double naturalWidth(const Blocks& blocks);
-    void flow(const Block& b);
+    // `tail`: the height of what must stay on the page of the block's last row.
+    void flow(const Block& b, double tail = 0);
     void flowParagraph(const Paragraph& p);
+    // The height between header and footer of a page, from 1.
+    double bodyHeightOf(int page);
     std::vector<double> rowWidths(const Row& r, double width);
     double placeX(Align a, double x, double width, double w) const;
 
@@ -91,14 +94,23 @@ private:
 
     // Tables.
     Columns tableColumns(const Table& t, double width, double x);
+    // Narrows the columns of a table wider than `width` that keeps texts on one line: the
+    // other columns give up to their widest word first. False when it cannot.
+    bool narrowToFit(const Table& t, std::vector<double>& w, double width);
+    double widestWord(const Table& t, std::size_t column);
     TextStyle cellStyle(const Table& t, std::size_t row, const TableCell& cell) const;
+    // The style a cell's text is set in within `inner`: smaller where its column keeps texts
+    // on one line and it is wider than that; `scale` says by how much.
+    TextStyle cellTextStyle(
+        const Table& t, std::size_t row, std::size_t column, const TableCell& cell, double inner,
+        double* scale = nullptr);
     Align cellAlign(const Table& t, std::size_t row, std::size_t column, const TableCell& cell) const;
     double rowHeight(const Table& t, const Columns& c, std::size_t row);
     void drawRow(const Table& t, const Columns& c, std::size_t row, double y, double h);
     void drawTableLines(const Table& t, const Columns& c, const std::vector<RowBox>& rows);
     double measureTable(const Table& t, double width);
     void drawTable(const Table& t, double x, double y, double width);
-    void flowTable(const Table& t);
+    void flowTable(const Table& t, double tail);
     void releaseTexts();
     // Forgets the texts laid since `mark`, whose blocks are about to go.
     void releaseTextsSince(std::size_t mark);

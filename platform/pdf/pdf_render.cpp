@@ -49,8 +49,15 @@ RenderResult Engine::run()
     RenderResult result;
     try {
         startPage();
-        for (const Block& b : m_doc.body) {
-            flow(b);
+        const Blocks& body = m_doc.body;
+        for (std::size_t i = 0; i < body.size(); ++i) {
+            // A table carries its last row over to the page of the closing blocks after it.
+            double tail = 0;
+            if (i + 1 < body.size() && std::holds_alternative<KeepWithLast>(body[i + 1].content)) {
+                tail = measureBlocks(std::get<KeepWithLast>(body[i + 1].content).blocks, m_width);
+                releaseTexts();
+            }
+            flow(body[i], tail);
             releaseTexts();
         }
         finishPage();
@@ -123,6 +130,18 @@ void Engine::startPage()
     m_bodyTop = finite(m_margins.top) + header;
     m_bodyBottom = m_pageH > 0 ? m_pageH - finite(m_margins.bottom) - footer : std::numeric_limits<double>::infinity();
     m_y = m_bodyTop;
+}
+
+double Engine::bodyHeightOf(int page)
+{
+    if (m_pageH <= 0)
+        return std::numeric_limits<double>::infinity();
+    const std::size_t mark = m_textUsed;
+    Blocks header;
+    Blocks footer;
+    const double frame = blocksOf(m_doc.header, page, page, header) + blocksOf(m_doc.footer, page, page, footer);
+    releaseTextsSince(mark);
+    return m_pageH - finite(m_margins.top) - finite(m_margins.bottom) - frame;
 }
 
 void Engine::finishPage()
@@ -377,6 +396,8 @@ double Engine::measure(const Block& b, double width)
     }
     case 7:
         return measureTable(std::get<Table>(b.content), width);
+    case 9:
+        return measureBlocks(std::get<KeepWithLast>(b.content).blocks, width);
     default:
         return 0;
     }
@@ -502,6 +523,9 @@ void Engine::draw(const Block& b, double x, double y, double width)
     case 7:
         drawTable(std::get<Table>(b.content), x, y, width);
         return;
+    case 9:
+        drawBlocks(std::get<KeepWithLast>(b.content).blocks, x, y, width);
+        return;
     default:
         return;
     }
@@ -542,6 +566,8 @@ double Engine::naturalWidth(const Block& b)
         const Columns c = tableColumns(t, 1e6, 0);
         return t.style.stretch ? 0 : c.total;
     }
+    case 9:
+        return naturalWidth(std::get<KeepWithLast>(b.content).blocks);
     default:
         return 0;
     }
@@ -587,7 +613,7 @@ void Engine::drawQr(const QrCode& q, double x, double y)
     }
 }
 
-void Engine::flow(const Block& b)
+void Engine::flow(const Block& b, double tail)
 {
     switch (b.content.index()) {
     case 0:
@@ -602,11 +628,26 @@ void Engine::flow(const Block& b)
         return;
     }
     case 7:
-        flowTable(std::get<Table>(b.content));
+        flowTable(std::get<Table>(b.content), tail);
         return;
     case 8: {
         finishPage();
         startPage();
+        return;
+    }
+    case 9: {
+        // Whole on one page where one can hold them.
+        const Blocks& blocks = std::get<KeepWithLast>(b.content).blocks;
+        const double h = measureBlocks(blocks, m_width);
+        if (m_y + h > m_bodyBottom + kEpsilon && m_y > m_bodyTop + kEpsilon
+            && h <= bodyHeightOf(m_page + 2) + kEpsilon) {
+            finishPage();
+            startPage();
+        }
+        for (const Block& inner : blocks) {
+            flow(inner);
+            releaseTexts();
+        }
         return;
     }
     default: {
@@ -655,6 +696,40 @@ RenderResult render(const Document& document, const FontSet& fonts)
     }
     Engine engine(document, fonts);
     return engine.run();
+}
+
+double textWidth(const QString& text, const TextStyle& style)
+{
+    const std::optional<FontSet> fonts = FontSet::standard(nullptr);
+    if (!fonts)
+        return 0;
+    FaceTable faces(*fonts);
+    TextShaper shaper(faces);
+    return shaper.naturalWidth({Span{text, style}});
+}
+
+std::vector<double> narrowedWidths(std::vector<double> widths, double total)
+{
+    double sum = 0;
+    for (double w : widths)
+        sum += w;
+    if (sum <= total || widths.empty())
+        return widths;
+    std::vector<double> sorted = widths;
+    std::sort(sorted.begin(), sorted.end());
+    // The cap: the narrower widths whole, the rest sharing what is left.
+    double below = 0;
+    double cap = 0;
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        const double rest = sorted.size() - i;
+        cap = (std::max(0.0, total) - below) / rest;
+        if (cap <= sorted[i])
+            break;
+        below += sorted[i];
+    }
+    for (double& w : widths)
+        w = std::min(w, cap);
+    return widths;
 }
 
 RenderResult render(const Document& document)

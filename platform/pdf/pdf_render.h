@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <vector>
+
 namespace nv::pdf {
 
 struct RenderResult {
@@ -25,5 +27,13 @@ struct RenderResult {
 RenderResult render(const Document& document, const FontSet& fonts);
 // The same in the faces shipped with the program.
 RenderResult render(const Document& document);
+
+// The width of `text` on one line in `style`, in the faces shipped with the program; 0 when
+// they cannot be loaded.
+double textWidth(const QString& text, const TextStyle& style);
+
+// `widths` narrowed to add up to `total`, the widest first: every width above one common cap is
+// cut to it, the narrower ones stay. As they are when they add up to no more.
+std::vector<double> narrowedWidths(std::vector<double> widths, double total);
 
 }  // namespace nv::pdf

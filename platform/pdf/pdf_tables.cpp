@@ -1,5 +1,7 @@
 #include "platform/pdf/pdf_layout.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 // Tables: columns, rows, their lines, and rows that flow over pages.
@@ -53,7 +55,9 @@ Engine::Columns Engine::tableColumns(const Table& t, double width, double x)
     double total = 0;
     for (double w : c.w)
         total += w;
-    if (t.style.stretch && total > 0) {
+    if (t.style.stretch && total > width + kEpsilon && narrowToFit(t, c.w, width)) {
+        total = width;
+    } else if (t.style.stretch && total > 0) {
         double kept = 0;
         if (t.style.keepFixed)
             for (std::size_t i = 0; i < n; ++i)
@@ -74,6 +78,105 @@ Engine::Columns Engine::tableColumns(const Table& t, double width, double x)
         cx += c.w[i];
     }
     return c;
+}
+
+bool Engine::narrowToFit(const Table& t, std::vector<double>& w, double width)
+{
+    const std::size_t n = w.size();
+    auto column = [&](std::size_t i) { return i < t.columns.size() ? t.columns[i] : TableColumn{}; };
+    bool anyOneLine = false;
+    double total = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        anyOneLine = anyOneLine || column(i).oneLine;
+        total += w[i];
+    }
+    if (!anyOneLine)
+        return false;
+    const double padding = std::max(0.0, finite(t.style.padding)) * 2;
+    // What each column can give: any but a one-line column down to its widest word, a kept
+    // fixed width too (its texts wrap before a figure is set smaller).
+    std::vector<double> floor(n, 0.0);
+    double give = 0;
+    double oneLine = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const TableColumn col = column(i);
+        if (col.oneLine) {
+            floor[i] = w[i];
+            if (!(t.style.keepFixed && col.width > 0))
+                oneLine += w[i];
+        } else if (col.share > 0 && !(col.width > 0)) {
+            floor[i] = w[i];
+        } else {
+            floor[i] = std::min(w[i], widestWord(t, i) + padding + 0.01);
+        }
+        give += w[i] - floor[i];
+    }
+    double need = total - width;
+    if (give > 0) {
+        const double taken = std::min(need, give);
+        for (std::size_t i = 0; i < n; ++i)
+            w[i] -= (w[i] - floor[i]) * taken / give;
+        need -= taken;
+    }
+    if (need <= kEpsilon)
+        return true;
+    // Still too wide: the widest one-line columns narrow, their texts set smaller.
+    if (!(oneLine > need))
+        return false;
+    std::vector<std::size_t> narrowing;
+    std::vector<double> widths;
+    for (std::size_t i = 0; i < n; ++i) {
+        const TableColumn col = column(i);
+        if (col.oneLine && !(t.style.keepFixed && col.width > 0)) {
+            narrowing.push_back(i);
+            widths.push_back(w[i]);
+        }
+    }
+    widths = narrowedWidths(std::move(widths), oneLine - need);
+    for (std::size_t k = 0; k < narrowing.size(); ++k)
+        w[narrowing[k]] = widths[k];
+    return true;
+}
+
+double Engine::widestWord(const Table& t, std::size_t column)
+{
+    double widest = 0;
+    for (std::size_t r = 0; r < t.rows.size(); ++r) {
+        if (column >= t.rows[r].cells.size())
+            continue;
+        const TableCell& cell = t.rows[r].cells[column];
+        if (!cell.blocks.empty()) {
+            widest = std::max(widest, naturalWidth(cell.blocks));
+            continue;
+        }
+        static const QRegularExpression blanks(QStringLiteral("\\s+"));
+        m_cellSpans[0].style = cellStyle(t, r, cell);
+        for (const QString& word : cell.text.split(blanks, Qt::SkipEmptyParts)) {
+            m_cellSpans[0].text = word;
+            widest = std::max(widest, static_cast<double>(m_shaper.naturalWidth(m_cellSpans)));
+        }
+    }
+    return widest;
+}
+
+TextStyle Engine::cellTextStyle(
+    const Table& t, std::size_t row, std::size_t column, const TableCell& cell, double inner, double* scale)
+{
+    TextStyle style = cellStyle(t, row, cell);
+    if (scale)
+        *scale = 1;
+    if (column >= t.columns.size() || !t.columns[column].oneLine || !(style.size > 0))
+        return style;
+    m_cellSpans[0].text = cell.text;
+    m_cellSpans[0].style = style;
+    const double natural = m_shaper.naturalWidth(m_cellSpans);
+    if (natural > inner) {
+        const double factor = inner / natural * 0.999;
+        style.size *= factor;
+        if (scale)
+            *scale = factor;
+    }
+    return style;
 }
 
 TextStyle Engine::cellStyle(const Table& t, std::size_t row, const TableCell& cell) const
@@ -105,9 +208,12 @@ double Engine::rowHeight(const Table& t, const Columns& c, std::size_t row)
         if (!cell.blocks.empty()) {
             h = std::max(h, measureBlocks(cell.blocks, inner));
         } else if (!cell.text.isEmpty()) {
+            // A text set smaller takes the height it would have had.
+            double scale = 1;
+            const TextStyle style = cellTextStyle(t, row, i, cell, inner, &scale);
             m_cellSpans[0].text = cell.text;
-            m_cellSpans[0].style = cellStyle(t, row, cell);
-            h = std::max(h, layText(&cell, m_cellSpans, inner, 0, 0).height);
+            m_cellSpans[0].style = style;
+            h = std::max(h, layText(&cell, m_cellSpans, inner, 0, 0).height / scale);
         }
     }
     return h + 2 * padding;
@@ -129,11 +235,16 @@ void Engine::drawRow(const Table& t, const Columns& c, std::size_t row, double y
         if (!cell.blocks.empty()) {
             drawBlocks(cell.blocks, x, y + padding, inner);
         } else if (!cell.text.isEmpty()) {
+            double scale = 1;
+            const TextStyle style = cellTextStyle(t, row, i, cell, inner, &scale);
             m_cellSpans[0].text = cell.text;
-            m_cellSpans[0].style = cellStyle(t, row, cell);
+            m_cellSpans[0].style = style;
             const LaidText& laid = layText(&cell, m_cellSpans, inner, 0, 0);
             const Align align = cellAlign(t, row, i, cell);
             double ly = y + padding;
+            // A text set smaller stands on the line its row's other texts stand on.
+            if (scale < 1 && !laid.lines.empty())
+                ly += laid.lines.front().ascent * (1 / scale - 1);
             for (const TextLine& line : laid.lines) {
                 drawLine(laid, line, x, inner, ly, align);
                 ly += lineHeight(laid, line);
@@ -205,7 +316,7 @@ void Engine::drawTable(const Table& t, double x, double y, double width)
     drawTableLines(t, c, boxes);
 }
 
-void Engine::flowTable(const Table& t)
+void Engine::flowTable(const Table& t, double tail)
 {
     const Columns c = tableColumns(t, m_width, m_left);
     const std::size_t headers =
@@ -231,14 +342,19 @@ void Engine::flowTable(const Table& t)
         finishPage();
         startPage();
     };
+    // What follows the last row goes with it, where a page can hold them together.
+    const std::size_t last = t.rows.size() > headers ? t.rows.size() - 1 : headers;
+    auto keep = [&](std::size_t row, double h) {
+        return row == last && tail > 0 && headerTotal + h + tail <= bodyHeightOf(m_page + 2) + kEpsilon ? tail : 0.0;
+    };
     // The header rows go with the first row under them.
     const double firstRow = headers < t.rows.size() ? rowHeight(t, c, headers) : 0;
-    if (m_y + headerTotal + firstRow > m_bodyBottom + kEpsilon && m_y > m_bodyTop + kEpsilon)
+    if (m_y + headerTotal + firstRow + keep(headers, firstRow) > m_bodyBottom + kEpsilon && m_y > m_bodyTop + kEpsilon)
         breakPage();
     drawHeaders();
     for (std::size_t r = headers; r < t.rows.size(); ++r) {
         const double h = rowHeight(t, c, r);
-        if (m_y + h > m_bodyBottom + kEpsilon && m_y > m_bodyTop + headerTotal + kEpsilon) {
+        if (m_y + h + keep(r, h) > m_bodyBottom + kEpsilon && m_y > m_bodyTop + headerTotal + kEpsilon) {
             breakPage();
             drawHeaders();
         }

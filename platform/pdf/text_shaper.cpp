@@ -15,7 +15,10 @@ namespace {
 
 constexpr quint16 kNoGlyph = 0xffff;
 
-bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\u3000'; }
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\u3000';
+}
 
 // Where a word wider than its line may break, after the mark: the separators of invoice
 // numbers, dates, times and codes.
@@ -24,7 +27,17 @@ bool isSeparator(QChar c)
     return c == u'/' || c == u'-' || c == u'_' || c == u'.' || c == u':' || c == u',' || c == u'@';
 }
 
-bool isArabicScript(QChar::Script s) { return s == QChar::Script_Arabic || s == QChar::Script_Syriac || s == QChar::Script_Thaana; }
+// The separators between the parts of a word ("00865/ON//2026-27", a path, an address), which
+// win over those inside a part (the year "2026-27", a time, an amount).
+bool isPartSeparator(QChar c)
+{
+    return c == u'/' || c == u'@';
+}
+
+bool isArabicScript(QChar::Script s)
+{
+    return s == QChar::Script_Arabic || s == QChar::Script_Syriac || s == QChar::Script_Thaana;
+}
 
 // Characters that cannot be set one glyph per character from the face's map.
 bool needsShaping(char32_t c)
@@ -70,8 +83,7 @@ bool isInvisible(char32_t c)
 
 FaceTable::FaceTable(const FontSet& fonts)
     : m_fonts(fonts)
-{
-}
+{}
 
 int FaceTable::slot(const FontFace* face)
 {
@@ -83,10 +95,9 @@ int FaceTable::slot(const FontFace* face)
 }
 
 TextShaper::TextShaper(FaceTable& faces)
-    : m_faces(faces)
-    , m_buffer(hb_buffer_create())
-{
-}
+    : m_faces(faces),
+      m_buffer(hb_buffer_create())
+{}
 
 TextShaper::~TextShaper()
 {
@@ -183,8 +194,12 @@ void TextShaper::shapeRun(ShapedText& text, TextRun& run)
     ShapedText& out = text;
     const FontFace* face = m_faces.face(run.face);
     hb_buffer_clear_contents(m_buffer);
-    hb_buffer_add_utf16(m_buffer, reinterpret_cast<const uint16_t*>(text.text.utf16()), static_cast<int>(text.text.size()),
-                        static_cast<unsigned int>(run.start), run.end - run.start);
+    hb_buffer_add_utf16(
+        m_buffer,
+        reinterpret_cast<const uint16_t*>(text.text.utf16()),
+        static_cast<int>(text.text.size()),
+        static_cast<unsigned int>(run.start),
+        run.end - run.start);
     hb_buffer_set_direction(m_buffer, run.level % 2 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     // Every character keeps its own cluster, so each glyph maps back to its own letters.
     hb_buffer_set_cluster_level(m_buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
@@ -208,8 +223,13 @@ void TextShaper::shapeRun(ShapedText& text, TextRun& run)
     clusters.reserve(count);
     for (unsigned int g = 0; g < count; ++g) {
         const int cluster = static_cast<int>(info[g].cluster);
-        ShapedGlyph glyph{static_cast<quint16>(info[g].codepoint), pos[g].x_advance * scale, pos[g].x_offset * scale,
-                          pos[g].y_offset * scale, cluster, 0};
+        ShapedGlyph glyph{
+            static_cast<quint16>(info[g].codepoint),
+            pos[g].x_advance * scale,
+            pos[g].x_offset * scale,
+            pos[g].y_offset * scale,
+            cluster,
+            0};
         if (text.text.at(cluster) == u'\t')
             glyph.glyph = face->glyph(U' ');
         run.glyphs.push_back(glyph);
@@ -226,7 +246,8 @@ void TextShaper::shapeRun(ShapedText& text, TextRun& run)
         bool widest = true;
         for (std::size_t o = 0; o < run.glyphs.size() && widest; ++o) {
             const ShapedGlyph& other = run.glyphs[o];
-            if (o != g && other.cluster == glyph.cluster && (other.advance > glyph.advance || (other.advance == glyph.advance && o < g)))
+            if (o != g && other.cluster == glyph.cluster
+                && (other.advance > glyph.advance || (other.advance == glyph.advance && o < g)))
                 widest = false;
         }
         if (!widest)
@@ -239,8 +260,11 @@ void TextShaper::shapeRun(ShapedText& text, TextRun& run)
         switch (text.text.at(i).category()) {
         case QChar::Mark_NonSpacing:
         case QChar::Mark_SpacingCombining:
-        case QChar::Mark_Enclosing: out.clusterStart[static_cast<std::size_t>(i)] = false; break;
-        default: break;
+        case QChar::Mark_Enclosing:
+            out.clusterStart[static_cast<std::size_t>(i)] = false;
+            break;
+        default:
+            break;
         }
     }
 }
@@ -333,6 +357,7 @@ void TextShaper::breakLines(const ShapedText& text, float width, int maxLines, s
         float w = 0;
         int breakAt = -1;
         int separatorAt = -1;
+        int partAt = -1;
         int end = n;
         int next = n;
         bool last = true;
@@ -359,8 +384,10 @@ void TextShaper::breakLines(const ShapedText& text, float width, int maxLines, s
             if (w + cw > limit && i > pos) {
                 if (breakAt > pos)
                     end = next = breakAt;
+                else if (partAt > pos + 1)
+                    end = next = partAt;  // "00865/ON//" over "2026-27"
                 else if (separatorAt > pos + 1)
-                    end = next = separatorAt;  // "00101/INV/B2C/" over "2024-25"
+                    end = next = separatorAt;
                 else
                     end = next = evenBreak(text, pos, limit);
                 last = false;
@@ -368,8 +395,11 @@ void TextShaper::breakLines(const ShapedText& text, float width, int maxLines, s
             }
             w += cw;
             i = j;
-            if (isSeparator(c) && i < n && !isBlank(s.at(i)))
+            if (isSeparator(c) && i < n && !isBlank(s.at(i))) {
                 separatorAt = i;
+                if (isPartSeparator(c))
+                    partAt = i;
+            }
         }
         if (i >= n) {
             end = next = n;

@@ -53,20 +53,20 @@ struct TextRun {
 // A paragraph's text measured in its styles: what lines are broken and drawn from.
 struct ShapedText {
     QString text;
-    std::vector<float> advances;   // per UTF-16 unit; a cluster's advance on its first unit
-    std::vector<quint16> glyphs;   // per unit, for runs that are not shaped; 0xffff draws nothing
+    std::vector<float> advances;  // per UTF-16 unit; a cluster's advance on its first unit
+    std::vector<quint16> glyphs;  // per unit, for runs that are not shaped; 0xffff draws nothing
     std::vector<quint8> levels;
     std::vector<bool> clusterStart;
     std::vector<TextRun> runs;
-    std::vector<int> spanStart;    // text position of each span
+    std::vector<int> spanStart;  // text position of each span
     int baseLevel = 0;
     bool bidi = false;
 };
 
 struct TextLine {
     int start = 0;
-    int end = 0;        // past the last unit, trailing blanks included
-    float width = 0;    // without the trailing blanks
+    int end = 0;      // past the last unit, trailing blanks included
+    float width = 0;  // without the trailing blanks
     float ascent = 0;
     float descent = 0;
     bool last = false;  // last of the paragraph or before a forced break
@@ -87,8 +87,8 @@ public:
     float naturalWidth(const std::vector<Span>& spans);
 
     // Greedy line breaking at blanks, within `width`; a word wider than the line breaks after
-    // its last separator that fits ("/", "-", "_", ".", ":", ",", "@"), or, without one, into
-    // lines of even width. At most `maxLines` lines when above 0.
+    // its last "/" or "@" that fits, else after its last other separator ("-", "_", ".", ":",
+    // ","), or, without one, into lines of even width. At most `maxLines` lines when above 0.
     static void breakLines(const ShapedText& text, float width, int maxLines, std::vector<TextLine>& lines);
     void lineMetrics(const ShapedText& text, TextLine& line) const;
 

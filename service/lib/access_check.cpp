@@ -243,23 +243,6 @@ Caller checkAccount(const RouteRequest& request, const std::string& serviceAcces
     return caller;
 }
 
-void checkRights(const NeededRights& rights, const Caller& caller, StateDb& db)
-{
-    if (rights.empty() || !caller.session)
-        return;
-    if (caller.session->isOwner())
-        return;
-    const auto user = db.users().find(caller.session->user);
-    if (user)
-        for (const std::string_view right : rights)
-            if (user->rights[rightIndex(right)])
-                return;
-    std::string names;
-    for (const std::string_view right : rights)
-        names += (names.empty() ? "\"" : " or \"") + std::string(right) + "\"";
-    throw Forbidden("The signed-in user does not hold the right " + names + " that this needs");
-}
-
 void checkAdmin(const RouteRequest& request, const std::string& adminToken)
 {
     if (!sameSecret(request.header(kAdminTokenHeader), adminToken))

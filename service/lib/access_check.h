@@ -50,13 +50,6 @@ const std::vector<AccountKey>& accountKeys();
 // not texts.
 Caller checkAccount(const RouteRequest& request, const std::string& serviceAccess, bool sessionsRequired);
 
-// The rights a route declares: while the service requires sessions, the user of the session's
-// token must hold one of them, whatever the body names; the account's owner holds every right,
-// any other user those stored with it (an Admin too: the role adds user administration, not
-// rights). Else Forbidden (403). Without sessions nothing is checked here: the access string is
-// all a request shows, and the routes check what they checked before.
-void checkRights(const NeededRights& rights, const Caller& caller, StateDb& db);
-
 // The rule above for one object under a session, for the open routes that name an account
 // only in some of their requests (a further user's registration).
 void bindToSession(const nv::json::Json& object, const Session& session, StateDb& db, const std::string& where);

@@ -1,12 +1,26 @@
 #include "service/lib/attempt_limiter.h"
 
+#include "service/lib/migrations.h"
+#include "service/lib/service_error.h"
+#include "service/lib/state_db.h"
+
 #include <algorithm>
 
 namespace nv::service {
 
-namespace {
-constexpr size_t kSweepAt = 4096;
-}  // namespace
+void AttemptLimiter::addMigrations(Migrations& all)
+{
+    all.add(
+        "attempts",
+        {
+            sqlStep("CREATE TABLE attempts ("
+                    " kind TEXT NOT NULL,"
+                    " key TEXT NOT NULL,"
+                    " at_ms INTEGER NOT NULL);"
+                    "CREATE INDEX attempts_by_key ON attempts (kind, key, at_ms);"
+                    "CREATE INDEX attempts_by_time ON attempts (kind, at_ms);"),
+        });
+}
 
 void AttemptLimiter::setLimits(AttemptLimits limits)
 {
@@ -14,55 +28,68 @@ void AttemptLimiter::setLimits(AttemptLimits limits)
     m_limits = std::move(limits);
 }
 
-void AttemptLimiter::dropOldLocked(std::deque<Clock::time_point>& times, Clock::time_point now) const
-{
-    while (!times.empty() && now - times.front() >= m_limits.window)
-        times.pop_front();
-}
-
-std::chrono::seconds AttemptLimiter::waitFor(const std::string& key)
+void AttemptLimiter::attach(StateDb& db)
 {
     std::lock_guard lock(m_mutex);
-    const auto it = m_attempts.find(key);
-    if (it == m_attempts.end())
-        return std::chrono::seconds(0);
-    const Clock::time_point now = nowLocked();
-    dropOldLocked(it->second, now);
-    if (it->second.empty()) {
-        m_attempts.erase(it);
-        return std::chrono::seconds(0);
-    }
-    if (static_cast<int>(it->second.size()) < m_limits.attempts)
-        return std::chrono::seconds(0);
-    // Free again once the oldest attempt that counts leaves the window; rounded up.
-    const auto oldest = it->second[it->second.size() - static_cast<size_t>(m_limits.attempts)];
-    const auto left = oldest + m_limits.window - now;
-    return std::max(std::chrono::seconds(1), std::chrono::ceil<std::chrono::seconds>(left));
+    m_db = &db;
 }
 
-void AttemptLimiter::count(const std::string& key)
+std::int64_t AttemptLimiter::nowMs() const
 {
-    std::lock_guard lock(m_mutex);
-    const Clock::time_point now = nowLocked();
-    // Numbers tried once and never again do not pile up.
-    if (m_attempts.size() >= kSweepAt) {
-        for (auto it = m_attempts.begin(); it != m_attempts.end();) {
-            dropOldLocked(it->second, now);
-            it = it->second.empty() ? m_attempts.erase(it) : std::next(it);
+    const auto now = m_limits.clock ? m_limits.clock() : std::chrono::system_clock::now();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+}
+
+std::chrono::seconds AttemptLimiter::take(const std::string& key)
+{
+    std::unique_lock lock(m_mutex);
+    if (!m_db)
+        throw ServiceError("the attempt counts have no store yet");
+    StateDb& db = *m_db;
+    const std::int64_t now = nowMs();
+    const std::int64_t window = std::chrono::duration_cast<std::chrono::milliseconds>(m_limits.window).count();
+    const int limit = m_limits.attempts;
+    lock.unlock();
+    std::int64_t waitMs = 0;
+    db.book([&](nv::sql::Database& sql) {
+        // Attempts that left the window count no more, for any number.
+        sql.execute("DELETE FROM attempts WHERE kind = ? AND at_ms <= ?", {m_kind, now - window});
+        const auto rows = sql.query(
+            "SELECT at_ms FROM attempts WHERE kind = ? AND key = ? ORDER BY at_ms DESC LIMIT ?",
+            {m_kind, key, static_cast<std::int64_t>(limit)});
+        if (static_cast<int>(rows.size()) >= limit) {
+            // Free again once the oldest attempt that counts leaves the window.
+            const std::int64_t oldest = std::stoll(storedText(rows.back().at(0)));
+            waitMs = std::max<std::int64_t>(1, oldest + window - now);
+        } else {
+            sql.execute("INSERT INTO attempts (kind, key, at_ms) VALUES (?, ?, ?)", {m_kind, key, now});
         }
-    }
-    auto& times = m_attempts[key];
-    dropOldLocked(times, now);
-    times.push_back(now);
-    // Older attempts than the last `attempts` never decide a wait.
-    while (static_cast<int>(times.size()) > m_limits.attempts)
-        times.pop_front();
+        return true;
+    });
+    return std::chrono::ceil<std::chrono::seconds>(std::chrono::milliseconds(waitMs));
 }
 
 void AttemptLimiter::clear(const std::string& key)
 {
-    std::lock_guard lock(m_mutex);
-    m_attempts.erase(key);
+    std::unique_lock lock(m_mutex);
+    if (!m_db)
+        return;
+    StateDb& db = *m_db;
+    lock.unlock();
+    db.execute("DELETE FROM attempts WHERE kind = ? AND key = ?", {m_kind, key});
+}
+
+int AttemptLimiter::count(const std::string& key)
+{
+    std::unique_lock lock(m_mutex);
+    if (!m_db)
+        return 0;
+    StateDb& db = *m_db;
+    const std::int64_t since = nowMs() - std::chrono::duration_cast<std::chrono::milliseconds>(m_limits.window).count();
+    lock.unlock();
+    const auto n =
+        db.scalar("SELECT COUNT(*) FROM attempts WHERE kind = ? AND key = ? AND at_ms > ?", {m_kind, key, since});
+    return n ? std::stoi(storedText(*n)) : 0;
 }
 
 }  // namespace nv::service

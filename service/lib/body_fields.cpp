@@ -88,6 +88,18 @@ std::string kindOf(const nv::json::Json& value)
     }
 }
 
+double storedNumber(const nv::json::Json& record, const char* key)
+{
+    const auto at = record.find(key);
+    if (at == record.end())
+        return 0.0;
+    if (at->is_number())
+        return at->get<double>();
+    if (at->is_string())
+        return parseDecimalText(at->get_ref<const std::string&>()).value_or(0.0);
+    return 0.0;
+}
+
 std::optional<double> parseDecimalText(std::string_view text)
 {
     size_t i = 0;

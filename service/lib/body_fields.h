@@ -93,4 +93,8 @@ void checkTextLengths(const nv::json::Json& body, std::size_t maxBytes = kMaxTex
 // Reads a plain decimal text: an optional "-", digits, and an optional "." with digits.
 std::optional<double> parseDecimalText(std::string_view text);
 
+// A number a stored record holds under `key`, as a JSON number or a decimal text; 0 when it
+// holds neither.
+double storedNumber(const nv::json::Json& record, const char* key);
+
 }  // namespace nv::service

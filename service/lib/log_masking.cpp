@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 namespace nv::service {
 
@@ -102,11 +104,21 @@ std::string unescaped(std::string_view inner)
         }
         const char c = inner[++i];
         switch (c) {
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case 'b':
+            out += '\b';
+            break;
+        case 'f':
+            out += '\f';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
         case 'u': {
             std::uint32_t code = 0;
             int digits = 0;
@@ -132,7 +144,9 @@ std::string unescaped(std::string_view inner)
             appendUtf8(out, code);
             break;
         }
-        default: out += c; break;  // \" \\ \/
+        default:
+            out += c;
+            break;  // \" \\ \/
         }
     }
     return out;
@@ -143,45 +157,69 @@ char lower(char c)
     return char(std::tolower(static_cast<unsigned char>(c)));
 }
 
-bool startsWithNoCase(std::string_view text, size_t at, std::string_view word)
+bool isAsciiLetter(char c)
 {
-    if (at + word.size() > text.size())
-        return false;
-    for (size_t i = 0; i < word.size(); ++i)
-        if (lower(text[at + i]) != word[i])
-            return false;
-    return true;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-bool isAlnum(char c)
+bool isAsciiDigit(char c)
 {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0;
+    return c >= '0' && c <= '9';
 }
 
-// Nothing of a word stands right before `at` (a percent-encoded blank or sign is none).
-bool wordStartsAt(std::string_view text, size_t at)
-{
-    if (at == 0 || !isAlnum(text[at - 1]))
-        return true;
-    return at >= 3 && text[at - 3] == '%' && hexValue(text[at - 2]) >= 0 && hexValue(text[at - 1]) >= 0;
-}
+// One character of a text as a reader has it, and the bytes it was written with: percent-encoding
+// undone (twice-encoded too), a "+" of a form read as a blank, a JSON escape undone. A character
+// beyond ASCII reads as 0, a separator like any other.
+struct Decoded {
+    char c;
+    size_t end;
+};
 
-// The length of the separator at `at` between "OTP" and its digits: blanks and signs, also
-// percent-encoded, and the word "is"; 0 when there is none.
-size_t separatorAt(std::string_view text, size_t at)
+Decoded decodeAt(std::string_view text, size_t i)
 {
-    static const std::string_view kEncoded[] = {"%20", "%3a", "%3d", "%2b", "%23", "%2d", "%09"};
-    if (at >= text.size())
-        return 0;
-    const char c = text[at];
-    if (c == ' ' || c == ':' || c == '=' || c == '-' || c == '+' || c == '#' || c == '\t' || c == '_')
-        return 1;
-    for (const std::string_view code : kEncoded)
-        if (startsWithNoCase(text, at, code))
-            return code.size();
-    if (startsWithNoCase(text, at, "is") && (at + 2 >= text.size() || !isAlnum(text[at + 2])))
-        return 2;
-    return 0;
+    const auto hexAt = [&](size_t at) {
+        return at + 1 < text.size() && hexValue(text[at]) >= 0 && hexValue(text[at + 1]) >= 0;
+    };
+    const char c = text[i];
+    if (c == '%' && hexAt(i + 1)) {
+        char decoded = char(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+        size_t end = i + 3;
+        while (decoded == '%' && hexAt(end)) {
+            decoded = char(hexValue(text[end]) * 16 + hexValue(text[end + 1]));
+            end += 2;
+        }
+        return {static_cast<unsigned char>(decoded) < 0x80 ? decoded : '\0', end};
+    }
+    if (c == '\\' && i + 1 < text.size()) {
+        switch (text[i + 1]) {
+        case 'n':
+            return {'\n', i + 2};
+        case 't':
+            return {'\t', i + 2};
+        case 'r':
+            return {'\r', i + 2};
+        case 'b':
+            return {'\b', i + 2};
+        case 'f':
+            return {'\f', i + 2};
+        case '/':
+        case '\\':
+        case '"':
+            return {text[i + 1], i + 2};
+        case 'u': {
+            if (i + 5 >= text.size() || !hexAt(i + 2) || !hexAt(i + 4))
+                break;
+            const int code = hexValue(text[i + 2]) * 4096 + hexValue(text[i + 3]) * 256 + hexValue(text[i + 4]) * 16
+                + hexValue(text[i + 5]);
+            return {code < 0x80 ? char(code) : '\0', i + 6};
+        }
+        default:
+            break;
+        }
+    }
+    if (c == '+')
+        return {' ', i + 1};
+    return {static_cast<unsigned char>(c) < 0x80 ? c : '\0', i + 1};
 }
 
 std::string lowered(std::string_view text)
@@ -192,32 +230,34 @@ std::string lowered(std::string_view text)
     return out;
 }
 
-std::string percentDecoded(std::string_view text)
+// The words of a name as a reader sees them: percent-encoding and escapes undone, split at
+// every sign and where a lower-case letter meets a capital ("apiKey"), lower-cased.
+std::vector<std::string> wordsOf(std::string_view name)
 {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            out += char(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i] == '+' ? ' ' : text[i];
-        }
+    std::vector<std::string> words;
+    std::string word;
+    char previous = '\0';
+    for (size_t i = 0; i < name.size();) {
+        const Decoded d = decodeAt(name, i);
+        i = d.end;
+        const bool part = isAsciiLetter(d.c) || isAsciiDigit(d.c);
+        const bool camel =
+            std::isupper(static_cast<unsigned char>(d.c)) && std::islower(static_cast<unsigned char>(previous));
+        if ((!part || camel) && !word.empty())
+            words.push_back(std::exchange(word, {}));
+        if (part)
+            word += lower(d.c);
+        previous = d.c;
     }
-    return out;
+    if (!word.empty())
+        words.push_back(word);
+    return words;
 }
 
-// A query parameter or header named for a secret.
-bool namesSecret(std::string_view name)
+// The word "otp" at the token: one-time codes stand near it.
+bool isCodeWord(std::string_view token)
 {
-    const std::string n = lowered(name);
-    const auto& keys = secretKeys();
-    if (std::find(keys.begin(), keys.end(), n) != keys.end())
-        return true;
-    static const std::string_view kParts[] = {"token", "password", "passwd", "secret", "auth", "cookie", "session",
-                                              "apikey", "api_key", "api-key", "access_key", "access-key"};
-    return std::any_of(std::begin(kParts), std::end(kParts), [&](std::string_view part) {
-        return n.find(part) != std::string::npos;
-    });
+    return token.size() == 3 && lower(token[0]) == 'o' && lower(token[1]) == 't' && lower(token[2]) == 'p';
 }
 
 }  // namespace
@@ -226,6 +266,33 @@ const std::vector<std::string>& secretKeys()
 {
     static const std::vector<std::string> keys{"auth", "password", "session_token", "token", "otp"};
     return keys;
+}
+
+bool isSecretName(std::string_view name)
+{
+    // Any word of these makes a name secret; these others only as its last word, so that
+    // "token_number" (a receipt's token) stays while "session_token" and "X-Api-Key" go.
+    static const std::string_view kAnyWord[] = {
+        "password",
+        "passwd",
+        "pwd",
+        "pass",
+        "passcode",
+        "passphrase",
+        "secret",
+        "otp",
+        "cookie",
+        "authorization",
+        "apikey",
+        "credentials"};
+    static const std::string_view kLastWord[] = {"auth", "token", "key", "session", "sid"};
+    const std::vector<std::string> words = wordsOf(name);
+    if (words.empty())
+        return false;
+    for (const std::string& word : words)
+        if (std::find(std::begin(kAnyWord), std::end(kAnyWord), word) != std::end(kAnyWord))
+            return true;
+    return std::find(std::begin(kLastWord), std::end(kLastWord), words.back()) != std::end(kLastWord);
 }
 
 std::string maskJsonMembers(std::string_view text, const std::vector<std::string>& keys)
@@ -250,7 +317,7 @@ std::string maskJsonMembers(std::string_view text, const std::vector<std::string
         }
         out.append(text.substr(quote, end - quote));
         const std::string key = unescaped(text.substr(quote + 1, end - quote - 2));
-        if (std::find(keys.begin(), keys.end(), key) == keys.end())
+        if (!isSecretName(key) && std::find(keys.begin(), keys.end(), key) == keys.end())
             continue;
         const size_t value = skipSpace(text, colon + 1);
         out.append(text.substr(end, value - end));
@@ -266,34 +333,79 @@ std::string maskJsonMembers(std::string_view text, const std::vector<std::string
 
 std::string maskOneTimeCodes(std::string_view text)
 {
+    // A code is a number of 4 to 8 digits with no more than this many words between it and the
+    // word "otp", before or after it ("OTP is 1234", "14142 is your OTP").
+    constexpr size_t kWordsBetween = 4;
+    constexpr size_t kShortest = 4;
+    constexpr size_t kLongest = 8;
+    struct Candidate {
+        size_t token;     // its place among the words and numbers
+        size_t outStart;  // where it stands in `out`
+        size_t outEnd;
+    };
     std::string out;
     out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        size_t at = i;
-        while (at < text.size() && !(startsWithNoCase(text, at, "otp") && wordStartsAt(text, at)))
-            ++at;
-        if (at >= text.size()) {
-            out.append(text.substr(i));
-            break;
+    size_t copied = 0;  // of `text`
+    size_t tokens = 0;
+    std::optional<size_t> lastCodeWord;
+    std::vector<Candidate> pending;  // numbers a later "otp" may make codes
+
+    const auto finishToken = [&](size_t start, size_t end, bool digits, size_t length, std::string_view word) {
+        out.append(text.substr(copied, start - copied));
+        copied = end;
+        const size_t token = tokens++;
+        if (!digits) {
+            out.append(text.substr(start, end - start));
+            if (isCodeWord(word)) {
+                lastCodeWord = token;
+                // The numbers shortly before it, the latest first so that the earlier places hold.
+                for (auto it = pending.rbegin(); it != pending.rend(); ++it)
+                    if (token - it->token - 1 <= kWordsBetween)
+                        out.replace(it->outStart, it->outEnd - it->outStart, "***");
+                pending.clear();
+            }
+            return;
         }
-        size_t after = at + 3;
-        for (int n = 0; n < 6; ++n) {
-            const size_t step = separatorAt(text, after);
-            if (step == 0)
-                break;
-            after += step;
-        }
-        size_t digits = after;
-        while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits])))
-            ++digits;
-        out.append(text.substr(i, after - i));
-        if (after > at + 3 && digits > after)
+        const bool code = length >= kShortest && length <= kLongest;
+        if (code && lastCodeWord && token - *lastCodeWord - 1 <= kWordsBetween) {
             out.append("***");
-        else
-            out.append(text.substr(after, digits - after));
-        i = digits;
+            return;
+        }
+        const size_t outStart = out.size();
+        out.append(text.substr(start, end - start));
+        if (code) {
+            pending.push_back({token, outStart, out.size()});
+            if (pending.size() > kWordsBetween + 1)
+                pending.erase(pending.begin());
+        }
+    };
+
+    size_t i = 0;
+    size_t start = 0;
+    size_t length = 0;
+    int kind = 0;      // 0: between tokens, 1: a word, 2: a number
+    std::string word;  // the word so far, while it is short enough to be "otp"
+    while (i < text.size()) {
+        const Decoded d = decodeAt(text, i);
+        const int now = isAsciiLetter(d.c) ? 1 : isAsciiDigit(d.c) ? 2 : 0;
+        if (now != kind && kind != 0)
+            finishToken(start, i, kind == 2, length, word);
+        if (now != 0 && now != kind) {
+            start = i;
+            length = 0;
+            word.clear();
+        }
+        if (now != 0) {
+            ++length;
+            if (word.size() < 4)
+                word += d.c;
+        }
+        kind = now;
+        i = d.end;
     }
+    if (kind != 0)
+        finishToken(start, i, kind == 2, length, word);
+    out.append(text.substr(copied));
     return out;
 }
 
@@ -310,7 +422,7 @@ std::string maskTarget(std::string_view target)
             end = target.size();
         const std::string_view pair = target.substr(i, end - i);
         const size_t equals = pair.find('=');
-        if (equals != std::string_view::npos && namesSecret(percentDecoded(pair.substr(0, equals))))
+        if (equals != std::string_view::npos && isSecretName(pair.substr(0, equals)))
             out.append(pair.substr(0, equals + 1)).append("***");
         else
             out.append(maskOneTimeCodes(pair));
@@ -325,9 +437,9 @@ std::string maskHeader(std::string_view name, std::string_view value)
 {
     static const std::string_view kSchemes[] = {"bearer ", "basic ", "token ", "digest "};
     for (const std::string_view scheme : kSchemes)
-        if (startsWithNoCase(value, 0, scheme))
+        if (lowered(value.substr(0, scheme.size())) == scheme)
             return std::string(value.substr(0, scheme.size())) + "***";
-    if (namesSecret(name))
+    if (isSecretName(name))
         return "***";
     return maskOneTimeCodes(value);
 }

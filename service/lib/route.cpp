@@ -1,5 +1,6 @@
 #include "service/lib/route.h"
 
+#include "service/lib/route_guards.h"
 #include "service/lib/service_error.h"
 #include "service/lib/text.h"
 #include "service/lib/user_store.h"
@@ -72,28 +73,43 @@ Reply Reply::action(const std::string& response, const std::string& message, int
 
 namespace {
 
-void declare(RouteEntry& entry, const std::string& route, Access access, Handler handler, NeededRights rights)
+void declare(RouteEntry& entry, const std::string& method, const std::string& route, Access access, Handler handler)
 {
-    for (const std::string_view right : rights)
-        if (rightIndex(right) == kRightCount)
-            throw std::logic_error(route + " names no right: " + std::string(right));
-    if (!rights.empty() && access != Access::Account)
-        throw std::logic_error(route + ": only an Account route has a signed-in user whose rights count");
     entry.access = access;
     entry.handler = std::move(handler);
-    entry.rights = std::move(rights);
+    if (method != "POST")
+        return;
+    const RouteGuard& guard = guardOf(route);
+    for (const std::string_view right : guard.rights)
+        if (rightIndex(right) == kRightCount)
+            throw std::logic_error(route + " names no right: " + std::string(right));
+    if ((!guard.rights.empty() || guard.role != Role::AnyUser) && access != Access::Account && !guard.checkedByRoute)
+        throw std::logic_error(route + ": only an Account route has a signed-in user whose role and rights count");
+    entry.role = guard.role;
+    entry.rights = guard.rights;
+    entry.maxBody = guard.maxBody;
 }
 
 }  // namespace
 
-void RouteTable::get(const std::string& route, Access access, Handler handler, NeededRights rights)
+void RouteTable::get(const std::string& route, Access access, Handler handler)
 {
-    declare(m_routes[{"GET", route}], route, access, std::move(handler), std::move(rights));
+    declare(m_routes[{"GET", route}], "GET", route, access, std::move(handler));
 }
 
-void RouteTable::post(const std::string& route, Access access, Handler handler, NeededRights rights)
+void RouteTable::post(const std::string& route, Access access, Handler handler)
 {
-    declare(m_routes[{"POST", route}], route, access, std::move(handler), std::move(rights));
+    declare(m_routes[{"POST", route}], "POST", route, access, std::move(handler));
+}
+
+void RouteTable::checkGuards() const
+{
+    for (const RouteGuard& guard : routeGuards()) {
+        const auto it = m_routes.find({"POST", std::string(guard.route)});
+        if (it == m_routes.end() || !it->second.handler)
+            throw std::logic_error(
+                "the route guard table names a route that is not there: " + std::string(guard.route));
+    }
 }
 
 void RouteTable::hideInLog(const std::string& route, std::vector<std::string> keys)
@@ -126,9 +142,9 @@ std::vector<RouteInfo> RouteTable::list() const
     std::vector<RouteInfo> out;
     for (const auto& [key, entry] : m_routes)
         if (entry.handler)
-            out.push_back({key.first, key.second, entry.access, false, entry.rights});
+            out.push_back({key.first, key.second, entry.access, false, entry.role, entry.rights, entry.maxBody});
     for (const auto& [prefix, entry] : m_getPrefixes)
-        out.push_back({"GET", prefix, entry.access, true, entry.rights});
+        out.push_back({"GET", prefix, entry.access, true, entry.role, entry.rights, entry.maxBody});
     return out;
 }
 

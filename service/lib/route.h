@@ -84,10 +84,25 @@ using Handler = std::function<Reply(const RouteRequest&)>;
 // session token came with the request, before the handler runs.
 using NeededRights = std::vector<std::string_view>;
 
+// The role the signed-in user needs, as the program shows a route's action only to an Admin.
+enum class Role {
+    AnyUser,
+    Admin,
+};
+
+// The bodies a route takes at most: a form (one record), or a batch the program uploads whole
+// (a queue of offline sales, the lines of an invoice).
+inline constexpr size_t kFormBody = 1024u * 1024;
+inline constexpr size_t kImageBody = 8u * 1024 * 1024;
+inline constexpr size_t kBatchBody = 64u * 1024 * 1024;
+
 struct RouteEntry {
     Access access = Access::Open;
     Handler handler;
+    // From the route guard table (route_guards.h).
+    Role role = Role::AnyUser;
     NeededRights rights;
+    size_t maxBody = kFormBody;
     // Body members the request log keeps as "***" besides those of every route (passwords);
     // such a route's body that is not JSON is kept as "***" whole.
     std::vector<std::string> hiddenInLog;
@@ -99,22 +114,28 @@ struct RouteInfo {
     std::string route;  // the exact path, or the prefix of a file store
     Access access = Access::Open;
     bool prefix = false;
+    Role role = Role::AnyUser;
     NeededRights rights;
+    size_t maxBody = kFormBody;
 };
 
 // Routes by method and exact path, each with the access it needs. Each area of the service
 // adds its own in one file (routes/<area>_routes.cpp) through a register function listed in
-// routes/routes.cpp. Add routes before the service starts, or while no request is in flight.
+// routes/routes.cpp; the role, the rights and the body size of each POST route come from the
+// one route guard table (route_guards.cpp). Add routes before the service starts, or while no
+// request is in flight.
 class RouteTable {
 public:
-    void get(const std::string& route, Access access, Handler handler, NeededRights rights = {});
-    void post(const std::string& route, Access access, Handler handler, NeededRights rights = {});
+    void get(const std::string& route, Access access, Handler handler);
+    void post(const std::string& route, Access access, Handler handler);
     // The request log keeps these members of the route's POST bodies as "***" too (the
     // secrets of every body always are); a body that is not JSON is kept as "***" whole.
     void hideInLog(const std::string& route, std::vector<std::string> keys);
     // GETs of every path that starts with `prefix` (a file store), where no exact route is.
     void getPrefix(const std::string& prefix, Access access, Handler handler);
     const RouteEntry* find(const std::string& method, const std::string& route) const;
+    // Throws std::logic_error when the route guard table names a route that is not here.
+    void checkGuards() const;
     // Every route, exact ones by method and path, then the prefixes.
     std::vector<RouteInfo> list() const;
 

@@ -1,10 +1,12 @@
 #include "service/lib/service.h"
 
 #include "service/lib/access_check.h"
+#include "service/lib/body_parser.h"
 #include "service/lib/certificates.h"
 #include "service/lib/elastic_pool.h"
 #include "service/lib/gzip.h"
 #include "service/lib/log_masking.h"
+#include "service/lib/route_guards.h"
 #include "service/lib/routes/routes.h"
 #include "service/lib/text.h"
 
@@ -127,7 +129,13 @@ std::string loggedBody(const std::string& body, const RouteEntry* route)
 
 // Answers at least this long go gzip-compressed to a client that takes it.
 constexpr size_t kCompressFrom = 16 * 1024;
-constexpr size_t kMaxBody = 64u * 1024 * 1024;
+// Past this no route is looked at; a route takes no more than its own limit (route_guards.h).
+constexpr size_t kMaxBody = kBatchBody;
+
+Reply tooLarge(const std::string& route, size_t limit)
+{
+    return Reply::action("too_large", route + " takes a body of at most " + std::to_string(limit / 1024) + " KiB", 413);
+}
 
 // The body through a provider of known length, so the server adds no encoding of its own
 // (it would pick brotli at its slowest for a large list); large ones gzipped here, fast.
@@ -171,8 +179,8 @@ struct Service::Impl {
     std::thread thread;
     std::atomic<int> port{0};
     RequestLog log;
-    AttemptLimiter signIns;
-    AttemptLimiter passwordChanges;
+    AttemptLimiter signIns{"sign_in"};
+    AttemptLimiter passwordChanges{"password_change"};
     FaultTable faults;
     RouteTable routes;
     std::mutex stopMutex;
@@ -208,6 +216,7 @@ Service::Service(ServiceOptions options)
     d->signIns.setLimits(d->options.signInLimits);
     d->passwordChanges.setLimits(d->options.signInLimits);
     registerRoutes(d->routes);
+    d->routes.checkGuards();
 }
 
 Service::~Service()
@@ -247,6 +256,8 @@ void Service::start()
     // mode of the database file.
     makePrivate(d->options.dataDir / "state.sqlite");
     d->db = std::make_unique<StateDb>(d->options.dataDir / "state.sqlite");
+    d->signIns.attach(*d->db);
+    d->passwordChanges.attach(*d->db);
     const ServiceConfig cfg = config();
     prepareDemoUser(*d->db, cfg);
     prepareBusinesses(*d->db, cfg);
@@ -270,6 +281,22 @@ void Service::start()
     const auto handler = [this](const httplib::Request& req, httplib::Response& res) { d->dispatch(*this, req, res); };
     d->server->Get(".*", handler);
     d->server->Post(".*", handler);
+    // A body larger than its route takes is refused from its declared length, before it is read.
+    d->server->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        const std::string route = req.path.size() > 1 ? req.path.substr(1) : std::string();
+        const RouteEntry* found = d->routes.find(req.method, route);
+        const std::string length = req.get_header_value("Content-Length");
+        if (!found || length.empty())
+            return httplib::Server::HandlerResponse::Unhandled;
+        char* end = nullptr;
+        const unsigned long long declared = std::strtoull(length.c_str(), &end, 10);
+        if (end == length.c_str() || *end != '\0' || declared <= found->maxBody)
+            return httplib::Server::HandlerResponse::Unhandled;
+        const Reply reply = tooLarge(route, found->maxBody);
+        res.status = reply.status;
+        res.set_content(reply.body, reply.contentType.c_str());
+        return httplib::Server::HandlerResponse::Handled;
+    });
 
     int bound = -1;
     if (d->options.port == 0)
@@ -433,6 +460,11 @@ void Service::Impl::dispatch(Service& service, const httplib::Request& req, http
     auto handle = [&] {
         if (!found)
             return;
+        // A body sent in chunks declares no length: its size counts once it is read.
+        if (req.body.size() > found->maxBody) {
+            reply = tooLarge(route, found->maxBody);
+            return;
+        }
         RouteRequest request{req.method, route, {}, {}, req.body, std::nullopt, *db, service, {}, {}};
         for (const auto& [name, value] : req.params)
             request.params.emplace(name, value);
@@ -448,9 +480,12 @@ void Service::Impl::dispatch(Service& service, const httplib::Request& req, http
                     fields[name] = part.content;
             request.json = std::move(fields);
         } else if (!req.body.empty()) {
-            auto parsed = nv::json::Json::parse(req.body, nullptr, false);
-            if (!parsed.is_discarded())
-                request.json = std::move(parsed);
+            ParsedBody parsed = parseBody(req.body);
+            if (!parsed.refusal.empty()) {
+                reply = Reply::action("bad_request", parsed.refusal, 400);
+                return;
+            }
+            request.json = std::move(parsed.json);
         }
         reply = answer(*found, request, service);
     };
@@ -497,7 +532,7 @@ Reply Service::Impl::answer(const RouteEntry& entry, RouteRequest& request, Serv
             break;
         case Access::Account:
             request.caller = checkAccount(request, service.config().accessString, service.sessionsRequired());
-            checkRights(entry.rights, request.caller, request.db);
+            checkGuard(entry.role, entry.rights, request.caller, request.db);
             break;
         case Access::Admin:
             checkAdmin(request, service.config().adminToken);

@@ -91,9 +91,10 @@ void SessionStore::replace(const std::string& token)
                      {std::string(kReplacedGrace), sha256Hex(token)});
 }
 
-void SessionStore::endAllOf(const std::string& user)
+void SessionStore::endAllOf(const std::string& user, const std::string& keep)
 {
-    m_db.execute("DELETE FROM sessions WHERE user = ?", {user});
+    m_db.execute(
+        "DELETE FROM sessions WHERE user = ? AND token_sha256 <> ?", {user, keep.empty() ? "" : sha256Hex(keep)});
 }
 
 std::string bearerToken(const std::string& authorization)

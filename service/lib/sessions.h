@@ -33,7 +33,8 @@ public:
     void end(const std::string& token);
     // The token ends a little later: a new sign-in took its place.
     void replace(const std::string& token);
-    void endAllOf(const std::string& user);
+    // Ends every session of the user, but the one of `keep` (a token) when it is his.
+    void endAllOf(const std::string& user, const std::string& keep = {});
 
 private:
     StateDb& m_db;

@@ -1,5 +1,6 @@
 #include "service/lib/state_db.h"
 
+#include "service/lib/attempt_limiter.h"
 #include "service/lib/digest.h"
 #include "service/lib/migrations.h"
 #include "service/lib/routes/routes.h"
@@ -36,6 +37,7 @@ Migrations StateDb::migrations()
     addAccountMigrations(all);
     SessionStore::addMigrations(all);
     addSalesMigrations(all);
+    AttemptLimiter::addMigrations(all);
     return all;
 }
 

@@ -73,6 +73,7 @@ private slots:
     void blanksInTheAddress();
     void onePage();
     void laterPages();
+    void closingWithTheLastRows();
     void arabicNames();
 };
 
@@ -82,12 +83,30 @@ void TestPdfReportLayout::taxLine_data()
     QTest::addColumn<QString>("country");
     QTest::addColumn<QString>("taxId");
     QTest::addColumn<QString>("line");
-    QTest::newRow("GST in India") << "GST" << "91" << "27AB" << "GSTIN: 27AB";
-    QTest::newRow("GST elsewhere") << "GST" << "971" << "27AB" << "GSTNO: 27AB";
-    QTest::newRow("GST, no country code") << "GST" << "" << "27AB" << "GSTNO: 27AB";
-    QTest::newRow("VAT") << "VAT" << "966" << "3001" << "TRN: 3001";
-    QTest::newRow("no tax id") << "GST" << "91" << "" << "";
-    QTest::newRow("no tax system") << "" << "91" << "27AB" << "";
+    QTest::newRow("GST in India") << "GST"
+                                  << "91"
+                                  << "27AB"
+                                  << "GSTIN: 27AB";
+    QTest::newRow("GST elsewhere") << "GST"
+                                   << "971"
+                                   << "27AB"
+                                   << "GSTNO: 27AB";
+    QTest::newRow("GST, no country code") << "GST"
+                                          << ""
+                                          << "27AB"
+                                          << "GSTNO: 27AB";
+    QTest::newRow("VAT") << "VAT"
+                         << "966"
+                         << "3001"
+                         << "TRN: 3001";
+    QTest::newRow("no tax id") << "GST"
+                               << "91"
+                               << ""
+                               << "";
+    QTest::newRow("no tax system") << ""
+                                   << "91"
+                                   << "27AB"
+                                   << "";
 }
 
 void TestPdfReportLayout::taxLine()
@@ -102,8 +121,10 @@ void TestPdfReportLayout::taxLine()
     b.taxId = taxId;
     QCOMPARE(PdfReportLayout::taxLine(b), line);
     const QString text = tools::text(pdf::render(PdfReportLayout::document(salesReport(1), b)).bytes);
-    QCOMPARE(text.contains(QLatin1String("GSTIN:")) || text.contains(QLatin1String("GSTNO:")) || text.contains(QLatin1String("TRN:")),
-             !line.isEmpty());
+    QCOMPARE(
+        text.contains(QLatin1String("GSTIN:")) || text.contains(QLatin1String("GSTNO:"))
+            || text.contains(QLatin1String("TRN:")),
+        !line.isEmpty());
     if (!line.isEmpty())
         QVERIFY(text.contains(line));
 }
@@ -147,11 +168,39 @@ void TestPdfReportLayout::laterPages()
         QCOMPARE(text.count(QLatin1String("From 2024/05/01 To 2024/05/31")), 1);
         QCOMPARE(pages[p].find(QStringLiteral("SL#")).size(), 1);
         if (p > 0)
-            QVERIFY2(pages[p].find(QStringLiteral("SALES"))[0].box.top() < pages[p].find(QStringLiteral("SL#"))[0].box.top(),
-                     "the boxed header stands above the table's header row");
+            QVERIFY2(
+                pages[p].find(QStringLiteral("SALES"))[0].box.top() < pages[p].find(QStringLiteral("SL#"))[0].box.top(),
+                "the boxed header stands above the table's header row");
     }
     QVERIFY(!pages[0].joined().contains(QLatin1String("Page 1 of 1")));
     QVERIFY(pages[1].find(QStringLiteral("Sri")).isEmpty());
+}
+
+// The totals, the declaration and the signature stand on the page of the last rows: for any
+// number of rows around what page 1 holds, the last page carries the last sale with them.
+void TestPdfReportLayout::closingWithTheLastRows()
+{
+    auto rowsOn = [](const tools::Page& page) {
+        QList<int> rows;
+        for (const tools::Word& w : page.words)
+            if (w.text.startsWith(QLatin1String("INV-")))
+                rows.append(w.text.mid(4).toInt());
+        return rows;
+    };
+    const int capacity = int(rowsOn(pagesOf(salesReport(60), shop()).value(0)).size());
+    QVERIFY(capacity > 10);
+    for (int rows = capacity - 10; rows <= capacity + 1; ++rows) {
+        const QList<tools::Page> pages = pagesOf(salesReport(rows), shop());
+        QVERIFY(!pages.isEmpty());
+        QList<int> seen;
+        for (const tools::Page& page : pages)
+            seen += rowsOn(page);
+        QCOMPARE(seen.size(), rows);
+        const tools::Page& last = pages.last();
+        QVERIFY2(rowsOn(last).contains(rows), qPrintable(QStringLiteral("%1 rows: ").arg(rows) + last.joined()));
+        for (const char* word : {"TOTAL", "DECLARATION:", "Signatory"})
+            QVERIFY2(!last.find(QString::fromLatin1(word)).isEmpty(), word);
+    }
 }
 
 // Arabic business and customer names print as themselves.

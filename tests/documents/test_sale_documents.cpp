@@ -21,6 +21,7 @@
 #include "support/pdf_tools.h"
 #include "support/sale_case.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace nv;
@@ -37,6 +38,11 @@ struct Papers {
     QString receiptText;
     QString invoice80mmText;
     QString invoiceA4Text;
+    // The jobs of both papers and the two invoices, for their layout.
+    QByteArray receipt58;
+    QByteArray receipt80;
+    QByteArray pdf80;
+    QByteArray pdfA4;
 };
 
 void setUpBusiness(bool arabic)
@@ -57,23 +63,26 @@ void setUpBusiness(bool arabic)
     L10n::load(QLocale(arabic ? QLocale::Arabic : QLocale::English));
 }
 
-// The sale of `lines` paid by UPI, on the three papers.
-Papers papersOf(const nlohmann::json& lines, const QString& invoiceNo)
+// The sale of `lines` paid by UPI, on the three papers; `sale` adds keys of the sale.
+Papers
+papersOf(const nlohmann::json& lines, const QString& invoiceNo, nlohmann::json saleKeys = nlohmann::json::object())
 {
-    const test::SaleCase sale = test::SaleCase::make(
-        {{"invoice_no", invoiceNo.toStdString()},
-         {"payment_method", "UPI"},
-         {"customer_id", "1001"},
-         {"lines", lines}});
+    saleKeys["invoice_no"] = invoiceNo.toStdString();
+    saleKeys["payment_method"] = "UPI";
+    saleKeys["customer_id"] = "1001";
+    saleKeys["lines"] = lines;
+    const test::SaleCase sale = test::SaleCase::make(saleKeys);
     AppData& d = appData();
     Papers p;
 
     // The receipt the counter prints after the checkout, which made the payment link.
     d.globalUpiPayload = paymentLink(sale.basket.first().billAmt, invoiceNo);
-    const ReceiptSettings settings = ReceiptSettings::fromAppData(QStringLiteral("80mm"));
-    const QByteArray job =
-        IndiaGstReceipt(ReceiptSource::Counter, settings)
-            .build(ReceiptLine::fromList(sale.receiptLines), escpos::Paper::Mm80, QStringLiteral("UPI"));
+    const QList<ReceiptLine> receiptLines = ReceiptLine::fromList(sale.receiptLines);
+    p.receipt58 = IndiaGstReceipt(ReceiptSource::Counter, ReceiptSettings::fromAppData(QStringLiteral("58mm")))
+                      .build(receiptLines, escpos::Paper::Mm58, QStringLiteral("UPI"));
+    p.receipt80 = IndiaGstReceipt(ReceiptSource::Counter, ReceiptSettings::fromAppData(QStringLiteral("80mm")))
+                      .build(receiptLines, escpos::Paper::Mm80, QStringLiteral("UPI"));
+    const QByteArray& job = p.receipt80;
     p.receiptText = escpos::decodeToText(job);
     p.receipt = DocumentChecker::receipt(p.receiptText, DocumentChecker::qrCodesIn(service::paperPicture(job)));
 
@@ -82,16 +91,55 @@ Papers papersOf(const nlohmann::json& lines, const QString& invoiceNo)
     const Invoice80mmFigures figures = Invoice80mmFigures::of(sale.receiptLines, s80);
     s80.upiPayload = paymentLink(figures.netAmount(), invoiceNo);
     const std::optional<pdf::Document> strip = Invoice80mm::document(sale.receiptLines, figures, s80, nullptr);
-    const QByteArray pdf80 = strip ? pdf::render(*strip).bytes : QByteArray();
+    p.pdf80 = strip ? pdf::render(*strip).bytes : QByteArray();
+    const QByteArray& pdf80 = p.pdf80;
     p.invoice80mmText = tools::text(pdf80, true);
     p.invoice80mm = DocumentChecker::invoice80mm(p.invoice80mmText, tools::qrCodes(pdf80, 1, 300));
 
     // The A4 invoice of the sale as the invoice details load it.
     const InvoiceDocumentInput input = InvoiceDocumentSource::saleInvoice(sale.header, sale.listedLines);
     const InvoiceDocumentBytes a4 = PdfInvoiceDocument::make(input);
+    p.pdfA4 = a4.bytes;
     p.invoiceA4Text = tools::text(a4.bytes, true);
     p.invoiceA4 = DocumentChecker::invoiceA4(p.invoiceA4Text, tools::qrCodes(a4.bytes, a4.pageCount, 200));
     return p;
+}
+
+// Lines of a receipt that the printer would break: wider than its paper in their font and
+// size.
+QStringList overlongLines(const QByteArray& job, escpos::Paper paper)
+{
+    QStringList out;
+    for (const escpos::DecodedItem& item : escpos::decode(job)) {
+        if (item.kind != escpos::DecodedItem::Kind::Line)
+            continue;
+        const int room = escpos::charsPerLine(paper, item.style.font.value_or(escpos::Font::A)) / item.style.width;
+        if (item.text.size() > room)
+            out.append(QStringLiteral("%1 > %2: %3").arg(item.text.size()).arg(room).arg(item.text));
+    }
+    return out;
+}
+
+// The figure as a whole number in `text`: no digit or point beside it.
+bool standsWhole(const QString& text, const QString& figure)
+{
+    const QRegularExpression whole(
+        QStringLiteral("(^|[^0-9.])") + QRegularExpression::escape(figure) + QStringLiteral("($|[^0-9.])"),
+        QRegularExpression::MultilineOption);
+    return whole.match(text).hasMatch();
+}
+
+// Words of a PDF that are pieces of a broken figure: digits ending or starting in a point (an
+// item's number, "001.", is none).
+QStringList brokenNumbers(const QList<tools::Page>& pages)
+{
+    static const QRegularExpression piece(QStringLiteral("^(\\d{4,}\\.|\\.\\d+)$"));
+    QStringList out;
+    for (const tools::Page& page : pages)
+        for (const tools::Word& w : page.words)
+            if (piece.match(w.text).hasMatch())
+                out.append(w.text);
+    return out;
 }
 
 QString money(std::optional<qint64> paise)
@@ -121,27 +169,53 @@ private Q_SLOTS:
         QTest::addColumn<double>("cess");
         QTest::addColumn<double>("due");
         QTest::addColumn<QStringList>("figures");
-        const auto row = [](const char* name, const char* lines, bool rounding, double cess, double due,
+        const auto row = [](const char* name,
+                            const char* lines,
+                            bool rounding,
+                            double cess,
+                            double due,
                             const QStringList& figures) {
             QTest::newRow(name) << QByteArray(lines) << rounding << cess << due << figures;
         };
-        row("7.05", R"([{"item": "Rice 1 kg", "unit_price": 141, "gst_rate": 5}])", true, 0, 0,
+        row("7.05",
+            R"([{"item": "Rice 1 kg", "unit_price": 141, "gst_rate": 5}])",
+            true,
+            0,
+            0,
             {"7.05", "3.53", "3.52", "0.00", "0.00", "-0.05", "148.00", "(none)"});
-        row("76.29", R"([{"item": "Mixer jar", "unit_price": 423.83, "gst_rate": 18}])", true, 0, 0,
+        row("76.29",
+            R"([{"item": "Mixer jar", "unit_price": 423.83, "gst_rate": 18}])",
+            true,
+            0,
+            0,
             {"76.29", "38.15", "38.14", "0.00", "0.00", "-0.12", "500.00", "(none)"});
         row("56.21",
             R"([{"item": "Basmati rice 5 kg", "unit_price": 500, "item_qty": 2, "gst_rate": 5},
                 {"item": "Tea powder 250 g", "unit_price": 124.29, "gst_rate": 5}])",
-            true, 0, 0, {"56.21", "28.11", "28.10", "0.00", "0.00", "0.50", "1181.00", "(none)"});
-        row("56.22, even", R"([{"item": "Tea", "unit_price": 1124.40, "gst_rate": 5}])", true, 0, 0,
+            true,
+            0,
+            0,
+            {"56.21", "28.11", "28.10", "0.00", "0.00", "0.50", "1181.00", "(none)"});
+        row("56.22, even",
+            R"([{"item": "Tea", "unit_price": 1124.40, "gst_rate": 5}])",
+            true,
+            0,
+            0,
             {"56.22", "28.11", "28.11", "0.00", "0.00", "0.38", "1181.00", "(none)"});
         row("124.29, 10.09, 20.09",
             R"([{"item": "Tea powder 250 g", "unit_price": 124.29, "gst_rate": 5},
                 {"item": "Salt 1 kg", "unit_price": 10.09, "gst_rate": 5},
                 {"item": "Sugar 500 g", "unit_price": 20.09, "gst_rate": 5}])",
-            false, 0, 0, {"7.72", "3.86", "3.86", "0.00", "0.00", "0.00", "162.19", "(none)"});
-        row("seven lines of 10.09", R"([{"item": "Salt 1 kg", "unit_price": 10.09, "gst_rate": 5, "repeat": 7}])", false,
-            0, 0, {"3.53", "1.77", "1.76", "0.00", "0.00", "0.00", "74.16", "(none)"});
+            false,
+            0,
+            0,
+            {"7.72", "3.86", "3.86", "0.00", "0.00", "0.00", "162.19", "(none)"});
+        row("seven lines of 10.09",
+            R"([{"item": "Salt 1 kg", "unit_price": 10.09, "gst_rate": 5, "repeat": 7}])",
+            false,
+            0,
+            0,
+            {"3.53", "1.77", "1.76", "0.00", "0.00", "0.00", "74.16", "(none)"});
         row("10.10 with cess, not rounded",
             R"([{"item": "Pan masala", "unit_price": 10.10, "gst_rate": 5}])",
             false,
@@ -168,7 +242,11 @@ private Q_SLOTS:
             0,
             0,
             {"21.25", "10.63", "10.62", "18.00", "0.00", "-0.33", "257.00", "(none)"});
-        row("previous due, rounded", R"([{"item": "Ghee 1 l", "unit_price": 265.29, "gst_rate": 5}])", true, 0, 50,
+        row("previous due, rounded",
+            R"([{"item": "Ghee 1 l", "unit_price": 265.29, "gst_rate": 5}])",
+            true,
+            0,
+            50,
             {"13.26", "6.63", "6.63", "0.00", "0.00", "0.45", "279.00", "329.00"});
     }
     void sameFigures()
@@ -219,13 +297,116 @@ private Q_SLOTS:
                 // when the sale has some.
                 if (!figure && i == 0 && &paper.ledger == &p.receipt && figures[3] != QLatin1String("0.00"))
                     continue;
-                QVERIFY2(money(figure.value_or(0)) == figures[i],
-                         qPrintable(paper.names[i] + QStringLiteral(" reads ") + money(figure) + QLatin1Char('\n') + why));
+                QVERIFY2(
+                    money(figure.value_or(0)) == figures[i],
+                    qPrintable(paper.names[i] + QStringLiteral(" reads ") + money(figure) + QLatin1Char('\n') + why));
             }
             QVERIFY2(money(paper.ledger.figure(QStringLiteral("INCLUDING PREV DUE"))) == figures[7], qPrintable(why));
             // Each paper carries one code, and it asks for the NET.
             QVERIFY2(money(paper.ledger.figure(QStringLiteral("UPI am="))) == figures[6], qPrintable(why));
         }
+    }
+
+    // Figures up to 99 999 999 999.99 stand whole on every paper of the sale: every line of the
+    // 58 and 80 mm receipt fits its paper (the printer breaks none of them), with a blank
+    // between NET and its figure; on the 80 mm and the A4 invoice each figure reads back as one
+    // word, and the A4's headings stand unsqueezed. Worked by hand, rounding off: 18 % of
+    // 12345678.90 is 2222222.202 (GST 2222222.20, halves 1111111.10, NET 14567901.10); less
+    // 10 % the unit gives 1234567.89 and is 11111111.01, whose 18 % is 1999999.9818 (halves
+    // 999999.99, NET 13111110.99); 99999999999.99 with 18 % in it holds GST of
+    // 15254237288.1339 (CGST 7627118644.07, SGST 7627118644.06).
+    void largeFigures_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<bool>("inclusive");
+        QTest::addColumn<QStringList>("figures");
+        QTest::newRow("12 345 678.90") << QByteArray(
+            R"([{"item": "Gold chain", "unit_price": 12345678.90, "gst_rate": 18}])")
+                                       << false
+                                       << QStringList{"12345678.90", "2222222.20", "1111111.10", "14567901.10"};
+        QTest::newRow("12 345 678.90 less 10 %")
+            << QByteArray(
+                   R"([{"item": "Gold chain", "unit_price": 12345678.90, "price_discount": 10, "gst_rate": 18}])")
+            << false << QStringList{"12345678.90", "1234567.89", "1999999.98", "999999.99", "13111110.99"};
+        QTest::newRow("1 500 074 849.99")
+            << QByteArray(R"([{"item": "Land", "unit_price": 1500074849.99, "gst_rate": 0}])") << false
+            << QStringList{"1500074849.99"};
+        QTest::newRow("99 999 999 999.99")
+            << QByteArray(R"([{"item": "Plant", "unit_price": 99999999999.99, "gst_rate": 18}])") << true
+            << QStringList{"99999999999.99", "15254237288.13", "7627118644.07", "7627118644.06"};
+    }
+    void largeFigures()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(bool, inclusive);
+        QFETCH(QStringList, figures);
+        setUpBusiness(false);
+        appData().globalEnableRoundingOff = false;
+        const Papers p = papersOf(
+            nlohmann::json::parse(lines.toStdString()),
+            QStringLiteral("00865/ON//2026-27"),
+            {{"tax_inclusive", inclusive}});
+        const struct {
+            const char* name;
+            const QByteArray& job;
+            escpos::Paper paper;
+        } receipts[] = {{"58 mm", p.receipt58, escpos::Paper::Mm58}, {"80 mm", p.receipt80, escpos::Paper::Mm80}};
+        for (const auto& r : receipts) {
+            const QString text = escpos::decodeToText(r.job);
+            const QStringList overlong = overlongLines(r.job, r.paper);
+            QVERIFY2(
+                overlong.isEmpty(),
+                qPrintable(QString::fromLatin1(r.name) + QLatin1Char('\n') + overlong.join(QLatin1Char('\n'))));
+            for (const QString& figure : figures)
+                QVERIFY2(
+                    standsWhole(text, figure),
+                    qPrintable(
+                        QString::fromLatin1(r.name) + QStringLiteral(": no whole ") + figure + QLatin1Char('\n')
+                        + text));
+            QVERIFY2(QRegularExpression(QStringLiteral("\\|NET +\\d")).match(text).hasMatch(), qPrintable(text));
+        }
+        const struct {
+            const char* name;
+            const QByteArray& pdf;
+            QStringList headings;
+        } invoices[] = {
+            {"80 mm", p.pdf80, {"PRICE", "DISC", "QTY", "AMT", "NET"}},
+            {"A4",
+             p.pdfA4,
+             {"SL#", "ITEM", "HSN", "PRICE", "QTY", "DISC", "GST%", "AMT", "TOTAL", "ITEMS", "CGST", "SGST", "NET"}}};
+        for (const auto& invoice : invoices) {
+            const QList<tools::Page> pages = tools::words(invoice.pdf);
+            QVERIFY(!pages.isEmpty());
+            QString all;
+            for (const tools::Page& page : pages)
+                all += page.joined() + QLatin1Char('\n');
+            const QString why = QString::fromLatin1(invoice.name) + QLatin1Char('\n') + all;
+            auto found = [&](const QString& word) {
+                for (const tools::Page& page : pages)
+                    if (!page.find(word).isEmpty())
+                        return true;
+                return false;
+            };
+            for (const QString& figure : figures)
+                QVERIFY2(
+                    found(figure), qPrintable(QStringLiteral("no whole ") + figure + QStringLiteral(" on the ") + why));
+            for (const QString& heading : invoice.headings)
+                QVERIFY2(
+                    found(heading),
+                    qPrintable(QStringLiteral("no whole ") + heading + QStringLiteral(" on the ") + why));
+            QVERIFY2(
+                brokenNumbers(pages).isEmpty(),
+                qPrintable(brokenNumbers(pages).join(QLatin1Char(' ')) + QLatin1Char('\n') + why));
+        }
+        // The payment line keeps each label with its figure.
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("PAID: \\d[^\\n]*\\n?[^\\n]*CHANGE \\d"))
+                .match(p.invoice80mmText)
+                .hasMatch(),
+            qPrintable(p.invoice80mmText));
+        QVERIFY2(p.receipt.ok(), qPrintable(p.receipt.report() + QLatin1Char('\n') + p.receiptText));
+        QVERIFY2(p.invoice80mm.ok(), qPrintable(p.invoice80mm.report() + QLatin1Char('\n') + p.invoice80mmText));
+        QVERIFY2(p.invoiceA4.ok(), qPrintable(p.invoiceA4.report() + QLatin1Char('\n') + p.invoiceA4Text));
     }
 
     // Under Arabic the invoice number still reads 00865/ON//2026-27 on every paper.

@@ -402,13 +402,17 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(int, status);
         const AppData& d = appData();
-        const QList<CallApi::FormPart> parts{{"auth", d.globalAuth.toUtf8(), {}},
-                                             {"client_id", kAccount, {}},
-                                             {"business_id", kBusiness, {}},
-                                             {"product_id", "0a1b", {}},
-                                             {"image_url", name.toUtf8(), {}},
-                                             {"barcode", "1234", {}},
-                                             {"image", "RIFF-bytes", name}};
+        // A picture of 2 by 2 dots, as the WebP encoder writes it.
+        const QByteArray webp =
+            QByteArray::fromHex("524946461c000000574542505650384c0f0000002f014000000710fd8ffe0722a2ff0100");
+        const QList<CallApi::FormPart> parts{
+            {"auth", d.globalAuth.toUtf8(), {}},
+            {"client_id", kAccount, {}},
+            {"business_id", kBusiness, {}},
+            {"product_id", "0a1b", {}},
+            {"image_url", name.toUtf8(), {}},
+            {"barcode", "1234", {}},
+            {"image", webp, name}};
         const auto answer = test::waitFor(CallApi().postForm("nv-add-product-image", parts));
         QVERIFY(answer);
         QCOMPARE(answer->status, status);
@@ -417,7 +421,7 @@ private Q_SLOTS:
         QVERIFY(fetched);
         QCOMPARE(fetched->status, status == 200 ? 200 : 404);
         if (status == 200)
-            QCOMPARE(fetched->body, QByteArray("RIFF-bytes"));
+            QCOMPARE(fetched->body, webp);
         // The access string is not in the log.
         QCOMPARE(QString::fromStdString(svc().log().last("nv-add-product-image")->body).contains(d.globalAuth), false);
         // Another account's access string is refused.

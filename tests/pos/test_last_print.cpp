@@ -237,18 +237,23 @@ private Q_SLOTS:
         QTest::addColumn<int>("jobs");
         QTest::addColumn<QString>("dialog");  // the title of the dialog on top afterwards
         QTest::addColumn<bool>("notice");     // "Please connect the printer"
-        QTest::addColumn<QString>("said");    // the notice of a save that printed nothing
+        QTest::addColumn<QString>("said");    // the notice of the save
         const QString inv = QStringLiteral("00012/24/B2C/1");
         const QString pos = QStringLiteral("POS-80");
         const QString none;
-        const QString saved = QStringLiteral("Sale saved. Nothing was printed.");
-        const QString choose =
-            QStringLiteral("Sale saved. Nothing was printed: no printer is chosen. Choose one under Settings, Printer.");
-        QTest::newRow("auto print, bill at the threshold") << true << true << pos << true << 1000.0 << inv << 1 << kEwayTitle << false << none;
-        QTest::newRow("auto print, 0.01 below") << true << true << pos << true << 999.99 << inv << 1 << QString() << false << none;
-        QTest::newRow("auto print, e-way bills off") << true << true << pos << false << 5000.0 << inv << 1 << QString() << false << none;
-        QTest::newRow("auto print, an estimate") << true << true << none << true << 1000.0 << "0000000" << 1 << kEwayTitle << false << none;
-        QTest::newRow("auto print off: the dialog") << true << false << pos << true << 1000.0 << inv << 0 << kDialogTitle << false << none;
+        const QString printed = QStringLiteral("Sale saved, invoice \u206600012/24/B2C/1\u2069. The receipt was printed.");
+        const QString saved = QStringLiteral("Sale saved, invoice \u206600012/24/B2C/1\u2069. Nothing was printed.");
+        const QString choose = QStringLiteral("Sale saved, invoice \u206600012/24/B2C/1\u2069. Nothing was printed: no printer is "
+                                              "chosen. Choose one under Settings, Printer.");
+        QTest::newRow("auto print, bill at the threshold") << true << true << pos << true << 1000.0 << inv << 1 << kEwayTitle << false << printed;
+        QTest::newRow("auto print, 0.01 below") << true << true << pos << true << 999.99 << inv << 1 << QString() << false << printed;
+        QTest::newRow("auto print, e-way bills off") << true << true << pos << false << 5000.0 << inv << 1 << QString() << false << printed;
+        QTest::newRow("auto print, an estimate") << true << true << none << true << 1000.0 << "0000000" << 1 << kEwayTitle << false
+                                                 << QStringLiteral("Estimate saved. The receipt was printed.");
+        QTest::newRow("auto print off: the dialog") << true << false << pos << true << 1000.0 << inv << 0 << kDialogTitle << false
+                                                    << QStringLiteral("Sale saved, invoice \u206600012/24/B2C/1\u2069.");
+        QTest::newRow("auto print, saved offline") << true << true << pos << false << 1000.0 << "0000-0000000" << 1 << QString() << false
+                                                   << QStringLiteral("Sale saved. The receipt was printed.");
         QTest::newRow("no printer, one chosen before") << false << true << pos << true << 1000.0 << inv << 0 << kEwayTitle << true << saved;
         QTest::newRow("no printer, none chosen") << false << true << none << true << 1000.0 << inv << 0 << kEwayTitle << false << choose;
         QTest::newRow("no printer, one removed") << false << false << QString("") << false << 1000.0 << inv << 0 << QString() << false << choose;
@@ -285,10 +290,7 @@ private Q_SLOTS:
         QTEST(int(sent().size()), "jobs");
         QTEST(topTitle(f.screen), "dialog");
         QTEST(shown.contains(kConnect), "notice");
-        if (said.isEmpty())
-            QVERIFY(shown.texts().filter(QStringLiteral("saved")).isEmpty());
-        else
-            QVERIFY2(shown.contains(said), qPrintable(shown.texts().join(QStringLiteral(" | "))));
+        QVERIFY2(shown.contains(said), qPrintable(shown.texts().join(QStringLiteral(" | "))));
     }
 
     // The notice in Arabic.
@@ -301,7 +303,8 @@ private Q_SLOTS:
         LastPrint lp(f.screen);
         test::NoticeLog shown;
         test::waitFor(lp.handOff(1000));
-        QVERIFY(shown.contains(QStringLiteral("تم حفظ البيع. لم تتم طباعة شيء: لم يتم اختيار طابعة. اخترها من الإعدادات، الطابعة.")));
+        QVERIFY(shown.contains(QStringLiteral("تم حفظ البيع، الفاتورة \u206600012/24/B2C/1\u2069. لم تتم طباعة شيء: لم يتم "
+                                              "اختيار طابعة. اخترها من الإعدادات، الطابعة.")));
     }
 
     // The dialog's buttons, opened after a save (the bill) or from "Last receipt options" (0).
@@ -461,7 +464,9 @@ private Q_SLOTS:
         LastPrint lp(f.screen);
         test::NoticeLog shown;
         test::waitFor(lp.handOff(10));
-        QCOMPARE(shown.texts(), QStringList{GlobalPrinters::failureNotice(QStringLiteral("POS-80"))});
+        QCOMPARE(shown.texts(),
+                 (QStringList{GlobalPrinters::failureNotice(QStringLiteral("POS-80")),
+                              QStringLiteral("Sale saved, invoice \u20667\u2069. The receipt was not printed.")}));
         QCOMPARE(topTitle(f.screen), kEwayTitle);
     }
 

@@ -4,6 +4,8 @@
 #include "inventory_screen/add_inventory.h"
 #include "models/product_catalog.h"
 #include "models/product_category_model.h"
+#include "models/receipt_print_model.h"
+#include "platform/decimal/number_format.h"
 #include "pos/core/inventory_loader.h"
 #include "pos/checkout_dialog.h"
 #include "pos/pos_screen.h"
@@ -17,6 +19,7 @@
 #include "shell/global/dialogs/dialog_panel.h"
 #include "shell/global/dialogs/show_toast.h"
 #include "shell/utils/modal_overlay.h"
+#include "shell/utils/language.h"
 #include "shell/utils/reading_order.h"
 #include "support/fresh_store.h"
 #include "support/local_service.h"
@@ -397,12 +400,179 @@ private Q_SLOTS:
         press(Qt::Key_Return);  // CHECKOUT
         QTRY_VERIFY(d.globalBasket.isEmpty());
         QTRY_COMPARE(m_service->service().log().count("nv-post-sales"), posts + 1);
-        // No printer is chosen: the sale is said to be saved, with nothing printed.
-        QTRY_VERIFY(!shown.texts().filter(QStringLiteral("Sale saved. Nothing was printed")).isEmpty());
+        // No printer is chosen: the sale is said to be saved under its number, with nothing printed.
+        QTRY_VERIFY(!shown.texts().filter(QStringLiteral("Nothing was printed")).isEmpty());
+        QVERIFY(LastPrint::readLastPrint());
+        const QString number = d.globalLastPrint.first().invoiceNo;
+        QVERIFY(number.contains(QStringLiteral("/ON/")));
+        QVERIFY2(!shown.texts().filter(QStringLiteral("Sale saved, invoice \u2066") + number + QStringLiteral("\u2069.")).isEmpty(),
+                 qPrintable(shown.texts().join(QLatin1Char('|'))));
         // The receipt's own dialog, if any, goes with the back key; the focus is back in the scan field.
         while (ModalOverlay::top(&f.root))
             press(Qt::Key_Escape);
         QTRY_VERIFY(s->scanField()->hasFocus());
+    }
+
+    // However a sale ends, the next one finds the walk-in parties from the keyboard alone (no
+    // tap into the field): "cash" offers "CASH CUSTOMER" first and "TAX EXEMPT (CASH)" second,
+    // and so do "نقد" and the word of the Arabic hint. A sale paid with change reloads the
+    // customers, and the list the service sends holds no walk-in party.
+    void walkInsAfterEveryEnd_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<bool>("arabic");
+        for (const char* end : {"checkout dialog", "smart checkout", "estimate", "refused", "offline"})
+            QTest::newRow(end) << QString::fromLatin1(end) << false;
+        QTest::newRow("checkout dialog, Arabic") << QStringLiteral("checkout dialog") << true;
+    }
+    void walkInsAfterEveryEnd()
+    {
+        QFETCH(QString, end);
+        QFETCH(bool, arabic);
+        loadLanguage(arabic ? QLocale(QLocale::Arabic) : QLocale(QLocale::English));
+        const auto english = qScopeGuard([] { loadLanguage(QLocale(QLocale::English)); });
+        AppData& d = appData();
+        d.globalSmartCheckout = end == QLatin1String("smart checkout");
+        if (end == QLatin1String("refused"))
+            m_service->service().faults().set(
+                "nv-post-sales", service::Fault::rawBody(R"({"response":"failed","message":"Closed"})"));
+        if (end == QLatin1String("offline"))
+            m_service->service().faults().set("nv-post-sales", service::Fault::dropped());
+        Counter f;
+        QVERIFY(f.loaded());
+        PosScreen* s = f.screen;
+        s->chooseCustomer(customer(QStringLiteral("1001")));
+        s->tapTile(1);
+        QCOMPARE(d.globalBasket.size(), qsizetype(1));
+
+        s->startCheckout();
+        auto* payment = qobject_cast<PaymentMethodDialog*>(ModalOverlay::top(&f.root)->panel());
+        QVERIFY(payment);
+        payment->choose(0);
+        payment->proceedButton()->click();
+        if (!d.globalSmartCheckout) {
+            QTRY_VERIFY(
+                ModalOverlay::top(&f.root) && qobject_cast<CheckoutDialog*>(ModalOverlay::top(&f.root)->panel()));
+            auto* checkout = qobject_cast<CheckoutDialog*>(ModalOverlay::top(&f.root)->panel());
+            if (end == QLatin1String("estimate")) {
+                checkout->estimate();
+            } else {
+                // Paid with change: the balance is not 0.
+                checkout->paidField()->setText(QStringLiteral("5000"));
+                checkout->checkout();
+            }
+        }
+        if (end == QLatin1String("refused"))
+            QTRY_VERIFY(
+                ModalOverlay::top(&f.root)
+                && ModalOverlay::top(&f.root)->panel()->objectName() == QLatin1String("AlertDialog"));
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(d.globalBasket.isEmpty(), 20000);
+        QTRY_VERIFY(!PosScreen::isSaving());
+        QVERIFY(m_service->settle());
+        while (ModalOverlay* top = ModalOverlay::top(&f.root))
+            top->dismiss();
+        // The reload after a sale with change has brought the service's list.
+        if (end == QLatin1String("checkout dialog"))
+            QTRY_VERIFY(
+                std::none_of(d.globalCustomers.cbegin(), d.globalCustomers.cend(), [](const CustomerListModel& c) {
+                    return c.isCashParty(c.customerId);
+                }));
+
+        TypeAheadField* field = s->customerField();
+        const QString hintWord = field->placeholderText().section(QLatin1Char('/'), -1).trimmed();
+        for (const QString& typed : {QStringLiteral("cash"), QStringLiteral("نقد"), hintWord}) {
+            field->setFocus(Qt::BacktabFocusReason);
+            field->hideSuggestions();
+            field->clear();
+            test::keys::typeInto(field, typed);
+            QTRY_VERIFY2(field->suggestionsVisible(), qPrintable(typed));
+            QVERIFY2(field->suggestions().size() >= 2, qPrintable(typed));
+            QCOMPARE(field->suggestions().at(0).toString(), QStringLiteral("1001"));
+            QCOMPARE(field->suggestions().at(1).toString(), QStringLiteral("1002"));
+        }
+        QTest::keyClick(field, Qt::Key_Down);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(d.globalCustomerId, QStringLiteral("1001"));
+        QCOMPARE(field->text(), QStringLiteral("CASH CUSTOMER - 1001"));
+    }
+
+    // A bill discount shows in the running totals as soon as it is typed, and the counter's total
+    // is the dialog's bill, also while the sale is being saved; given up, the totals go back.
+    void runningTotalFollowsBillDiscount_data()
+    {
+        QTest::addColumn<bool>("included");
+        QTest::addColumn<bool>("byPercent");
+        QTest::newRow("tax excluded, amount") << false << false;
+        QTest::newRow("tax excluded, percent") << false << true;
+        QTest::newRow("tax included, amount") << true << false;
+        QTest::newRow("tax included, percent") << true << true;
+    }
+    void runningTotalFollowsBillDiscount()
+    {
+        QFETCH(bool, included);
+        QFETCH(bool, byPercent);
+        AppData& d = appData();
+        d.globalSmartCheckout = false;
+        d.globalTaxInclusivePrice = included;
+        m_service->service().faults().set("nv-post-sales", service::Fault::delayed(std::chrono::milliseconds(600)));
+        Counter f;
+        QVERIFY(f.loaded());
+        PosScreen* s = f.screen;
+        s->chooseCustomer(customer(QStringLiteral("1001")));
+        s->tapTile(1);
+        s->tapTile(2);
+        QCOMPARE(d.globalBasket.size(), qsizetype(2));
+        const QString before = s->totalText()->text();
+        const QString noDiscount = s->summaryText()->text();
+        const double lines = d.globalSalesDiscount;
+
+        s->startCheckout();
+        auto* payment = qobject_cast<PaymentMethodDialog*>(ModalOverlay::top(&f.root)->panel());
+        QVERIFY(payment);
+        payment->choose(0);
+        payment->proceedButton()->click();
+        QTRY_VERIFY(ModalOverlay::top(&f.root) && qobject_cast<CheckoutDialog*>(ModalOverlay::top(&f.root)->panel()));
+        auto* checkout = qobject_cast<CheckoutDialog*>(ModalOverlay::top(&f.root)->panel());
+        QCOMPARE(s->summaryText()->text(), noDiscount);
+        TextField* typedInto = byPercent ? checkout->discountPercentField() : checkout->discountAmountField();
+        typedInto->setFocus();
+        typedInto->selectAll();
+        QTest::keyClicks(typedInto, QStringLiteral("10"));
+        const QString bill = checkout->billField()->text();
+        QVERIFY(bill != before);
+        QCOMPARE(s->totalText()->text(), bill);
+        const QString discount = checkout->discountAmountField()->text();
+        const QString withDiscount = QStringLiteral(" - ") + NumberFormat::money(lines + discount.toDouble()) + QLatin1Char(' ');
+        QVERIFY2(s->summaryText()->text().contains(withDiscount), qPrintable(s->summaryText()->text() + QStringLiteral(" / ") + discount));
+
+        // Given up: the totals are the basket's again.
+        ModalOverlay::top(&f.root)->dismiss();
+        QTRY_COMPARE(s->totalText()->text(), before);
+        QCOMPARE(s->summaryText()->text(), noDiscount);
+
+        // Taken: the same bill while the sale is on its way, and what the counter showed is what was booked.
+        s->startCheckout();
+        payment = qobject_cast<PaymentMethodDialog*>(ModalOverlay::top(&f.root)->panel());
+        QVERIFY(payment);
+        payment->choose(0);
+        payment->proceedButton()->click();
+        QTRY_VERIFY(ModalOverlay::top(&f.root) && qobject_cast<CheckoutDialog*>(ModalOverlay::top(&f.root)->panel()));
+        checkout = qobject_cast<CheckoutDialog*>(ModalOverlay::top(&f.root)->panel());
+        typedInto = byPercent ? checkout->discountPercentField() : checkout->discountAmountField();
+        typedInto->setFocus();
+        typedInto->selectAll();
+        QTest::keyClicks(typedInto, QStringLiteral("10"));
+        QCOMPARE(checkout->billField()->text(), bill);
+        checkout->paidField()->setText(bill);
+        const QString summary = s->summaryText()->text();
+        checkout->checkout();
+        QTRY_VERIFY(PosScreen::isSaving());
+        QCOMPARE(s->totalText()->text(), bill);
+        QCOMPARE(s->summaryText()->text(), summary);
+        QTRY_VERIFY_WITH_TIMEOUT(d.globalBasket.isEmpty(), 20000);
+        QTRY_VERIFY(!PosScreen::isSaving());
+        QCOMPARE(NumberFormat::money(d.globalLastPrint.isEmpty() ? -1.0 : d.globalLastPrint.first().billAmt), bill);
     }
 
     // Escape in a reopened customer field brings the chosen customer back.

@@ -73,7 +73,8 @@ class TestReceiptService : public QObject {
         }
         return {};
     }
-    bool printNonTax(QList<ReceiptPrintModel> lines, Paper paper = Paper::Mm58, const QString& mode = QStringLiteral("CASH"))
+    bool
+    printNonTax(QList<ReceiptPrintModel> lines, Paper paper = Paper::Mm58, const QString& mode = QStringLiteral("CASH"))
     {
         return nv::test::waitFor(nv::globalThermalPrint().prepNonTaxReceipt(lines, paper, mode));
     }
@@ -144,8 +145,10 @@ private Q_SLOTS:
             nv::appData().globalCustomers = {customer(text, QStringLiteral("555"))};
         QVERIFY(printNonTax({saleLine(10)}));
         if (field == QLatin1String("customer")) {
-            QCOMPARE(lineStarting(QStringLiteral("CUSTOMER:")),
-                     nv::ReceiptWriter::leftRightText(QStringLiteral("CUSTOMER:"), text.left(printed).toUpper(), Paper::Mm58));
+            QCOMPARE(
+                lineStarting(QStringLiteral("CUSTOMER:")),
+                nv::ReceiptWriter::leftRightText(
+                    QStringLiteral("CUSTOMER:"), text.left(printed).toUpper(), Paper::Mm58));
         } else {
             QCOMPARE(lineStarting(QStringLiteral("xx")), text.left(printed));
         }
@@ -179,14 +182,43 @@ private Q_SLOTS:
     void lineHelpers()
     {
         const QString date = QStringLiteral("2024/05/01");
-        QCOMPARE(nv::ReceiptWriter::leftRightText(QStringLiteral("Date: "), date, Paper::Mm58),
-                 QStringLiteral("Date: ") + QString(16, QLatin1Char(' ')) + date);
-        QCOMPARE(nv::ReceiptWriter::leftRightTextS2(QStringLiteral("1234.50"), Paper::Mm80),
-                 QStringLiteral("NET") + QString(14, QLatin1Char(' ')) + QStringLiteral("1234.50"));
+        QCOMPARE(
+            nv::ReceiptWriter::leftRightText(QStringLiteral("Date: "), date, Paper::Mm58),
+            QStringLiteral("Date: ") + QString(16, QLatin1Char(' ')) + date);
+        QCOMPARE(
+            nv::ReceiptWriter::leftRightTextS2(QStringLiteral("1234.50"), Paper::Mm80),
+            QStringLiteral("NET") + QString(14, QLatin1Char(' ')) + QStringLiteral("1234.50"));
         QCOMPARE(nv::ReceiptWriter::leftRightTextS2(QStringLiteral("1234.50"), Paper::Mm58).size(), 16);
-        // Nothing is cut: a line longer than the paper stays whole.
-        QCOMPARE(nv::ReceiptWriter::leftRightText(QString(30, QLatin1Char('L')), QStringLiteral("RIGHT"), Paper::Mm58),
-                 QString(30, QLatin1Char('L')) + QStringLiteral("RIGHT"));
+        // Nothing is cut, and a blank stands between label and figure: where the line has no
+        // room for both, the figure stands whole at the end of the next line.
+        QCOMPARE(
+            nv::ReceiptWriter::leftRightText(QString(30, QLatin1Char('L')), QStringLiteral("RIGHT"), Paper::Mm58),
+            QString(30, QLatin1Char('L')) + QLatin1Char('\n') + QString(27, QLatin1Char(' '))
+                + QStringLiteral("RIGHT"));
+        QCOMPARE(
+            nv::ReceiptWriter::leftRightText(
+                QStringLiteral("1.50% CESS AMOUNT:"), QStringLiteral("99999999999.99"), Paper::Mm58),
+            QStringLiteral("1.50% CESS AMOUNT:\n") + QString(18, QLatin1Char(' ')) + QStringLiteral("99999999999.99"));
+        QCOMPARE(
+            nv::ReceiptWriter::leftRightText(QStringLiteral("SUB TOTAL:"), QString(21, QLatin1Char('9')), Paper::Mm58),
+            QStringLiteral("SUB TOTAL: ") + QString(21, QLatin1Char('9')));
+        // A label's own blank is the gap.
+        QCOMPARE(
+            nv::ReceiptWriter::leftRightText(QStringLiteral("Invoice#: "), QString(22, QLatin1Char('9')), Paper::Mm58),
+            QStringLiteral("Invoice#: ") + QString(22, QLatin1Char('9')));
+        // Centred texts break at blanks, a label with its figure.
+        QCOMPARE(
+            nv::ReceiptWriter::wrapped(QStringLiteral("PAID: 99999999999.99 CHANGE 99999999999.99"), 32),
+            QStringLiteral("PAID: 99999999999.99\nCHANGE 99999999999.99"));
+        QCOMPARE(
+            nv::ReceiptWriter::wrapped(QStringLiteral("INCLUDING PREV DUE: 99999999999.99"), 32),
+            QStringLiteral("INCLUDING PREV DUE:\n99999999999.99"));
+        QCOMPARE(
+            nv::ReceiptWriter::wrapped(QStringLiteral("ITEMS: 2 QTY:3.000 VAT:15254237288.13"), 32),
+            QStringLiteral("ITEMS: 2\nQTY:3.000 VAT:15254237288.13"));
+        QCOMPARE(
+            nv::ReceiptWriter::wrapped(QStringLiteral("PAID: 118.00  CHANGE 0.00"), 32),
+            QStringLiteral("PAID: 118.00  CHANGE 0.00"));
     }
 
     void feedAndCut_data()
@@ -208,7 +240,9 @@ private Q_SLOTS:
         nv::GlobalPrinters::instance().globalThermalPrintCut = cut;
         QVERIFY(printNonTax({saleLine(10)}));
         // The receipt ends with the last footer's line feed.
-        QVERIFY2(m_sink->jobs.last().endsWith(QByteArray("CLOUD") + tail), m_sink->jobs.last().right(16).toHex(' ').constData());
+        QVERIFY2(
+            m_sink->jobs.last().endsWith(QByteArray("CLOUD") + tail),
+            m_sink->jobs.last().right(16).toHex(' ').constData());
     }
 
     void qrStoreLength_data()
@@ -234,7 +268,8 @@ private Q_SLOTS:
         QCOMPARE(payload.size(), length);
         d.globalUpiPayload = QStringLiteral("the checkout's link");
         QVERIFY(printNonTax({saleLine(10)}, Paper::Mm58, QStringLiteral("UPI")));
-        QVERIFY(m_sink->jobs.last().contains(store + payload.toLatin1() + QByteArray("\x1D\x28\x6B\x03\x00\x31\x51\x30", 8)));
+        QVERIFY(m_sink->jobs.last().contains(
+            store + payload.toLatin1() + QByteArray("\x1D\x28\x6B\x03\x00\x31\x51\x30", 8)));
     }
 
     void upiBlock_data()
@@ -305,7 +340,8 @@ private Q_SLOTS:
         l.unitPrice = 99.5;
         l.itemQty = 1;
         l.paymentMethod = QStringLiteral("Upi");
-        QVERIFY(nv::test::waitFor(nv::globalThermalPrint().salesNonTaxReceipt({l}, Paper::Mm58, QStringLiteral("UPI"))));
+        QVERIFY(
+            nv::test::waitFor(nv::globalThermalPrint().salesNonTaxReceipt({l}, Paper::Mm58, QStringLiteral("UPI"))));
         const QString text = printed().join(QLatin1Char('\n'));
         QVERIFY2(
             text.contains(QStringLiteral(
@@ -341,8 +377,8 @@ private Q_SLOTS:
         l.taxPreference = preference;
         l.cessRate = preference == QLatin1String("exempt") ? 0 : 1;
         l.billAmt = 0;  // no bill stored: the NET is what the lines make
-        const QByteArray bytes = nv::globalThermalPrint().receiptBytes(layout, nv::ReceiptSource::Counter,
-                                                                       {nv::ReceiptLine::from(l)}, Paper::Mm58, QStringLiteral("CASH"));
+        const QByteArray bytes = nv::globalThermalPrint().receiptBytes(
+            layout, nv::ReceiptSource::Counter, {nv::ReceiptLine::from(l)}, Paper::Mm58, QStringLiteral("CASH"));
         const QString text = nv::escpos::decodeToText(bytes);
         QCOMPARE(text.contains(QStringLiteral("% CESS AMOUNT:")), cess);
         QVERIFY2(text.contains(nv::ReceiptWriter::leftRightTextS2(net, Paper::Mm58)), qPrintable(text));
@@ -352,10 +388,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("salesId");
         QTest::addColumn<QString>("id");
-        QTest::newRow("32 characters") << "0123456789ABCDEF0123456789ABCDEF" << "6789ABCDE";
-        QTest::newRow("9 characters") << "ABCDEF123" << "123";
-        QTest::newRow("3 characters") << "ABC" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("32 characters") << "0123456789ABCDEF0123456789ABCDEF"
+                                       << "6789ABCDE";
+        QTest::newRow("9 characters") << "ABCDEF123"
+                                      << "123";
+        QTest::newRow("3 characters") << "ABC"
+                                      << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void estimateId()
     {
@@ -365,8 +405,9 @@ private Q_SLOTS:
         l.invoiceNo = QStringLiteral("0000000");
         l.salesId = salesId;
         QVERIFY(printNonTax({l}));
-        QCOMPARE(lineStarting(QStringLiteral("Estimate ID:")),
-                 nv::ReceiptWriter::leftRightText(QStringLiteral("Estimate ID: "), id, Paper::Mm58));
+        QCOMPARE(
+            lineStarting(QStringLiteral("Estimate ID:")),
+            nv::ReceiptWriter::leftRightText(QStringLiteral("Estimate ID: "), id, Paper::Mm58));
         QCOMPARE(lineStarting(QStringLiteral("ESTIMATE")), QStringLiteral("ESTIMATE"));
     }
 
@@ -383,21 +424,31 @@ private Q_SLOTS:
         QTest::addColumn<double>("balance");
         QTest::addColumn<QString>("line");
         // 104.58 rounds up to 105.00, 500.14 down to 500.00
-        QTest::newRow("exact, rounding up") << true << 104.58 << "Cash" << 104.58 << 104.58 << 0.0 << "PAID: 105.00 CHANGE 0.00";
-        QTest::newRow("exact, rounding down") << true << 500.14 << "Cash" << 500.14 << 500.14 << 0.0 << "PAID: 500.00 CHANGE 0.00";
-        QTest::newRow("exact, rounding off") << false << 104.58 << "Cash" << 104.58 << 104.58 << 0.0 << "PAID: 104.58 CHANGE 0.00";
-        QTest::newRow("rounded total typed") << true << 104.58 << "Cash" << 105.0 << 104.58 << 0.42 << "PAID: 105.00 CHANGE 0.00";
-        QTest::newRow("over, rounding on") << true << 104.58 << "Cash" << 200.0 << 104.58 << 95.42 << "PAID: 200.00 CHANGE 95.00";
-        QTest::newRow("over, rounding off") << false << 104.58 << "Cash" << 200.0 << 104.58 << 95.42 << "PAID: 200.00 CHANGE 95.42";
-        QTest::newRow("under, rounding on") << true << 500.14 << "Cash" << 400.0 << 500.14 << -100.14 << "PAID: 400.00 DUE: 100.00";
-        QTest::newRow("under, rounding off") << false << 104.58 << "Cash" << 100.0 << 104.58 << -4.58 << "PAID: 100.00 DUE: 4.58";
-        QTest::newRow("above the bill, short of the rounded net") << true << 104.58 << "Cash" << 104.80 << 104.58 << 0.22
-                                                                  << "PAID: 104.80 DUE: 0.20";
+        QTest::newRow("exact, rounding up")
+            << true << 104.58 << "Cash" << 104.58 << 104.58 << 0.0 << "PAID: 105.00 CHANGE 0.00";
+        QTest::newRow("exact, rounding down")
+            << true << 500.14 << "Cash" << 500.14 << 500.14 << 0.0 << "PAID: 500.00 CHANGE 0.00";
+        QTest::newRow("exact, rounding off")
+            << false << 104.58 << "Cash" << 104.58 << 104.58 << 0.0 << "PAID: 104.58 CHANGE 0.00";
+        QTest::newRow("rounded total typed")
+            << true << 104.58 << "Cash" << 105.0 << 104.58 << 0.42 << "PAID: 105.00 CHANGE 0.00";
+        QTest::newRow("over, rounding on")
+            << true << 104.58 << "Cash" << 200.0 << 104.58 << 95.42 << "PAID: 200.00 CHANGE 95.00";
+        QTest::newRow("over, rounding off")
+            << false << 104.58 << "Cash" << 200.0 << 104.58 << 95.42 << "PAID: 200.00 CHANGE 95.42";
+        QTest::newRow("under, rounding on")
+            << true << 500.14 << "Cash" << 400.0 << 500.14 << -100.14 << "PAID: 400.00 DUE: 100.00";
+        QTest::newRow("under, rounding off")
+            << false << 104.58 << "Cash" << 100.0 << 104.58 << -4.58 << "PAID: 100.00 DUE: 4.58";
+        QTest::newRow("above the bill, short of the rounded net")
+            << true << 104.58 << "Cash" << 104.80 << 104.58 << 0.22 << "PAID: 104.80 DUE: 0.20";
         QTest::newRow("credit") << true << 104.58 << "CREDIT" << 0.0 << 104.58 << -104.58 << "PAID: 0.00 DUE: 105.00";
-        QTest::newRow("excess not booked") << true << 500.14 << "Cash" << 600.0 << 500.14 << 0.0 << "PAID: 600.00 CHANGE 100.00";
+        QTest::newRow("excess not booked")
+            << true << 500.14 << "Cash" << 600.0 << 500.14 << 0.0 << "PAID: 600.00 CHANGE 100.00";
         QTest::newRow("UPI, exact") << true << 136.10 << "UPI" << 136.10 << 136.10 << 0.0 << "PAID: 136.00 CHANGE 0.00";
         QTest::newRow("UPI, over") << true << 136.10 << "UPI" << 150.0 << 136.10 << 13.90 << "PAID: 136.00 CHANGE 0.00";
-        QTest::newRow("UPI, under") << false << 136.10 << "Upi" << 100.0 << 136.10 << -36.10 << "PAID: 100.00 DUE: 36.10";
+        QTest::newRow("UPI, under") << false << 136.10 << "Upi" << 100.0 << 136.10 << -36.10
+                                    << "PAID: 100.00 DUE: 36.10";
         QTest::newRow("nothing stored") << true << 104.58 << "" << 0.0 << 0.0 << 0.0 << "PAID: 105.00 CHANGE 0.00";
     }
     void settlementLine()
@@ -424,16 +475,20 @@ private Q_SLOTS:
         QTest::addColumn<double>("price");
         QTest::addColumn<QString>("rounding");
         QTest::addColumn<QString>("net");
-        QTest::newRow("118.40") << 118.40 << "-0.40" << "118.00";
-        QTest::newRow("118.50") << 118.50 << "+0.50" << "119.00";
-        QTest::newRow("118.00") << 118.0 << "" << "118.00";
+        QTest::newRow("118.40") << 118.40 << "-0.40"
+                                << "118.00";
+        QTest::newRow("118.50") << 118.50 << "+0.50"
+                                << "119.00";
+        QTest::newRow("118.00") << 118.0 << ""
+                                << "118.00";
     }
     void roundingLine()
     {
         QFETCH(double, price);
         QFETCH(QString, rounding);
         QFETCH(QString, net);
-        QVERIFY(nv::test::waitFor(nv::globalThermalPrint().prepIndiaGstReceipt({saleLine(price)}, Paper::Mm58, QStringLiteral("CASH"))));
+        QVERIFY(nv::test::waitFor(
+            nv::globalThermalPrint().prepIndiaGstReceipt({saleLine(price)}, Paper::Mm58, QStringLiteral("CASH"))));
         const QString line = lineStarting(QStringLiteral("ROUNDING OFF:"));
         QCOMPARE(line.isNull(), rounding.isEmpty());
         if (!rounding.isEmpty())
@@ -532,7 +587,8 @@ private Q_SLOTS:
     void slipWithoutAKeyIsNotSent()
     {
         QHash<QString, QString> slip;
-        for (const char* key : {"title", "date_from", "date_to", "cash", "upi", "card", "netbank", "cheque", "dd", "to_bank", "total"})
+        for (const char* key :
+             {"title", "date_from", "date_to", "cash", "upi", "card", "netbank", "cheque", "dd", "to_bank", "total"})
             slip.insert(QString::fromLatin1(key), QStringLiteral("0.00"));
         QVERIFY(nv::test::waitFor(nv::globalThermalPrint().collectionSlipSummeryPrint(slip, Paper::Mm58)));
         QVERIFY(!nv::test::waitFor(nv::globalThermalPrint().collectionSlipSummeryPrintUserBased(slip, Paper::Mm58)));
@@ -575,10 +631,7 @@ private Q_SLOTS:
         QCOMPARE(nv::paymentLink(amount, invoice), link);
     }
 
-    void noPaymentLinkWithoutUpiId()
-    {
-        QCOMPARE(nv::paymentLink(10.0, QStringLiteral("1")), QString());
-    }
+    void noPaymentLinkWithoutUpiId() { QCOMPARE(nv::paymentLink(10.0, QStringLiteral("1")), QString()); }
 
 private:
 };

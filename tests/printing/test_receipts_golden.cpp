@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTest>
 
@@ -57,8 +58,9 @@ private Q_SLOTS:
         QFETCH(QString, input);
         QFETCH(QString, expected);
         const QString name = QFileInfo(input).completeBaseName();
-        QVERIFY2(name.endsWith(QLatin1String("_58")) || name.endsWith(QLatin1String("_80")),
-                 "a case's name ends with its paper size, _58 or _80");
+        QVERIFY2(
+            name.endsWith(QLatin1String("_58")) || name.endsWith(QLatin1String("_80")),
+            "a case's name ends with its paper size, _58 or _80");
 
         const auto sink = std::make_shared<nv::test::RecordingSink>();
         nv::test::ReceiptCase result;
@@ -74,6 +76,17 @@ private Q_SLOTS:
         NV_VERIFY_GOLDEN(text, expected);
         QVERIFY2(bytesDifference.isEmpty(), qPrintable(bytesDifference));
 
+        // The printer breaks no figure: each line with one fits the paper in its font and size.
+        const nv::escpos::Paper paper =
+            name.endsWith(QLatin1String("_58")) ? nv::escpos::Paper::Mm58 : nv::escpos::Paper::Mm80;
+        static const QRegularExpression figure(QStringLiteral("\\d\\.\\d\\d"));
+        for (const nv::escpos::DecodedItem& item : nv::escpos::decode(result.job)) {
+            if (item.kind != nv::escpos::DecodedItem::Kind::Line || !figure.match(item.text).hasMatch())
+                continue;
+            const int room =
+                nv::escpos::charsPerLine(paper, item.style.font.value_or(nv::escpos::Font::A)) / item.style.width;
+            QVERIFY2(item.text.size() <= room, qPrintable(QStringLiteral("wider than the paper: ") + item.text));
+        }
         // No byte of its text depends on the printer's code page.
         QCOMPARE(
             nv::escpos::decodeToText(result.job, nv::escpos::CodePage::Cp437),

@@ -3,8 +3,11 @@
 #include "sales_report/core/item_return_entry.h"
 #include "sales_report/core/sales_list_rules.h"
 #include "shell/global/app_data.h"
+#include "shell/l10n/app_localizations.h"
 #include "platform/decimal/number_format.h"
 
+#include <QScopeGuard>
+#include <QSet>
 #include <QTest>
 
 Q_DECLARE_METATYPE(nv::ReturnableLine)
@@ -64,6 +67,44 @@ private Q_SLOTS:
         QFETCH(Columns, tail);
         using C = SalesColumn;
         QCOMPARE(SalesListRules::columns(role, tax), Columns({C::Invoice, C::Biller, C::Customer, C::Date, C::Bill, C::Price}) + tail);
+    }
+
+    // Two columns of one table never share a heading, in English or in Arabic: the tax and
+    // the cess, and their rates, read apart.
+    void headingsApartInBothLanguages_data()
+    {
+        QTest::addColumn<bool>("arabic");
+        QTest::newRow("English") << false;
+        QTest::newRow("Arabic") << true;
+    }
+    void headingsApartInBothLanguages()
+    {
+        QFETCH(bool, arabic);
+        L10n::load(QLocale(arabic ? QLocale::Arabic : QLocale::English));
+        const auto english = qScopeGuard([] { L10n::load(QLocale(QLocale::English)); });
+        auto apart = [](const QStringList& headings) {
+            return QSet<QString>(headings.cbegin(), headings.cend()).size() == headings.size();
+        };
+        QStringList list;
+        for (SalesColumn c : SalesListRules::columns(QStringLiteral("Admin"), QStringLiteral("GST")))
+            list << SalesListRules::header(c);
+        QVERIFY2(apart(list), qPrintable(list.join(QLatin1Char('|'))));
+
+        QStringList returned;
+        for (int c = int(ReturnColumn::Item); c <= int(ReturnColumn::Loyalty); ++c)
+            returned << ReturnedSaleRules::header(ReturnColumn(c), false);
+        QVERIFY2(apart(returned), qPrintable(returned.join(QLatin1Char('|'))));
+
+        SalesInvoiceListModel line;
+        line.unitPrice = 100;
+        line.itemQty = 1;
+        line.gstRate = 18;
+        line.cessRate = 1;
+        const QList<SalesInvoiceListModel> lines{line};
+        const QStringList totals = headers(InvoiceDetailsRules::totalsRow(
+            lines, InvoiceTotals::of(lines, QStringLiteral("GST")), QStringLiteral("Admin"), QStringLiteral("GST")));
+        QVERIFY(totals.size() > 8);
+        QVERIFY2(apart(totals), qPrintable(totals.join(QLatin1Char('|'))));
     }
 
     void cellsAndSummary()

@@ -38,8 +38,9 @@ inline std::unique_ptr<httplib::SSLClient> serviceClient(service::Service& servi
 }
 
 // POSTs the body to the route, with "Authorization: Bearer <token>" when a token is given.
-inline ServiceAnswer postTo(service::Service& service, const std::string& route, const std::string& body,
-                            const std::string& token = {}, httplib::Headers headers = {})
+inline ServiceAnswer postTo(
+    service::Service& service, const std::string& route, const std::string& body, const std::string& token = {},
+    httplib::Headers headers = {})
 {
     if (!token.empty())
         headers.emplace("Authorization", "Bearer " + token);
@@ -54,10 +55,55 @@ inline ServiceAnswer postTo(service::Service& service, const std::string& route,
     return answer;
 }
 
-inline ServiceAnswer postTo(service::Service& service, const std::string& route, const json::Json& body,
-                            const std::string& token = {}, httplib::Headers headers = {})
+inline ServiceAnswer postTo(
+    service::Service& service, const std::string& route, const json::Json& body, const std::string& token = {},
+    httplib::Headers headers = {})
 {
     return postTo(service, route, json::dump(body), token, std::move(headers));
+}
+
+// A further user (or, with `parent` == `mobile`, a new owner) as the add-user form sends it, with
+// the password "pw-" and the number's digits from the seventh on; `rights` holds the right keys.
+inline json::Json userRegistration(
+    const std::string& access, const std::string& mobile, const std::string& parent, const std::string& role,
+    const json::Json& rights)
+{
+    json::Json body{
+        {"auth", access},
+        {"name", "USER " + mobile},
+        {"display_name", "USER"},
+        {"address", ""},
+        {"mobile", mobile},
+        {"password", "pw-" + mobile.substr(6)},
+        {"email", mobile + "@shop.invalid"},
+        {"referral_code", ""},
+        {"profile_image", ""},
+        {"role", role},
+        {"status", "active"},
+        {"parent", parent},
+        {"device", ""}};
+    body.update(rights);
+    return body;
+}
+
+// The keys a new business's form must carry, each as "x", on `body`.
+inline json::Json withBusinessForm(json::Json body)
+{
+    for (const char* key :
+         {"fiscal_year_start",
+          "fiscal_year_end",
+          "business_name",
+          "business_description",
+          "business_address",
+          "business_country",
+          "business_country_code",
+          "contact_number",
+          "business_email",
+          "business_website",
+          "campaign_name",
+          "latlong"})
+        body[key] = "x";
+    return body;
 }
 
 }  // namespace nv::test

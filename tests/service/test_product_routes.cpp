@@ -18,6 +18,13 @@ const std::string kBusiness = service::kDemoBusinessId;
 const std::string kMilk = "0006123a4b5c6d7e8f90000000000010";
 const std::string kCurd = "0006123a4b5c6d7e8f90000000000011";
 
+// Pictures of 2 by 2 dots as a WebP encoder writes them, lossless and lossy.
+const QByteArray kLossless =
+    QByteArray::fromHex("524946461c000000574542505650384c0f0000002f014000000710fd8ffe0722a2ff0100");
+const QByteArray kLossy = QByteArray::fromHex(
+    "524946463800000057454250565038202c0000009001009d012a0200020002c04c25a00274ba00039800feee431fee6c738b7057ff6d0fff5a1ffe"
+    "b43fe94000");
+
 }  // namespace
 
 class TestProductRoutes : public QObject {
@@ -139,6 +146,51 @@ private Q_SLOTS:
         QVERIFY(product(id).is_object());
         QCOMPARE(post("nv-delete-product", "user_id", body).value("response", ""), std::string("success"));
         QVERIFY(product(id).is_null());
+    }
+
+    // An upload is kept only when it is a WebP picture; what is served is marked as the picture it is.
+    void imagesAreCheckedToBeImages_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("status");
+        QTest::newRow("lossless") << kLossless << 200;
+        QTest::newRow("lossy") << kLossy << 200;
+        QTest::newRow("a page") << QByteArray("<html><script>alert(1)</script></html>") << 400;
+        QTest::newRow("the container's words alone") << QByteArray("RIFF....WEBP") << 400;
+        QTest::newRow("cut short") << kLossy.left(40) << 400;
+        QTest::newRow("a size beyond the bytes") << QByteArray(kLossless).replace(4, 1, "\x7f") << 400;
+        QTest::newRow("no key frame") << QByteArray(kLossy).replace(23, 1, "\x00") << 400;
+        QTest::newRow("a PNG") << QByteArray::fromHex("89504e470d0a1a0a0000000d49484452") << 400;
+        QTest::newRow("nothing") << QByteArray() << 400;
+    }
+    void imagesAreCheckedToBeImages()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, status);
+        static int serial = 0;
+        const std::string name = "0a1b" + std::to_string(++serial) + ".webp";
+        const httplib::MultipartFormDataItems form{
+            {"auth", service().config().accessString, "", ""},
+            {"client_id", owner(), "", ""},
+            {"business_id", kBusiness, "", ""},
+            {"product_id", kMilk, "", ""},
+            {"image_url", name, "", ""},
+            {"barcode", "1234", "", ""},
+            {"image", content.toStdString(), name, "image/webp"}};
+        httplib::SSLClient client("127.0.0.1", service().port());
+        client.set_ca_cert_path(service().caFile().c_str());
+        client.enable_server_certificate_verification(true);
+        const auto answer = client.Post("/nv-add-product-image", form);
+        QVERIFY(answer);
+        QCOMPARE(answer->status, status);
+        const auto served = client.Get("/product_images/" + owner() + "/" + kBusiness + "/" + name);
+        QVERIFY(served);
+        QCOMPARE(served->status, status == 200 ? 200 : 404);
+        if (status == 200) {
+            QCOMPARE(QByteArray::fromStdString(served->body), content);
+            QCOMPARE(served->get_header_value("Content-Type"), std::string("image/webp"));
+            QCOMPARE(served->get_header_value("X-Content-Type-Options"), std::string("nosniff"));
+        }
     }
 
     void categoryCodes()

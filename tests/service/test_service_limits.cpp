@@ -1,5 +1,6 @@
 // What the local service refuses however it is asked: overlong texts, oversized bodies, password
 // guessing; and what it keeps out of reach: its files, and the secrets in its request log.
+#include "service/lib/body_parser.h"
 #include "service/lib/digest.h"
 #include "service/lib/gzip.h"
 #include "service/lib/log_masking.h"
@@ -16,6 +17,8 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 using namespace nv;
 using namespace std::chrono_literals;
@@ -94,50 +97,143 @@ private Q_SLOTS:
             service().db().records().count(service().config().demoMobile, service::kDemoBusinessId, "sales"), before);
     }
 
-    void bodyLimit()
+    // Each route takes bodies up to its own size: a form, a batch the program uploads whole; a
+    // larger one is refused from its declared length before it is read, or once read when it
+    // came in chunks.
+    void bodyLimitsPerRoute_data()
     {
-        // The server answers from the headers and closes: stream the body so the client reads that answer.
-        constexpr size_t kLimit = 64u * 1024 * 1024;
-        for (const size_t size : {kLimit, kLimit + 1}) {
-            auto client = test::serviceClient(service());
-            auto result = client->Post(
-                "/nv-echo",
-                size,
-                [](size_t offset, size_t length, httplib::DataSink& sink) {
-                    static const std::string chunk(1024 * 1024, ' ');
-                    (void)offset;
-                    return sink.write(chunk.data(), std::min(length, chunk.size()));
-                },
-                "application/json");
-            if (size > kLimit) {
-                // 413 as a rule; a client still writing when the server closes may see the connection go.
-                if (result)
-                    QCOMPARE(result->status, 413);
-                // Either way nothing reached a route.
-                QVERIFY(service().log().count("nv-echo") == 1);
-            } else {
-                QVERIFY(result);
-                QCOMPARE(result->status, 200);
-                QCOMPARE(service().log().count("nv-echo"), size_t(1));
-            }
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<qulonglong>("size");
+        QTest::addColumn<bool>("chunked");
+        QTest::addColumn<int>("status");
+        constexpr qulonglong kForm = service::kFormBody;
+        constexpr qulonglong kBatch = service::kBatchBody;
+        QTest::newRow("a form at its size") << "nv-echo" << kForm << false << 200;
+        QTest::newRow("a form past it") << "nv-echo" << kForm + 1 << false << 413;
+        QTest::newRow("a form past it, in chunks") << "nv-echo" << kForm + 1 << true << 413;
+        QTest::newRow("sign-in past a form") << "nv-client-login" << kForm + 1 << false << 413;
+        // Blanks are no JSON: taken in, then refused as what they are.
+        QTest::newRow("a batch at its size") << "nv-post-sales" << kBatch << false << 400;
+        QTest::newRow("a batch past it") << "nv-post-sales" << kBatch + 1 << false << 413;
+    }
+    void bodyLimitsPerRoute()
+    {
+        QFETCH(QString, route);
+        QFETCH(qulonglong, size);
+        QFETCH(bool, chunked);
+        QFETCH(int, status);
+        const std::string path = "/" + route.toStdString();
+        const size_t before = service().log().count(route.toStdString());
+        auto client = test::serviceClient(service());
+        static const std::string chunk(1024 * 1024, ' ');
+        auto left = std::make_shared<size_t>(size);
+        httplib::Result result = chunked ? client->Post(
+                                     path,
+                                     [left](size_t, httplib::DataSink& sink) {
+                                         const size_t n = std::min(*left, chunk.size());
+                                         *left -= n;
+                                         const bool more = n == 0 || sink.write(chunk.data(), n);
+                                         if (*left == 0)
+                                             sink.done();
+                                         return more;
+                                     },
+                                     "application/json")
+                                         : client->Post(
+                                             path,
+                                             size,
+                                             [](size_t, size_t length, httplib::DataSink& sink) {
+                                                 return sink.write(chunk.data(), std::min(length, chunk.size()));
+                                             },
+                                             "application/json");
+        if (status == 413 && !chunked) {
+            // Refused from the headers: a client still writing when the server closes may see
+            // the connection go. Either way nothing reached the route.
+            if (result)
+                QCOMPARE(result->status, 413);
+            QCOMPARE(service().log().count(route.toStdString()), before);
+            return;
         }
+        QVERIFY(result);
+        QCOMPARE(result->status, status);
+        if (status == 413)
+            QCOMPARE(json::Json::parse(result->body).value("response", ""), std::string("too_large"));
+    }
+
+    // A body is read as the JSON parser of the records reads it, whatever its size: a key given
+    // twice keeps its first place and its last value, in a small object and in one of many keys.
+    void bodiesReadAsJsonReadsThem_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("scalars") << R"([null,true,false,-3,18446744073709551615,5.0,1e-7,"شاي",""])";
+        QTest::newRow("a byte order mark") << "\xEF\xBB\xBF[1]";
+        QTest::newRow("a key twice") << R"({"a":1,"b":{"c":2},"a":{"x":[1,2]},"b":3})";
+        QString many = "{";
+        for (int i = 0; i < 300; ++i)
+            many += QString("\"k%1\":%2,").arg(i % 200).arg(i);
+        many += "\"nested\":[{\"k1\":1,\"k1\":2}]}";
+        QTest::newRow("many keys, some twice") << many;
+        QTest::newRow("escaped keys") << "{\"pass\\u0077ord\":1,\"password\":2,\"\\\"\":3}";
+        QTest::newRow("records") << R"([{"auth":"a","item_qty":1.0},{"auth":"b","extra":{}}])";
+        // Whole numbers beyond 64 bits are read as doubles, with the rest of the body as before.
+        QString longNumbers =
+            R"({"n":18446744073709551616,"m":-9223372036854775809,"q":123456789012345678901234567890,)";
+        for (int i = 0; i < 40; ++i)
+            longNumbers += QString("\"k%1\":[%2,{\"a\":1,\"a\":2}],").arg(i % 25).arg(i);
+        longNumbers += R"("n":1e3})";
+        QTest::newRow("numbers past 64 bits") << longNumbers;
+    }
+    void bodiesReadAsJsonReadsThem()
+    {
+        QFETCH(QString, text);
+        const std::string body = text.toStdString();
+        const service::ParsedBody parsed = service::parseBody(body);
+        QVERIFY(parsed.json);
+        QCOMPARE(json::dump(*parsed.json), json::dump(json::Json::parse(body)));
+    }
+
+    void bodiesThatAreNotReadAsJson_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("not JSON") << "auth=xyz"
+                                  << "";
+        QTest::newRow("cut off") << R"({"a":[1,2)"
+                                 << "";
+        QTest::newRow("trailing bytes") << R"({"a":1} x)"
+                                        << "";
+        QTest::newRow("a number past any double") << R"({"a":1e400})"
+                                                  << "";
+        QTest::newRow("65 levels") << QString("[").repeated(65) + QString("]").repeated(65) << "";
+        QTest::newRow("66 levels") << QString("[").repeated(66) + QString("]").repeated(66)
+                                   << "the body is nested more than 64 levels deep";
+        QTest::newRow("66 levels and a long number") << QString("[").repeated(66) + "123456789012345678901234567890"
+                + QString("]").repeated(66) << "the body is nested more than 64 levels deep";
+    }
+    void bodiesThatAreNotReadAsJson()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, refusal);
+        const service::ParsedBody parsed = service::parseBody(text.toStdString());
+        QCOMPARE(QString::fromStdString(parsed.refusal), refusal);
+        // Only the 65 levels are read.
+        QCOMPARE(parsed.json.has_value(), text.startsWith("[[[") && refusal.isEmpty());
     }
 
     void wrongPasswordsWait()
     {
         // The window runs on a clock of the test's own, so a slow machine cannot let the first
         // attempts leave it before the last is made.
-        auto elapsed = std::make_shared<std::atomic<std::chrono::steady_clock::rep>>(0);
-        const auto start = std::chrono::steady_clock::now();
+        auto elapsed = std::make_shared<std::atomic<std::chrono::system_clock::rep>>(0);
+        const auto start = std::chrono::system_clock::now();
         QTemporaryDir dir;
         service::Service limited(
             {.dataDir = dir.filePath("data").toStdString(),
              .signInLimits = {.attempts = 5, .window = std::chrono::minutes(10), .clock = [start, elapsed] {
-                                  return start + std::chrono::steady_clock::duration(elapsed->load());
+                                  return start + std::chrono::system_clock::duration(elapsed->load());
                               }}});
         limited.start();
         const auto advance = [&elapsed](std::chrono::seconds by) {
-            *elapsed += std::chrono::duration_cast<std::chrono::steady_clock::duration>(by).count();
+            *elapsed += std::chrono::duration_cast<std::chrono::system_clock::duration>(by).count();
         };
         const std::string password = limited.config().demoPassword;
         for (int i = 0; i < 5; ++i) {
@@ -175,6 +271,54 @@ private Q_SLOTS:
                     {"mobile", limited.config().demoMobile}});
             QCOMPARE(answer.status, i < 5 ? 200 : 429);
         }
+    }
+
+    // Wrong passwords sent at once, and the right one while they are under way: no more of them
+    // are checked than the limit allows, and the right one waits too.
+    void wrongPasswordsAtOnce()
+    {
+        QTemporaryDir dir;
+        service::Service limited({.dataDir = dir.filePath("data").toStdString()});
+        limited.start();
+        const std::string password = limited.config().demoPassword;
+        std::atomic<int> checked{0}, held{0}, answered{0};
+        std::vector<std::thread> tries;
+        for (int i = 0; i < 60; ++i)
+            tries.emplace_back([&] {
+                const auto answer = signIn(limited, password + "x");
+                if (answer.response() == "login failed")
+                    ++checked;
+                else if (answer.status == 429)
+                    ++held;
+                ++answered;
+            });
+        QVERIFY(QTest::qWaitFor([&] { return answered >= 5; }, 30000));
+        const auto right = signIn(limited, password);
+        for (std::thread& t : tries)
+            t.join();
+        QCOMPARE(right.status, 429);
+        QCOMPARE(checked + held, 60);
+        QVERIFY2(checked <= 5, qPrintable(QString::number(checked)));
+    }
+
+    // The count is the store's: a service started again on the same data still makes the number wait.
+    void theLimitOutlivesARestart()
+    {
+        QTemporaryDir dir;
+        const std::filesystem::path data = dir.filePath("data").toStdString();
+        std::string password;
+        {
+            service::Service first({.dataDir = data});
+            first.start();
+            password = first.config().demoPassword;
+            for (int i = 0; i < 5; ++i)
+                QCOMPARE(signIn(first, password + "x").response(), std::string("login failed"));
+        }
+        service::Service again({.dataDir = data});
+        again.start();
+        const auto answer = signIn(again, password);
+        QCOMPARE(answer.status, 429);
+        QVERIFY(!answer.header("Retry-After").empty());
     }
 
     // Files 0600 and folders 0700, also those an older service left open.
@@ -229,6 +373,24 @@ private Q_SLOTS:
                                                   << R"({"token":"***","n":2})";
         QTest::newRow("code in a text") << R"({"msg":"Dear Ali, OTP is 4821","n":2})"
                                         << R"({"msg":"Dear Ali, OTP is ***","n":2})";
+        // A key named for a password, a key or a code, however written; a receipt's token number is none.
+        QTest::newRow("password-like keys")
+            << R"({"pwd":"a","user_pass":"b","newPassword":"c","x-api-key":"d","otp_code":4821,"token_number":3})"
+            << R"({"pwd":"***","user_pass":"***","newPassword":"***","x-api-key":"***","otp_code":"***","token_number":3})";
+        // One-time codes in texts, however written: the code before the word, another sign, an
+        // escaped line break; a number far from the word, or a phone number, stays.
+        QTest::newRow("code before the word") << R"({"msg":"14142 is your OTP"})"
+                                              << R"({"msg":"*** is your OTP"})";
+        QTest::newRow("code after a point") << R"({"msg":"otp.22360"})"
+                                            << R"({"msg":"otp.***"})";
+        QTest::newRow("code after a line break") << "{\"msg\":\"OTP\\n30001\"}"
+                                                 << "{\"msg\":\"OTP\\n***\"}";
+        QTest::newRow("escaped letters") << "{\"msg\":\"\\u004fTP\\u00207788\"}"
+                                         << "{\"msg\":\"\\u004fTP\\u0020***\"}";
+        QTest::newRow("numbers that are no code") << R"({"msg":"OTP sent to 9000000001 for 20 items"})"
+                                                  << R"({"msg":"OTP sent to 9000000001 for 20 items"})";
+        QTest::newRow("far from the word") << R"({"msg":"OTP sent, your order number is 4821"})"
+                                           << R"({"msg":"OTP sent, your order number is 4821"})";
     }
     void secretsAreMaskedInTheLog()
     {
@@ -331,31 +493,64 @@ private Q_SLOTS:
             std::string("success"));
     }
 
-    void oneTimeCodesAreMasked()
+    // Targets and headers, by the same rule: the values of parameters and headers named for a
+    // secret, and one-time codes however they are encoded.
+    void secretsOfTargetsAndHeaders_data()
     {
-        QCOMPARE(
-            service::maskOneTimeCodes("/nv-sms-gateway?to=9&msg=Dear%20Ali,%20OTP:4821%20for"),
-            std::string("/nv-sms-gateway?to=9&msg=Dear%20Ali,%20OTP:***%20for"));
-        QCOMPARE(service::maskOneTimeCodes("msg=OTP%3A1234&x"), std::string("msg=OTP%3A***&x"));
-        QCOMPARE(service::maskOneTimeCodes("OTP VERIFICATION"), std::string("OTP VERIFICATION"));
-        QCOMPARE(service::maskOneTimeCodes("Your OTP 1234."), std::string("Your OTP ***."));
-        QCOMPARE(service::maskOneTimeCodes("otp:1234"), std::string("otp:***"));
-        QCOMPARE(service::maskOneTimeCodes("OTP=1234"), std::string("OTP=***"));
-        QCOMPARE(service::maskOneTimeCodes("OTP is 1234"), std::string("OTP is ***"));
-        QCOMPARE(service::maskOneTimeCodes("msg=OTP%20is%201234"), std::string("msg=OTP%20is%20***"));
-        QCOMPARE(service::maskOneTimeCodes("LOTP 1234"), std::string("LOTP 1234"));
-        // Secret query parameters and headers, by their names.
-        QCOMPARE(
-            service::maskTarget("/nv-x?token=abc&n=1&password=p%20q&auth=zz"),
-            std::string("/nv-x?token=***&n=1&password=***&auth=***"));
-        QCOMPARE(service::maskHeader("Authorization", "Bearer abc"), std::string("Bearer ***"));
-        QCOMPARE(service::maskHeader("Authorization", "Basic dXNlcjpw"), std::string("Basic ***"));
-        QCOMPARE(service::maskHeader("Authorization", "abc"), std::string("***"));
-        QCOMPARE(service::maskHeader("X-Session-Token", "abc"), std::string("***"));
-        QCOMPARE(service::maskHeader("Cookie", "sid=abc"), std::string("***"));
-        QCOMPARE(service::maskHeader("X-Api-Key", "abc"), std::string("***"));
-        QCOMPARE(service::maskHeader("Content-Type", "application/json"), std::string("application/json"));
-        QCOMPARE(service::maskHeader("X-Note", "OTP:1234"), std::string("OTP:***"));
+        QTest::addColumn<QString>("header");  // "" for a target
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("logged");
+        const auto target = [](const char* name, const char* text, const char* logged) {
+            QTest::newRow(name) << QString() << text << logged;
+        };
+        const auto header = [](const char* name, const char* text, const char* logged) {
+            QTest::newRow(qPrintable(QString("header ") + name)) << name << text << logged;
+        };
+        target(
+            "code in a message",
+            "/nv-sms-gateway?to=9&msg=Dear%20Ali,%20OTP:4821%20for",
+            "/nv-sms-gateway?to=9&msg=Dear%20Ali,%20OTP:***%20for");
+        target("encoded sign", "/x?msg=OTP%3A1234&x", "/x?msg=OTP%3A***&x");
+        target("encoded letters", "/x?msg=%4F%54%50%3A1234", "/x?msg=%4F%54%50%3A***");
+        target("encoded twice", "/x?msg=OTP%253A1234", "/x?msg=OTP%253A***");
+        target("form blanks", "/x?msg=Your+OTP+is+5566", "/x?msg=Your+OTP+is+***");
+        target("code first", "/x?msg=14142%20is%20your%20OTP", "/x?msg=***%20is%20your%20OTP");
+        target("no code", "/x?msg=OTP%20VERIFICATION", "/x?msg=OTP%20VERIFICATION");
+        target("another word", "/x?msg=LOTP%201234", "/x?msg=LOTP%201234");
+        target("in the path", "/otp/1234", "/otp/***");
+        target(
+            "secret parameters",
+            "/nv-x?token=abc&n=1&password=p%20q&auth=zz",
+            "/nv-x?token=***&n=1&password=***&auth=***");
+        target(
+            "password-like parameters",
+            "/x?pwd=a&pass=b&key=c&api_key=d&sid=e&userid=norvado&token_number=4",
+            "/x?pwd=***&pass=***&key=***&api_key=***&sid=***&userid=norvado&token_number=4");
+        target("encoded parameter names", "/x?%70wd=a&PASS=b", "/x?%70wd=***&PASS=***");
+        header("Authorization", "Bearer abc", "Bearer ***");
+        header("Authorization", "Basic dXNlcjpw", "Basic ***");
+        header("Proxy-Authorization", "abc", "***");
+        header("X-Session-Token", "abc", "***");
+        header("Cookie", "sid=abc", "***");
+        header("X-Api-Key", "abc", "***");
+        header("X-Key", "abc", "***");
+        header("X-Pwd", "abc", "***");
+        header("Content-Type", "application/json", "application/json");
+        header("Keep-Alive", "timeout=5", "timeout=5");
+        header("X-Note", "OTP:1234", "OTP:***");
+    }
+    void secretsOfTargetsAndHeaders()
+    {
+        QFETCH(QString, header);
+        QFETCH(QString, text);
+        QFETCH(QString, logged);
+        const std::string masked = header.isEmpty() ? service::maskTarget(text.toStdString())
+                                                    : service::maskHeader(header.toStdString(), text.toStdString());
+        QCOMPARE(QString::fromStdString(masked), logged);
+    }
+
+    void oneTimeCodesAreMaskedAsTheGatewayIsAsked()
+    {
         // Through the service: the gateway stand-in still keeps the text it was asked to send.
         auto client = test::serviceClient(service());
         QCOMPARE(client->Get("/nv-sms-gateway?userid=n&to=9000000001&msg=Dear%20user,%20OTP:4821")->status, 200);

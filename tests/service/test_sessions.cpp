@@ -54,22 +54,7 @@ class TestSessions : public QObject {
     json::Json registration(
         const std::string& mobile, const std::string& parent, const std::string& role, const json::Json& rights)
     {
-        json::Json body{
-            {"auth", access()},
-            {"name", "USER " + mobile},
-            {"display_name", "USER"},
-            {"address", ""},
-            {"mobile", mobile},
-            {"password", "pw-" + mobile.substr(6)},
-            {"email", mobile + "@shop.invalid"},
-            {"referral_code", ""},
-            {"profile_image", ""},
-            {"role", role},
-            {"status", "active"},
-            {"parent", parent},
-            {"device", ""}};
-        body.update(rights);
-        return body;
+        return test::userRegistration(access(), mobile, parent, role, rights);
     }
 
     json::Json
@@ -124,21 +109,8 @@ private Q_SLOTS:
         QCOMPARE(registered.response(), std::string("success"));
         m_tokens["other"] = registered.json.value(service::kSessionTokenKey, "");
         QVERIFY(!m_tokens["other"].empty());
-        json::Json shop{{"auth", access()}, {"client_id", kOwnerB}, {"business_id", kBusinessB}};
-        for (const char* key :
-             {"business_name",
-              "business_description",
-              "business_address",
-              "business_country",
-              "business_country_code",
-              "contact_number",
-              "business_email",
-              "business_website",
-              "campaign_name",
-              "latlong",
-              "fiscal_year_start",
-              "fiscal_year_end"})
-            shop[key] = "x";
+        const json::Json shop =
+            test::withBusinessForm({{"auth", access()}, {"client_id", kOwnerB}, {"business_id", kBusinessB}});
         QCOMPARE(post("nv-add-first-business", shop, m_tokens["other"]).response(), std::string("success"));
 
         // Staff of the first account, added by its owner: the add-user answer hands out no token.
@@ -301,6 +273,54 @@ private Q_SLOTS:
             std::string("success"));
         QCOMPARE(post("nv-user-edit", userEdit("9000000021", "Admin", "active", rightsOf(true)), leaver).status, 403);
         QCOMPARE(service().db().users().find("9000000021")->role, std::string("User"));
+    }
+
+    // The owner keeps his Admin role: without it nobody could change a role again. An owner
+    // whom an older service let drop it takes it back.
+    void theOwnerKeepsTheRoleAdmin()
+    {
+        const std::string owner = m_tokens["owner"];
+        const json::Json asUser = userEdit(ownerA(), "User", "active", rightsOf(true));
+        const auto refused = post("nv-user-edit", asUser, owner);
+        QCOMPARE(refused.status, 200);
+        QCOMPARE(refused.response(), std::string("invalid"));
+        QCOMPARE(service().db().users().find(ownerA())->role, std::string("Admin"));
+
+        service::UserRecord dropped = *service().db().users().find(ownerA());
+        dropped.role = "User";
+        QVERIFY(service().db().users().update(dropped));
+        QCOMPARE(post("nv-user-edit", userEdit(kClerk, "Admin", "active", rightsOf(true)), owner).status, 403);
+        QCOMPARE(
+            post("nv-user-edit", userEdit(ownerA(), "Admin", "active", rightsOf(true)), owner).response(),
+            std::string("success"));
+        QCOMPARE(service().db().users().find(ownerA())->role, std::string("Admin"));
+    }
+
+    // A new password ends every other session of the user: whoever held the old one is out.
+    void aPasswordResetEndsTheOtherSessions()
+    {
+        const std::string mobile = kClerk;
+        const std::string password = std::string("pw-") + std::string(kClerk).substr(6);
+        const std::string here = signIn(mobile, password).json.value(service::kSessionTokenKey, "");
+        const std::string elsewhere = signIn(mobile, password).json.value(service::kSessionTokenKey, "");
+        const json::Json count{{"auth", access()}, {"client_id", ownerA()}, {"business_id", service::kDemoBusinessId}};
+        QCOMPARE(post("get-inventory-count", count, elsewhere).status, 200);
+        const std::string change = "0123456789abcdef0123456789abcd11";
+        QCOMPARE(
+            post("nv-client-init-password-change", {{"auth", access()}, {"token", change}, {"mobile", mobile}})
+                .response(),
+            std::string("success"));
+        QCOMPARE(
+            post(
+                "nv-client-reset-password",
+                {{"auth", access()}, {"token", change}, {"mobile", mobile}, {"password", password}},
+                here)
+                .response(),
+            std::string("success"));
+        QCOMPARE(post("get-inventory-count", count, elsewhere).status, 401);
+        QCOMPARE(post("get-inventory-count", count, here).status, 200);
+        m_tokens["clerk"] = here;
+        m_tokens[kClerk] = here;
     }
 
     void tokensEnd()

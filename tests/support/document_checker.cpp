@@ -103,7 +103,8 @@ void checkPaymentCodes(Ledger& ledger, const QStringList& qrTexts, std::optional
 }
 
 // "INCLUDING PREV DUE" against the previous due and the NET.
-void checkPreviousDue(Ledger& ledger, std::optional<qint64> due, std::optional<qint64> including, std::optional<qint64> net)
+void checkPreviousDue(
+    Ledger& ledger, std::optional<qint64> due, std::optional<qint64> including, std::optional<qint64> net)
 {
     if (!including)
         return;
@@ -145,8 +146,9 @@ void Ledger::sumsTo(const QString& what, const QList<qint64>& parts, qint64 tota
         shown.append(money(p));
     }
     if (sum != total)
-        m_problems.append(QStringLiteral("%1: %2 = %3, printed %4 (off by %5)")
-                              .arg(what, shown.join(QStringLiteral(" + ")), money(sum), money(total), money(sum - total)));
+        m_problems.append(
+            QStringLiteral("%1: %2 = %3, printed %4 (off by %5)")
+                .arg(what, shown.join(QStringLiteral(" + ")), money(sum), money(total), money(sum - total)));
 }
 
 void Ledger::equals(const QString& what, qint64 a, qint64 b)
@@ -356,7 +358,17 @@ Ledger DocumentChecker::invoiceA4(const QString& layoutText, const QStringList& 
             continue;
         }
         if (simple.startsWith(QLatin1String("ITEMS PRICE QTY DISC"))) {
-            totalsHeader = segments(line);
+            // Its headings word by word (close cells leave one blank between them), the two of
+            // two words joined.
+            totalsHeader.clear();
+            for (const QString& w : tokens(simple)) {
+                if (!totalsHeader.isEmpty()
+                    && ((w == QLatin1String("AMT") && totalsHeader.last() == QLatin1String("NET"))
+                        || (w == QLatin1String("CESS") && totalsHeader.last() == QLatin1String("ADD'L"))))
+                    totalsHeader.last() += QLatin1Char(' ') + w;
+                else
+                    totalsHeader.append(w);
+            }
             continue;
         }
         if (simple.startsWith(QLatin1String("TOTAL ")) && !totalsHeader.isEmpty() && totalsRow.isEmpty()) {
@@ -515,7 +527,8 @@ Ledger DocumentChecker::invoiceA4(const QString& layoutText, const QStringList& 
     if (!plain)
         netParts << taxTotal;
     netParts << cess << addl;
-    ledger.sumsTo(QStringLiteral("taxable + taxes + cess against the NET less its rounding"), netParts, *net - r.value_or(0));
+    ledger.sumsTo(
+        QStringLiteral("taxable + taxes + cess against the NET less its rounding"), netParts, *net - r.value_or(0));
     ledger.equals(QStringLiteral("the totals' NET AMT with its rounding against the NET"), bill + r.value_or(0), *net);
     checkPreviousDue(ledger, due, including, net);
 
@@ -667,40 +680,74 @@ Ledger DocumentChecker::receipt(const QString& decodedText, const QStringList& q
 
     QList<qint64> amounts;
     bool inItems = false;
+    // A wide item table stands on several lines a row, its heading as well.
+    int headingLines = 0;
+    bool inHeading = false;
+    QStringList rowTokens;
+    int rowLines = 0;
     QMap<QString, qint64> f;
     QString countLine;
     QString paymentLine;
+    // A label whose figure had no room beside it stands on the line before the figure.
+    QString pendingLabel;
+    QString previous;
+    static const QRegularExpression countTax(QStringLiteral("^(I?GST|VAT):"));
     static const QRegularExpression cessLabel(QStringLiteral("^(\\d+\\.\\d{2}% )?CESS AMOUNT:$"));
     for (const QString& text : texts) {
         const QString simple = text.simplified();
         const QStringList t = tokens(simple);
+        const QString before = previous;
+        previous = simple;
         if (t.isEmpty())
             continue;
-        if (t.first() == QLatin1String("MRP") && t.last() == QLatin1String("AMOUNT")) {
-            inItems = true;
+        if (t.first() == QLatin1String("MRP") || inHeading) {
+            ++headingLines;
+            inHeading = t.last() != QLatin1String("AMOUNT");
+            inItems = !inHeading;
             continue;
         }
         if (simple.startsWith(QLatin1String("SUB TOTAL:")))
             inItems = false;
         if (inItems) {
-            bool all = t.size() >= 3;
+            bool all = true;
             for (const QString& w : t)
                 all = all && (isAmount(w) || isQuantity(w) || w.endsWith(QLatin1Char('%')));
-            if (all)
-                amounts.append(*paiseOf(t.last()));
+            if (!all) {
+                rowTokens.clear();
+                rowLines = 0;
+                continue;
+            }
+            rowTokens += t;
+            if (++rowLines == headingLines) {
+                if (rowTokens.size() >= 3)
+                    amounts.append(*paiseOf(rowTokens.last()));
+                rowTokens.clear();
+                rowLines = 0;
+            }
             continue;
         }
         if (simple.startsWith(QLatin1String("ITEM"))) {
             countLine = simple;
             continue;
         }
+        if (countTax.match(simple).hasMatch() && before == countLine) {
+            countLine += QLatin1Char(' ') + simple;
+            continue;
+        }
         if (simple.startsWith(QLatin1String("PAID: "))) {
             paymentLine = simple;
             continue;
         }
-        if (t.size() < 2 || !paiseOf(t.last()))
+        if (!paymentLine.isEmpty() && before == paymentLine
+            && (simple.startsWith(QLatin1String("CHANGE ")) || simple.startsWith(QLatin1String("DUE: ")))) {
+            paymentLine += QLatin1Char(' ') + simple;
             continue;
-        QString label = t.mid(0, t.size() - 1).join(QLatin1Char(' '));
+        }
+        const bool alone = t.size() == 1 && paiseOf(t[0]) && !pendingLabel.isEmpty() && before == pendingLabel;
+        pendingLabel = paiseOf(t.last()) ? QString() : simple;
+        if ((t.size() < 2 && !alone) || !paiseOf(t.last()))
+            continue;
+        QString label = alone ? before : t.mid(0, t.size() - 1).join(QLatin1Char(' '));
         if (cessLabel.match(label).hasMatch())
             label = QStringLiteral("CESS");
         f.insert(label, *paiseOf(t.last()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
 #include <QWidget>
 
@@ -22,9 +23,25 @@ inline void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     QTest::keyClick(focus(), Qt::Key(key), mods);
 }
 
+// Typed into `w` key by key; a letter no key of QTest's stands for (Arabic, say) comes as
+// the text of a key press, as an input method gives it.
+inline void typeInto(QWidget* w, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(w, c.toLatin1());
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QApplication::sendEvent(w, &release);
+    }
+}
+
 inline void type(const QString& text)
 {
-    QTest::keyClicks(focus(), text);
+    typeInto(focus(), text);
 }
 
 // Escape as the keyboard gives it: to the window that holds the keys, the open list's when one is

@@ -17,13 +17,18 @@ Paragraph centred(const QString& text, double scale, bool bold = false, int maxL
     return p;
 }
 
-Row amount(const QString& label, double value, TextStyle style = TextStyle(kBase))
+// The label at the left, the figure at the right on one line (set smaller where the line has
+// no room for it).
+Table amount(const QString& label, double value, TextStyle style = TextStyle(kBase))
 {
-    Row row;
-    row.columns.resize(2);
-    row.columns[0].blocks.push_back(Paragraph(label, style, Align::Left));
-    row.columns[1].blocks.push_back(Paragraph(NumberFormat::money(value), style, Align::Right));
-    return row;
+    Table t;
+    t.headerRows = 0;
+    t.style.lines = TableLines::none();
+    t.style.padding = 0;
+    t.style.body = style;
+    t.columns = {TableColumn::content(Align::Left), TableColumn::content(Align::Right, true)};
+    t.rows.push_back(TableRow({label, NumberFormat::money(value)}));
+    return t;
 }
 
 Document page()

@@ -4,6 +4,7 @@
 #include "documents/core/pdf_report_layout.h"
 #include "platform/decimal/number_format.h"
 #include "platform/decimal/tax_halves.h"
+#include "platform/pdf/pdf_render.h"
 #include "pos/core/vat_invoice_qr.h"
 #include "printing/core/payment_line.h"
 #include "printing/core/receipt_line.h"
@@ -31,6 +32,28 @@ constexpr double kQuietZone = 8;
 Paragraph centred(const QString& text, double size = kDefault, bool bold = false, Color color = kBlack)
 {
     return Paragraph(text, TextStyle(size, bold, color), Align::Center);
+}
+
+// `text` centred in the 70 mm between the margins, where it is wider in lines that each hold
+// whole label-and-figure phrases ("PAID: 10.00", "CHANGE 0.00").
+void centredPhrases(Blocks& b, const QString& text, Color color = kBlack)
+{
+    const TextStyle style(kDefault, false, color);
+    if (pdf::textWidth(text, style) <= mm(70)) {
+        b.push_back(centred(text, kDefault, false, color));
+        return;
+    }
+    QString line;
+    for (const QString& phrase : ReceiptWriter::phrases(text)) {
+        const QString longer = line.isEmpty() ? phrase : line + QLatin1Char(' ') + phrase;
+        if (!line.isEmpty() && pdf::textWidth(longer, style) > mm(70)) {
+            b.push_back(centred(line, kDefault, false, color));
+            line = phrase;
+        } else {
+            line = longer;
+        }
+    }
+    b.push_back(centred(line, kDefault, false, color));
 }
 
 // A label at the start of the line and its value at the end.
@@ -68,34 +91,83 @@ QStringList titleLines(const ReceiptPrintModel& first, const Invoice80mmSettings
     return {estimate ? QStringLiteral("ESTIMATE") : QStringLiteral("INVOICE")};
 }
 
-// The value cells of an item row, 18, 15, 17 and 20 mm at the end of the row (70 mm, the
-// width of the page between its margins).
-std::vector<TableColumn> figureColumns()
+// Padding of the item header's cells and of the figure cells under them.
+constexpr double kHeaderPadding = 3;
+constexpr double kFigurePadding = 2;
+
+// The value cells of an item row at the end of the row.
+std::vector<TableColumn> figureColumns(const std::vector<double>& widths)
+{
+    std::vector<TableColumn> columns;
+    for (double w : widths)
+        columns.push_back(TableColumn::fixed(w, Align::Right, true));
+    return columns;
+}
+
+// The value texts of a line: price, discount, quantity and amount (its share of the sale's).
+QStringList figureTexts(const ReceiptPrintModel& line, qint64 amount)
 {
     return {
-        TableColumn::fixed(mm(18), Align::Right),
-        TableColumn::fixed(mm(15), Align::Right),
-        TableColumn::fixed(mm(17), Align::Right),
-        TableColumn::fixed(mm(20), Align::Right)};
+        NumberFormat::money(line.unitPrice),
+        NumberFormat::money(line.unitPrice * line.priceDiscount / 100),
+        NumberFormat::quantity(line.itemQty),
+        NumberFormat::money(fromPaise(amount))};
+}
+
+const QStringList kFigureHeadings{
+    QStringLiteral("PRICE"), QStringLiteral("DISC"), QStringLiteral("QTY"), QStringLiteral("AMT")};
+
+// The widths of the value cells: 18, 15, 17 and 20 mm (70 mm, the width of the page between
+// its margins) where the figures fit them; else the 70 mm shared out so that each holds its
+// widest figure, the others giving their room, and where that is not enough the widest cut
+// (their figures set smaller).
+std::vector<double> figureWidths(const QList<QStringList>& rows)
+{
+    const std::vector<double> usual{mm(18), mm(15), mm(17), mm(20)};
+    std::vector<double> need(usual.size(), 0.0);
+    for (std::size_t i = 0; i < usual.size(); ++i)
+        need[i] = pdf::textWidth(kFigureHeadings[qsizetype(i)], TextStyle(kLines, true)) + 2 * kHeaderPadding;
+    for (const QStringList& row : rows)
+        for (std::size_t i = 0; i < usual.size() && i < std::size_t(row.size()); ++i)
+            need[i] =
+                std::max(need[i], pdf::textWidth(row[qsizetype(i)], TextStyle(kLines)) + 2 * kFigurePadding + 0.5);
+    double total = 0;
+    double needed = 0;
+    bool fits = true;
+    for (std::size_t i = 0; i < usual.size(); ++i) {
+        total += usual[i];
+        needed += need[i];
+        fits = fits && need[i] <= usual[i];
+    }
+    if (fits)
+        return usual;
+    if (needed > total)
+        return narrowedWidths(need, total);
+    // The room left over goes to the cells by their usual shares.
+    for (std::size_t i = 0; i < usual.size(); ++i)
+        need[i] += (total - needed) * usual[i] / total;
+    return need;
 }
 
 // One heading over each value cell of the item rows: price, discount, quantity, amount.
-Table itemHeader()
+Table itemHeader(const std::vector<double>& widths)
 {
     Table t;
-    t.style = accentTable(3);
+    t.style = accentTable(kHeaderPadding);
     t.style.headerFill = kAccent;
     t.style.header = TextStyle(kLines, true, kWhite);
     t.style.stretch = false;
     t.style.align = Align::End;
-    t.columns = figureColumns();
-    t.rows.push_back(TableRow({"PRICE", "DISC", "QTY", "AMT"}));
+    t.columns = figureColumns(widths);
+    t.rows.push_back(TableRow({kFigureHeadings[0], kFigureHeadings[1], kFigureHeadings[2], kFigureHeadings[3]}));
     return t;
 }
 
 // One line of the sale: its number and name, and under them price, discount, quantity and
-// amount (its share of the sale's) in cells of 18, 15, 17 and 20 mm at the end of the row.
-TableRow itemRow(int number, const ReceiptPrintModel& line, qint64 amount, const Invoice80mmSettings& s)
+// amount in the value cells at the end of the row.
+TableRow itemRow(
+    int number, const ReceiptPrintModel& line, const QStringList& texts, const std::vector<double>& widths,
+    const Invoice80mmSettings& s)
 {
     const TextStyle style(kLines, false, kAccent);
     QString name = QStringLiteral("%1. ").arg(number, 3, 10, QLatin1Char('0')) + line.item + QStringLiteral(" - ");
@@ -107,32 +179,33 @@ TableRow itemRow(int number, const ReceiptPrintModel& line, qint64 amount, const
     nameBox.padding = Edges{2, 2, 2, 1};
     nameBox.blocks.push_back(Paragraph(name, style, s.rightToLeft ? Align::Right : Align::Left));
 
-    const double discount = line.unitPrice * line.priceDiscount / 100;
     Table figures;
-    figures.style = accentTable(2);
+    figures.style = accentTable(kFigurePadding);
     figures.style.lines = TableLines{true, false, false, true, false, true};
     figures.style.stretch = false;
     figures.style.align = Align::End;
     figures.style.body = style;
     figures.headerRows = 0;
-    figures.columns = figureColumns();
-    figures.rows.push_back(TableRow({NumberFormat::money(line.unitPrice), NumberFormat::money(discount),
-                                     NumberFormat::quantity(line.itemQty),
-                                     NumberFormat::money(fromPaise(amount))}));
+    figures.columns = figureColumns(widths);
+    figures.rows.push_back(TableRow({texts[0], texts[1], texts[2], texts[3]}));
     TableCell cell;
     cell.blocks = {nameBox, figures};
     return TableRow({cell});
 }
 
 using invoice_paper::money;
-QString padded(qint64 paise) { return money(paise).rightJustified(8, QLatin1Char(' ')); }
+QString padded(qint64 paise)
+{
+    return money(paise).rightJustified(8, QLatin1Char(' '));
+}
 
 Table receiptTotalsTable(const SaleFigures& f, const Invoice80mmSettings& s, double cessRate)
 {
     Table t;
     t.style = accentTable(3);
     t.headerRows = 0;
-    t.columns = {TableColumn::content(Align::Start), TableColumn::content(Align::Right)};
+    // The labels wrap at their blanks before a figure is set smaller.
+    t.columns = {TableColumn::content(Align::Start), TableColumn::content(Align::Right, true)};
     const QString incl = f.inclusive ? QStringLiteral(" (INCL)") : QString();
     auto add = [&](const QString& label, const QString& value) { t.rows.push_back(TableRow({label, value})); };
     if (f.discount > 0) {
@@ -176,7 +249,7 @@ Table netTable(const SaleFigures& f, const Invoice80mmSettings& s)
     Table t;
     t.style = accentTable(3);
     t.headerRows = 0;
-    t.columns = {TableColumn::part(45, Align::Start), TableColumn::part(55, Align::Right)};
+    t.columns = {TableColumn::part(45, Align::Start), TableColumn::part(55, Align::Right, true)};
     const bool taxed = s.taxSystem == QLatin1String("GST") || s.taxSystem == QLatin1String("VAT");
     TableCell label(taxed ? QStringLiteral("NET AMT") : QString());
     label.style = TextStyle(s.taxSystem == QLatin1String("VAT") ? 14 : 16);
@@ -227,7 +300,8 @@ Invoice80mmSettings Invoice80mmSettings::fromAppData(const QString& selectedPaym
     return s;
 }
 
-Invoice80mmCustomer Invoice80mmCustomer::of(const QList<ReceiptPrintModel>& lines, const QList<CustomerListModel>& customers)
+Invoice80mmCustomer
+Invoice80mmCustomer::of(const QList<ReceiptPrintModel>& lines, const QList<CustomerListModel>& customers)
 {
     Invoice80mmCustomer c;
     if (lines.isEmpty())
@@ -271,15 +345,20 @@ bool Invoice80mm::isEstimate(const QList<ReceiptPrintModel>& lines)
     return !lines.isEmpty() && lines.first().invoiceNo == QLatin1String("0000000");
 }
 
-QString Invoice80mm::vatQrText(const QList<ReceiptPrintModel>& lines, const Invoice80mmFigures& f,
-                               const Invoice80mmSettings& s)
+QString
+Invoice80mm::vatQrText(const QList<ReceiptPrintModel>& lines, const Invoice80mmFigures& f, const Invoice80mmSettings& s)
 {
-    return encodeToB64(s.businessName, s.taxId, lines.isEmpty() ? QString() : lines.first().salesDate,
-                       NumberFormat::money(f.netAmount()), NumberFormat::money(fromPaise(f.sale.vat)));
+    return encodeToB64(
+        s.businessName,
+        s.taxId,
+        lines.isEmpty() ? QString() : lines.first().salesDate,
+        NumberFormat::money(f.netAmount()),
+        NumberFormat::money(fromPaise(f.sale.vat)));
 }
 
-std::optional<Document> Invoice80mm::document(const QList<ReceiptPrintModel>& lines, const Invoice80mmFigures& f,
-                                              const Invoice80mmSettings& s, DocumentFailure* why)
+std::optional<Document> Invoice80mm::document(
+    const QList<ReceiptPrintModel>& lines, const Invoice80mmFigures& f, const Invoice80mmSettings& s,
+    DocumentFailure* why)
 {
     const ReceiptPrintModel& first = lines.first();
     const bool estimate = isEstimate(lines);
@@ -316,9 +395,10 @@ std::optional<Document> Invoice80mm::document(const QList<ReceiptPrintModel>& li
     if (!s.contactNumber.isEmpty())
         b.push_back(centred(s.contactNumber));
     if (!s.taxId.isEmpty())
-        b.push_back(centred((s.countryCode == QLatin1String("91") ? QStringLiteral("GSTIN: ") : QStringLiteral("TRN: ")) + s.taxId
-                                + QLatin1Char(' '),
-                            kDefault * 0.9));
+        b.push_back(centred(
+            (s.countryCode == QLatin1String("91") ? QStringLiteral("GSTIN: ") : QStringLiteral("TRN: ")) + s.taxId
+                + QLatin1Char(' '),
+            kDefault * 0.9));
     for (const QString& title : titleLines(first, s, estimate))
         b.push_back(centred(title, kDefault * 1.3, true, kRed));
 
@@ -337,44 +417,52 @@ std::optional<Document> Invoice80mm::document(const QList<ReceiptPrintModel>& li
         address.maxLines = 3;
         b.push_back(address);
     }
-    if (!customer.contactNo.isEmpty() && customer.contactNo != QLatin1String("1001") && customer.contactNo != QLatin1String("1002"))
+    if (!customer.contactNo.isEmpty() && customer.contactNo != QLatin1String("1001")
+        && customer.contactNo != QLatin1String("1002"))
         b.push_back(labelled(QStringLiteral("PHONE: "), customer.contactNo));
     if (!first.paymentMethod.isEmpty())
         b.push_back(labelled(QStringLiteral("PAYMENT MODE: "), first.paymentMethod.toUpper(), kRed));
     if (customer.dueAmount > 0 && !estimate)
         b.push_back(labelled(QStringLiteral("PREVIOUS DUE: "), NumberFormat::money(customer.dueAmount)));
 
-    b.push_back(itemHeader());
+    QList<QStringList> texts;
+    for (int i = 0; i < lines.size(); ++i)
+        texts.append(figureTexts(lines[i], f.sale.lines[std::size_t(i)].amount));
+    const std::vector<double> widths = figureWidths(texts);
+    b.push_back(itemHeader(widths));
     Table items;
     items.style = accentTable(0);
     items.headerRows = 0;
     for (int i = 0; i < lines.size(); ++i)
-        items.rows.push_back(itemRow(i + 1, lines[i], f.sale.lines[std::size_t(i)].amount, s));
+        items.rows.push_back(itemRow(i + 1, lines[i], texts[i], widths, s));
     b.push_back(std::move(items));
     b.push_back(receiptTotalsTable(f.sale, s, ReceiptWriter::cessRateOf(ReceiptLine::fromList(lines)).value_or(0)));
     b.push_back(netTable(f.sale, s));
 
     // What the customer owes: the previous due and what this sale charges.
     if (customer.dueAmount > 0 && !estimate)
-        b.push_back(centred(QStringLiteral("INCLUDING PREV DUE: ") + money(f.sale.net + paiseOf(customer.dueAmount)),
-                            kDefault, false, kRed));
+        centredPhrases(
+            b, QStringLiteral("INCLUDING PREV DUE: ") + money(f.sale.net + paiseOf(customer.dueAmount)), kRed);
     const ReceiptLine paidLine = ReceiptLine::from(first);
     const SalePayment payment{paidLine.paidAmount, paidLine.billAmount, paidLine.balanceAmount, paidLine.paymentMethod};
-    b.push_back(centred(PaymentLine::of(payment, f.netAmount()).text()));
+    centredPhrases(b, PaymentLine::of(payment, f.netAmount()).text());
     if (f.sale.quantity > Decimal::of(1))
-        b.push_back(centred(QStringLiteral("ITEMS: ") + QString::number(f.lineCount) + QStringLiteral("  QTY: ")
-                            + NumberFormat::quantity(f.sale.quantity)));
+        centredPhrases(
+            b,
+            QStringLiteral("ITEMS: ") + QString::number(f.lineCount) + QStringLiteral("  QTY: ")
+                + NumberFormat::quantity(f.sale.quantity));
     if (f.loyalty > 0)
-        b.push_back(centred(QStringLiteral("LOYALTY POINTS: ") + NumberFormat::money(f.loyalty), kDefault, false, kAmber));
+        centredPhrases(b, QStringLiteral("LOYALTY POINTS: ") + NumberFormat::money(f.loyalty), kAmber);
 
     b.push_back(Spacer{5});
     if (s.printBankDetails) {
         b.push_back(centred(QStringLiteral("BANK TRANSFER DETAILS"), kDefault, true));
-        const std::pair<const char*, const QString*> bank[] = {{"Bank: ", &s.bankName},
-                                                                {"Account Name: ", &s.bankAccountHolder},
-                                                                {"Account #: ", &s.bankAccountNumber},
-                                                                {"Branch: ", &s.bankBranch},
-                                                                {"IFSC: ", &s.bankIfsc}};
+        const std::pair<const char*, const QString*> bank[] = {
+            {"Bank: ", &s.bankName},
+            {"Account Name: ", &s.bankAccountHolder},
+            {"Account #: ", &s.bankAccountNumber},
+            {"Branch: ", &s.bankBranch},
+            {"IFSC: ", &s.bankIfsc}};
         for (const auto& [label, value] : bank)
             if (!value->isEmpty())
                 b.push_back(centred(QString::fromLatin1(label) + *value, kDefault * 0.8));

@@ -39,19 +39,21 @@ struct Colors {
     Color headerCell;
 
     explicit Colors(const InvoiceDocumentPrint& p)
-        : name(onPaper(p.businessNameColor))
-        , description(onPaper(p.descriptionColor))
-        , title(onPaper(p.titleColor))
-        , normal(onPaper(p.normalColor))
-        , border(onPaper(p.borderColor))
-        , headerCell(onPaper(p.headerCellColor))
-    {
-    }
+        : name(onPaper(p.businessNameColor)),
+          description(onPaper(p.descriptionColor)),
+          title(onPaper(p.titleColor)),
+          normal(onPaper(p.normalColor)),
+          border(onPaper(p.borderColor)),
+          headerCell(onPaper(p.headerCellColor))
+    {}
 };
 
 enum class Variant { VatCess, Vat, GstCess, Gst, Plain };
 
-bool exempt(const InvoiceDocumentInput& in) { return in.header.taxPreference == QLatin1String("exempt"); }
+bool exempt(const InvoiceDocumentInput& in)
+{
+    return in.header.taxPreference == QLatin1String("exempt");
+}
 
 Variant variantOf(const InvoiceDocumentInput& in, const SaleFigures& f)
 {
@@ -68,13 +70,17 @@ Variant variantOf(const InvoiceDocumentInput& in, const SaleFigures& f)
     return Variant::Plain;
 }
 
-Paragraph text(const QString& t, double size, Color color, Align align = Align::Start, bool bold = false, bool underline = false)
+Paragraph
+text(const QString& t, double size, Color color, Align align = Align::Start, bool bold = false, bool underline = false)
 {
     Paragraph p(t, TextStyle(size, bold, color, underline), align);
     return p;
 }
 
-Row ends(Paragraph start, Paragraph end) { return PdfReportLayout::ends(std::move(start), std::move(end)); }
+Row ends(Paragraph start, Paragraph end)
+{
+    return PdfReportLayout::ends(std::move(start), std::move(end));
+}
 
 TableStyle tableStyle(const Colors& c, double headerSize = 11)
 {
@@ -98,11 +104,17 @@ TableRow cells(const QStringList& texts)
     return r;
 }
 
-QString money(double v) { return NumberFormat::money(v); }
+QString money(double v)
+{
+    return NumberFormat::money(v);
+}
 using invoice_paper::money;
 
 // The rounding figure, "+" in front above 0.
-QString signedRounding(qint64 r) { return r > 0 ? QStringLiteral("+") + money(r) : money(r); }
+QString signedRounding(qint64 r)
+{
+    return r > 0 ? QStringLiteral("+") + money(r) : money(r);
+}
 
 std::optional<QByteArray> readImage(const QString& path)
 {
@@ -179,7 +191,8 @@ std::optional<Table> partyTable(const InvoiceDocumentInput& in, const Colors& c)
         add(ship, "Recipient: ", k.shippingRecipientName);
         add(ship, "Address: ", k.shippingAddress);
         if (!(k.shippingCity + k.shippingState + k.shippingCountry + k.shippingPinCode).isEmpty())
-            ship.push_back(line(joined({&k.shippingCity, &k.shippingState, &k.shippingCountry, &k.shippingPinCode}), c.normal));
+            ship.push_back(
+                line(joined({&k.shippingCity, &k.shippingState, &k.shippingCountry, &k.shippingPinCode}), c.normal));
         if (!k.shippingPhone.isEmpty())
             ship.push_back(line(joined({&k.shippingPhone, &k.shippingFax, &k.shippingEmail}), c.normal));
         row.cells.push_back(partyCell(QStringLiteral("Ship to:"), ship, c));
@@ -197,25 +210,33 @@ Table itemTable(const InvoiceDocumentInput& in, const SaleFigures& f, Variant v,
     const bool interState = !vat && !plain && in.lines.front().igstRate > 0;
     Table t;
     t.style = tableStyle(c, v == Variant::Gst ? 12 : 11);
-    const auto right = Align::Right;
+    // Numbers, codes and headings keep to one line: the item names give room first.
+    const TableColumn figure = TableColumn::content(Align::Right, true);
     if (plain) {
-        t.columns = {TableColumn::content(Align::Center), TableColumn::content(Align::Left), TableColumn::content(right),
-                     TableColumn::content(right), TableColumn::content(right), TableColumn::content(right)};
+        t.columns = {
+            TableColumn::content(Align::Center, true),
+            TableColumn::content(Align::Left),
+            figure,
+            figure,
+            figure,
+            figure};
         t.rows.push_back(cells({"SL#", "ITEM", "PRICE", "QTY", "DISC", "AMT"}));
     } else {
         // HSN codes have up to 8 digits: 8 x 0.572 em of the table's 11 pt face and 5 pt of padding
         // each side need 61 pt.
         t.columns = {
-            TableColumn::content(Align::Center),
+            TableColumn::content(Align::Center, true),
             TableColumn::fixed(110, Align::Left),
-            TableColumn::fixed(62, Align::Center),
-            TableColumn::content(right),
-            TableColumn::content(right),
-            TableColumn::content(right),
-            TableColumn::content(right),
-            TableColumn::content(right),
-            TableColumn::content(right)};
-        const QString rate = vat ? QStringLiteral("VAT%") : interState ? QStringLiteral("IGST%") : QStringLiteral("GST%");
+            TableColumn::fixed(62, Align::Center, true),
+            figure,
+            figure,
+            figure,
+            figure,
+            figure,
+            figure};
+        const QString rate = vat ? QStringLiteral("VAT%")
+            : interState         ? QStringLiteral("IGST%")
+                                 : QStringLiteral("GST%");
         const QString tax = vat ? QStringLiteral("VAT") : interState ? QStringLiteral("IGST") : QStringLiteral("GST");
         t.rows.push_back(cells({"SL#", "ITEM", "HSN", "PRICE", "QTY", "DISC", rate, tax, "AMT"}));
     }
@@ -227,21 +248,35 @@ Table itemTable(const InvoiceDocumentInput& in, const SaleFigures& f, Variant v,
         const QString sl = QString::number(i + 1);
         const QString amt = money(share.total);
         if (plain) {
-            t.rows.push_back(cells({sl, l.item, money(l.unitPrice), NumberFormat::quantity(l.itemQty), money(share.discount), amt}));
+            t.rows.push_back(
+                cells({sl, l.item, money(l.unitPrice), NumberFormat::quantity(l.itemQty), money(share.discount), amt}));
             continue;
         }
         const double rate = vat ? l.vatRate : l.igstRate > 0 ? l.igstRate : l.gstRate;
-        t.rows.push_back(cells({sl, l.item, l.hsnCode, money(l.unitPrice), NumberFormat::quantity(l.itemQty),
-                                money(share.discount), money(rate), money(share.tax), amt}));
+        t.rows.push_back(cells(
+            {sl,
+             l.item,
+             l.hsnCode,
+             money(l.unitPrice),
+             NumberFormat::quantity(l.itemQty),
+             money(share.discount),
+             money(rate),
+             money(share.tax),
+             amt}));
     }
     return t;
 }
 
 Table totalsTable(const InvoiceDocumentInput& in, const SaleFigures& f, Variant v, const Colors& c)
 {
-    QStringList head{QString(), QStringLiteral("ITEMS"), QStringLiteral("PRICE"), QStringLiteral("QTY"), QStringLiteral("DISC")};
-    QStringList row{QStringLiteral("TOTAL"), QString::number(in.lines.size()), money(f.gross),
-                    NumberFormat::quantity(f.quantity), money(f.discount)};
+    QStringList head{
+        QString(), QStringLiteral("ITEMS"), QStringLiteral("PRICE"), QStringLiteral("QTY"), QStringLiteral("DISC")};
+    QStringList row{
+        QStringLiteral("TOTAL"),
+        QString::number(in.lines.size()),
+        money(f.gross),
+        NumberFormat::quantity(f.quantity),
+        money(f.discount)};
     auto add = [&](const QString& h, qint64 value) {
         head.append(h);
         row.append(money(value));
@@ -291,10 +326,10 @@ Table totalsTable(const InvoiceDocumentInput& in, const SaleFigures& f, Variant 
 
     Table t;
     t.style = tableStyle(c);
-    t.columns.push_back(TableColumn::content(Align::Center));
-    t.columns.push_back(TableColumn::content(Align::Left));
+    t.columns.push_back(TableColumn::content(Align::Center, true));
+    t.columns.push_back(TableColumn::content(Align::Left, true));
     while (t.columns.size() < std::size_t(head.size()))
-        t.columns.push_back(TableColumn::content(Align::Right));
+        t.columns.push_back(TableColumn::content(Align::Right, true));
     t.rows.push_back(cells(head));
     t.rows.push_back(cells(row));
     return t;
@@ -304,10 +339,10 @@ Table cessTable(const InvoiceDocumentInput& in, const Colors& c, qint64 rounding
 {
     Table t;
     t.style = tableStyle(c);
-    t.columns = {TableColumn::content(Align::Center), TableColumn::content(Align::Center)};
+    t.columns = {TableColumn::content(Align::Center), TableColumn::content(Align::Center, true)};
     TableRow head = cells({"CESS NAME", "RATE"});
     if (round) {
-        t.columns.push_back(TableColumn::content(Align::Right));
+        t.columns.push_back(TableColumn::content(Align::Right, true));
         head.cells.emplace_back("ROUNDING OFF");
     }
     t.rows.push_back(std::move(head));
@@ -320,11 +355,11 @@ Table cessTable(const InvoiceDocumentInput& in, const Colors& c, qint64 rounding
     return t;
 }
 
-Table oneColumn(const QString& header, const Colors& c)
+Table oneColumn(const QString& header, const Colors& c, bool oneLine = false)
 {
     Table t;
     t.style = tableStyle(c);
-    t.columns = {TableColumn::part(1, Align::Center)};
+    t.columns = {TableColumn::part(1, Align::Center, oneLine)};
     t.rows.push_back(cells({header}));
     return t;
 }
@@ -341,7 +376,9 @@ Blocks pageOneHeader(const InvoiceDocumentInput& in, const std::optional<QByteAr
     Blocks out;
     if (logo) {
         const QString& a = in.print.logoAlign;
-        const Align align = a == QLatin1String("left") ? Align::Left : a == QLatin1String("center") ? Align::Center : Align::Right;
+        const Align align = a == QLatin1String("left") ? Align::Left
+            : a == QLatin1String("center")             ? Align::Center
+                                                       : Align::Right;
         out.push_back(pdf::Image(*logo, 210, 60, align));
     }
     if (!in.business.name.isEmpty() && in.print.printBusinessName)
@@ -386,7 +423,8 @@ Blocks footer(const InvoiceDocumentBusiness& b, const QString& footerText, const
 
 QString PdfInvoiceDocument::fileName(InvoiceDocumentKind kind)
 {
-    return kind == InvoiceDocumentKind::Estimate ? QStringLiteral("Sales-Estimate.pdf") : QStringLiteral("Sales-Invoice.pdf");
+    return kind == InvoiceDocumentKind::Estimate ? QStringLiteral("Sales-Estimate.pdf")
+                                                 : QStringLiteral("Sales-Invoice.pdf");
 }
 
 QString PdfInvoiceDocument::title(const InvoiceDocumentInput& in)
@@ -467,7 +505,8 @@ std::optional<Document> PdfInvoiceDocument::document(const InvoiceDocumentInput&
     heading.columns.resize(2);
     Blocks& left = heading.columns[0].blocks;
     left.push_back(Spacer{5});
-    const QString taxLine = PdfReportLayout::taxLine(ReportBusiness{{}, {}, {}, b.taxSystem, b.taxId, b.countryCode, {}, {}, {}});
+    const QString taxLine =
+        PdfReportLayout::taxLine(ReportBusiness{{}, {}, {}, b.taxSystem, b.taxId, b.countryCode, {}, {}, {}});
     if (!taxLine.isEmpty())
         left.push_back(text(taxLine, small, c.normal));
     if (!estimate) {
@@ -504,15 +543,17 @@ std::optional<Document> PdfInvoiceDocument::document(const InvoiceDocumentInput&
     // 10. Amount row.
     Table words = oneColumn(QStringLiteral("NET AMT (IN WORDS)"), c);
     // An amount beyond the words' range stands in figures only.
-    words.rows.push_back(styledRow(amountInWordsLine(fromPaise(f.net), wordsCurrencyOf(b.countryCode, b.taxSystem)),
-                                   TextStyle(11, false, c.normal)));
+    words.rows.push_back(styledRow(
+        amountInWordsLine(fromPaise(f.net), wordsCurrencyOf(b.countryCode, b.taxSystem)),
+        TextStyle(11, false, c.normal)));
     if (!estimate && in.header.loyaltyPoints > 0)
-        words.rows.push_back(
-            styledRow(QStringLiteral("LOYALTY POINTS: ") + money(in.header.loyaltyPoints), TextStyle(10, false, c.description)));
-    Table netTable = oneColumn(QStringLiteral("NET AMT"), c);
+        words.rows.push_back(styledRow(
+            QStringLiteral("LOYALTY POINTS: ") + money(in.header.loyaltyPoints), TextStyle(10, false, c.description)));
+    Table netTable = oneColumn(QStringLiteral("NET AMT"), c, true);
     netTable.rows.push_back(styledRow(money(f.net), TextStyle(20, true, c.normal)));
     if (rounding && !withCess)
-        netTable.rows.push_back(styledRow(QStringLiteral("ROUNDING OFF: ") + signedRounding(f.rounding), TextStyle(10, false, c.normal)));
+        netTable.rows.push_back(
+            styledRow(QStringLiteral("ROUNDING OFF: ") + signedRounding(f.rounding), TextStyle(10, false, c.normal)));
     Row amounts;
     amounts.columns.resize(3);
     amounts.columns[0].width = 285;
@@ -522,18 +563,21 @@ std::optional<Document> PdfInvoiceDocument::document(const InvoiceDocumentInput&
     if (in.customer && in.customer->dueAmount > 0) {
         amounts.columns[2].blocks.push_back(Spacer{5});
         // What the customer owes: the previous due and what this sale charges.
-        amounts.columns[2].blocks.push_back(text(QStringLiteral("INCLUDING PREV DUE: ") + money(f.net + paiseOf(in.customer->dueAmount)),
-                                                 small, estimate ? kBlack : kRed));
+        amounts.columns[2].blocks.push_back(text(
+            QStringLiteral("INCLUDING PREV DUE: ") + money(f.net + paiseOf(in.customer->dueAmount)),
+            small,
+            estimate ? kBlack : kRed));
     }
     body.push_back(std::move(amounts));
     body.push_back(Spacer{10});
 
     // 12. Declaration.
-    Paragraph declaration(estimate ? QStringLiteral("DECLARATION: We declare that this estimate shows the actual price of the goods "
-                                                    "described and that all particulars are true and correct (E&OE).")
-                                   : QStringLiteral("DECLARATION: We declare that this invoice shows the actual price of the goods "
-                                                    "described and that all particulars are true and correct (E&OE)."),
-                          TextStyle(10, false, c.normal));
+    Paragraph declaration(
+        estimate ? QStringLiteral("DECLARATION: We declare that this estimate shows the actual price of the goods "
+                                  "described and that all particulars are true and correct (E&OE).")
+                 : QStringLiteral("DECLARATION: We declare that this invoice shows the actual price of the goods "
+                                  "described and that all particulars are true and correct (E&OE)."),
+        TextStyle(10, false, c.normal));
     declaration.lineSpacing = 1;
     body.push_back(std::move(declaration));
 
@@ -544,11 +588,12 @@ std::optional<Document> PdfInvoiceDocument::document(const InvoiceDocumentInput&
         bank.blocks.push_back(text(QStringLiteral("BANK TRANSFER DETAILS:"), small, c.title, Align::Start, true, true));
     bank.blocks.push_back(Spacer{2});
     if (in.print.printBankDetails) {
-        const std::pair<const char*, const QString*> rows[] = {{"Bank: ", &b.bankName},
-                                                                {"Account Name: ", &b.bankAccountHolder},
-                                                                {"Account #: ", &b.bankAccountNumber},
-                                                                {"Branch: ", &b.bankBranch},
-                                                                {"IFSC: ", &b.bankIfsc}};
+        const std::pair<const char*, const QString*> rows[] = {
+            {"Bank: ", &b.bankName},
+            {"Account Name: ", &b.bankAccountHolder},
+            {"Account #: ", &b.bankAccountNumber},
+            {"Branch: ", &b.bankBranch},
+            {"IFSC: ", &b.bankIfsc}};
         for (const auto& [label, value] : rows)
             if (!value->isEmpty())
                 bank.blocks.push_back(text(QString::fromLatin1(label) + *value, small, c.normal));
@@ -560,7 +605,8 @@ std::optional<Document> PdfInvoiceDocument::document(const InvoiceDocumentInput&
         && (estimate || in.header.paymentMethod.toLower().contains(QLatin1String("upi")));
     if (upi) {
         RowColumn code;
-        code.blocks.push_back(text(QStringLiteral("UPI QRCODE"), small, estimate ? kBlack : c.title, Align::Center, true, true));
+        code.blocks.push_back(
+            text(QStringLiteral("UPI QRCODE"), small, estimate ? kBlack : c.title, Align::Center, true, true));
         code.blocks.push_back(Spacer{5});
         code.blocks.push_back(pdf::QrCode(payment.toUtf8(), 60, estimate ? kBlack : c.normal));
         closing.columns.push_back(std::move(code));
@@ -589,7 +635,9 @@ std::optional<Document> PdfInvoiceDocument::document(const InvoiceDocumentInput&
             ends(text(number, kInvoiceBase * 1.25, border), text(date, kInvoiceBase * 1.25, border, Align::End)));
         return {std::move(box), Spacer{cm(1)}};
     };
-    d.footer = [b, footerText = in.print.footerText2, c](const PageContext& page) { return footer(b, footerText, c, page); };
+    d.footer = [b, footerText = in.print.footerText2, c](const PageContext& page) {
+        return footer(b, footerText, c, page);
+    };
     return d;
 }
 

@@ -150,18 +150,19 @@ Document PdfReportLayout::document(const PdfReport& report, const ReportBusiness
     }
     for (const ReportTable& t : report.tables)
         d.body.push_back(table(t));
+    // The totals, the declaration and the closing block stand on the page of the last rows.
+    KeepWithLast end;
     if (report.totals) {
-        d.body.push_back(Spacer{20});
-        d.body.push_back(table(*report.totals));
+        end.blocks.push_back(Spacer{20});
+        end.blocks.push_back(table(*report.totals));
     }
-    d.body.push_back(Spacer{report.declarationGap.value_or(statement ? 30.0 : 20.0)});
+    end.blocks.push_back(Spacer{report.declarationGap.value_or(statement ? 30.0 : 20.0)});
     if (!report.declaration.isEmpty()) {
         Paragraph declaration(report.declaration, TextStyle(report.declarationSize), report.declarationAlign);
         declaration.lineSpacing = 1;
-        d.body.push_back(std::move(declaration));
-        d.body.push_back(Spacer{cm(0.5)});
+        end.blocks.push_back(std::move(declaration));
+        end.blocks.push_back(Spacer{cm(0.5)});
     }
-    // The closing block stays whole on one page.
     Box closing;
     closing.blocks.push_back(Spacer{mm(2)});
     Paragraph name = scaledText(QStringLiteral("For ") + business.name, 1.3, Align::End);
@@ -169,7 +170,8 @@ Document PdfReportLayout::document(const PdfReport& report, const ReportBusiness
     closing.blocks.push_back(std::move(name));
     closing.blocks.push_back(Spacer{mm(4) + 20});
     closing.blocks.push_back(scaledText(QStringLiteral("Authorised Signatory"), 1.1, Align::End));
-    d.body.push_back(std::move(closing));
+    end.blocks.push_back(std::move(closing));
+    d.body.push_back(std::move(end));
 
     const QString headerTitle = report.headerTitle;
     const double headerScale = report.headerScale;

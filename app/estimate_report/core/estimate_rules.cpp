@@ -71,7 +71,7 @@ QString EstimateListRules::header(EstimateColumn column)
     case EstimateColumn::Cost: return pick("COST", "كلفة");
     case EstimateColumn::Gst: return pick("GST", "الضريبة");
     case EstimateColumn::Igst: return pick("IGST", "الضريبة الكلية");
-    case EstimateColumn::Cess: return pick("CESS", "الضريبة");
+    case EstimateColumn::Cess: return pick("CESS", "الرسم");
     case EstimateColumn::AddlCess: return pick("ADD'L CESS", "الضريبة الإضافية");
     case EstimateColumn::Vat: return pick("VAT", "القيمة المضافة");
     case EstimateColumn::Profit: return pick("PROFIT", "ربح");

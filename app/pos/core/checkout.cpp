@@ -148,7 +148,7 @@ QString Checkout::cashRefusal(double balance) const
     if (!isCashCustomer(m_data.globalCustomerId) || !(balance < -0.001))
         return {};
     return L10n::pick(QStringLiteral("Not allowed to pay less than ") + money(-balance) + QStringLiteral(" for cash customers."),
-                      QStringLiteral("غير مسموح بالدفع بمبلغ أقل ") + money(-balance) + QStringLiteral(" للعملاء الدائنين."));
+                      QStringLiteral("غير مسموح بالدفع بمبلغ أقل من ") + money(-balance) + QStringLiteral(" للعملاء النقديين."));
 }
 
 void Checkout::applyBillDiscount(double amount, double percent)

@@ -8,6 +8,7 @@
 #include "shell/api/with_timeout.h"
 #include "shell/global/app_data.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/l10n/walk_in_names.h"
 
 #include <QPointer>
 
@@ -48,6 +49,52 @@ bool outOfState(const CustomerListModel& customer)
     return customer.placeOfSupply == QLatin1String("out_of_state");
 }
 
+const CustomerListModel* listed(const AppData& data, QStringView id)
+{
+    for (const CustomerListModel& c : data.globalCustomers)
+        if (c.customerId == id)
+            return &c;
+    return nullptr;
+}
+
+// The walk-in parties the field puts first, each the list's own record where it has one.
+QList<CustomerListModel> walkIns(const AppData& data)
+{
+    QList<CustomerListModel> out;
+    const CustomerListModel* cash = listed(data, QString::fromLatin1(kCashCustomerId));
+    out << (cash ? *cash : cashCustomer(data));
+    if (hasTax(data)) {
+        const CustomerListModel* exempt = listed(data, QString::fromLatin1(kExemptCashCustomerId));
+        out << (exempt ? *exempt : exemptCashCustomer(data));
+    }
+    return out;
+}
+
+// The walk-in parties, then the list without them.
+template <typename Visit>
+void forEachOffered(const AppData& data, Visit visit)
+{
+    const QList<CustomerListModel> head = walkIns(data);
+    for (const CustomerListModel& c : head)
+        visit(c);
+    for (const CustomerListModel& c : data.globalCustomers) {
+        bool walkIn = false;
+        for (const CustomerListModel& w : head)
+            walkIn = walkIn || w.customerId == c.customerId;
+        if (!walkIn)
+            visit(c);
+    }
+}
+
+bool arabicNameMatches(const CustomerListModel& c, QStringView needle)
+{
+    if (c.customerId == QLatin1String(kCashCustomerId))
+        return walkInAnswersTo(needle, {"عميل نقدي", "النقد"});
+    if (c.customerId == QLatin1String(kExemptCashCustomerId))
+        return walkInAnswersTo(needle, {"عميل نقدي معفى من الضريبة", "النقد"});
+    return false;
+}
+
 }  // namespace
 
 QString refusalText(Refusal refusal)
@@ -56,13 +103,16 @@ QString refusalText(Refusal refusal)
     case Refusal::None:
         return {};
     case Refusal::TaxExemptItems:
-        return L10n::pick(QStringLiteral("ITEMS SELECTED FOR A TAX-EXEMPT CUSTOMER. CLEAR THE BASKET"),
-                          QStringLiteral("تم اختيار عناصر للعميل المعفى من الضرائب، يرجى تفريغ السلة"));
+        return L10n::pick(
+            QStringLiteral("ITEMS SELECTED FOR A TAX-EXEMPT CUSTOMER. CLEAR THE BASKET"),
+            QStringLiteral("تم اختيار عناصر للعميل المعفى من الضرائب، يرجى تفريغ السلة"));
     case Refusal::DifferentType:
-        return L10n::pick(QStringLiteral("ITEMS SELECTED FOR A DIFFERENT CUSTOMER TYPE. CLEAR THE BASKET"),
-                          QStringLiteral("تم اختيار عناصر لنوع عميل مختلف. يرجى تفريغ السلة."));
+        return L10n::pick(
+            QStringLiteral("ITEMS SELECTED FOR A DIFFERENT CUSTOMER TYPE. CLEAR THE BASKET"),
+            QStringLiteral("تم اختيار عناصر لنوع عميل مختلف. يرجى تفريغ السلة."));
     case Refusal::PlaceOfSupplyItems:
-        return L10n::pick(QStringLiteral("OPT BEFORE ADDING ITEMS"), QStringLiteral("قم بتحديد الخيارات قبل إضافة العناصر"));
+        return L10n::pick(
+            QStringLiteral("OPT BEFORE ADDING ITEMS"), QStringLiteral("قم بتحديد الخيارات قبل إضافة العناصر"));
     }
     return {};
 }
@@ -85,15 +135,25 @@ void addCashCustomers(AppData& data)
         data.globalCustomers.insert(qMin<qsizetype>(1, data.globalCustomers.size()), exemptCashCustomer(data));
 }
 
+std::optional<CustomerListModel> offeredById(const AppData& data, QStringView id)
+{
+    for (const CustomerListModel& c : walkIns(data))
+        if (c.customerId == id)
+            return c;
+    if (const CustomerListModel* c = listed(data, id))
+        return *c;
+    return std::nullopt;
+}
+
 QList<CustomerListModel> suggestions(const AppData& data, QStringView text)
 {
     const QString folded = text.toString().toLower();
     QList<CustomerListModel> out;
-    for (const CustomerListModel& c : data.globalCustomers) {
+    forEachOffered(data, [&](const CustomerListModel& c) {
         if (c.contactNo.toLower().contains(folded) || c.name.toLower().contains(folded)
-            || c.companyName.toLower().contains(folded))
-            out.append(c);
-    }
+            || c.companyName.toLower().contains(folded) || arabicNameMatches(c, folded))
+            out << c;
+    });
     return out;
 }
 
@@ -126,8 +186,11 @@ Refusal choose(AppData& data, const CustomerListModel& customer)
 
 ChosenCustomer chosenCustomer(const AppData& data)
 {
-    return {data.globalCustomerController->text(), data.globalCustomerId, data.globalCustomerContactNo,
-            data.globalCustomerTaxPreference};
+    return {
+        data.globalCustomerController->text(),
+        data.globalCustomerId,
+        data.globalCustomerContactNo,
+        data.globalCustomerTaxPreference};
 }
 
 void restoreChosen(AppData& data, const ChosenCustomer& chosen)
@@ -217,10 +280,12 @@ QString igstSwitchText(IgstSwitch state)
     case IgstSwitch::Allowed:
         return {};
     case IgstSwitch::ItemsInBasket:
-        return L10n::pick(QStringLiteral("OPT BEFORE ADDING ITEMS"), QStringLiteral("قم بتحديد الخيارات قبل إضافة العناصر"));
+        return L10n::pick(
+            QStringLiteral("OPT BEFORE ADDING ITEMS"), QStringLiteral("قم بتحديد الخيارات قبل إضافة العناصر"));
     case IgstSwitch::ExemptCustomer:
-        return L10n::pick(QStringLiteral("NOT APPLICABLE FOR A TAX-EXEMPT CUSTOMER"),
-                          QStringLiteral("غير قابل للتطبيق على العميل المعفى من الضرائب"));
+        return L10n::pick(
+            QStringLiteral("NOT APPLICABLE FOR A TAX-EXEMPT CUSTOMER"),
+            QStringLiteral("غير قابل للتطبيق على العميل المعفى من الضرائب"));
     }
     return {};
 }

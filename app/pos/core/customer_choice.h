@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 namespace nv {
 
 class AppData;
@@ -43,8 +45,15 @@ CustomerListModel exemptCashCustomer(const AppData& data);
 // and the tax system is "GST" or "VAT".
 void addCashCustomers(AppData& data);
 
-// The customers whose contact number, name or company name, lower-cased, contains `text`
-// lower-cased, in list order; an empty text matches all.
+// The customers the field offers are the walk-in parties first ("1001", then "1002" under GST
+// or VAT), whatever list was loaded last (a reload brings a list without them), then the other
+// customers of AppData::globalCustomers in its order; a walk-in party the list holds is taken
+// from it. The offered customer of that id; nothing when none is.
+std::optional<CustomerListModel> offeredById(const AppData& data, QStringView id);
+
+// The offered customers whose contact number, name or company name, lower-cased, contains
+// `text` lower-cased, in the order offered; an empty text matches all. The walk-in parties
+// answer to their Arabic names too ("عميل نقدي", "النقد" as the field's hint says).
 QList<CustomerListModel> suggestions(const AppData& data, QStringView text);
 
 // The field's text for a customer: name, " - ", contact number.

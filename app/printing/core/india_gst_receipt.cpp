@@ -7,8 +7,8 @@ namespace nv {
 using escpos::Align;
 using escpos::Style;
 
-QByteArray IndiaGstReceipt::build(const QList<ReceiptLine>& lines, escpos::Paper paper,
-                                  const QString& paymentMode) const
+QByteArray
+IndiaGstReceipt::build(const QList<ReceiptLine>& lines, escpos::Paper paper, const QString& paymentMode) const
 {
     if (lines.isEmpty())
         return {};
@@ -33,13 +33,20 @@ QByteArray IndiaGstReceipt::build(const QList<ReceiptLine>& lines, escpos::Paper
         w.customer(QStringLiteral("PLACE OF SUPPLY:"), QStringLiteral("OUT OF STATE"));
     else
         w.customer();
-    w.itemTableHeading(withDiscount, first.igstRate > 0 ? QStringLiteral("IGST") : QStringLiteral("GST"));
+    std::vector<ReceiptWriter::ItemValues> values;
+    for (int i = 0; i < lines.size(); ++i) {
+        const ReceiptLine& l = lines[i];
+        values.push_back(
+            ReceiptWriter::itemValuesOf(l, f.lines[std::size_t(i)].amount, l.igstRate > 0 ? l.igstRate : l.gstRate));
+    }
+    w.itemTableHeading(withDiscount, first.igstRate > 0 ? QStringLiteral("IGST") : QStringLiteral("GST"), values);
 
-    const QString hsnPrefix = m_source == ReceiptSource::Counter ? QStringLiteral("HSN/SAC No: ") : QStringLiteral("HSN/SAC:");
+    const QString hsnPrefix =
+        m_source == ReceiptSource::Counter ? QStringLiteral("HSN/SAC No: ") : QStringLiteral("HSN/SAC:");
     for (int i = 0; i < lines.size(); ++i) {
         const ReceiptLine& l = lines[i];
         w.itemName(i + 1, l.item);
-        w.itemValues(withDiscount, l, f.lines[std::size_t(i)].amount, l.igstRate > 0 ? l.igstRate : l.gstRate);
+        w.itemValues(values[std::size_t(i)]);
         if (l.gstRate > 0 || l.igstRate > 0)
             w.hsnLine(hsnPrefix, l.hsnCode);
     }
@@ -67,9 +74,13 @@ QByteArray IndiaGstReceipt::build(const QList<ReceiptLine>& lines, escpos::Paper
     count.align = Align::Center;
     const QString items = QString::number(lines.size()) + QStringLiteral(" QTY:") + NumberFormat::quantity(f.quantity);
     if (f.igst > 0)
-        w.out().text(QStringLiteral("ITEM(S): ") + items + QStringLiteral(" IGST:") + NumberFormat::money(fromPaise(f.igst)), count);
+        w.wrappedText(
+            QStringLiteral("ITEM(S): ") + items + QStringLiteral(" IGST:") + NumberFormat::money(fromPaise(f.igst)),
+            count);
     else
-        w.out().text(QStringLiteral("ITEM(S):") + items + QStringLiteral(" GST:") + NumberFormat::money(fromPaise(f.gst)), count);
+        w.wrappedText(
+            QStringLiteral("ITEM(S):") + items + QStringLiteral(" GST:") + NumberFormat::money(fromPaise(f.gst)),
+            count);
     w.loyalty(loyaltyTotal);
     w.upiBlock(paymentMode, m_source, fromPaise(f.net));
     w.closing();

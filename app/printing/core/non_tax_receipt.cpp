@@ -7,8 +7,7 @@ namespace nv {
 using escpos::Align;
 using escpos::Style;
 
-QByteArray NonTaxReceipt::build(const QList<ReceiptLine>& lines, escpos::Paper paper,
-                                const QString& paymentMode) const
+QByteArray NonTaxReceipt::build(const QList<ReceiptLine>& lines, escpos::Paper paper, const QString& paymentMode) const
 {
     if (lines.isEmpty())
         return {};
@@ -24,11 +23,14 @@ QByteArray NonTaxReceipt::build(const QList<ReceiptLine>& lines, escpos::Paper p
     w.header(m_settings.taxId.isEmpty() ? QString() : QStringLiteral("GSTIN: ") + m_settings.taxId);
     w.heading(w.title(QStringLiteral("ESTIMATE"), QStringLiteral("INVOICE")));
     w.customer();
-    w.itemTableHeading(withDiscount, {});
+    std::vector<ReceiptWriter::ItemValues> values;
+    for (int i = 0; i < lines.size(); ++i)
+        values.push_back(ReceiptWriter::itemValuesOf(lines[i], f.lines[std::size_t(i)].amount, std::nullopt));
+    w.itemTableHeading(withDiscount, {}, values);
 
     for (int i = 0; i < lines.size(); ++i) {
         w.itemName(i + 1, lines[i].item);
-        w.itemValues(withDiscount, lines[i], f.lines[std::size_t(i)].amount, std::nullopt);
+        w.itemValues(values[std::size_t(i)]);
     }
     w.out().reset();
     w.out().rule();
@@ -50,8 +52,9 @@ QByteArray NonTaxReceipt::build(const QList<ReceiptLine>& lines, escpos::Paper p
     w.settlement(fromPaise(f.net));
     Style count;
     count.align = Align::Center;
-    const QString items = lines.size() == 1 ? QStringLiteral("ITEM:1") : QStringLiteral("ITEMS: ") + QString::number(lines.size());
-    w.out().text(items + QStringLiteral(" QTY:") + NumberFormat::quantity(f.quantity), count);
+    const QString items =
+        lines.size() == 1 ? QStringLiteral("ITEM:1") : QStringLiteral("ITEMS: ") + QString::number(lines.size());
+    w.wrappedText(items + QStringLiteral(" QTY:") + NumberFormat::quantity(f.quantity), count);
     w.upiBlock(paymentMode, m_source, fromPaise(f.net));
     w.closing();
     return w.takeBytes();

@@ -4,6 +4,8 @@
 #include "platform/escpos/font_line_raster.h"
 #include "printing/core/payment_line.h"
 
+#include <QRegularExpression>
+
 namespace nv {
 
 using escpos::Align;
@@ -73,17 +75,77 @@ std::optional<double> ReceiptWriter::cessRateOf(const QList<ReceiptLine>& lines)
 }
 
 ReceiptWriter::ReceiptWriter(Paper paper, const ReceiptSettings& settings, const QList<ReceiptLine>& lines)
-    : m_out(paper, &escpos::FontLineRaster::instance())
-    , m_settings(settings)
-    , m_lines(lines)
-    , m_itemFont(settings.paperText == QLatin1String("58mm") ? Font::B : Font::A)
-{
-}
+    : m_out(paper, &escpos::FontLineRaster::instance()),
+      m_settings(settings),
+      m_lines(lines),
+      m_itemFont(settings.paperText == QLatin1String("58mm") ? Font::B : Font::A)
+{}
 
 QString ReceiptWriter::leftRightText(const QString& left, const QString& right, Paper paper)
 {
     const int width = paper == Paper::Mm58 ? 32 : 48;
-    return left + right.rightJustified(width - left.size(), QLatin1Char(' '));
+    const qsizetype gap = left.isEmpty() || left.endsWith(QLatin1Char(' ')) ? 0 : 1;
+    if (left.size() + gap + right.size() <= width)
+        return left + right.rightJustified(width - left.size(), QLatin1Char(' '));
+    return left + QLatin1Char('\n') + right.rightJustified(width, QLatin1Char(' '));
+}
+
+namespace {
+
+bool isFigure(const QString& word)
+{
+    static const QRegularExpression figure(QStringLiteral("^[+-]?\\.?\\d"));
+    return figure.match(word).hasMatch();
+}
+
+// Words filled greedily into lines of `width` onto `lines`, the last one left in `line`.
+void fill(const QStringList& words, int width, QStringList& lines, QString& line)
+{
+    for (const QString& word : words) {
+        if (!line.isEmpty() && line.size() + 1 + word.size() > width) {
+            lines.append(line);
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+}
+
+}  // namespace
+
+QString ReceiptWriter::wrapped(const QString& text, int width)
+{
+    // A text that fits stays as it was, its blanks with it.
+    if (text.size() <= width)
+        return text;
+    // Its phrases, each a label and its figure ("PAID: 10.00", "CHANGE 0.00"), stay whole on a
+    // line where they fit; a longer one breaks at its blanks.
+    QStringList lines;
+    QString line;
+    for (const QString& joined : phrases(text)) {
+        if (!line.isEmpty() && line.size() + 1 + joined.size() > width) {
+            lines.append(line);
+            line.clear();
+        }
+        if (line.size() + (line.isEmpty() ? 0 : 1) + joined.size() <= width)
+            line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + joined;
+        else
+            fill(joined.split(QLatin1Char(' ')), width, lines, line);
+    }
+    lines.append(line);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QStringList ReceiptWriter::phrases(const QString& text)
+{
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList phrases;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (phrases.isEmpty() || (!isFigure(words[i]) && isFigure(words[i - 1])))
+            phrases.append(words[i]);
+        else
+            phrases.last() += QLatin1Char(' ') + words[i];
+    }
+    return phrases;
 }
 
 QString ReceiptWriter::leftRightTextS2(const QString& value, Paper paper)
@@ -119,6 +181,17 @@ void ReceiptWriter::leftRight(const QString& left, const QString& right, const S
     m_out.text(leftRightText(left, right, paper()), style);
 }
 
+int ReceiptWriter::lineWidth(const Style& style) const
+{
+    const Font font = style.font ? *style.font : m_out.style().font.value_or(Font::A);
+    return escpos::charsPerLine(paper(), font) / std::max(1, style.width);
+}
+
+void ReceiptWriter::wrappedText(const QString& text, const Style& style)
+{
+    m_out.text(wrapped(text, lineWidth(style)), style);
+}
+
 void ReceiptWriter::itemName(int number, const QString& item)
 {
     Style s;
@@ -127,32 +200,102 @@ void ReceiptWriter::itemName(int number, const QString& item)
     m_out.text(QString::number(number) + QLatin1Char('.') + item, s);
 }
 
-void ReceiptWriter::itemTableHeading(bool withDiscount, const QString& rateHeading)
+ReceiptWriter::ItemValues
+ReceiptWriter::itemValuesOf(const ReceiptLine& line, qint64 amount, std::optional<double> rate)
 {
-    QString head = column(QStringLiteral("MRP"), 8);
+    ItemValues v;
+    v.price = NumberFormat::money(line.unitPrice);
+    v.discount = NumberFormat::money(line.unitPrice * line.priceDiscount / 100);
+    v.quantity = NumberFormat::quantity(line.itemQty);
+    if (rate)
+        v.rate = NumberFormat::fixed(*rate, 0) + QLatin1Char('%');
+    v.amount = NumberFormat::money(fromPaise(amount));
+    return v;
+}
+
+namespace {
+
+// The cells of the item table that it shows, in order.
+QStringList itemCells(const ReceiptWriter::ItemValues& v, bool withDiscount, bool withRate)
+{
+    QStringList cells{v.price};
     if (withDiscount)
-        head += QLatin1Char(' ') + column(QStringLiteral("DISC"), 8);
-    head += QLatin1Char(' ') + column(QStringLiteral("QTY"), 8);
-    if (!rateHeading.isEmpty())
-        head += QLatin1Char(' ') + column(rateHeading, 5);
-    head += QLatin1Char(' ') + column(QStringLiteral("AMOUNT"), 9);
-    m_out.text(head, valueStyle());
+        cells.append(v.discount);
+    cells.append(v.quantity);
+    if (withRate)
+        cells.append(v.rate);
+    cells.append(v.amount);
+    return cells;
+}
+
+}  // namespace
+
+void ReceiptWriter::itemTableHeading(bool withDiscount, const QString& rateHeading, const std::vector<ItemValues>& rows)
+{
+    m_withDiscount = withDiscount;
+    m_withRate = !rateHeading.isEmpty();
+    const QStringList head = itemCells(
+        {QStringLiteral("MRP"), QStringLiteral("DISC"), QStringLiteral("QTY"), rateHeading, QStringLiteral("AMOUNT")},
+        m_withDiscount,
+        m_withRate);
+    const QStringList least = itemCells(
+        {QString(8, u' '), QString(8, u' '), QString(8, u' '), QString(5, u' '), QString(9, u' ')},
+        m_withDiscount,
+        m_withRate);
+    // As wide as the heading and the widest value: where the table's usual widths leave no
+    // room for that, only as wide.
+    std::vector<int> content(std::size_t(head.size()), 0);
+    for (qsizetype i = 0; i < head.size(); ++i)
+        content[std::size_t(i)] = int(head[i].size());
+    for (const ItemValues& row : rows) {
+        const QStringList cells = itemCells(row, m_withDiscount, m_withRate);
+        for (qsizetype i = 0; i < cells.size(); ++i)
+            content[std::size_t(i)] = std::max(content[std::size_t(i)], int(cells[i].size()));
+    }
+    const int room = escpos::charsPerLine(paper(), m_itemFont);
+    m_itemWidths = content;
+    int usual = int(content.size()) - 1;
+    for (qsizetype i = 0; i < head.size(); ++i)
+        usual += std::max(content[std::size_t(i)], int(least[i].size()));
+    if (usual <= room)
+        for (qsizetype i = 0; i < head.size(); ++i)
+            m_itemWidths[std::size_t(i)] = std::max(content[std::size_t(i)], int(least[i].size()));
+    // Whole columns on each line of the item font.
+    m_itemBreaks.clear();
+    int used = 0;
+    for (std::size_t i = 0; i < m_itemWidths.size(); ++i) {
+        const int need = m_itemWidths[i] + (used > 0 ? 1 : 0);
+        if (used > 0 && used + need > room) {
+            m_itemBreaks.push_back(i);
+            used = m_itemWidths[i];
+        } else {
+            used += need;
+        }
+    }
+    m_out.text(itemLine(head), valueStyle());
     m_out.rule();
     m_out.reset();
 }
 
-void ReceiptWriter::itemValues(bool withDiscount, const ReceiptLine& line, qint64 amount, std::optional<double> rate)
+void ReceiptWriter::itemValues(const ItemValues& values)
 {
-    QString row = column(NumberFormat::money(line.unitPrice), 8);
-    if (withDiscount)
-        row += QLatin1Char(' ') + column(NumberFormat::money(line.unitPrice * line.priceDiscount / 100), 8);
-    row += QLatin1Char(' ') + column(NumberFormat::quantity(line.itemQty), 8);
-    if (rate)
-        row += QLatin1Char(' ') + column(NumberFormat::fixed(*rate, 0), 4) + QStringLiteral("% ");
-    else
-        row += QLatin1Char(' ');
-    row += column(NumberFormat::money(fromPaise(amount)), 9);
-    m_out.text(row, valueStyle());
+    m_out.text(itemLine(itemCells(values, m_withDiscount, m_withRate)), valueStyle());
+}
+
+QString ReceiptWriter::itemLine(const QStringList& cells) const
+{
+    QString line;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < m_itemWidths.size() && i < std::size_t(cells.size()); ++i) {
+        if (next < m_itemBreaks.size() && m_itemBreaks[next] == i) {
+            line += QLatin1Char('\n');
+            ++next;
+        } else if (i > 0) {
+            line += QLatin1Char(' ');
+        }
+        line += column(cells[qsizetype(i)], m_itemWidths[i]);
+    }
+    return line;
 }
 
 void ReceiptWriter::hsnLine(const QString& prefix, const QString& code)
@@ -164,7 +307,9 @@ void ReceiptWriter::hsnLine(const QString& prefix, const QString& code)
 
 void ReceiptWriter::taxableLine(const SaleFigures& f)
 {
-    leftRight(f.inclusive ? QStringLiteral("TAXABLE") : QStringLiteral("TAXABLE:"), NumberFormat::money(fromPaise(f.taxable)));
+    leftRight(
+        f.inclusive ? QStringLiteral("TAXABLE") : QStringLiteral("TAXABLE:"),
+        NumberFormat::money(fromPaise(f.taxable)));
 }
 
 void ReceiptWriter::cessLines(std::optional<double> cessRate, const SaleFigures& f)
@@ -274,7 +419,15 @@ void ReceiptWriter::netLine(double billTotal)
     net.bold = true;
     net.height = 2;
     net.width = 2;
-    m_out.text(leftRightTextS2(NumberFormat::money(billTotal), paper()), net);
+    const QString value = NumberFormat::money(billTotal);
+    const QString line = leftRightTextS2(value, paper());
+    if (line.size() <= lineWidth(net) && line.at(3) == QLatin1Char(' ')) {
+        m_out.text(line, net);
+    } else {
+        // A figure that leaves no blank after "NET" at double width is set at single width.
+        net.width = 1;
+        m_out.text(leftRightText(QStringLiteral("NET"), value, paper()), net);
+    }
     m_out.reset();
 }
 
@@ -292,12 +445,12 @@ void ReceiptWriter::settlement(double billTotal)
         m_out.rule();
         Style due = centred();
         due.bold = true;
-        m_out.text(QStringLiteral("INCLUDING PREV DUE: ") + NumberFormat::money(billTotal + m_dueAmount), due);
+        wrappedText(QStringLiteral("INCLUDING PREV DUE: ") + NumberFormat::money(billTotal + m_dueAmount), due);
     }
     m_out.rule('=');
     const ReceiptLine& f = first();
     const SalePayment payment{f.paidAmount, f.billAmount, f.balanceAmount, f.paymentMethod};
-    m_out.text(PaymentLine::of(payment, billTotal).text(), centred());
+    wrappedText(PaymentLine::of(payment, billTotal).text(), centred());
 }
 
 void ReceiptWriter::loyalty(double points)
@@ -307,7 +460,7 @@ void ReceiptWriter::loyalty(double points)
     m_out.rule();
     Style s = centred();
     s.bold = true;
-    m_out.text(QStringLiteral("*LOYALTY POINTS: ") + NumberFormat::money(points), s);
+    wrappedText(QStringLiteral("*LOYALTY POINTS: ") + NumberFormat::money(points), s);
 }
 
 void ReceiptWriter::upiBlock(const QString& paymentMode, ReceiptSource source, double billTotal)

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace nv {
 
@@ -30,13 +31,20 @@ public:
     // Font B for the paper text "58mm", font A for any other.
     escpos::Font itemFont() const { return m_itemFont; }
 
-    // `left`, then `right` padded on the left to the line width less the length of `left`;
-    // nothing is cut.
+    // `left`, then `right` padded on the left to the line width less the length of `left`,
+    // with a blank at least between them; where the line has no room for both, `right` stands
+    // on the next line, at its end. Nothing is cut.
     static QString leftRightText(const QString& left, const QString& right, escpos::Paper paper);
     // "NET" and `value` padded on the left to 13 (58 mm) or 21 (80 mm) characters.
     static QString leftRightTextS2(const QString& value, escpos::Paper paper);
     // `text` padded on the left with blanks to `width`; a longer text stays whole.
     static QString column(const QString& text, int width);
+    // `text` in lines of at most `width` characters, broken at blanks, a label with its figure
+    // where they fit; a word longer than a line stands whole on a line of its own.
+    static QString wrapped(const QString& text, int width);
+    // The phrases of `text`, each its words up to and with a figure ("PAID: 10.00",
+    // "CHANGE 0.00"); the words after the last figure make the last one.
+    static QStringList phrases(const QString& text);
     // "+" before a positive difference; a negative one keeps its "-".
     static QString signedMoney(qint64 paise);
     // The title of the first line's document: an estimate (invoice "0000000") or an invoice,
@@ -53,15 +61,33 @@ public:
     static SaleFigures figures(const QList<ReceiptLine>& lines, SaleTax tax, bool roundOff);
 
     void leftRight(const QString& left, const QString& right, const escpos::Style& style = {});
+    // `text` broken at blanks into lines that fit the paper in `style`, so that the printer
+    // breaks no figure.
+    void wrappedText(const QString& text, const escpos::Style& style);
     // The item name text: the line's number, "." and the name as it stands (a name with a
     // character outside printable ASCII prints as a raster line).
     void itemName(int number, const QString& item);
+    // The texts of one value line of the item table: price, unit discount, quantity, rate
+    // with its "%" (empty without a rate column) and amount.
+    struct ItemValues {
+        QString price;
+        QString discount;
+        QString quantity;
+        QString rate;
+        QString amount;
+    };
+    // `amount` the line's share of the sale's amount; `rate` only where the table has a rate
+    // column.
+    static ItemValues itemValuesOf(const ReceiptLine& line, qint64 amount, std::optional<double> rate);
     // The item table's heading (bold, right-aligned, item font), a rule and a reset. The
     // discount column is shown when `withDiscount`, the rate column when `rateHeading` is set.
-    void itemTableHeading(bool withDiscount, const QString& rateHeading);
-    // One value line under that heading, `amount` the line's share of the sale's amount;
-    // `rate` only where the heading has a rate column.
-    void itemValues(bool withDiscount, const ReceiptLine& line, qint64 amount, std::optional<double> rate);
+    // Each column is as wide as its heading and its widest value of `rows`, and 8 (MRP, DISC,
+    // QTY), 5 (the rate) or 9 (AMOUNT) at least while the item font's line has room for that; a
+    // table wider than the line goes on as many lines as it needs, whole columns on each, its
+    // heading and its value lines alike.
+    void itemTableHeading(bool withDiscount, const QString& rateHeading, const std::vector<ItemValues>& rows);
+    // One value line (or lines) under that heading.
+    void itemValues(const ItemValues& values);
     // Two blanks, then `prefix` and the code; the blanks alone for an empty code.
     void hsnLine(const QString& prefix, const QString& code);
     // "TAXABLE" (prices with tax) or "TAXABLE:" (tax on top).
@@ -93,12 +119,22 @@ public:
 
 private:
     escpos::Style valueStyle() const;
+    // Characters per line in `style` (its font, else the one in force).
+    int lineWidth(const escpos::Style& style) const;
+    // The item table's columns in `cells` order, joined by blanks, one line per group.
+    QString itemLine(const QStringList& cells) const;
 
     escpos::Generator m_out;
     const ReceiptSettings& m_settings;
     const QList<ReceiptLine>& m_lines;
     escpos::Font m_itemFont;
     double m_dueAmount = 0.0;
+    // The item table: whether it shows the discount and the rate, each column's width, and
+    // the first column of each line after the first.
+    bool m_withDiscount = false;
+    bool m_withRate = false;
+    std::vector<int> m_itemWidths;
+    std::vector<std::size_t> m_itemBreaks;
 };
 
 }  // namespace nv

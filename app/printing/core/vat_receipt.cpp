@@ -28,13 +28,19 @@ QByteArray VatReceipt::build(const QList<ReceiptLine>& lines, escpos::Paper pape
     w.header(QStringLiteral("TRN: ") + m_settings.taxId);
     w.heading(w.title(QStringLiteral("TAX ESTIMATE"), QStringLiteral("TAX INVOICE")));
     w.customer();
-    w.itemTableHeading(withDiscount, taxName);
+    std::vector<ReceiptWriter::ItemValues> values;
+    for (int i = 0; i < lines.size(); ++i) {
+        const ReceiptLine& l = lines[i];
+        values.push_back(
+            ReceiptWriter::itemValuesOf(l, f.lines[std::size_t(i)].amount, vat ? l.vatRate : l.gstRate + l.igstRate));
+    }
+    w.itemTableHeading(withDiscount, taxName, values);
 
     for (int i = 0; i < lines.size(); ++i) {
         const ReceiptLine& l = lines[i];
         const double rate = vat ? l.vatRate : l.gstRate + l.igstRate;
         w.itemName(i + 1, l.item);
-        w.itemValues(withDiscount, l, f.lines[std::size_t(i)].amount, rate);
+        w.itemValues(values[std::size_t(i)]);
         if (rate > 0)
             w.hsnLine(QStringLiteral("HSN/SAC:"), l.hsnCode);
     }
@@ -51,10 +57,11 @@ QByteArray VatReceipt::build(const QList<ReceiptLine>& lines, escpos::Paper pape
     w.roundedNetAndSettlement(f);
     Style count;
     count.align = Align::Center;
-    w.out().text(QStringLiteral("ITEMS: ") + QString::number(lines.size()) + QStringLiteral(" QTY:")
-                     + NumberFormat::quantity(f.quantity) + QLatin1Char(' ') + taxName + QLatin1Char(':')
-                     + NumberFormat::money(fromPaise(f.tax())),
-                 count);
+    w.wrappedText(
+        QStringLiteral("ITEMS: ") + QString::number(lines.size()) + QStringLiteral(" QTY:")
+            + NumberFormat::quantity(f.quantity) + QLatin1Char(' ') + taxName + QLatin1Char(':')
+            + NumberFormat::money(fromPaise(f.tax())),
+        count);
     w.loyalty(loyaltyTotal);
     w.upiBlock(paymentMode, m_source, fromPaise(f.net));
     w.closing();

@@ -74,7 +74,7 @@ Step checkout(Values& v, const QString& vendorId)
         if (v.balance < -0.001) {
             v.balanceLine = L10n::pick(
                                 QStringLiteral("Not allowed to pay less than %1 for cash suppliers."),
-                                QStringLiteral("غير مسموح بالدفع بمبلغ أقل %1 للموردين الدائنين."))
+                                QStringLiteral("غير مسموح بالدفع بمبلغ أقل من %1 للموردين النقديين."))
                                 .arg(money(-v.balance));
             return Step::Stay;
         }

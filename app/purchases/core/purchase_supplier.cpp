@@ -5,6 +5,7 @@
 #include "shell/api/call_api.h"
 #include "shell/api/with_timeout.h"
 #include "shell/global/app_data.h"
+#include "shell/l10n/walk_in_names.h"
 
 #include <algorithm>
 #include <exception>
@@ -33,16 +34,10 @@ void addCashVendor(AppData& data)
 QList<VendorListModel> suggestions(const AppData& data, const QString& text)
 {
     const QString needle = text.toLower();
-    const auto arabicCash = [&needle] {
-        for (const char* name : {"مورد نقدي", "النقد"})
-            if (QString::fromUtf8(name).contains(needle))
-                return true;
-        return false;
-    };
     QList<VendorListModel> out;
     for (const VendorListModel& v : data.globalVendors)
         if (v.contactNo.toLower().contains(needle) || v.name.toLower().contains(needle)
-            || (purchase_checkout::isCashSupplier(v.vendorId) && arabicCash()))
+            || (purchase_checkout::isCashSupplier(v.vendorId) && walkInAnswersTo(needle, {"مورد نقدي", "النقد"})))
             out << v;
     return out;
 }

@@ -140,8 +140,8 @@ QString ReturnedSaleRules::header(ReturnColumn column, bool interState)
     case ReturnColumn::Gst: return interState ? pick("IGST", "الضريبة الكلية") : pick("GST", "الضريبة");
     case ReturnColumn::VatRate: return pick("VAT%", "نسبة القيمة المضافة");
     case ReturnColumn::Vat: return pick("VAT", "القيمة المضافة");
-    case ReturnColumn::CessRate: return pick("CESS%", "نسبة الضريبة");
-    case ReturnColumn::Cess: return pick("CESS", "الضريبة");
+    case ReturnColumn::CessRate: return pick("CESS%", "نسبة الرسم");
+    case ReturnColumn::Cess: return pick("CESS", "الرسم");
     case ReturnColumn::AddlCess: return pick("ADD'L CESS", "الضريبة الإضافية");
     case ReturnColumn::Loyalty: return pick("LOYALTY POINTS", "نقاط الولاء");
     }

@@ -136,8 +136,8 @@ totalsRowOf(const QList<Line>& lines, const InvoiceTotals& t, const QString& rol
     if (taxSystem == QLatin1String("VAT"))
         out << SummaryCell{pick("VAT", "القيمة المضافة"), paise(f.vat)};
     if (has && f.cess > 0)
-        out << SummaryCell{pick("CESS%", "نسبة الضريبة"), NumberFormat::percent(lines.first().cessRate)}
-            << SummaryCell{pick("CESS", "الضريبة"), paise(f.cess)};
+        out << SummaryCell{pick("CESS%", "نسبة الرسم"), NumberFormat::percent(lines.first().cessRate)}
+            << SummaryCell{pick("CESS", "الرسم"), paise(f.cess)};
     if (has && f.addlCess > 0)
         out << SummaryCell{pick("ADD'L CESS", "الضريبة الإضافية"), paise(f.addlCess)};
     out << SummaryCell{pick("PAID", "تم الدفع"), money(has ? lines.first().paidAmount : 0.0)};

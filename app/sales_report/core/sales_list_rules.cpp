@@ -76,7 +76,7 @@ QString SalesListRules::header(SalesColumn column)
     case SalesColumn::Cost: return L10n::pick(QStringLiteral("COST"), QStringLiteral("كلفة"));
     case SalesColumn::Gst: return L10n::pick(QStringLiteral("GST"), QStringLiteral("الضريبة"));
     case SalesColumn::Igst: return L10n::pick(QStringLiteral("IGST"), QStringLiteral("الضريبة الكلية"));
-    case SalesColumn::Cess: return L10n::pick(QStringLiteral("CESS"), QStringLiteral("الضريبة"));
+    case SalesColumn::Cess: return L10n::pick(QStringLiteral("CESS"), QStringLiteral("الرسم"));
     case SalesColumn::AddlCess: return L10n::pick(QStringLiteral("ADD'L CESS"), QStringLiteral("الضريبة الإضافية"));
     case SalesColumn::Vat: return L10n::pick(QStringLiteral("VAT"), QStringLiteral("القيمة المضافة"));
     case SalesColumn::Profit: return L10n::pick(QStringLiteral("PROFIT"), QStringLiteral("ربح"));

@@ -5,6 +5,7 @@
 #include "service/lib/access_check.h"
 #include "service/lib/digest.h"
 #include "service/lib/migrations.h"
+#include "service/lib/route_guards.h"
 #include "service/lib/service_error.h"
 
 #include <QRegularExpression>
@@ -77,17 +78,31 @@ Reply userValidate(const RouteRequest& req)
 }
 
 // While sessions are required, a further user is added only under a session of that account
-// whose user is an "Admin" (the role that may add users).
-void requireAddUserRight(const RouteRequest& req, const std::string& parent)
+// whose user has the role the route guard table asks (an "Admin"), and with no right that the
+// signed-in user does not hold himself (the owner holds every right).
+std::optional<Session> requireAddUserRight(const RouteRequest& req, const std::string& parent)
 {
     if (!req.service.sessionsRequired())
-        return;
+        return std::nullopt;
     const Session session = requireSession(req);
     bindToSession(req.parsedBody(), session, req.db, "body");
     if (session.account != parent)
         throw Forbidden("body: \"parent\" is not the signed-in account");
-    if (session.role != "Admin")
-        throw Forbidden("Only an Admin of the account may add users");
+    checkRole(guardOf("nv-register-client").role, session);
+    return session;
+}
+
+// The rights of `granted` that the signed-in user of `session` does not hold, as "a", "b".
+std::string rightsBeyond(const Rights& granted, const Session& session, StateDb& db)
+{
+    if (session.isOwner())
+        return {};
+    const auto own = db.users().find(session.user);
+    std::string beyond;
+    for (std::size_t i = 0; i < kRightCount; ++i)
+        if (granted[i] && !(own && own->rights[i]))
+            beyond += (beyond.empty() ? "\"" : ", \"") + std::string(rightKeys()[i]) + "\"";
+    return beyond;
 }
 
 // A new owner ("parent" equals "mobile"), or a further user of the account named by "parent".
@@ -98,12 +113,13 @@ Reply registerClient(const RouteRequest& req)
     const std::string mobile = body.text("mobile");
     const std::string parent = body.text("parent");
     const bool owner = mobile == parent;
+    std::optional<Session> granter;
     if (owner) {
         requireServiceAccess(req, body);
     } else {
         if (!req.db.accessMatches(parent, body.text("auth"), req.service.config().accessString))
             throw Unauthorized("body: \"auth\" is not the access string of account " + parent);
-        requireAddUserRight(req, parent);
+        granter = requireAddUserRight(req, parent);
         const auto account = req.db.users().find(parent);
         if (!account || !account->isOwner())
             return Reply::action("not_registered", "No account has this parent number");
@@ -121,6 +137,10 @@ Reply registerClient(const RouteRequest& req)
     user.status = body.text("status");
     user.referralCode = body.optionalText("referral_code").value_or("");
     user.rights = rightsInBody(body);
+    if (granter) {
+        if (const std::string beyond = rightsBeyond(user.rights, *granter, req.db); !beyond.empty())
+            throw Forbidden("The signed-in user cannot grant the rights he does not hold: " + beyond);
+    }
     const std::string password = body.text("password");
     if (mobile.empty() || user.name.empty())
         return Reply::action("invalid", "The mobile number and the name are needed");
@@ -153,9 +173,8 @@ Reply initPasswordChange(const RouteRequest& req)
     const std::string token = body.text("token");
     const std::string mobile = body.text("mobile");
     AttemptLimiter& attempts = req.service.passwordChangeAttempts();
-    if (const auto wait = attempts.waitFor(mobile); wait.count() > 0)
+    if (const auto wait = attempts.take(mobile); wait.count() > 0)
         return tooManyAttempts(wait, "Too many password changes for this number");
-    attempts.count(mobile);
     static const QRegularExpression tokenForm(QStringLiteral("^[0-9a-f]{32}$"));
     if (!tokenForm.match(QString::fromStdString(token)).hasMatch())
         return Reply::action("invalid", "The request token is not valid");
@@ -193,6 +212,9 @@ Reply resetPassword(const RouteRequest& req)
         return Reply::action("expired", "This password change is not open any more. Please start again.");
     if (!req.db.users().setPassword(mobile, password))
         return Reply::action("not_registered", "No user found with this mobile number");
+    // Whoever held the old password is signed out; a session of the user's own that asked for
+    // the change stays.
+    req.db.sessions().endAllOf(mobile, bearerToken(req.header("Authorization")));
     nv::json::Json answer;
     answer["response"] = "success";
     answer["title"] = "Password changed";
@@ -210,10 +232,14 @@ Reply getUsers(const RouteRequest& req)
 }
 
 // Under a session, the account owner signed in as "Admin" may change any user of the account;
-// every other user only their own name, display name, address and e-mail.
+// every other user only their own name, display name, address and e-mail. An owner stored without the
+// Admin role may take it back.
 void requireEditRight(const Session& session, const UserRecord& before, const UserRecord& after)
 {
     if (session.isOwner() && session.role == "Admin")
+        return;
+    if (session.isOwner() && before.mobile == session.user && after.role == "Admin" && after.status == before.status
+        && after.rights == before.rights)
         return;
     if (before.mobile != session.user)
         throw Forbidden("Only the account owner signed in as Admin may change other users");
@@ -245,6 +271,10 @@ Reply userEdit(const RouteRequest& req)
         return Reply::action("invalid", "Please choose the role and the status");
     if (user.isOwner() && user.status != "active")
         return Reply::action("invalid", "The account owner cannot be blocked");
+    // Only the owner signed in as Admin administers the users: without the role he could never
+    // get it back.
+    if (user.isOwner() && user.role != "Admin" && known->role == "Admin")
+        return Reply::action("invalid", "The account owner keeps the role Admin");
     if (req.caller.session)
         requireEditRight(*req.caller.session, *known, user);
     if (emailTaken(req.db, user.email, user.mobile))

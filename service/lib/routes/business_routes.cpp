@@ -5,6 +5,7 @@
 
 #include "service/lib/body_fields.h"
 #include "service/lib/migrations.h"
+#include "service/lib/service_error.h"
 
 namespace nv::service {
 
@@ -114,12 +115,28 @@ Reply shops(const RouteRequest& req)
     return Reply::json(list);
 }
 
+// The account a new business belongs to: the signed-in account, or without sessions the account
+// of the user the body names; nothing when the body names no account.
+std::optional<std::string> accountAdding(const RouteRequest& req)
+{
+    if (req.caller.session)
+        return req.caller.session->account;
+    const auto user = req.db.users().find(req.caller.account);
+    if (!user)
+        return std::nullopt;
+    return user->parent;
+}
+
 // The first or a further business: made once per "business_id", so a request sent again
-// (a retry after a lost answer) makes no second business.
-Reply addBusiness(const RouteRequest& req)
+// (a retry after a lost answer) makes no second business. The further ones are an Admin's (the
+// route guard table); the first is offered to any user whose account has none.
+Reply addBusiness(const RouteRequest& req, bool first)
 {
     const BodyFields body = req.fields();
-    const std::string clientId = body.text("client_id");
+    const std::optional<std::string> account = accountAdding(req);
+    if (!account)
+        return Reply::action("not_registered", "No account has this client id");
+    const std::string& clientId = *account;
     const std::string businessId = body.text("business_id");
     if (businessId.empty())
         return Reply::action("failed", "A business needs an id");
@@ -128,6 +145,9 @@ Reply addBusiness(const RouteRequest& req)
         return Reply::action("exists", "This business id is taken");
     if (owner)
         return Reply::action("success", "Business profile added");
+    if (first && req.caller.session && req.caller.session->role != "Admin"
+        && req.db.scalar("SELECT 1 FROM businesses WHERE client_id = ?", {clientId}))
+        throw Forbidden("The account has a business already: further businesses need the role \"Admin\"");
     nv::json::Json shop;
     shop["client_id"] = clientId;
     shop["business_id"] = businessId;
@@ -270,8 +290,9 @@ void registerBusinessRoutes(RouteTable& table)
     table.post("select-business", Access::Account, selectBusiness);
     table.post("get-business-id", Access::Account, businessId);
     table.post("get-shops", Access::Account, shops);
-    table.post("nv-add-first-business", Access::Account, addBusiness);
-    table.post("nv-add-business", Access::Account, addBusiness);
+    table.post(
+        "nv-add-first-business", Access::Account, [](const RouteRequest& req) { return addBusiness(req, true); });
+    table.post("nv-add-business", Access::Account, [](const RouteRequest& req) { return addBusiness(req, false); });
     table.post("nv-edit-shop", Access::Account, editShop);
     table.post("update-tax-system", Access::Account, updateTaxSystem);
 }

@@ -568,10 +568,10 @@ void registerCustomerRoutes(RouteTable& table)
 {
     table.post("nv-get-customers", Access::Account, partiesOf(kCustomers, false));
     table.post("nv-get-vendors", Access::Account, partiesOf(kVendors, true));
-    table.post("nv-add-customer", Access::Account, addCustomer, {"user_add_customer"});
-    table.post("nv-edit-customer", Access::Account, editCustomer, {"user_edit_customer"});
-    table.post("nv-add-vendor", Access::Account, addVendor, {"user_add_supplier"});
-    table.post("nv-edit-vendor", Access::Account, editVendor, {"user_edit_supplier"});
+    table.post("nv-add-customer", Access::Account, addCustomer);
+    table.post("nv-edit-customer", Access::Account, editCustomer);
+    table.post("nv-add-vendor", Access::Account, addVendor);
+    table.post("nv-edit-vendor", Access::Account, editVendor);
 }
 
 }  // namespace nv::service

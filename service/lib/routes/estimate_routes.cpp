@@ -3,6 +3,7 @@
 #include "service/lib/routes/routes.h"
 #include "service/lib/service.h"
 
+#include "service/lib/basket_rights.h"
 #include "service/lib/body_fields.h"
 #include "service/lib/digest.h"
 #include "service/lib/record_store.h"
@@ -22,7 +23,7 @@ namespace {
 
 using namespace sale_lines;
 
-constexpr const char* kEstimates = "estimates";
+using collections::kEstimates;
 constexpr const char* kStrikes = "estimate_strikes";
 using Estimate = std::pair<std::string, std::vector<Json>>;
 
@@ -107,6 +108,7 @@ Reply postEstimates(const RouteRequest& req)
         line.groupId("sales_id");
         checkSaleLine(line);
     }
+    checkBasketRights(req, records);
     Json kept = records;
     for (auto& record : kept)
         if (record.is_object())

@@ -37,18 +37,6 @@ constexpr PaymentSide kCustomerSide{"customers", "customer_payments", "customer_
 constexpr PaymentSide kVendorSide{"vendors", "vendor_payments", "vendor_id", "paid_user_id",
                                   "user_record_supplier_payments"};
 
-double storedAmount(const nv::json::Json& record, const char* key)
-{
-    const auto it = record.find(key);
-    if (it == record.end())
-        return 0.0;
-    if (it->is_number())
-        return it->get<double>();
-    if (it->is_string())
-        return parseDecimalText(it->get_ref<const std::string&>()).value_or(0.0);
-    return 0.0;
-}
-
 std::string now()
 {
     return QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy/MM/dd hh:mm:ss AP")).toStdString();
@@ -104,9 +92,9 @@ Handler addPayment(PaymentSide side)
             const RecordKey paymentKey{account, businessId, side.paymentKind, paymentId};
             if (RecordStore::getIn(db, paymentKey))
                 return balances(
-                    "Payment recorded", storedAmount(party, "credit_balance"), storedAmount(party, "due_amount"));
+                    "Payment recorded", storedNumber(party, "credit_balance"), storedNumber(party, "due_amount"));
             const auto [credit, due] =
-                moved(storedAmount(party, "credit_balance"), storedAmount(party, "due_amount"), amount);
+                moved(storedNumber(party, "credit_balance"), storedNumber(party, "due_amount"), amount);
             party["credit_balance"] = decimal::fixed(credit, 2);
             party["due_amount"] = decimal::fixed(due, 2);
             RecordStore::putIn(db, paymentKey, nv::json::dump(payment));
@@ -175,12 +163,10 @@ Handler paymentsOf(PaymentSide side)
 
 void registerPaymentRoutes(RouteTable& table)
 {
-    table.post("nv-add-customer-payment", Access::Account, addPayment(kCustomerSide), {kCustomerSide.right});
-    table.post("nv-add-vendor-payment", Access::Account, addPayment(kVendorSide), {kVendorSide.right});
-    // Every customer's receipts are open to every user; the suppliers' payments are listed by
-    // the right that records them.
+    table.post("nv-add-customer-payment", Access::Account, addPayment(kCustomerSide));
+    table.post("nv-add-vendor-payment", Access::Account, addPayment(kVendorSide));
     table.post("nv-get-customer-payments", Access::Account, paymentsOf(kCustomerSide));
-    table.post("nv-get-vendor-payments", Access::Account, paymentsOf(kVendorSide), {kVendorSide.right});
+    table.post("nv-get-vendor-payments", Access::Account, paymentsOf(kVendorSide));
 }
 
 }  // namespace nv::service

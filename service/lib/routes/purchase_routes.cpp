@@ -665,22 +665,13 @@ void prepareDemoPurchases(StateDb& db, const ServiceConfig& config)
 
 void registerPurchaseRoutes(RouteTable& table)
 {
-    table.post("nv-add-purchase", Access::Account, addPurchase, {"user_enable_purchase"});
-    // The report of purchases and the invoice it opens.
-    table.post("nv-get-purchase", Access::Account, getPurchases, {"user_report_purchase_invoices"});
-    table.post("nv-get-purchase-id", Access::Account, getPurchaseById, {"user_report_purchase_invoices"});
-    table.post("nv-purchase-item-return", Access::Account, returnItems, {"user_return_purchase_invoices"});
-    // The program offers the deletion of a purchase by the right that deletes sales invoices.
-    table.post("nv-purchase-invoice-delete", Access::Account, deletePurchase, {"user_delete_sales_invoice"});
-    table.post(
-        "nv-get-returned-purchase", Access::Account, getReturnedPurchases, {"user_report_return_purchase_invoices"});
-    // The returns of one purchase: from the report of returns, and beside the invoice in the
-    // report of purchases.
-    table.post(
-        "nv-get-return-purchase-id",
-        Access::Account,
-        getReturnPurchaseById,
-        {"user_report_return_purchase_invoices", "user_report_purchase_invoices"});
+    table.post("nv-add-purchase", Access::Account, addPurchase);
+    table.post("nv-get-purchase", Access::Account, getPurchases);
+    table.post("nv-get-purchase-id", Access::Account, getPurchaseById);
+    table.post("nv-purchase-item-return", Access::Account, returnItems);
+    table.post("nv-purchase-invoice-delete", Access::Account, deletePurchase);
+    table.post("nv-get-returned-purchase", Access::Account, getReturnedPurchases);
+    table.post("nv-get-return-purchase-id", Access::Account, getReturnPurchaseById);
 }
 
 }  // namespace nv::service

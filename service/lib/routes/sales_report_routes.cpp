@@ -542,7 +542,7 @@ void registerSalesReportRoutes(RouteTable& table)
     table.post("nv-get-sales", Access::Account, getSales);
     table.post("nv-get-sales-id", Access::Account, getSalesById);
     table.post("nv-get-customer-id", Access::Account, getCustomerById);
-    table.post("nv-sales-item-return", Access::Account, returnItems, {"user_return_sales_invoices"});
+    table.post("nv-sales-item-return", Access::Account, returnItems);
     table.post("nv-get-returned-sales", Access::Account, getReturnedSales);
     table.post("nv-get-return-sales-id", Access::Account, getReturnSalesById);
     // The product rankings differ only in the key the client sorts them by.

@@ -3,6 +3,7 @@
 #include "service/lib/routes/routes.h"
 #include "service/lib/service.h"
 
+#include "service/lib/basket_rights.h"
 #include "service/lib/body_fields.h"
 #include "service/lib/migrations.h"
 #include "service/lib/record_store.h"
@@ -60,6 +61,7 @@ Reply keepSales(const RouteRequest& req)
     const nv::json::Json* records = ownBusinessRecords(req);
     if (!records)
         return noSuchBusiness();
+    checkBasketRights(req, *records);
     const SalesBook::Posted posted =
         SalesBook(req.db).post(req.caller.account, *req.caller.businessId, withoutAuth(*records));
     switch (posted.kind) {
@@ -202,7 +204,7 @@ void setLastInvoiceNo(StateDb& db, const std::string& clientId, const std::strin
 void registerSalesRoutes(RouteTable& table)
 {
     table.post("nv-post-sales", Access::Account, keepSales);
-    table.post("nv-sales-invoice-delete", Access::Account, deleteSales, {"user_delete_sales_invoice"});
+    table.post("nv-sales-invoice-delete", Access::Account, deleteSales);
     table.post("get-last-sales-invoice-no", Access::Account, lastInvoiceNo);
     table.post("nv-admin/last-invoice-no", Access::Admin, setLastInvoiceNoRoute);
     // Reachability of the offline sales screen: {"auth": the business id}.

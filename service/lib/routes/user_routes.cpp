@@ -12,7 +12,8 @@ namespace {
 // {"auth", "mobile", "password"}. "auth" is the service's access string: nobody is signed
 // in yet. An unknown mobile is "not_registered"; a wrong password is "login failed" whether
 // or not the user is blocked, so a blocked status shows only to who knows the password.
-// After too many wrong passwords for a number every try waits (429), the right one too.
+// After too many attempts for a number within the window every try waits (429), the right one
+// too; the right password clears the count.
 Reply clientLogin(const RouteRequest& req)
 {
     const BodyFields body = req.fields();
@@ -21,16 +22,16 @@ Reply clientLogin(const RouteRequest& req)
     const std::string mobile = body.text("mobile");
     const std::string password = body.text("password");
 
+    // The attempt counts before its password is looked at, so that tries sent at once are
+    // held to the limit too.
     AttemptLimiter& attempts = req.service.signInAttempts();
-    if (const auto wait = attempts.waitFor(mobile); wait.count() > 0)
+    if (const auto wait = attempts.take(mobile); wait.count() > 0)
         return tooManyAttempts(wait, "Too many wrong passwords for this number");
     const auto user = req.db.users().find(mobile);
     if (!user)
         return Reply::action("not_registered", "No user found with this mobile number");
-    if (!req.db.users().checkPassword(mobile, password)) {
-        attempts.count(mobile);
+    if (!req.db.users().checkPassword(mobile, password))
         return Reply::action("login failed", "The mobile number or the password is not correct");
-    }
     attempts.clear(mobile);
     if (user->status == "blocked")
         return Reply::action("blocked", "Your account has been blocked. Please contact the account owner.");

@@ -126,6 +126,10 @@ private slots:
     void onePageReport();
     void columnWidths_data();
     void columnWidths();
+    void oneLineColumns_data();
+    void oneLineColumns();
+    void oneLineFixedCell();
+    void closingWithLastRow();
     void justifiedParagraph();
     void outlineHeadings();
     void landscape();
@@ -247,6 +251,132 @@ void TestPdfLayout::columnWidths()
     QVERIFY2(std::abs(end[0].box.right() - (cm(1) + width - 5)) < 0.6, qPrintable(QString::number(end[0].box.right())));
 }
 
+// Columns that keep their texts on one line (figures, counts, headings): a table too narrow
+// for its content takes the room from its text column first (the name wraps at its blanks),
+// and where that is not enough sets the figures smaller; every figure and heading reads back
+// as one word within the page.
+void TestPdfLayout::oneLineColumns_data()
+{
+    QTest::addColumn<QString>("figure");
+    QTest::addColumn<int>("count");     // figure columns
+    QTest::addColumn<bool>("smaller");  // the figures set smaller than the body's size
+    QTest::newRow("room from the name") << "12345678.90" << 4 << false;
+    QTest::newRow("set smaller") << "99999999999.99" << 8 << true;
+}
+
+void TestPdfLayout::oneLineColumns()
+{
+    QFETCH(QString, figure);
+    QFETCH(int, count);
+    QFETCH(bool, smaller);
+    Document d;
+    d.format.margins = kReportMargins;
+    Table t;
+    t.style.keepFixed = true;
+    t.columns = {TableColumn::content(Align::Center, true), TableColumn::content()};
+    TableRow head({"SL#", "NAME"});
+    TableRow row({"1", "Fresh milk family pack of one litre each, cartons of twelve, chilled"});
+    for (int i = 0; i < count; ++i) {
+        t.columns.push_back(TableColumn::content(Align::Right, true));
+        head.cells.emplace_back(QStringLiteral("TOTAL"));
+        row.cells.emplace_back(figure);
+    }
+    t.rows = {head, row};
+    d.body.push_back(t);
+    const RenderResult r = rendered(d);
+    QVERIFY2(r.ok(), qPrintable(r.message));
+    const QList<tools::Page> pages = tools::words(r.bytes);
+    QCOMPARE(pages.size(), 1);
+    const tools::Page& page = pages[0];
+    const QList<tools::Word> figures = page.find(figure);
+    QCOMPARE(figures.size(), count);
+    QCOMPARE(page.find(QStringLiteral("TOTAL")).size(), count);
+    QCOMPARE(page.find(QStringLiteral("SL#")).size(), 1);
+    for (const tools::Word& w : figures)
+        QVERIFY2(w.box.left() >= cm(1) - 0.5 && w.box.right() <= kA4Width - cm(1) + 0.5, qPrintable(w.text));
+    const double body = page.find(QStringLiteral("Fresh")).value(0).box.height();
+    QVERIFY(body > 0);
+    QCOMPARE(figures[0].box.height() < body * 0.95, smaller);
+    // The name gave its room: it wraps.
+    QVERIFY(
+        page.find(QStringLiteral("Fresh")).value(0).box.top()
+        < page.find(QStringLiteral("chilled")).value(0).box.top());
+}
+
+// A fixed cell narrower than its figure sets the figure smaller, within the cell.
+void TestPdfLayout::oneLineFixedCell()
+{
+    Document d;
+    d.format.margins = kReportMargins;
+    Table t;
+    t.style.stretch = false;
+    t.style.padding = 2;
+    t.headerRows = 0;
+    t.columns = {TableColumn::fixed(60, Align::Right, true), TableColumn::fixed(60, Align::Right)};
+    t.rows.push_back(TableRow({"99999999999.99", "99999999999.99"}));
+    d.body.push_back(t);
+    const RenderResult r = rendered(d);
+    QVERIFY2(r.ok(), qPrintable(r.message));
+    const tools::Page page = tools::words(r.bytes).value(0);
+    // The plain cell beside it breaks its figure.
+    const QList<tools::Word> whole = page.find(QStringLiteral("99999999999.99"));
+    QCOMPARE(whole.size(), 1);
+    QVERIFY(whole[0].box.left() >= cm(1) + 2 - 0.5 && whole[0].box.right() <= cm(1) + 58 + 0.5);
+}
+
+// Closing blocks after a table stay on one page with its last row: for any number of rows
+// around what a page holds, the last page carries the last row and the signature, and every
+// row stands once, in order.
+void TestPdfLayout::closingWithLastRow()
+{
+    auto make = [](int rows, bool closing) {
+        Document d;
+        d.format.margins = kReportMargins;
+        d.footer = pageFooter;
+        d.header = laterPagesHeader;
+        d.body.push_back(numberedTable(rows));
+        if (closing)
+            d.body.push_back(KeepWithLast{
+                {Spacer{20},
+                 Paragraph(QStringLiteral("DECLARATION: all true."), TextStyle(10)),
+                 Spacer{40},
+                 Paragraph(QStringLiteral("Authorised Signatory"), TextStyle(13.2), Align::End)}});
+        return d;
+    };
+    auto rowsOf = [](const tools::Page& page) {
+        QList<int> seen;
+        for (const tools::Word& w : page.words) {
+            bool number = false;
+            const int n = w.text.toInt(&number);
+            if (number && w.box.left() < 100)
+                seen.append(n);
+        }
+        return seen;
+    };
+    const RenderResult full = rendered(make(80, false));
+    QVERIFY2(full.ok(), qPrintable(full.message));
+    const int capacity = int(rowsOf(tools::words(full.bytes).value(0)).size());
+    QVERIFY(capacity > 10);
+    for (int rows = capacity - 8; rows <= capacity + 1; ++rows) {
+        const RenderResult r = rendered(make(rows, true));
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        const QList<tools::Page> pages = tools::words(r.bytes);
+        QList<int> seen;
+        for (const tools::Page& page : pages)
+            seen += rowsOf(page);
+        QCOMPARE(seen.size(), rows);
+        for (int i = 0; i < seen.size(); ++i)
+            QCOMPARE(seen[i], i + 1);
+        const QList<int> last = rowsOf(pages.last());
+        QVERIFY2(last.contains(rows), qPrintable(QStringLiteral("%1 rows: the last page holds no row").arg(rows)));
+        QCOMPARE(pages.last().find(QStringLiteral("Signatory")).size(), 1);
+        QCOMPARE(pages.last().find(QStringLiteral("DECLARATION:")).size(), 1);
+        // Where the closing fits under the rows nothing moves.
+        if (pages.size() == 1)
+            QCOMPARE(rows <= capacity, true);
+    }
+}
+
 // Every line but the last spans the width.
 void TestPdfLayout::justifiedParagraph()
 {
@@ -321,8 +451,9 @@ void TestPdfLayout::landscape()
     QVERIFY2(r.ok(), qPrintable(r.message));
     const QList<tools::PageBox> boxes = tools::pageBoxes(r.bytes);
     QCOMPARE(boxes.size(), 1);
-    QVERIFY2(std::abs(boxes[0].width - kA4Height) < 0.01 && std::abs(boxes[0].height - kA4Width) < 0.01,
-             qPrintable(QStringLiteral("%1 x %2").arg(boxes[0].width).arg(boxes[0].height)));
+    QVERIFY2(
+        std::abs(boxes[0].width - kA4Height) < 0.01 && std::abs(boxes[0].height - kA4Width) < 0.01,
+        qPrintable(QStringLiteral("%1 x %2").arg(boxes[0].width).arg(boxes[0].height)));
     QCOMPARE(boxes[0].rotate, 0);
     QVERIFY(boxes[0].landscape());
     const QList<tools::Page> pages = tools::words(r.bytes);
@@ -342,7 +473,8 @@ void TestPdfLayout::landscape()
 }
 
 // A word wider than its cell, as an invoice number, a date or a bill id in a report: broken
-// after a separator of its own ("00865/ON//" over "2026-27"), and one without any into lines
+// after a separator of its own, between its parts where one fits ("00865/ON//" over "2026-27",
+// never "00865/ON//2026-" over "27"), and one without any into lines
 // of even width, never a line of a few characters left over (the 32-character bill id over
 // two lines of about 16, not 27 and 5). A mark at the very start is no place to break.
 void TestPdfLayout::longWordBreaks_data()
@@ -350,14 +482,24 @@ void TestPdfLayout::longWordBreaks_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("fits");       // the start of the text the width holds
     QTest::addColumn<QStringList>("lines");  // empty: of even width
-    QTest::newRow("invoice number") << "00865/ON//2026-27" << "00865/ON//20" << QStringList{"00865/ON//", "2026-27"};
-    QTest::newRow("date") << "2024/05/02" << "2024/05/0" << QStringList{"2024/05/", "02"};
-    QTest::newRow("date and time") << "2024/05/02 10:15:00 AM" << "2024/05/02 10:1"
-                                   << QStringList{"2024/05/02 ", "10:15:00 AM"};
-    QTest::newRow("bill id, two lines") << "0123456789ABCDEF0123456789ABCDEF" << "0123456789ABCDEF0123456789A"
-                                        << QStringList{};
-    QTest::newRow("bill id, three lines") << "0123456789ABCDEF0123456789ABCDEF" << "0123456789ABCDE" << QStringList{};
-    QTest::newRow("mark first") << "/0123456789ABCDEF0123456789" << "/0123456789ABCDEF" << QStringList{};
+    QTest::newRow("invoice number") << "00865/ON//2026-27"
+                                    << "00865/ON//20" << QStringList{"00865/ON//", "2026-27"};
+    QTest::newRow("invoice number, its year's mark fits") << "00865/ON//2026-27"
+                                                          << "00865/ON//2026-2" << QStringList{"00865/ON//", "2026-27"};
+    QTest::newRow("fiscal year alone") << "2026-27"
+                                       << "2026-2" << QStringList{"2026-", "27"};
+    QTest::newRow("e-mail") << "accounts@srilakshmi.example"
+                            << "accounts@srilakshmi.ex" << QStringList{"accounts@", "srilakshmi.example"};
+    QTest::newRow("date") << "2024/05/02"
+                          << "2024/05/0" << QStringList{"2024/05/", "02"};
+    QTest::newRow("date and time") << "2024/05/02 10:15:00 AM"
+                                   << "2024/05/02 10:1" << QStringList{"2024/05/02 ", "10:15:00 AM"};
+    QTest::newRow("bill id, two lines") << "0123456789ABCDEF0123456789ABCDEF"
+                                        << "0123456789ABCDEF0123456789A" << QStringList{};
+    QTest::newRow("bill id, three lines") << "0123456789ABCDEF0123456789ABCDEF"
+                                          << "0123456789ABCDE" << QStringList{};
+    QTest::newRow("mark first") << "/0123456789ABCDEF0123456789"
+                                << "/0123456789ABCDEF" << QStringList{};
 }
 
 void TestPdfLayout::longWordBreaks()

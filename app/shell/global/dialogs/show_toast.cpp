@@ -1,14 +1,22 @@
 #include "shell/global/dialogs/show_toast.h"
 
 #include "platform/timing/time_scale.h"
+#include "shell/utils/modal_overlay.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace nv {
 namespace {
@@ -54,7 +62,60 @@ QPixmap kindIcon(const Look& look)
 
 const char* kHostName = "ToastHost";
 
+bool isField(const QWidget* w)
+{
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w)
+        || qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
+        || qobject_cast<const QComboBox*>(w);
+}
+
+// What a notice should not cover, in `window`'s coordinates: the fields above all, then an
+// open dialog, then every label with a text. Only the top layer counts: the page behind a
+// dialog is dimmed.
+struct Obstacles {
+    QList<QRect> fields;
+    QList<QRect> dialog;
+    QList<QRect> labels;
+};
+
+Obstacles obstaclesIn(QWidget* window, const QWidget* host)
+{
+    Obstacles out;
+    QWidget* layer = window;
+    if (ModalOverlay* dialog = ModalOverlay::top(window); dialog && dialog->panel()) {
+        layer = dialog->panel();
+        out.dialog << QRect(layer->mapTo(window, QPoint()), layer->size());
+    }
+    for (QWidget* w : layer->findChildren<QWidget*>()) {
+        if (!w->isVisible() || host->isAncestorOf(w) || w == host)
+            continue;
+        const bool field = isField(w);
+        const auto* label = field ? nullptr : qobject_cast<const QLabel*>(w);
+        if (!field && !(label && !label->text().isEmpty()))
+            continue;
+        const QRegion visible = w->visibleRegion();
+        if (visible.isEmpty())
+            continue;
+        const QRect r = visible.boundingRect().translated(w->mapTo(window, QPoint()));
+        (field ? out.fields : out.labels) << r;
+    }
+    return out;
+}
+
+bool clear(const QRect& spot, const QList<QRect>& rects)
+{
+    return std::none_of(rects.cbegin(), rects.cend(), [&spot](const QRect& r) { return r.intersects(spot); });
+}
+
 }  // namespace
+
+int ShowToast::lifetimeMs(Kind kind, const QString& text)
+{
+    // Some 20 characters a second past the first 40, up to 12 s.
+    const int least = kind == Kind::Error ? minimumErrorMs : minimumMs;
+    const int reading = least + std::max<int>(0, int(text.size()) - 40) * 50;
+    return std::min(reading, 12000);
+}
 
 ToastHost::ToastHost(QWidget* window)
     : QWidget(window)
@@ -65,7 +126,6 @@ ToastHost::ToastHost(QWidget* window)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    layout->addStretch(1);
     layout->addStretch(1);
     setGeometry(window->rect());
     window->installEventFilter(this);
@@ -128,14 +188,14 @@ void ToastHost::add(ShowToast::Kind kind, const QString& text)
     setGeometry(parentWidget()->rect());
     show();
     notice->show();
-    box->activate();
+    place();
     raise();
     // The notice owns its timer, so the timer goes with it.
     auto* lifetime = new QTimer(notice);
     lifetime->setObjectName(QStringLiteral("lifetime"));
     lifetime->setSingleShot(true);
     connect(lifetime, &QTimer::timeout, this, [this, notice] { removeNotice(notice); });
-    lifetime->start(scaledMs(ShowToast::lifetimeMs));
+    lifetime->start(scaledMs(ShowToast::lifetimeMs(kind, text)));
 }
 
 QTimer* ToastHost::lifetimeOf(const QWidget* notice)
@@ -151,12 +211,95 @@ void ToastHost::removeNotice(QWidget* notice)
     notice->deleteLater();
     if (notices().isEmpty())
         hide();
+    else
+        place();
+}
+
+void ToastHost::place()
+{
+    m_placePending = false;
+    const QList<QWidget*> shown = notices();
+    QWidget* window = parentWidget();
+    if (shown.isEmpty() || !window)
+        return;
+    auto* box = static_cast<QVBoxLayout*>(layout());
+    int height = 0;
+    for (QWidget* n : shown)
+        height += std::max(n->minimumHeight(), n->sizeHint().height());
+    height += box->spacing() * int(shown.size() - 1);
+    const QRect area = rect();
+    const int left = (area.width() - ShowToast::width) / 2;
+    const int middle = (area.height() - height) / 2;
+    int top = middle;
+    // The margin keeps a field's frame in sight too.
+    const int margin = 6;
+    const int lowest = std::max(margin, area.height() - height - margin);
+    const Obstacles obstacles = obstaclesIn(window, this);
+    auto spotAt = [&](int y) { return QRect(left - margin, y - margin, ShowToast::width + 2 * margin, height + 2 * margin); };
+    // How much is avoided: everything, then all but the labels, then only the fields.
+    auto fits = [&](int y, int avoided) {
+        const QRect spot = spotAt(y);
+        return clear(spot, obstacles.fields) && (avoided < 2 || clear(spot, obstacles.dialog))
+            && (avoided < 3 || clear(spot, obstacles.labels));
+    };
+    bool found = false;
+    for (const int avoided : {3, 2, 1}) {
+        for (int step = 0; !found && (middle - step >= margin || middle + step <= lowest); step += 4) {
+            for (const int y : {middle + step, middle - step}) {
+                if (y < margin || y > lowest || !fits(y, avoided))
+                    continue;
+                top = y;
+                found = true;
+                break;
+            }
+        }
+        if (found)
+            break;
+    }
+    // No room clear of every field: where the least of them is covered.
+    if (!found) {
+        qint64 least = -1;
+        for (int y = margin; y <= lowest; y += 4) {
+            qint64 covered = 0;
+            for (const QRect& r : obstacles.fields) {
+                const QRect both = r.intersected(spotAt(y));
+                covered += qint64(both.width()) * both.height();
+            }
+            if (least < 0 || covered < least || (covered == least && qAbs(y - middle) < qAbs(top - middle))) {
+                least = covered;
+                top = y;
+            }
+        }
+    }
+    box->setContentsMargins(0, std::max(0, top), 0, 0);
+    box->activate();
+}
+
+void ToastHost::placeLater()
+{
+    if (m_placePending || notices().isEmpty())
+        return;
+    m_placePending = true;
+    QTimer::singleShot(0, this, [this] { place(); });
 }
 
 bool ToastHost::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        setGeometry(parentWidget()->rect());
+    if (watched == parentWidget()) {
+        switch (event->type()) {
+        case QEvent::Resize:
+            setGeometry(parentWidget()->rect());
+            placeLater();
+            break;
+        // A dialog opened or closed under the notices.
+        case QEvent::ChildAdded:
+        case QEvent::ChildRemoved:
+            placeLater();
+            break;
+        default:
+            break;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -7,8 +7,11 @@ class QTimer;
 
 namespace nv {
 
-// Short notices: centred in the window, 400 wide, closing by themselves after 2 s. Notices
-// shown while others are visible are listed together. They take no clicks.
+// Short notices, 400 wide and centred across the window, as near its middle as they can stand
+// without covering a field's text (nor, where there is room, a label's or an open dialog).
+// Each closes by itself once it has been up long enough to read: at least 4 s, an error at
+// least 6 s, longer for a long text. Notices shown while others are visible are listed
+// together. They take no clicks.
 struct ShowToast {
     enum class Kind { Info, Warning, Error };
 
@@ -17,7 +20,10 @@ struct ShowToast {
     static void error(QWidget* context, const QString& text) { show(context, Kind::Error, text); }
     static void show(QWidget* context, Kind kind, const QString& text);
 
-    static constexpr int lifetimeMs = 2000;
+    // How long a notice of this kind and text stays (before the time scale).
+    static int lifetimeMs(Kind kind, const QString& text);
+    static constexpr int minimumMs = 4000;
+    static constexpr int minimumErrorMs = 6000;
     static constexpr int width = 400;
 };
 
@@ -37,6 +43,10 @@ private:
     explicit ToastHost(QWidget* window);
     void add(ShowToast::Kind kind, const QString& text);
     void removeNotice(QWidget* notice);
+    // Puts the group where it covers the least (see ShowToast).
+    void place();
+    void placeLater();
+    bool m_placePending = false;
     friend struct ShowToast;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/timing/time_scale.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -46,7 +47,7 @@ private Q_SLOTS:
         QVERIFY(lifetime);
         QVERIFY(lifetime->isActive());
         QVERIFY(lifetime->isSingleShot());
-        QCOMPARE(lifetime->interval(), scaledMs(ShowToast::lifetimeMs));
+        QCOMPARE(lifetime->interval(), scaledMs(ShowToast::lifetimeMs(ShowToast::Kind::Info, QStringLiteral("ITEM ADDED"))));
         expire(notice);
         QVERIFY(host->notices().isEmpty());
         QVERIFY(!host->isVisible());
@@ -89,6 +90,90 @@ private Q_SLOTS:
         QVERIFY(host->notices().isEmpty());
     }
 
+    // A notice stays long enough to read: 4 s at least, an error 6 s, a long text longer.
+    void noticesStayToBeRead()
+    {
+        using K = ShowToast::Kind;
+        const QString shortText = QStringLiteral("PLEASE SELECT THE CUSTOMER");
+        const QString longText = QStringLiteral("Sale saved, invoice 00042/ON//2026-27. Nothing was printed: no printer "
+                                                "is chosen. Choose one under Settings, Printer.");
+        QVERIFY(ShowToast::lifetimeMs(K::Info, shortText) >= 4000);
+        QVERIFY(ShowToast::lifetimeMs(K::Warning, shortText) >= 4000);
+        QVERIFY(ShowToast::lifetimeMs(K::Error, shortText) >= 6000);
+        QVERIFY(ShowToast::lifetimeMs(K::Info, longText) > ShowToast::lifetimeMs(K::Info, shortText));
+        QVERIFY(ShowToast::lifetimeMs(K::Error, longText) > ShowToast::lifetimeMs(K::Info, longText));
+
+        QWidget window;
+        window.resize(1024, 740);
+        window.show();
+        ShowToast::info(&window, shortText);
+        ShowToast::error(&window, shortText);
+        const QList<QWidget*> notices = ToastHost::of(&window)->notices();
+        QCOMPARE(notices.size(), 2);
+        QCOMPARE(ToastHost::lifetimeOf(notices[0])->interval(), scaledMs(ShowToast::lifetimeMs(K::Info, shortText)));
+        QCOMPARE(ToastHost::lifetimeOf(notices[1])->interval(), scaledMs(ShowToast::lifetimeMs(K::Error, shortText)));
+        for (QWidget* notice : notices)
+            expire(notice);
+    }
+
+    // A notice stands near the middle, but never over a field's text, nor over a label where
+    // the window has room elsewhere; over an open dialog it keeps off the dialog.
+    void noticesKeepOffTheFields_data()
+    {
+        QTest::addColumn<QString>("under");
+        QTest::newRow("a field in the middle") << "field";
+        QTest::newRow("a hint in the middle") << "label";
+        QTest::newRow("fields down to near the foot") << "fields";
+        QTest::newRow("a dialog with a field") << "dialog";
+    }
+    void noticesKeepOffTheFields()
+    {
+        QFETCH(QString, under);
+        QWidget window;
+        window.resize(1024, 740);
+        QList<QWidget*> kept;
+        if (under == QLatin1String("field") || under == QLatin1String("label")) {
+            QWidget* w = under == QLatin1String("field") ? static_cast<QWidget*>(new QLineEdit(QStringLiteral("typed"), &window))
+                                                         : new QLabel(QStringLiteral("Choose a customer to start a sale"), &window);
+            w->setGeometry(312, 350, 400, 40);
+            kept << w;
+        }
+        if (under == QLatin1String("fields"))
+            for (int y = 20; y < 560; y += 60) {
+                auto* field = new QLineEdit(&window);
+                field->setGeometry(100, y, 824, 40);
+                kept << field;
+            }
+        window.show();
+        QLineEdit* inDialog = nullptr;
+        if (under == QLatin1String("dialog")) {
+            auto* panel = new QWidget;
+            panel->resize(440, 260);
+            inDialog = new QLineEdit(QStringLiteral("0.00"), panel);
+            inDialog->setGeometry(20, 100, 400, 40);
+            ModalOverlay::open(&window, panel);
+            QCoreApplication::processEvents();
+            kept << panel;
+        }
+        ShowToast::info(&window, QStringLiteral("Sale saved, invoice 00042/ON//2026-27. Nothing was printed."));
+        ShowToast::error(&window, QStringLiteral("DUPLICATE BARCODE"));
+        QCoreApplication::processEvents();
+        ToastHost* host = ToastHost::of(&window);
+        QRect group;
+        for (QWidget* n : host->notices())
+            group |= QRect(n->mapTo(&window, QPoint()), n->size());
+        QCOMPARE(group.width(), ShowToast::width);
+        QVERIFY(window.rect().contains(group));
+        for (QWidget* w : kept)
+            QVERIFY2(!group.intersects(QRect(w->mapTo(&window, QPoint()), w->size())),
+                     qPrintable(QStringLiteral("%1 over %2").arg(group.y()).arg(w->mapTo(&window, QPoint()).y())));
+        // As near the middle as it can stand: right below or above what it keeps off.
+        if (under != QLatin1String("fields"))
+            QVERIFY(qAbs(group.center().y() - window.height() / 2) < 260);
+        if (inDialog)
+            ModalOverlay::top(&window)->dismiss();
+    }
+
     // A text of several lines is shown whole: the notice is as tall as its wrapped lines.
     void aLongNoticeShowsAllItsLines()
     {
@@ -113,7 +198,7 @@ private Q_SLOTS:
         ShowToast::error(&window, QStringLiteral("Printer not found"));
         ToastHost* host = ToastHost::of(&window);
         QCOMPARE(host->notices().size(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(host->notices().isEmpty(), scaledMs(ShowToast::lifetimeMs) + 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(host->notices().isEmpty(), scaledMs(ShowToast::minimumErrorMs) + 10000);
     }
 
     void noticesTakeNoClicksAndStayAboveDialogs()

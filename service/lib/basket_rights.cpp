@@ -1,0 +1,149 @@
+#include "service/lib/basket_rights.h"
+
+#include "service/lib/body_fields.h"
+#include "service/lib/record_store.h"
+#include "service/lib/route.h"
+#include "service/lib/routes/collections.h"
+#include "service/lib/service_error.h"
+#include "service/lib/state_db.h"
+#include "service/lib/user_store.h"
+
+#include "platform/decimal/shortest_decimal.h"
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace nv::service {
+
+namespace {
+
+// Amounts within half a paisa are the same: the counter keeps a discount as a percentage of the
+// price, and back.
+constexpr double kSameBasketAmount = 0.005;
+
+bool sameBasketAmount(double a, double b)
+{
+    return std::fabs(a - b) < kSameBasketAmount;
+}
+
+std::string basketText(const nv::json::Json& record, const char* key)
+{
+    const auto at = record.find(key);
+    return at != record.end() && at->is_string() ? at->get<std::string>() : std::string();
+}
+
+// What a line may carry without the rights: from the product as stored, and from the lines of
+// the business's stored estimates of it.
+struct BasketAllowance {
+    std::string name;
+    std::vector<double> prices;
+    double discount = 0.0;                             // per unit
+    std::vector<std::pair<double, double>> estimated;  // price and discount percentage
+};
+
+class BasketProducts {
+public:
+    BasketProducts(StateDb& db, std::string account, std::string businessId)
+        : m_db(db),
+          m_account(std::move(account)),
+          m_business(std::move(businessId))
+    {}
+
+    const BasketAllowance* of(const std::string& productId)
+    {
+        auto it = m_known.find(productId);
+        if (it == m_known.end()) {
+            std::optional<BasketAllowance> allowed;
+            const auto text = m_db.records().get({m_account, m_business, collections::kProducts, productId});
+            const nv::json::Json product = text ? nv::json::Json::parse(*text, nullptr, false) : nv::json::Json();
+            if (product.is_object()) {
+                allowed.emplace();
+                allowed->name = basketText(product, "item");
+                allowed->prices.push_back(storedNumber(product, "unit_price"));
+                for (const char* key :
+                     {"wholesale_price", "wholesale_price_c1", "wholesale_price_c2", "wholesale_price_c3"})
+                    if (const double price = storedNumber(product, key); price > 0)
+                        allowed->prices.push_back(price);
+                allowed->discount = storedNumber(product, "price_discount");
+                for (const auto& row : m_db.query(
+                         "SELECT body FROM records WHERE account = ? AND business_id = ? AND kind = ?"
+                         " AND json_extract(body, '$.product_id') = ?",
+                         {m_account, m_business, std::string(collections::kEstimates), productId})) {
+                    const auto line = nv::json::Json::parse(storedText(row.at(0)), nullptr, false);
+                    if (line.is_object())
+                        allowed->estimated.emplace_back(
+                            storedNumber(line, "unit_price"), storedNumber(line, "price_discount"));
+                }
+            }
+            it = m_known.emplace(productId, std::move(allowed)).first;
+        }
+        return it->second ? &*it->second : nullptr;
+    }
+
+private:
+    StateDb& m_db;
+    std::string m_account;
+    std::string m_business;
+    std::map<std::string, std::optional<BasketAllowance>> m_known;
+};
+
+[[noreturn]] void refuseBasketLine(size_t index, const std::string& what, std::string_view right)
+{
+    throw Forbidden(
+        "record " + std::to_string(index + 1) + ": " + what + ", and the signed-in user does not hold the right \""
+        + std::string(right) + "\"");
+}
+
+}  // namespace
+
+void checkBasketRights(const RouteRequest& req, const nv::json::Json& lines)
+{
+    const auto& session = req.caller.session;
+    if (!session || session->isOwner() || !lines.is_array() || !req.caller.businessId)
+        return;
+    const auto user = req.db.users().find(session->user);
+    const auto holds = [&](std::string_view right) { return user && user->rights[rightIndex(right)]; };
+    const bool name = holds("user_change_product_name_basket");
+    const bool price = holds("user_change_price_basket");
+    const bool discount = holds("user_add_discount");
+    if (name && price && discount)
+        return;
+
+    BasketProducts products(req.db, req.caller.account, *req.caller.businessId);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const nv::json::Json& line = lines[i];
+        if (!line.is_object())
+            continue;
+        const BasketAllowance* allowed = products.of(basketText(line, "product_id"));
+        if (!allowed)
+            continue;
+        if (!name && line.contains("item") && basketText(line, "item") != allowed->name)
+            refuseBasketLine(i, "\"item\" is not the product's name", "user_change_product_name_basket");
+        const double unitPrice = storedNumber(line, "unit_price");
+        const double percent = storedNumber(line, "price_discount");
+        bool fromEstimate = false;
+        for (const auto& [p, d] : allowed->estimated)
+            fromEstimate = fromEstimate || (sameBasketAmount(p, unitPrice) && std::fabs(d - percent) < 1e-6);
+        if (fromEstimate)
+            continue;
+        if (!price) {
+            bool known = false;
+            for (const double p : allowed->prices)
+                known = known || sameBasketAmount(p, unitPrice);
+            if (!known)
+                refuseBasketLine(
+                    i,
+                    "\"unit_price\" " + nv::decimal::fixed(unitPrice, 2) + " is none of the product's prices",
+                    "user_change_price_basket");
+        }
+        const double perUnit = unitPrice * percent / 100;
+        if (!discount && !sameBasketAmount(perUnit, 0) && !sameBasketAmount(perUnit, allowed->discount))
+            refuseBasketLine(
+                i,
+                "the discount of " + nv::decimal::fixed(perUnit, 2) + " a unit is not the product's own",
+                "user_add_discount");
+    }
+}
+
+}  // namespace nv::service
