@@ -720,7 +720,9 @@ private Q_SLOTS:
         QTest::newRow("a wholesale price") << sale << "wholesale" << false << "";
         QTest::newRow("another price") << sale << "price" << false << "user_change_price_basket";
         QTest::newRow("another price, with the right") << sale << "price" << true << "";
+        QTest::newRow("a price beyond any amount") << sale << "huge price" << false << "user_change_price_basket";
         QTest::newRow("the product's own discount") << sale << "own discount" << false << "";
+        QTest::newRow("the own discount, at the paisa") << sale << "own discount to the paisa" << false << "";
         QTest::newRow("another discount") << sale << "discount" << false << "user_add_discount";
         QTest::newRow("another discount, with the right") << sale << "discount" << true << "";
         QTest::newRow("a bill discount on the own one") << sale << "bill discount" << false << "user_add_discount";
@@ -768,6 +770,10 @@ private Q_SLOTS:
             line["unit_price"] = 9.99;
         else if (change == "own discount")
             line["price_discount"] = 10.0;  // 1.50 of 15.00
+        else if (change == "own discount to the paisa")
+            line["price_discount"] = 10.02;  // 1.503
+        else if (change == "huge price")
+            line["unit_price"] = 1e300;
         else if (change == "discount")
             line["price_discount"] = 20.0;
         else if (change == "bill discount")
