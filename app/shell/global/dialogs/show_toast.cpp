@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -93,11 +94,16 @@ Obstacles obstaclesIn(QWidget* window, const QWidget* host)
         const auto* label = field ? nullptr : qobject_cast<const QLabel*>(w);
         if (!field && !(label && !label->text().isEmpty()))
             continue;
-        const QRegion visible = w->visibleRegion();
-        if (visible.isEmpty())
+        QRect r = w->visibleRegion().boundingRect();
+        // A label may stand wider than its text (a hint centred in a whole page): its text counts.
+        if (label && label->textFormat() != Qt::RichText && !Qt::mightBeRichText(label->text())) {
+            const int wrap = label->wordWrap() ? int(Qt::TextWordWrap) : 0;
+            r &=
+                label->fontMetrics().boundingRect(label->contentsRect(), int(label->alignment()) | wrap, label->text());
+        }
+        if (r.isEmpty())
             continue;
-        const QRect r = visible.boundingRect().translated(w->mapTo(window, QPoint()));
-        (field ? out.fields : out.labels) << r;
+        (field ? out.fields : out.labels) << r.translated(w->mapTo(window, QPoint()));
     }
     return out;
 }
