@@ -62,6 +62,8 @@ QPixmap kindIcon(const Look& look)
 }
 
 const char* kHostName = "ToastHost";
+// Kept between a notice and what it keeps off: a field's frame stays in sight too.
+constexpr int kMargin = 6;
 
 bool isField(const QWidget* w)
 {
@@ -135,6 +137,9 @@ ToastHost::ToastHost(QWidget* window)
     layout->addStretch(1);
     setGeometry(window->rect());
     window->installEventFilter(this);
+    m_watch = new QTimer(this);
+    m_watch->setInterval(250);
+    connect(m_watch, &QTimer::timeout, this, &ToastHost::keepClear);
     hide();
 }
 
@@ -196,6 +201,7 @@ void ToastHost::add(ShowToast::Kind kind, const QString& text)
     notice->show();
     place();
     raise();
+    m_watch->start();
     // The notice owns its timer, so the timer goes with it.
     auto* lifetime = new QTimer(notice);
     lifetime->setObjectName(QStringLiteral("lifetime"));
@@ -215,10 +221,12 @@ void ToastHost::removeNotice(QWidget* notice)
     // Later: this runs from the notice's own timer.
     notice->hide();
     notice->deleteLater();
-    if (notices().isEmpty())
+    if (notices().isEmpty()) {
+        m_watch->stop();
         hide();
-    else
+    } else {
         place();
+    }
 }
 
 void ToastHost::place()
@@ -237,8 +245,7 @@ void ToastHost::place()
     const int left = (area.width() - ShowToast::width) / 2;
     const int middle = (area.height() - height) / 2;
     int top = middle;
-    // The margin keeps a field's frame in sight too.
-    const int margin = 6;
+    const int margin = kMargin;
     const int lowest = std::max(margin, area.height() - height - margin);
     const Obstacles obstacles = obstaclesIn(window, this);
     auto spotAt = [&](int y) { return QRect(left - margin, y - margin, ShowToast::width + 2 * margin, height + 2 * margin); };
@@ -279,6 +286,20 @@ void ToastHost::place()
     }
     box->setContentsMargins(0, std::max(0, top), 0, 0);
     box->activate();
+}
+
+void ToastHost::keepClear()
+{
+    QWidget* window = parentWidget();
+    QRect group;
+    for (QWidget* n : notices())
+        group |= QRect(n->mapTo(window, QPoint()), n->size());
+    if (group.isEmpty())
+        return;
+    const Obstacles obstacles = obstaclesIn(window, this);
+    const QRect spot = group.adjusted(-kMargin, -kMargin, kMargin, kMargin);
+    if (!clear(spot, obstacles.fields) || !clear(spot, obstacles.dialog) || !clear(spot, obstacles.labels))
+        place();
 }
 
 void ToastHost::placeLater()

@@ -124,6 +124,7 @@ private Q_SLOTS:
         QTest::newRow("a field in the middle") << "field";
         QTest::newRow("a hint in the middle") << "label";
         QTest::newRow("a hint centred in a label across the page") << "page hint";
+        QTest::newRow("a hint shown once the notices stand") << "late hint";
         QTest::newRow("fields down to near the foot") << "fields";
         QTest::newRow("a dialog with a field") << "dialog";
     }
@@ -140,8 +141,13 @@ private Q_SLOTS:
             kept << field;
         }
         // What counts of a label is its text, however wide the label stands.
-        if (under == QLatin1String("label") || under == QLatin1String("page hint")) {
+        QLabel* late = nullptr;
+        if (under == QLatin1String("label") || under.endsWith(QLatin1String(" hint"))) {
             auto* hint = new QLabel(QStringLiteral("Choose a customer to start a sale"), &window);
+            if (under == QLatin1String("late hint")) {
+                late = hint;
+                hint->hide();
+            }
             hint->setAlignment(Qt::AlignCenter);
             hint->setGeometry(under == QLatin1String("label") ? QRect(312, 350, 400, 40) : QRect(0, 60, 1024, 600));
             const QFontMetrics fm = hint->fontMetrics();
@@ -169,6 +175,10 @@ private Q_SLOTS:
         ShowToast::info(&window, QStringLiteral("Sale saved, invoice 00042/ON//2026-27. Nothing was printed."));
         ShowToast::error(&window, QStringLiteral("DUPLICATE BARCODE"));
         QCoreApplication::processEvents();
+        if (late) {
+            late->show();
+            QTest::qWait(600);  // the group looks again every 250 ms
+        }
         ToastHost* host = ToastHost::of(&window);
         QRect group;
         for (QWidget* n : host->notices())
