@@ -48,6 +48,7 @@ void AccountPaymentEntry::paymentDialog(PaymentParty party)
     whom->setStyleSheet(QStringLiteral("font-weight: bold;"));
     whom->setTextFormat(Qt::PlainText);
     column->addWidget(whom);
+    column->addSpacing(6);
     auto* kinds = new QHBoxLayout;
     m_debit = new QCheckBox(account_payment::debitLabel().text(), body);
     m_debit->setObjectName(QStringLiteral("debit"));
