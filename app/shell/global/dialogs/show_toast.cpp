@@ -3,6 +3,7 @@
 #include "platform/timing/time_scale.h"
 #include "shell/utils/modal_overlay.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -81,6 +82,17 @@ struct Obstacles {
     QList<QRect> labels;
 };
 
+// The part of a list's viewport its rows take, in the viewport's coordinates.
+QRect rowsOf(const QAbstractItemView* list)
+{
+    const int count = list->model()->rowCount(list->rootIndex());
+    if (count == 0)
+        return {};
+    const QRect view = list->viewport()->rect();
+    const QRect last = list->visualRect(list->model()->index(count - 1, 0, list->rootIndex()));
+    return last.isValid() ? view & QRect(view.left(), view.top(), view.width(), last.bottom() - view.top() + 1) : view;
+}
+
 Obstacles obstaclesIn(QWidget* window, const QWidget* host)
 {
     Obstacles out;
@@ -92,6 +104,12 @@ Obstacles obstaclesIn(QWidget* window, const QWidget* host)
     for (QWidget* w : layer->findChildren<QWidget*>()) {
         if (!w->isVisible() || host->isAncestorOf(w) || w == host)
             continue;
+        // A list's rows count as text; the room below its last row does not.
+        if (const auto* list = qobject_cast<const QAbstractItemView*>(w); list && list->model()) {
+            if (const QRect rows = rowsOf(list) & list->viewport()->visibleRegion().boundingRect(); !rows.isEmpty())
+                out.labels << rows.translated(list->viewport()->mapTo(window, QPoint()));
+            continue;
+        }
         const bool field = isField(w);
         const auto* label = field ? nullptr : qobject_cast<const QLabel*>(w);
         if (!field && !(label && !label->text().isEmpty()))

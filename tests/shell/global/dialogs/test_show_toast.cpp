@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -125,6 +126,7 @@ private Q_SLOTS:
         QTest::newRow("a hint in the middle") << "label";
         QTest::newRow("a hint centred in a label across the page") << "page hint";
         QTest::newRow("a hint shown once the notices stand") << "late hint";
+        QTest::newRow("a list's rows past the middle") << "list";
         QTest::newRow("fields down to near the foot") << "fields";
         QTest::newRow("a dialog with a field") << "dialog";
     }
@@ -154,6 +156,13 @@ private Q_SLOTS:
             QRect text(0, 0, fm.horizontalAdvance(hint->text()), fm.height());
             text.moveCenter(hint->geometry().center());
             keptText << text;
+        }
+        QListWidget* list = nullptr;
+        if (under == QLatin1String("list")) {
+            list = new QListWidget(&window);
+            list->setGeometry(0, 60, 1024, 640);
+            for (int i = 0; i < 24; ++i)
+                list->addItem(QStringLiteral("00%1/ON//2026-27").arg(860 + i));
         }
         if (under == QLatin1String("fields"))
             for (int y = 20; y < 560; y += 60) {
@@ -187,6 +196,11 @@ private Q_SLOTS:
         QVERIFY(window.rect().contains(group));
         for (QWidget* w : kept)
             keptText << QRect(w->mapTo(&window, QPoint()), w->size());
+        if (list) {
+            const QRect rows = list->visualItemRect(list->item(0)) | list->visualItemRect(list->item(list->count() - 1));
+            QVERIFY(rows.bottom() > window.height() / 2);
+            keptText << rows.translated(list->viewport()->mapTo(&window, QPoint()));
+        }
         for (const QRect& r : keptText)
             QVERIFY2(!group.intersects(r), qPrintable(QStringLiteral("%1 over %2").arg(group.y()).arg(r.y())));
         // As near the middle as it can stand: right below or above what it keeps off.
