@@ -30,18 +30,22 @@ PurchaseInvoiceList::PurchaseInvoiceList(
     addRightsMenu(data.globalUserReturnPurchaseInvoices, data.globalUserDeleteSalesInvoice);
 
     // The id and the date keep their own order in Arabic.
-    auto* idLine = new QLabel(
-        L10n::pick("Purchase#", "رقم الشراء#") + QStringLiteral(" \u2066%1\u2069").arg(m_purchaseId), this);
+    auto* idLine =
+        new QLabel(L10n::pick("Purchase#", "رقم الشراء#") + QStringLiteral(" \u2066%1\u2069").arg(m_purchaseId), this);
     idLine->setObjectName(QStringLiteral("purchaseLine"));
     addTitleBlock(
         titleLabel(L10n::pick("Purchase Invoice Details", "تفاصيل فاتورة الشراء"), QFont::DemiBold),
-        {idLine, new QLabel(L10n::pick("Date", "تاريخ") + QStringLiteral(": \u2066%1\u2069").arg(m_purchaseDate), this)});
+        {idLine,
+         new QLabel(L10n::pick("Date", "تاريخ") + QStringLiteral(": \u2066%1\u2069").arg(m_purchaseDate), this)});
 
     m_lines = new PurchaseLinesModel(
-        m_entry, &AppData::globalPurchaseInvoice, PurchaseLineColumn::Item, {true, true, false, true},
+        m_entry,
+        &AppData::globalPurchaseInvoice,
+        PurchaseLineColumn::Item,
+        {true, true, false, true},
         {[this] {
-             return PurchaseInvoiceRules::lineColumns(appData().globalPurchaseInvoice, m_totals,
-                                                      appData().globalTaxSystem);
+             return PurchaseInvoiceRules::lineColumns(
+                 appData().globalPurchaseInvoice, m_totals, appData().globalTaxSystem);
          },
          [](const PurchaseInvoiceListModel& line, int, PurchaseLineColumn column) {
              return PurchaseInvoiceRules::lineCell(line, column);
@@ -49,12 +53,14 @@ PurchaseInvoiceList::PurchaseInvoiceList(
          [](PurchaseLineColumn column) { return PurchaseInvoiceRules::lineHeader(column); }},
         this);
     addLinesTable(m_lines, QStringLiteral("linesTable"), true);
-    addPickBlock(QStringLiteral("returnBlock"), QStringLiteral("returnText"),
-                 L10n::pick("Clear", "مسح") + QStringLiteral("   "), true);
+    addPickBlock(
+        QStringLiteral("returnBlock"),
+        QStringLiteral("returnText"),
+        L10n::pick("Clear", "مسح") + QStringLiteral("   "),
+        true);
 
     QHBoxLayout* foot = addFoot();
-    foot->addWidget(addReturnButton(L10n::pick("RETURN", "إرجاع"),
-                                    QStringLiteral(" QPushButton:focus { border: 2px solid #263238; }")));
+    foot->addWidget(addReturnButton(L10n::pick("RETURN", "إرجاع")));
     foot->addWidget(totalsText(), 1);
 
     AppData& shared = appData();
@@ -88,8 +94,10 @@ QCoro::Task<> PurchaseInvoiceList::_invoiceListById(QString purchaseId)
 {
     appData().globalPurchaseInvoice.clear();
     m_lines->reload();
-    Load load{PurchaseInvoiceRules::byIdBody(purchaseId), QStringLiteral("nv-get-purchase-id"),
-              L10n::pick("purchase lines", "بنود الشراء")};
+    Load load{
+        PurchaseInvoiceRules::byIdBody(purchaseId),
+        QStringLiteral("nv-get-purchase-id"),
+        L10n::pick("purchase lines", "بنود الشراء")};
     return loadRecords<PurchaseInvoiceListModel>(
         std::move(load),
         [this](QList<PurchaseInvoiceListModel>&& lines) {
@@ -107,7 +115,8 @@ QCoro::Task<> PurchaseInvoiceList::_loadReturned()
 {
     return loadReturned<ReturnPurchaseInvoiceModel>(
         PurchaseInvoiceRules::returnedLinesBody(m_purchaseId, m_purchaseDate, DateRangeFilter::today()),
-        QStringLiteral("nv-get-return-purchase-id"), &AppData::globalReturnPurchaseInvoice);
+        QStringLiteral("nv-get-return-purchase-id"),
+        &AppData::globalReturnPurchaseInvoice);
 }
 
 void PurchaseInvoiceList::syncReturnList()
@@ -186,8 +195,7 @@ QCoro::Task<> PurchaseInvoiceList::_deleteDialog()
     QPushButton* yes = panel->addButton(L10n::pick("YES", "نعم"), DialogPanel::ButtonStyle::Filled);
     yes->setStyleSheet(
         QStringLiteral("QPushButton { background: #E53935; color: white; border: none; border-radius: 6px;"
-                       " padding: 8px 18px; font-weight: bold; } QPushButton:disabled { background: #CFD8DC; }"
-                       " QPushButton:focus { border: 2px solid #263238; }"));
+                       " padding: 8px 18px; font-weight: bold; } QPushButton:disabled { background: #CFD8DC; }"));
     yes->setEnabled(!m_isLoading);
     QPushButton* no = panel->addButton(L10n::pick("NO", "لا"), DialogPanel::ButtonStyle::Outlined);
     connect(yes, &QPushButton::clicked, panel, [panel] { panel->done(true); });

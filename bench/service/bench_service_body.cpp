@@ -1,7 +1,7 @@
 // The local service reading a request body of many keys: an object of 80 000 keys (1 MB, a form's
 // size) as the service reads it and as a plain parse into an ordered object does (the way it was
 // read before, whose keys are found by a linear scan), and one object that fills the largest body
-// a route takes (64 MiB of keys, a batch route's size), also with a whole number beyond 64 bits.
+// a route takes (16 MiB of keys, a batch route's size), also with a whole number beyond 64 bits.
 // Target: a body of the largest size a route takes is read in well under a second; the plain
 // parse of the 1 MB form is shown beside it for the ratio.
 

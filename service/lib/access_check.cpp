@@ -178,15 +178,20 @@ const std::vector<AccountKey>& accountKeys()
     return keys;
 }
 
-Session requireSession(const RouteRequest& request)
+Session requireSession(const std::string& authorization, StateDb& db)
 {
-    const std::string token = bearerToken(request.header("Authorization"));
+    const std::string token = bearerToken(authorization);
     if (token.empty())
         throw Unauthorized("A session token is needed (\"Authorization: Bearer ...\"); please sign in");
-    auto session = request.db.sessions().find(token);
+    auto session = db.sessions().find(token);
     if (!session)
         throw Unauthorized("The session has ended; please sign in again");
     return *session;
+}
+
+Session requireSession(const RouteRequest& request)
+{
+    return requireSession(request.header("Authorization"), request.db);
 }
 
 void bindToSession(const nv::json::Json& object, const Session& session, StateDb& db, const std::string& where)
@@ -243,10 +248,15 @@ Caller checkAccount(const RouteRequest& request, const std::string& serviceAcces
     return caller;
 }
 
+void checkAdmin(const std::string& header, const std::string& adminToken)
+{
+    if (!sameSecret(header, adminToken))
+        throw Forbidden("A valid admin token is needed");
+}
+
 void checkAdmin(const RouteRequest& request, const std::string& adminToken)
 {
-    if (!sameSecret(request.header(kAdminTokenHeader), adminToken))
-        throw Forbidden("A valid admin token is needed");
+    checkAdmin(request.header(kAdminTokenHeader), adminToken);
 }
 
 }  // namespace nv::service

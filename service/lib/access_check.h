@@ -54,10 +54,13 @@ Caller checkAccount(const RouteRequest& request, const std::string& serviceAcces
 // only in some of their requests (a further user's registration).
 void bindToSession(const nv::json::Json& object, const Session& session, StateDb& db, const std::string& where);
 
-// The session of the request's bearer token; throws Unauthorized when there is none.
+// The session of the request's bearer token; throws Unauthorized when there is none. Also from
+// the "Authorization" header alone, before the body is read.
 Session requireSession(const RouteRequest& request);
+Session requireSession(const std::string& authorization, StateDb& db);
 
 // Admin: the X-Admin-Token header equals the admin token; otherwise throws Forbidden (403).
 void checkAdmin(const RouteRequest& request, const std::string& adminToken);
+void checkAdmin(const std::string& header, const std::string& adminToken);
 
 }  // namespace nv::service

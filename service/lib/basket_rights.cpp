@@ -8,8 +8,10 @@
 #include "service/lib/state_db.h"
 #include "service/lib/user_store.h"
 
-#include "platform/decimal/shortest_decimal.h"
+#include "platform/decimal/decimal.h"
+#include "platform/decimal/sale_figures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -18,13 +20,21 @@ namespace nv::service {
 
 namespace {
 
-// Amounts within half a paisa are the same: the counter keeps a discount as a percentage of the
-// price, and back.
-constexpr double kSameBasketAmount = 0.005;
-
-bool sameBasketAmount(double a, double b)
+// An amount of a line or a product, exactly; none beyond what any amount is (the amount rule
+// refuses such a line, and it matches nothing here meanwhile).
+std::optional<Decimal> basketAmount(const nv::json::Json& record, const char* key)
 {
-    return std::fabs(a - b) < kSameBasketAmount;
+    const double value = storedNumber(record, key);
+    if (!std::isfinite(value) || std::fabs(value) >= 1e9)
+        return std::nullopt;
+    return Decimal::fromDouble(value);
+}
+
+// In paise: the counter keeps a discount as a per cent of the price, and back, so amounts are the
+// same when they are at the paisa.
+std::optional<std::int64_t> basketPaise(const std::optional<Decimal>& amount)
+{
+    return amount ? std::optional<std::int64_t>(amount->paise()) : std::nullopt;
 }
 
 std::string basketText(const nv::json::Json& record, const char* key)
@@ -37,9 +47,10 @@ std::string basketText(const nv::json::Json& record, const char* key)
 // the business's stored estimates of it.
 struct BasketAllowance {
     std::string name;
-    std::vector<double> prices;
-    double discount = 0.0;                             // per unit
-    std::vector<std::pair<double, double>> estimated;  // price and discount percentage
+    std::vector<std::optional<std::int64_t>> prices;  // in paise
+    std::optional<std::int64_t> discount;             // a unit, in paise
+    // The price in paise and the discount per cent of each line of a stored estimate.
+    std::vector<std::pair<std::optional<std::int64_t>, std::optional<Decimal>>> estimated;
 };
 
 class BasketProducts {
@@ -60,12 +71,12 @@ public:
             if (product.is_object()) {
                 allowed.emplace();
                 allowed->name = basketText(product, "item");
-                allowed->prices.push_back(storedNumber(product, "unit_price"));
+                allowed->prices.push_back(basketPaise(basketAmount(product, "unit_price")));
                 for (const char* key :
                      {"wholesale_price", "wholesale_price_c1", "wholesale_price_c2", "wholesale_price_c3"})
-                    if (const double price = storedNumber(product, key); price > 0)
+                    if (const auto price = basketPaise(basketAmount(product, key)); price && *price > 0)
                         allowed->prices.push_back(price);
-                allowed->discount = storedNumber(product, "price_discount");
+                allowed->discount = basketPaise(basketAmount(product, "price_discount"));
                 for (const auto& row : m_db.query(
                          "SELECT body FROM records WHERE account = ? AND business_id = ? AND kind = ?"
                          " AND json_extract(body, '$.product_id') = ?",
@@ -73,7 +84,7 @@ public:
                     const auto line = nv::json::Json::parse(storedText(row.at(0)), nullptr, false);
                     if (line.is_object())
                         allowed->estimated.emplace_back(
-                            storedNumber(line, "unit_price"), storedNumber(line, "price_discount"));
+                            basketPaise(basketAmount(line, "unit_price")), basketAmount(line, "price_discount"));
                 }
             }
             it = m_known.emplace(productId, std::move(allowed)).first;
@@ -120,28 +131,30 @@ void checkBasketRights(const RouteRequest& req, const nv::json::Json& lines)
             continue;
         if (!name && line.contains("item") && basketText(line, "item") != allowed->name)
             refuseBasketLine(i, "\"item\" is not the product's name", "user_change_product_name_basket");
-        const double unitPrice = storedNumber(line, "unit_price");
-        const double percent = storedNumber(line, "price_discount");
+        const std::optional<Decimal> unitPrice = basketAmount(line, "unit_price");
+        const std::optional<std::int64_t> pricePaise = basketPaise(unitPrice);
+        const std::optional<Decimal> percent = basketAmount(line, "price_discount");
         bool fromEstimate = false;
         for (const auto& [p, d] : allowed->estimated)
-            fromEstimate = fromEstimate || (sameBasketAmount(p, unitPrice) && std::fabs(d - percent) < 1e-6);
+            fromEstimate = fromEstimate || (pricePaise && p == pricePaise && percent && d == percent);
         if (fromEstimate)
             continue;
-        if (!price) {
-            bool known = false;
-            for (const double p : allowed->prices)
-                known = known || sameBasketAmount(p, unitPrice);
-            if (!known)
-                refuseBasketLine(
-                    i,
-                    "\"unit_price\" " + nv::decimal::fixed(unitPrice, 2) + " is none of the product's prices",
-                    "user_change_price_basket");
-        }
-        const double perUnit = unitPrice * percent / 100;
-        if (!discount && !sameBasketAmount(perUnit, 0) && !sameBasketAmount(perUnit, allowed->discount))
+        const auto priceText = [&] { return unitPrice ? unitPrice->fixed(2) : std::string("beyond any amount"); };
+        if (!price
+            && (!pricePaise
+                || std::find(allowed->prices.begin(), allowed->prices.end(), pricePaise) == allowed->prices.end()))
+            refuseBasketLine(
+                i, "\"unit_price\" " + priceText() + " is none of the product's prices", "user_change_price_basket");
+        if (discount)
+            continue;
+        const std::optional<std::int64_t> perUnit =
+            unitPrice && percent ? std::optional<std::int64_t>(discountOf(*unitPrice, *percent).paise()) : std::nullopt;
+        if (!perUnit || (*perUnit != 0 && perUnit != allowed->discount))
             refuseBasketLine(
                 i,
-                "the discount of " + nv::decimal::fixed(perUnit, 2) + " a unit is not the product's own",
+                "the discount of "
+                    + (perUnit ? Decimal::fromPaise(*perUnit).fixed(2) : std::string("beyond any amount"))
+                    + " a unit is not the product's own",
                 "user_add_discount");
     }
 }

@@ -91,10 +91,10 @@ enum class Role {
 };
 
 // The bodies a route takes at most: a form (one record), or a batch the program uploads whole
-// (a queue of offline sales, the lines of an invoice).
+// (a queue of offline sales, the lines of an invoice), which it sends within its 15 s.
 inline constexpr size_t kFormBody = 1024u * 1024;
 inline constexpr size_t kImageBody = 8u * 1024 * 1024;
-inline constexpr size_t kBatchBody = 64u * 1024 * 1024;
+inline constexpr size_t kBatchBody = 16u * 1024 * 1024;
 
 struct RouteEntry {
     Access access = Access::Open;

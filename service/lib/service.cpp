@@ -465,6 +465,22 @@ void Service::Impl::dispatch(Service& service, const httplib::Request& req, http
             reply = tooLarge(route, found->maxBody);
             return;
         }
+        // A body larger than a form is parsed for a signed-in user only (or with the admin token):
+        // anyone else is answered from the headers, as the route would answer him.
+        if (req.body.size() > kFormBody) {
+            try {
+                if (found->access == Access::Account && service.sessionsRequired())
+                    requireSession(req.get_header_value("Authorization"), *db);
+                else if (found->access == Access::Admin)
+                    checkAdmin(req.get_header_value(kAdminTokenHeader), service.config().adminToken);
+            } catch (const Unauthorized& e) {
+                reply = Reply::action("unauthorized", e.what(), 401);
+                return;
+            } catch (const Forbidden& e) {
+                reply = Reply::action("forbidden", e.what(), 403);
+                return;
+            }
+        }
         RouteRequest request{req.method, route, {}, {}, req.body, std::nullopt, *db, service, {}, {}};
         for (const auto& [name, value] : req.params)
             request.params.emplace(name, value);

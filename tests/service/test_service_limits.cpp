@@ -8,6 +8,7 @@
 #include "service/lib/service.h"
 #include "service_client.h"
 #include "support/local_service.h"
+#include "support/sale_bills.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,6 +49,36 @@ class TestServiceLimits : public QObject {
             json::Json{{"auth", on.config().accessString}, {"mobile", on.config().demoMobile}, {"password", password}});
     }
 
+    // `size` blanks posted to `path`, with their length declared or in chunks.
+    static httplib::Result
+    postBlanks(service::Service& on, const std::string& path, size_t size, bool chunked, httplib::Headers headers = {})
+    {
+        auto client = test::serviceClient(on);
+        static const std::string chunk(1024 * 1024, ' ');
+        auto left = std::make_shared<size_t>(size);
+        if (chunked)
+            return client->Post(
+                path,
+                headers,
+                [left](size_t, httplib::DataSink& sink) {
+                    const size_t n = std::min(*left, chunk.size());
+                    *left -= n;
+                    const bool more = n == 0 || sink.write(chunk.data(), n);
+                    if (*left == 0)
+                        sink.done();
+                    return more;
+                },
+                "application/json");
+        return client->Post(
+            path,
+            headers,
+            size,
+            [](size_t, size_t length, httplib::DataSink& sink) {
+                return sink.write(chunk.data(), std::min(length, chunk.size()));
+            },
+            "application/json");
+    }
+
 private Q_SLOTS:
     void initTestCase() { m_local = test::startLocalService({.trustedByClient = false}); }
     void cleanup() { QVERIFY(m_local->settle()); }
@@ -85,7 +116,7 @@ private Q_SLOTS:
         }
         const size_t before =
             service().db().records().count(service().config().demoMobile, service::kDemoBusinessId, "sales");
-        const auto answer = test::postTo(service(), "nv-post-sales", lines);
+        const auto answer = test::postTo(service(), "nv-post-sales", test::billed(lines));
         if (where.isEmpty()) {
             QCOMPARE(answer.status, 200);
             QCOMPARE(answer.response(), std::string("success"));
@@ -124,27 +155,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         const std::string path = "/" + route.toStdString();
         const size_t before = service().log().count(route.toStdString());
-        auto client = test::serviceClient(service());
-        static const std::string chunk(1024 * 1024, ' ');
-        auto left = std::make_shared<size_t>(size);
-        httplib::Result result = chunked ? client->Post(
-                                     path,
-                                     [left](size_t, httplib::DataSink& sink) {
-                                         const size_t n = std::min(*left, chunk.size());
-                                         *left -= n;
-                                         const bool more = n == 0 || sink.write(chunk.data(), n);
-                                         if (*left == 0)
-                                             sink.done();
-                                         return more;
-                                     },
-                                     "application/json")
-                                         : client->Post(
-                                             path,
-                                             size,
-                                             [](size_t, size_t length, httplib::DataSink& sink) {
-                                                 return sink.write(chunk.data(), std::min(length, chunk.size()));
-                                             },
-                                             "application/json");
+        const httplib::Result result = postBlanks(service(), path, size, chunked);
         if (status == 413 && !chunked) {
             // Refused from the headers: a client still writing when the server closes may see
             // the connection go. Either way nothing reached the route.
@@ -157,6 +168,28 @@ private Q_SLOTS:
         QCOMPARE(result->status, status);
         if (status == 413)
             QCOMPARE(json::Json::parse(result->body).value("response", ""), std::string("too_large"));
+    }
+
+    // Under sessions a body larger than a form is parsed only for a signed-in user, or with the
+    // admin token on the admin routes: anyone else is refused from the headers.
+    void largeBodiesNeedTheSender()
+    {
+        QTemporaryDir dir;
+        service::Service guarded({.dataDir = dir.filePath("data").toStdString()});
+        guarded.start();
+        const std::string token =
+            signIn(guarded, guarded.config().demoPassword).json.value(service::kSessionTokenKey, "");
+        QVERIFY(!token.empty());
+        const size_t size = service::kFormBody + 1;
+        const auto statusOf = [&](const std::string& path, httplib::Headers headers) {
+            const httplib::Result result = postBlanks(guarded, path, size, false, std::move(headers));
+            return result ? result->status : 0;
+        };
+        QCOMPARE(statusOf("/nv-post-sales", {}), 401);
+        QCOMPARE(statusOf("/nv-post-sales", {{"Authorization", "Bearer 0123"}}), 401);
+        QCOMPARE(statusOf("/nv-post-sales", {{"Authorization", "Bearer " + token}}), 400);  // read: no JSON
+        QCOMPARE(statusOf("/nv-admin/seed-records", {}), 403);
+        QCOMPARE(statusOf("/nv-admin/seed-records", {{"X-Admin-Token", guarded.config().adminToken}}), 400);
     }
 
     // A body is read as the JSON parser of the records reads it, whatever its size: a key given
@@ -471,10 +504,8 @@ private Q_SLOTS:
                 std::string("success"));
             QCOMPARE(signIn(fresh, "second-pass").response(), std::string("success"));
             // A change an older service opened, its token in the clear.
-            fresh.db().execute(
-                "INSERT INTO password_tokens (token, mobile) VALUES (?, ?)", {oldToken, mobile});
-            fresh.db().execute(
-                "UPDATE schema_migrations SET version = version - 1 WHERE area = 'password_tokens'");
+            fresh.db().execute("INSERT INTO password_tokens (token, mobile) VALUES (?, ?)", {oldToken, mobile});
+            fresh.db().execute("UPDATE schema_migrations SET version = version - 1 WHERE area = 'password_tokens'");
         }
         service::Service again({.dataDir = data});
         again.start();
