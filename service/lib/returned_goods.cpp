@@ -3,6 +3,8 @@
 #include "service/lib/body_fields.h"
 #include "service/lib/state_db.h"
 
+#include <algorithm>
+
 namespace nv::service {
 
 namespace {
@@ -17,6 +19,64 @@ double lineNumber(const nv::json::Json& line, const char* key)
     return at->is_string() ? parseDecimalText(at->get_ref<const std::string&>()).value_or(0.0) : 0.0;
 }
 
+std::string productOf(const nv::json::Json& line)
+{
+    const auto product = line.find("product_id");
+    return product != line.end() && product->is_string() ? product->get<std::string>() : std::string();
+}
+
+// What a return line gives back, exactly as written.
+Decimal decimalIn(const nv::json::Json& line, const char* key)
+{
+    const auto at = line.find(key);
+    if (at == line.end())
+        return {};
+    if (at->is_number())
+        return Decimal::fromDouble(at->get<double>());
+    return at->is_string() ? Decimal::parse(at->get_ref<const std::string&>()).value_or(Decimal()) : Decimal();
+}
+
+// A refund is rounded to the paisa before it is sent: half a paisa a line is no excess.
+const Decimal kHalfPaisa = Decimal::scaled(5, 3);
+
+// The document's lines as its returns take their units off them.
+class TakenBack {
+public:
+    explicit TakenBack(const std::vector<ChargedLine>& lines)
+        : m_lines(lines)
+    {}
+
+    // Takes `qty` of the product off its lines, first off those whose stated price is `stated`
+    // (to the half paisa), then off the rest in their order; what those units were charged, or
+    // nothing when the lines hold fewer.
+    std::optional<Decimal> take(const std::string& productId, Decimal qty, std::optional<Decimal> stated)
+    {
+        Decimal left = qty;
+        Decimal worth;
+        for (const bool matching : {true, false}) {
+            for (ChargedLine& line : m_lines) {
+                if (left.sign() <= 0)
+                    break;
+                if (line.productId != productId || line.qty.sign() <= 0)
+                    continue;
+                const bool matches = stated && (line.stated - *stated).abs() <= kHalfPaisa;
+                if (matching != matches)
+                    continue;
+                const Decimal taken = std::min(line.qty, left);
+                line.qty -= taken;
+                left -= taken;
+                worth += taken * line.unit;
+            }
+        }
+        if (left.sign() > 0)
+            return std::nullopt;
+        return worth;
+    }
+
+private:
+    std::vector<ChargedLine> m_lines;
+};
+
 }  // namespace
 
 void ReturnedGoods::add(const nv::json::Json& line)
@@ -30,22 +90,82 @@ void ReturnedGoods::add(const nv::json::Json& line)
     ++lines;
 }
 
+std::vector<nv::json::Json> returnLinesIn(
+    nv::sql::Database& db, const std::string& account, const std::string& businessId, std::string_view kind,
+    std::string_view idKey, const std::string& id)
+{
+    std::vector<nv::json::Json> out;
+    for (const DbRow& row : db.query(
+             "SELECT body FROM records WHERE account = ? AND business_id = ? AND kind = ?"
+             " AND json_extract(body, ?) = ? ORDER BY seq",
+             {account, businessId, std::string(kind), "$." + std::string(idKey), id})) {
+        nv::json::Json line = nv::json::Json::parse(storedText(row.at(0)), nullptr, false);
+        if (line.is_object())
+            out.push_back(std::move(line));
+    }
+    return out;
+}
+
 std::map<std::string, ReturnedGoods> returnedGoodsIn(
     nv::sql::Database& db, const std::string& account, const std::string& businessId, std::string_view kind,
     std::string_view idKey, const std::string& id)
 {
     std::map<std::string, ReturnedGoods> out;
-    for (const DbRow& row : db.query(
-             "SELECT body FROM records WHERE account = ? AND business_id = ? AND kind = ?"
-             " AND json_extract(body, ?) = ?",
-             {account, businessId, std::string(kind), "$." + std::string(idKey), id})) {
-        const nv::json::Json line = nv::json::Json::parse(storedText(row.at(0)), nullptr, false);
-        if (!line.is_object())
-            continue;
-        const auto product = line.find("product_id");
-        out[product != line.end() && product->is_string() ? product->get<std::string>() : std::string()].add(line);
-    }
+    for (const nv::json::Json& line : returnLinesIn(db, account, businessId, kind, idKey, id))
+        out[productOf(line)].add(line);
     return out;
+}
+
+ReturnFits
+checkReturn(const ReturnBound& bound, const std::vector<nv::json::Json>& earlier, const nv::json::Json& fresh)
+{
+    TakenBack shelf(bound.lines);
+    // What came back: what its units were charged, its refunds and the return lines they came in.
+    struct Back {
+        Decimal worth;
+        Decimal refund;
+        Decimal refundBefore;
+        int lines = 0;
+    };
+    std::map<std::string, Back> products;
+    Back document;
+    const auto takeBack = [&](const nv::json::Json& line) {
+        const std::string productId = productOf(line);
+        const auto worth = shelf.take(productId, decimalIn(line, "rtnd_qty"), bound.statedOf(line));
+        const Decimal refund = decimalIn(line, "refund_amount");
+        for (Back* back : {&products[productId], &document}) {
+            back->worth += worth.value_or(Decimal());
+            back->refund += refund;
+            ++back->lines;
+        }
+        return worth;
+    };
+    // What came back before takes its units first; its refunds count against what is left.
+    for (const nv::json::Json& line : earlier) {
+        takeBack(line);
+        products[productOf(line)].refundBefore += decimalIn(line, "refund_amount");
+    }
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        const nv::json::Json& line = fresh[i];
+        const auto worth = takeBack(line);
+        if (!worth)
+            return ReturnFits::TooMuch;
+        const Back& product = products[productOf(line)];
+        const BodyFields fields(line, "record " + std::to_string(i + 1));
+        const Decimal refund = decimalIn(line, "refund_amount");
+        if (refund > *worth + kHalfPaisa || product.refund > product.worth + kHalfPaisa * Decimal::of(product.lines))
+            fields.fail(
+                "refund_amount",
+                std::string("is more than the returned units ") + bound.chargedWord + " (" + product.worth.fixed(2)
+                    + "), less the " + product.refundBefore.fixed(2) + " refunded on them before");
+        if (document.refund > bound.paidFor + Decimal::fromPaise(1) + kHalfPaisa * Decimal::of(document.lines))
+            fields.fail(
+                "refund_amount",
+                "is more than is left of the " + bound.paidFor.fixed(2) + " paid, of which "
+                    + (document.refund - refund).fixed(2)
+                    + " is refunded by this return's other lines and those before");
+    }
+    return ReturnFits::Yes;
 }
 
 }  // namespace nv::service

@@ -59,54 +59,52 @@ std::vector<nv::json::Json> parsedAll(const std::vector<std::string>& texts)
     return out;
 }
 
-// What one unit of a sale line sold for, at most: its net price with every tax and cess on it
-// (a price with tax inside holds its taxes already; its cess is the business's total, which the
-// counter takes at the time of the return).
-double unitWorth(const nv::json::Json& line, double businessCess)
-{
-    const double price = numberIn(line, "unit_price");
-    const double net = price - price * numberIn(line, "price_discount") / 100;
-    const double rates = numberIn(line, "gst_rate") + numberIn(line, "igst_rate") + numberIn(line, "vat_rate")
-        + std::max(numberIn(line, "cess_rate"), businessCess) + numberIn(line, "addl_cess_rate");
-    return net * (1 + rates / 100);
-}
-
-// The business's cess total, as the counter adds up its cess entries.
-double cessTotalIn(nv::sql::Database& db, const std::string& account, const std::string& businessId)
-{
-    double total = 0.0;
-    for (const nv::json::Json& cess : parsedAll(RecordStore::listIn(db, account, businessId, "cess")))
-        total += numberIn(cess, "cess_rate");
-    return total;
-}
-
 std::map<std::string, ReturnedGoods>
 returnedIn(nv::sql::Database& db, const std::string& account, const std::string& businessId, const std::string& salesId)
 {
     return returnedGoodsIn(db, account, businessId, SalesBook::kReturns, "sales_id", salesId);
 }
 
-// The customer's credit moved by a signed amount; the cash customers and an unknown one keep none.
-void moveCustomerCredit(
+// The customer's balances moved by a signed amount as a payment moves them (a debit pays the
+// dues first); the cash customers and an unknown one keep none.
+// False when nothing moved.
+bool moveCustomerBalance(
     nv::sql::Database& db, const std::string& account, const std::string& businessId, const std::string& customerId,
     double amount)
 {
     const RecordKey key{account, businessId, SalesBook::kCustomers, customerId};
     const auto text = customerId.empty() || amount == 0.0 ? std::nullopt : RecordStore::getIn(db, key);
     if (!text)
-        return;
+        return false;
     nv::json::Json customer = nv::json::Json::parse(*text, nullptr, false);
     if (!customer.is_object())
-        return;
-    if (amount > 0) {
-        customer["credit_balance"] = nv::decimal::fixed(numberIn(customer, "credit_balance") + amount, 2);
-    } else {
-        const auto [credit, due] =
-            moved(numberIn(customer, "credit_balance"), numberIn(customer, "due_amount"), amount);
-        customer["credit_balance"] = nv::decimal::fixed(credit, 2);
-        customer["due_amount"] = nv::decimal::fixed(due, 2);
-    }
+        return false;
+    const auto [credit, due] = moved(numberIn(customer, "credit_balance"), numberIn(customer, "due_amount"), amount);
+    customer["credit_balance"] = nv::decimal::fixed(credit, 2);
+    customer["due_amount"] = nv::decimal::fixed(due, 2);
     RecordStore::putIn(db, key, nv::json::dump(customer));
+    return true;
+}
+
+// What the sale's lines charged, for its returns to be bounded by; a return line restates the
+// unit price and discount of the line it comes from. What was paid for the sale is its bill
+// and what rounding added to it.
+ReturnBound boundOf(const std::vector<nv::json::Json>& sold)
+{
+    ReturnBound bound;
+    for (const nv::json::Json& line : sold)
+        bound.lines.push_back(
+            {textIn(line, "product_id"),
+             sale_lines::decimalOf(line, "item_qty"),
+             sale_lines::netUnitPrice(line),
+             sale_lines::chargedPerUnit(line)});
+    const nv::json::Json& first = sold.front();
+    bound.paidFor = sale_lines::decimalOf(first, "bill_amount")
+        + std::clamp(sale_lines::decimalOf(first, "rounding_off"), Decimal(), Decimal::fromPaise(50));
+    bound.statedOf = [](const nv::json::Json& back) {
+        return back.contains("unit_price") ? std::optional(sale_lines::netUnitPrice(back)) : std::nullopt;
+    };
+    return bound;
 }
 
 }  // namespace
@@ -178,6 +176,23 @@ bool numberTaken(
         .has_value();
 }
 
+// The lines of one new sale (at their places in the body) carry one customer and one bill,
+// and the bill is what the lines charged, to the paisa or rounded to whole units.
+void checkBill(const nv::json::Json& lines, const std::vector<size_t>& at)
+{
+    std::vector<BodyFields> fields;
+    fields.reserve(at.size());
+    Decimal made;
+    for (const size_t i : at) {
+        fields.emplace_back(lines[i], "record " + std::to_string(i + 1));
+        made += sale_lines::decimalOf(lines[i], "item_qty") * sale_lines::chargedPerUnit(lines[i]);
+    }
+    std::vector<const BodyFields*> each;
+    for (const BodyFields& line : fields)
+        each.push_back(&line);
+    sale_lines::checkOneBill(each, {"sale", "customer_id", "a sale is to one customer", true}, made);
+}
+
 }  // namespace
 
 SalesBook::Posted
@@ -209,6 +224,13 @@ SalesBook::post(const std::string& account, const std::string& businessId, const
                 return posted;
             }
         }
+        // A new sale's lines make its bill; a sale kept already is not looked at again.
+        std::map<std::string, std::vector<size_t>> newSales;
+        for (size_t i = 0; i < parsed.size(); ++i)
+            if (!known[parsed[i].salesId])
+                newSales[parsed[i].salesId].push_back(i);
+        for (const auto& [salesId, at] : newSales)
+            checkBill(lines, at);
         for (size_t i = 0; i < parsed.size(); ++i) {
             const Line& line = parsed[i];
             if (known[line.salesId])
@@ -217,6 +239,21 @@ SalesBook::post(const std::string& account, const std::string& businessId, const
                 ++posted.added;
                 SalesBook::moveStockIn(db, account, businessId, line.productId, -line.quantity);
             }
+        }
+        // The balance a sale carries goes on its customer's account once, as a payment would:
+        // a credit sale's due, or what was paid beyond the bill.
+        for (const auto& [salesId, at] : newSales) {
+            const nv::json::Json& first = lines[at.front()];
+            const double balance = numberIn(first, "balance_amount");
+            if (!moveCustomerBalance(db, account, businessId, textIn(first, "customer_id"), balance))
+                continue;
+            // What its deletion takes back off the account (a sale kept before sales booked
+            // their balances has none).
+            RecordStore::putIn(
+                db,
+                {account, businessId, kBalances, salesId},
+                nv::json::dump(
+                    nv::json::Json{{"customer_id", textIn(first, "customer_id")}, {"balance_amount", balance}}));
         }
         posted.kind = posted.added == 0 && !parsed.empty() ? Posted::Kind::AllKnown : Posted::Kind::Stored;
         return posted;
@@ -227,7 +264,6 @@ SalesBook::Returned SalesBook::takeBack(
     const std::string& account, const std::string& businessId, const std::string& salesId, const std::string& returnId,
     const nv::json::Json& lines)
 {
-    constexpr double kQtyEpsilon = 1e-6;
     return m_db.book([&](nv::sql::Database& db) {
         if (RecordStore::getIn(db, {account, businessId, kReturns, returnId + "/0"}))
             return Returned::Known;
@@ -235,40 +271,9 @@ SalesBook::Returned SalesBook::takeBack(
             parsedAll(RecordStore::groupIn(db, account, businessId, kSales, salesId));
         if (sold.empty())
             return Returned::NoSale;
-        std::map<std::string, double> soldQty;
-        std::map<std::string, double> worth;
-        const double cess = cessTotalIn(db, account, businessId);
-        for (const nv::json::Json& line : sold) {
-            const std::string productId = textIn(line, "product_id");
-            soldQty[productId] += numberIn(line, "item_qty");
-            worth[productId] = std::max(worth[productId], unitWorth(line, cess));
-        }
-        std::map<std::string, ReturnedGoods> back = returnedIn(db, account, businessId, salesId);
-        const std::map<std::string, ReturnedGoods> before = back;
-        for (const nv::json::Json& line : lines) {
-            const std::string productId = textIn(line, "product_id");
-            back[productId].add(line);
-            const auto at = soldQty.find(productId);
-            if (at == soldQty.end() || back[productId].qty > at->second + kQtyEpsilon)
-                return Returned::TooMuch;
-        }
-        for (size_t i = 0; i < lines.size(); ++i) {
-            const std::string productId = textIn(lines[i], "product_id");
-            const ReturnedGoods& all = back[productId];
-            // Each line's refund is rounded to the paisa before it is sent.
-            const double lineWorth = worth[productId] * numberIn(lines[i], "rtnd_qty") + 0.005 + 1e-6;
-            if (all.refund > worth[productId] * all.qty + 0.005 * all.lines + 1e-6
-                || numberIn(lines[i], "refund_amount") > lineWorth) {
-                const auto earlier = before.find(productId);
-                BodyFields(lines[i], "record " + std::to_string(i + 1))
-                    .fail(
-                        "refund_amount",
-                        "is more than the returned units sold for (" + nv::decimal::fixed(worth[productId] * all.qty, 2)
-                            + "), less the "
-                            + nv::decimal::fixed(earlier == before.end() ? 0.0 : earlier->second.refund, 2)
-                            + " refunded on them before");
-            }
-        }
+        if (checkReturn(boundOf(sold), returnLinesIn(db, account, businessId, kReturns, "sales_id", salesId), lines)
+            == ReturnFits::TooMuch)
+            return Returned::TooMuch;
         double onAccount = 0.0;
         for (size_t i = 0; i < lines.size(); ++i) {
             const nv::json::Json& line = lines[i];
@@ -278,8 +283,8 @@ SalesBook::Returned SalesBook::takeBack(
             if (textIn(line, "refund_on_account") == "yes")
                 onAccount += numberIn(line, "refund_amount");
         }
-        // The sale's own customer, whoever the lines name.
-        moveCustomerCredit(db, account, businessId, textIn(sold.front(), "customer_id"), onAccount);
+        // The sale's own customer, whoever the lines name: what it owes for the sale goes first.
+        moveCustomerBalance(db, account, businessId, textIn(sold.front(), "customer_id"), onAccount);
         return Returned::Booked;
     });
 }
@@ -308,7 +313,13 @@ bool SalesBook::remove(
             }
             for (const auto& [productId, qty] : back)
                 SalesBook::moveStockIn(db, account, businessId, productId, qty);
-            moveCustomerCredit(db, account, businessId, textIn(lines.front(), "customer_id"), -refundedOnAccount);
+            const RecordKey booked{account, businessId, kBalances, salesId};
+            const auto balance = RecordStore::getIn(db, booked);
+            const double onAccount =
+                balance ? numberIn(nv::json::Json::parse(*balance, nullptr, false), "balance_amount") : 0.0;
+            moveCustomerBalance(
+                db, account, businessId, textIn(lines.front(), "customer_id"), -(onAccount + refundedOnAccount));
+            RecordStore::removeIn(db, booked);
             db.execute(
                 "DELETE FROM records WHERE account = ? AND business_id = ? AND kind = ?"
                 " AND json_extract(body, '$.sales_id') = ?",

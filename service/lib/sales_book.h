@@ -14,10 +14,12 @@ class StateDb;
 // The sales of every business, as "nv-post-sales", "nv-sales-item-return" and
 // "nv-sales-invoice-delete" keep them: the lines of a sale (its "sales_id") are kept once, as
 // first stored, and a deleted sale stays known as deleted; no two sales of a business share an
-// invoice number; a sale stored takes its quantities off the products' "item_qty", a return puts
-// its quantities back and its refund on account to the sale's own customer's credit, a sale
-// deleted puts back what was not returned and takes its returns' refunds on account back off
-// that customer. Each call is one transaction.
+// invoice number; a new sale's lines make its bill; a sale stored takes its quantities off the
+// products' "item_qty" and its balance onto its customer's account (a credit sale's due), a
+// return puts its quantities back and its refund on account onto the sale's own customer's
+// account (the due first), within what the sale's lines charged and what was paid for it; a
+// sale deleted puts back what was not returned and takes its balance and its returns' refunds on
+// account back off that customer. Each call is one transaction.
 class SalesBook {
 public:
     explicit SalesBook(StateDb& db)
@@ -41,8 +43,9 @@ public:
         TooMuch,  // more of a product than the sale has left
     };
     // The return lines of one sale (checked already), under their return id. Throws BadRequest
-    // naming the line when a refund is more than the returned units sold for, less what was
-    // refunded on that product before.
+    // naming the line when a refund is more than the returned units sold for by the lines they
+    // come from, less what was refunded on that product before, or more than is left of what was
+    // paid for the sale.
     Returned takeBack(
         const std::string& account, const std::string& businessId, const std::string& salesId,
         const std::string& returnId, const nv::json::Json& lines);
@@ -59,6 +62,8 @@ public:
     static constexpr const char* kSales = "sales";
     static constexpr const char* kReturns = "sales_returns";
     static constexpr const char* kDeleted = "deleted_sales";
+    // What a sale's balance moved on its customer's account, by sales id.
+    static constexpr const char* kBalances = "sale_balances";
     static constexpr const char* kProducts = "inventory";
     static constexpr const char* kCustomers = "customers";
 

@@ -12,9 +12,12 @@
 #include "pos_fixture.h"
 #include "shell/global/shared_preferences.h"
 #include "shell/global/text_controller.h"
+#include "support/disk_faults.h"
 #include "support/fresh_store.h"
 #include "shell/global/controls/text_field.h"
 
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace nv;
@@ -40,8 +43,14 @@ class TestCheckout : public QObject {
     {
         QList<InventoryListModel> products;
         for (int i = 0; i < lines; ++i)
-            products << test::product(QStringLiteral("p%1").arg(i), QStringLiteral("code%1").arg(i),
-                                      QStringLiteral("Item %1").arg(i), price, 0, 0, gst);
+            products << test::product(
+                QStringLiteral("p%1").arg(i),
+                QStringLiteral("code%1").arg(i),
+                QStringLiteral("Item %1").arg(i),
+                price,
+                0,
+                0,
+                gst);
         d.globalProducts.replaceAll(products);
         Basket basket(d);
         for (const InventoryListModel& p : products)
@@ -49,6 +58,7 @@ class TestCheckout : public QObject {
     }
 
 private Q_SLOTS:
+    void initTestCase() { test::DiskFaults::install(); }
     void init()
     {
         QVERIFY(m_store.open());
@@ -78,20 +88,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("balanceLine");
 
         // 1000 + 18% = 1180; 100 off the pre-tax value takes 18 of tax with it.
-        QTest::newRow("excluded, 100 off") << false << 1000.0 << 180.0 << 0.0 << 0.0 << 0.0 << "100" << "1062"
-                                           << "10.0000" << "1062.00" << "1180.00 - 100.00 - 18.00 (Tax) = 1062.00"
-                                           << 0.0 << "CHANGE: 0.00";
-        QTest::newRow("excluded, no discount, short") << false << 1000.0 << 180.0 << 0.0 << 0.0 << 0.0 << "" << "1100"
-                                                      << "0.00" << "1180.00" << "" << -80.0 << "DUE: 80.00";
+        QTest::newRow("excluded, 100 off") << false << 1000.0 << 180.0 << 0.0 << 0.0 << 0.0 << "100"
+                                           << "1062"
+                                           << "10.0000"
+                                           << "1062.00"
+                                           << "1180.00 - 100.00 - 18.00 (Tax) = 1062.00" << 0.0 << "CHANGE: 0.00";
+        QTest::newRow("excluded, no discount, short") << false << 1000.0 << 180.0 << 0.0 << 0.0 << 0.0 << ""
+                                                      << "1100"
+                                                      << "0.00"
+                                                      << "1180.00"
+                                                      << "" << -80.0 << "DUE: 80.00";
         // 1000 + cess 5% on it = 1050; 100 off: 900 + (50 - 5) = 945.
-        QTest::newRow("included with cess") << true << 1000.0 << 0.0 << 50.0 << 0.0 << 5.0 << "100" << "950"
-                                            << "10.0000" << "945.00" << "" << 5.0 << "CHANGE: 5.00";
+        QTest::newRow("included with cess") << true << 1000.0 << 0.0 << 50.0 << 0.0 << 5.0 << "100"
+                                            << "950"
+                                            << "10.0000"
+                                            << "945.00"
+                                            << "" << 5.0 << "CHANGE: 5.00";
         // 500 + additional cess 20 = 520; 50 off (10%): 450 + (20 - 2) = 468.
-        QTest::newRow("included with additional cess") << true << 500.0 << 0.0 << 0.0 << 20.0 << 0.0 << "50" << "400"
-                                                       << "10.0000" << "468.00" << "" << -68.0 << "DUE: 68.00";
+        QTest::newRow("included with additional cess") << true << 500.0 << 0.0 << 0.0 << 20.0 << 0.0 << "50"
+                                                       << "400"
+                                                       << "10.0000"
+                                                       << "468.00"
+                                                       << "" << -68.0 << "DUE: 68.00";
         // Free lines: nothing to take a percentage of, and no discount.
-        QTest::newRow("zero sub-total") << false << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << "5" << "0" << "0.0000"
-                                        << "0.00" << "0.00 - 0.00 - 0.00 (Tax) = 0.00" << 0.0 << "CHANGE: 0.00";
+        QTest::newRow("zero sub-total") << false << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << "5"
+                                        << "0"
+                                        << "0.0000"
+                                        << "0.00"
+                                        << "0.00 - 0.00 - 0.00 (Tax) = 0.00" << 0.0 << "CHANGE: 0.00";
     }
 
     void billsWithDiscountAndBalance()
@@ -209,8 +233,9 @@ private Q_SLOTS:
         values.billText = QStringLiteral("100.00");
         values.paidText = QStringLiteral("99.99");
         Checkout::computeBalance(values);
-        QCOMPARE(Checkout(d).cashRefusal(values.balance),
-                 QStringLiteral("Not allowed to pay less than 0.01 for cash customers."));
+        QCOMPARE(
+            Checkout(d).cashRefusal(values.balance),
+            QStringLiteral("Not allowed to pay less than 0.01 for cash customers."));
         values.paidText = QStringLiteral("100");
         Checkout::computeBalance(values);
         QCOMPARE(Checkout(d).cashRefusal(values.balance), QString());
@@ -224,10 +249,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("last");
         QTest::addColumn<QString>("next");
-        QTest::newRow("next") << "00041/ON/B2C/2024-25" << "00042/ON//2024-25";
-        QTest::newRow("not cut") << "99999/INV/B2B/2024-25" << "100000/ON//2024-25";
-        QTest::newRow("three parts") << "00041/ON/2024-25" << "";
-        QTest::newRow("no number") << "A0041/ON/B2C/2024-25" << "";
+        QTest::newRow("next") << "00041/ON/B2C/2024-25"
+                              << "00042/ON//2024-25";
+        QTest::newRow("not cut") << "99999/INV/B2B/2024-25"
+                                 << "100000/ON//2024-25";
+        QTest::newRow("three parts") << "00041/ON/2024-25"
+                                     << "";
+        QTest::newRow("no number") << "A0041/ON/B2C/2024-25"
+                                   << "";
     }
 
     void counterInvoiceNumbers()
@@ -303,11 +332,19 @@ private Q_SLOTS:
         QVERIFY(second.appendToOfflineQueue(&problem));
         QCOMPARE(stored(kOffline).size(), size_t(1));
 
-        // A queue that cannot be read is left as it is, and the sale is not said to be kept.
-        QVERIFY(localStorage().setString(kOffline, QStringLiteral("[{")));
-        QVERIFY(!second.appendToOfflineQueue(&problem));
-        QVERIFY(!problem.isEmpty());
-        QCOMPARE(localStorage().getString(kOffline).value(), QStringLiteral("[{"));
+        // A queue that cannot be written (the disk is full) is left as it is, and the sale is not
+        // said to be kept: the reason names the disk.
+        const QString before = localStorage().getString(kOffline).value();
+        test::DiskFaults::fillDisk(QFileInfo(SharedPreferencesHelper::defaultFilePath()).absolutePath());
+        const auto room = qScopeGuard([] { test::DiskFaults::clear(); });
+        Basket(d).clearAfterSale();
+        SaleSaver::generateSalesId(d);
+        fill(d, 40, 60);
+        SaleSaver third(d);
+        third.stamp(SaleSaver::Kind::Offline, values);
+        QVERIFY(!third.appendToOfflineQueue(&problem));
+        QVERIFY2(problem.contains(QStringLiteral("the disk is full")), qPrintable(problem));
+        QCOMPARE(localStorage().getString(kOffline).value(), before);
     }
 
     void lastPrintAdvancesTheTokenOnlyWhenNumbering_data()
@@ -384,7 +421,7 @@ private Q_SLOTS:
         d.globalCustomerWholesaleCategory = QStringLiteral("na");
         d.globalTaxInclusivePrice = false;
         Basket(d).addProduct(*d.globalProducts.byProductId(QStringLiteral("p1")));
-        QVERIFY(!held.restore(QStringLiteral("BASKETSALE")));   // the basket is not empty
+        QVERIFY(!held.restore(QStringLiteral("BASKETSALE")));  // the basket is not empty
         held.clearBasket();
         QCOMPARE(d.globalProducts.byProductId(QStringLiteral("p1"))->itemQty, 10.0);
 

@@ -14,6 +14,7 @@
 #include "shell/global/shared_preferences_helper.h"
 #include "shell/global/shared_preferences.h"
 #include "shell/utils/modal_overlay.h"
+#include "support/sale_bills.h"
 #include "support/fresh_store.h"
 #include "support/local_service.h"
 #include "support/screen_fixture.h"
@@ -56,7 +57,8 @@ class TestSaleSaving : public QObject {
     QList<json::Json> serviceSales()
     {
         QList<json::Json> out;
-        for (const std::string& text : svc().db().records().list(svc().config().demoMobile, kBusiness.toStdString(), "sales"))
+        for (const std::string& text :
+             svc().db().records().list(svc().config().demoMobile, kBusiness.toStdString(), "sales"))
             out << json::Json::parse(text);
         return out;
     }
@@ -78,8 +80,22 @@ class TestSaleSaving : public QObject {
         SaleSaver::generateSalesId(d);
         ++m_sale;
         const QList<InventoryListModel> products{
-            test::product(QStringLiteral("p%1a").arg(m_sale), QStringLiteral("a%1").arg(m_sale), QStringLiteral("Rice"), 60, 0, 0, 5),
-            test::product(QStringLiteral("p%1b").arg(m_sale), QStringLiteral("b%1").arg(m_sale), QStringLiteral("Dal"), 40, 0, 0, 5)};
+            test::product(
+                QStringLiteral("p%1a").arg(m_sale),
+                QStringLiteral("a%1").arg(m_sale),
+                QStringLiteral("Rice"),
+                60,
+                0,
+                0,
+                5),
+            test::product(
+                QStringLiteral("p%1b").arg(m_sale),
+                QStringLiteral("b%1").arg(m_sale),
+                QStringLiteral("Dal"),
+                40,
+                0,
+                0,
+                5)};
         d.globalProducts.replaceAll(products);
         Basket basket(d);
         for (const InventoryListModel& p : products)
@@ -96,10 +112,7 @@ class TestSaleSaving : public QObject {
         return v;
     }
 
-    static SaleSaver::Outcome checkout()
-    {
-        return test::waitFor(SaleSaver::checkout(cash()), 20000ms);
-    }
+    static SaleSaver::Outcome checkout() { return test::waitFor(SaleSaver::checkout(cash()), 20000ms); }
 
     static json::Json queue()
     {
@@ -116,10 +129,7 @@ class TestSaleSaving : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_service = test::startLocalService();
-    }
+    void initTestCase() { m_service = test::startLocalService(); }
 
     // No request outlives its test function.
     void cleanup() { QVERIFY(m_service->settle()); }
@@ -142,9 +152,11 @@ private Q_SLOTS:
         SaleSaver::Outcome outcome = checkout();
         QCOMPARE(outcome.result, Result::SavedOnline);
         const QString firstId = appData().globalBasket[0].salesId;
-        QVERIFY(firstId != first);   // an online sale gets an id of its own
+        QVERIFY(firstId != first);  // an online sale gets an id of its own
         const QString number = appData().globalBasket[0].invoiceNo;
-        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{5}/ON//\\d{4}-\\d{2}$")).match(number).hasMatch(), qPrintable(number));
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^\\d{5}/ON//\\d{4}-\\d{2}$")).match(number).hasMatch(),
+            qPrintable(number));
         QCOMPARE(linesBySale().value(firstId), 2);
         afterSave();
 
@@ -225,7 +237,7 @@ private Q_SLOTS:
     void twoTillsReadTheSameNumber()
     {
         service::Fault held = service::Fault::delayed(600ms);
-        held.afterHandling = true;   // answered with the number as it was, late
+        held.afterHandling = true;  // answered with the number as it was, late
         held.times = 1;
         svc().faults().set("get-last-sales-invoice-no", held);
         const size_t asked = svc().log().count("get-last-sales-invoice-no");
@@ -236,15 +248,17 @@ private Q_SLOTS:
 
         // Meanwhile the other till stores its sale under the number this one makes.
         const json::Json lastBody = requestBody(appData().globalAuth, "client_id", appData().globalClientId, kBusiness);
-        const ActionResult last = test::waitFor(postAction(lastBody, QStringLiteral("get-last-sales-invoice-no")), 20000ms);
-        const QString taken = *counterInvoiceNo(QString::fromStdString(json::Json::parse(last.body.toStdString())["invoice_no"].get<std::string>()));
+        const ActionResult last =
+            test::waitFor(postAction(lastBody, QStringLiteral("get-last-sales-invoice-no")), 20000ms);
+        const QString taken = *counterInvoiceNo(
+            QString::fromStdString(json::Json::parse(last.body.toStdString())["invoice_no"].get<std::string>()));
         json::Json other = BasketListModel::encodeToJson(appData().globalBasket);
         const std::string otherId = ids::next128(ids::Case::Upper).toStdString();
         for (json::Json& line : other) {
             line["sales_id"] = otherId;
             line["invoice_no"] = taken.toStdString();
         }
-        QVERIFY(test::waitFor(postAction(other, QStringLiteral("nv-post-sales")), 20000ms).succeeded());
+        QVERIFY(test::waitFor(postAction(test::billed(other), QStringLiteral("nv-post-sales")), 20000ms).succeeded());
 
         QTRY_VERIFY_WITH_TIMEOUT(outcome->has_value(), 20000);
         QCOMPARE((*outcome)->result, Result::SavedOnline);
@@ -307,9 +321,9 @@ private Q_SLOTS:
         mixed[0]["invoice_no"] = "99999/ON//2099-00";
         json::Json other = lines[1];
         other["sales_id"] = ids::next128(ids::Case::Upper).toStdString();
-        other["invoice_no"] = "99998/ON//2099-00";   // a number of its own: no two sales share one
+        other["invoice_no"] = "99998/ON//2099-00";  // a number of its own: no two sales share one
         mixed.push_back(other);
-        QVERIFY(post(mixed).succeeded());
+        QVERIFY(post(test::billed(mixed)).succeeded());
         for (const json::Json& line : serviceSales())
             QVERIFY(line["invoice_no"].get<std::string>() != "99999/ON//2099-00");
     }
@@ -399,7 +413,8 @@ private Q_SLOTS:
         svc().clearFaults();
         QTRY_VERIFY_WITH_TIMEOUT(!s->isSaving(), 10000);
         QCOMPARE(svc().log().count("nv-post-sales"), posts + 1);
-        const json::Json print = json::Json::parse(localStorage().getString(QStringLiteral("last_print"))->toStdString());
+        const json::Json print =
+            json::Json::parse(localStorage().getString(QStringLiteral("last_print"))->toStdString());
         QCOMPARE(print.size(), size_t(2));
         QCOMPARE(linesBySale().value(QString::fromStdString(print[0]["sales_id"].get<std::string>())), 2);
         QCOMPARE(print[0]["item_qty"].get<double>(), lines[0].itemQty);
@@ -413,15 +428,17 @@ private Q_SLOTS:
     // it goes up, and the service holds it once; nothing stays queued.
     void endedWhileThePostWaits_data()
     {
-        QTest::addColumn<QString>("what");     // the helper's mode
-        QTest::addColumn<bool>("terminate");   // SIGTERM, else SIGKILL
-        QTest::addColumn<bool>("stored");      // the service stores it before the answer is lost
+        QTest::addColumn<QString>("what");    // the helper's mode
+        QTest::addColumn<bool>("terminate");  // SIGTERM, else SIGKILL
+        QTest::addColumn<bool>("stored");     // the service stores it before the answer is lost
         for (const char* what : {"sale", "estimate"})
             for (const bool terminate : {false, true})
                 for (const bool stored : {true, false})
                     QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3")
-                                                 .arg(what, terminate ? "SIGTERM" : "kill -9",
-                                                      stored ? "stored, answer lost" : "never arrives")))
+                                                 .arg(
+                                                     what,
+                                                     terminate ? "SIGTERM" : "kill -9",
+                                                     stored ? "stored, answer lost" : "never arrives")))
                         << QString::fromLatin1(what) << terminate << stored;
     }
     void endedWhileThePostWaits()
@@ -433,12 +450,13 @@ private Q_SLOTS:
         const char* kind = what == QLatin1String("sale") ? "sales" : "estimates";
         const auto held = [&](const QString& salesId) {
             int lines = 0;
-            for (const std::string& text : svc().db().records().list(svc().config().demoMobile, kBusiness.toStdString(), kind))
+            for (const std::string& text :
+                 svc().db().records().list(svc().config().demoMobile, kBusiness.toStdString(), kind))
                 lines += json::Json::parse(text).value("sales_id", "") == salesId.toStdString() ? 1 : 0;
             return lines;
         };
         service::Fault fault = service::Fault::delayed(60s);
-        fault.afterHandling = stored;   // else the connection is dropped after the wait, unhandled
+        fault.afterHandling = stored;  // else the connection is dropped after the wait, unhandled
         fault.drop = !stored;
         svc().faults().set(route, fault);
 

@@ -8,6 +8,7 @@
 #include "sales_report/sales_list.h"
 #include "shell/global/app_data.h"
 #include "shell/global/program_settings.h"
+#include "support/sale_bills.h"
 #include "support/account_lists.h"
 #include "support/fresh_store.h"
 #include "support/local_service.h"
@@ -73,7 +74,7 @@ QStringList points(const QList<QPointF>& line)
     QStringList out;
     for (const QPointF& p : line)
         out << QLocale::c().toString(QDateTime::fromMSecsSinceEpoch(qint64(p.x())), QStringLiteral("yyyy/MM/dd"))
-                   + QLatin1Char('=') + QString::number(p.y());
+                + QLatin1Char('=') + QString::number(p.y());
     return out;
 }
 
@@ -100,7 +101,7 @@ class TestDashboardAndEway : public QObject {
         int n = 0;
         for (const auto& [date, price] : sales)
             lines.push_back(storedSale("S" + std::to_string(++n), date, price));
-        service::SalesBook(svc().db()).post(account(), kBusiness, lines);
+        service::SalesBook(svc().db()).post(account(), kBusiness, test::billed(lines));
     }
 
 private Q_SLOTS:
@@ -135,9 +136,11 @@ private Q_SLOTS:
     // tests are on the date text.
     void tiles()
     {
-        const QList<SalesListModel> sales{sale("2026/03/15 09:00:00 AM", 100, 80, 20),
-                                          sale("2026/03/01 10:00:00 AM", 50, 45, 5),
-                                          sale("2026/02/28 11:00:00 PM", 30, 20, 10), sale("", 7, 0, 7)};
+        const QList<SalesListModel> sales{
+            sale("2026/03/15 09:00:00 AM", 100, 80, 20),
+            sale("2026/03/01 10:00:00 AM", 50, 45, 5),
+            sale("2026/02/28 11:00:00 PM", 30, 20, 10),
+            sale("", 7, 0, 7)};
         const DashboardTiles t = DashboardTiles::of(sales, kNow.date());
         QCOMPARE(t.invoicesToday, 1);
         QCOMPARE(t.salesToday, 100.0);
@@ -171,18 +174,19 @@ private Q_SLOTS:
         QFETCH(QStringList, sales);
         QFETCH(QStringList, taxLine);
         // out of date order on purpose: the points come in time order
-        const QList<SalesListModel> list{sale("2026/03/15 09:00:00 AM", 60, 50, 10, 2, 5),
-                                         sale("2026/03/01 12:30:00 PM", 30, 25, 5, 3, 3),
-                                         sale("2025/12/31 11:59:59 PM", 5, 4, 1, 1, 0),
-                                         sale("2026/03/15 12:00:00 AM", 40, 30, 10, 0, 4)};
+        const QList<SalesListModel> list{
+            sale("2026/03/15 09:00:00 AM", 60, 50, 10, 2, 5),
+            sale("2026/03/01 12:30:00 PM", 30, 25, 5, 3, 3),
+            sale("2025/12/31 11:59:59 PM", 5, 4, 1, 1, 0),
+            sale("2026/03/15 12:00:00 AM", 40, 30, 10, 0, 4)};
         const DashboardSeries s = DashboardSeries::of(list, DashboardTerm(term), tax);
         QVERIFY(s.readable);
         QCOMPARE(points(s.sales), sales);
         QCOMPARE(points(s.tax), taxLine);
         QCOMPARE(s.cost.size(), s.sales.size());
         QCOMPARE(s.taxLabel, tax);
-        const DashboardSeries broken = DashboardSeries::of({list.first(), sale("2026-03-15 09:00", 1, 1, 0)},
-                                                           DashboardTerm(term), tax);
+        const DashboardSeries broken =
+            DashboardSeries::of({list.first(), sale("2026-03-15 09:00", 1, 1, 0)}, DashboardTerm(term), tax);
         QVERIFY(!broken.readable);
         QVERIFY(broken.sales.isEmpty());
     }
@@ -242,11 +246,16 @@ private Q_SLOTS:
         QStringList starts;
         for (const std::string& body : bodies("nv-get-sales")) {
             const json::Json b = json::Json::parse(body);
-            starts << QString::fromStdString(b["start_date"].get<std::string>() + " " + b["end_date"].get<std::string>());
+            starts << QString::fromStdString(
+                b["start_date"].get<std::string>() + " " + b["end_date"].get<std::string>());
             QCOMPARE(b["invoice_id"].get<std::string>(), std::string());
         }
-        QCOMPARE(starts, (QStringList{"2026/02/12 00:00:00 2026/03/15 23:59:59", "2020/11/01 00:00:00 2026/03/15 23:59:59",
-                                      "2026/02/12 00:00:00 2026/03/15 23:59:59"}));
+        QCOMPARE(
+            starts,
+            (QStringList{
+                "2026/02/12 00:00:00 2026/03/15 23:59:59",
+                "2020/11/01 00:00:00 2026/03/15 23:59:59",
+                "2026/02/12 00:00:00 2026/03/15 23:59:59"}));
         f.leave(test::Leave::Pop);
         QTRY_VERIFY(!f.screen);
         QVERIFY(appData().globalPeriodSales.isEmpty());
@@ -305,14 +314,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("gstin");
         QTest::addColumn<QString>("vehicle");
         QTest::addColumn<QString>("text");
-        QTest::newRow("unregistered") << "Unregistered" << "KA01AB1234"
+        QTest::newRow("unregistered") << "Unregistered"
+                                      << "KA01AB1234"
                                       << "EWBC OSUP URP 560001 00012/INV 07/05/2024 12500.50 0902 120 KA01AB1234";
-        QTest::newRow("small letters stay") << "unregistered" << "KA01AB1234"
-                                            << "EWBC OSUP unregistered 560001 00012/INV 07/05/2024 12500.50 0902 120 KA01AB1234";
-        QTest::newRow("a blank before stays") << " Unregistered" << "KA01AB1234"
-                                              << "EWBC OSUP Unregistered 560001 00012/INV 07/05/2024 12500.50 0902 120 KA01AB1234";
-        QTest::newRow("inner blanks single") << "29ABCDE1234F1Z5" << "KA 01  AB\t1234"
-                                             << "EWBC OSUP 29ABCDE1234F1Z5 560001 00012/INV 07/05/2024 12500.50 0902 120 KA 01 AB 1234";
+        QTest::newRow("small letters stay")
+            << "unregistered"
+            << "KA01AB1234"
+            << "EWBC OSUP unregistered 560001 00012/INV 07/05/2024 12500.50 0902 120 KA01AB1234";
+        QTest::newRow("a blank before stays")
+            << " Unregistered"
+            << "KA01AB1234"
+            << "EWBC OSUP Unregistered 560001 00012/INV 07/05/2024 12500.50 0902 120 KA01AB1234";
+        QTest::newRow("inner blanks single")
+            << "29ABCDE1234F1Z5"
+            << "KA 01  AB\t1234"
+            << "EWBC OSUP 29ABCDE1234F1Z5 560001 00012/INV 07/05/2024 12500.50 0902 120 KA 01 AB 1234";
     }
     void smsText()
     {
@@ -322,9 +338,12 @@ private Q_SLOTS:
         CustomerListModel c;
         c.customerId = QStringLiteral("c-1");
         c.shippingPinCode = QStringLiteral("560001");
-        const EwayBillEntries entries{{"customer_id", QStringLiteral("c-1")}, {"invoice_no", QStringLiteral("00012/INV")},
-                                      {"date", QStringLiteral("2024/05/07 03:15:00 PM")}, {"bill_amt", 12500.5},
-                                      {"hsn_code", QStringLiteral("0902")}};
+        const EwayBillEntries entries{
+            {"customer_id", QStringLiteral("c-1")},
+            {"invoice_no", QStringLiteral("00012/INV")},
+            {"date", QStringLiteral("2024/05/07 03:15:00 PM")},
+            {"bill_amt", 12500.5},
+            {"hsn_code", QStringLiteral("0902")}};
         EwayBillForm f = EwayBillForm::prefilled(entries, {c});
         QCOMPARE(f.texts[EwayBillForm::Gstin], QStringLiteral("Unregistered"));
         QCOMPARE(f.texts[EwayBillForm::InvoiceValue], QStringLiteral("12500.50"));
@@ -339,7 +358,8 @@ private Q_SLOTS:
 
     void formChecks()
     {
-        EwayBillForm f = EwayBillForm::prefilled({{"customer_id", QStringLiteral("gone")}, {"date", QStringLiteral("15/03/2026")}}, {});
+        EwayBillForm f = EwayBillForm::prefilled(
+            {{"customer_id", QStringLiteral("gone")}, {"date", QStringLiteral("15/03/2026")}}, {});
         QCOMPARE(f.texts[EwayBillForm::Gstin], QStringLiteral("Unregistered"));
         QCOMPARE(f.texts[EwayBillForm::PinCode], QString());
         QCOMPARE(f.texts[EwayBillForm::InvoiceDate], QString());  // unreadable: left empty
@@ -350,8 +370,11 @@ private Q_SLOTS:
         QVERIFY(!failing.contains(EwayBillForm::Gstin));
         QCOMPARE(globalStates().globalEwayBillTransactionTypes.size(), 17);
         for (const auto& [number, valid] : std::vector<std::pair<QString, bool>>{
-                 {kSmsNumber, true}, {QStringLiteral("773829989"), false}, {QStringLiteral("77382998990"), false},
-                 {QStringLiteral("77382 9989"), false}, {QString(), false}})
+                 {kSmsNumber, true},
+                 {QStringLiteral("773829989"), false},
+                 {QStringLiteral("77382998990"), false},
+                 {QStringLiteral("77382 9989"), false},
+                 {QString(), false}})
             QCOMPARE(EwayBillSms::validNumber(number), valid);
     }
 
@@ -368,11 +391,14 @@ private Q_SLOTS:
         QFETCH(int, gatewayStatus);
         if (gatewayStatus)
             svc().faults().set("nv-sms-gateway", Fault::answering(gatewayStatus));
-        const EwayBillEntries entries{{"customer_id", QStringLiteral("1001")}, {"invoice_no", QStringLiteral("00012/INV")},
-                                      {"date", QStringLiteral("2024/05/07 03:15:00 PM")}, {"bill_amt", 62500.5},
-                                      {"hsn_code", QStringLiteral("0902")}};
+        const EwayBillEntries entries{
+            {"customer_id", QStringLiteral("1001")},
+            {"invoice_no", QStringLiteral("00012/INV")},
+            {"date", QStringLiteral("2024/05/07 03:15:00 PM")},
+            {"bill_amt", 62500.5},
+            {"hsn_code", QStringLiteral("0902")}};
         test::ScreenFixture<GenerateSmsEwayBill> f(new GenerateSmsEwayBill(entries));
-        f.screen->typeBox()->setCurrentIndex(1);  // Outward Export
+        f.screen->typeBox()->setCurrentIndex(1);                                   // Outward Export
         QTest::keyClick(f.screen->field(EwayBillForm::Distance), Qt::Key_Return);  // Enter presses the button
         QTest::qWait(20);
         QVERIFY(f.screen->message(EwayBillForm::Distance)->isVisible());
@@ -397,8 +423,9 @@ private Q_SLOTS:
         const std::vector<service::SmsQuery> sent = service::sentSms(svc().db());
         QCOMPARE(sent.size(), size_t(1));
         QCOMPARE(QString::fromStdString(service::smsValue(sent.front(), "to")), kSmsNumber);
-        QCOMPARE(QString::fromStdString(service::smsValue(sent.front(), "msg")),
-                 QStringLiteral("EWBC OEXP URP 560001 00012/INV 07/05/2024 62500.50 0902 85 KA 01 AB 1234"));
+        QCOMPARE(
+            QString::fromStdString(service::smsValue(sent.front(), "msg")),
+            QStringLiteral("EWBC OEXP URP 560001 00012/INV 07/05/2024 62500.50 0902 85 KA 01 AB 1234"));
         QVERIFY(f.screen);  // still open until the 2 s have gone
         QTRY_VERIFY(!f.screen);
     }
@@ -408,9 +435,12 @@ private Q_SLOTS:
     {
         Fault slow = Fault::delayed(std::chrono::milliseconds(150));
         svc().faults().set("nv-sms-gateway", slow);
-        const EwayBillEntries entries{{"customer_id", QStringLiteral("1001")}, {"invoice_no", QStringLiteral("7")},
-                                      {"date", QStringLiteral("2024/05/07 03:15:00 PM")}, {"bill_amt", 10.0},
-                                      {"hsn_code", QStringLiteral("0902")}};
+        const EwayBillEntries entries{
+            {"customer_id", QStringLiteral("1001")},
+            {"invoice_no", QStringLiteral("7")},
+            {"date", QStringLiteral("2024/05/07 03:15:00 PM")},
+            {"bill_amt", 10.0},
+            {"hsn_code", QStringLiteral("0902")}};
         test::ScreenFixture<GenerateSmsEwayBill> f(new GenerateSmsEwayBill(entries));
         f.screen->field(EwayBillForm::PinCode)->setText(QStringLiteral("560001"));
         f.screen->field(EwayBillForm::Distance)->setText(QStringLiteral("5"));

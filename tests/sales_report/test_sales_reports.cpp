@@ -1,7 +1,7 @@
 // The reports of the sales list against the local service and the stand-in receipt printer:
 // the options dialog, the rankings (the request, the order, the customer, a refusal, two at
-// once, the sellers' profit as the profit report prints it), the collection slips as PDF and on the printer (the guard, the pause per user, no
-// printer, a paper it cannot print, a dropped job), and the list's own period when the
+// once, the sellers' profit as the profit report prints it), the collection slips as PDF and on the printer (the guard,
+// the pause per user, no printer, a paper it cannot print, a dropped job), and the list's own period when the
 // dashboard's answer comes late.
 #include "business_screen/sample_shop.h"
 #include "documents/document_share.h"
@@ -19,6 +19,7 @@
 #include "shell/global/app_data.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/modal_overlay.h"
+#include "support/sale_bills.h"
 #include "support/account_lists.h"
 #include "support/fresh_store.h"
 #include "support/local_service.h"
@@ -157,7 +158,10 @@ class TestSalesReports : public QObject {
 
     service::Service& svc() { return m_service->service(); }
     std::string account() { return svc().config().demoMobile; }
-    void seed(const json::Json& lines) { service::SalesBook(svc().db()).post(account(), kBusiness, lines); }
+    void seed(const json::Json& lines)
+    {
+        service::SalesBook(svc().db()).post(account(), kBusiness, test::billed(lines));
+    }
     json::Json lastBody(const std::string& route)
     {
         json::Json body;
@@ -334,7 +338,9 @@ private Q_SLOTS:
         QTRY_VERIFY(optionsDialog(&root));
         SalesReportOptions* d = optionsDialog(&root);
         d->radio(SalesReportChoice(choice))->click();
-        QPushButton* pressed = button == "close" ? d->closeButton() : button == "pdf" ? d->pdfButton() : d->printButton();
+        QPushButton* pressed = button == "close" ? d->closeButton()
+            : button == "pdf"                    ? d->pdfButton()
+                                                 : d->printButton();
         pressed->click();
         QTRY_VERIFY(got->has_value());
         if (button == "close") {
@@ -431,14 +437,15 @@ private Q_SLOTS:
             const char* id;
             const char* biller;
             const char* at;
-        } sales[] = {{"S1", kOwner, "09:00:00 AM"},
-                     {"S2", kOwner, "10:00:00 AM"},
-                     {"S3", kOwner, "11:00:00 AM"},
-                     {"S4", kCashier, "12:00:00 PM"},
-                     {"S5", kCashier, "01:00:00 PM"}};
+        } sales[] = {
+            {"S1", kOwner, "09:00:00 AM"},
+            {"S2", kOwner, "10:00:00 AM"},
+            {"S3", kOwner, "11:00:00 AM"},
+            {"S4", kCashier, "12:00:00 PM"},
+            {"S5", kCashier, "01:00:00 PM"}};
         for (const auto& sale : sales)
-            lines.push_back(saleLine(sale.id, "p1", "Rice", 1, 20.25, "cash", sale.biller,
-                                     std::string("2026/03/15 ") + sale.at));
+            lines.push_back(
+                saleLine(sale.id, "p1", "Rice", 1, 20.25, "cash", sale.biller, std::string("2026/03/15 ") + sale.at));
         seed(lines);
         auto f = openList();
         // Both as the owner orders them: REPORTS, the report, PDF.

@@ -18,6 +18,7 @@
 #include "shell/utils/modal_overlay.h"
 #include "platform/decimal/number_format.h"
 #include "documents/document_share.h"
+#include "support/sale_bills.h"
 #include "support/account_lists.h"
 #include "support/fresh_store.h"
 #include "support/key_driver.h"
@@ -140,7 +141,10 @@ class TestSalesScreens : public QObject {
 
     service::Service& svc() { return m_service->service(); }
     std::string account() { return svc().config().demoMobile; }
-    void seed(const json::Json& lines) { service::SalesBook(svc().db()).post(account(), kBusiness, lines); }
+    void seed(const json::Json& lines)
+    {
+        service::SalesBook(svc().db()).post(account(), kBusiness, test::billed(lines));
+    }
     size_t returnLines() { return svc().db().records().count(account(), kBusiness, "sales_returns"); }
     std::vector<std::string> bodies(const std::string& route)
     {
@@ -587,7 +591,9 @@ private Q_SLOTS:
         json::Json l = saleLine("S1", "00001/INV", "p1", 1, 100);
         l["customer_id"] = "c-asha";
         lines.push_back(l);
-        lines.push_back(saleLine("S1", "00001/INV", "p2", 1, 50));
+        l = saleLine("S1", "00001/INV", "p2", 1, 50);
+        l["customer_id"] = "c-asha";
+        lines.push_back(l);
         seed(lines);
         svc().faults().set("nv-sales-item-return", [] {
             Fault x = Fault::answerLost();

@@ -23,7 +23,18 @@ const std::string kVikram = "c0006123a4b5c6d7e8f900000000002";
 constexpr const char* kCost10 = "bk-p1";  // 10.00 with 18 % GST: 11.80 a unit
 constexpr const char* kCost50 = "bk-p2";  // 50.00 without tax
 
+// A return in a table of cases: units, refund, the unit price or cost it restates (below 0: none).
+struct Back {
+    double qty, refund, stated;
+};
+using Lines = std::vector<std::pair<double, double>>;
+using Backs = std::vector<Back>;
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Back)
+Q_DECLARE_METATYPE(Lines)
+Q_DECLARE_METATYPE(Backs)
 
 class TestBookingRules : public QObject {
     Q_OBJECT
@@ -571,6 +582,236 @@ private Q_SLOTS:
         QCOMPARE(response("nv-post-sales", sale("S")), std::string("success"));
         QCOMPARE(response("nv-sales-invoice-delete", sale("S")), std::string("success"));
         QVERIFY(service().db().records().get({owner(), kBusiness, "sales", "S/9/0"}));
+    }
+
+    // One sale (or purchase) of `lines` (quantity, unit price or cost) of one product, billed what
+    // they make, paid in full.
+    json::Json document(bool purchases, const std::string& id, const std::vector<std::pair<double, double>>& lines)
+    {
+        json::Json out = json::Json::array();
+        double bill = 0.0;
+        for (const auto& [qty, price] : lines) {
+            json::Json l = purchases ? purchaseLine(id, kCost50, qty) : sale(id)[0];
+            l[purchases ? "unit_cost" : "unit_price"] = price;
+            l["item_qty"] = qty;
+            bill += qty * price;
+            out.push_back(l);
+        }
+        bill = std::round(bill * 100) / 100;
+        for (json::Json& l : out) {
+            l["bill_amount"] = bill;
+            l["paid_amount"] = bill;
+            l["balance_amount"] = 0.0;
+        }
+        return out;
+    }
+    // A return of `qty` units of that product for `refund` on account; `stated` the unit price
+    // (cost) of the line it names, below 0 for none.
+    json::Json giveBack(bool purchases, const std::string& id, double qty, double refund, double stated, int n)
+    {
+        json::Json r = purchases ? purchaseReturn(id, refund)[0] : saleReturn(id, refund)[0];
+        r["product_id"] = purchases ? kCost50 : kCost10;
+        r["rtnd_qty"] = qty;
+        r.erase(purchases ? "unit_cost" : "unit_price");
+        if (stated >= 0)
+            r[purchases ? "unit_cost" : "unit_price"] = stated;
+        r["return_date"] = "2026/03/12 04:00:0" + std::to_string(n) + " PM";
+        return json::Json::array({r});
+    }
+
+    // A product's returns, over all of them, never give back more than the lines they came
+    // from charged: a line is named by the price it restates, and units that name none come
+    // off the lines in the order sold. Each row: the lines, the returns before (each taken),
+    // and the last return with what it is answered.
+    void refundsAreBoundedByTheLinesReturned_data()
+    {
+        QTest::addColumn<bool>("purchases");
+        QTest::addColumn<Lines>("lines");
+        QTest::addColumn<Backs>("before");
+        QTest::addColumn<Back>("last");
+        QTest::addColumn<int>("status");
+        const Lines dearAndCheap{{1, 1000.0}, {100, 0.01}};
+        for (const bool purchases : {false, true}) {
+            const auto row = [purchases](const char* name, Lines lines, Backs before, Back last, int status) {
+                QTest::addRow("%s: %s", purchases ? "purchase" : "sale", name)
+                    << purchases << lines << before << last << status;
+            };
+            row("the cheap units for what the dear one cost", dearAndCheap, {}, {100, 100000.0, 0.01}, 400);
+            row("the cheap units for what they cost", dearAndCheap, {}, {100, 1.0, 0.01}, 200);
+            row("the cheap units a paisa over", dearAndCheap, {}, {100, 1.01 + 0.005, 0.01}, 400);
+            row("the dear unit for what it cost", dearAndCheap, {}, {1, 1000.0, 1000.0}, 200);
+            row("the dear unit and then the cheap ones", dearAndCheap, {{1, 1000.0, 1000.0}}, {100, 1.0, 0.01}, 200);
+            row("the cheap ones again at the dear price", dearAndCheap, {{100, 1.0, 0.01}}, {1, 1000.0, 0.01}, 200);
+            row("beyond the units sold", dearAndCheap, {{100, 1.0, 0.01}, {1, 1000.0, 1000.0}}, {1, 0.01, 0.01}, 0);
+            row("no line named: in the order sold", dearAndCheap, {}, {1, 1000.0, -1}, 200);
+            row("no line named, then the rest", dearAndCheap, {{1, 1000.0, -1}}, {100, 1.5, -1}, 400);
+            row("two lines at 10 and 20, all for 50", Lines{{1, 10.0}, {1, 20.0}}, {}, {2, 30.0, -1}, 200);
+            row("two lines at 10 and 20, one for 20 twice",
+                Lines{{1, 10.0}, {1, 20.0}},
+                {{1, 20.0, 20.0}},
+                {1, 20.0, 20.0},
+                400);
+        }
+    }
+    void refundsAreBoundedByTheLinesReturned()
+    {
+        QFETCH(bool, purchases);
+        QFETCH(Lines, lines);
+        QFETCH(Backs, before);
+        QFETCH(Back, last);
+        QFETCH(int, status);
+        const std::string id = purchases ? "BP-BOUND" : "BS-BOUND";
+        QCOMPARE(
+            response(purchases ? "nv-add-purchase" : "nv-post-sales", document(purchases, id, lines)),
+            std::string("success"));
+        const char* route = purchases ? "nv-purchase-item-return" : "nv-sales-item-return";
+        int n = 0;
+        for (const Back& b : before)
+            QCOMPARE(response(route, giveBack(purchases, id, b.qty, b.refund, b.stated, n++)), std::string("success"));
+        const char* party = purchases ? "vendors" : "customers";
+        const std::string partyId = purchases ? kSupplier : kAsha;
+        const std::string balance = balanceOf(party, partyId);
+        const auto answer = post(route, giveBack(purchases, id, last.qty, last.refund, last.stated, n));
+        if (status == 0) {
+            QCOMPARE(answer.response(), std::string("failed"));
+        } else {
+            QVERIFY2(answer.status == status, answer.body.c_str());
+        }
+        if (status != 200)
+            QCOMPARE(balanceOf(party, partyId), balance);
+    }
+
+    // The cess of a sale is the one its lines carry, not the business's of today: a cess added
+    // after the sale gives no more back, with prices with or without tax.
+    void aCessAddedAfterTheSaleGivesNothingBack_data()
+    {
+        QTest::addColumn<bool>("inclusive");
+        QTest::newRow("tax on top") << false;
+        QTest::newRow("tax inside") << true;
+    }
+    void aCessAddedAfterTheSaleGivesNothingBack()
+    {
+        QFETCH(bool, inclusive);
+        // 2 units at 118.00 under GST at 18 %, 1 % cess: on top 2 x 140.42 = 280.84; inside
+        // 2 x (118 + 1) = 238.00.
+        json::Json lines = sale("BS-CESS");
+        lines[0]["unit_price"] = 118.0;
+        lines[0]["tax_system"] = "GST";
+        lines[0]["gst_rate"] = 18.0;
+        lines[0]["cess_rate"] = 1.0;
+        lines[0]["tax_inclusive"] = inclusive ? "true" : "false";
+        const double unit = inclusive ? 119.0 : 140.42;
+        for (const char* key : {"bill_amount", "paid_amount"})
+            lines[0][key] = 2 * unit;
+        QCOMPARE(response("nv-post-sales", lines), std::string("success"));
+        json::Json cess = head("client_id");
+        cess["cess_id"] = "bk-cess-later";
+        cess["cess_name"] = "LATER";
+        cess["cess_rate"] = 40.0;
+        QCOMPARE(response("add-cess", cess), std::string("success"));
+        json::Json back = saleReturn("BS-CESS", 0.0);
+        back[0]["unit_price"] = 118.0;
+        // Today's 41 % of cess on the unit: refused; the sale's 1 %: taken.
+        back[0]["refund_amount"] = inclusive ? 118.0 + 100 * 0.41 : 118.0 * 1.59;
+        QCOMPARE(post("nv-sales-item-return", back).status, 400);
+        back[0]["refund_amount"] = unit;
+        QCOMPARE(response("nv-sales-item-return", back), std::string("success"));
+    }
+
+    // A sale's bill is what its lines make, to the paisa or rounded to whole units, carried by
+    // every line with its balance; else the sale is refused with 400 naming the key.
+    void aSaleIsBilledWhatItsLinesMake_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("bill");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<double>("balance");
+        QTest::addColumn<QString>("refusedKey");
+        // 2 units: the lines make twice the price.
+        QTest::newRow("a price of 99 999 999 billed 0") << 99999999.0 << 0.0 << 0.0 << 0.0 << "bill_amount";
+        QTest::newRow("billed a paisa off") << 15.0 << 30.01 << 30.01 << 0.0 << "";
+        QTest::newRow("billed two paise off") << 15.0 << 30.02 << 30.02 << 0.0 << "bill_amount";
+        QTest::newRow("rounded to whole units") << 50.2 << 100.0 << 100.0 << 0.0 << "";
+        QTest::newRow("rounded up to whole units") << 50.3 << 101.0 << 101.0 << 0.0 << "";
+        QTest::newRow("more than half a unit off whole") << 50.3 << 100.0 << 100.0 << 0.0 << "bill_amount";
+        QTest::newRow("a balance not paid less bill") << 15.0 << 30.0 << 30.0 << -5.0 << "balance_amount";
+        QTest::newRow("a balance left off the account") << 15.0 << 30.0 << 20.0 << 0.0 << "";
+    }
+    void aSaleIsBilledWhatItsLinesMake()
+    {
+        QFETCH(double, price);
+        QFETCH(double, bill);
+        QFETCH(double, paid);
+        QFETCH(double, balance);
+        QFETCH(QString, refusedKey);
+        json::Json lines = sale("BS-BILL");
+        lines[0]["unit_price"] = price;
+        lines[0]["bill_amount"] = bill;
+        lines[0]["paid_amount"] = paid;
+        lines[0]["balance_amount"] = balance;
+        const std::string before = wholeStore();
+        const auto answer = post("nv-post-sales", lines);
+        if (refusedKey.isEmpty()) {
+            QCOMPARE(answer.response(), std::string("success"));
+            return;
+        }
+        QCOMPARE(answer.status, 400);
+        QVERIFY2(
+            answer.json.value("message", "").find(refusedKey.toStdString()) != std::string::npos, answer.body.c_str());
+        QCOMPARE(wholeStore(), before);
+    }
+
+    // Every line of a sale carries its one bill and its one customer.
+    void aSaleCarriesOneBill()
+    {
+        json::Json lines = json::Json::array({sale("BS-TWO")[0], sale("BS-TWO")[0]});
+        for (json::Json& l : lines)
+            for (const char* key : {"bill_amount", "paid_amount"})
+                l[key] = 60.0;
+        lines[1]["customer_id"] = kVikram;
+        QCOMPARE(post("nv-post-sales", lines).status, 400);
+        lines[1]["customer_id"] = kAsha;
+        lines[1]["bill_amount"] = 30.0;
+        QCOMPARE(post("nv-post-sales", lines).status, 400);
+        lines[1]["bill_amount"] = 60.0;
+        QCOMPARE(response("nv-post-sales", lines), std::string("success"));
+    }
+
+    // A credit sale books its due on the customer's account; its return on account pays that
+    // due back first, so a credit sale returned whole leaves the customer where they were; a
+    // deleted credit sale takes its due back off. What is paid beyond the bill stands to the
+    // customer's credit as the prompt asks.
+    void aCreditSaleBooksItsDue()
+    {
+        const std::string start = balanceOf("customers", kAsha);
+        json::Json credit = sale("BS-CREDIT");
+        credit[0]["paid_amount"] = 0.0;
+        credit[0]["balance_amount"] = -30.0;
+        QCOMPARE(response("nv-post-sales", credit), std::string("success"));
+        QCOMPARE(balanceOf("customers", kAsha), std::string("0.00 / 30.00"));
+        json::Json back = saleReturn("BS-CREDIT", 30.0);
+        back[0]["rtnd_qty"] = 2.0;
+        QCOMPARE(response("nv-sales-item-return", back), std::string("success"));
+        QCOMPARE(balanceOf("customers", kAsha), start);
+
+        QCOMPARE(response("nv-post-sales", sale("BS-CREDIT2")), std::string("success"));
+        json::Json second = sale("BS-CREDIT3");
+        second[0]["paid_amount"] = 10.0;
+        second[0]["balance_amount"] = -20.0;
+        QCOMPARE(response("nv-post-sales", second), std::string("success"));
+        QCOMPARE(balanceOf("customers", kAsha), std::string("0.00 / 20.00"));
+        QCOMPARE(response("nv-sales-invoice-delete", second), std::string("success"));
+        QCOMPARE(balanceOf("customers", kAsha), start);
+        json::Json over = sale("BS-OVER");
+        over[0]["paid_amount"] = 40.0;
+        over[0]["balance_amount"] = 10.0;
+        QCOMPARE(response("nv-post-sales", over), std::string("success"));
+        QCOMPARE(balanceOf("customers", kAsha), std::string("10.00 / 0.00"));
+        // The cash customer keeps no account: a sale short of its bill books nothing.
+        json::Json cash = sale("BS-CASH-SHORT", "1001");
+        cash[0]["paid_amount"] = 0.0;
+        cash[0]["balance_amount"] = -30.0;
+        QCOMPARE(response("nv-post-sales", cash), std::string("success"));
     }
 
     // What went back before counts: 1 unit returned for 11.80, then the second for 11.81 is a

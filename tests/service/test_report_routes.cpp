@@ -7,6 +7,7 @@
 #include "service/lib/sales_book.h"
 #include "service/lib/state_db.h"
 #include "support/local_service.h"
+#include "support/sale_bills.h"
 
 #include <httplib.h>
 
@@ -85,7 +86,7 @@ private Q_SLOTS:
             line("S2", "p1", "Rice", 1.5, 50, "9000000123", "Demo Cashier", "2024/05/10 01:05:00 PM", "c-7"));
         lines.push_back(line("S3", "p3", "Tea", 9, 10, "9000000123", "Demo Cashier", "2024/05/09 11:30:00 PM"));
         lines.push_back(line("S4", "p3", "Tea", 9, 10, "9000000123", "Demo Cashier", "2024/05/11 12:05:00 AM"));
-        service::SalesBook(service().db()).post(owner(), kBusiness, lines);
+        service::SalesBook(service().db()).post(owner(), kBusiness, test::billed(lines));
     }
 
     // One row per product of the period, in the order first sold, every number a decimal
@@ -149,7 +150,7 @@ private Q_SLOTS:
             if (mode == QLatin1String("credit")) {
                 QVERIFY(l.at("customer_id").get<std::string>() != "1001");
                 QCOMPARE(l.at("paid_amount").get<double>(), 0.0);
-                QCOMPARE(l.at("balance_amount").get<double>(), l.at("bill_amount").get<double>());
+                QCOMPARE(l.at("balance_amount").get<double>(), -l.at("bill_amount").get<double>());
             }
         }
         QCOMPARE(modes, (QSet<QString>{"cash", "card", "upi", "netbank", "cheque", "dd", "credit", "cash upi"}));
@@ -167,11 +168,12 @@ private Q_SLOTS:
         demo.start();
         const QDateTime started = QDateTime::currentDateTime();
         const std::string account = demo.config().demoMobile;
-        const std::pair<const char*, const char*> dated[] = {{"sales", "sales_date"},
-                                                             {"sales_returns", "return_date"},
-                                                             {"purchases", "purchase_date"},
-                                                             {"purchase_returns", "return_date"},
-                                                             {"vendor_payments", "payment_date"}};
+        const std::pair<const char*, const char*> dated[] = {
+            {"sales", "sales_date"},
+            {"sales_returns", "return_date"},
+            {"purchases", "purchase_date"},
+            {"purchase_returns", "return_date"},
+            {"vendor_payments", "payment_date"}};
         for (const auto& [kind, key] : dated) {
             const std::vector<std::string> records = demo.db().records().list(account, service::kDemoBusinessId, kind);
             QVERIFY2(!records.empty(), kind);

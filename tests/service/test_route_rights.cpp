@@ -9,6 +9,7 @@
 #include "service/lib/user_store.h"
 #include "service_client.h"
 #include "support/local_service.h"
+#include "support/sale_bills.h"
 
 #include <QTest>
 
@@ -105,7 +106,7 @@ class TestRouteRights : public QObject {
     std::string bookedSale()
     {
         const std::string id = "RS" + next();
-        const auto answer = asOwner("nv-post-sales", json::Json::array({saleLine(id)}));
+        const auto answer = asOwner("nv-post-sales", test::billed(json::Json::array({saleLine(id)})));
         if (answer.response() != "success")
             qWarning("the sale was not booked: %s", answer.body.c_str());
         return id;
@@ -150,8 +151,9 @@ class TestRouteRights : public QObject {
             return p;
         }
         if (route == "nv-delete-product") {
-            service().db().records().put({owner(), kBusiness, "inventory", "rights-del-" + n},
-                                         json::Json{{"product_id", "rights-del-" + n}, {"item_qty", "1.00"}});
+            service().db().records().put(
+                {owner(), kBusiness, "inventory", "rights-del-" + n},
+                json::Json{{"product_id", "rights-del-" + n}, {"item_qty", "1.00"}});
             json::Json b = head("user_id");
             b["product_id"] = "rights-del-" + n;
             b["barcode"] = "";
@@ -187,8 +189,8 @@ class TestRouteRights : public QObject {
             b["vendor_id"] = adding ? "rights-v-" + n : kSupplier;
             b["name"] = adding ? "RIGHTS " + n : "SRI LAKSHMI DISTRIBUTORS";
             b["address"] = "";
-            b[adding ? "contact_number" : "contact_no"] = adding ? "71000" + std::to_string(10000 + m_serial)
-                                                                 : "9845067890";
+            b[adding ? "contact_number" : "contact_no"] =
+                adding ? "71000" + std::to_string(10000 + m_serial) : "9845067890";
             b["email"] = "";
             return b;
         }
@@ -251,7 +253,7 @@ class TestRouteRights : public QObject {
         if (route == "nv-sales-invoice-delete")
             return json::Json::array({saleLine(bookedSale())});
         if (route == "nv-post-sales")
-            return json::Json::array({saleLine("RS-NEW-" + n)});
+            return test::billed(json::Json::array({saleLine("RS-NEW-" + n)}));
         if (route == "nv-post-estimate")
             return json::Json::array({estimateLine("RE-NEW-" + n)});
         if (route == "nv-delete-estimate") {
@@ -532,8 +534,8 @@ private Q_SLOTS:
             QTest::addRow("%s, the owner", qPrintable(route)) << route << Who::Owner << -1;
             for (int naming = -1; naming <= (keys > 1 ? keys : keys - 1); ++naming) {
                 const QString as = naming < 0 ? QStringLiteral("as the program names it")
-                                              : naming == keys ? QStringLiteral("the cashier in every key")
-                                                               : QStringLiteral("the cashier in key %1").arg(naming);
+                    : naming == keys          ? QStringLiteral("the cashier in every key")
+                                              : QStringLiteral("the cashier in key %1").arg(naming);
                 QTest::addRow("%s, without, %s", qPrintable(route), qPrintable(as)) << route << Who::Without << naming;
                 QTest::addRow("%s, with, %s", qPrintable(route), qPrintable(as)) << route << Who::With << naming;
             }
@@ -581,8 +583,9 @@ private Q_SLOTS:
         const auto answer = send(name, sent, token);
         QCOMPARE(answer.status, 403);
         QCOMPARE(answer.response(), std::string("forbidden"));
-        QVERIFY2(answer.json.value("message", "").find(std::string(rights.front())) != std::string::npos,
-                 answer.body.c_str());
+        QVERIFY2(
+            answer.json.value("message", "").find(std::string(rights.front())) != std::string::npos,
+            answer.body.c_str());
         QCOMPARE(stateOfTheAccount(), before);
     }
     // Every route that writes, and those shown by role, for a user of role "User" without any
@@ -792,7 +795,7 @@ private Q_SLOTS:
             line["price_discount"] = 5.0;
         }
         const std::string before = stateOfTheAccount();
-        const auto answer = send(route.toStdString(), json::Json::array({line}), m_cashierToken);
+        const auto answer = send(route.toStdString(), test::billed(json::Json::array({line})), m_cashierToken);
         if (refusedFor.isEmpty()) {
             QVERIFY2(answer.status == 200 && answer.response() == "success", answer.body.c_str());
             return;

@@ -5,6 +5,7 @@
 #include "service/lib/service.h"
 #include "service_client.h"
 #include "support/local_service.h"
+#include "support/sale_bills.h"
 
 #include "platform/sqlite/sqlite_db.h"
 
@@ -305,7 +306,7 @@ private Q_SLOTS:
             {"product_id", "0006123a4b5c6d7e8f90000000000001"},
             {"item_qty", 1.0}};
         const size_t before = service().db().records().count(config.demoMobile, service::kDemoBusinessId, "sales");
-        const auto answer = test::postTo(service(), "nv-post-sales", json::Json::array({line}));
+        const auto answer = test::postTo(service(), "nv-post-sales", test::billed(json::Json::array({line})));
         QCOMPARE(answer.status, status);
         const size_t after = service().db().records().count(config.demoMobile, service::kDemoBusinessId, "sales");
         QCOMPARE(after, before + (stored ? 1 : 0));

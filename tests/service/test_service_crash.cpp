@@ -170,7 +170,8 @@ class TestServiceCrash : public QObject {
         return lines;
     }
 
-    json::Json sale(const std::string& id)
+    // Two lines of 5 units at 12.00: a bill of 120.00, paid, or owed on the customer's account.
+    json::Json sale(const std::string& id, bool onCredit = false)
     {
         json::Json lines = json::Json::array();
         for (int i = 0; i < 2; ++i) {
@@ -187,6 +188,9 @@ class TestServiceCrash : public QObject {
             l["gst_rate"] = 0.0;
             l["sales_date"] = "2026/03/10 10:00:00 AM";
             l["tax_inclusive"] = "false";
+            l["paid_amount"] = onCredit ? 0.0 : 120.0;
+            l["bill_amount"] = 120.0;
+            l["balance_amount"] = onCredit ? -120.0 : 0.0;
             lines.push_back(l);
         }
         return lines;
@@ -254,6 +258,8 @@ class TestServiceCrash : public QObject {
         for (const auto& [id, line] : records("sales")) {
             if (textIn(line, "customer_id") != kCustomer)
                 continue;
+            if (id.ends_with("/0"))
+                customer += numberIn(line, "balance_amount");
             stock[textIn(line, "product_id")] -= numberIn(line, "item_qty");
             ++linesOf["sale " + service::RecordStore::groupOf(id)];
         }
@@ -265,8 +271,10 @@ class TestServiceCrash : public QObject {
             ++linesOf["sales return " + service::RecordStore::groupOf(id)];
         }
         for (const auto& [what, count] : linesOf)
-            QVERIFY2(count == 2, qPrintable(QString::fromStdString(what) + " is stored with " + QString::number(count)
-                                            + " of its 2 lines"));
+            QVERIFY2(
+                count == 2,
+                qPrintable(
+                    QString::fromStdString(what) + " is stored with " + QString::number(count) + " of its 2 lines"));
         const json::Json vendor = one("vendors", kSupplier);
         QCOMPARE(numberIn(vendor, "credit_balance") - numberIn(vendor, "due_amount"), std::round(supplier * 100) / 100);
         const json::Json buyer = one("customers", kCustomer);
@@ -307,7 +315,7 @@ private Q_SLOTS:
             QVERIFY(answer && answer->value("response", "") == "success");
         }
         for (int n = 0; n < kSales; ++n) {
-            const auto answer = post("nv-post-sales", sale("crash-s" + std::to_string(n)));
+            const auto answer = post("nv-post-sales", sale("crash-s" + std::to_string(n), n % 2 == 1));
             QVERIFY(answer && answer->value("response", "") == "success");
         }
     }
@@ -329,10 +337,13 @@ private Q_SLOTS:
             for (const bool customer : {true, false})
                 threads.emplace_back([&, customer, round] {
                     for (int i = 0; !stop; ++i)
-                        load(customer ? "nv-add-customer-payment" : "nv-add-vendor-payment",
-                             payment(customer, "crash-" + std::to_string(customer) + "-" + std::to_string(round) + "-"
-                                                   + std::to_string(i),
-                                     i % 3 == 2 ? -7.25 : 12.5));
+                        load(
+                            customer ? "nv-add-customer-payment" : "nv-add-vendor-payment",
+                            payment(
+                                customer,
+                                "crash-" + std::to_string(customer) + "-" + std::to_string(round) + "-"
+                                    + std::to_string(i),
+                                i % 3 == 2 ? -7.25 : 12.5));
                 });
             threads.emplace_back([&, round] {
                 for (int i = 0; !stop; ++i) {
@@ -345,6 +356,14 @@ private Q_SLOTS:
                 for (int i = 0; !stop; ++i) {
                     const int n = sold++;
                     load("nv-sales-item-return", saleReturn("crash-s" + std::to_string(n / 5 % kSales), n % 5));
+                }
+            });
+            // Credit sales, each given back in part on account.
+            threads.emplace_back([&, round] {
+                for (int i = 0; !stop; ++i) {
+                    const std::string id = "crash-c" + std::to_string(round) + "-" + std::to_string(i);
+                    load("nv-post-sales", sale(id, true));
+                    load("nv-sales-item-return", saleReturn(id, 0));
                 }
             });
             std::this_thread::sleep_for(std::chrono::milliseconds(150 + random() % 250));
@@ -362,8 +381,9 @@ private Q_SLOTS:
                 const auto answer = post(sent.route, sent.body);
                 QVERIFY2(answer, sent.route.c_str());
                 const std::string response = answer->value("response", "");
-                QVERIFY2(response == "success" || response == "exists" || response == "failed",
-                         (sent.route + ": " + json::dump(*answer)).c_str());
+                QVERIFY2(
+                    response == "success" || response == "exist" || response == "exists" || response == "failed",
+                    (sent.route + ": " + json::dump(*answer)).c_str());
                 sent.answered = true;
             }
             for (const Sent& sent : m_sent) {

@@ -8,6 +8,7 @@
 #include "service/lib/service.h"
 #include "service_client.h"
 #include "support/local_service.h"
+#include "support/sale_bills.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -115,7 +116,7 @@ private Q_SLOTS:
         }
         const size_t before =
             service().db().records().count(service().config().demoMobile, service::kDemoBusinessId, "sales");
-        const auto answer = test::postTo(service(), "nv-post-sales", lines);
+        const auto answer = test::postTo(service(), "nv-post-sales", test::billed(lines));
         if (where.isEmpty()) {
             QCOMPARE(answer.status, 200);
             QCOMPARE(answer.response(), std::string("success"));
@@ -503,10 +504,8 @@ private Q_SLOTS:
                 std::string("success"));
             QCOMPARE(signIn(fresh, "second-pass").response(), std::string("success"));
             // A change an older service opened, its token in the clear.
-            fresh.db().execute(
-                "INSERT INTO password_tokens (token, mobile) VALUES (?, ?)", {oldToken, mobile});
-            fresh.db().execute(
-                "UPDATE schema_migrations SET version = version - 1 WHERE area = 'password_tokens'");
+            fresh.db().execute("INSERT INTO password_tokens (token, mobile) VALUES (?, ?)", {oldToken, mobile});
+            fresh.db().execute("UPDATE schema_migrations SET version = version - 1 WHERE area = 'password_tokens'");
         }
         service::Service again({.dataDir = data});
         again.start();

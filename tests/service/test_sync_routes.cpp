@@ -3,6 +3,7 @@
 #include "service/lib/record_store.h"
 #include "service/lib/routes/routes.h"
 #include "support/local_service.h"
+#include "support/sale_bills.h"
 
 #include <httplib.h>
 
@@ -28,8 +29,9 @@ class TestSyncRoutes : public QObject {
     service::Service& service() { return m_local->service(); }
 
     // The answer of a post to `route` with the demo owner's "auth" and `idKey`, then `extra`.
-    json::Json post(const std::string& route, const char* idKey, json::Json extra = json::Json::object(),
-                    const std::string& businessId = kBusiness, int* status = nullptr)
+    json::Json post(
+        const std::string& route, const char* idKey, json::Json extra = json::Json::object(),
+        const std::string& businessId = kBusiness, int* status = nullptr)
     {
         json::Json body;
         body["auth"] = service().config().accessString;
@@ -40,7 +42,8 @@ class TestSyncRoutes : public QObject {
         return send("/" + route, json::dump(body), {}, status);
     }
 
-    json::Json send(const std::string& path, const std::string& body, const httplib::Headers& headers, int* status = nullptr)
+    json::Json
+    send(const std::string& path, const std::string& body, const httplib::Headers& headers, int* status = nullptr)
     {
         httplib::SSLClient client("127.0.0.1", service().port());
         client.set_ca_cert_path(service().caFile().c_str());
@@ -53,12 +56,14 @@ class TestSyncRoutes : public QObject {
         return json::Json::parse(answer->body, nullptr, false);
     }
 
-    json::Json setLastNo(const std::string& businessId, const std::string& number, bool withToken = true, int* status = nullptr)
+    json::Json
+    setLastNo(const std::string& businessId, const std::string& number, bool withToken = true, int* status = nullptr)
     {
         httplib::Headers headers;
         if (withToken)
             headers.emplace(service::kAdminTokenHeader, service().config().adminToken);
-        const json::Json body{{"client_id", service().config().demoMobile}, {"business_id", businessId}, {"invoice_no", number}};
+        const json::Json body{
+            {"client_id", service().config().demoMobile}, {"business_id", businessId}, {"invoice_no", number}};
         return send("/nv-admin/last-invoice-no", json::dump(body), headers, status);
     }
 
@@ -69,16 +74,23 @@ class TestSyncRoutes : public QObject {
     }
 
     // The lines of one sale of the demo business, each product with its quantity.
-    json::Json sale(const std::string& salesId, const std::string& invoiceNo,
-                    const std::vector<std::pair<std::string, double>>& products)
+    json::Json sale(
+        const std::string& salesId, const std::string& invoiceNo,
+        const std::vector<std::pair<std::string, double>>& products)
     {
         json::Json lines = json::Json::array();
         for (const auto& [productId, qty] : products)
-            lines.push_back({{"auth", service().config().accessString}, {"sales_id", salesId},
-                             {"client_id", service().config().demoMobile}, {"user_id", service().config().demoMobile},
-                             {"business_id", kBusiness}, {"invoice_no", invoiceNo}, {"token_number", 1},
-                             {"product_id", productId}, {"item_qty", qty}});
-        return lines;
+            lines.push_back(
+                {{"auth", service().config().accessString},
+                 {"sales_id", salesId},
+                 {"client_id", service().config().demoMobile},
+                 {"user_id", service().config().demoMobile},
+                 {"business_id", kBusiness},
+                 {"invoice_no", invoiceNo},
+                 {"token_number", 1},
+                 {"product_id", productId},
+                 {"item_qty", qty}});
+        return test::billed(lines);
     }
 
     json::Json postSales(const json::Json& lines, const std::string& route = "nv-post-sales")
@@ -88,7 +100,8 @@ class TestSyncRoutes : public QObject {
 
     std::string stockOf(const std::string& productId)
     {
-        const auto text = service().db().records().get({service().config().demoMobile, kBusiness, "inventory", productId});
+        const auto text =
+            service().db().records().get({service().config().demoMobile, kBusiness, "inventory", productId});
         return text ? json::Json::parse(*text).value("item_qty", "<none>") : "<no product>";
     }
 
@@ -115,7 +128,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(QStringList, ids);
-        const json::Json list = post("nv-get-vendors", "user_id", {{"name", name.toStdString()}, {"contact_number", ""}});
+        const json::Json list =
+            post("nv-get-vendors", "user_id", {{"name", name.toStdString()}, {"contact_number", ""}});
         QVERIFY(list.is_array());
         QStringList got;
         for (const json::Json& v : list) {
@@ -123,23 +137,38 @@ private Q_SLOTS:
             QVERIFY(v.at("due_amount").is_string());
         }
         QCOMPARE(got, ids);
-        const json::Json foreign = post("nv-get-vendors", "user_id", {{"name", ""}, {"contact_number", ""}}, "not-mine");
+        const json::Json foreign =
+            post("nv-get-vendors", "user_id", {{"name", ""}, {"contact_number", ""}}, "not-mine");
         QCOMPARE(foreign.value("response", ""), std::string("not exists"));
     }
 
     void loyaltySettingsOfTheBusiness()
     {
         QCOMPARE(post("nv-get-loyalty-settings", "client_id").value("response", ""), std::string("not exists"));
-        service().db().records().seed(service().config().demoMobile, kBusiness, "loyalty_settings", {"loyalty_id"},
-                                      json::Json::array({{{"loyalty_id", "L1"}, {"loyalty_programme_name", "Stars"},
-                                                          {"loyalty_points_reduction", "0.25"}}}));
+        service().db().records().seed(
+            service().config().demoMobile,
+            kBusiness,
+            "loyalty_settings",
+            {"loyalty_id"},
+            json::Json::array(
+                {{{"loyalty_id", "L1"}, {"loyalty_programme_name", "Stars"}, {"loyalty_points_reduction", "0.25"}}}));
         const json::Json answer = post("nv-get-loyalty-settings", "client_id");
         std::vector<std::string> keys;
         for (const auto& [key, value] : answer.items())
             keys.push_back(key);
-        QCOMPARE(keys, (std::vector<std::string>{"response", "message", "loyalty_id", "loyalty_programme_name",
-                                                 "loyalty_start_date", "loyalty_expiry_date", "loyalty_points_threshold",
-                                                 "loyalty_points_reduction", "maximum_points", "loyalty_maximum_amount"}));
+        QCOMPARE(
+            keys,
+            (std::vector<std::string>{
+                "response",
+                "message",
+                "loyalty_id",
+                "loyalty_programme_name",
+                "loyalty_start_date",
+                "loyalty_expiry_date",
+                "loyalty_points_threshold",
+                "loyalty_points_reduction",
+                "maximum_points",
+                "loyalty_maximum_amount"}));
         QCOMPARE(answer.at("loyalty_programme_name").get<std::string>(), std::string("Stars"));
         QCOMPARE(answer.at("loyalty_points_reduction").get<std::string>(), std::string("0.25"));
         QCOMPARE(answer.at("maximum_points").get<std::string>(), std::string("0.00"));
@@ -150,8 +179,12 @@ private Q_SLOTS:
     {
         const std::string business = "cess-business";
         QVERIFY(post("get-cess", "user_id", json::Json::object(), business) == json::Json::array());
-        service().db().records().seed(service().config().demoMobile, business, "cess", {"cess_id"},
-                                      json::Json::array({{{"cess_id", "1"}, {"cess_name", "A"}, {"cess_rate", "1.125"}}}));
+        service().db().records().seed(
+            service().config().demoMobile,
+            business,
+            "cess",
+            {"cess_id"},
+            json::Json::array({{{"cess_id", "1"}, {"cess_name", "A"}, {"cess_rate", "1.125"}}}));
         const json::Json list = post("get-cess", "user_id", json::Json::object(), business);
         QCOMPARE(list.size(), std::size_t(1));
         QCOMPARE(list[0].at("cess_rate").get<std::string>(), std::string("1.125"));
@@ -175,11 +208,19 @@ private Q_SLOTS:
 
         // Sales at or below it leave it; one beyond it is the last from then on.
         const std::string account = service().config().demoMobile;
-        service().db().records().seed(account, business, "sales", {"sales_id", "product_id"},
-                                      json::Json::array({{{"sales_id", "S1"}, {"product_id", "p"}, {"invoice_no", "00040/X/Y/R"}}}));
+        service().db().records().seed(
+            account,
+            business,
+            "sales",
+            {"sales_id", "product_id"},
+            json::Json::array({{{"sales_id", "S1"}, {"product_id", "p"}, {"invoice_no", "00040/X/Y/R"}}}));
         QCOMPARE(lastNo(business), std::string("00041/P/Q/R"));
-        service().db().records().seed(account, business, "sales", {"sales_id", "product_id"},
-                                      json::Json::array({{{"sales_id", "S2"}, {"product_id", "p"}, {"invoice_no", "00042/ON/B2C/R"}}}));
+        service().db().records().seed(
+            account,
+            business,
+            "sales",
+            {"sales_id", "product_id"},
+            json::Json::array({{{"sales_id", "S2"}, {"product_id", "p"}, {"invoice_no", "00042/ON/B2C/R"}}}));
         QCOMPARE(lastNo(business), std::string("00042/ON/B2C/R"));
 
         const std::string fresh = "new-business";
@@ -195,8 +236,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        service::Service demo(service::ServiceOptions{.dataDir = dir.path().toStdString(), .requireSessions = false,
-                                                      .seedSales = true});
+        service::Service demo(
+            service::ServiceOptions{.dataDir = dir.path().toStdString(), .requireSessions = false, .seedSales = true});
         demo.start();
         QStringList wrong;
         QSet<QString> years;
@@ -221,11 +262,13 @@ private Q_SLOTS:
     void oneSaleForEachInvoiceNumber()
     {
         const std::string p1 = "0006123a4b5c6d7e8f90000000000001";
-        QCOMPARE(postSales(sale("INV-A", "00101/ON//2024-25", {{p1, 1.0}})).value("response", ""), std::string("success"));
+        QCOMPARE(
+            postSales(sale("INV-A", "00101/ON//2024-25", {{p1, 1.0}})).value("response", ""), std::string("success"));
         const json::Json taken = postSales(sale("INV-B", "00101/ON//2024-25", {{p1, 1.0}}));
         QCOMPARE(taken.value("response", ""), std::string("invoice_exists"));
         QCOMPARE(taken.value("invoice_no", ""), std::string("00101/ON//2024-25"));
-        QCOMPARE(postSales(sale("INV-A", "00102/ON//2024-25", {{p1, 1.0}})).value("response", ""), std::string("exist"));
+        QCOMPARE(
+            postSales(sale("INV-A", "00102/ON//2024-25", {{p1, 1.0}})).value("response", ""), std::string("exist"));
         // A batch whose new sales share a number is refused whole; the known one in it is no obstacle.
         json::Json batch = sale("INV-A", "00101/ON//2024-25", {{p1, 1.0}});
         for (const char* id : {"INV-C", "INV-D"})
@@ -234,11 +277,17 @@ private Q_SLOTS:
         const size_t before = salesCount();
         QCOMPARE(postSales(batch).value("response", ""), std::string("invoice_exists"));
         QCOMPARE(salesCount(), before);
-        QCOMPARE(postSales(sale("INV-B", "00102/ON//2024-25", {{p1, 1.0}})).value("response", ""), std::string("success"));
+        QCOMPARE(
+            postSales(sale("INV-B", "00102/ON//2024-25", {{p1, 1.0}})).value("response", ""), std::string("success"));
         // Another business may use the same number.
-        service().db().records().seed(service().config().demoMobile, "other-business", "sales", {"sales_id", "product_id"},
-                                      json::Json::array({{{"sales_id", "X"}, {"product_id", p1}, {"invoice_no", "00104/ON//2024-25"}}}));
-        QCOMPARE(postSales(sale("INV-E", "00104/ON//2024-25", {{p1, 1.0}})).value("response", ""), std::string("success"));
+        service().db().records().seed(
+            service().config().demoMobile,
+            "other-business",
+            "sales",
+            {"sales_id", "product_id"},
+            json::Json::array({{{"sales_id", "X"}, {"product_id", p1}, {"invoice_no", "00104/ON//2024-25"}}}));
+        QCOMPARE(
+            postSales(sale("INV-E", "00104/ON//2024-25", {{p1, 1.0}})).value("response", ""), std::string("success"));
     }
 
     // Two tills post the same number at once: one sale is stored, the other hears whose it is.
@@ -247,8 +296,10 @@ private Q_SLOTS:
         std::vector<std::future<std::string>> tills;
         for (int till = 0; till < 8; ++till)
             tills.push_back(std::async(std::launch::async, [this, till] {
-                return postSales(sale("TILL-" + std::to_string(till), "00500/ON//2024-25",
-                                      {{"0006123a4b5c6d7e8f90000000000002", 1.0}}))
+                return postSales(sale(
+                                     "TILL-" + std::to_string(till),
+                                     "00500/ON//2024-25",
+                                     {{"0006123a4b5c6d7e8f90000000000002", 1.0}}))
                     .value("response", "");
             }));
         std::map<std::string, int> answers;
@@ -281,8 +332,9 @@ private Q_SLOTS:
         QCOMPARE(postSales(lines, "nv-sales-invoice-delete").value("response", ""), std::string("success"));
         QCOMPARE(postSales(lines).value("response", ""), std::string("exist"));
         QCOMPARE(stockOf(milk), milkBefore);
-        QCOMPARE(postSales(sale("NEVER-SOLD", "x", {{milk, 1.0}}), "nv-sales-invoice-delete").value("response", ""),
-                 std::string("not exists"));
+        QCOMPARE(
+            postSales(sale("NEVER-SOLD", "x", {{milk, 1.0}}), "nv-sales-invoice-delete").value("response", ""),
+            std::string("not exists"));
         QCOMPARE(stockOf(milk), milkBefore);
     }
 
@@ -292,7 +344,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("from");
         QTest::addColumn<int>("end");
         QTest::addColumn<int>("count");
-        QTest::addColumn<int>("first");   // its place among all products
+        QTest::addColumn<int>("first");  // its place among all products
         QTest::newRow("all") << 0 << 100000 << 320 << 0;
         QTest::newRow("a page") << 10 << 20 << 10 << 10;
         QTest::newRow("past the end") << 315 << 400 << 5 << 315;

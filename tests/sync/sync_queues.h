@@ -5,6 +5,7 @@
 #include "models/saved_estimate_model.h"
 #include "shell/global/shared_preferences_helper.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -18,8 +19,9 @@ struct QueueOwner {
 };
 
 // One line of an offline sale, as the counter queues it.
-inline OfflineSalesModel saleLine(const QueueOwner& owner, const QString& salesId, const QString& productId,
-                                  const QString& customerId = QStringLiteral("1001"))
+inline OfflineSalesModel saleLine(
+    const QueueOwner& owner, const QString& salesId, const QString& productId,
+    const QString& customerId = QStringLiteral("1001"))
 {
     OfflineSalesModel line;
     line.auth = owner.auth;
@@ -36,6 +38,19 @@ inline OfflineSalesModel saleLine(const QueueOwner& owner, const QString& salesI
     line.unitPrice = 10.0;
     line.billAmt = 10.0;
     return line;
+}
+
+// Every sale of the lines billed, and paid, what its lines make (their prices carry no tax).
+inline QList<OfflineSalesModel> billedTogether(QList<OfflineSalesModel> lines)
+{
+    QMap<QString, double> bills;
+    for (const OfflineSalesModel& line : lines)
+        bills[line.salesId] += line.itemQty * line.unitPrice;
+    for (OfflineSalesModel& line : lines) {
+        line.billAmt = bills[line.salesId];
+        line.paidAmount = line.billAmt;
+    }
+    return lines;
 }
 
 inline SavedEstimateModel estimateLine(const QueueOwner& owner, const QString& estimateId, const QString& productId)
@@ -72,10 +87,13 @@ bool storeQueue(const QString& key, const QList<T>& records)
 // Two new items, sales A (two lines) and B, and one estimate.
 inline bool storeSampleQueues(const QueueOwner& owner)
 {
-    return storeQueue(QStringLiteral("new_offline_inventory"), QList<OfflineNewInventoryList>{newItem(owner, "n1"), newItem(owner, "n2")})
-        && storeQueue(QStringLiteral("last_offline_sales"),
-                      QList<OfflineSalesModel>{saleLine(owner, "SALE-A", "p1"), saleLine(owner, "SALE-A", "p2"),
-                                               saleLine(owner, "SALE-B", "p3")})
+    return storeQueue(
+               QStringLiteral("new_offline_inventory"),
+               QList<OfflineNewInventoryList>{newItem(owner, "n1"), newItem(owner, "n2")})
+        && storeQueue(
+               QStringLiteral("last_offline_sales"),
+               billedTogether(
+                   {saleLine(owner, "SALE-A", "p1"), saleLine(owner, "SALE-A", "p2"), saleLine(owner, "SALE-B", "p3")}))
         && storeQueue(QStringLiteral("last_estimate"), QList<SavedEstimateModel>{estimateLine(owner, "EST-1", "p4")});
 }
 

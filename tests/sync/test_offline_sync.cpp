@@ -46,7 +46,10 @@ template <class T>
 struct Started {
     std::shared_ptr<std::optional<T>> value = std::make_shared<std::optional<T>>();
     explicit Started(QCoro::Task<T> task) { keep(std::move(task), value); }
-    static QCoro::Task<> keep(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> out) { out->emplace(co_await std::move(task)); }
+    static QCoro::Task<> keep(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> out)
+    {
+        out->emplace(co_await std::move(task));
+    }
     bool done() const { return value->has_value(); }
     const T& get() const { return **value; }
 };
@@ -171,7 +174,7 @@ private Q_SLOTS:
     void renumbering_data()
     {
         QTest::addColumn<QString>("last");
-        QTest::addColumn<QStringList>("sales");      // "sales id:customer id" per line
+        QTest::addColumn<QStringList>("sales");  // "sales id:customer id" per line
         QTest::addColumn<QStringList>("numbers");
         // 1001 is the cash customer, T1 has a tax registration number, X1 is not in the list.
         QTest::newRow("A A B C") << "00041/P/Q/R" << QStringList{"A:1001", "A:1001", "B:T1", "C:X1"}
@@ -275,9 +278,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("route");
         QTest::addColumn<QString>("key");
-        QTest::newRow("items") << "nv-add-offline-inventory" << "new_offline_inventory";
-        QTest::newRow("sales") << "nv-post-sales" << "last_offline_sales";
-        QTest::newRow("estimates") << "nv-post-estimate" << "last_estimate";
+        QTest::newRow("items") << "nv-add-offline-inventory"
+                               << "new_offline_inventory";
+        QTest::newRow("sales") << "nv-post-sales"
+                               << "last_offline_sales";
+        QTest::newRow("estimates") << "nv-post-estimate"
+                                   << "last_estimate";
     }
     void answerLost()
     {
@@ -333,8 +339,8 @@ private Q_SLOTS:
     void refusedItemsDoNotBlock()
     {
         QVERIFY(test::storeSampleQueues(owner()));
-        svc().faults().set("nv-add-offline-inventory",
-                           Fault::rawBody(R"({"response":"failed","message":"The item list is full"})"));
+        svc().faults().set(
+            "nv-add-offline-inventory", Fault::rawBody(R"({"response":"failed","message":"The item list is full"})"));
         OfflineSync::Result result = test::waitFor(OfflineSync::run(OfflineSync::Options::mainFrame()));
         QVERIFY(!result.done);
         QCOMPARE(result.step, Step::Products);
@@ -388,7 +394,8 @@ private Q_SLOTS:
             openStore(stores.last());
             QList<OfflineSalesModel> sales;
             for (const char* sale : {"A", "B", "C"})
-                sales << test::saleLine(owner(), QStringLiteral("DEVICE%1-%2").arg(device).arg(sale), QStringLiteral("p1"));
+                sales << test::saleLine(
+                    owner(), QStringLiteral("DEVICE%1-%2").arg(device).arg(sale), QStringLiteral("p1"));
             QVERIFY(test::storeQueue(QStringLiteral("last_offline_sales"), sales));
         }
         SharedPreferencesHelper::close();
@@ -413,7 +420,7 @@ private Q_SLOTS:
             QVERIFY(device->waitForFinished(60000));
             QCOMPARE(device->exitCode(), 0);
         }
-        QVERIFY(svc().log().count("get-last-sales-invoice-no") >= 3);   // one device asked again
+        QVERIFY(svc().log().count("get-last-sales-invoice-no") >= 3);  // one device asked again
         verifyOneNumberEach(6);
         openStore(m_storeDir);
     }
@@ -423,10 +430,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("route");
         QTest::addColumn<QString>("kind");  // what the held request stores, once let go
-        QTest::newRow("1 items") << "nv-add-offline-inventory" << "inventory";
-        QTest::newRow("3 last number") << "get-last-sales-invoice-no" << "";
-        QTest::newRow("5 sales") << "nv-post-sales" << "sales";
-        QTest::newRow("6 estimates") << "nv-post-estimate" << "estimates";
+        QTest::newRow("1 items") << "nv-add-offline-inventory"
+                                 << "inventory";
+        QTest::newRow("3 last number") << "get-last-sales-invoice-no"
+                                       << "";
+        QTest::newRow("5 sales") << "nv-post-sales"
+                                 << "sales";
+        QTest::newRow("6 estimates") << "nv-post-estimate"
+                                     << "estimates";
     }
     void killedWhileStepWaits()
     {
@@ -497,10 +508,12 @@ private Q_SLOTS:
             c.name = QString::fromLatin1(name);
             return c;
         };
-        appData().globalCustomers = {party("1001", "CASH CUSTOMER"), party("1002", "TAX EXEMPT (CASH)"),
-                                     party("c-gone", "Gone")};
-        QVERIFY(localStorage().setString("customers", R"([{"customer_id":"c-1","name":"Asha"},)"
-                                                      R"({"customer_id":"1002","name":"Stored exempt"}])"));
+        appData().globalCustomers = {
+            party("1001", "CASH CUSTOMER"), party("1002", "TAX EXEMPT (CASH)"), party("c-gone", "Gone")};
+        QVERIFY(localStorage().setString(
+            "customers",
+            R"([{"customer_id":"c-1","name":"Asha"},)"
+            R"({"customer_id":"1002","name":"Stored exempt"}])"));
         QVERIFY(OfflineSync::parseLocalCustomerJson());
         QStringList names;
         for (const CustomerListModel& c : appData().globalCustomers)
@@ -517,12 +530,12 @@ private Q_SLOTS:
     void lineValues_data()
     {
         QTest::addColumn<QString>("inclusive");
-        QTest::addColumn<QList<double>>("line");  // price, discount %, qty, vat, gst, igst, cess, addl cess
+        QTest::addColumn<QList<double>>("line");    // price, discount %, qty, vat, gst, igst, cess, addl cess
         QTest::addColumn<QList<double>>("values");  // amount, tax, cess, addl cess, total
-        QTest::newRow("inclusive with cess") << "true" << QList<double>{118, 0, 2, 0, 18, 0, 12, 0}
-                                             << QList<double>{236, 36, 24, 0, 260};
-        QTest::newRow("exclusive VAT with discount") << "false" << QList<double>{100, 10, 3, 5, 0, 0, 0, 0}
-                                                     << QList<double>{270, 13.5, 0, 0, 283.5};
+        QTest::newRow("inclusive with cess")
+            << "true" << QList<double>{118, 0, 2, 0, 18, 0, 12, 0} << QList<double>{236, 36, 24, 0, 260};
+        QTest::newRow("exclusive VAT with discount")
+            << "false" << QList<double>{100, 10, 3, 5, 0, 0, 0, 0} << QList<double>{270, 13.5, 0, 0, 283.5};
         QTest::newRow("exclusive IGST") << "false" << QList<double>{100, 0, 1, 0, 0, 18, 0, 0}
                                         << QList<double>{100, 18, 0, 0, 118};
     }
@@ -564,13 +577,17 @@ private Q_SLOTS:
         QList<OfflineSalesModel> sales = queuedSales();
         sales[2].customerId = "missing";
         sales[2].cessRate = 10;
+        sales[2].billAmt = sales[2].paidAmount = 11;
         QVERIFY(test::storeQueue(QStringLiteral("last_offline_sales"), sales));
         int refreshed = 0;
         test::ScreenFixture<OfflineSalesScreen> f(new OfflineSalesScreen([&] { ++refreshed; }));
         OfflineSalesScreen* screen = f.screen;
         QCOMPARE(screen->model()->rowCount(), 3);
-        QCOMPARE(OfflineSalesTableModel::getDataCell(0, OfflineSalesTableModel::Column::Customer), QStringLiteral("CASH CUSTOMER"));
-        QCOMPARE(OfflineSalesTableModel::getDataCell(2, OfflineSalesTableModel::Column::Customer), QStringLiteral("Cash"));
+        QCOMPARE(
+            OfflineSalesTableModel::getDataCell(0, OfflineSalesTableModel::Column::Customer),
+            QStringLiteral("CASH CUSTOMER"));
+        QCOMPARE(
+            OfflineSalesTableModel::getDataCell(2, OfflineSalesTableModel::Column::Customer), QStringLiteral("Cash"));
         QCOMPARE(screen->model()->columns().last(), OfflineSalesTableModel::Column::Cess);
         QVERIFY(screen->totalsText()->text().contains("31.00"));  // 10 + 10 + 10 + 1 cess
         QCOMPARE(screen->updateButton()->text(), QStringLiteral("WAIT..."));

@@ -67,12 +67,12 @@ constexpr const char* kCountedRates[] = {"vat_rate", "gst_rate", "igst_rate", "a
 constexpr const char* kOtherRates[] = {"cgst_rate", "sgst_rate", "utgst_rate", "cess_rate"};
 
 // What one unit of a purchase line costs with its taxes.
-double unitBill(const Json& line)
+Decimal unitBill(const Json& line)
 {
-    const double cost = numberOf(line, "unit_cost");
-    double bill = cost;
+    const Decimal cost = decimalOf(line, "unit_cost");
+    Decimal bill = cost;
     for (const char* rate : kCountedRates)
-        bill += cost * numberOf(line, rate) / 100;
+        bill += cost * decimalOf(line, rate) / Decimal::of(100);
     return bill;
 }
 
@@ -164,59 +164,32 @@ Json recordWithoutAuth(const Json& record)
     return line;
 }
 
-// A rupee amount is the same on two lines when it is to the paisa.
-bool samePaise(double a, double b)
-{
-    return std::fabs(a - b) < 0.005;
-}
-
 // The cart's lines as checkout stamps them: a bought quantity, a cost and price as the product
-// holds them (in any places), rates; the paid sum as typed and the bill unrounded; one supplier and one bill on every
-// line; the bill what the lines add up to (to the paisa, as the cart's running total rounds); the balance paid less the
-// bill, or 0 when it is not to go on the supplier's account. Throws BadRequest naming the key.
+// holds them (in any places), rates; the paid sum as typed and the bill unrounded; one supplier
+// and one bill on every line (checkOneBill). Throws BadRequest naming the key.
 void checkPurchaseLines(const std::vector<BodyFields>& records)
 {
-    const BodyFields& first = records.front();
-    double sum = 0.0;
-    for (size_t i = 0; i < records.size(); ++i) {
-        const BodyFields& line = records[i];
+    Decimal sum;
+    std::vector<const BodyFields*> lines;
+    for (const BodyFields& line : records) {
         line.id("product_id");
         line.text("purchase_date");
-        const std::string vendorId = line.text("vendor_id");
-        const double qty = line.amount("item_qty", amounts::kQuantity);
-        const double cost = line.amount("unit_cost", amounts::kComputed);
+        line.text("vendor_id");
+        line.amount("item_qty", amounts::kQuantity);
+        line.amount("unit_cost", amounts::kComputed);
         line.optionalAmount("unit_price", amounts::kComputed);
         line.optionalAmount("on_hand_qty", amounts::kAny);
-        double unit = cost;
         for (const char* rate : kCountedRates)
-            unit += cost * line.optionalAmount(rate, amounts::kRate).value_or(0.0) / 100;
+            line.optionalAmount(rate, amounts::kRate);
         for (const char* rate : kOtherRates)
             line.optionalAmount(rate, amounts::kRate);
-        sum += qty * unit;
-        const double paid = line.amount("paid_amount", amounts::kComputed);
-        const double bill = line.amount("bill_amount", amounts::kComputed);
-        const double balance = line.amount("balance_amount", amounts::kBalance);
-        if (i == 0)
-            continue;
-        if (vendorId != first.text("vendor_id"))
-            line.fail("vendor_id", "must be that of record 1: a purchase is from one supplier");
-        const std::pair<const char*, double> amountsOfLine[] = {
-            {"paid_amount", paid}, {"bill_amount", bill}, {"balance_amount", balance}};
-        for (const auto& [key, value] : amountsOfLine)
-            if (!samePaise(value, first.amount(key, amounts::kAny)))
-                line.fail(key, "must be that of record 1: every line carries the one bill of the purchase");
+        sum += decimalOf(line.json(), "item_qty") * unitBill(line.json());
+        line.amount("paid_amount", amounts::kComputed);
+        line.amount("bill_amount", amounts::kComputed);
+        line.amount("balance_amount", amounts::kBalance);
+        lines.push_back(&line);
     }
-    const double bill = first.amount("bill_amount", amounts::kComputed);
-    // The cart adds its lines up by differences, so its total may stand a paisa off the sum.
-    if (std::fabs(decimal::round(sum, 2) - bill) > 0.01 + 1e-6)
-        first.fail("bill_amount", "is not what the lines add up to (" + money(sum) + ")");
-    const double paid = first.amount("paid_amount", amounts::kComputed);
-    const double balance = first.amount("balance_amount", amounts::kBalance);
-    const double owed = decimal::round(decimal::round(paid, 2) - decimal::round(bill, 2), 2);
-    if (!samePaise(balance, owed) && !samePaise(balance, 0.0))
-        first.fail(
-            "balance_amount",
-            "must be paid_amount less bill_amount (" + money(owed) + "), or 0 when it does not go on the account");
+    checkOneBill(lines, {"purchase", "vendor_id", "a purchase is from one supplier", false}, sum);
 }
 
 // The purchase's supplier and products, as the business holds them.
@@ -349,6 +322,22 @@ Reply getPurchaseById(const RouteRequest& req)
     return Reply::json(list);
 }
 
+// What the purchase's lines cost, taxes in, for its returns to be bounded by; a return line
+// restates the unit cost of the line it comes from.
+ReturnBound boundOf(const std::vector<Json>& bought)
+{
+    ReturnBound bound;
+    for (const Json& line : bought)
+        bound.lines.push_back(
+            {textOf(line, "product_id"), decimalOf(line, "item_qty"), decimalOf(line, "unit_cost"), unitBill(line)});
+    bound.paidFor = decimalOf(bought.front(), "bill_amount");
+    bound.statedOf = [](const Json& back) {
+        return back.contains("unit_cost") ? std::optional(decimalOf(back, "unit_cost")) : std::nullopt;
+    };
+    bound.chargedWord = "cost";
+    return bound;
+}
+
 // A return line as the details screen builds it: a returned quantity, and a refund worked out
 // from the line's cost and rates (unrounded after "select all"); what it copies of the purchase
 // line within the program's limits too.
@@ -392,33 +381,12 @@ Reply returnItems(const RouteRequest& req)
         const std::vector<Json> bought = purchaseLinesIn(db, account, businessId, purchaseId);
         if (bought.empty())
             return Reply::action("not exists", "No such purchase");
-        const std::map<std::string, double> boughtQty = boughtOf(bought);
-        std::map<std::string, double> unit;
-        for (const Json& line : bought)
-            unit[textOf(line, "product_id")] = std::max(unit[textOf(line, "product_id")], unitBill(line));
-        std::map<std::string, ReturnedGoods> back = returnedIn(db, account, businessId, purchaseId);
-        const std::map<std::string, ReturnedGoods> before = back;
-        for (size_t i = 0; i < lines.size(); ++i) {
-            const std::string productId = textOf(lines[i], "product_id");
-            const auto at = boughtQty.find(productId);
-            back[productId].add(lines[i]);
-            if (at == boughtQty.end() || back[productId].qty > at->second + kQtyEpsilon)
-                return Reply::action("failed", "More than is left of the purchase cannot be returned");
-        }
-        for (size_t i = 0; i < lines.size(); ++i) {
-            const std::string productId = textOf(lines[i], "product_id");
-            const ReturnedGoods& all = back[productId];
-            const auto earlier = before.find(productId);
-            const double refundedBefore = earlier == before.end() ? 0.0 : earlier->second.refund;
-            // Each line's refund is rounded to the paisa before it is sent.
-            const double worth = unit[productId] * all.qty + 0.005 * all.lines + 1e-6;
-            const double lineWorth = unit[productId] * numberOf(lines[i], "rtnd_qty") + 0.005 + 1e-6;
-            if (all.refund > worth || numberOf(lines[i], "refund_amount") > lineWorth)
-                records[i].fail(
-                    "refund_amount",
-                    "is more than the returned units of the purchase cost (" + money(unit[productId] * all.qty)
-                        + "), less the " + money(refundedBefore) + " refunded on them before");
-        }
+        if (checkReturn(
+                boundOf(bought),
+                returnLinesIn(db, account, businessId, kPurchaseReturns, "purchase_id", purchaseId),
+                lines)
+            == ReturnFits::TooMuch)
+            return Reply::action("failed", "More than is left of the purchase cannot be returned");
         double onAccount = 0.0;
         for (size_t i = 0; i < lines.size(); ++i) {
             const Json& line = lines[i];

@@ -36,6 +36,39 @@ void checkSaleLine(const BodyFields& line)
         line.optionalAmount(key, amounts::kAny);
 }
 
+void checkOneBill(const std::vector<const BodyFields*>& lines, const OneBill& rule, Decimal made)
+{
+    const BodyFields& first = *lines.front();
+    constexpr const char* kBillKeys[] = {"paid_amount", "bill_amount", "balance_amount"};
+    const auto samePaise = [](double a, double b) { return std::fabs(a - b) < 0.005; };
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const BodyFields& line = *lines[i];
+        if (line.optionalText(rule.partyKey) != first.optionalText(rule.partyKey))
+            line.fail(rule.partyKey, std::string("must be that of ") + first.where() + ": " + rule.partyRule);
+        for (const char* key : kBillKeys)
+            if (!samePaise(line.amount(key, amounts::kAny), first.amount(key, amounts::kAny)))
+                line.fail(
+                    key,
+                    std::string("must be that of ") + first.where() + ": every line carries the one bill of the "
+                        + rule.document);
+    }
+    const double bill = first.amount("bill_amount", amounts::kComputed);
+    const Decimal billed = Decimal::fromDouble(bill);
+    const Decimal off = (made.rounded(2) - billed).abs();
+    // The running totals move by differences, so they may stand a paisa off their lines.
+    const bool toThePaisa = off <= Decimal::fromPaise(1);
+    const bool whole = rule.wholeAllowed && billed == billed.rounded(0) && off <= Decimal::fromPaise(51);
+    if (!toThePaisa && !whole)
+        first.fail("bill_amount", "is not what the lines add up to (" + made.fixed(2) + ")");
+    const double paid = first.amount("paid_amount", amounts::kComputed);
+    const double balance = first.amount("balance_amount", amounts::kBalance);
+    const double owed = decimal::round(decimal::round(paid, 2) - decimal::round(bill, 2), 2);
+    if (!samePaise(balance, owed) && !samePaise(balance, 0.0))
+        first.fail(
+            "balance_amount",
+            "must be paid_amount less bill_amount (" + money(owed) + "), or 0 when it does not go on the account");
+}
+
 std::vector<Json> parsed(const std::vector<std::string>& texts)
 {
     std::vector<Json> out;
@@ -183,6 +216,40 @@ Period periodOf(const BodyFields& body)
     p.from = dateIn(body, "start_date");
     p.to = dateIn(body, "end_date");
     return p;
+}
+
+Decimal decimalOf(const Json& record, const char* key)
+{
+    const auto at = record.find(key);
+    if (at == record.end())
+        return {};
+    if (at->is_number())
+        return Decimal::fromDouble(at->get<double>());
+    if (at->is_string())
+        return Decimal::parse(at->get_ref<const std::string&>()).value_or(Decimal());
+    return {};
+}
+
+Decimal netUnitPrice(const Json& line)
+{
+    const Decimal p = decimalOf(line, "unit_price");
+    return p - p * decimalOf(line, "price_discount") / Decimal::of(100);
+}
+
+Decimal chargedPerUnit(const Json& line)
+{
+    const Decimal hundred = Decimal::of(100);
+    const Decimal net = netUnitPrice(line);
+    const std::string system = textOf(line, "tax_system");
+    const Decimal tax = system == "VAT" ? decimalOf(line, "vat_rate")
+        : system == "GST"               ? decimalOf(line, "gst_rate") + decimalOf(line, "igst_rate")
+                                        : Decimal();
+    const Decimal cess = decimalOf(line, "cess_rate") + decimalOf(line, "addl_cess_rate");
+    if (textOf(line, "tax_inclusive") == "true") {
+        const Decimal beforeTax = net - net * tax / (hundred + tax);
+        return net + beforeTax * cess / hundred;
+    }
+    return net + net * tax / hundred + net * cess / hundred;
 }
 
 LineAmounts amountsOf(const Json& line)

@@ -5,6 +5,7 @@
 #include "service/lib/routes/collections.h"
 #include "service/lib/state_db.h"
 
+#include "platform/decimal/decimal.h"
 #include "platform/json/json_writer.h"
 
 #include <ctime>
@@ -49,6 +50,20 @@ struct LineAmounts {
 // the counter holds (BadRequest naming the key otherwise).
 void checkSaleLine(const BodyFields& line);
 
+// The one bill that every line of a sale or a purchase carries.
+struct OneBill {
+    const char* document;   // "sale", "purchase"
+    const char* partyKey;   // "customer_id", "vendor_id": one party on every line
+    const char* partyRule;  // what the message says of it: "a sale is to one customer"
+    bool wholeAllowed;      // a bill rounded to whole units stands for what the lines make
+};
+// The lines of one document: every line carries record 1's party, paid amount, bill and
+// balance; the bill is what the lines make, `made` (to the paisa, as the running totals may
+// stand a paisa off their lines, or rounded to whole units where allowed); the balance is the
+// paid amount less the bill, or 0 when it does not go on the party's account. Throws
+// BadRequest naming the key.
+void checkOneBill(const std::vector<const BodyFields*>& lines, const OneBill& rule, Decimal made);
+
 std::vector<Json> parsed(const std::vector<std::string>& texts);
 
 // Records of one kind grouped by the part of their id before its last "/" (the lines of one sale, of one
@@ -74,6 +89,15 @@ std::optional<long long> dateIn(const BodyFields& body, const char* key);
 
 // "start_date" to "end_date", both included; a bound left out or empty is open.
 Period periodOf(const BodyFields& body);
+
+// What one unit of a sale line was charged, as the counter's basket adds it up: its net price
+// with the tax of the sale's tax system ("VAT": its VAT rate, "GST": its GST or IGST rate, none
+// else), its cess and its additional cess; a price with tax inside holds its tax already.
+Decimal chargedPerUnit(const Json& line);
+// The net unit price: the unit price less its discount.
+Decimal netUnitPrice(const Json& line);
+// A stored number or decimal text of a record, exactly as written (0 when missing).
+Decimal decimalOf(const Json& record, const char* key);
 
 LineAmounts amountsOf(const Json& line);
 // The amounts of the lines added up.

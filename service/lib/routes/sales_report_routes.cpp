@@ -482,7 +482,7 @@ void prepareDemoSales(StateDb& db, const ServiceConfig& config)
         for (Json& line : lines) {
             line["bill_amount"] = rounded;
             line["paid_amount"] = credit ? 0.0 : rounded;
-            line["balance_amount"] = credit ? rounded : 0.0;
+            line["balance_amount"] = credit ? -rounded : 0.0;
             line["rounding_off"] = nv::decimal::round(rounded - bill, 2);
         }
         if (n % 12 == 5) {
