@@ -362,23 +362,40 @@ void DataTable::applyColumnWidths()
         total += widths[c];
         wanted += lacking[c];
     }
-    // The columns whose texts are cut get the room the columns leave in the view, then what the
-    // columns wider than their texts can spare, each in proportion to what it lacks; a text is
-    // cut only where neither is left.
+    // The columns whose texts are cut get the room the columns leave in the view. Where that is
+    // not enough, what the columns wider than their texts can spare goes to the ones it makes
+    // whole, the least lacking first; the others share what room is left. A text is cut only
+    // where its column cannot widen that far.
     if (wanted > 0) {
         const int room = std::max(0, viewport()->width() - total);
-        qint64 spareTotal = 0;
-        for (int w : spare)
-            spareTotal += w;
-        const QList<int> added = sharedOut(std::min(wanted, room + spareTotal), lacking);
-        qint64 addedTotal = 0;
-        for (int c = 0; c < columns; ++c) {
-            widths[c] += added[c];
-            addedTotal += added[c];
+        QList<int> added = lacking;
+        qint64 made = wanted;
+        if (wanted > room) {
+            qint64 spareTotal = 0;
+            for (int w : spare)
+                spareTotal += w;
+            QList<int> order;
+            for (int c = 0; c < columns; ++c)
+                if (lacking[c] > 0)
+                    order << c;
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return lacking[a] < lacking[b]; });
+            QList<int> rest(columns, 0);
+            made = 0;
+            for (int c : order) {
+                if (made + lacking[c] <= room + spareTotal) {
+                    made += lacking[c];
+                } else {
+                    rest[c] = lacking[c];
+                    added[c] = 0;
+                }
+            }
+            const QList<int> shared = sharedOut(std::max<qint64>(0, room - made), rest);
+            for (int c = 0; c < columns; ++c)
+                added[c] += shared[c];
         }
-        const QList<int> taken = sharedOut(addedTotal - room, spare);
+        const QList<int> taken = sharedOut(made - room, spare);
         for (int c = 0; c < columns; ++c)
-            widths[c] -= taken[c];
+            widths[c] += added[c] - taken[c];
     }
     for (int c = 0; c < columns; ++c)
         if (columnWidth(c) != widths[c])

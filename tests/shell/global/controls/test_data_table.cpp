@@ -200,31 +200,40 @@ private Q_SLOTS:
     }
 
     // A cut text gets the room the columns leave in the view, then what columns wider than their
-    // own texts can spare (a category beside a wide name column with short names, a date beside
-    // short figures); only then is it cut. A column that gives keeps its own text whole, one
-    // that takes is never narrower than it was set, and the table takes no more of the view
-    // than it had.
+    // own texts can spare where that makes it whole (a category beside a wide name column with
+    // short names, a date beside short figures); only then is it cut, and a text too long for
+    // that takes nothing from the others. A column that gives keeps its own text whole, one that
+    // takes is never narrower than it was set, and the table takes no more of the view than it
+    // had.
     void columnsTakeTheRoomTheirTextsNeed_data()
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<QList<int>>("set");
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<QList<bool>>("whole");
+        QTest::addColumn<bool>("kept");  // every column as wide as it was set, or wider
         const QStringList three{
             QStringLiteral("COASTAL DAIRY FARMS AND TRADERS"),
             QStringLiteral("2024/05/10 10:00:00 AM"),
             QStringLiteral("12.00")};
         const QList<int> threeSet{100, 80, 100};
-        QTest::newRow("room for every text") << 1000 << threeSet << three << QList<bool>{true, true, true};
-        QTest::newRow("room and spare for a part") << 420 << threeSet << three << QList<bool>{false, false, true};
-        QTest::newRow("no room, spare for a part") << 300 << threeSet << three << QList<bool>{false, false, true};
+        QTest::newRow("room for every text") << 1000 << threeSet << three << QList<bool>{true, true, true} << true;
+        QTest::newRow("room and spare for the date")
+            << 420 << threeSet << three << QList<bool>{false, true, true} << false;
+        QTest::newRow("no room, too little spare")
+            << 300 << threeSet << three << QList<bool>{false, false, true} << true;
+        QTest::newRow("no room, a name too long for the spare")
+            << 300 << QList<int>{100, 100}
+            << QStringList{QStringLiteral("EXTRA LONG GRAIN AGED BASMATI RICE, FAMILY SAVER PACK"), QStringLiteral("1.00")}
+            << QList<bool>{false, true} << true;
         QTest::newRow("no room, spare for the category")
             << 700 << QList<int>{600, 100}
-            << QStringList{QStringLiteral("Apples"), QStringLiteral("Fruits & Vegetables")} << QList<bool>{true, true};
+            << QStringList{QStringLiteral("Apples"), QStringLiteral("Fruits & Vegetables")} << QList<bool>{true, true}
+            << false;
         QTest::newRow("no room, spare for the date")
             << 500 << QList<int>{110, 100, 100, 100, 100}
             << QStringList{QStringLiteral("2026/12/18 02:27:28 AM"), QStringLiteral("1145.00"), QStringLiteral("970.00"), QStringLiteral("776.00"), QStringLiteral("0.00")}
-            << QList<bool>{true, true, true, true, true};
+            << QList<bool>{true, true, true, true, true} << false;
     }
     void columnsTakeTheRoomTheirTextsNeed()
     {
@@ -232,6 +241,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, set);
         QFETCH(QStringList, texts);
         QFETCH(QList<bool>, whole);
+        QFETCH(bool, kept);
         const int columns = int(set.size());
         CountingModel model(4, columns);
         model.texts = texts;
@@ -248,7 +258,7 @@ private Q_SLOTS:
             setTotal += set[c];
             total += table.columnWidth(c);
             const bool shown = fm.elidedText(texts[c], Qt::ElideRight, table.columnWidth(c) - 8) == texts[c];
-            QVERIFY2(table.columnWidth(c) >= set[c] || shown, qPrintable(texts[c]));
+            QVERIFY2(table.columnWidth(c) >= set[c] || (shown && !kept), qPrintable(texts[c]));
             QCOMPARE(shown, whole[c]);
         }
         QVERIFY2(total <= std::max(setTotal, table.viewport()->width()), qPrintable(QString::number(total)));
