@@ -150,6 +150,16 @@ QString describe(QProcess& process)
         .arg(QString::fromUtf8(process.readAllStandardError()));
 }
 
+// A start killed once its window is up, which leaves its lock behind; why it did not get there.
+QString killedOnceShown(const ProgramRun& run)
+{
+    QProcess killed;
+    if (!run.startUntil(killed, "shown"))
+        return describe(killed);
+    killed.kill();
+    return killed.waitForFinished(kWaitMs) ? QString() : QStringLiteral("the killed program did not end");
+}
+
 }  // namespace
 
 class TestHost : public QObject {
@@ -325,13 +335,8 @@ private Q_SLOTS:
     void staleLockDoesNotBlock()
     {
         ProgramRun run(m_service.get());
-        {
-            QProcess killed;
-            if (!run.startUntil(killed, "shown"))
-                QFAIL(qPrintable(describe(killed)));
-            killed.kill();
-            QVERIFY(killed.waitForFinished(kWaitMs));
-        }
+        if (const QString why = killedOnceShown(run); !why.isEmpty())
+            QFAIL(qPrintable(why));
         QVERIFY(QFile::exists(run.storePath() + ".lock"));
         QFile::remove(run.path("report.jsonl"));
 
@@ -347,13 +352,8 @@ private Q_SLOTS:
     void staleLockThatStaysIsSaid()
     {
         ProgramRun run(m_service.get());
-        {
-            QProcess killed;
-            if (!run.startUntil(killed, "shown"))
-                QFAIL(qPrintable(describe(killed)));
-            killed.kill();
-            QVERIFY(killed.waitForFinished(kWaitMs));
-        }
+        if (const QString why = killedOnceShown(run); !why.isEmpty())
+            QFAIL(qPrintable(why));
         QFile::remove(run.path("report.jsonl"));
         // Stands in for a read-only folder or a full disk, which a test cannot make: the lock's
         // own lock, which its removal needs first, is in the way.
