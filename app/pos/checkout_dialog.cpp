@@ -29,8 +29,7 @@ namespace {
 
 const char* kProceedStyle = "QPushButton { background: #E53935; color: white; border: none; border-radius: 6px;"
                             " padding: 8px 18px; font-weight: bold; }"
-                            "QPushButton:disabled { background: #CFD8DC; color: #90A4AE; }"
-                            "QPushButton:focus { border: 2px solid #263238; }";
+                            "QPushButton:disabled { background: #CFD8DC; color: #90A4AE; }";
 
 TextField* amountField(QWidget* parent, int decimals, bool big)
 {
@@ -100,8 +99,7 @@ PaymentMethodDialog::PaymentMethodDialog(AppData& data, const QStringList& modes
         chip->setStyleSheet(QStringLiteral(
             "QPushButton { background: #ECEFF1; color: #263238; border: 1px solid #CFD8DC; border-radius: 16px;"
             " padding: 6px 12px; font-weight: bold; }"
-            "QPushButton:checked { background: #465866; color: white; border-color: #465866; }"
-            "QPushButton:focus { border: 2px solid #263238; }"));
+            "QPushButton:checked { background: #465866; color: white; border-color: #465866; }"));
         connect(chip, &QPushButton::clicked, this, [this, i] { choose(i); });
         rl->addWidget(chip);
         m_chips << chip;
