@@ -117,7 +117,7 @@ void HomeAppBar::refresh()
     const AppData& data = appData();
     m_name->setText(data.globalAppName.toUpper());
     m_cart->setVisible(data.globalUserRole == QLatin1String("Admin"));
-    m_basketBadge->setQuantity(data.globalBasketQuantity);
+    m_basketBadge->setQuantity(data.globalBasketQuantity.toDouble());
     m_cartBadge->setQuantity(data.globalPurchaseQuantity);
     // At the top right of each button.
     for (CountBadge* badge : {m_basketBadge, m_cartBadge})

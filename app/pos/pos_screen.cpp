@@ -526,8 +526,8 @@ void PosScreen::updateSummary()
         m_shownDiscount = {};
     const ShownTotals shown = shownTotals(d, m_shownDiscount);
     m_summary->refresh(shown);
-    m_totalText->setText(money(m_shownDiscount.amount == 0 ? m_basket.totals().billAmount(d.globalTaxInclusivePrice)
-                                                           : shown.bill));
+    m_totalText->setText(m_shownDiscount.amount.isZero() ? money(m_basket.totals().billAmount(d.globalTaxInclusivePrice))
+                                                         : money(shown.bill));
 }
 
 bool PosScreen::refuseWhileSaving()

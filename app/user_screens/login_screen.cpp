@@ -551,18 +551,17 @@ void LoginScreen::resetForSignOut(AppData& d)
     d.globalSmartCheckout = true;
     d.globalAutoPrint = true;
     for (double* amount :
-         {&d.globalCessRate,
-          &d.globalSalesTaxTotal,
-          &d.globalTotalCessTaxIncl,
-          &d.globalPurchaseTaxTotal,
+         {&d.globalCessRate, &d.globalPurchaseTaxTotal, &d.globalPurchaseNetAmount, &d.globalPurchaseQuantity})
+        *amount = 0.0;
+    for (Decimal* amount :
+         {&d.globalSalesTaxTotal,
           &d.globalSalesSubTotal,
           &d.globalSalesNetAmount,
           &d.globalSalesGrossTotal,
           &d.globalSalesDiscount,
-          &d.globalPurchaseNetAmount,
-          &d.globalBasketQuantity,
-          &d.globalPurchaseQuantity})
-        *amount = 0.0;
+          &d.globalBasketQuantity})
+        *amount = {};
+    d.globalTotalCessTaxIncl = {};
     d.globalInventoryCount = 0;
     d.emptySignedOutLists();
 }

@@ -497,7 +497,7 @@ private Q_SLOTS:
         QCOMPARE(d.globalProducts.byProductId(QStringLiteral("p1"))->itemQty, 8.0);
         QCOMPARE(d.globalProducts.byProductId(QStringLiteral("p2"))->itemQty, 10.0);  // given back
         QVERIFY(d.globalEstimateInBasket);
-        QCOMPARE(d.globalSalesSubTotal, 200.0);
+        QCOMPARE(d.globalSalesSubTotal, Decimal::of(200));
     }
 };
 

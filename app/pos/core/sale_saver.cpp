@@ -176,12 +176,12 @@ void SaleSaver::generateSalesId(AppData& data)
 
 void SaleSaver::stamp(Kind kind, const CheckoutValues& values, const QString& invoiceNo)
 {
-    stampLines(m_data.globalBasket, kind, values, invoiceNo, m_stampedPercent);
+    stampLines(m_data.globalBasket, kind, values, invoiceNo, m_ownPercents);
 }
 
 void SaleSaver::stampLines(
     QList<BasketListModel>& lines, Kind kind, const CheckoutValues& values, const QString& invoiceNo,
-    double& stampedPercent)
+    std::vector<double>& ownPercents)
 {
     AppData& d = m_data;
     if (lines.isEmpty())
@@ -199,9 +199,18 @@ void SaleSaver::stampLines(
         if (salesId.isEmpty())
             salesId = ids::next128(ids::Case::Upper);
     }
-    const double bill = values.bill();
-    const double rounding = Checkout::roundingOff(bill, d.globalEnableRoundingOff);
-    for (BasketListModel& line : lines) {
+    const Decimal bill = values.bill();
+    const double rounding = Checkout::roundingOff(bill, d.globalEnableRoundingOff).toDouble();
+    if (ownPercents.size() != std::size_t(lines.size())) {
+        ownPercents.clear();
+        for (const BasketListModel& line : lines)
+            ownPercents.push_back(line.priceDiscount);
+    }
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        lines[i].priceDiscount = ownPercents[std::size_t(i)];
+    const std::vector<double> percents = billDiscountPercents(lines, values.billDiscountAmount);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        BasketListModel& line = lines[i];
         line.salesId = salesId;
         line.tokenNumber = d.globalTokenNumber + 1;
         line.taxSystem = d.globalTaxSystem;
@@ -212,21 +221,22 @@ void SaleSaver::stampLines(
         if (kind != Kind::Estimate)
             line.paymentMethod = values.paymentMethod;
         line.customerId = d.globalCustomerId;
-        line.paidAmount = values.paid();
-        line.billAmt = bill;
+        line.paidAmount = values.paid().toDouble();
+        line.billAmt = bill.toDouble();
         line.roundingOff = rounding;
         line.taxInclusive = d.globalTaxInclusivePrice ? QStringLiteral("true") : QStringLiteral("false");
-        line.priceDiscount = line.priceDiscount - stampedPercent + values.billDiscountPercent;
-        line.balanceAmount = values.balance;
+        line.priceDiscount = percents[std::size_t(i)];
+        line.balanceAmount = values.balance.toDouble();
     }
-    stampedPercent = values.billDiscountPercent;
 }
 
 void SaleSaver::unstampDiscount()
 {
-    for (BasketListModel& line : m_data.globalBasket)
-        line.priceDiscount -= m_stampedPercent;
-    m_stampedPercent = 0.0;
+    QList<BasketListModel>& lines = m_data.globalBasket;
+    if (m_ownPercents.size() == std::size_t(lines.size()))
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            lines[i].priceDiscount = m_ownPercents[std::size_t(i)];
+    m_ownPercents.clear();
 }
 
 namespace {
@@ -363,8 +373,8 @@ QCoro::Task<SaleSaver::Outcome> SaleSaver::checkout(CheckoutValues values)
     // On disk before the first request, as the offline sale it becomes should the program end.
     {
         QList<BasketListModel> draft = d.globalBasket;
-        double noPercent = 0.0;
-        saver.stampLines(draft, Kind::Offline, values, QString(), noPercent);
+        std::vector<double> ownPercents;
+        saver.stampLines(draft, Kind::Offline, values, QString(), ownPercents);
         QString problem;
         if (!writeOutbox(draft, &problem))
             co_return Outcome{Result::NotSaved, {}, problem};

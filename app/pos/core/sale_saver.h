@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace nv {
 
@@ -57,11 +58,11 @@ public:
         : m_data(data)
     {}
 
-    // Stamps every basket line with the sale's header values. The bill discount percentage is
-    // added to each line's discount once: what an earlier stamping of this saver added is
-    // taken off first.
+    // Stamps every basket line with the sale's header values. The bill discount is spread over
+    // the lines (billDiscountPercents) once: the lines' own discounts as they were before this
+    // saver's first stamping are where it starts from.
     void stamp(Kind kind, const CheckoutValues& values, const QString& invoiceNo = QString());
-    // Takes the bill discount percentage off the lines again (a sale that was not saved).
+    // Gives the lines their own discounts back (a sale that was not saved).
     void unstampDiscount();
 
     // Appends the stamped basket to its queue as a record of its own: the basket-line form when
@@ -93,12 +94,13 @@ public:
     static bool recoverInterruptedSale(QString* problem = nullptr);
 
 private:
+    // `ownPercents`: the lines' per cents before any bill discount, kept by the first stamping.
     void stampLines(
         QList<BasketListModel>& lines, Kind kind, const CheckoutValues& values, const QString& invoiceNo,
-        double& stampedPercent);
+        std::vector<double>& ownPercents);
 
     AppData& m_data;
-    double m_stampedPercent = 0.0;
+    std::vector<double> m_ownPercents;
 };
 
 }  // namespace nv

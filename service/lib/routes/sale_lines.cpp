@@ -60,13 +60,18 @@ void checkOneBill(const std::vector<const BodyFields*>& lines, const OneBill& ru
     const bool whole = rule.wholeAllowed && billed == billed.rounded(0) && off <= Decimal::fromPaise(51);
     if (!toThePaisa && !whole)
         first.fail("bill_amount", "is not what the lines add up to (" + made.fixed(2) + ")");
-    const double paid = first.amount("paid_amount", amounts::kComputed);
-    const double balance = first.amount("balance_amount", amounts::kBalance);
-    const double owed = decimal::round(decimal::round(paid, 2) - decimal::round(bill, 2), 2);
-    if (!samePaise(balance, owed) && !samePaise(balance, 0.0))
+    // What is owed is the NET, the bill with its rounding_off; a sale kept before that rule
+    // books against the bill.
+    const Decimal paid = Decimal::fromDouble(first.amount("paid_amount", amounts::kComputed)).rounded(2);
+    const Decimal balance = Decimal::fromDouble(first.amount("balance_amount", amounts::kBalance)).rounded(2);
+    const Decimal net =
+        (billed + Decimal::fromDouble(first.optionalAmount("rounding_off", amounts::kAny).value_or(0.0))).rounded(2);
+    const Decimal owed = paid - net;
+    if (balance != owed && balance != paid - billed.rounded(2) && !balance.isZero())
         first.fail(
             "balance_amount",
-            "must be paid_amount less bill_amount (" + money(owed) + "), or 0 when it does not go on the account");
+            "must be paid_amount less the NET, bill_amount with rounding_off (" + owed.fixed(2)
+                + "), or 0 when it does not go on the account");
 }
 
 std::vector<Json> parsed(const std::vector<std::string>& texts)
