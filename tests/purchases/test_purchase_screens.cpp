@@ -688,9 +688,9 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<AddVendor*>(f.nav->currentPage()));
     }
 
-    // A cart row under Arabic is the English one mirrored: the item's name, a Latin name too,
-    // starts right beside its picture, and a stock of -9 reads "-9.000", not "9.000-". Laid
-    // out and read back as drawn.
+    // A cart row under Arabic is the English one mirrored, as the counter's: the item's name, a
+    // Latin name too, starts right beside its picture and its HSN code follows its label after
+    // it; a stock of -9 reads "-9.000", not "9.000-". Laid out and read back as drawn.
     void rowReadsInEitherLanguage_data()
     {
         QTest::addColumn<bool>("arabic");
@@ -705,6 +705,7 @@ private Q_SLOTS:
         InventoryListModel short9 = product(QStringLiteral("p1"), QStringLiteral("8901"), 50);
         short9.item = QStringLiteral("Tea");
         short9.itemQty = -9;
+        short9.hsnCode = QStringLiteral("0902");
         appData().globalProducts.replaceAll({short9});
         putSupplier(0);
         test::ScreenFixture<PurchaseScreen> f(new PurchaseScreen);
@@ -725,6 +726,12 @@ private Q_SLOTS:
         // The picture on the reading side, the name's first letter a few pixels from it.
         const int gap = arabic ? pictureBox.left() - inkRight : inkLeft - pictureBox.right();
         QVERIFY2(gap > 0 && gap <= 20, qPrintable(QString::number(gap)));
+        QVERIFY2(
+            test::partsInReadingOrder(
+                name,
+                {QStringLiteral("Tea"), L10n::pick("HSN/SAC", "رمز إتشإسإن/ ساك"), QStringLiteral("0902")},
+                arabic ? Qt::RightToLeft : Qt::LeftToRight),
+            qPrintable(name->text()));
 
         QLabel* stock = nullptr;
         for (QLabel* l : row->findChildren<QLabel*>(QStringLiteral("rowInfo")))
