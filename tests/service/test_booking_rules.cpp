@@ -39,6 +39,7 @@ Q_DECLARE_METATYPE(Backs)
 class TestBookingRules : public QObject {
     Q_OBJECT
     std::unique_ptr<test::LocalService> m_local;
+    std::string m_start;  // the store every row starts from
 
     service::Service& service() { return m_local->service(); }
     std::string access() { return service().config().accessString; }
@@ -187,7 +188,8 @@ class TestBookingRules : public QObject {
     }
 
 private Q_SLOTS:
-    void init()
+    // One service for every row: each starts from the store as it stands here.
+    void initTestCase()
     {
         m_local = test::startLocalService({.trustedByClient = false});
         for (const char* productId : {kCost10, kCost50})
@@ -196,8 +198,15 @@ private Q_SLOTS:
                 json::Json{{"product_id", productId}, {"barcode", productId}, {"item_qty", "100.00"}});
         QCOMPARE(response("nv-add-purchase", purchase("BP1")), std::string("success"));
         QCOMPARE(response("nv-post-sales", sale("BS1")), std::string("success"));
+        m_local->keepState();
+        m_start = wholeStore();
     }
-    void cleanup() { m_local.reset(); }
+    void init()
+    {
+        m_local->restoreState();
+        QCOMPARE(wholeStore(), m_start);
+    }
+    void cleanupTestCase() { m_local.reset(); }
 
     // Each refused with 400 naming what is wrong, and nothing stored. `value` is JSON text put in
     // place of `key` in record `which` (-1: every record) of the route's body.
