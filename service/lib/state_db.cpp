@@ -1,6 +1,7 @@
 #include "service/lib/state_db.h"
 
 #include "service/lib/attempt_limiter.h"
+#include "service/lib/basket_rights.h"
 #include "service/lib/digest.h"
 #include "service/lib/migrations.h"
 #include "service/lib/returned_goods.h"
@@ -41,6 +42,7 @@ Migrations StateDb::migrations()
     SessionStore::addMigrations(all);
     addSalesMigrations(all);
     addReturnMigrations(all);
+    addBasketRightsMigrations(all);
     AttemptLimiter::addMigrations(all);
     return all;
 }
