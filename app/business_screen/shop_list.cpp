@@ -272,11 +272,11 @@ void ShopList::_clearGlobalVariables()
     d.globalAutoPrint = true;
     d.globalDataConnected = false;
     d.globalCessRate = 0.0;
-    d.globalSalesTaxTotal = 0.0;
-    d.globalTotalCessTaxIncl = 0.0;
+    d.globalSalesTaxTotal = {};
+    d.globalTotalCessTaxIncl = {};
     d.globalPurchaseTaxTotal = 0.0;
     d.globalIgstSale = false;
-    d.globalSalesSubTotal = 0.0;
+    d.globalSalesSubTotal = {};
     for (QString* text :
          {&d.globalTaxId, &d.globalVatRate, &d.globalGstRate, &d.globalCgstRate, &d.globalSgstRate, &d.globalStateGst})
         text->clear();
@@ -300,11 +300,11 @@ void ShopList::_clearGlobalVariables()
     d.globalReturnedPurchases.clear();
     d.globalReturnPurchaseInvoice.clear();
     d.globalInventoryCount = 0;
-    d.globalSalesNetAmount = 0.0;
-    d.globalSalesGrossTotal = 0.0;
-    d.globalSalesDiscount = 0.0;
+    d.globalSalesNetAmount = {};
+    d.globalSalesGrossTotal = {};
+    d.globalSalesDiscount = {};
     d.globalPurchaseNetAmount = 0.0;
-    d.globalBasketQuantity = 0.0;
+    d.globalBasketQuantity = {};
     d.globalPurchaseQuantity = 0.0;
     d.globalSalesId.clear();
     d.globalPurchaseId.clear();

@@ -156,8 +156,7 @@ QPushButton* paymentButton(const QString& text, QWidget* tile)
     auto* pay = new QPushButton(text, tile);
     pay->setObjectName(QStringLiteral("payment"));
     pay->setStyleSheet(QStringLiteral("QPushButton { background: #D32F2F; color: white; font-weight: bold;"
-                                      " padding: 3px 10px; }"
-                                      "QPushButton:focus { border: 2px solid #263238; }"));
+                                      " padding: 3px 10px; }"));
     return pay;
 }
 
@@ -168,7 +167,6 @@ QToolButton* editArrow(QWidget* tile, const QString& tooltip)
     edit->setIcon(tile->style()->standardIcon(
         tile->layoutDirection() == Qt::RightToLeft ? QStyle::SP_ArrowLeft : QStyle::SP_ArrowRight));
     edit->setAutoRaise(true);
-    edit->setStyleSheet(QStringLiteral("QToolButton:focus { border: 2px solid #3FC6F3; border-radius: 4px; }"));
     if (!tooltip.isEmpty()) {
         edit->setToolTip(tooltip);
         edit->setAccessibleName(tooltip);
@@ -182,8 +180,7 @@ QToolButton* letterButton(const QString& text, const QString& colour, QWidget* p
     b->setText(text);
     b->setFixedSize(35, 25);
     b->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: white; font-weight: bold; border: none;"
-                                    " border-radius: 3px; }"
-                                    "QToolButton:focus { border: 2px solid #263238; }")
+                                    " border-radius: 3px; }")
                          .arg(colour));
     return b;
 }

@@ -34,9 +34,8 @@ QToolButton* barButton(const QString& iconName, const QString& tooltip, QWidget*
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoRaise(true);
     button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 24px; }"
-                                         "QToolButton:hover { background: rgba(255,255,255,40); }"
-                                         "QToolButton:focus { border: 2px solid %1; }")
-                              .arg(home_colors::hint.name()));
+                                         "QToolButton:hover { background: rgba(255,255,255,40); }"));
+    setRoundFocusRing(button);
     return button;
 }
 
@@ -118,7 +117,7 @@ void HomeAppBar::refresh()
     const AppData& data = appData();
     m_name->setText(data.globalAppName.toUpper());
     m_cart->setVisible(data.globalUserRole == QLatin1String("Admin"));
-    m_basketBadge->setQuantity(data.globalBasketQuantity);
+    m_basketBadge->setQuantity(data.globalBasketQuantity.toDouble());
     m_cartBadge->setQuantity(data.globalPurchaseQuantity);
     // At the top right of each button.
     for (CountBadge* badge : {m_basketBadge, m_cartBadge})
@@ -145,14 +144,13 @@ void TileBoard::addTile(const QString& id, const QString& label, const QString& 
     button->setIconSize(QSize(kIconSize, kIconSize));
     button->setCursor(Qt::PointingHandCursor);
     button->setAccessibleName(label);
-    button->setStyleSheet(
-        QStringLiteral("QToolButton { background: %1; border: none; border-radius: %2px; }"
-                       "QToolButton:hover { background: %3; }"
-                       "QToolButton:pressed { background: %4; }"
-                       "QToolButton:focus { border: 3px solid %5; }")
-            .arg(home_colors::primary.name())
-            .arg(kButtonSize / 2)
-            .arg(home_colors::primary.lighter(125).name(), home_colors::selected.name(), home_colors::hint.name()));
+    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: %2px; }"
+                                         "QToolButton:hover { background: %3; }"
+                                         "QToolButton:pressed { background: %4; }")
+                              .arg(home_colors::primary.name())
+                              .arg(kButtonSize / 2)
+                              .arg(home_colors::primary.lighter(125).name(), home_colors::selected.name()));
+    setRoundFocusRing(button);
     connect(button, &QToolButton::clicked, this, [onPress = std::move(onPress)] {
         if (onPress)
             onPress();

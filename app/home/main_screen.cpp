@@ -13,6 +13,7 @@
 #include "home/more_screen.h"
 #include "home/settings_screen.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/utils/dialog_keys.h"
 #include "shell/utils/modal_overlay.h"
 #include "shell/utils/mounted.h"
 #include "shell/utils/reading_order.h"
@@ -22,7 +23,6 @@
 #include "platform/timing/time_scale.h"
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -48,16 +48,20 @@ BottomBar::Item itemOf(MainScreen::Tab tab)
     return {QStringLiteral("dots"), L10n::pick(QStringLiteral("More"), QStringLiteral("المزيد")), key};
 }
 
-constexpr MainScreen::Tab kAllTabs[] = {MainScreen::Tab::Settings, MainScreen::Tab::Products,
-                                        MainScreen::Tab::Basket, MainScreen::Tab::Purchase, MainScreen::Tab::More};
+constexpr MainScreen::Tab kAllTabs[] = {
+    MainScreen::Tab::Settings,
+    MainScreen::Tab::Products,
+    MainScreen::Tab::Basket,
+    MainScreen::Tab::Purchase,
+    MainScreen::Tab::More};
 
 }  // namespace
 
 QPointer<BottomBar> MainScreen::globalBottomBarKey;
 
 MainScreen::MainScreen(QWidget* parent)
-    : Page(parent)
-    , m_printerListKey(std::make_shared<PrinterListKey>())
+    : Page(parent),
+      m_printerListKey(std::make_shared<PrinterListKey>())
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -124,8 +128,11 @@ void MainScreen::initState()
     globalBottomBarKey = m_bar;
 
     m_sync->initConnectivity();
-    m_connectivitySubscription = connect(&ConnectivityMonitor::instance(), &ConnectivityMonitor::connectivityChanged,
-                                         m_sync, &MainScreenSync::updateConnectionStatus);
+    m_connectivitySubscription = connect(
+        &ConnectivityMonitor::instance(),
+        &ConnectivityMonitor::connectivityChanged,
+        m_sync,
+        &MainScreenSync::updateConnectionStatus);
 
     m_sync->fetchLocalCustomers();
     m_sync->fetchLocalVendors();
@@ -140,10 +147,12 @@ void MainScreen::initState()
     QObject::disconnect(printers.globalUsbStatusSubscription);
     QObject::disconnect(printers.globalTcpStatusSubscription);
     PrinterManager& link = printers.globalPrinterManager;
-    m_usbSubscription = connect(&link, &PrinterManager::usbStatus, this,
-                                [this](PrinterStatus status) { onPrinterStatus(static_cast<int>(status)); });
-    m_tcpSubscription = connect(&link, &PrinterManager::tcpStatus, this,
-                                [this](PrinterStatus status) { onPrinterStatus(static_cast<int>(status)); });
+    m_usbSubscription = connect(&link, &PrinterManager::usbStatus, this, [this](PrinterStatus status) {
+        onPrinterStatus(static_cast<int>(status));
+    });
+    m_tcpSubscription = connect(&link, &PrinterManager::tcpStatus, this, [this](PrinterStatus status) {
+        onPrinterStatus(static_cast<int>(status));
+    });
     printers.globalUsbStatusSubscription = m_usbSubscription;
     printers.globalTcpStatusSubscription = m_tcpSubscription;
 }
@@ -226,19 +235,12 @@ void MainScreen::selectTab(int index)
     m_currentTab = index;
     build();
     // The keys go on in the screen shown, after a tab's key or a click alike, in its first text
-    // field (a list's search) if it has one: the focus must not fall to the first tab of the bar
-    // or to a menu button, where a typed space would open something (the counter and the
-    // Purchase tab take it to their scan field themselves once shown).
+    // field (a list's search) or its main control (a board's first tile): the focus must not fall
+    // to the first tab of the bar or to a menu button, where a typed space would open something
+    // (the counter and the Purchase tab take it to their scan field themselves once shown).
     QWidget* focus = QApplication::focusWidget();
-    if (m_screen && !(focus && m_screen->isAncestorOf(focus))) {
-        const QList<QWidget*> order = readingOrder(m_screen);
-        const auto field =
-            std::find_if(order.begin(), order.end(), [](QWidget* w) { return qobject_cast<QLineEdit*>(w); });
-        if (field != order.end())
-            (*field)->setFocus(Qt::OtherFocusReason);
-        else if (!order.isEmpty())
-            order.first()->setFocus(Qt::OtherFocusReason);
-    }
+    if (m_screen && !(focus && m_screen->isAncestorOf(focus)))
+        focusFirstControl(m_screen);
 }
 
 void MainScreen::selectTabByKey(Tab tab)
@@ -280,8 +282,9 @@ QCoro::Task<> MainScreen::closeNorvado()
     const Mounted mounted(this);
     ConfirmDialogOptions options;
     options.title = L10n::pick(QStringLiteral("CLOSE"), QStringLiteral("إغلاق"));
-    options.message = L10n::pick(QStringLiteral("Are you sure you want to close the Norvado?"),
-                                 QStringLiteral("هل أنت متأكد أنك تريد إغلاق نورفادو؟"));
+    options.message = L10n::pick(
+        QStringLiteral("Are you sure you want to close the Norvado?"),
+        QStringLiteral("هل أنت متأكد أنك تريد إغلاق نورفادو؟"));
     options.yesText = L10n::pick(QStringLiteral("  YES  "), QStringLiteral("  نعم  "));
     options.noText = L10n::pick(QStringLiteral("  NO  "), QStringLiteral("  لا  "));
     const std::optional<ConfirmAction> answer = co_await confirmDialog(this, options);
@@ -291,8 +294,10 @@ QCoro::Task<> MainScreen::closeNorvado()
         m_closing = false;
         co_return;
     }
-    ShowToast::info(this, L10n::pick(QStringLiteral("Closing Norvado, Please wait..."),
-                                     QStringLiteral("جارٍ إغلاق نورفادو، يرجى الانتظار...")));
+    ShowToast::info(
+        this,
+        L10n::pick(
+            QStringLiteral("Closing Norvado, Please wait..."), QStringLiteral("جارٍ إغلاق نورفادو، يرجى الانتظار...")));
     QTimer::singleShot(scaled(closeDelay), this, [this] {
         if (!Navigator::isMounted(this))
             return;

@@ -103,8 +103,9 @@ void readCachedLater(
         scaledMs(delayMs), owner, [shown = std::move(shown), key, apply = std::move(apply), ended = std::move(ended)] {
             if (!shown())
                 return;
-            bool unreadable = false;
+            // There, and not to be read back, counts as a text that does not read.
             const std::optional<QByteArray> text = storedUtf8(localStorage(), key);
+            bool unreadable = !text && localStorage().containsKey(key);
             if (text && !text->isEmpty()) {
                 QList<T> list;
                 QString error;
@@ -481,7 +482,8 @@ QCoro::Task<> MainScreenSync::getProductCategories()
         data.globalCategoryList = read.records;
         data.globalProductCategories = std::move(read.records);
         if (read.partly())
-            tellListStatus(m_frame, read, L10n::pick(QStringLiteral("category list"), QStringLiteral("قائمة الفئات")), {});
+            tellListStatus(
+                m_frame, read, L10n::pick(QStringLiteral("category list"), QStringLiteral("قائمة الفئات")), {});
     } else if (read.outcome != ListStatus::Outcome::NoConnection) {
         tellUnreadable(m_frame, false, read.error.value_or(json::ReadError("no list")));
     }

@@ -281,10 +281,7 @@ void AddInventory::_saveNewOfflineInventory(const json::Json& request)
     if (!ItemSaver::queue(request, d, &problem)) {
         qDebug("item not queued: %s", qPrintable(problem));
         ItemSaver::dropJournal();
-        ShowToast::warning(
-            this,
-            L10n::pick(
-                "ITEM NOT SAVED: THE OFFLINE QUEUE CANNOT BE READ", "لم يتم حفظ العنصر: تعذرت قراءة قائمة الانتظار"));
+        ShowToast::warning(this, L10n::pick("ITEM NOT SAVED: ", "لم يتم حفظ العنصر: ") + problem);
         return;
     }
     d.globalHasNewOfflineInventory = true;

@@ -78,8 +78,7 @@ CategoryForm::CategoryForm(const Texts& texts, std::function<void()> refresh, QW
     m_color->setAccessibleName(m_color->toolTip());
     m_color->setIconSize(QSize(30, 30));
     m_color->setAutoRaise(true);
-    m_color->setStyleSheet(QStringLiteral("QToolButton { border: 2px solid transparent; border-radius: 6px; }"
-                                          " QToolButton:focus { border-color: #1976D2; }"));
+    m_color->setStyleSheet(QStringLiteral("QToolButton { border: 2px solid transparent; border-radius: 6px; }"));
     connect(m_color, &QToolButton::clicked, this, [this] { _colorPanelDialog(); });
     colorRow->addWidget(m_color);
     colorRow->addStretch();

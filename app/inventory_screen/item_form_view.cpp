@@ -304,8 +304,7 @@ void ItemFormView::build(const QString& hint, const QString& saveText)
     m_save->setObjectName(QStringLiteral("saveItemButton"));
     m_save->setMinimumHeight(m_kind == ItemFormKind::Edit ? 50 : 44);
     m_save->setStyleSheet(
-        QStringLiteral("QPushButton { background: #465866; color: white; font-weight: bold; border-radius: 4px; }"
-                       "QPushButton:focus { border: 2px solid #81D4FA; }"));
+        QStringLiteral("QPushButton { background: #465866; color: white; font-weight: bold; border-radius: 4px; }"));
     connect(m_save, &QPushButton::clicked, this, &ItemFormView::saveClicked);
     layout->addSpacing(8);
     layout->addWidget(m_save);

@@ -22,8 +22,8 @@ namespace nv {
 using namespace pos_look;
 
 BasketRows::BasketRows(Actions actions, QWidget* parent)
-    : QScrollArea(parent)
-    , m_actions(std::move(actions))
+    : QScrollArea(parent),
+      m_actions(std::move(actions))
 {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
@@ -55,13 +55,15 @@ namespace {
 QString shownSignature(const Basket& basket, const QString& emptyHint)
 {
     const AppData& d = appData();
-    QStringList parts{emptyHint,
-                      QString::number(int(basket.taxKind())),
-                      QString::number(basket.selectedLineIndex()),
-                      QString::number(d.globalCessRate, 'g', 17),
-                      d.globalCustomerType,
-                      QString::number(int(d.globalUserChangePriceBasket) + 2 * int(d.globalUserAddDiscount)
-                                      + 4 * int(d.globalUserChangeProductNameBasket))};
+    QStringList parts{
+        emptyHint,
+        QString::number(int(basket.taxKind())),
+        QString::number(basket.selectedLineIndex()),
+        QString::number(d.globalCessRate, 'g', 17),
+        d.globalCustomerType,
+        QString::number(
+            int(d.globalUserChangePriceBasket) + 2 * int(d.globalUserAddDiscount)
+            + 4 * int(d.globalUserChangeProductNameBasket))};
     for (const BasketListModel& l : basket.lines())
         parts << l.item << l.hsnCode << l.barcode << l.rackCode << l.productImage
               << QString::number(l.unitPrice, 'g', 17) << QString::number(l.itemQty, 'g', 17)
@@ -77,8 +79,8 @@ bool BasketRows::rebuild(const Basket& basket)
 {
     AppData& d = appData();
     const QString hint = d.globalCustomerId.isEmpty()
-                             ? t("Choose a customer to start a sale", "اختر عميلًا لبدء البيع")
-                             : t("Scan a barcode or search for an item", "امسح الباركود أو ابحث عن عنصر");
+        ? t("Choose a customer to start a sale", "اختر عميلًا لبدء البيع")
+        : t("Scan a barcode or search for an item", "امسح الباركود أو ابحث عن عنصر");
     const QString signature = shownSignature(basket, hint);
     if (signature == m_signature && m_rows.size() == basket.size())
         return false;
@@ -122,7 +124,8 @@ QWidget* BasketRows::makeRow(const Basket& basket, int i)
     image->setAlignment(Qt::AlignCenter);
     const QColor col = colorOf(line.productImage);
     const QColor fill = line.productImage.isEmpty() || !col.isValid() ? QColor(0xFF90CAF9u) : col;
-    image->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px; font-weight: bold;").arg(fill.name()));
+    image->setStyleSheet(
+        QStringLiteral("background: %1; color: white; border-radius: 8px; font-weight: bold;").arg(fill.name()));
     image->setText(initials(line.item));
     auto* number = new QLabel(QString::number(i + 1), image);
     number->setObjectName(QStringLiteral("rowNumber"));
@@ -143,8 +146,8 @@ QWidget* BasketRows::makeRow(const Basket& basket, int i)
     nameButton->setFocusPolicy(Qt::TabFocus);
     // "left" is the reading side: the style mirrors it in a right-to-left row, whatever the
     // direction of the name itself.
-    nameButton->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; padding: 0; font-size: 15px; }"
-                                             "QPushButton:focus { text-decoration: underline; }"));
+    nameButton->setStyleSheet(
+        QStringLiteral("QPushButton { text-align: left; border: none; padding: 0; font-size: 15px; }"));
     nameButton->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     nameButton->setMinimumWidth(80);
     nameButton->setCursor(nameRight ? Qt::PointingHandCursor : Qt::ArrowCursor);
@@ -165,11 +168,13 @@ QWidget* BasketRows::makeRow(const Basket& basket, int i)
     if (cessRate > 0)
         info << t("CESS", "الرسم") + QStringLiteral(": ") + money(cessRate) + QStringLiteral("%");
     if (line.addlCessRate > 0)
-        info << QStringLiteral("⚠ ") + t("ADD'L CESS", "الضريبة الإضافية") + QStringLiteral(": ") + money(line.addlCessRate) + QStringLiteral("%");
+        info << QStringLiteral("⚠ ") + t("ADD'L CESS", "الضريبة الإضافية") + QStringLiteral(": ")
+                + money(line.addlCessRate) + QStringLiteral("%");
     if (line.priceDiscount > 0)
         info << QStringLiteral("<span style='color:#2E7D32'>") + t("DISC", "الخصم") + QStringLiteral(" - ")
                 + money(line.unitPrice * line.priceDiscount / 100) + QStringLiteral("</span>");
-    info << QStringLiteral("<span style='color:%1'>").arg(line.onHandQty > 0 ? QStringLiteral("#546E7A") : QStringLiteral("#E53935"))
+    info << QStringLiteral("<span style='color:%1'>")
+                .arg(line.onHandQty > 0 ? QStringLiteral("#546E7A") : QStringLiteral("#E53935"))
             + t("Stock", "المخزون") + QStringLiteral(": ") + qty(line.onHandQty) + QStringLiteral("</span>");
     if (!line.rackCode.isEmpty())
         info << t("Rack", "رف") + QStringLiteral(": ") + line.rackCode.toHtmlEscaped();
@@ -190,7 +195,9 @@ QWidget* BasketRows::makeRow(const Basket& basket, int i)
     price->setFocusPolicy(priceRight ? Qt::StrongFocus : Qt::NoFocus);
     price->addInputFilter(moneyFilter());
     line_controls::commitTyped(
-        price, money(line.unitPrice), [this, i](const QString& text) { return m_actions.setPrice(i, text.toDouble()); },
+        price,
+        money(line.unitPrice),
+        [this, i](const QString& text) { return m_actions.setPrice(i, text.toDouble()); },
         priceRight);
     h->addWidget(price);
 
@@ -204,7 +211,11 @@ QWidget* BasketRows::makeRow(const Basket& basket, int i)
     h->addWidget(disc);
 
     line_controls::addQuantityControls(
-        h, r, line.itemQty, 76, [this, i](const QString& text) { return m_actions.setQuantity(i, text); },
+        h,
+        r,
+        line.itemQty,
+        76,
+        [this, i](const QString& text) { return m_actions.setQuantity(i, text); },
         [this, i] { m_actions.quantityDialog(i); });
     auto* remove = iconButton(QStringLiteral("clear"), t("DELETE ITEM", "حذف العنصر"), kRed, 20, r);
     remove->setProperty("role", QStringLiteral("remove"));

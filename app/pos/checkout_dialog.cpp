@@ -29,8 +29,7 @@ namespace {
 
 const char* kProceedStyle = "QPushButton { background: #E53935; color: white; border: none; border-radius: 6px;"
                             " padding: 8px 18px; font-weight: bold; }"
-                            "QPushButton:disabled { background: #CFD8DC; color: #90A4AE; }"
-                            "QPushButton:focus { border: 2px solid #263238; }";
+                            "QPushButton:disabled { background: #CFD8DC; color: #90A4AE; }";
 
 TextField* amountField(QWidget* parent, int decimals, bool big)
 {
@@ -100,8 +99,7 @@ PaymentMethodDialog::PaymentMethodDialog(AppData& data, const QStringList& modes
         chip->setStyleSheet(QStringLiteral(
             "QPushButton { background: #ECEFF1; color: #263238; border: 1px solid #CFD8DC; border-radius: 16px;"
             " padding: 6px 12px; font-weight: bold; }"
-            "QPushButton:checked { background: #465866; color: white; border-color: #465866; }"
-            "QPushButton:focus { border: 2px solid #263238; }"));
+            "QPushButton:checked { background: #465866; color: white; border-color: #465866; }"));
         connect(chip, &QPushButton::clicked, this, [this, i] { choose(i); });
         rl->addWidget(chip);
         m_chips << chip;
@@ -188,17 +186,19 @@ CheckoutDialog::CheckoutDialog(AppData& data, std::shared_ptr<CheckoutValues> va
         ++row;
     }
 
-    const bool discountLabels = data.globalUserAddDiscount && data.globalSalesDiscount == 0;
-    const bool discountFields = discountLabels || m_values->billDiscountAmount > 0;
+    const bool discountLabels = data.globalUserAddDiscount && data.globalSalesDiscount.isZero();
+    const bool discountFields = discountLabels || m_values->billDiscountAmount.sign() > 0;
     m_percent = amountField(body, 4, false);
     m_percent->setObjectName(QStringLiteral("discountPercent"));
     m_amount = amountField(body, 2, false);
     m_amount->setObjectName(QStringLiteral("discountAmount"));
     // A bill discount goes no further than the whole bill: a slip of "150" for "15" would
     // save a sale below nothing.
-    const double subTotal = data.globalSalesSubTotal;
+    const Decimal subTotal = data.globalSalesSubTotal;
     m_percent->addInputFilter([](InputEdit& edit) { return edit.text.toDouble() <= 100.0; });
-    m_amount->addInputFilter([subTotal](InputEdit& edit) { return edit.text.toDouble() <= subTotal; });
+    m_amount->addInputFilter([subTotal](InputEdit& edit) {
+        return Decimal::parse(edit.text.toStdString()).value_or(Decimal()) <= subTotal;
+    });
     m_percent->setText(QStringLiteral("0.00"));
     m_amount->setText(QStringLiteral("0.00"));
     if (discountLabels) {
@@ -255,11 +255,11 @@ CheckoutDialog::CheckoutDialog(AppData& data, std::shared_ptr<CheckoutValues> va
     });
     connect(m_paid, &QLineEdit::textEdited, this, [this](const QString& text) { m_values->paidText = text; });
     connect(m_paid, &QLineEdit::editingFinished, this, [this] { computeBalance(); });
-    // A tap on the bill pays it exactly.
+    // A tap on the bill pays it exactly: its NET, in whole units where bills are rounded.
     connect(m_bill, &TextField::tapped, this, [this] {
-        m_paid->setText(m_bill->text());
-        m_values->paidText = m_bill->text();
-        m_values->balance = 0;
+        m_paid->setText(NumberFormat::money(Checkout(m_data).netOf(m_values->bill())));
+        m_values->paidText = m_paid->text();
+        m_values->balance = {};
         showMessage(QString());
     });
     for (TextField* f : {m_percent, m_amount})
@@ -273,16 +273,15 @@ CheckoutDialog::CheckoutDialog(AppData& data, std::shared_ptr<CheckoutValues> va
             m_bill->setText(NumberFormat::money(Checkout(m_data).billTotal()));
             m_values->billText = m_bill->text();
             showMessage(QString());
-            Q_EMIT billDiscountTyped(0, 0);
+            Q_EMIT billDiscountTyped({});
         });
     connect(m_amount, &QLineEdit::textEdited, this, [this](const QString& text) {
-        const Checkout sums(m_data);
-        const Checkout::DiscountView view = sums.fromAmount(text);
+        const Checkout::DiscountView view = Checkout(m_data).fromAmount(text);
         m_percent->setText(view.percentText);
         m_bill->setText(view.billText);
         m_values->billText = view.billText;
         showMessage(view.message);
-        Q_EMIT billDiscountTyped(view.amount, sums.percentOf(view.amount));
+        Q_EMIT billDiscountTyped(view.amount);
     });
     connect(m_percent, &QLineEdit::textEdited, this, [this](const QString& text) {
         const Checkout::DiscountView view = Checkout(m_data).fromPercent(text);
@@ -291,7 +290,7 @@ CheckoutDialog::CheckoutDialog(AppData& data, std::shared_ptr<CheckoutValues> va
         m_values->billText = view.billText;
         m_values->billDiscountAmount = view.amount;
         showMessage(view.message);
-        Q_EMIT billDiscountTyped(view.amount, text.toDouble());
+        Q_EMIT billDiscountTyped(view.amount);
     });
 }
 
@@ -299,15 +298,16 @@ void CheckoutDialog::showMessage(const QString& text)
 {
     m_values->balanceMessage = text;
     m_message->setText(text);
-    m_message->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;")
-                                 .arg(m_values->balance >= 0 ? QStringLiteral("#2E7D32") : QStringLiteral("#E53935")));
+    m_message->setStyleSheet(
+        QStringLiteral("font-weight: bold; color: %1;")
+            .arg(m_values->balance.sign() >= 0 ? QStringLiteral("#2E7D32") : QStringLiteral("#E53935")));
 }
 
 void CheckoutDialog::computeBalance()
 {
     m_values->paidText = m_paid->text();
     m_values->billText = m_bill->text();
-    Checkout::computeBalance(*m_values);
+    Checkout(m_data).computeBalance(*m_values);
     m_paid->setText(m_values->paidText);
     showMessage(m_values->balanceMessage);
 }
@@ -319,7 +319,7 @@ void CheckoutDialog::chooseTaxIncluded(bool included)
     m_data.globalTaxInclusivePrice = included;
     localStorage().setBool(QStringLiteral("tax_inclusive_price"), included);
     Checkout sums(m_data);
-    const double bill = sums.billTotal();
+    const Decimal bill = sums.billTotal();
     m_bill->setText(NumberFormat::money(bill));
     m_values->billText = m_bill->text();
     m_percent->setText(QStringLiteral("0.00"));
@@ -328,14 +328,14 @@ void CheckoutDialog::chooseTaxIncluded(bool included)
     m_values->paidText = m_paid->text();
     showMessage(QString());
     sums.rebuildPaymentLink(bill);
-    Q_EMIT billDiscountTyped(0, 0);
+    Q_EMIT billDiscountTyped({});
     Q_EMIT billChanged();
 }
 
 void CheckoutDialog::takeBillDiscount()
 {
     Checkout sums(m_data);
-    const double a = sums.billDiscountOf(m_amount->text());
+    const Decimal a = sums.billDiscountOf(m_amount->text());
     m_values->billDiscountAmount = a;
     m_values->billDiscountPercent = sums.percentOf(a);
 }
@@ -343,10 +343,9 @@ void CheckoutDialog::takeBillDiscount()
 void CheckoutDialog::applyBillDiscount()
 {
     Checkout sums(m_data);
-    const double a = m_values->billDiscountAmount;
-    const double p = m_values->billDiscountPercent;
-    const double bill = sums.discountedBill(a, p);
-    sums.applyBillDiscount(a, p);
+    const Decimal a = m_values->billDiscountAmount;
+    const Decimal bill = sums.discountedBill(a);
+    sums.applyBillDiscount(a);
     sums.rebuildPaymentLink(bill);
 }
 
@@ -377,12 +376,12 @@ void CheckoutDialog::estimate()
 
 // --- The balance prompt ----------------------------------------------------------------------
 
-QCoro::Task<int> refundDialog(QWidget* context, double balance)
+QCoro::Task<int> refundDialog(QWidget* context, Decimal balance)
 {
     auto* panel = new DialogPanel;
     panel->setObjectName(QStringLiteral("refundDialog"));
-    const QString amount = NumberFormat::money(std::abs(balance));
-    if (balance > 0) {
+    const QString amount = NumberFormat::money(balance.abs());
+    if (balance.sign() > 0) {
         panel->setTitle(L10n::pick("DEBIT TO CUSTOMER A/C?", "مدين لحساب العميل؟"));
         panel->setMessage(L10n::pick(
             QStringLiteral("Do you need to debit the excess amount ") + amount

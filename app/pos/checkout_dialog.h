@@ -74,7 +74,7 @@ Q_SIGNALS:
     // The tax choice changed the bill: the counter shows it anew.
     void billChanged();
     // The bill discount the fields give now (0 when emptied), for the counter's running total.
-    void billDiscountTyped(double amount, double percent);
+    void billDiscountTyped(nv::Decimal amount);
 
 private:
     void showMessage(const QString& text);
@@ -97,6 +97,6 @@ private:
 
 // The prompt for a named customer's non-zero balance: the excess debited or the shortfall
 // credited to the account. 1 for YES, 2 for NO, 0 for CANCEL (or the dialog gone).
-QCoro::Task<int> refundDialog(QWidget* context, double balance);
+QCoro::Task<int> refundDialog(QWidget* context, Decimal balance);
 
 }  // namespace nv

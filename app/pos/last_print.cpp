@@ -197,7 +197,7 @@ DialogPanel* LastPrint::printReceiptDialog(double billAmount)
     column->setSpacing(10);
     const QString css =
         QStringLiteral("QPushButton { padding: 10px; border-radius: 6px; font-weight: bold; color: white;"
-                       " background: %1; } QPushButton:focus { border: 2px solid #263238; }");
+                       " background: %1; }");
     auto add = [&](const char* role, const QString& text, const char* colour) {
         auto* b = new QPushButton(text, body);
         b->setObjectName(QString::fromLatin1(role));

@@ -81,7 +81,7 @@ void PosAppBar::refresh(bool loading)
     m_printButton->setIcon(QIcon(homeIcon(printers.globalPrinterConnected ? QStringLiteral("printer") : QStringLiteral("printer_off"), 26, Qt::white)));
     m_upiQrButton->setVisible(!d.globalBusinessUpiId.isEmpty());
     m_salesTodayButton->setVisible(d.globalBusinessUpiId.isEmpty() && d.globalUserReportSalesInvoices);
-    m_badge->setVisible(d.globalBasketQuantity != 0);
+    m_badge->setVisible(!d.globalBasketQuantity.isZero());
     m_badge->setText(qty(d.globalBasketQuantity));
     m_badge->adjustSize();
 }

@@ -87,7 +87,7 @@ void PosScreen::startCheckout()
     }
     CheckoutValues& v = *m_values;
     v.billText = NumberFormat::money(Checkout(d).billTotal());
-    v.balance = 0;
+    v.balance = {};
     v.paidText = QStringLiteral("0.00");
     v.balanceMessage.clear();
     d.globalPaymentMethodIndex = -1;
@@ -110,16 +110,19 @@ QCoro::Task<> PosScreen::runCheckout()
         co_await openCheckoutDialog();
         co_return;
     }
-    // Smart checkout: the bill paid as it stands, without a bill discount.
+    // Smart checkout: the bill paid as it stands, without a bill discount: its NET, in whole
+    // units where bills are rounded.
     CheckoutValues& v = *m_values;
-    v.paidText = v.billText;
-    Checkout(d).rebuildPaymentLink(v.bill());
-    v.billDiscountAmount = 0;
-    v.billDiscountPercent = 0;
-    v.balance = 0;
+    Checkout sums(d);
+    v.paidText = NumberFormat::money(sums.netOf(v.bill()));
+    sums.rebuildPaymentLink(v.bill());
+    v.billDiscountAmount = {};
+    v.billDiscountPercent = {};
+    v.balance = {};
     if (v.paymentMethod == QLatin1String("CREDIT")) {
+        // All of it owed: the NET, in whole units where bills are rounded.
         v.paidText = QStringLiteral("0.00");
-        v.balance = -v.bill();
+        v.balance = -sums.netOf(v.bill());
     }
     co_await saveSale(false);
 }
@@ -132,8 +135,8 @@ QCoro::Task<> PosScreen::openCheckoutDialog()
     sums.rebuildPaymentLink(sums.billTotal());
     auto* dialog = new CheckoutDialog(d, m_values);
     connect(dialog, &CheckoutDialog::billChanged, this, [this] { refresh(); });
-    connect(dialog, &CheckoutDialog::billDiscountTyped, this, [this](double amount, double percent) {
-        m_shownDiscount = {amount, percent, false};
+    connect(dialog, &CheckoutDialog::billDiscountTyped, this, [this](Decimal amount) {
+        m_shownDiscount = {amount, false};
         refresh();
     });
     const DialogResult result = co_await showDialog(this, dialog, {false, true});
@@ -143,7 +146,7 @@ QCoro::Task<> PosScreen::openCheckoutDialog()
     // Given up: the running total without the discount; taken: as the totals now hold it.
     m_shownDiscount = {};
     if (result && !m_isLoading)
-        m_shownDiscount = {v.billDiscountAmount, v.billDiscountPercent, true};
+        m_shownDiscount = {v.billDiscountAmount, true};
     rebuild();
     if (!result || m_isLoading)
         co_return;
@@ -151,18 +154,18 @@ QCoro::Task<> PosScreen::openCheckoutDialog()
         co_await saveSale(true);
         co_return;
     }
-    if (!isCashCustomer(d.globalCustomerId) && v.balance != 0) {
+    if (!isCashCustomer(d.globalCustomerId) && !v.balance.isZero()) {
         const int answer = co_await refundDialog(this, v.balance);
         if (!mounted)
             co_return;
         if (answer == 0) {
-            Checkout(d).undoBillDiscount(v.billDiscountAmount, v.billDiscountPercent);
+            Checkout(d).undoBillDiscount();
             m_shownDiscount = {};
             rebuild();
             co_return;
         }
         if (answer == 2)
-            v.balance = 0;
+            v.balance = {};
     }
     co_await saveSale(false);
 }
@@ -189,7 +192,7 @@ QCoro::Task<> PosScreen::saveSale(bool estimate)
 
     using Result = SaleSaver::Outcome::Result;
     if (!outcome.saved()) {
-        Checkout(d).undoBillDiscount(values.billDiscountAmount, values.billDiscountPercent);
+        Checkout(d).undoBillDiscount();
         if (!self)
             co_return;
         self->m_shownDiscount = {};
@@ -224,7 +227,7 @@ QCoro::Task<> PosScreen::saveSale(bool estimate)
 
     if (outcome.result == Result::SavedOnline) {
         d.globalEstimateInBasket = false;
-        if (values.balance != 0)
+        if (!values.balance.isZero())
             customer_choice::reloadCustomers();
     }
     QString problem;
@@ -240,8 +243,8 @@ QCoro::Task<> PosScreen::saveSale(bool estimate)
     SaleSaver::resetAfterSave(d);
     if (!self)
         co_return;
-    self->m_values->billDiscountAmount = 0;
-    self->m_values->billDiscountPercent = 0;
+    self->m_values->billDiscountAmount = {};
+    self->m_values->billDiscountPercent = {};
     self->m_shownDiscount = {};
     self->m_customerField->setText(QString());
     self->m_basket.select(0);
@@ -308,7 +311,7 @@ void PosScreen::holdBasket()
     if (m_isLoading || refuseWhileSaving())
         return;
     if (HeldSales(appData()).hold()) {
-        m_values->billDiscountAmount = 0;
+        m_values->billDiscountAmount = {};
         m_customerField->setText(QString());
         m_basket.select(0);
     }
@@ -360,7 +363,7 @@ QCoro::Task<> PosScreen::confirmClear(bool forHeldSale)
         if (m_isLoading)
             return;
         HeldSales(appData()).clearBasket();
-        m_values->billDiscountAmount = 0;
+        m_values->billDiscountAmount = {};
         m_customerField->setText(QString());
         m_basket.select(0);
         rebuild();

@@ -1,5 +1,6 @@
 #include "pos/pos_look.h"
 
+#include "platform/decimal/number_format.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/home_icons.h"
 
@@ -11,6 +12,18 @@ namespace nv::pos_look {
 
 QString money(double v) { return QString::number(v, 'f', 2); }
 QString qty(double v) { return QString::number(v, 'f', 3); }
+QString money(Decimal v)
+{
+    return NumberFormat::money(v);
+}
+QString qty(Decimal v)
+{
+    return NumberFormat::quantity(v);
+}
+QString money(const ExactSum& v)
+{
+    return NumberFormat::ofPaise(v.paise());
+}
 QString t(const char* en, const char* ar) { return L10n::pick(QString::fromUtf8(en), QString::fromUtf8(ar)); }
 
 QToolButton* iconButton(const QString& icon, const QString& tip, const QColor& ink, int size, QWidget* parent)

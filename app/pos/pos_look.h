@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/decimal/exact_sum.h"
 #include "shell/global/controls/text_field.h"
 
 #include <QColor>
@@ -20,6 +21,10 @@ inline const QColor kGreen{0xFF2E7D32u};
 
 QString money(double v);
 QString qty(double v);
+QString money(Decimal v);
+QString qty(Decimal v);
+// To the paisa, rounded half up once.
+QString money(const ExactSum& v);
 QString t(const char* en, const char* ar);
 
 QToolButton* iconButton(const QString& icon, const QString& tip, const QColor& ink, int size = 24,

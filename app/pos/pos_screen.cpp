@@ -153,8 +153,6 @@ void PosScreen::buildLayout()
         " font-weight: bold; color: #465866; }"
         "#rowButton:hover { background: #CFD8DC; }"
         "#rowButton:disabled { color: #B0BEC5; background: #F5F7F8; }"
-        "#rowButton:focus, #heldSale:focus { border: 2px solid #3FC6F3; }"
-        "#checkout:focus { border: 3px solid #263238; }"
         "#rowNumber { background: #465866; color: white; border-radius: 4px; padding: 0 4px; font-size: 11px; }"
         "#summary { background: #E3E8EB; }"
         "#summary QLabel { color: #263238; font-weight: bold; }"
@@ -528,8 +526,8 @@ void PosScreen::updateSummary()
         m_shownDiscount = {};
     const ShownTotals shown = shownTotals(d, m_shownDiscount);
     m_summary->refresh(shown);
-    m_totalText->setText(money(m_shownDiscount.amount == 0 ? m_basket.totals().billAmount(d.globalTaxInclusivePrice)
-                                                           : shown.bill));
+    m_totalText->setText(m_shownDiscount.amount.isZero() ? money(m_basket.totals().billAmount(d.globalTaxInclusivePrice))
+                                                         : money(shown.bill));
 }
 
 bool PosScreen::refuseWhileSaving()

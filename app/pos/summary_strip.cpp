@@ -64,9 +64,9 @@ void SummaryStrip::refresh(const ShownTotals& shown)
 {
     AppData& d = appData();
     const bool incl = d.globalTaxInclusivePrice;
-    const double c1 = d.globalTotalCessTaxIncl;
-    const double c2 = d.globalAdditionalTaxInclCess;
-    const QString cess = incl && (c1 > 0 || c2 > 0)
+    const ExactSum& c1 = d.globalTotalCessTaxIncl;
+    const ExactSum& c2 = d.globalAdditionalTaxInclCess;
+    const QString cess = incl && (c1.sign() > 0 || c2.sign() > 0)
         ? QStringLiteral("| ") + t("CESS", "الرسم") + QStringLiteral(": ") + money(c1) + QStringLiteral(" + ") + money(c2)
         : QString();
     const QString blanks = QStringLiteral("   ");

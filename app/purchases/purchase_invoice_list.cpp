@@ -29,18 +29,22 @@ PurchaseInvoiceList::PurchaseInvoiceList(
     addRightsMenu(data.globalUserReturnPurchaseInvoices, data.globalUserDeleteSalesInvoice);
 
     // The id and the date keep their own order in Arabic.
-    auto* idLine = new QLabel(
-        L10n::pick("Purchase#", "رقم الشراء#") + QStringLiteral(" \u2066%1\u2069").arg(m_purchaseId), this);
+    auto* idLine =
+        new QLabel(L10n::pick("Purchase#", "رقم الشراء#") + QStringLiteral(" \u2066%1\u2069").arg(m_purchaseId), this);
     idLine->setObjectName(QStringLiteral("purchaseLine"));
     addTitleBlock(
         titleLabel(L10n::pick("Purchase Invoice Details", "تفاصيل فاتورة الشراء"), QFont::DemiBold),
-        {idLine, new QLabel(L10n::pick("Date", "تاريخ") + QStringLiteral(": \u2066%1\u2069").arg(m_purchaseDate), this)});
+        {idLine,
+         new QLabel(L10n::pick("Date", "تاريخ") + QStringLiteral(": \u2066%1\u2069").arg(m_purchaseDate), this)});
 
     m_lines = new PurchaseLinesModel(
-        m_entry, &AppData::globalPurchaseInvoice, PurchaseLineColumn::Item, {true, true, false, true},
+        m_entry,
+        &AppData::globalPurchaseInvoice,
+        PurchaseLineColumn::Item,
+        {true, true, false, true},
         {[this] {
-             return PurchaseInvoiceRules::lineColumns(appData().globalPurchaseInvoice, m_totals,
-                                                      appData().globalTaxSystem);
+             return PurchaseInvoiceRules::lineColumns(
+                 appData().globalPurchaseInvoice, m_totals, appData().globalTaxSystem);
          },
          [](const PurchaseInvoiceListModel& line, int, PurchaseLineColumn column) {
              return PurchaseInvoiceRules::lineCell(line, column);
@@ -48,12 +52,14 @@ PurchaseInvoiceList::PurchaseInvoiceList(
          [](PurchaseLineColumn column) { return PurchaseInvoiceRules::lineHeader(column); }},
         this);
     addLinesTable(m_lines, QStringLiteral("linesTable"), true);
-    addPickBlock(QStringLiteral("returnBlock"), QStringLiteral("returnText"),
-                 L10n::pick("Clear", "مسح") + QStringLiteral("   "), true);
+    addPickBlock(
+        QStringLiteral("returnBlock"),
+        QStringLiteral("returnText"),
+        L10n::pick("Clear", "مسح") + QStringLiteral("   "),
+        true);
 
     QHBoxLayout* foot = addFoot();
-    foot->addWidget(addReturnButton(L10n::pick("RETURN", "إرجاع"),
-                                    QStringLiteral(" QPushButton:focus { border: 2px solid #263238; }")));
+    foot->addWidget(addReturnButton(L10n::pick("RETURN", "إرجاع")));
     foot->addWidget(totalsText(), 1);
 
     AppData& shared = appData();
@@ -87,8 +93,10 @@ QCoro::Task<> PurchaseInvoiceList::_invoiceListById(QString purchaseId)
 {
     appData().globalPurchaseInvoice.clear();
     m_lines->reload();
-    Load load{PurchaseInvoiceRules::byIdBody(purchaseId), QStringLiteral("nv-get-purchase-id"),
-              L10n::pick("purchase lines", "بنود الشراء")};
+    Load load{
+        PurchaseInvoiceRules::byIdBody(purchaseId),
+        QStringLiteral("nv-get-purchase-id"),
+        L10n::pick("purchase lines", "بنود الشراء")};
     return loadRecords<PurchaseInvoiceListModel>(
         std::move(load),
         [this](QList<PurchaseInvoiceListModel>&& lines) {
@@ -106,7 +114,8 @@ QCoro::Task<> PurchaseInvoiceList::_loadReturned()
 {
     return loadReturned<ReturnPurchaseInvoiceModel>(
         PurchaseInvoiceRules::returnedLinesBody(m_purchaseId, m_purchaseDate, DateRangeFilter::today()),
-        QStringLiteral("nv-get-return-purchase-id"), &AppData::globalReturnPurchaseInvoice);
+        QStringLiteral("nv-get-return-purchase-id"),
+        &AppData::globalReturnPurchaseInvoice);
 }
 
 void PurchaseInvoiceList::syncReturnList()
@@ -162,7 +171,8 @@ QCoro::Task<> PurchaseInvoiceList::_postItemReturn()
     // shows the service's words.
     co_await postChange(
         PurchaseReturnListModel::encodeToJson(appData().globalPurchaseReturnList),
-        QStringLiteral("nv-purchase-item-return"), {true, true});
+        QStringLiteral("nv-purchase-item-return"),
+        {true, true});
 }
 
 QCoro::Task<> PurchaseInvoiceList::_deleteDialog()
@@ -179,8 +189,7 @@ QCoro::Task<> PurchaseInvoiceList::_deleteDialog()
     QPushButton* yes = panel->addButton(L10n::pick("YES", "نعم"), DialogPanel::ButtonStyle::Filled);
     yes->setStyleSheet(
         QStringLiteral("QPushButton { background: #E53935; color: white; border: none; border-radius: 6px;"
-                       " padding: 8px 18px; font-weight: bold; } QPushButton:disabled { background: #CFD8DC; }"
-                       " QPushButton:focus { border: 2px solid #263238; }"));
+                       " padding: 8px 18px; font-weight: bold; } QPushButton:disabled { background: #CFD8DC; }"));
     yes->setEnabled(!m_isLoading);
     QPushButton* no = panel->addButton(L10n::pick("NO", "لا"), DialogPanel::ButtonStyle::Outlined);
     connect(yes, &QPushButton::clicked, panel, [panel] { panel->done(true); });
@@ -203,7 +212,8 @@ QCoro::Task<> PurchaseInvoiceList::_postInvoiceDelete()
     // Every failure, a refusal too, offers to send the same lines again.
     co_await postChange(
         PurchaseInvoiceListModel::encodeToJson(appData().globalPurchaseInvoice),
-        QStringLiteral("nv-purchase-invoice-delete"), {});
+        QStringLiteral("nv-purchase-invoice-delete"),
+        {});
 }
 
 }  // namespace nv

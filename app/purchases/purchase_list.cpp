@@ -42,11 +42,8 @@ PeriodListShape purchaseListShape(const QString& vendorId, const QString& vendor
 PurchaseList::PurchaseList(const QString& vendorId, const QString& vendorName, QWidget* parent)
     : PeriodList(purchaseListShape(vendorId, vendorName), parent)
 {
-    m_export = addFootButton(
-        QStringLiteral("receipt"),
-        L10n::pick("Export", "التصدير"),
-        QStringLiteral("exportButton"),
-        QStringLiteral("#263238"));
+    m_export =
+        addFootButton(QStringLiteral("receipt"), L10n::pick("Export", "التصدير"), QStringLiteral("exportButton"));
     connect(m_export, &QPushButton::clicked, this, &PurchaseList::_generatePurchaseReport);
 
     m_columns = PurchaseListRules::columns(appData().globalTaxSystem, m_totals);
@@ -111,7 +108,8 @@ void PurchaseList::refresh()
 QCoro::Task<> PurchaseList::_purchaseList()
 {
     std::optional<QList<PurchaseListModel>> list = co_await fetchPeriod<PurchaseListModel>(
-        PurchaseListRules::listBody(searchField()->text(), dateFilter()->startDate(), dateFilter()->endDate(), vendorId()),
+        PurchaseListRules::listBody(
+            searchField()->text(), dateFilter()->startDate(), dateFilter()->endDate(), vendorId()),
         QStringLiteral("nv-get-purchase"));
     if (!list)
         co_return;

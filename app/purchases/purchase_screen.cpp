@@ -110,7 +110,6 @@ void PurchaseScreen::buildLayout()
         " font-weight: bold; color: #465866; }"
         "#rowButton:hover { background: #CFD8DC; }"
         "#rowButton:disabled { color: #B0BEC5; background: #F5F7F8; }"
-        "#rowButton:focus { border: 2px solid #3FC6F3; }"
         "#rowNumber { background: #465866; color: white; border-radius: 4px; padding: 0 4px; font-size: 11px; }"
         "#taxStrip { background: #E3E8EB; }"
         "#taxStrip QLabel, #taxStrip QCheckBox { color: #263238; font-weight: bold; }"
@@ -118,7 +117,6 @@ void PurchaseScreen::buildLayout()
         "#purchaseButton { background: #3FC6F3; color: white; font-weight: bold; font-size: 16px; border-radius: 8px;"
         " padding: 10px 28px; }"
         "#purchaseButton:disabled { background: #B0BEC5; }"
-        "#purchaseButton:focus { border: 3px solid #263238; }"
         "#posField { background: white; border: 1px solid #CFD8DC; border-radius: 8px; padding: 6px 8px;"
         " font-size: 14px; }"
         "#posField:focus { border: 2px solid #3FC6F3; }"
@@ -536,9 +534,10 @@ DialogPanel* PurchaseScreen::displayQtyDialog(int index)
 {
     if (refuseWhilePosting() || index < 0 || index >= m_cart.size())
         return nullptr;
-    const line_controls::FieldDialog dialog = line_controls::fieldDialog(t("Edit Quantity", "تحرير الكمية"), [](QWidget* body) {
-        return numberField(t("Enter Quantity", "أدخل الكمية"), body);
-    });
+    const line_controls::FieldDialog dialog =
+        line_controls::fieldDialog(t("Edit Quantity", "تحرير الكمية"), [](QWidget* body) {
+            return numberField(t("Enter Quantity", "أدخل الكمية"), body);
+        });
     DialogPanel* panel = dialog.panel;
     TextField* field = dialog.field;
     QLabel* message = dialog.message;
@@ -546,7 +545,8 @@ DialogPanel* PurchaseScreen::displayQtyDialog(int index)
     field->addInputFilter(qtyFilter());
     field->setText(qty(m_cart.lines()[index].itemQty));
     line_controls::openFieldDialog(
-        this, dialog,
+        this,
+        dialog,
         [this, panel, field, message, index](bool) {
             bool ok = false;
             const double value = field->text().toDouble(&ok);
@@ -575,7 +575,8 @@ DialogPanel* PurchaseScreen::displayCostDiscountDialog(int index)
     field->addInputFilter(moneyFilter());
     field->setText(QStringLiteral("0.00"));
     line_controls::openFieldDialog(
-        this, dialog,
+        this,
+        dialog,
         [this, panel, field, message, index](bool) {
             if (refuseWhilePosting())
                 return;

@@ -41,11 +41,10 @@ ScreenClock& detailsClock()
 // --- DetailsLinesModel ---------------------------------------------------------------------
 
 DetailsLinesModel::DetailsLinesModel(const ItemReturnEntry& entry, Look look, QObject* parent)
-    : QAbstractTableModel(parent)
-    , m_entry(entry)
-    , m_look(look)
-{
-}
+    : QAbstractTableModel(parent),
+      m_entry(entry),
+      m_look(look)
+{}
 
 int DetailsLinesModel::rowCount(const QModelIndex& parent) const
 {
@@ -108,9 +107,9 @@ QDateTime DetailsScreen::now()
 }
 
 DetailsScreen::DetailsScreen(const QString& objectName, std::function<void()> refreshCallback, QWidget* parent)
-    : Page(parent)
-    , m_refresh(std::move(refreshCallback))
-    , m_pickCorner(L10n::pick("ALL", "الكل"))
+    : Page(parent),
+      m_refresh(std::move(refreshCallback)),
+      m_pickCorner(L10n::pick("ALL", "الكل"))
 {
     setObjectName(objectName);
     m_column = pageColumn(this);
@@ -205,8 +204,8 @@ void DetailsScreen::addLinesTable(DetailsLinesModel* model, const QString& objec
     connect(m_table, &DataTable::cornerKeyed, this, [this] { tapSelectAll(); });
 }
 
-void DetailsScreen::addPickBlock(const QString& objectName, const QString& textName, const QString& clearText,
-                                 bool clearFirst)
+void DetailsScreen::addPickBlock(
+    const QString& objectName, const QString& textName, const QString& clearText, bool clearFirst)
 {
     m_pickBlock = new QFrame(this);
     m_pickBlock->setObjectName(objectName);
@@ -215,8 +214,8 @@ void DetailsScreen::addPickBlock(const QString& objectName, const QString& textN
     m_pickText = new QLabel(m_pickBlock);
     m_pickText->setObjectName(textName);
     m_pickText->setTextFormat(Qt::RichText);
-    m_clear = new QPushButton(QIcon(homeIcon(QStringLiteral("clear"), 18, home_colors::primary)), clearText,
-                              m_pickBlock);
+    m_clear =
+        new QPushButton(QIcon(homeIcon(QStringLiteral("clear"), 18, home_colors::primary)), clearText, m_pickBlock);
     m_clear->setObjectName(QStringLiteral("clearButton"));
     connect(m_clear, &QPushButton::clicked, this, &DetailsScreen::clearPicks);
     if (clearFirst)
@@ -241,22 +240,24 @@ QHBoxLayout* DetailsScreen::addFoot()
     return row;
 }
 
-QPushButton* DetailsScreen::footButton(const QString& icon, const QString& text, const QString& objectName,
-                                       const QString& background, const QString& moreStyle)
+QPushButton* DetailsScreen::footButton(
+    const QString& icon, const QString& text, const QString& objectName, const QString& background,
+    const QString& moreStyle)
 {
     auto* button = new QPushButton(QIcon(homeIcon(icon, 18, Qt::white)), text, m_totalsText->parentWidget());
     button->setObjectName(objectName);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; padding: 6px 14px;"
-                                         " border-radius: 4px; }")
-                              .arg(background)
-                          + moreStyle);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; padding: 6px 14px;"
+                       " border-radius: 4px; }")
+            .arg(background)
+        + moreStyle);
     return button;
 }
 
-QPushButton* DetailsScreen::addReturnButton(const QString& text, const QString& moreStyle)
+QPushButton* DetailsScreen::addReturnButton(const QString& text)
 {
-    m_returnButton = footButton(QStringLiteral("replay"), text, QStringLiteral("returnButton"),
-                                QStringLiteral("#FB8C00"), moreStyle);
+    m_returnButton =
+        footButton(QStringLiteral("replay"), text, QStringLiteral("returnButton"), QStringLiteral("#FB8C00"));
     connect(m_returnButton, &QPushButton::clicked, this, [this] { returnPressed(); });
     return m_returnButton;
 }
@@ -291,14 +292,19 @@ void DetailsScreen::_setLoadingFalse()
     m_loading.setLoadingFalse({&m_isTableLoading, &m_isLoading});
 }
 
-QCoro::Task<> DetailsScreen::loadCustomer(QString customerId, Busy busy, QString lostTitle,
-                                          std::function<void()> loaded)
+QCoro::Task<>
+DetailsScreen::loadCustomer(QString customerId, Busy busy, QString lostTitle, std::function<void()> loaded)
 {
-    Load load{InvoiceDetailsRules::customerBody(customerId), QStringLiteral("nv-get-customer-id"),
-              L10n::pick("customer details", "بيانات العميل"), ListWait::Post, busy};
+    Load load{
+        InvoiceDetailsRules::customerBody(customerId),
+        QStringLiteral("nv-get-customer-id"),
+        L10n::pick("customer details", "بيانات العميل"),
+        ListWait::Post,
+        busy};
     load.lost.title = lostTitle;
-    load.lost.message = L10n::pick("Unable to fetch customer data due to a network issue. Please retry.",
-                                   "غير قادر على جلب بيانات العميل بسبب مشكلة في الشبكة، يرجى إعادة المحاولة");
+    load.lost.message = L10n::pick(
+        "Unable to fetch customer data due to a network issue. Please retry.",
+        "غير قادر على جلب بيانات العميل بسبب مشكلة في الشبكة، يرجى إعادة المحاولة");
     std::function<void()> again = [this, customerId, busy, lostTitle, loaded] {
         loadCustomer(customerId, busy, lostTitle, loaded);
     };
@@ -418,7 +424,11 @@ QCoro::Task<> DetailsScreen::refundQuestion(QString title, QString question, boo
     const QString no = L10n::pick("NO", "لا");
     const QStringList buttons{L10n::pick("CANCEL", "إلغاء"), yesBeforeNo ? yes : no, yesBeforeNo ? no : yes};
     const std::optional<int> answer = co_await choiceDialog(
-        this, title, question.arg(NumberFormat::money(bookedRefund())), buttons, QStringLiteral("RefundDialog"),
+        this,
+        title,
+        question.arg(NumberFormat::money(bookedRefund())),
+        buttons,
+        QStringLiteral("RefundDialog"),
         yesBeforeNo ? 1 : -1);
     if (!mounted || !answer || *answer == 0 || !hasReturnLines() || m_isLoading)
         co_return;

@@ -37,10 +37,10 @@ class DetailsLinesModel : public QAbstractTableModel {
 public:
     // How the cells look besides their text.
     struct Look {
-        bool itemInk = true;           // item names in the accent blue
-        bool itemTip = true;           // an item's whole name as its tip
-        bool figuresInOrder = false;   // figures kept left to right (a minus before them) in Arabic
-        bool figuresRight = false;     // figures aligned to the right
+        bool itemInk = true;          // item names in the accent blue
+        bool itemTip = true;          // an item's whole name as its tip
+        bool figuresInOrder = false;  // figures kept left to right (a minus before them) in Arabic
+        bool figuresRight = false;    // figures aligned to the right
     };
 
     DetailsLinesModel(const ItemReturnEntry& entry, Look look, QObject* parent);
@@ -82,12 +82,11 @@ public:
     };
 
     RuledLinesModel(const ItemReturnEntry& entry, Lines lines, Column item, Look look, Rules rules, QObject* parent)
-        : DetailsLinesModel(entry, look, parent)
-        , m_lines(lines)
-        , m_item(item)
-        , m_rules(std::move(rules))
-    {
-    }
+        : DetailsLinesModel(entry, look, parent),
+          m_lines(lines),
+          m_item(item),
+          m_rules(std::move(rules))
+    {}
 
     void reload() override
     {
@@ -171,9 +170,12 @@ protected:
     // lines"); `lost` sets up the dialog of an answer that did not come.
     struct Load {
         Load(json::Json body, QString route, QString what, ListWait wait = ListWait::Post, Busy busy = Busy::Progress)
-            : body(std::move(body)), route(std::move(route)), what(std::move(what)), wait(wait), busy(busy)
-        {
-        }
+            : body(std::move(body)),
+              route(std::move(route)),
+              what(std::move(what)),
+              wait(wait),
+              busy(busy)
+        {}
         json::Json body;
         QString route;
         QString what;
@@ -207,10 +209,11 @@ protected:
     void addPickBlock(const QString& objectName, const QString& textName, const QString& clearText, bool clearFirst);
     // The totals row: the screen puts totalsText() and its buttons into it, in their order.
     QHBoxLayout* addFoot();
-    QPushButton* footButton(const QString& icon, const QString& text, const QString& objectName,
-                            const QString& background, const QString& moreStyle = {});
+    QPushButton* footButton(
+        const QString& icon, const QString& text, const QString& objectName, const QString& background,
+        const QString& moreStyle = {});
     // RETURN, shown while lines are picked.
-    QPushButton* addReturnButton(const QString& text, const QString& moreStyle = {});
+    QPushButton* addReturnButton(const QString& text);
     QVBoxLayout* column() const { return m_column; }
 
     // Shows the state on screen: the common parts, then showParts().
@@ -294,8 +297,8 @@ private:
 };
 
 template <class Record>
-QCoro::Task<> DetailsScreen::loadRecords(Load load, std::function<void(QList<Record>&&)> take,
-                                         std::function<void()> again)
+QCoro::Task<>
+DetailsScreen::loadRecords(Load load, std::function<void(QList<Record>&&)> take, std::function<void()> again)
 {
     const Mounted mounted(this);
     const bool marks = load.busy != Busy::None;

@@ -57,8 +57,10 @@ SalesList::SalesList(const QString& customerId, const QString& customerName, QWi
         else
             selectUser(users.at(index - 1));
     });
-    m_reports = addFootButton(QStringLiteral("grid"), L10n::pick(QStringLiteral("REPORTS"), QStringLiteral("التقارير")),
-                              QStringLiteral("reportsButton"), QStringLiteral("#3FC6F3"));
+    m_reports = addFootButton(
+        QStringLiteral("grid"),
+        L10n::pick(QStringLiteral("REPORTS"), QStringLiteral("التقارير")),
+        QStringLiteral("reportsButton"));
     connect(m_reports, &QPushButton::clicked, this, [this] { _salesReportOption(); });
 
     appData().globalSalesList.clear();
@@ -166,8 +168,8 @@ void SalesList::selectUser(std::optional<UserListModel> user)
     showSales();
 }
 
-QString SalesList::periodKey(const QString& startDate, const QString& endDate, const QString& customerId,
-                             const QString& search)
+QString
+SalesList::periodKey(const QString& startDate, const QString& endDate, const QString& customerId, const QString& search)
 {
     return QStringList{startDate, endDate, customerId, search}.join(QChar(0x1f));
 }
@@ -178,7 +180,8 @@ QCoro::Task<> SalesList::_salesList()
     const QString key = periodKey(dateFilter()->startDate(), dateFilter()->endDate(), customerId(), search);
     std::optional<QList<SalesListModel>> sales = co_await fetchPeriod<SalesListModel>(
         SalesListRules::salesBody(search, dateFilter()->startDate(), dateFilter()->endDate(), customerId()),
-        QStringLiteral("nv-get-sales"), ListWait::Report);
+        QStringLiteral("nv-get-sales"),
+        ListWait::Report);
     if (!sales)
         co_return;
     // The list keeps what it fetched: another screen's load of the shared list (the

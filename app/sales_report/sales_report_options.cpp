@@ -122,10 +122,7 @@ SalesReportOptions::SalesReportOptions(const QString& role, QWidget* parent)
         auto* radio = new QRadioButton(list);
         radio->setObjectName(QStringLiteral("choice%1").arg(int(choice)));
         radio->setAccessibleName(label(choice));
-        // Without a text of its own the radio button shows the keyboard's place by a frame.
-        radio->setStyleSheet(
-            QStringLiteral("QRadioButton { padding: 2px; border: 2px solid transparent; border-radius: 4px; }"
-                           "QRadioButton:focus { border-color: #263238; }"));
+        radio->setStyleSheet(QStringLiteral("QRadioButton { padding: 2px; }"));
         auto* text = new ChoiceLabel(label(choice), radio, list);
         text->setObjectName(QStringLiteral("label%1").arg(int(choice)));
         text->setWordWrap(true);

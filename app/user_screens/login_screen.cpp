@@ -68,7 +68,6 @@ QString buttonStyle(const char* background, const char* text, const char* border
 {
     return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 6px;"
                           " padding: 11px 12px; font-size: 15px; font-weight: bold; }"
-                          "QPushButton:focus { border: 2px solid #263238; }"
                           "QPushButton:disabled { background: #CFD8DC; color: #78909C; border-color: #CFD8DC; }")
         .arg(QLatin1String(background), QLatin1String(text), QLatin1String(border));
 }
@@ -235,7 +234,6 @@ LoginScreen::LoginScreen(QString message, QWidget* parent)
     m_forgot->setCursor(Qt::PointingHandCursor);
     m_forgot->setStyleSheet(
         QStringLiteral("QPushButton { color: #0288D1; border: none; font-size: 15px; padding: 8px; }"
-                       "QPushButton:focus { text-decoration: underline; }"
                        "QPushButton:disabled { color: #90A4AE; }"));
     connect(m_forgot, &QPushButton::clicked, this, [this] {
         if (m_isLoading)
@@ -553,18 +551,17 @@ void LoginScreen::resetForSignOut(AppData& d)
     d.globalSmartCheckout = true;
     d.globalAutoPrint = true;
     for (double* amount :
-         {&d.globalCessRate,
-          &d.globalSalesTaxTotal,
-          &d.globalTotalCessTaxIncl,
-          &d.globalPurchaseTaxTotal,
+         {&d.globalCessRate, &d.globalPurchaseTaxTotal, &d.globalPurchaseNetAmount, &d.globalPurchaseQuantity})
+        *amount = 0.0;
+    for (Decimal* amount :
+         {&d.globalSalesTaxTotal,
           &d.globalSalesSubTotal,
           &d.globalSalesNetAmount,
           &d.globalSalesGrossTotal,
           &d.globalSalesDiscount,
-          &d.globalPurchaseNetAmount,
-          &d.globalBasketQuantity,
-          &d.globalPurchaseQuantity})
-        *amount = 0.0;
+          &d.globalBasketQuantity})
+        *amount = {};
+    d.globalTotalCessTaxIncl = {};
     d.globalInventoryCount = 0;
     d.emptySignedOutLists();
 }

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <charconv>
 #include <utility>
 
@@ -18,20 +19,32 @@ bool Error::isCorruption() const noexcept
     return isCorruptionCode(m_code);
 }
 
+bool Error::isDiskFull() const noexcept
+{
+    return (m_code & 0xff) == SQLITE_FULL || m_errno == ENOSPC || m_errno == EDQUOT;
+}
+
+bool Error::isReadOnly() const noexcept
+{
+    return (m_code & 0xff) == SQLITE_READONLY || (m_code & 0xff) == SQLITE_PERM || m_errno == EROFS || m_errno == EACCES
+        || m_errno == EPERM;
+}
+
 // ---- Database
 
 Database::Database(const std::string& file, Mode mode, bool serialized)
 {
     int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY
-                : mode == Mode::ReadWrite ? SQLITE_OPEN_READWRITE
-                                          : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        : mode == Mode::ReadWrite      ? SQLITE_OPEN_READWRITE
+                                       : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     flags |= serialized ? SQLITE_OPEN_FULLMUTEX : SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(file.c_str(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = m_db ? sqlite3_errmsg(m_db) : "out of memory";
+        const int systemErrno = m_db ? sqlite3_system_errno(m_db) : 0;
         sqlite3_close(m_db);
         m_db = nullptr;
-        throw Error(rc, "cannot open " + file + ": " + message);
+        throw Error(rc, "cannot open " + file + ": " + message, systemErrno);
     }
     sqlite3_extended_result_codes(m_db, 1);
 }
@@ -41,7 +54,9 @@ Database::~Database()
     close();
 }
 
-Database::Database(Database&& other) noexcept : m_db(std::exchange(other.m_db, nullptr)) {}
+Database::Database(Database&& other) noexcept
+    : m_db(std::exchange(other.m_db, nullptr))
+{}
 
 Database& Database::operator=(Database&& other) noexcept
 {
@@ -67,7 +82,7 @@ void Database::raise(int code, std::string_view doing) const
         what += std::string(": ") + sqlite3_errmsg(m_db);
     else
         what += std::string(": ") + sqlite3_errstr(code);
-    throw Error(code, what);
+    throw Error(code, what, m_db ? sqlite3_system_errno(m_db) : 0);
 }
 
 void Database::exec(std::string_view sql)
@@ -92,8 +107,7 @@ int Database::execute(std::string_view sql, const std::vector<Value>& values)
 {
     Statement stmt(*this, sql);
     stmt.bindAll(values);
-    while (stmt.step()) {
-    }
+    while (stmt.step()) {}
     return changes();
 }
 
@@ -138,10 +152,16 @@ std::string Database::errorMessage() const
 
 // ---- Statement
 
-Statement::Statement(Database& db, std::string_view sql, bool persistent) : m_db(&db)
+Statement::Statement(Database& db, std::string_view sql, bool persistent)
+    : m_db(&db)
 {
-    const int rc = sqlite3_prepare_v3(db.handle(), sql.data(), static_cast<int>(sql.size()),
-                                      persistent ? SQLITE_PREPARE_PERSISTENT : 0, &m_stmt, nullptr);
+    const int rc = sqlite3_prepare_v3(
+        db.handle(),
+        sql.data(),
+        static_cast<int>(sql.size()),
+        persistent ? SQLITE_PREPARE_PERSISTENT : 0,
+        &m_stmt,
+        nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
@@ -155,9 +175,9 @@ Statement::~Statement()
 }
 
 Statement::Statement(Statement&& other) noexcept
-    : m_db(std::exchange(other.m_db, nullptr)), m_stmt(std::exchange(other.m_stmt, nullptr))
-{
-}
+    : m_db(std::exchange(other.m_db, nullptr)),
+      m_stmt(std::exchange(other.m_stmt, nullptr))
+{}
 
 Statement& Statement::operator=(Statement&& other) noexcept
 {
@@ -195,8 +215,10 @@ Statement& Statement::bind(int index, const Value& value)
 Statement& Statement::bindAll(const std::vector<Value>& values)
 {
     if (static_cast<size_t>(parameterCount()) != values.size())
-        throw Error(SQLITE_RANGE, "SQL statement takes " + std::to_string(parameterCount()) + " values, not "
-                                      + std::to_string(values.size()) + ": " + sqlite3_sql(m_stmt));
+        throw Error(
+            SQLITE_RANGE,
+            "SQL statement takes " + std::to_string(parameterCount()) + " values, not " + std::to_string(values.size())
+                + ": " + sqlite3_sql(m_stmt));
     for (size_t i = 0; i < values.size(); ++i)
         bind(static_cast<int>(i + 1), values[i]);
     return *this;
@@ -253,11 +275,16 @@ std::string Statement::blob(int column) const
 Value Statement::value(int column) const
 {
     switch (sqlite3_column_type(m_stmt, column)) {
-    case SQLITE_INTEGER: return integer(column);
-    case SQLITE_FLOAT: return real(column);
-    case SQLITE_NULL: return std::monostate{};
-    case SQLITE_BLOB: return Blob{blob(column)};
-    default: return text(column);
+    case SQLITE_INTEGER:
+        return integer(column);
+    case SQLITE_FLOAT:
+        return real(column);
+    case SQLITE_NULL:
+        return std::monostate{};
+    case SQLITE_BLOB:
+        return Blob{blob(column)};
+    default:
+        return text(column);
     }
 }
 
@@ -273,7 +300,8 @@ Row Statement::row() const
 
 // ---- Transaction
 
-Transaction::Transaction(Database& db, bool immediate) : m_db(db)
+Transaction::Transaction(Database& db, bool immediate)
+    : m_db(db)
 {
     m_db.exec(immediate ? "BEGIN IMMEDIATE" : "BEGIN");
 }

@@ -13,16 +13,27 @@ struct sqlite3_stmt;
 
 namespace nv::sql {
 
-// A failed SQLite call: the result code and SQLite's own words.
+// A failed SQLite call: the result code, SQLite's own words and the system's error number
+// behind it (0 when none is known).
 class Error : public std::runtime_error {
 public:
-    Error(int code, const std::string& what) : std::runtime_error(what), m_code(code) {}
+    Error(int code, const std::string& what, int systemErrno = 0)
+        : std::runtime_error(what),
+          m_code(code),
+          m_errno(systemErrno)
+    {}
     int code() const noexcept { return m_code; }
+    int systemErrno() const noexcept { return m_errno; }
     // The file is damaged (or is not a database at all).
     bool isCorruption() const noexcept;
+    // No room is left on the disk (or under the file's limit).
+    bool isDiskFull() const noexcept;
+    // The file or its folder cannot be written.
+    bool isReadOnly() const noexcept;
 
 private:
     int m_code;
+    int m_errno;
 };
 
 bool isCorruptionCode(int code);
@@ -47,7 +58,7 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     int parameterCount() const;
-    Statement& bind(int index, const Value& value);   // index from 1
+    Statement& bind(int index, const Value& value);  // index from 1
     Statement& bindAll(const std::vector<Value>& values);
     // true: a row is ready; false: done. Throws Error on any other outcome.
     bool step();

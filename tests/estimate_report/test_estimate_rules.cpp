@@ -60,6 +60,21 @@ bool near(double a, double b)
     return std::abs(a - b) < 1e-9;
 }
 
+bool near(const ExactSum& a, double b)
+{
+    return near(a.approx().toDouble(), b);
+}
+
+bool near(const ExactSum& a, const ExactSum& b)
+{
+    return a == b;
+}
+
+QString text(Decimal v)
+{
+    return QString::fromStdString(v.toString());
+}
+
 }  // namespace
 
 class TestEstimateRules : public QObject {
@@ -269,11 +284,11 @@ private Q_SLOTS:
         EstimateToSale conversion(d, QStringLiteral("1001"), QString());
         QVERIFY(conversion.convert(lines, kNow).converted());
         QCOMPARE(d.globalIgstSale, igstSale);
-        QVERIFY2(near(d.globalSalesSubTotal, subTotal), qPrintable(QString::number(d.globalSalesSubTotal)));
-        QVERIFY2(near(d.globalSalesNetAmount, net), qPrintable(QString::number(d.globalSalesNetAmount)));
-        QVERIFY2(near(d.globalSalesGrossTotal, gross), qPrintable(QString::number(d.globalSalesGrossTotal)));
-        QVERIFY2(near(d.globalSalesTaxTotal, taxTotal), qPrintable(QString::number(d.globalSalesTaxTotal)));
-        QCOMPARE(d.globalBasketQuantity, qty);
+        QVERIFY2(near(d.globalSalesSubTotal, subTotal), qPrintable(text(d.globalSalesSubTotal)));
+        QVERIFY2(near(d.globalSalesNetAmount, net), qPrintable(text(d.globalSalesNetAmount)));
+        QVERIFY2(near(d.globalSalesGrossTotal, gross), qPrintable(text(d.globalSalesGrossTotal)));
+        QVERIFY2(near(d.globalSalesTaxTotal, taxTotal), qPrintable(text(d.globalSalesTaxTotal)));
+        QCOMPARE(d.globalBasketQuantity, Decimal::fromDouble(qty));
         // The running totals are the lines' fresh sum.
         const BasketTotals fresh = BasketTotals::ofLines(d.globalBasket, taxKindOf(d));
         QVERIFY(near(fresh.netAmount, d.globalSalesNetAmount) && near(fresh.additionalTaxInclCess, d.globalAdditionalTaxInclCess)
@@ -354,7 +369,7 @@ private Q_SLOTS:
         d.globalProducts.replaceAll({product("p1", 5, 5), product("p2", 5, 5)});
         Basket basket(d);
         basket.addProductId(QStringLiteral("p2"));
-        const double net = d.globalSalesNetAmount;
+        const Decimal net = d.globalSalesNetAmount;
         const QList<EstimateDetailsListModel> lines{estimateLine("p1", 1, 100, 0, 5), estimateLine(productId, 2, 100, 0, 5)};
         const EstimateToSale::Result result =
             EstimateToSale(d, customerId, QStringLiteral("Arun")).convert(lines, kNow);

@@ -212,14 +212,14 @@ private Q_SLOTS:
             QStringList texts{dialog->titleLabel()->text(), dialog->messageLabel()->text()};
             for (QPushButton* b : dialog->buttons())
                 texts << b->text();
-            const QStringList expected =
-                arabic ? QStringList{"اختر التقرير", "أي تقرير تريد إنشاءه، الربح أم التقدير؟", "إلغاء", "ربح", "تقدير"}
-                       : QStringList{
-                           "SELECT REPORT",
-                           "Which report do you want to generate, Profit or Estimate ?",
-                           "CANCEL",
-                           "PROFIT",
-                           "ESTIMATE"};
+            const QStringList expected = arabic
+                ? QStringList{"اختر التقرير", "أي تقرير تريد إنشاءه، الربح أم التقدير؟", "إلغاء", "ربح", "تقدير"}
+                : QStringList{
+                    "SELECT REPORT",
+                    "Which report do you want to generate, Profit or Estimate ?",
+                    "CANCEL",
+                    "PROFIT",
+                    "ESTIMATE"};
             QCOMPARE(texts, expected);
             dialog->buttons().at(button)->click();
             // The choice reaches the list in a queued call; the export's own pause, a timer,
@@ -256,7 +256,7 @@ private Q_SLOTS:
                                              << "SUCCESS" << 1 << false << "";
         QTest::newRow("refused") << "sample"
                                  << "failed" << 1 << true << "Saved estimates are waiting to be uploaded.";
-        QTest::newRow("unreadable") << "[{\"sales_id\": 5}"
+        QTest::newRow("unreadable") << "[{\"sales_id\": 5}]"
                                     << "" << 0 << true
                                     << "The saved estimates cannot be read; they are kept as they are.";
     }
@@ -497,7 +497,7 @@ private Q_SLOTS:
         QCOMPARE(d.globalProducts.byProductId(QStringLiteral("p1"))->itemQty, 8.0);
         QCOMPARE(d.globalProducts.byProductId(QStringLiteral("p2"))->itemQty, 10.0);  // given back
         QVERIFY(d.globalEstimateInBasket);
-        QCOMPARE(d.globalSalesSubTotal, 200.0);
+        QCOMPARE(d.globalSalesSubTotal, Decimal::of(200));
     }
 };
 

@@ -179,7 +179,7 @@ private Q_SLOTS:
         QFETCH(bool, shown);
         QFETCH(QString, text);
         appData().globalUserRole = QStringLiteral("Admin");
-        appData().globalBasketQuantity = quantity;
+        appData().globalBasketQuantity = Decimal::fromDouble(quantity);
         appData().globalPurchaseQuantity = quantity;
         SettingsScreen settings(std::make_shared<PrinterListKey>());
         for (CountBadge* badge : {settings.appBar()->basketBadge(), settings.appBar()->cartBadge()}) {

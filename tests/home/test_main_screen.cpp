@@ -20,12 +20,14 @@
 #include "shell/utils/modal_overlay.h"
 #include "shell/utils/window_manager.h"
 #include "support/fake_printer_link.h"
+#include "support/key_driver.h"
 #include "support/stack_window.h"
 #include "sync/core/connectivity_monitor.h"
 #include "platform/timing/time_scale.h"
 #include "shell/global/dialogs/dialog_panel.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -339,6 +341,35 @@ private Q_SLOTS:
             QCOMPARE(QApplication::focusWidget(), tiles[i]);
             QVERIFY2(wholeInView(tiles[i]), qPrintable(board->ids()[i]));
         }
+    }
+
+    // The Settings tab opens on its first tile; a tile's screen opens on its main control (the
+    // printer list on its kind of printer), and when it goes the focus is back on the tile.
+    void tileScreenGivesTheFocusBack()
+    {
+        test::FakePrinterLinks links;
+        appData().globalUserRole = QStringLiteral("Admin");
+        test::StackWindow window(QSize(1366, 768));
+        auto* frame = new MainScreen;
+        window.nav->push(frame, QStringLiteral("/home"));
+        QVERIFY(QTest::qWaitForWindowActive(&window.root));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_1, Qt::AltModifier);
+        flushDeletes();
+        auto* settings = qobject_cast<SettingsScreen*>(frame->currentScreen());
+        QVERIFY(settings);
+        QTRY_COMPARE(QApplication::focusWidget(), settings->board()->button(QStringLiteral("Users")));
+        QToolButton* printer = settings->board()->button(QStringLiteral("Printer"));
+        while (QApplication::focusWidget() != printer)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(printer, Qt::Key_Space);
+        window.nav->finishTransition();
+        auto* list = qobject_cast<PrinterList*>(window.nav->currentPage());
+        QVERIFY(list);
+        QCOMPARE(QApplication::focusWidget(), list->kindBox());
+        test::keys::pressBackKey(&window.root);
+        window.nav->finishTransition();
+        QCOMPARE(window.nav->currentPage(), frame);
+        QCOMPARE(QApplication::focusWidget(), printer);
     }
 
     // The keys act on the frame alone: not under a page pushed over it, not under a dialog,

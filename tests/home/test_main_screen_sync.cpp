@@ -384,7 +384,7 @@ private Q_SLOTS:
         m_monitor.setState(ConnectivityResult::None);
         m_monitor.setState(ConnectivityResult::Wifi);
         QTRY_COMPARE(count("get-inventory-count"), size_t(2));
-        QTRY_COMPARE_WITH_TIMEOUT(localStorage().getString("last_offline_sales").value_or("x"), QString(), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(localStorage().getString("last_offline_sales").value_or(QString()), QString(), 15000);
         QTRY_COMPARE_WITH_TIMEOUT(count("nv-client-login"), size_t(2), 15000);
         QCOMPARE(count("nv-post-sales"), size_t(1));
         QCOMPARE(count("get-last-sales-invoice-no"), size_t(1));
@@ -544,7 +544,7 @@ private Q_SLOTS:
         QCOMPARE(localStorage().getString("product_categories"), std::optional<QString>(saved));
     }
 
-    // A saved list damaged inside an intact settings file (a run of bytes overwritten, the file's
+    // A saved list damaged inside an intact lists file (a run of bytes overwritten, the file's
     // check still passing): said once at start in a shop's words, the list stays as it was, and a
     // scan says that the product list is missing rather than that the item is unknown. The run is
     // of control bytes, which no JSON text holds: a run of letters that starts and ends inside
@@ -573,15 +573,18 @@ private Q_SLOTS:
             {"inventory", products},
             {"customers", listOf("customers")},
             {"product_categories", listOf("product_categories")}};
+        // Long, as a shop's lists are: kept in the lists file beside the store, whose checks
+        // find the damage when the list is read.
+        const QByteArray room(SharedPreferences::kLongText, ' ');
         for (const auto& [key, list] : saved)
-            QVERIFY(localStorage().setUtf8(key, QByteArray::fromStdString(json::dump(list))));
-        const QString file = SharedPreferencesHelper::defaultFilePath();
+            QVERIFY(localStorage().setUtf8(key, QByteArray::fromStdString(json::dump(list)) + room));
+        const QString file = localStorage().listsPath();
         SharedPreferencesHelper::close();
         {
             sql::Database db(file.toStdString());
             for (const QString& key : damaged)
                 db.execute(
-                    "UPDATE preferences SET value = CAST(substr(CAST(value AS BLOB), 1, length(CAST(value AS BLOB)) / 4)"
+                    "UPDATE long_texts SET value = CAST(substr(CAST(value AS BLOB), 1, length(CAST(value AS BLOB)) / 4)"
                     " || substr(replace(hex(zeroblob(16384)), '0', char(1)), 1, min(16384, length(CAST(value AS BLOB)) / 2))"
                     " || substr(CAST(value AS BLOB), length(CAST(value AS BLOB)) / 4"
                     " + min(16384, length(CAST(value AS BLOB)) / 2) + 1) AS TEXT) WHERE key = ?",

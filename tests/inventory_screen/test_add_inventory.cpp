@@ -20,6 +20,7 @@
 #include "shell/global/program_settings.h"
 #include "shell/global/shared_preferences.h"
 #include "shell/global/shared_preferences_helper.h"
+#include "support/disk_faults.h"
 #include "support/fresh_store.h"
 #include "support/local_service.h"
 #include "support/screen_fixture.h"
@@ -30,6 +31,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
@@ -126,6 +129,7 @@ class TestAddInventory : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        test::DiskFaults::install();
         m_service = test::startLocalService();
         svc().db().putAccount(kAccount, "Mira", "secret-81");
         service::putBusiness(svc().db(), test::sampleShop(kAccount, kBusiness, "Tea Shop"));
@@ -171,7 +175,9 @@ private Q_SLOTS:
         QVERIFY(sent);
         const json::Json body = json::Json::parse(sent->body);
         QCOMPARE(body.size(), size_t(31));
-        QCOMPARE(QString::fromStdString(sent->body).section(',', 3, 3), QStringLiteral("\"product_id\":\"%1\"").arg(firstId));
+        QCOMPARE(
+            QString::fromStdString(sent->body).section(',', 3, 3),
+            QStringLiteral("\"product_id\":\"%1\"").arg(firstId));
         const json::Json stored = storedProduct(firstId.toStdString());
         QCOMPARE(QString::fromStdString(stored["barcode"].dump()), QStringLiteral("\"8901234567890\""));
         QCOMPARE(QString::fromStdString(stored["unit_price"].dump()), QStringLiteral("\"20.00\""));
@@ -334,24 +340,28 @@ private Q_SLOTS:
         QVERIFY(result.done);
         QCOMPARE(storedProducts(id.toStdString()), size_t(1));
         QCOMPARE(svc().db().records().count(kAccount, kBusiness, "inventory"), size_t(1));
-        QCOMPARE(QString::fromStdString(storedProduct(id.toStdString())["unit_price"].dump()), QStringLiteral("\"20.00\""));
+        QCOMPARE(
+            QString::fromStdString(storedProduct(id.toStdString())["unit_price"].dump()), QStringLiteral("\"20.00\""));
     }
 
-    // A queue that cannot be read stays, the product is not listed, the form stays filled.
-    void unreadableQueue()
+    // The disk is full: the product is not saved and the notice says why, the product is not
+    // listed, the form stays filled.
+    void fullDiskKeepsTheForm()
     {
-        QVERIFY(localStorage().setInt("new_offline_inventory", 7));
         svc().faults().set("nv-add-inventory", Fault::answering(500));
+        test::DiskFaults::fillDisk(QFileInfo(SharedPreferencesHelper::defaultFilePath()).absolutePath());
+        const auto room = qScopeGuard([] { test::DiskFaults::clear(); });
         Screen s;
         s.fill("GT-0003");
         s.add();
-        QTRY_VERIFY(test::notices(s.screen).contains("ITEM NOT SAVED: THE OFFLINE QUEUE CANNOT BE READ"));
+        QTRY_VERIFY(test::notices(s.screen).contains(
+            "ITEM NOT SAVED: the disk is full; free some space on the disk and try again"));
         QVERIFY(!test::notices(s.screen).contains("NO NETWORK: ITEM HAS SAVED LOCALLY"));
         QVERIFY(s.nav->currentPage() == s.screen);
         QCOMPARE(s.screen->field(F::Barcode)->text(), QStringLiteral("GT-0003"));
         QVERIFY(appData().globalProducts.isEmpty());
         QVERIFY(!appData().globalHasNewOfflineInventory);
-        QCOMPARE(localStorage().getInt("new_offline_inventory").value_or(0), qint64(7));
+        QVERIFY(!localStorage().containsKey("new_offline_inventory"));
         QCOMPARE(s.refreshed, 0);
     }
 
@@ -368,8 +378,9 @@ private Q_SLOTS:
         std::optional<test::ShortServiceWaits> shortWaits;
         if (!status)
             shortWaits.emplace();
-        svc().faults().set("nv-add-product-image",
-                           status ? Fault::answering(status) : Fault::delayed(std::chrono::milliseconds(20000)));
+        svc().faults().set(
+            "nv-add-product-image",
+            status ? Fault::answering(status) : Fault::delayed(std::chrono::milliseconds(20000)));
         Screen s;
         s.fill("GT-0004");
         test::waitFor(s.screen->pickImageFile(picture(m_dir.filePath("blue.png"), Qt::blue)));
@@ -416,8 +427,8 @@ private Q_SLOTS:
         const auto answer = test::waitFor(CallApi().postForm("nv-add-product-image", parts));
         QVERIFY(answer);
         QCOMPARE(answer->status, status);
-        const auto fetched = test::waitFor(
-            CallApi().getData(QStringLiteral("product_images/%1/%2/%3").arg(kAccount, kBusiness, name)));
+        const auto fetched =
+            test::waitFor(CallApi().getData(QStringLiteral("product_images/%1/%2/%3").arg(kAccount, kBusiness, name)));
         QVERIFY(fetched);
         QCOMPARE(fetched->status, status == 200 ? 200 : 404);
         if (status == 200)
@@ -469,7 +480,8 @@ private Q_SLOTS:
         // The checks show under their fields; nothing is sent.
         s.type(F::Barcode, "123");
         s.add();
-        QCOMPARE(s.screen->formField(F::Barcode)->errorLabel()->text(), QStringLiteral("Please enter at least 4 digits"));
+        QCOMPARE(
+            s.screen->formField(F::Barcode)->errorLabel()->text(), QStringLiteral("Please enter at least 4 digits"));
         QCOMPARE(svc().log().count("nv-add-inventory"), size_t(0));
     }
 
@@ -480,8 +492,11 @@ private Q_SLOTS:
         QApplication::setActiveWindow(&s.root);
         QVERIFY(QTest::qWaitForWindowActive(&s.root));
         s.screen->pictureButton(AddInventory::SelectColor)->setFocus(Qt::TabFocusReason);
-        const QList<QWidget*> order{s.screen->field(F::Category), s.screen->addCategoryButton(),
-                                    s.screen->field(F::Barcode), s.screen->field(F::Item)};
+        const QList<QWidget*> order{
+            s.screen->field(F::Category),
+            s.screen->addCategoryButton(),
+            s.screen->field(F::Barcode),
+            s.screen->field(F::Item)};
         for (QWidget* next : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QTRY_COMPARE(QApplication::focusWidget(), next);

@@ -27,13 +27,16 @@ namespace {
 // "field=value" sets a text; "@state=...", "@tax=...", "@category_id=...", "@image=..." the rest.
 void apply(AddItemForm& form, AppData& d, const QStringList& changes)
 {
-    static const QHash<QString, ItemField> names{
-        {"category", F::Category}, {"barcode", F::Barcode}, {"item", F::Item}, {"qty", F::ItemQty},
-        {"expiry", F::ExpiryDate}, {"cost", F::UnitCost}, {"price", F::UnitPrice}, {"gst", F::GstRate},
-        {"vat", F::VatRate}, {"discount", F::PriceDiscount}, {"cess", F::AddlCessRate},
-        {"loyalty", F::LoyaltyPoints}, {"hsn", F::HsnCode}, {"rack", F::RackCode}, {"w", F::WholesalePrice},
-        {"w1", F::WholesalePriceC1}, {"w2", F::WholesalePriceC2}, {"w3", F::WholesalePriceC3},
-        {"reorder", F::ReorderQty}, {"stock", F::StockLevel}};
+    static const QHash<QString, ItemField> names{{"category", F::Category},   {"barcode", F::Barcode},
+                                                 {"item", F::Item},           {"qty", F::ItemQty},
+                                                 {"expiry", F::ExpiryDate},   {"cost", F::UnitCost},
+                                                 {"price", F::UnitPrice},     {"gst", F::GstRate},
+                                                 {"vat", F::VatRate},         {"discount", F::PriceDiscount},
+                                                 {"cess", F::AddlCessRate},   {"loyalty", F::LoyaltyPoints},
+                                                 {"hsn", F::HsnCode},         {"rack", F::RackCode},
+                                                 {"w", F::WholesalePrice},    {"w1", F::WholesalePriceC1},
+                                                 {"w2", F::WholesalePriceC2}, {"w3", F::WholesalePriceC3},
+                                                 {"reorder", F::ReorderQty},  {"stock", F::StockLevel}};
     for (const QString& change : changes) {
         const QString key = change.section('=', 0, 0);
         const QString value = change.section('=', 1);
@@ -107,22 +110,37 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         const QString badCode = "Please enter a valid barcode or item code";
         QTest::newRow("barcode empty") << F::Barcode << "" << badCode;
-        QTest::newRow("barcode 123") << F::Barcode << "123" << "Please enter at least 4 digits";
-        QTest::newRow("barcode 1234") << F::Barcode << "1234" << "";
-        QTest::newRow("handed-over 13 digits") << F::Barcode << "8901234567890" << "";
+        QTest::newRow("barcode 123") << F::Barcode << "123"
+                                     << "Please enter at least 4 digits";
+        QTest::newRow("barcode 1234") << F::Barcode << "1234"
+                                      << "";
+        QTest::newRow("handed-over 13 digits") << F::Barcode << "8901234567890"
+                                               << "";
         QTest::newRow("barcode of 21") << F::Barcode << QString(21, '7') << badCode;
-        QTest::newRow("item A") << F::Item << "A" << "Please enter the item name and description";
-        QTest::newRow("item AB") << F::Item << "AB" << "";
-        QTest::newRow("quantity empty") << F::ItemQty << "" << "Quantity is empty";
-        QTest::newRow("unit cost 0.99") << F::UnitCost << "0.99" << "Unit cost is empty";
-        QTest::newRow("unit cost 1") << F::UnitCost << "1" << "";
-        QTest::newRow("unit price empty") << F::UnitPrice << "" << "Price is empty";
-        QTest::newRow("unit price 0") << F::UnitPrice << "0" << "Please enter a valid price";
-        QTest::newRow("unit price 0.01") << F::UnitPrice << "0.01" << "";
-        QTest::newRow("GST empty") << F::GstRate << "" << "Enter the GST rate";
-        QTest::newRow("GST 0") << F::GstRate << "0" << "";
-        QTest::newRow("VAT empty") << F::VatRate << "" << "Enter the VAT rate";
-        QTest::newRow("discount empty") << F::PriceDiscount << "" << "";
+        QTest::newRow("item A") << F::Item << "A"
+                                << "Please enter the item name and description";
+        QTest::newRow("item AB") << F::Item << "AB"
+                                 << "";
+        QTest::newRow("quantity empty") << F::ItemQty << ""
+                                        << "Quantity is empty";
+        QTest::newRow("unit cost 0.99") << F::UnitCost << "0.99"
+                                        << "Unit cost is empty";
+        QTest::newRow("unit cost 1") << F::UnitCost << "1"
+                                     << "";
+        QTest::newRow("unit price empty") << F::UnitPrice << ""
+                                          << "Price is empty";
+        QTest::newRow("unit price 0") << F::UnitPrice << "0"
+                                      << "Please enter a valid price";
+        QTest::newRow("unit price 0.01") << F::UnitPrice << "0.01"
+                                         << "";
+        QTest::newRow("GST empty") << F::GstRate << ""
+                                   << "Enter the GST rate";
+        QTest::newRow("GST 0") << F::GstRate << "0"
+                               << "";
+        QTest::newRow("VAT empty") << F::VatRate << ""
+                                   << "Enter the VAT rate";
+        QTest::newRow("discount empty") << F::PriceDiscount << ""
+                                        << "";
     }
     void checks()
     {
@@ -137,12 +155,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<ItemField>("field");
         QTest::addColumn<QString>("before");
-        QTest::addColumn<QString>("after");   // what the edit would leave
-        QTest::addColumn<QString>("kept");    // what the field holds; "<refused>" keeps `before`
-        QTest::newRow("point in a name") << F::Item << "AB" << "AB." << "AB";
-        QTest::newRow("leading blank") << F::Item << "" << " " << "";
-        QTest::newRow("double blank") << F::Item << "AB " << "AB  " << "AB";
-        QTest::newRow("comma and colon") << F::Item << "A" << "A,:B" << "AB";
+        QTest::addColumn<QString>("after");  // what the edit would leave
+        QTest::addColumn<QString>("kept");   // what the field holds; "<refused>" keeps `before`
+        QTest::newRow("point in a name") << F::Item << "AB"
+                                         << "AB."
+                                         << "AB";
+        QTest::newRow("leading blank") << F::Item << ""
+                                       << " "
+                                       << "";
+        QTest::newRow("double blank") << F::Item << "AB "
+                                      << "AB  "
+                                      << "AB";
+        QTest::newRow("comma and colon") << F::Item << "A"
+                                         << "A,:B"
+                                         << "AB";
         QTest::newRow("EAN-13 barcode") << F::Barcode << "890123400000"
                                         << "8901234000007"
                                         << "8901234000007";
@@ -152,11 +178,21 @@ private Q_SLOTS:
         QTest::newRow("21st barcode character") << F::Barcode << "12345678901234567890"
                                                 << "123456789012345678901"
                                                 << "<refused>";
-        QTest::newRow("quantity 3 decimals") << F::ItemQty << "5.12" << "5.123" << "5.123";
-        QTest::newRow("quantity 4 decimals") << F::ItemQty << "5.123" << "5.1234" << "<refused>";
-        QTest::newRow("leading zero") << F::UnitPrice << "0" << "05" << "<refused>";
-        QTest::newRow("trailing point") << F::UnitPrice << "5" << "5." << "5.";
-        QTest::newRow("rate of 6 digits") << F::GstRate << "12345" << "123456" << "<refused>";
+        QTest::newRow("quantity 3 decimals") << F::ItemQty << "5.12"
+                                             << "5.123"
+                                             << "5.123";
+        QTest::newRow("quantity 4 decimals") << F::ItemQty << "5.123"
+                                             << "5.1234"
+                                             << "<refused>";
+        QTest::newRow("leading zero") << F::UnitPrice << "0"
+                                      << "05"
+                                      << "<refused>";
+        QTest::newRow("trailing point") << F::UnitPrice << "5"
+                                        << "5."
+                                        << "5.";
+        QTest::newRow("rate of 6 digits") << F::GstRate << "12345"
+                                          << "123456"
+                                          << "<refused>";
     }
     void typing()
     {
@@ -179,13 +215,20 @@ private Q_SLOTS:
         QTest::addColumn<ItemField>("field");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("quantity 5") << F::ItemQty << "5" << "5.000";
-        QTest::newRow("unit cost 1") << F::UnitCost << "1" << "1.00";
-        QTest::newRow("GST 18") << F::GstRate << "18" << "18.00";
-        QTest::newRow("W. C3 12.5") << F::WholesalePriceC3 << "12.5" << "12.50";
-        QTest::newRow("reorder 5 stays") << F::ReorderQty << "5" << "5";
-        QTest::newRow("cess 5 stays") << F::AddlCessRate << "5" << "5";
-        QTest::newRow("empty stays") << F::UnitPrice << "" << "";
+        QTest::newRow("quantity 5") << F::ItemQty << "5"
+                                    << "5.000";
+        QTest::newRow("unit cost 1") << F::UnitCost << "1"
+                                     << "1.00";
+        QTest::newRow("GST 18") << F::GstRate << "18"
+                                << "18.00";
+        QTest::newRow("W. C3 12.5") << F::WholesalePriceC3 << "12.5"
+                                    << "12.50";
+        QTest::newRow("reorder 5 stays") << F::ReorderQty << "5"
+                                         << "5";
+        QTest::newRow("cess 5 stays") << F::AddlCessRate << "5"
+                                      << "5";
+        QTest::newRow("empty stays") << F::UnitPrice << ""
+                                     << "";
     }
     void focusLoss()
     {
@@ -221,11 +264,27 @@ private Q_SLOTS:
         QList<ItemField> chain{F::Barcode};
         while (const std::optional<ItemField> next = AddItemForm::next(chain.last()))
             chain << *next;
-        QCOMPARE(chain,
-                 (QList<ItemField>{F::Barcode, F::Item, F::ItemQty, F::ExpiryDate, F::UnitCost, F::UnitPrice,
-                                   F::GstRate, F::PriceDiscount, F::AddlCessRate, F::LoyaltyPoints, F::HsnCode,
-                                   F::RackCode, F::WholesalePrice, F::WholesalePriceC1, F::WholesalePriceC2,
-                                   F::WholesalePriceC3, F::ReorderQty, F::StockLevel}));
+        QCOMPARE(
+            chain,
+            (QList<ItemField>{
+                F::Barcode,
+                F::Item,
+                F::ItemQty,
+                F::ExpiryDate,
+                F::UnitCost,
+                F::UnitPrice,
+                F::GstRate,
+                F::PriceDiscount,
+                F::AddlCessRate,
+                F::LoyaltyPoints,
+                F::HsnCode,
+                F::RackCode,
+                F::WholesalePrice,
+                F::WholesalePriceC1,
+                F::WholesalePriceC2,
+                F::WholesalePriceC3,
+                F::ReorderQty,
+                F::StockLevel}));
         QCOMPARE(AddItemForm::next(F::VatRate), std::optional<ItemField>(F::PriceDiscount));
     }
 
@@ -236,39 +295,49 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("replaced");  // pairs: what the base text has, what this row's has
         QTest::newRow("GST 5 SGST") << QStringList{} << QStringList{};
         QTest::newRow("GST 5 UTGST") << QStringList{"@state=UTGST"}
-                                     << QStringList{"\"sgst_rate\":2.5,\"utgst_rate\":0.0",
-                                                    "\"sgst_rate\":0.0,\"utgst_rate\":2.5"};
-        QTest::newRow("GST 5 another kind") << QStringList{"@state=IGST"}
-                                            << QStringList{"\"sgst_rate\":2.5", "\"sgst_rate\":0.0"};
+                                     << QStringList{
+                                            "\"sgst_rate\":2.5,\"utgst_rate\":0.0",
+                                            "\"sgst_rate\":0.0,\"utgst_rate\":2.5"};
+        QTest::newRow("GST 5 another kind")
+            << QStringList{"@state=IGST"} << QStringList{"\"sgst_rate\":2.5", "\"sgst_rate\":0.0"};
         QTest::newRow("GST 2.01") << QStringList{"gst=2.01"}
-                                  << QStringList{"\"gst_rate\":5.0,\"cgst_rate\":2.5,\"sgst_rate\":2.5",
-                                                 "\"gst_rate\":2.01,\"cgst_rate\":1.01,\"sgst_rate\":1.01"};
-        QTest::newRow("wholesale given") << QStringList{"w=15", "w2=19.999"}
-                                         << QStringList{"\"wholesale_price\":20.0,\"wholesale_price_c1\":20.0,\"wholesale_price_c2\":20.0",
-                                                        "\"wholesale_price\":15.0,\"wholesale_price_c1\":20.0,\"wholesale_price_c2\":20.0"};
-        QTest::newRow("optional numbers") << QStringList{"reorder=3", "stock=2.5", "cess=1.125", "loyalty=2.25",
-                                                         "discount=1.005", "hsn=0401", "rack=R1", "expiry=2025-03-05"}
-                                          << QStringList{"\"hsn_code\":\"\",\"rack_code\":\"\",\"item_qty\":5.0,\"expiry_date\":\"\",\"reorder_qty\":0.0,\"stock_level\":0.0",
-                                                         "\"hsn_code\":\"0401\",\"rack_code\":\"R1\",\"item_qty\":5.0,\"expiry_date\":\"2025-03-05\",\"reorder_qty\":3.0,\"stock_level\":2.5",
-                                                         "\"price_discount\":0.0", "\"price_discount\":1.01",
-                                                         "\"addl_cess_rate\":0.0,\"loyalty_points\":0.0",
-                                                         "\"addl_cess_rate\":1.125,\"loyalty_points\":2.25"};
+                                  << QStringList{
+                                         "\"gst_rate\":5.0,\"cgst_rate\":2.5,\"sgst_rate\":2.5",
+                                         "\"gst_rate\":2.01,\"cgst_rate\":1.01,\"sgst_rate\":1.01"};
+        QTest::newRow("wholesale given")
+            << QStringList{"w=15", "w2=19.999"}
+            << QStringList{
+                   "\"wholesale_price\":20.0,\"wholesale_price_c1\":20.0,\"wholesale_price_c2\":20.0",
+                   "\"wholesale_price\":15.0,\"wholesale_price_c1\":20.0,\"wholesale_price_c2\":20.0"};
+        QTest::newRow("optional numbers")
+            << QStringList{"reorder=3", "stock=2.5", "cess=1.125", "loyalty=2.25", "discount=1.005", "hsn=0401", "rack=R1", "expiry=2025-03-05"}
+            << QStringList{
+                   "\"hsn_code\":\"\",\"rack_code\":\"\",\"item_qty\":5.0,\"expiry_date\":\"\",\"reorder_qty\":0.0,\"stock_level\":0.0",
+                   "\"hsn_code\":\"0401\",\"rack_code\":\"R1\",\"item_qty\":5.0,\"expiry_date\":\"2025-03-05\",\"reorder_qty\":3.0,\"stock_level\":2.5",
+                   "\"price_discount\":0.0",
+                   "\"price_discount\":1.01",
+                   "\"addl_cess_rate\":0.0,\"loyalty_points\":0.0",
+                   "\"addl_cess_rate\":1.125,\"loyalty_points\":2.25"};
         QTest::newRow("item a.b") << QStringList{"item=a.b"} << QStringList{"\"item\":\"AB\"", "\"item\":\"A,B\""};
         QTest::newRow("category typed") << QStringList{"category=Drinks"}
                                         << QStringList{"\"category_name\":\"General\"", "\"category_name\":\"Drinks\""};
         QTest::newRow("category chosen") << QStringList{"category=DRINKS", "@category_id=c-7"}
-                                         << QStringList{"\"category_id\":\"gen_cat_id_1001\",\"category_name\":\"General\"",
-                                                        "\"category_id\":\"c-7\",\"category_name\":\"DRINKS\""};
+                                         << QStringList{
+                                                "\"category_id\":\"gen_cat_id_1001\",\"category_name\":\"General\"",
+                                                "\"category_id\":\"c-7\",\"category_name\":\"DRINKS\""};
         QTest::newRow("category chosen then emptied") << QStringList{"category=", "@category_id=c-7"} << QStringList{};
         QTest::newRow("colour") << QStringList{"@color=4294198070"}
                                 << QStringList{"\"product_image\":\"4278430196\"", "\"product_image\":\"4294198070\""};
         QTest::newRow("image over colour")
             << QStringList{"@color=4294198070", "@image=/tmp/p1.webp"}
-            << QStringList{"\"product_image\":\"4278430196\"",
-                           "\"product_image\":\"https://img.test/product_images/9000000001/b-1/p1.webp\""};
-        QTest::newRow("VAT, GST hidden") << QStringList{"@tax=VAT", "vat=5.00"}
-                                         << QStringList{"\"vat_rate\":0.0,\"gst_rate\":5.0,\"cgst_rate\":2.5,\"sgst_rate\":2.5",
-                                                        "\"vat_rate\":5.0,\"gst_rate\":0.0,\"cgst_rate\":0.0,\"sgst_rate\":0.0"};
+            << QStringList{
+                   "\"product_image\":\"4278430196\"",
+                   "\"product_image\":\"https://img.test/product_images/9000000001/b-1/p1.webp\""};
+        QTest::newRow("VAT, GST hidden")
+            << QStringList{"@tax=VAT", "vat=5.00"}
+            << QStringList{
+                   "\"vat_rate\":0.0,\"gst_rate\":5.0,\"cgst_rate\":2.5,\"sgst_rate\":2.5",
+                   "\"vat_rate\":5.0,\"gst_rate\":0.0,\"cgst_rate\":0.0,\"sgst_rate\":0.0"};
     }
     void request()
     {
@@ -290,15 +359,17 @@ private Q_SLOTS:
     // The image upload's form: its parts in their order, the file as octet bytes.
     void uploadForm()
     {
-        const auto [body, type] = CallApi::encodeForm({{"auth", "acc", {}}, {"client_id", "9000000001", {}},
-                                                       {"image", "WEBP", QStringLiteral("p1.webp")}});
+        const auto [body, type] = CallApi::encodeForm(
+            {{"auth", "acc", {}}, {"client_id", "9000000001", {}}, {"image", "WEBP", QStringLiteral("p1.webp")}});
         QVERIFY(type.startsWith("multipart/form-data; boundary="));
         const QByteArray b = "--" + type.mid(type.indexOf("boundary=") + 9);
-        QCOMPARE(body, b + "\r\nContent-Disposition: form-data; name=\"auth\"\r\n\r\nacc\r\n"
-                     + b + "\r\nContent-Disposition: form-data; name=\"client_id\"\r\n\r\n9000000001\r\n"
-                     + b + "\r\nContent-Disposition: form-data; name=\"image\"; filename=\"p1.webp\"\r\n"
-                           "Content-Type: application/octet-stream\r\n\r\nWEBP\r\n"
-                     + b + "--\r\n");
+        QCOMPARE(
+            body,
+            b + "\r\nContent-Disposition: form-data; name=\"auth\"\r\n\r\nacc\r\n" + b
+                + "\r\nContent-Disposition: form-data; name=\"client_id\"\r\n\r\n9000000001\r\n" + b
+                + "\r\nContent-Disposition: form-data; name=\"image\"; filename=\"p1.webp\"\r\n"
+                  "Content-Type: application/octet-stream\r\n\r\nWEBP\r\n"
+                + b + "--\r\n");
     }
 
     // The defaults are written into the form (visible after "exists").
@@ -336,12 +407,41 @@ private Q_SLOTS:
         QStringList keys;
         for (auto it = record.begin(); it != record.end(); ++it)
             keys << QString::fromStdString(it.key());
-        QCOMPARE(keys, (QStringList{"auth", "client_id", "business_id", "product_id", "category_id", "category_name",
-                                    "product_image", "barcode", "item", "hsn_code", "item_qty", "reorder_qty",
-                                    "stock_level", "reorder_qty_rate", "unit_cost", "unit_price", "price_discount",
-                                    "wholesale_price", "wholesale_price_c1", "wholesale_price_c2", "wholesale_price_c3",
-                                    "vat_rate", "gst_rate", "cgst_rate", "sgst_rate", "utgst_rate", "addl_cess_rate",
-                                    "loyalty_points", "listed_date", "expiry_date", "rack_code", "extra"}));
+        QCOMPARE(
+            keys,
+            (QStringList{
+                "auth",
+                "client_id",
+                "business_id",
+                "product_id",
+                "category_id",
+                "category_name",
+                "product_image",
+                "barcode",
+                "item",
+                "hsn_code",
+                "item_qty",
+                "reorder_qty",
+                "stock_level",
+                "reorder_qty_rate",
+                "unit_cost",
+                "unit_price",
+                "price_discount",
+                "wholesale_price",
+                "wholesale_price_c1",
+                "wholesale_price_c2",
+                "wholesale_price_c3",
+                "vat_rate",
+                "gst_rate",
+                "cgst_rate",
+                "sgst_rate",
+                "utgst_rate",
+                "addl_cess_rate",
+                "loyalty_points",
+                "listed_date",
+                "expiry_date",
+                "rack_code",
+                "extra"}));
         QCOMPARE(QString::fromStdString(record["client_id"].dump()), QStringLiteral("\"9000000002\""));
         QCOMPARE(QString::fromStdString(record["item"].dump()), QStringLiteral("\"A,B\""));
         QCOMPARE(record["cgst_rate"].dump(), std::string("1.01"));
@@ -406,9 +506,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("defaultGst");
         QTest::addColumn<QString>("vatAfter");
         QTest::addColumn<QString>("gstAfter");
-        QTest::newRow("defaults 0.00") << "0.00" << "0.00" << "5.00" << "18";
-        QTest::newRow("no defaults") << "" << "" << "" << "";
-        QTest::newRow("GST default only") << "" << "12.00" << "" << "18";
+        QTest::newRow("defaults 0.00") << "0.00"
+                                       << "0.00"
+                                       << "5.00"
+                                       << "18";
+        QTest::newRow("no defaults") << ""
+                                     << ""
+                                     << ""
+                                     << "";
+        QTest::newRow("GST default only") << ""
+                                          << "12.00"
+                                          << ""
+                                          << "18";
     }
     void reset()
     {
@@ -421,8 +530,14 @@ private Q_SLOTS:
         d.globalGstRate = defaultGst;
         AddItemForm form = baseForm();
         const std::pair<ItemField, const char*> kept[] = {
-            {F::HsnCode, "0401"}, {F::RackCode, "R1"}, {F::ReorderQty, "3"}, {F::StockLevel, "2"},
-            {F::AddlCessRate, "1"}, {F::LoyaltyPoints, "4"}, {F::VatRate, "5.00"}, {F::GstRate, "18"},
+            {F::HsnCode, "0401"},
+            {F::RackCode, "R1"},
+            {F::ReorderQty, "3"},
+            {F::StockLevel, "2"},
+            {F::AddlCessRate, "1"},
+            {F::LoyaltyPoints, "4"},
+            {F::VatRate, "5.00"},
+            {F::GstRate, "18"},
             {F::Category, "DRINKS"}};
         for (const auto& [f, v] : kept)
             form.text(f) = QString::fromLatin1(v);
@@ -476,7 +591,8 @@ private Q_SLOTS:
         QCOMPARE(queueOne("first"), QString());
         QCOMPARE(storedIds(), QStringList{"first"});
         const QString text = localStorage().getString("new_offline_inventory").value_or(QString());
-        QVERIFY(text.startsWith("[{\"auth\":\"acc\",\"client_id\":\"9000000002\",\"business_id\":\"b-1\",\"product_id\":\"first\","));
+        QVERIFY(text.startsWith(
+            "[{\"auth\":\"acc\",\"client_id\":\"9000000002\",\"business_id\":\"b-1\",\"product_id\":\"first\","));
         QCOMPARE(d.globalNewOfflineInventory.size(), 1);
 
         // A later run: the store is read back first.
@@ -493,31 +609,22 @@ private Q_SLOTS:
         QCOMPARE(storedIds(), QStringList{"third"});
     }
 
-    // A stored queue that does not read stays as it is, and the product is not queued.
-    void unreadableQueue_data()
+    // A queued item that does not read as one stays as it is: the next product joins the queue
+    // beside it, as a record of its own.
+    void unreadableRecordStays()
     {
-        QTest::addColumn<int>("kind");  // 0 text that does not decode, 1 an integer
-        QTest::newRow("text that does not decode") << 0;
-        QTest::newRow("another kind") << 1;
-    }
-    void unreadableQueue()
-    {
-        QFETCH(int, kind);
         QVERIFY(m_store.open());
         AppData& d = appData();
-        if (kind == 0)
-            QVERIFY(localStorage().setString("new_offline_inventory", "[{\"auth\":"));
-        else
-            QVERIFY(localStorage().setInt("new_offline_inventory", 7));
+        const QString odd = QStringLiteral(R"([{"product_id":"odd","item_qty":{"not":"a number"}}])");
+        QVERIFY(localStorage().setString("new_offline_inventory", odd));
         AddItemForm form = baseForm();
         form.applyDefaults();
         QString problem;
-        QVERIFY(!ItemSaver::queue(form.request(d, d.globalTaxSystem), d, &problem));
-        QVERIFY(!problem.isEmpty());
-        if (kind == 0)
-            QCOMPARE(localStorage().getString("new_offline_inventory").value_or(QString()), QStringLiteral("[{\"auth\":"));
-        else
-            QCOMPARE(localStorage().getInt("new_offline_inventory").value_or(0), qint64(7));
+        QVERIFY2(ItemSaver::queue(form.request(d, d.globalTaxSystem), d, &problem), qPrintable(problem));
+        const QList<QueueRecord> records = localStorage().records("new_offline_inventory");
+        QCOMPARE(records.size(), qsizetype(2));
+        QCOMPARE(records.first().text, odd.toUtf8());
+        QCOMPARE(records.last().id, form.productId);
     }
 
     // A product whose save an ended program cut off joins the queue once.
@@ -529,8 +636,10 @@ private Q_SLOTS:
         form.productId = "cut-off";
         form.applyDefaults();
         const json::Json request = form.request(d, d.globalTaxSystem);
-        QVERIFY(localStorage().setString("inventory_outbox", QString::fromStdString(json::dump(
-                                             OfflineNewInventoryList::encodeToJson({AddItemForm::queuedRecord(request, d)})))));
+        QVERIFY(localStorage().setString(
+            "inventory_outbox",
+            QString::fromStdString(
+                json::dump(OfflineNewInventoryList::encodeToJson({AddItemForm::queuedRecord(request, d)})))));
         QVERIFY(SharedPreferences::isProtectedKey("inventory_outbox"));
         QVERIFY(ItemSaver::recoverInterruptedItem());
         QVERIFY(d.globalHasNewOfflineInventory);

@@ -33,14 +33,14 @@ namespace {
 const char* const kAccount = "9000000083";
 const char* const kBusiness = "b-cats";
 
-template<class T>
+template <class T>
 T* topPanel(QWidget* w)
 {
     ModalOverlay* o = ModalOverlay::top(w);
     return o ? qobject_cast<T*>(o->panel()) : nullptr;
 }
 
-template<class T>
+template <class T>
 struct Opened : test::StackWindow {
     QPointer<T> screen;
     int refreshed = 0;
@@ -96,9 +96,13 @@ private Q_SLOTS:
         svc().log().clear();
         svc().db().execute("DELETE FROM records WHERE account = ?", {std::string(kAccount)});
         json::Json list = json::Json::array();
-        for (const auto& [id, code, name] : {std::tuple{"c1", 1, "Snacks"}, {"c2", 2, "DAIRY MILK"}, {"c4", 4, "Pack of 10"}})
-            list.push_back({{"category_code", code}, {"category_id", id}, {"category_name", name},
-                            {"category_color", "4278430196"}});
+        for (const auto& [id, code, name] :
+             {std::tuple{"c1", 1, "Snacks"}, {"c2", 2, "DAIRY MILK"}, {"c4", 4, "Pack of 10"}})
+            list.push_back(
+                {{"category_code", code},
+                 {"category_id", id},
+                 {"category_name", name},
+                 {"category_color", "4278430196"}});
         svc().db().records().seed(kAccount, kBusiness, "product_categories", {"category_id"}, list);
         AppData& d = appData();
         d.reset();
@@ -183,14 +187,16 @@ private Q_SLOTS:
         QCOMPARE(held(d.globalProductCategories.last().categoryId.toStdString()).value("category_code", 0), 5);
     }
 
-    // From the keyboard: Enter in the code field goes on to the name, Enter in the name field
-    // saves (refused here: the code is taken), and so does Enter on the focused save button.
+    // From the keyboard: the form opens in its code field; Enter there goes on to the name,
+    // Enter in the name field saves (refused here: the code is taken), and so does Enter on the
+    // focused save button.
     void enterSaves()
     {
         AppData& d = appData();
         d.globalProductCategories = {{1, "c1", "Snacks", ""}};
         Opened<AddCategory> s(new AddCategory);
-        s.screen->codeField()->edit()->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&s.root));
+        QTRY_COMPARE(QApplication::focusWidget(), s.screen->codeField()->edit());
         QTest::keyClick(s.screen->codeField()->edit(), Qt::Key_Return);
         QTRY_VERIFY(s.screen->nameField()->edit()->hasFocus());
         s.screen->codeField()->setText("1");
@@ -251,8 +257,8 @@ private Q_SLOTS:
         d.globalProductCategories = {{1, "c1", "Snacks", ""}, {2, "c2", "DAIRY MILK", ""}, {4, "c4", "Pack of 10", ""}};
         d.globalCategoryList = d.globalProductCategories;
         int refreshed = 0;
-        Opened<EditCategory> s(new EditCategory(EditCategory::categoryMap(d.globalCategoryList[0], 0),
-                                                [&refreshed] { ++refreshed; }));
+        Opened<EditCategory> s(
+            new EditCategory(EditCategory::categoryMap(d.globalCategoryList[0], 0), [&refreshed] { ++refreshed; }));
         d.globalProductCategories = {{4, "c4", "Pack of 10", ""}, {2, "c2", "DAIRY MILK", ""}, {1, "c1", "Snacks", ""}};
         d.globalCategoryList = d.globalProductCategories;
         // Another's code is refused; its own is not.

@@ -290,7 +290,7 @@ private Q_SLOTS:
         const std::vector<std::string> r = routes();
         QCOMPARE(QString::fromStdString(r.front()), QStringLiteral("nv-add-offline-inventory"));
         QCOMPARE(QString::fromStdString(r.back()), QStringLiteral("get-inventory"));
-        QCOMPARE(localStorage().getString(QStringLiteral("new_offline_inventory")).value_or("?"), QString());
+        QCOMPARE(localStorage().getString(QStringLiteral("new_offline_inventory")).value_or(QString()), QString());
         QVERIFY(!appData().globalHasNewOfflineInventory);
         QVERIFY(!f.screen->badge()->isVisibleTo(f.screen));
         QVERIFY(shownItems().contains(QStringLiteral("QUEUED TEA")));

@@ -21,22 +21,30 @@ struct Expected {
     double billInclusive, billExclusive;
 };
 
-void compareTotals(const BasketTotals& t, const Expected& e, double tolerance)
+// The decimal totals exactly; those with prices that hold their tax (a quotient) to 1e-12.
+void compareTotals(const BasketTotals& t, const Expected& e)
 {
-    const auto near = [tolerance](double actual, double expected) {
-        return std::abs(actual - expected) <= tolerance * std::max(1.0, std::abs(expected));
+    const auto same = [](Decimal actual, double expected, const char* what) {
+        QVERIFY2(
+            actual == Decimal::fromDouble(expected),
+            qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(what), QString::fromStdString(actual.toString()))));
     };
-    QVERIFY2(near(t.subTotal, e.subTotal), qPrintable(QStringLiteral("sub total %1").arg(t.subTotal, 0, 'g', 17)));
-    QVERIFY2(near(t.taxTotal, e.taxTotal), qPrintable(QStringLiteral("tax total %1").arg(t.taxTotal, 0, 'g', 17)));
-    QVERIFY2(near(t.netAmount, e.netAmount), qPrintable(QStringLiteral("net %1").arg(t.netAmount, 0, 'g', 17)));
-    QVERIFY2(near(t.cessTaxIncl, e.cessTaxIncl), qPrintable(QStringLiteral("cess incl %1").arg(t.cessTaxIncl, 0, 'g', 17)));
-    QVERIFY2(near(t.additionalTaxInclCess, e.additionalTaxInclCess),
-             qPrintable(QStringLiteral("addl cess incl %1").arg(t.additionalTaxInclCess, 0, 'g', 17)));
-    QVERIFY2(near(t.discount, e.discount), qPrintable(QStringLiteral("discount %1").arg(t.discount, 0, 'g', 17)));
-    QVERIFY2(near(t.grossTotal, e.grossTotal), qPrintable(QStringLiteral("gross %1").arg(t.grossTotal, 0, 'g', 17)));
-    QVERIFY2(near(t.quantity, e.quantity), qPrintable(QStringLiteral("quantity %1").arg(t.quantity, 0, 'g', 17)));
-    QVERIFY2(near(t.billAmount(true), e.billInclusive), qPrintable(QStringLiteral("bill incl %1").arg(t.billAmount(true))));
-    QVERIFY2(near(t.billAmount(false), e.billExclusive), qPrintable(QStringLiteral("bill excl %1").arg(t.billAmount(false))));
+    const auto near = [](const ExactSum& actual, double expected, const char* what) {
+        const double a = actual.approx().toDouble();
+        QVERIFY2(
+            std::abs(a - expected) <= 1e-12 * std::max(1.0, std::abs(expected)),
+            qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(what)).arg(a, 0, 'g', 17)));
+    };
+    same(t.subTotal, e.subTotal, "sub total");
+    same(t.taxTotal, e.taxTotal, "tax total");
+    same(t.netAmount, e.netAmount, "net");
+    near(t.cessTaxIncl, e.cessTaxIncl, "cess incl");
+    near(t.additionalTaxInclCess, e.additionalTaxInclCess, "addl cess incl");
+    same(t.discount, e.discount, "discount");
+    same(t.grossTotal, e.grossTotal, "gross");
+    same(t.quantity, e.quantity, "quantity");
+    near(t.billAmount(true), e.billInclusive, "bill incl");
+    near(t.billAmount(false), e.billExclusive, "bill excl");
 }
 
 // One product put into the basket `units` times.
@@ -147,7 +155,7 @@ private slots:
             for (int i = 0; i < p.units; ++i)
                 basket.addProduct(p.product);
         }
-        compareTotals(basket.totals(), expected, 1e-12);
+        compareTotals(basket.totals(), expected);
         for (const Pick& p : picks)
             QCOMPARE(d.globalProducts.byProductId(p.product.productId)->itemQty, 10.0 - p.units);
 
@@ -164,7 +172,7 @@ private slots:
             for (int i = 0; i < p.units; ++i)
                 scanned.addScanned(p.product);
         }
-        compareTotals(scanned.totals(), expected, 1e-12);
+        compareTotals(scanned.totals(), expected);
     }
 
     void linesCarryTheRatesOfTheirSale()
@@ -212,7 +220,7 @@ private slots:
         Basket basket(d);
         basket.addProduct(both);
         QVERIFY(basket.setDiscount(0, 10));
-        compareTotals(basket.totals(), Expected{90, 16.2, 106.2, 0, 0, 10, 116.2, 1, 90, 106.2}, 1e-12);
+        compareTotals(basket.totals(), Expected{90, 16.2, 106.2, 0, 0, 10, 116.2, 1, 90, 106.2});
 
         // 3 units at 100 - 10; the price becomes 80 for each unit and the discount goes.
         basket.clear();
@@ -220,13 +228,13 @@ private slots:
         basket.addProduct(disc);
         basket.addProduct(disc);
         QVERIFY(basket.setPrice(0, 80));
-        compareTotals(basket.totals(), Expected{240, 43.2, 283.2, 0, 0, 0, 283.2, 3, 240, 283.2}, 1e-12);
+        compareTotals(basket.totals(), Expected{240, 43.2, 283.2, 0, 0, 0, 283.2, 3, 240, 283.2});
 
         // A line whose price and discount differ from the product's leaves nothing behind.
         QVERIFY(basket.setDiscount(0, 8));
         basket.addProduct(both);
         basket.removeLine(0);
-        compareTotals(basket.totals(), Expected{100, 18, 118, 0, 0, 0, 118, 1, 100, 118}, 1e-12);
+        compareTotals(basket.totals(), Expected{100, 18, 118, 0, 0, 0, 118, 1, 100, 118});
         QCOMPARE(d.globalProducts.byProductId("p2")->itemQty, 10.0);
         QCOMPARE(d.globalProducts.byProductId("p2")->pickedQty, 0.0);
 
@@ -246,10 +254,7 @@ private slots:
         d.globalEstimateInBasket = true;
         basket.removeLine(0);
         const BasketTotals zero = basket.totals();
-        QCOMPARE(zero.subTotal, 0.0);
-        QCOMPARE(zero.netAmount, 0.0);
-        QCOMPARE(zero.grossTotal, 0.0);
-        QCOMPARE(zero.quantity, 0.0);
+        QVERIFY(zero == BasketTotals());
         QVERIFY(!d.globalEstimateInBasket);
     }
 
@@ -333,15 +338,7 @@ private slots:
             }
             const BasketTotals fresh = BasketTotals::ofLines(basket.lines(), taxKindOf(d));
             const BasketTotals running = basket.totals();
-            const double tolerance = 1e-9;
-            QVERIFY(std::abs(running.subTotal - fresh.subTotal) <= tolerance);
-            QVERIFY(std::abs(running.taxTotal - fresh.taxTotal) <= tolerance);
-            QVERIFY(std::abs(running.netAmount - fresh.netAmount) <= tolerance);
-            QVERIFY(std::abs(running.cessTaxIncl - fresh.cessTaxIncl) <= tolerance);
-            QVERIFY(std::abs(running.additionalTaxInclCess - fresh.additionalTaxInclCess) <= tolerance);
-            QVERIFY(std::abs(running.discount - fresh.discount) <= tolerance);
-            QVERIFY(std::abs(running.grossTotal - fresh.grossTotal) <= tolerance);
-            QVERIFY(std::abs(running.quantity - fresh.quantity) <= tolerance);
+            QVERIFY(running == fresh);
             // Every product's stock is its start less what the basket holds of it.
             for (const InventoryListModel& p : products) {
                 const double held = basket.pickedQuantity(p.barcode);
@@ -416,7 +413,7 @@ private slots:
         QCOMPARE(igstSwitchState(d), IgstSwitch::ExemptCustomer);
         basket.addProduct(p);
         QCOMPARE(basket.lines()[0].gstRate, 0.0);
-        QCOMPARE(basket.totals().taxTotal, 0.0);
+        QVERIFY(basket.totals().taxTotal.isZero());
         QCOMPARE(reopen(d), Refusal::TaxExemptItems);
         QVERIFY(!resetAfterSync(d));
 

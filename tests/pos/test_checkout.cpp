@@ -3,6 +3,7 @@
 #include "models/customer_list_model.h"
 #include "models/product_catalog.h"
 #include "platform/decimal/number_format.h"
+#include "platform/decimal/sale_figures.h"
 #include "pos/core/basket.h"
 #include "pos/core/checkout.h"
 #include "pos/checkout_dialog.h"
@@ -12,9 +13,12 @@
 #include "pos_fixture.h"
 #include "shell/global/shared_preferences.h"
 #include "shell/global/text_controller.h"
+#include "support/disk_faults.h"
 #include "support/fresh_store.h"
 #include "shell/global/controls/text_field.h"
 
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace nv;
@@ -28,7 +32,14 @@ json::Json stored(const QString& key)
     return json::Json::parse(localStorage().getString(key).value_or(QString()).toStdString());
 }
 
+// A basket line: its price, the money off it, its GST rate and quantity.
+struct Line {
+    double price, discount, gst, quantity;
+};
+
 }  // namespace
+
+Q_DECLARE_METATYPE(QList<Line>)
 
 class TestCheckout : public QObject {
     Q_OBJECT
@@ -40,8 +51,14 @@ class TestCheckout : public QObject {
     {
         QList<InventoryListModel> products;
         for (int i = 0; i < lines; ++i)
-            products << test::product(QStringLiteral("p%1").arg(i), QStringLiteral("code%1").arg(i),
-                                      QStringLiteral("Item %1").arg(i), price, 0, 0, gst);
+            products << test::product(
+                QStringLiteral("p%1").arg(i),
+                QStringLiteral("code%1").arg(i),
+                QStringLiteral("Item %1").arg(i),
+                price,
+                0,
+                0,
+                gst);
         d.globalProducts.replaceAll(products);
         Basket basket(d);
         for (const InventoryListModel& p : products)
@@ -49,6 +66,7 @@ class TestCheckout : public QObject {
     }
 
 private Q_SLOTS:
+    void initTestCase() { test::DiskFaults::install(); }
     void init()
     {
         QVERIFY(m_store.open());
@@ -59,65 +77,79 @@ private Q_SLOTS:
         d.globalBusinessId = QStringLiteral("b-1");
     }
 
-    // Bills worked out by hand: S sub-total, X tax, N net, Ci/Ai the cess and additional cess of
-    // tax-included prices, r the business cess rate; a bill discount typed as an amount.
+    // Bills worked out by hand on a basket of one line at `price`, `gst` per cent, an additional
+    // cess of `addl` per cent and a business cess of `cess` per cent; a bill discount typed as
+    // an amount.
     void billsWithDiscountAndBalance_data()
     {
         QTest::addColumn<bool>("included");
-        QTest::addColumn<double>("s");
-        QTest::addColumn<double>("x");
-        QTest::addColumn<double>("ci");
-        QTest::addColumn<double>("ai");
-        QTest::addColumn<double>("r");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("gst");
+        QTest::addColumn<double>("addl");
+        QTest::addColumn<double>("cess");
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("paid");
         QTest::addColumn<QString>("percent");
         QTest::addColumn<QString>("bill");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<double>("balance");
         QTest::addColumn<QString>("balanceLine");
 
         // 1000 + 18% = 1180; 100 off the pre-tax value takes 18 of tax with it.
-        QTest::newRow("excluded, 100 off") << false << 1000.0 << 180.0 << 0.0 << 0.0 << 0.0 << "100" << "1062"
-                                           << "10.0000" << "1062.00" << "1180.00 - 100.00 - 18.00 (Tax) = 1062.00"
-                                           << 0.0 << "CHANGE: 0.00";
-        QTest::newRow("excluded, no discount, short") << false << 1000.0 << 180.0 << 0.0 << 0.0 << 0.0 << "" << "1100"
-                                                      << "0.00" << "1180.00" << "" << -80.0 << "DUE: 80.00";
+        QTest::newRow("excluded, 100 off") << false << 1000.0 << 18.0 << 0.0 << 0.0 << "100"
+                                           << "1062"
+                                           << "10.0000"
+                                           << "1062.00"
+                                           << "1180.00 - 100.00 - 18.00 (Tax) = 1062.00"
+                                           << "CHANGE: 0.00";
+        QTest::newRow("excluded, no discount, short") << false << 1000.0 << 18.0 << 0.0 << 0.0 << ""
+                                                      << "1100"
+                                                      << "0.00"
+                                                      << "1180.00"
+                                                      << ""
+                                                      << "DUE: 80.00";
         // 1000 + cess 5% on it = 1050; 100 off: 900 + (50 - 5) = 945.
-        QTest::newRow("included with cess") << true << 1000.0 << 0.0 << 50.0 << 0.0 << 5.0 << "100" << "950"
-                                            << "10.0000" << "945.00" << "" << 5.0 << "CHANGE: 5.00";
-        // 500 + additional cess 20 = 520; 50 off (10%): 450 + (20 - 2) = 468.
-        QTest::newRow("included with additional cess") << true << 500.0 << 0.0 << 0.0 << 20.0 << 0.0 << "50" << "400"
-                                                       << "10.0000" << "468.00" << "" << -68.0 << "DUE: 68.00";
+        QTest::newRow("included with cess") << true << 1000.0 << 0.0 << 0.0 << 5.0 << "100"
+                                            << "950"
+                                            << "10.0000"
+                                            << "945.00"
+                                            << ""
+                                            << "CHANGE: 5.00";
+        // 500 + additional cess 4% = 520; 50 off (10%): 450 + (20 - 2) = 468.
+        QTest::newRow("included with additional cess") << true << 500.0 << 0.0 << 4.0 << 0.0 << "50"
+                                                       << "400"
+                                                       << "10.0000"
+                                                       << "468.00"
+                                                       << ""
+                                                       << "DUE: 68.00";
         // Free lines: nothing to take a percentage of, and no discount.
-        QTest::newRow("zero sub-total") << false << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << "5" << "0" << "0.0000"
-                                        << "0.00" << "0.00 - 0.00 - 0.00 (Tax) = 0.00" << 0.0 << "CHANGE: 0.00";
+        QTest::newRow("zero sub-total") << false << 0.0 << 18.0 << 0.0 << 0.0 << "5"
+                                        << "0"
+                                        << "0.0000"
+                                        << "0.00"
+                                        << "0.00 - 0.00 - 0.00 (Tax) = 0.00"
+                                        << "CHANGE: 0.00";
     }
 
     void billsWithDiscountAndBalance()
     {
         QFETCH(bool, included);
-        QFETCH(double, s);
-        QFETCH(double, x);
-        QFETCH(double, ci);
-        QFETCH(double, ai);
-        QFETCH(double, r);
+        QFETCH(double, price);
+        QFETCH(double, gst);
+        QFETCH(double, addl);
+        QFETCH(double, cess);
         QFETCH(QString, amount);
         QFETCH(QString, paid);
         QFETCH(QString, percent);
         QFETCH(QString, bill);
         QFETCH(QString, message);
-        QFETCH(double, balance);
         QFETCH(QString, balanceLine);
         AppData& d = appData();
         d.globalTaxInclusivePrice = included;
-        d.globalSalesSubTotal = s;
-        d.globalSalesTaxTotal = x;
-        d.globalSalesNetAmount = s + x;
-        d.globalTotalCessTaxIncl = ci;
-        d.globalAdditionalTaxInclCess = ai;
-        d.globalCessRate = r;
-        d.globalSalesDiscount = 0;
+        d.globalCessRate = cess;
+        const InventoryListModel p = test::product(
+            QStringLiteral("p0"), QStringLiteral("code0"), QStringLiteral("Item 0"), price, 0, 0, gst, addl);
+        d.globalProducts.replaceAll({p});
+        Basket(d).addProduct(p);
         Checkout sums(d);
         const Checkout::DiscountView view = sums.fromAmount(amount);
         QCOMPARE(view.percentText, percent);
@@ -127,30 +159,150 @@ private Q_SLOTS:
         CheckoutValues values;
         values.paidText = paid;
         values.billText = view.billText;
-        Checkout::computeBalance(values);
-        QCOMPARE(values.balance, balance);
+        sums.computeBalance(values);
+        QCOMPARE(values.balance, values.paid() - values.bill());
         QCOMPARE(values.balanceMessage, balanceLine);
-        QVERIFY(std::isfinite(sums.percentOf(view.amount)));
 
-        // The discount enters N and D and leaves them exactly as they were.
-        const double a = sums.billDiscountOf(amount);
-        const double p = sums.percentOf(a);
-        const double n = d.globalSalesNetAmount;
-        sums.applyBillDiscount(a, p);
-        QCOMPARE(d.globalSalesDiscount, a);
-        if (!included)
-            QCOMPARE(NumberFormat::money(d.globalSalesNetAmount), bill);
-        sums.undoBillDiscount(a, p);
-        QCOMPARE(d.globalSalesNetAmount, n);
-        QCOMPARE(d.globalSalesDiscount, 0.0);
+        // The discount enters the totals as the lines' own and leaves them exactly as they were.
+        const Decimal a = sums.billDiscountOf(amount);
+        const BasketTotals before = BasketTotals::of(d);
+        sums.applyBillDiscount(a);
+        QCOMPARE(d.globalSalesDiscount, before.discount + a);
+        QCOMPARE(NumberFormat::ofPaise(BasketTotals::of(d).billAmount(included).paise()), bill);
+        sums.undoBillDiscount();
+        QVERIFY(BasketTotals::of(d) == before);
+    }
+
+    // What is owed is the NET: in whole units where bills are rounded, so the change or due the
+    // dialog shows is the balance the sale books.
+    void balanceIsAgainstTheNet_data()
+    {
+        QTest::addColumn<QString>("bill");
+        QTest::addColumn<bool>("rounding");
+        QTest::addColumn<QString>("paid");
+        QTest::addColumn<QString>("balance");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("change, rounded") << "1234.56" << true << "1300"
+                                         << "65"
+                                         << "CHANGE: 65.00";
+        QTest::newRow("due, rounded") << "1234.56" << true << "1000"
+                                      << "-235"
+                                      << "DUE: 235.00";
+        QTest::newRow("rounded down") << "1234.49" << true << "1234"
+                                      << "0"
+                                      << "CHANGE: 0.00";
+        QTest::newRow("half a unit up") << "1234.50" << true << "1235"
+                                        << "0"
+                                        << "CHANGE: 0.00";
+        QTest::newRow("change, not rounded") << "1234.56" << false << "1300"
+                                             << "65.44"
+                                             << "CHANGE: 65.44";
+        QTest::newRow("due, not rounded") << "1234.56" << false << "1000"
+                                          << "-234.56"
+                                          << "DUE: 234.56";
+    }
+
+    void balanceIsAgainstTheNet()
+    {
+        QFETCH(QString, bill);
+        QFETCH(bool, rounding);
+        QFETCH(QString, paid);
+        QFETCH(QString, balance);
+        QFETCH(QString, line);
+        AppData& d = appData();
+        d.globalEnableRoundingOff = rounding;
+        CheckoutValues values;
+        values.billText = bill;
+        values.paidText = paid;
+        Checkout(d).computeBalance(values);
+        QCOMPARE(values.balance, Decimal::parse(balance.toStdString()).value());
+        QCOMPARE(values.balanceMessage, line);
+    }
+
+    // The bill discount spread over the lines in paise by their amounts (a paisa left over goes
+    // to the largest remainder): the stamped lines carry their own discounts and the bill
+    // discount to the paisa, and the bill charged is the bill they make, with the tax on top or
+    // held in the price (cess then on the part before tax).
+    void billDiscountSpreadOverTheLines_data()
+    {
+        QTest::addColumn<bool>("included");
+        QTest::addColumn<double>("cess");
+        QTest::addColumn<QList<Line>>("lines");
+        QTest::addColumn<QString>("off");
+        QTest::addColumn<QStringList>("shares");
+        QTest::addColumn<QString>("bill");
+        // Amounts 2699 : 1299 : 898 of 4896; 100 off: 55.1266, 26.5318, 18.3415 -> 55.13, 26.53,
+        // 18.34. Tax 2643.87 x 18% + 1272.47 x 18% + 879.66 x 12% = 810.5004 on 4796.00.
+        QTest::newRow("tax on top, beside a line discount")
+            << false << 0.0 << QList<Line>{{2999, 300, 18, 1}, {1299, 0, 18, 1}, {449, 0, 12, 2}} << "100"
+            << QStringList{"55.13", "26.53", "18.34"} << "5606.50";
+        // Amounts 999 : 499 of 1498; 100 off: 66.6889, 33.3111 -> 66.69, 33.31. Cess 1% of
+        // 932.31 / 1.18 + 465.69 / 1.05 = 12.3361 on 1398.00.
+        QTest::newRow("prices hold the tax, with cess") << true << 1.0 << QList<Line>{{999, 0, 18, 1}, {499, 0, 5, 1}}
+                                                        << "100" << QStringList{"66.69", "33.31"} << "1410.34";
+        // A third of a paisa each on three equal lines: the paisa left goes to the first.
+        QTest::newRow("a paisa left over") << false << 0.0 << QList<Line>{{10, 0, 5, 1}, {10, 0, 5, 1}, {10, 0, 5, 1}}
+                                           << "0.10" << QStringList{"0.04", "0.03", "0.03"} << "31.40";
+    }
+
+    void billDiscountSpreadOverTheLines()
+    {
+        QFETCH(bool, included);
+        QFETCH(double, cess);
+        QFETCH(QList<Line>, lines);
+        QFETCH(QString, off);
+        QFETCH(QStringList, shares);
+        QFETCH(QString, bill);
+        AppData& d = appData();
+        d.globalTaxInclusivePrice = included;
+        d.globalCessRate = cess;
+        QList<InventoryListModel> products;
+        for (const Line& l : lines)
+            products << test::product(
+                QStringLiteral("p%1").arg(products.size()),
+                QStringLiteral("c%1").arg(products.size()),
+                QStringLiteral("Item"),
+                l.price,
+                0,
+                0,
+                l.gst);
+        d.globalProducts.replaceAll(products);
+        Basket basket(d);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            basket.addProduct(products[i]);
+            QVERIFY(basket.setQuantity(i, lines[i].quantity));
+            if (lines[i].discount > 0)
+                QVERIFY(basket.setDiscount(i, lines[i].discount));
+        }
+        Decimal discountBefore;
+        for (const BasketListModel& line : d.globalBasket)
+            discountBefore += SaleLineValues::of(SaleFigureLine::of(line), SaleTax::Gst, included).discount;
+
+        Checkout sums(d);
+        const Decimal amount = Decimal::parse(off.toStdString()).value();
+        const Decimal charged = sums.discountedBill(amount);
+        QCOMPARE(NumberFormat::money(charged), bill);
+        CheckoutValues values;
+        values.billDiscountAmount = amount;
+        values.billText = NumberFormat::money(charged);
+        values.paidText = values.billText;
+        SaleSaver(d).stamp(SaleSaver::Kind::Online, values, QStringLiteral("00042/ON//2024-25"));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const BasketListModel& line = d.globalBasket[i];
+            const Decimal own = Decimal::fromDouble(lines[i].discount);
+            const Decimal stamped = SaleLineValues::of(SaleFigureLine::of(line), SaleTax::Gst, included).discount;
+            QCOMPARE(NumberFormat::money(stamped - own), shares[i]);
+        }
+        const SaleFigures f =
+            SaleFigures::of(SaleFigureLine::ofList(d.globalBasket), {SaleTax::Gst, included, false, std::nullopt});
+        QCOMPARE(f.discount, (discountBefore + amount).paise());
+        QCOMPARE(NumberFormat::ofPaise(f.value), NumberFormat::money(charged));
     }
 
     void percentGivesTheSameBillAsTheAmount()
     {
         AppData& d = appData();
-        d.globalSalesSubTotal = 1000;
-        d.globalSalesTaxTotal = 180;
-        d.globalSalesNetAmount = 1180;
+        fill(d, 1, 1000, 18);
         const Checkout::DiscountView view = Checkout(d).fromPercent(QStringLiteral("10"));
         QCOMPARE(view.amountText, QStringLiteral("100.00"));
         QCOMPARE(view.billText, QStringLiteral("1062.00"));
@@ -163,9 +315,7 @@ private Q_SLOTS:
     {
         AppData& d = appData();
         d.globalUserAddDiscount = true;
-        d.globalSalesSubTotal = 1000;
-        d.globalSalesTaxTotal = 180;
-        d.globalSalesNetAmount = 1180;
+        fill(d, 1, 1000, 18);
         CheckoutDialog dialog(d, std::make_shared<CheckoutValues>());
         TextField* percent = dialog.discountPercentField();
         TextField* amount = dialog.discountAmountField();
@@ -196,7 +346,7 @@ private Q_SLOTS:
         QFETCH(double, bill);
         QFETCH(bool, rounding);
         QFETCH(double, off);
-        QCOMPARE(Checkout::roundingOff(bill, rounding), off);
+        QCOMPARE(Checkout::roundingOff(Decimal::fromDouble(bill), rounding), Decimal::fromDouble(off));
     }
 
     void cashCustomersPayInFullAndNeverOnCredit()
@@ -208,15 +358,15 @@ private Q_SLOTS:
         CheckoutValues values;
         values.billText = QStringLiteral("100.00");
         values.paidText = QStringLiteral("99.99");
-        Checkout::computeBalance(values);
+        Checkout(d).computeBalance(values);
         QCOMPARE(Checkout(d).cashRefusal(values.balance),
                  QStringLiteral("Not allowed to pay less than 0.01 for cash customers."));
         values.paidText = QStringLiteral("100");
-        Checkout::computeBalance(values);
+        Checkout(d).computeBalance(values);
         QCOMPARE(Checkout(d).cashRefusal(values.balance), QString());
         d.globalCustomerId = QStringLiteral("c-7");
         values.paidText = QStringLiteral("10");
-        Checkout::computeBalance(values);
+        Checkout(d).computeBalance(values);
         QCOMPARE(Checkout(d).cashRefusal(values.balance), QString());
     }
 
@@ -224,10 +374,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("last");
         QTest::addColumn<QString>("next");
-        QTest::newRow("next") << "00041/ON/B2C/2024-25" << "00042/ON//2024-25";
-        QTest::newRow("not cut") << "99999/INV/B2B/2024-25" << "100000/ON//2024-25";
-        QTest::newRow("three parts") << "00041/ON/2024-25" << "";
-        QTest::newRow("no number") << "A0041/ON/B2C/2024-25" << "";
+        QTest::newRow("next") << "00041/ON/B2C/2024-25"
+                              << "00042/ON//2024-25";
+        QTest::newRow("not cut") << "99999/INV/B2B/2024-25"
+                                 << "100000/ON//2024-25";
+        QTest::newRow("three parts") << "00041/ON/2024-25"
+                                     << "";
+        QTest::newRow("no number") << "A0041/ON/B2C/2024-25"
+                                   << "";
     }
 
     void counterInvoiceNumbers()
@@ -247,7 +401,7 @@ private Q_SLOTS:
         values.paidText = QStringLiteral("190");
         values.billText = QStringLiteral("190.00");
         values.paymentMethod = QStringLiteral("UPI");
-        values.billDiscountPercent = 5;
+        values.billDiscountAmount = Decimal::of(10);
         SaleSaver saver(d);
         saver.stamp(SaleSaver::Kind::Online, values, QStringLiteral("00042/ON//2024-25"));
         const QString id = d.globalBasket[0].salesId;
@@ -303,11 +457,19 @@ private Q_SLOTS:
         QVERIFY(second.appendToOfflineQueue(&problem));
         QCOMPARE(stored(kOffline).size(), size_t(1));
 
-        // A queue that cannot be read is left as it is, and the sale is not said to be kept.
-        QVERIFY(localStorage().setString(kOffline, QStringLiteral("[{")));
-        QVERIFY(!second.appendToOfflineQueue(&problem));
-        QVERIFY(!problem.isEmpty());
-        QCOMPARE(localStorage().getString(kOffline).value(), QStringLiteral("[{"));
+        // A queue that cannot be written (the disk is full) is left as it is, and the sale is not
+        // said to be kept: the reason names the disk.
+        const QString before = localStorage().getString(kOffline).value();
+        test::DiskFaults::fillDisk(QFileInfo(SharedPreferencesHelper::defaultFilePath()).absolutePath());
+        const auto room = qScopeGuard([] { test::DiskFaults::clear(); });
+        Basket(d).clearAfterSale();
+        SaleSaver::generateSalesId(d);
+        fill(d, 40, 60);
+        SaleSaver third(d);
+        third.stamp(SaleSaver::Kind::Offline, values);
+        QVERIFY(!third.appendToOfflineQueue(&problem));
+        QVERIFY2(problem.contains(QStringLiteral("the disk is full")), qPrintable(problem));
+        QCOMPARE(localStorage().getString(kOffline).value(), before);
     }
 
     void lastPrintAdvancesTheTokenOnlyWhenNumbering_data()
@@ -364,14 +526,14 @@ private Q_SLOTS:
         fill(d, 3, 100, 18);
         const QList<BasketListModel> lines = d.globalBasket;
         const BasketTotals totals = BasketTotals::of(d);
-        const double bill = Checkout(d).billTotal();
+        const Decimal bill = Checkout(d).billTotal();
         QVERIFY(d.globalBasket[0].iGstRate > 0);
 
         HeldSales held(d);
         QVERIFY(held.hold());
         QVERIFY(d.globalBasket.isEmpty());
         QCOMPARE(d.globalCustomerId, QString());
-        QCOMPARE(d.globalSalesSubTotal, 0.0);
+        QVERIFY(d.globalSalesSubTotal.isZero());
         QVERIFY(d.globalSalesId != QLatin1String("BASKETSALE"));
         QCOMPARE(d.globalProducts.byProductId(QStringLiteral("p0"))->itemQty, 10.0);
         QCOMPARE(held.buttons().size(), qsizetype(1));
@@ -384,7 +546,7 @@ private Q_SLOTS:
         d.globalCustomerWholesaleCategory = QStringLiteral("na");
         d.globalTaxInclusivePrice = false;
         Basket(d).addProduct(*d.globalProducts.byProductId(QStringLiteral("p1")));
-        QVERIFY(!held.restore(QStringLiteral("BASKETSALE")));   // the basket is not empty
+        QVERIFY(!held.restore(QStringLiteral("BASKETSALE")));  // the basket is not empty
         held.clearBasket();
         QCOMPARE(d.globalProducts.byProductId(QStringLiteral("p1"))->itemQty, 10.0);
 

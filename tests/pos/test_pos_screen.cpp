@@ -8,6 +8,7 @@
 #include "platform/decimal/number_format.h"
 #include "pos/core/inventory_loader.h"
 #include "pos/checkout_dialog.h"
+#include "platform/decimal/number_format.h"
 #include "pos/pos_screen.h"
 #include "pos/product_drawer.h"
 #include "printing/core/global_printers.h"
@@ -47,6 +48,12 @@ namespace {
 
 const QString kBusiness = QStringLiteral("0006123a4b5c6d7e8f90a1b2c3d40001");
 const QString kExempt = QStringLiteral("c0006123a4b5c6d7e8f900000000005");
+
+// What a bill text owes: its NET, in whole units where bills are rounded (as they are here).
+QString netOf(const QString& bill)
+{
+    return NumberFormat::money(Checkout(appData()).netOf(Decimal::parse(bill.toStdString()).value()));
+}
 const QString kOutOfState = QStringLiteral("c0006123a4b5c6d7e8f900000000004");
 const QString kWholesale = QStringLiteral("c0006123a4b5c6d7e8f900000000002");
 
@@ -146,8 +153,8 @@ private Q_SLOTS:
         QCOMPARE(s->rowCount(), 2);
         QCOMPARE(s->searchField()->text(), a);
         QVERIFY(s->scanField()->hasFocus());
-        QVERIFY(appData().globalSalesNetAmount > 0);
-        QCOMPARE(s->totalText()->text(), QString::number(appData().globalSalesNetAmount, 'f', 2));
+        QVERIFY(appData().globalSalesNetAmount.sign() > 0);
+        QCOMPARE(s->totalText()->text(), NumberFormat::money(appData().globalSalesNetAmount));
     }
 
     void unknownCodeIsReportedAndKept()
@@ -202,7 +209,7 @@ private Q_SLOTS:
         s->tapTile(0);
         const BasketListModel& line = d.globalBasket[0];
         const double price = line.unitPrice;
-        const double net1 = d.globalSalesNetAmount;
+        const double net1 = d.globalSalesNetAmount.toDouble();
 
         // The quantity dialog is for everyone; an amount gives the quantity.
         DialogPanel* qty = s->displayQtyDialog(0);
@@ -214,7 +221,7 @@ private Q_SLOTS:
         QCOMPARE(quantity->text(), QStringLiteral("2.500"));
         qty->buttons().last()->click();
         QCOMPARE(d.globalBasket[0].itemQty, 2.5);
-        QVERIFY(qAbs(d.globalSalesNetAmount - net1 * 2.5) < 1e-6);
+        QVERIFY(qAbs(d.globalSalesNetAmount.toDouble() - net1 * 2.5) < 1e-6);
 
         // Plus on the row.
         roleIn<QToolButton>(s->row(0), "plus")->click();
@@ -235,11 +242,11 @@ private Q_SLOTS:
             field->setText(QString::number(unit + 0.01, 'f', 2));
             disc->buttons().last()->click();
             QCOMPARE(message->text(), QStringLiteral("Discount is too high!"));
-            const double before = d.globalSalesSubTotal;
+            const Decimal before = d.globalSalesSubTotal;
             field->setText(QStringLiteral("5.00"));
             disc->buttons().last()->click();
             QVERIFY(qAbs(d.globalBasket[0].priceDiscount - 500 / unit) < 1e-9);
-            QVERIFY(qAbs(before - d.globalSalesSubTotal - 5 * 3.5) < 1e-6);
+            QCOMPARE(before - d.globalSalesSubTotal, Decimal::scaled(175, 1));
         }
         DialogPanel* name = s->displayProductNameDialog(0);
         QCOMPARE(name != nullptr, rights);
@@ -272,7 +279,7 @@ private Q_SLOTS:
         s->basket().setDiscount(0, 2.0);
         s->refresh();
         const BasketListModel before = d.globalBasket[0];
-        const double net = d.globalSalesNetAmount;
+        const Decimal net = d.globalSalesNetAmount;
         QVERIFY(before.priceDiscount > 0);
         for (int key : {int(Qt::Key_Tab), int(Qt::Key_Return)}) {
             auto* price = roleIn<TextField>(s->row(0), "price");
@@ -396,7 +403,7 @@ private Q_SLOTS:
         QTRY_VERIFY(ModalOverlay::top(&f.root) && qobject_cast<CheckoutDialog*>(ModalOverlay::top(&f.root)->panel()));
         auto* checkout = qobject_cast<CheckoutDialog*>(ModalOverlay::top(&f.root)->panel());
         QCOMPARE(focus(), checkout->paidField());
-        type(checkout->billField()->text());
+        type(netOf(checkout->billField()->text()));
         press(Qt::Key_Return);  // CHECKOUT
         QTRY_VERIFY(d.globalBasket.isEmpty());
         QTRY_COMPARE(m_service->service().log().count("nv-post-sales"), posts + 1);
@@ -525,7 +532,7 @@ private Q_SLOTS:
         QCOMPARE(d.globalBasket.size(), qsizetype(2));
         const QString before = s->totalText()->text();
         const QString noDiscount = s->summaryText()->text();
-        const double lines = d.globalSalesDiscount;
+        const Decimal lines = d.globalSalesDiscount;
 
         s->startCheckout();
         auto* payment = qobject_cast<PaymentMethodDialog*>(ModalOverlay::top(&f.root)->panel());
@@ -543,7 +550,7 @@ private Q_SLOTS:
         QVERIFY(bill != before);
         QCOMPARE(s->totalText()->text(), bill);
         const QString discount = checkout->discountAmountField()->text();
-        const QString withDiscount = QStringLiteral(" - ") + NumberFormat::money(lines + discount.toDouble()) + QLatin1Char(' ');
+        const QString withDiscount = QStringLiteral(" - ") + NumberFormat::money(lines + Decimal::parse(discount.toStdString()).value()) + QLatin1Char(' ');
         QVERIFY2(s->summaryText()->text().contains(withDiscount), qPrintable(s->summaryText()->text() + QStringLiteral(" / ") + discount));
 
         // Given up: the totals are the basket's again.
@@ -564,7 +571,7 @@ private Q_SLOTS:
         typedInto->selectAll();
         QTest::keyClicks(typedInto, QStringLiteral("10"));
         QCOMPARE(checkout->billField()->text(), bill);
-        checkout->paidField()->setText(bill);
+        checkout->paidField()->setText(netOf(bill));
         const QString summary = s->summaryText()->text();
         checkout->checkout();
         QTRY_VERIFY(PosScreen::isSaving());
@@ -626,7 +633,7 @@ private Q_SLOTS:
         QCOMPARE(d.globalCustomerTaxPreference, QStringLiteral("exempt"));
         s->tapTile(2);
         QCOMPARE(d.globalBasket[0].gstRate, 0.0);
-        QCOMPARE(d.globalSalesTaxTotal, 0.0);
+        QVERIFY(d.globalSalesTaxTotal.isZero());
         // The customer field shows the choice.
         QVERIFY(s->customerField()->text().startsWith(QStringLiteral("Green Valley School - ")));
     }

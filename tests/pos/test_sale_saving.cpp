@@ -301,7 +301,7 @@ private Q_SLOTS:
         svc().faults().set("nv-post-sales", service::Fault::rawBody(R"({"response":"failed","message":"Closed"})"));
         fillBasket();
         CheckoutValues v = cash();
-        v.billDiscountPercent = 5;
+        v.billDiscountAmount = Decimal::of(5);
         const auto outcome = test::waitFor(SaleSaver::checkout(v), 20000ms);
         QCOMPARE(outcome.result, Result::Refused);
         QCOMPARE(outcome.title, QStringLiteral("failed"));

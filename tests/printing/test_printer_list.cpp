@@ -33,8 +33,13 @@ using namespace nv;
 
 namespace {
 
-const QStringList printerKeys{"printer_name",       "printer_address",      "printer_product_id",
-                              "printer_vendor_id",  "printer_printer_type", "bt_printer_paper_size"};
+const QStringList printerKeys{
+    "printer_name",
+    "printer_address",
+    "printer_product_id",
+    "printer_vendor_id",
+    "printer_printer_type",
+    "bt_printer_paper_size"};
 
 QStringList stored()
 {
@@ -66,11 +71,10 @@ void tick(QCheckBox* box)
 struct Fixture : test::ScreenFixture<PrinterList> {
     explicit Fixture(std::shared_ptr<PrinterListKey> key = {}, int* refreshes = nullptr)
         : test::ScreenFixture<PrinterList>(new PrinterList(key, [refreshes] {
-            if (refreshes)
-                ++*refreshes;
-        }))
-    {
-    }
+              if (refreshes)
+                  ++*refreshes;
+          }))
+    {}
     PrinterRow* row(int i) const { return screen->rows().value(i); }
     // Every notice shown, also one that has closed by itself since.
     test::NoticeLog shown;
@@ -109,8 +113,7 @@ private Q_SLOTS:
         QTest::newRow("USB") << false << int(PrinterKind::Usb) << QStringLiteral("USB Printer");
         QTest::newRow("network") << false << int(PrinterKind::Network) << QStringLiteral("Network (Wi-Fi) Printer");
         QTest::newRow("USB, Arabic") << true << int(PrinterKind::Usb) << QStringLiteral("USB Printer");
-        QTest::newRow("network, Arabic") << true << int(PrinterKind::Network)
-                                         << QStringLiteral("طابعة شبكة (Wi-Fi)");
+        QTest::newRow("network, Arabic") << true << int(PrinterKind::Network) << QStringLiteral("طابعة شبكة (Wi-Fi)");
     }
     void rowsStartAtTheReadingSide()
     {
@@ -204,7 +207,9 @@ private Q_SLOTS:
 
         QTest::mouseClick(f.row(1)->testPrintButton(), Qt::LeftButton);
         QTRY_COMPARE(links.usb().sent.size(), 1);
-        QCOMPARE(links.usb().calls.mid(2), (QStringList{"disconnect", QStringLiteral("send %1").arg(links.usb().sent[0].size())}));
+        QCOMPARE(
+            links.usb().calls.mid(2),
+            (QStringList{"disconnect", QStringLiteral("send %1").arg(links.usb().sent[0].size())}));
         const QString page = escpos::decodeToText(links.usb().sent[0]);
         for (const char* line : {"|Printer Name: POS-80|", "|Printer type: USB|", "|Paper size: 80mm|"})
             QVERIFY2(page.contains(line), qPrintable(page));
@@ -245,6 +250,8 @@ private Q_SLOTS:
         links.usb().devices = {{"POS-58", {}, {}, {}}, {"POS-80", {}, {}, {}}};
         Fixture f;
         QVERIFY(QTest::qWaitForWindowActive(&f.root));
+        // The screen opens on its kind of printer.
+        QTRY_COMPARE(QApplication::focusWidget(), f.screen->kindBox());
         // A row added to the shown list is shown by a queued call; Tab passes over it till then.
         QTRY_VERIFY(f.screen->rows().size() == 2 && f.row(0)->isVisible() && f.row(1)->isVisible());
         f.row(0)->setFocus(Qt::TabFocusReason);
@@ -290,7 +297,10 @@ private Q_SLOTS:
         test::FakePrinterLinks links;
         links.usb().devices = {{"POS-58", {}, {}, {}}, {"POS-80", {}, {}, {}}};
         for (const auto& [key, value] : QList<std::pair<QString, QString>>{
-                 {"printer_name", "POS-80"}, {"printer_address", ""}, {"printer_printer_type", "usb"}, {"bt_printer_paper_size", "80mm"}})
+                 {"printer_name", "POS-80"},
+                 {"printer_address", ""},
+                 {"printer_printer_type", "usb"},
+                 {"bt_printer_paper_size", "80mm"}})
             QVERIFY(localStorage().setString(key, value));
         Fixture f;
         QTRY_COMPARE(f.row(1) ? f.row(1)->selectButton()->text() : QString(), QStringLiteral("REMOVE"));
@@ -325,11 +335,12 @@ private Q_SLOTS:
         links.network().devices = {{"127.0.0.1", "127.0.0.1", {}, {}}};
         auto key = std::make_shared<PrinterListKey>();
         // What the main frame's status listener does.
-        QObject::connect(&PrinterManager::instance(), &PrinterManager::tcpStatus, &links.network(), [key](LinkStatus status) {
-            globalPrinters().globalPrinterConnected = status == LinkStatus::Connected;
-            if (key->state)
-                key->state->callFromMain();
-        });
+        QObject::connect(
+            &PrinterManager::instance(), &PrinterManager::tcpStatus, &links.network(), [key](LinkStatus status) {
+                globalPrinters().globalPrinterConnected = status == LinkStatus::Connected;
+                if (key->state)
+                    key->state->callFromMain();
+            });
         int refreshes = 0;
         Fixture f(key, &refreshes);
         QCOMPARE(key->state.data(), f.screen.data());
@@ -382,7 +393,11 @@ private Q_SLOTS:
         test::FakePrinterLinks links;
         links.usb().devices = {{"POS-80", {}, {}, {}}};
         for (const QString& key : printerKeys)
-            QVERIFY(localStorage().setString(key, key == "printer_name" ? "POS-80" : key == "printer_printer_type" ? "usb" : ""));
+            QVERIFY(localStorage().setString(
+                key,
+                key == "printer_name"               ? "POS-80"
+                    : key == "printer_printer_type" ? "usb"
+                                                    : ""));
         Fixture f;
         QTRY_VERIFY(globalPrinters().globalPrinterConnected);
         Q_EMIT f.screen->kindBox()->activated(0);
@@ -432,10 +447,12 @@ private Q_SLOTS:
             // Rows of our own once each discovery is over: discovery of a slow printer would
             // not find it.
             QTRY_COMPARE(discovered.count(), 1);
-            globalPrinters().globalPrinterDevices = {BluetoothPrinter{address, address, {}, {}, false, PrinterKind::Network}};
+            globalPrinters().globalPrinterDevices = {
+                BluetoothPrinter{address, address, {}, {}, false, PrinterKind::Network}};
             QTest::mouseClick(f.screen->discoverButton(), Qt::LeftButton);
             QTRY_COMPARE(discovered.count(), 2);
-            globalPrinters().globalPrinterDevices = {BluetoothPrinter{address, address, {}, {}, false, PrinterKind::Network}};
+            globalPrinters().globalPrinterDevices = {
+                BluetoothPrinter{address, address, {}, {}, false, PrinterKind::Network}};
             globalPrinters().globalSelectedPrinter = globalPrinters().globalPrinterDevices.first();
             globalPrinters().globalPrinterAddress = address;
             f.screen->callFromMain();

@@ -257,7 +257,7 @@ class TestPurchaseScreens : public QObject {
         QCOMPARE(sent.at(0), sent.at(1));
         QCOMPARE(stored("purchases"), size_t(1));
         QCOMPARE(record("inventory", "p1").value("item_qty", ""), std::string("7.00"));
-        QCOMPARE(localStorage().getString(PurchaseOutbox::kKey).value_or(QStringLiteral("absent")), QString());
+        QCOMPARE(localStorage().getString(PurchaseOutbox::kKey).value_or(QString()), QString());
     }
     std::vector<std::string> postedIds()
     {
@@ -496,7 +496,7 @@ private Q_SLOTS:
     // service or not. A sign-out (or a change of business) meanwhile keeps it too.
     void aPurchaseInDoubtComesBackAfterARestart_data()
     {
-        QTest::addColumn<bool>("reached");  // the service stored it before the program ended
+        QTest::addColumn<bool>("reached");    // the service stored it before the program ended
         QTest::addColumn<bool>("signedOut");  // the store cleared as a sign-out clears it
         QTest::newRow("stored, its answer never came") << true << false;
         QTest::newRow("never reached the service") << false << false;
@@ -843,12 +843,12 @@ private Q_SLOTS:
         const QString notRead = QStringLiteral("it is not in the form Norvado reads");
         QTest::newRow("purchases, garbage") << false << QStringLiteral("<html>502 Bad Gateway</html>") << notRead;
         QTest::newRow("purchases, a bad record")
-            << false << QStringLiteral(R"([{"purchase_id":"P8","bill_amount":"1.00"},{"purchase_id":"P9","bill_amount":5}])")
+            << false
+            << QStringLiteral(R"([{"purchase_id":"P8","bill_amount":"1.00"},{"purchase_id":"P9","bill_amount":5}])")
             << QStringLiteral(R"(record 2, key "bill_amount")");
         QTest::newRow("returns, wrong shape") << true << QStringLiteral(R"({"returns":[]})") << notRead;
-        QTest::newRow("returns, a bad record")
-            << true << QStringLiteral(R"([{"purchase_id":"P9","refund_amount":5}])")
-            << QStringLiteral(R"(record 1, key "refund_amount")");
+        QTest::newRow("returns, a bad record") << true << QStringLiteral(R"([{"purchase_id":"P9","refund_amount":5}])")
+                                               << QStringLiteral(R"(record 1, key "refund_amount")");
     }
     void unreadableAnswerKeepsTheLists()
     {
@@ -856,8 +856,14 @@ private Q_SLOTS:
         QFETCH(QString, answer);
         QFETCH(QString, place);
         put("purchases", "P1/0", storedLine("P1", "p1", 1, 100, kSupplier));
-        json::Json r{{"purchase_id", "P1"}, {"vendor_id", kSupplier}, {"product_id", "p1"}, {"rtnd_qty", 1.0},
-                     {"unit_cost", 100.0}, {"refund_amount", 100.0}, {"return_date", "2026/03/15 11:00:00 AM"}};
+        json::Json r{
+            {"purchase_id", "P1"},
+            {"vendor_id", kSupplier},
+            {"product_id", "p1"},
+            {"rtnd_qty", 1.0},
+            {"unit_cost", 100.0},
+            {"refund_amount", 100.0},
+            {"return_date", "2026/03/15 11:00:00 AM"}};
         put("purchase_returns", "P1/r", r);
         const std::string route = returns ? "nv-get-returned-purchase" : "nv-get-purchase";
         const auto rows = [&] {

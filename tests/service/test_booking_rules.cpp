@@ -745,6 +745,10 @@ private Q_SLOTS:
         QTest::newRow("more than half a unit off whole") << 50.3 << 100.0 << 100.0 << 0.0 << "bill_amount";
         QTest::newRow("a balance not paid less bill") << 15.0 << 30.0 << 30.0 << -5.0 << "balance_amount";
         QTest::newRow("a balance left off the account") << 15.0 << 30.0 << 20.0 << 0.0 << "";
+        // Rounded bills owe their NET: 100.60 with 0.40 rounding off owes 101.
+        QTest::newRow("a balance against the NET") << 50.3 << 100.6 << 200.0 << 99.0 << "";
+        QTest::newRow("a balance against the bill") << 50.3 << 100.6 << 200.0 << 99.4 << "";
+        QTest::newRow("a balance against neither") << 50.3 << 100.6 << 200.0 << 99.2 << "balance_amount";
     }
     void aSaleIsBilledWhatItsLinesMake()
     {
@@ -758,6 +762,7 @@ private Q_SLOTS:
         lines[0]["bill_amount"] = bill;
         lines[0]["paid_amount"] = paid;
         lines[0]["balance_amount"] = balance;
+        lines[0]["rounding_off"] = bill == 100.6 ? 0.4 : 0.0;
         const std::string before = wholeStore();
         const auto answer = post("nv-post-sales", lines);
         if (refusedKey.isEmpty()) {

@@ -95,13 +95,17 @@ SaleCase SaleCase::make(const Json& sale)
     d.globalIgstSale = interState;
     d.globalCessRate = cessRate;
 
-    // The checkout: the bill as its dialog shows it, paid in full unless the case says what was
-    // handed over.
+    // The checkout: the bill as its dialog shows it, its NET paid (as a tap on the bill pays it)
+    // unless the case says what was handed over.
     CheckoutValues values;
-    values.billText = NumberFormat::money(Checkout(d).billTotal());
+    const Checkout sums(d);
+    values.billDiscountAmount = Decimal::fromDouble(number(sale, "bill_discount"));
+    values.billDiscountPercent = sums.percentOf(values.billDiscountAmount);
+    values.billText = NumberFormat::money(sums.discountedBill(values.billDiscountAmount));
     values.paymentMethod = text(sale, "payment_method", QStringLiteral("Cash")).remove(QLatin1Char(' '));
-    values.paidText = sale.contains("paid") ? NumberFormat::money(number(sale, "paid")) : values.billText;
-    Checkout::computeBalance(values);
+    values.paidText = sale.contains("paid") ? NumberFormat::money(number(sale, "paid"))
+                                            : NumberFormat::money(sums.netOf(values.bill()));
+    sums.computeBalance(values);
     const QString invoiceNo = text(sale, "invoice_no", QStringLiteral("INV-0001"));
     const bool estimate = invoiceNo == QLatin1String("0000000");
     SaleSaver(d).stamp(estimate ? SaleSaver::Kind::Estimate : SaleSaver::Kind::Online, values, invoiceNo);

@@ -25,7 +25,8 @@ namespace nv::test {
 //   "invoice_no" ("0000000" makes an estimate), "sales_id", "sales_date", "payment_method",
 //   "paid" (what was handed over; the bill when absent), "token_number", "customer_id",
 //   "tax_preference" (the customer's: "exempt" takes no tax), "tax_inclusive", "inter_state",
-//   "biller_name", and "lines": the products put in the basket, each with item, barcode,
+//   "biller_name", "bill_discount" (money off the bill at the checkout), and "lines": the
+//   products put in the basket, each with item, barcode,
 //   hsn_code, unit_price, unit_cost, item_qty, discount (per unit) or price_discount (%),
 //   gst_rate, vat_rate, addl_cess_rate, loyalty_points, inter_state and cess_rate for a line
 //   of another kind or cess than the sale's (as records from before a change of the settings

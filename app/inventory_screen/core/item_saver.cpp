@@ -11,7 +11,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 
 namespace nv {
 
@@ -106,16 +105,15 @@ QCoro::Task<bool> ItemSaver::uploadImage(QString productId, QString imageFileNam
 
 bool ItemSaver::queue(const json::Json& request, AppData& data, QString* problem)
 {
-    const std::optional<QString> text = storedQueueText(kQueueKey, problem);
-    if (!text)
+    const OfflineNewInventoryList record = AddItemForm::queuedRecord(request, data);
+    StoreChange change;
+    change.append(kQueueKey, QueueRecord{record.productId, encoded({record}).toUtf8()});
+    change.set(kOutboxKey, QString());
+    if (!keepChange(localStorage(), change, problem))
         return false;
-    std::optional<QList<OfflineNewInventoryList>> records = readRecords(*text, problem);
-    if (!records)
-        return false;
-    records->append(AddItemForm::queuedRecord(request, data));
-    if (!write({{kQueueKey, encoded(*records)}, {kOutboxKey, QString()}}, problem))
-        return false;
-    data.globalNewOfflineInventory = *records;
+    const std::optional<QList<OfflineNewInventoryList>> queued =
+        readRecords(storedQueueText(kQueueKey, nullptr).value_or(QString()), nullptr);
+    data.globalNewOfflineInventory = queued.value_or(QList<OfflineNewInventoryList>{record});
     return true;
 }
 
@@ -134,21 +132,14 @@ bool ItemSaver::recoverInterruptedItem(QString* problem)
     const std::optional<QList<OfflineNewInventoryList>> waiting = readRecords(*outbox, problem);
     if (!waiting)
         return false;
-    const std::optional<QString> text = storedQueueText(kQueueKey, problem);
-    if (!text)
-        return false;
-    std::optional<QList<OfflineNewInventoryList>> queued = readRecords(text->trimmed().isEmpty() ? QString() : *text, problem);
-    if (!queued)
-        return false;
-    QSet<QString> held;
-    for (const OfflineNewInventoryList& record : std::as_const(*queued))
-        held.insert(record.productId);
+    // An item of its own id that waits already stays as it is.
+    StoreChange change;
     for (const OfflineNewInventoryList& record : *waiting)
-        if (!held.contains(record.productId))
-            queued->append(record);
-    if (!write({{kQueueKey, encoded(*queued)}, {kOutboxKey, QString()}}, problem))
+        change.append(kQueueKey, QueueRecord{record.productId, encoded({record}).toUtf8()});
+    change.set(kOutboxKey, QString());
+    if (!keepChange(localStorage(), change, problem))
         return false;
-    appData().globalHasNewOfflineInventory = !queued->isEmpty();
+    appData().globalHasNewOfflineInventory = localStorage().hasRecords(kQueueKey);
     return true;
 }
 

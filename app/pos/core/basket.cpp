@@ -22,38 +22,42 @@ TaxKind taxKindOf(const AppData& data)
 
 // --- BasketTotals --------------------------------------------------------------------------
 
-BasketTotals BasketTotals::ofLine(const BasketListModel& line, TaxKind kind, double quantity)
+SaleTax saleTaxOf(TaxKind kind)
 {
-    const double P = line.unitPrice;
-    const double D = P * line.priceDiscount / 100;
-    const double N = P - D;
-    double t = 0.0;
     switch (kind) {
     case TaxKind::Vat:
-        t = line.vatRate;
-        break;
+        return SaleTax::Vat;
     case TaxKind::Gst:
     case TaxKind::Igst:
         // A line carries either its GST or its IGST rate, never both.
-        t = line.gstRate + line.iGstRate;
-        break;
+        return SaleTax::Gst;
     case TaxKind::None:
         break;
     }
-    const double c = line.cessRate;
-    const double A = line.addlCessRate;
-    const double beforeTax = kind == TaxKind::None ? N : N - N * t / (100 + t);
-    const double unitTax = N * t / 100 + N * c / 100 + N * A / 100;
+    return SaleTax::None;
+}
+
+BasketTotals BasketTotals::ofLine(const BasketListModel& line, TaxKind kind, double quantity)
+{
+    SaleFigureLine l = SaleFigureLine::of(line);
+    l.itemQty = quantity;
+    const SaleTax tax = saleTaxOf(kind);
+    const SaleLineValues onTop = SaleLineValues::of(l, tax, false);
+    const SaleLineValues held = SaleLineValues::of(l, tax, true);
+    // With tax on top every figure is a decimal.
+    const Decimal taxes = (onTop.vat + onTop.gst + onTop.igst).approx();
+    const Decimal cess = onTop.cess.approx();
+    const Decimal addl = onTop.addlCess.approx();
 
     BasketTotals out;
-    out.subTotal = quantity * N;
-    out.taxTotal = quantity * unitTax;
-    out.netAmount = quantity * (N + unitTax);
-    out.cessTaxIncl = quantity * (beforeTax * c / 100);
-    out.additionalTaxInclCess = quantity * (beforeTax * A / 100);
-    out.discount = quantity * D;
-    out.grossTotal = quantity * (P + P * t / 100 + P * c / 100 - D * t / 100 - D * c / 100);
-    out.quantity = quantity;
+    out.subTotal = onTop.amount;
+    out.taxTotal = taxes + cess + addl;
+    out.netAmount = onTop.amount + out.taxTotal;
+    out.cessTaxIncl = held.cess;
+    out.additionalTaxInclCess = held.addlCess;
+    out.discount = onTop.discount;
+    out.grossTotal = onTop.gross + taxes + cess;
+    out.quantity = onTop.quantity;
     return out;
 }
 
@@ -91,9 +95,9 @@ void BasketTotals::storeIn(AppData& data) const
     data.globalBasketQuantity = quantity;
 }
 
-double BasketTotals::billAmount(bool taxInclusivePrice) const
+ExactSum BasketTotals::billAmount(bool taxInclusivePrice) const
 {
-    return taxInclusivePrice ? subTotal + cessTaxIncl + additionalTaxInclCess : netAmount;
+    return taxInclusivePrice ? ExactSum(subTotal) + cessTaxIncl + additionalTaxInclCess : ExactSum(netAmount);
 }
 
 BasketTotals& BasketTotals::operator+=(const BasketTotals& o)
@@ -122,6 +126,13 @@ BasketTotals& BasketTotals::operator-=(const BasketTotals& o)
     return *this;
 }
 
+bool BasketTotals::operator==(const BasketTotals& o) const
+{
+    return subTotal == o.subTotal && taxTotal == o.taxTotal && netAmount == o.netAmount && cessTaxIncl == o.cessTaxIncl
+        && additionalTaxInclCess == o.additionalTaxInclCess && discount == o.discount && grossTotal == o.grossTotal
+        && quantity == o.quantity;
+}
+
 // --- SaleTerms -----------------------------------------------------------------------------
 
 SaleTerms SaleTerms::of(const InventoryListModel& product, const AppData& data, bool scanPath)
@@ -143,7 +154,7 @@ SaleTerms SaleTerms::of(const InventoryListModel& product, const AppData& data, 
     t.discount = retail ? product.preUnitPriceDiscount : 0.0;
     // A price of 0 has no percentage: such a line carries no discount.
     const double base = scanPath ? product.unitPrice : price;
-    t.priceDiscount = retail && base > 0 ? t.discount / base * 100 : 0.0;
+    t.priceDiscount = retail && base > 0 ? percentOf(Decimal::fromDouble(t.discount), Decimal::fromDouble(base)) : 0.0;
 
     const bool exempt = data.globalCustomerTaxPreference == QLatin1String("exempt");
     if (!exempt) {
@@ -348,7 +359,6 @@ void Basket::removeLine(qsizetype index)
     m_data.globalBasket.removeAt(index);
     lineIndexOf(m_data).removed(line.barcode, index, m_data.globalBasket, barcodeOf);
     if (m_data.globalBasket.isEmpty()) {
-        // Whatever noise the deltas left goes with the last line.
         zeroTotals();
         m_data.globalEstimateInBasket = false;
         m_data.globalProducts.clearPickedQuantities();
@@ -388,7 +398,7 @@ bool Basket::setDiscount(qsizetype index, double amount)
         return false;
     const TaxKind kind = taxKind();
     const BasketTotals before = BasketTotals::ofLine(line, kind);
-    line.priceDiscount = amount / line.unitPrice * 100;
+    line.priceDiscount = percentOf(Decimal::fromDouble(amount), Decimal::fromDouble(line.unitPrice));
     apply(before, BasketTotals::ofLine(line, kind));
     return true;
 }

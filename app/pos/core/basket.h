@@ -2,6 +2,8 @@
 
 #include "models/basket_list_model.h"
 #include "models/inventory_list_model.h"
+#include "platform/decimal/exact_sum.h"
+#include "platform/decimal/sale_figures.h"
 
 #include <QHash>
 #include <QList>
@@ -17,26 +19,29 @@ class ProductCatalog;
 enum class TaxKind { None, Vat, Gst, Igst };
 
 TaxKind taxKindOf(const AppData& data);
+// The tax the sale's figures charge for a tax kind (IGST is GST at the lines' IGST rates).
+SaleTax saleTaxOf(TaxKind kind);
 
-// The running totals of a basket, or what some lines add to them.
+// The running totals of a basket, or what some lines add to them, worked exactly by the rule
+// of every paper of a sale (SaleLineValues): the same lines make the same bill at the counter,
+// at the checkout and on paper.
 //
-// One unit of a line (P unit price, p discount %, V/G/I its VAT/GST/IGST rate, c its cess rate,
-// A its additional cess rate; t = V under VAT, G + I under GST and IGST, 0 without tax;
-// D = P*p/100, N = P - D, B(x) = x - x*t/(100+t)) adds:
+// One line (its amount N = price x quantity less its discount, t its VAT, GST or IGST rate by
+// the tax kind, c its cess rate, A its additional cess rate; B(x) = x - x*t/(100+t)) adds:
 //   subTotal N; taxTotal N*(t + c + A)/100; netAmount N + taxTotal's share;
-//   cessTaxIncl B(N)*c/100; additionalTaxInclCess B(N)*A/100; discount D;
-//   grossTotal P + P*t/100 + P*c/100 - D*t/100 - D*c/100; quantity 1.
+//   cessTaxIncl B(N)*c/100; additionalTaxInclCess B(N)*A/100; discount its discount;
+//   grossTotal N + N*(t + c)/100; quantity its quantity.
 // The line's own rates count, never the sale's current setting: a line keeps the taxes it was
 // added with (an exempt customer's line carries cess 0 and so pays none).
 struct BasketTotals {
-    double subTotal = 0.0;
-    double taxTotal = 0.0;
-    double netAmount = 0.0;
-    double cessTaxIncl = 0.0;
-    double additionalTaxInclCess = 0.0;
-    double discount = 0.0;
-    double grossTotal = 0.0;
-    double quantity = 0.0;
+    Decimal subTotal;
+    Decimal taxTotal;
+    Decimal netAmount;
+    ExactSum cessTaxIncl;
+    ExactSum additionalTaxInclCess;
+    Decimal discount;
+    Decimal grossTotal;
+    Decimal quantity;
 
     // What `quantity` units of `line` add, by the line's own price, discount and rates.
     static BasketTotals ofLine(const BasketListModel& line, TaxKind kind, double quantity);
@@ -49,11 +54,12 @@ struct BasketTotals {
     void storeIn(AppData& data) const;
 
     // The bill: subTotal + cessTaxIncl + additionalTaxInclCess with tax-inclusive prices, else
-    // netAmount.
-    double billAmount(bool taxInclusivePrice) const;
+    // netAmount; exact.
+    ExactSum billAmount(bool taxInclusivePrice) const;
 
     BasketTotals& operator+=(const BasketTotals& o);
     BasketTotals& operator-=(const BasketTotals& o);
+    bool operator==(const BasketTotals& o) const;
 };
 
 // The terms a product is sold on to the chosen customer: the unit price by the wholesale
@@ -83,9 +89,8 @@ struct SaleTerms {
 //
 // AppData stays the holder of every field (other screens read them there); this class is the
 // only code that moves them line by line. Every operation moves each total by the difference it
-// causes to the lines' fresh sum, so after any sequence the totals equal the lines added afresh
-// (up to rounding noise); when the last line leaves, every total is set to exactly 0. Nothing is
-// rounded here.
+// causes to the lines' fresh sum, so after any sequence the totals equal the lines added afresh,
+// exactly; when the last line leaves, every total is 0. Nothing is rounded here.
 //
 // A line's product is found by its product id in the catalogue, never by its place in a list.
 // A line whose product is no longer in the catalogue (a reloaded list) still changes; only the

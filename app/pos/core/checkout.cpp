@@ -2,21 +2,52 @@
 
 #include "models/customer_list_model.h"
 #include "platform/decimal/number_format.h"
+#include "platform/decimal/sale_figures.h"
 #include "pos/core/basket.h"
 #include "printing/core/payment_link.h"
 #include "shell/global/app_data.h"
 #include "shell/l10n/app_localizations.h"
 
-#include <cmath>
-
 namespace nv {
 
 namespace {
 
-QString money(double v) { return NumberFormat::money(v); }
-QString tr2(const char* en, const char* ar) { return L10n::pick(QString::fromUtf8(en), QString::fromUtf8(ar)); }
+QString money(Decimal v)
+{
+    return NumberFormat::money(v);
+}
+
+QString tr2(const char* en, const char* ar)
+{
+    return L10n::pick(QString::fromUtf8(en), QString::fromUtf8(ar));
+}
+
+Decimal numberIn(const QString& text)
+{
+    return Decimal::parse(text.trimmed().toStdString()).value_or(Decimal());
+}
+
+const Decimal kHundred = Decimal::of(100);
 
 }  // namespace
+
+QList<BasketListModel> withBillDiscount(QList<BasketListModel> lines, Decimal amount)
+{
+    const std::vector<double> percents = billDiscountPercents(lines, amount);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        lines[i].priceDiscount = percents[std::size_t(i)];
+    return lines;
+}
+
+Decimal CheckoutValues::paid() const
+{
+    return numberIn(paidText);
+}
+
+Decimal CheckoutValues::bill() const
+{
+    return numberIn(billText);
+}
 
 bool isCashCustomer(const QString& customerId)
 {
@@ -33,52 +64,79 @@ QStringList paymentModes(const QString& customerId)
     return modes;
 }
 
-double Checkout::billTotal() const
+std::vector<double> billDiscountPercents(const QList<BasketListModel>& lines, Decimal amount)
 {
-    const AppData& d = m_data;
-    return d.globalTaxInclusivePrice ? d.globalSalesSubTotal + d.globalTotalCessTaxIncl + d.globalAdditionalTaxInclCess
-                                     : d.globalSalesNetAmount;
-}
-
-double Checkout::percentOf(double amount) const
-{
-    const double s = m_data.globalSalesSubTotal;
-    if (!(std::abs(s) > 1e-9) || !std::isfinite(amount))
-        return 0.0;
-    return amount / s * 100;
-}
-
-double Checkout::billDiscountOf(const QString& amountText) const
-{
-    const double a = amountText.toDouble();
-    return m_data.globalSalesSubTotal > 0 && std::isfinite(a) ? a : 0.0;
-}
-
-double Checkout::taxOff(double percent) const
-{
-    return m_data.globalSalesTaxTotal * percent / 100;
-}
-
-double Checkout::discountedBill(double amount, double percent) const
-{
-    const AppData& d = m_data;
-    if (d.globalTaxInclusivePrice) {
-        const double s = d.globalSalesSubTotal;
-        const double ci = d.globalTotalCessTaxIncl;
-        const double ai = d.globalAdditionalTaxInclCess;
-        return s - amount + (ci - amount * d.globalCessRate / 100) + (ai - percent * ai / 100);
+    std::vector<double> percents;
+    std::vector<SaleLineValues> values;
+    percents.reserve(std::size_t(lines.size()));
+    values.reserve(std::size_t(lines.size()));
+    Decimal subTotal;
+    for (const BasketListModel& line : lines) {
+        percents.push_back(line.priceDiscount);
+        values.push_back(SaleLineValues::of(SaleFigureLine::of(line), SaleTax::None, false));
+        subTotal += values.back().amount;
     }
-    return d.globalSalesNetAmount - (amount + taxOff(percent));
+    if (amount.isZero() || subTotal.sign() <= 0)
+        return percents;
+    std::vector<Decimal> exact;
+    exact.reserve(values.size());
+    for (const SaleLineValues& v : values)
+        exact.push_back(amount * v.amount / subTotal);
+    const std::vector<qint64> shares = apportion(amount.paise(), exact);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (shares[i] != 0)
+            percents[i] = percentOf(values[i].discount + Decimal::fromPaise(shares[i]), values[i].gross);
+    return percents;
+}
+
+Decimal Checkout::billTotal() const
+{
+    return Decimal::fromPaise(BasketTotals::of(m_data).billAmount(m_data.globalTaxInclusivePrice).paise());
+}
+
+Decimal Checkout::netOf(Decimal bill) const
+{
+    return m_data.globalEnableRoundingOff ? bill.rounded(0) : bill;
+}
+
+Decimal Checkout::percentOf(Decimal amount) const
+{
+    const Decimal s = m_data.globalSalesSubTotal;
+    if (s.sign() <= 0)
+        return {};
+    return amount * kHundred / s;
+}
+
+Decimal Checkout::billDiscountOf(const QString& amountText) const
+{
+    return m_data.globalSalesSubTotal.sign() > 0 ? numberIn(amountText) : Decimal();
+}
+
+Decimal Checkout::discountedBill(Decimal amount) const
+{
+    if (amount.isZero())
+        return billTotal();
+    const ExactSum bill = BasketTotals::ofLines(withBillDiscount(m_data.globalBasket, amount), taxKindOf(m_data))
+                              .billAmount(m_data.globalTaxInclusivePrice);
+    return Decimal::fromPaise(bill.paise());
+}
+
+Decimal Checkout::taxOff(Decimal amount) const
+{
+    return m_data.globalSalesNetAmount.rounded(2) - amount - discountedBill(amount);
 }
 
 namespace {
 
-bool taxed(const AppData& d) { return taxKindOf(d) != TaxKind::None; }
-
-QString breakdown(double net, const QString& amountText, double tax, const QString& billText)
+bool taxed(const AppData& d)
 {
-    return money(net) + QStringLiteral(" - ") + amountText + QStringLiteral(" - ") + money(tax) + QStringLiteral(" (Tax) = ")
-        + billText;
+    return taxKindOf(d) != TaxKind::None;
+}
+
+QString breakdown(Decimal net, const QString& amountText, Decimal tax, const QString& billText)
+{
+    return money(net) + QStringLiteral(" - ") + amountText + QStringLiteral(" - ") + money(tax)
+        + QStringLiteral(" (Tax) = ") + billText;
 }
 
 }  // namespace
@@ -92,13 +150,12 @@ Checkout::DiscountView Checkout::fromAmount(const QString& amountText) const
         view.billText = money(billTotal());
         return view;
     }
-    const double a = billDiscountOf(amountText);
-    const double p = percentOf(a);
+    const Decimal a = billDiscountOf(amountText);
     view.amount = a;
-    view.percentText = NumberFormat::fixed(p, 4);
-    view.billText = money(discountedBill(a, p));
+    view.percentText = NumberFormat::fixed(percentOf(a), 4);
+    view.billText = money(discountedBill(a));
     if (!m_data.globalTaxInclusivePrice && taxed(m_data))
-        view.message = breakdown(m_data.globalSalesNetAmount, money(a), taxOff(p), view.billText);
+        view.message = breakdown(m_data.globalSalesNetAmount, money(a), taxOff(a), view.billText);
     return view;
 }
 
@@ -110,72 +167,62 @@ Checkout::DiscountView Checkout::fromPercent(const QString& percentText) const
         view.billText = money(billTotal());
         return view;
     }
-    const AppData& d = m_data;
-    const double p = percentText.toDouble();
-    if (d.globalTaxInclusivePrice) {
-        view.amount = d.globalSalesSubTotal * p / 100;
-        view.amountText = money(view.amount);
-        view.billText = money(discountedBill(view.amount, p));
-        return view;
-    }
-    const double tax = taxOff(p);
-    const double n = d.globalSalesNetAmount;
-    view.amount = n * p / 100 - tax;
+    // The money the per cent takes off the sub-total, to the paisa, as its field shows it.
+    const Decimal s = m_data.globalSalesSubTotal;
+    view.amount = s.sign() > 0 ? (s * numberIn(percentText) / kHundred).rounded(2) : Decimal();
     view.amountText = money(view.amount);
-    view.billText = money(n - n * p / 100);
-    if (taxed(d))
-        view.message = breakdown(n, view.amountText, tax, view.billText);
+    view.billText = money(discountedBill(view.amount));
+    if (!m_data.globalTaxInclusivePrice && taxed(m_data))
+        view.message = breakdown(m_data.globalSalesNetAmount, view.amountText, taxOff(view.amount), view.billText);
     return view;
 }
 
-void Checkout::computeBalance(CheckoutValues& values)
+void Checkout::computeBalance(CheckoutValues& values) const
 {
     if (values.paidText.isEmpty()) {
         values.paidText = QStringLiteral("0.00");
         return;
     }
-    const double paid = values.paid();
+    const Decimal paid = values.paid();
     values.paidText = money(paid);
-    values.balance = NumberFormat::round(paid - values.bill(), 2);
-    if (values.balance >= 0)
+    values.balance = paid.rounded(2) - netOf(values.bill().rounded(2));
+    if (values.balance.sign() >= 0)
         values.balanceMessage = tr2("CHANGE", "تغيير") + QStringLiteral(": ") + money(values.balance);
     else
         values.balanceMessage = tr2("DUE", "مستحق") + QStringLiteral(": ") + money(-values.balance);
 }
 
-QString Checkout::cashRefusal(double balance) const
+QString Checkout::cashRefusal(Decimal balance) const
 {
-    if (!isCashCustomer(m_data.globalCustomerId) || !(balance < -0.001))
+    if (!isCashCustomer(m_data.globalCustomerId) || balance.sign() >= 0)
         return {};
     return L10n::pick(QStringLiteral("Not allowed to pay less than ") + money(-balance) + QStringLiteral(" for cash customers."),
                       QStringLiteral("غير مسموح بالدفع بمبلغ أقل من ") + money(-balance) + QStringLiteral(" للعملاء النقديين."));
 }
 
-void Checkout::applyBillDiscount(double amount, double percent)
+void Checkout::applyBillDiscount(Decimal amount)
 {
-    m_data.globalSalesNetAmount -= amount + taxOff(percent);
-    m_data.globalSalesDiscount += amount;
+    BasketTotals::ofLines(withBillDiscount(m_data.globalBasket, amount), taxKindOf(m_data)).storeIn(m_data);
 }
 
-void Checkout::undoBillDiscount(double amount, double percent)
+void Checkout::undoBillDiscount()
 {
-    m_data.globalSalesNetAmount += amount + taxOff(percent);
-    m_data.globalSalesDiscount -= amount;
+    if (m_data.globalBasket.isEmpty())
+        BasketTotals().storeIn(m_data);
+    else
+        BasketTotals::ofLines(m_data.globalBasket, taxKindOf(m_data)).storeIn(m_data);
 }
 
-void Checkout::rebuildPaymentLink(double amount)
+void Checkout::rebuildPaymentLink(Decimal amount)
 {
-    const PaymentPayee payee{m_data.globalBusinessUpiId, m_data.globalBusinessName, m_data.globalCurrency,
-                             m_data.globalEnableRoundingOff};
-    m_data.globalUpiPayload = paymentLink(payee, amount, m_data.globalLastInvoiceNo);
+    const PaymentPayee payee{
+        m_data.globalBusinessUpiId, m_data.globalBusinessName, m_data.globalCurrency, m_data.globalEnableRoundingOff};
+    m_data.globalUpiPayload = paymentLink(payee, amount.toDouble(), m_data.globalLastInvoiceNo);
 }
 
-double Checkout::roundingOff(double bill, bool enabled)
+Decimal Checkout::roundingOff(Decimal bill, bool enabled)
 {
-    if (!enabled)
-        return 0.0;
-    // The difference of two decimals, kept to them: 101.5 gives 0.5, not 0.4999...
-    return NumberFormat::round(NumberFormat::round(bill, 0) - bill, 2);
+    return enabled ? bill.rounded(0) - bill : Decimal();
 }
 
 }  // namespace nv

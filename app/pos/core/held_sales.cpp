@@ -66,7 +66,7 @@ bool HeldSales::hold()
     AppData& d = m_data;
     if (d.globalBasket.isEmpty())
         return false;
-    const double bill = Checkout(d).billTotal();
+    const double bill = Checkout(d).billTotal().toDouble();
     QString salesId = d.globalBasket.first().salesId;
     if (salesId.isEmpty())
         salesId = d.globalSalesId;

@@ -1,5 +1,6 @@
 #include "pos/core/running_total.h"
 
+#include "pos/core/basket.h"
 #include "pos/core/checkout.h"
 #include "shell/global/app_data.h"
 
@@ -8,19 +9,15 @@ namespace nv {
 ShownTotals shownTotals(AppData& data, const ShownBillDiscount& billDiscount)
 {
     const bool included = data.globalTaxInclusivePrice;
-    const double a = billDiscount.amount;
-    // The lines' discounts: D holds the bill's too once it is in the totals.
-    const double lines = billDiscount.inTotals ? data.globalSalesDiscount - a : data.globalSalesDiscount;
+    const Decimal a = billDiscount.amount;
+    // The lines' own totals: the running ones hold the bill discount once it is in them.
+    const BasketTotals own = billDiscount.inTotals && !a.isZero()
+        ? BasketTotals::ofLines(data.globalBasket, taxKindOf(data))
+        : BasketTotals::of(data);
     ShownTotals shown;
-    shown.gross = included ? data.globalSalesSubTotal + lines : data.globalSalesGrossTotal;
-    shown.discount = lines + a;
-    const Checkout sums(data);
-    if (a == 0)
-        shown.bill = sums.billTotal();
-    else if (billDiscount.inTotals && !included)
-        shown.bill = data.globalSalesNetAmount;  // N holds the discount already
-    else
-        shown.bill = sums.discountedBill(a, billDiscount.percent);
+    shown.gross = included ? own.subTotal + own.discount : own.grossTotal;
+    shown.discount = own.discount + a;
+    shown.bill = Checkout(data).discountedBill(a);
     return shown;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/decimal/decimal.h"
+
 namespace nv {
 
 class AppData;
@@ -7,8 +9,7 @@ class AppData;
 // A bill discount as the counter shows it: typed in the open checkout dialog, or taken into
 // the running totals by its CHECKOUT or ESTIMATE (until the sale is saved or given up).
 struct ShownBillDiscount {
-    double amount = 0.0;
-    double percent = 0.0;  // of the sub-total
+    Decimal amount;
     bool inTotals = false;
 };
 
@@ -16,9 +17,9 @@ struct ShownBillDiscount {
 // any discount, the discounts of the lines and of the bill, and the bill as the checkout works
 // it out (Checkout::discountedBill), so the strip and the bill total say what the dialog says.
 struct ShownTotals {
-    double gross = 0.0;
-    double discount = 0.0;
-    double bill = 0.0;
+    Decimal gross;
+    Decimal discount;
+    Decimal bill;  // to the paisa
 };
 ShownTotals shownTotals(AppData& data, const ShownBillDiscount& billDiscount);
 

@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 
 namespace nv {
@@ -45,28 +46,62 @@ bool store(const QList<std::pair<QString, PreferenceValue>>& entries, QString* p
     return keepAll(localStorage(), entries, problem);
 }
 
-// `also` is written in the same transaction.
-template <class Record>
-bool appendTo(const QString& key, const QList<BasketListModel>& lines,
-              const std::function<Record(const BasketListModel&)>& make, QString* problem,
-              QList<std::pair<QString, PreferenceValue>> also = {})
+// The sale whose last print and token were written with it, for savePrint().
+struct Booked {
+    QString salesId;
+    qint64 token = 0;
+};
+std::optional<Booked> g_booked;
+
+// "last_print" = the lines, and the token raised to theirs while token numbering is on, into the
+// change that keeps the sale: a program that ends after it never gives the token again. The token
+// written, 0 when numbering is off.
+qint64 bookPrint(StoreChange& change, const QList<BasketListModel>& lines, qint64 tokenNow, bool afterStored)
 {
-    const std::optional<QString> text = storedText(key, problem);
-    if (!text)
-        return false;
+    change.set(QStringLiteral("last_print"), QString::fromStdString(json::dump(BasketListModel::encodeToJson(lines))));
+    if (tokenNow <= 0 || lines.isEmpty())
+        return 0;
+    const qint64 stored = storedInteger(localStorage(), QStringLiteral("token_number")).value_or(tokenNow);
+    const qint64 token = std::max(afterStored ? stored + 1 : stored, qint64(lines.first().tokenNumber));
+    change.set(QStringLiteral("token_number"), token);
+    return token;
+}
+
+bool keep(const StoreChange& change, QString* problem)
+{
+    return keepChange(localStorage(), change, problem);
+}
+
+// The sale's lines join their queue as a record of their own, with what `also` holds, in one
+// commit; its last print and token go with it.
+template <class Record>
+bool appendTo(
+    const QString& key, const QList<BasketListModel>& lines, const std::function<Record(const BasketListModel&)>& make,
+    QString* problem, StoreChange also = {})
+{
+    if (lines.isEmpty())
+        return true;
+    StoreChange& change = also;
     json::Json stored;
-    if (text->isEmpty()) {
+    if (const std::optional<QueueRecord> oldest = localStorage().firstRecord(key); !oldest) {
         stored = BasketListModel::encodeToJson(lines);
     } else {
+        // The oldest batch, alone in the basket-line form, turns into records with the queue.
+        QList<Record> first;
+        if (oldest->text.contains("\"rack_code\"") && models::tryReadList(QString::fromUtf8(oldest->text), first))
+            change.put(
+                key, QueueRecord{oldest->id, QByteArray::fromStdString(json::dump(Record::encodeToJson(first)))});
         QList<Record> records;
-        if (!models::tryReadList(*text, records, problem))
-            return false;
         for (const BasketListModel& line : lines)
             records.append(make(line));
         stored = Record::encodeToJson(records);
     }
-    also.prepend({key, QString::fromStdString(json::dump(stored))});
-    return store(also, problem);
+    change.append(key, QueueRecord{lines.first().salesId, QByteArray::fromStdString(json::dump(stored))});
+    const qint64 token = bookPrint(change, lines, appData().globalTokenNumber, true);
+    if (!keep(change, problem))
+        return false;
+    g_booked = Booked{lines.first().salesId, token};
+    return true;
 }
 
 bool writeOutbox(const QList<BasketListModel>& lines, QString* problem)
@@ -89,8 +124,8 @@ QCoro::Task<Reply> ask(json::Json body, QString route)
 {
     Reply reply;
     try {
-        const std::optional<ApiResponse> answer
-            = co_await withTimeout(CallApi().postData(body, route), appData().globalApiTimeout);
+        const std::optional<ApiResponse> answer =
+            co_await withTimeout(CallApi().postData(body, route), appData().globalApiTimeout);
         if (answer) {
             reply.kind = answer->status == 200 ? Reply::Kind::Ok : Reply::Kind::OtherStatus;
             reply.body = answer->body;
@@ -141,11 +176,12 @@ void SaleSaver::generateSalesId(AppData& data)
 
 void SaleSaver::stamp(Kind kind, const CheckoutValues& values, const QString& invoiceNo)
 {
-    stampLines(m_data.globalBasket, kind, values, invoiceNo, m_stampedPercent);
+    stampLines(m_data.globalBasket, kind, values, invoiceNo, m_ownPercents);
 }
 
-void SaleSaver::stampLines(QList<BasketListModel>& lines, Kind kind, const CheckoutValues& values,
-                           const QString& invoiceNo, double& stampedPercent)
+void SaleSaver::stampLines(
+    QList<BasketListModel>& lines, Kind kind, const CheckoutValues& values, const QString& invoiceNo,
+    std::vector<double>& ownPercents)
 {
     AppData& d = m_data;
     if (lines.isEmpty())
@@ -163,34 +199,44 @@ void SaleSaver::stampLines(QList<BasketListModel>& lines, Kind kind, const Check
         if (salesId.isEmpty())
             salesId = ids::next128(ids::Case::Upper);
     }
-    const double bill = values.bill();
-    const double rounding = Checkout::roundingOff(bill, d.globalEnableRoundingOff);
-    for (BasketListModel& line : lines) {
+    const Decimal bill = values.bill();
+    const double rounding = Checkout::roundingOff(bill, d.globalEnableRoundingOff).toDouble();
+    if (ownPercents.size() != std::size_t(lines.size())) {
+        ownPercents.clear();
+        for (const BasketListModel& line : lines)
+            ownPercents.push_back(line.priceDiscount);
+    }
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        lines[i].priceDiscount = ownPercents[std::size_t(i)];
+    const std::vector<double> percents = billDiscountPercents(lines, values.billDiscountAmount);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        BasketListModel& line = lines[i];
         line.salesId = salesId;
         line.tokenNumber = d.globalTokenNumber + 1;
         line.taxSystem = d.globalTaxSystem;
         line.salesDate = d.globalSalesDate;
         line.invoiceNo = kind == Kind::Online ? invoiceNo
-                         : kind == Kind::Offline ? QStringLiteral("0000-0000000")
-                                                 : QStringLiteral("0000000");
+            : kind == Kind::Offline           ? QStringLiteral("0000-0000000")
+                                              : QStringLiteral("0000000");
         if (kind != Kind::Estimate)
             line.paymentMethod = values.paymentMethod;
         line.customerId = d.globalCustomerId;
-        line.paidAmount = values.paid();
-        line.billAmt = bill;
+        line.paidAmount = values.paid().toDouble();
+        line.billAmt = bill.toDouble();
         line.roundingOff = rounding;
         line.taxInclusive = d.globalTaxInclusivePrice ? QStringLiteral("true") : QStringLiteral("false");
-        line.priceDiscount = line.priceDiscount - stampedPercent + values.billDiscountPercent;
-        line.balanceAmount = values.balance;
+        line.priceDiscount = percents[std::size_t(i)];
+        line.balanceAmount = values.balance.toDouble();
     }
-    stampedPercent = values.billDiscountPercent;
 }
 
 void SaleSaver::unstampDiscount()
 {
-    for (BasketListModel& line : m_data.globalBasket)
-        line.priceDiscount -= m_stampedPercent;
-    m_stampedPercent = 0.0;
+    QList<BasketListModel>& lines = m_data.globalBasket;
+    if (m_ownPercents.size() == std::size_t(lines.size()))
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            lines[i].priceDiscount = m_ownPercents[std::size_t(i)];
+    m_ownPercents.clear();
 }
 
 namespace {
@@ -256,8 +302,11 @@ bool SaleSaver::appendToOfflineQueue(QString* problem)
 {
     const AppData& d = m_data;
     return appendTo<OfflineSalesModel>(
-        kSalesQueue, d.globalBasket, [&d](const BasketListModel& line) { return queuedSale(line, d); }, problem,
-        {{kOutbox, QString()}});
+        kSalesQueue,
+        d.globalBasket,
+        [&d](const BasketListModel& line) { return queuedSale(line, d); },
+        problem,
+        StoreChange().set(kOutbox, QString()));
 }
 
 bool SaleSaver::recoverInterruptedSale(QString* problem)
@@ -267,38 +316,51 @@ bool SaleSaver::recoverInterruptedSale(QString* problem)
         return false;
     if (outbox->trimmed().isEmpty())
         return true;
-    // The outbox holds the lines in the first batch's form, which the queue's record reads.
+    // The outbox holds the lines in the first batch's form, which the queue's record and the
+    // last print both read.
     QList<OfflineSalesModel> lines;
     if (!models::tryReadList(*outbox, lines, problem))
         return false;
-    const std::optional<QString> queue = storedText(kSalesQueue, problem);
-    if (!queue)
+    StoreChange change;
+    // A sale of its own id that waits already stays as it is.
+    for (qsizetype from = 0; from < lines.size();) {
+        qsizetype to = from + 1;
+        while (to < lines.size() && lines[to].salesId == lines[from].salesId)
+            ++to;
+        change.append(
+            kSalesQueue,
+            QueueRecord{
+                lines[from].salesId,
+                QByteArray::fromStdString(json::dump(OfflineSalesModel::encodeToJson(lines.mid(from, to - from))))});
+        from = to;
+    }
+    change.set(kOutbox, QString());
+    change.set(QStringLiteral("last_print"), *outbox);
+    // Its token was given: the next sale takes the one after it.
+    const std::optional<qint64> token = storedInteger(localStorage(), QStringLiteral("token_number"));
+    if (token && *token > 0 && !lines.isEmpty() && lines.first().tokenNumber > *token)
+        change.set(QStringLiteral("token_number"), qint64(lines.first().tokenNumber));
+    if (!keep(change, problem))
         return false;
-    QList<OfflineSalesModel> queued;
-    if (!queue->trimmed().isEmpty() && !models::tryReadList(*queue, queued, problem))
-        return false;
-    QSet<QString> held;
-    for (const OfflineSalesModel& line : std::as_const(queued))
-        held.insert(line.salesId);
-    for (const OfflineSalesModel& line : std::as_const(lines))
-        if (!held.contains(line.salesId))
-            queued.append(line);
-    if (!store({{kSalesQueue, QString::fromStdString(json::dump(OfflineSalesModel::encodeToJson(queued)))},
-                {kOutbox, QString()}},
-               problem))
-        return false;
-    appData().globalHasOfflineSales = !queued.isEmpty();
+    if (token && *token > 0 && !lines.isEmpty())
+        appData().globalTokenNumber = std::max<qint64>(appData().globalTokenNumber, lines.first().tokenNumber);
+    appData().globalHasOfflineSales = localStorage().hasRecords(kSalesQueue);
+    appData().globalHasLastPrint = true;
     return true;
 }
 
 bool SaleSaver::appendToEstimateQueue(QString* problem)
 {
     const AppData& d = m_data;
-    return appendTo<SavedEstimateModel>(kEstimateQueue, d.globalBasket, [&d](const BasketListModel& line) {
-        SavedEstimateModel r = queuedLine<SavedEstimateModel>(line, d);
-        r.invoiceNo = line.invoiceNo;
-        return r;
-    }, problem);
+    return appendTo<SavedEstimateModel>(
+        kEstimateQueue,
+        d.globalBasket,
+        [&d](const BasketListModel& line) {
+            SavedEstimateModel r = queuedLine<SavedEstimateModel>(line, d);
+            r.invoiceNo = line.invoiceNo;
+            return r;
+        },
+        problem);
 }
 
 QCoro::Task<SaleSaver::Outcome> SaleSaver::checkout(CheckoutValues values)
@@ -311,8 +373,8 @@ QCoro::Task<SaleSaver::Outcome> SaleSaver::checkout(CheckoutValues values)
     // On disk before the first request, as the offline sale it becomes should the program end.
     {
         QList<BasketListModel> draft = d.globalBasket;
-        double noPercent = 0.0;
-        saver.stampLines(draft, Kind::Offline, values, QString(), noPercent);
+        std::vector<double> ownPercents;
+        saver.stampLines(draft, Kind::Offline, values, QString(), ownPercents);
         QString problem;
         if (!writeOutbox(draft, &problem))
             co_return Outcome{Result::NotSaved, {}, problem};
@@ -328,8 +390,9 @@ QCoro::Task<SaleSaver::Outcome> SaleSaver::checkout(CheckoutValues values)
     for (int round = 0; round < OfflineSync::kNumberTries; ++round) {
         if (d.globalBasket.isEmpty())
             co_return unsaved(Outcome{});
-        const Reply last = co_await ask(requestBody(d.globalAuth, "client_id", d.globalClientId, d.globalBusinessId),
-                                        QStringLiteral("get-last-sales-invoice-no"));
+        const Reply last = co_await ask(
+            requestBody(d.globalAuth, "client_id", d.globalClientId, d.globalBusinessId),
+            QStringLiteral("get-last-sales-invoice-no"));
         if (last.kind == Reply::Kind::OtherStatus)
             co_return unsaved(Outcome{Result::NetworkIssue, {}, {}});
         const std::optional<ActionAnswer> answer = actionOf(last);
@@ -351,16 +414,25 @@ QCoro::Task<SaleSaver::Outcome> SaleSaver::checkout(CheckoutValues values)
             // The lines as posted, so that a sale the service stores keeps its id on the device.
             if (!writeOutbox(d.globalBasket, &problem))
                 break;
-            const Reply posted = co_await ask(BasketListModel::encodeToJson(d.globalBasket), QStringLiteral("nv-post-sales"));
+            const Reply posted =
+                co_await ask(BasketListModel::encodeToJson(d.globalBasket), QStringLiteral("nv-post-sales"));
             const std::optional<ActionAnswer> result = actionOf(posted);
             if (!result)
-                break;   // it may have been stored: the queue keeps its sales id
+                break;  // it may have been stored: the queue keeps its sales id
             if (result->isSuccess()) {
-                clearOutbox();
+                // Its last print and token with the emptied outbox; should that fail, savePrint()
+                // tries them again.
+                StoreChange done;
+                done.set(kOutbox, QString());
+                const qint64 token = bookPrint(done, d.globalBasket, d.globalTokenNumber, true);
+                if (keep(done, nullptr))
+                    g_booked = Booked{d.globalBasket.first().salesId, token};
+                else
+                    clearOutbox();
                 co_return Outcome{Result::SavedOnline, {}, {}};
             }
             if (result->is(u"invoice_exists"))
-                continue;   // another till took the number: a fresh look at the last one
+                continue;  // another till took the number: a fresh look at the last one
             co_return unsaved(Outcome{Result::Refused, result->response, result->message});
         }
         if (!waiting)
@@ -369,7 +441,7 @@ QCoro::Task<SaleSaver::Outcome> SaleSaver::checkout(CheckoutValues values)
         options.bound = d.globalApiTimeout;
         const OfflineSync::Result uploaded = co_await OfflineSync(options).uploadOfflineSales();
         if (!uploaded.done)
-            break;   // the sale joins the queue that waits
+            break;  // the sale joins the queue that waits
     }
 
     saver.stamp(Kind::Offline, values);
@@ -402,8 +474,17 @@ SaleSaver::Outcome SaleSaver::saveEstimate(const CheckoutValues& values)
 
 bool SaleSaver::savePrint(AppData& data, QString* problem)
 {
+    // Written with the sale.
+    if (g_booked && !data.globalBasket.isEmpty() && data.globalBasket.first().salesId == g_booked->salesId) {
+        if (g_booked->token > 0)
+            data.globalTokenNumber = g_booked->token;
+        g_booked.reset();
+        return true;
+    }
+    g_booked.reset();
     QList<std::pair<QString, PreferenceValue>> entries{
-        {QStringLiteral("last_print"), QString::fromStdString(json::dump(BasketListModel::encodeToJson(data.globalBasket)))}};
+        {QStringLiteral("last_print"),
+         QString::fromStdString(json::dump(BasketListModel::encodeToJson(data.globalBasket)))}};
     qint64 token = data.globalTokenNumber;
     if (token > 0) {
         try {

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace nv {
 
@@ -38,10 +39,10 @@ public:
             SavedOnline,
             SavedOffline,
             SavedEstimate,
-            Refused,          // the service refused the sale: `title` and `message` are its answer
-            InvoiceRefused,   // the service gave no last invoice number
-            NetworkIssue,     // an answer with a status other than 200 to the invoice number
-            NotSaved,         // the store could not keep it (`message` says why); nothing changed
+            Refused,         // the service refused the sale: `title` and `message` are its answer
+            InvoiceRefused,  // the service gave no last invoice number
+            NetworkIssue,    // an answer with a status other than 200 to the invoice number
+            NotSaved,        // the store could not keep it (`message` says why); nothing changed
             Empty,
         };
         Result result = Result::Empty;
@@ -53,19 +54,21 @@ public:
         }
     };
 
-    explicit SaleSaver(AppData& data) : m_data(data) {}
+    explicit SaleSaver(AppData& data)
+        : m_data(data)
+    {}
 
-    // Stamps every basket line with the sale's header values. The bill discount percentage is
-    // added to each line's discount once: what an earlier stamping of this saver added is
-    // taken off first.
+    // Stamps every basket line with the sale's header values. The bill discount is spread over
+    // the lines (billDiscountPercents) once: the lines' own discounts as they were before this
+    // saver's first stamping are where it starts from.
     void stamp(Kind kind, const CheckoutValues& values, const QString& invoiceNo = QString());
-    // Takes the bill discount percentage off the lines again (a sale that was not saved).
+    // Gives the lines their own discounts back (a sale that was not saved).
     void unstampDiscount();
 
-    // Appends the stamped basket to its queue: the basket-line form when the queue is empty,
-    // else the queue's records with the new ones after them. False (the stored text unchanged)
-    // when the queue cannot be read or the store cannot be written. The offline queue's write
-    // also empties the outbox.
+    // Appends the stamped basket to its queue as a record of its own: the basket-line form when
+    // the queue holds none, else the queue's record form. The same commit writes "last_print"
+    // and the raised token (and, for the offline queue, empties the outbox). False (nothing
+    // written) when the store cannot be written.
     bool appendToOfflineQueue(QString* problem);
     bool appendToEstimateQueue(QString* problem);
 
@@ -75,7 +78,8 @@ public:
     // An estimate: stamped, queued, its quantities back in stock.
     static Outcome saveEstimate(const CheckoutValues& values);
 
-    // "last_print" = the basket's lines, and the token advanced while token numbering is on.
+    // "last_print" = the basket's lines, and the token advanced while token numbering is on;
+    // for a sale whose save wrote them already, only the token in memory follows.
     static bool savePrint(AppData& data, QString* problem);
     // The basket, the customer and the totals cleared for the next sale, with a new sales id.
     // The stock stays as it is.
@@ -84,16 +88,19 @@ public:
     static void generateSalesId(AppData& data);
 
     // A sale that a program which ended during its save left in the outbox goes into the
-    // offline queue (a sale already queued stays as it is). False, with the reason, when the
-    // outbox or the queue cannot be read or written: the outbox then stays as it is.
+    // offline queue (a sale already queued stays as it is), and becomes the last print with its
+    // token given, in one commit. False, with the reason, when the outbox cannot be read or the
+    // store written: the outbox then stays as it is.
     static bool recoverInterruptedSale(QString* problem = nullptr);
 
 private:
-    void stampLines(QList<BasketListModel>& lines, Kind kind, const CheckoutValues& values, const QString& invoiceNo,
-                    double& stampedPercent);
+    // `ownPercents`: the lines' per cents before any bill discount, kept by the first stamping.
+    void stampLines(
+        QList<BasketListModel>& lines, Kind kind, const CheckoutValues& values, const QString& invoiceNo,
+        std::vector<double>& ownPercents);
 
     AppData& m_data;
-    double m_stampedPercent = 0.0;
+    std::vector<double> m_ownPercents;
 };
 
 }  // namespace nv

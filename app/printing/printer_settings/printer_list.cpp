@@ -8,6 +8,7 @@
 #include "shell/global/dialogs/show_toast.h"
 #include "shell/global/shared_preferences_helper.h"
 #include "shell/utils/app_bar_parts.h"
+#include "shell/utils/focus_look.h"
 #include "shell/utils/home_icons.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/app_images.h"
@@ -52,7 +53,7 @@ void alignToStart(QLabel* label)
 QString pairedText(qsizetype count)
 {
     return QString::number(count) + QLatin1Char(' ')
-           + L10n::pick(QStringLiteral("Device(s) Paired"), QStringLiteral("تم العثور على جهاز (أجهزة)"));
+        + L10n::pick(QStringLiteral("Device(s) Paired"), QStringLiteral("تم العثور على جهاز (أجهزة)"));
 }
 
 QString selectedText()
@@ -97,8 +98,8 @@ QPixmap printerSign(const QColor& colour)
 }  // namespace
 
 PrinterRow::PrinterRow(const BluetoothPrinter& printer, QWidget* parent)
-    : QFrame(parent)
-    , m_printer(printer)
+    : QFrame(parent),
+      m_printer(printer)
 {
     setObjectName(QStringLiteral("printerRow"));
     setCursor(Qt::PointingHandCursor);
@@ -169,9 +170,9 @@ void PrinterRow::keyPressEvent(QKeyEvent* event)
 }
 
 PrinterList::PrinterList(std::shared_ptr<PrinterListKey> key, std::function<void()> refresh, QWidget* parent)
-    : Page(parent)
-    , m_key(std::move(key))
-    , m_refresh(std::move(refresh))
+    : Page(parent),
+      m_key(std::move(key)),
+      m_refresh(std::move(refresh))
 {
     setObjectName(QStringLiteral("PrinterList"));
     if (m_key)
@@ -207,8 +208,8 @@ PrinterList::PrinterList(std::shared_ptr<PrinterListKey> key, std::function<void
     addressRow->setContentsMargins(0, 0, 0, 0);
     m_address = new QLineEdit(m_addressRow);
     m_address->setObjectName(QStringLiteral("addressField"));
-    m_address->setPlaceholderText(L10n::pick(QStringLiteral("Printer address, e.g. 192.168.1.50"),
-                                             QStringLiteral("عنوان الطابعة، مثل 192.168.1.50")));
+    m_address->setPlaceholderText(L10n::pick(
+        QStringLiteral("Printer address, e.g. 192.168.1.50"), QStringLiteral("عنوان الطابعة، مثل 192.168.1.50")));
     m_address->setLayoutDirection(Qt::LeftToRight);
     connect(m_address, &QLineEdit::returnPressed, this, &PrinterList::addNetworkAddress);
     addressRow->addWidget(m_address, 1);
@@ -222,8 +223,7 @@ PrinterList::PrinterList(std::shared_ptr<PrinterListKey> key, std::function<void
     m_area->setObjectName(QStringLiteral("printerArea"));
     m_area->setStyleSheet(QStringLiteral("#printerArea { background: white; border-radius: 6px; }"
                                          "#rowsHolder { background: white; }"
-                                         "#printerRow { border-bottom: 1px solid #E0E0E0; }"
-                                         "#printerRow:focus { border: 2px solid #3FC6F3; }"));
+                                         "#printerRow { border-bottom: 1px solid #E0E0E0; }"));
     auto* areaLayout = new QVBoxLayout(m_area);
     areaLayout->setContentsMargins(0, 4, 0, 4);
     m_spinner = new Spinner(Spinner::Kind::FadingCircle, 50, m_area);
@@ -232,9 +232,11 @@ PrinterList::PrinterList(std::shared_ptr<PrinterListKey> key, std::function<void
     auto* emptyLayout = new QVBoxLayout(m_empty);
     m_emptyIcon = new QLabel(m_empty);
     emptyLayout->addWidget(m_emptyIcon, 0, Qt::AlignHCenter);
-    m_emptyText = new QLabel(L10n::pick(QStringLiteral("No printer devices are currently connected."),
-                                        QStringLiteral("لا توجد أجهزة طابعة متصلة حاليًا")),
-                             m_empty);
+    m_emptyText = new QLabel(
+        L10n::pick(
+            QStringLiteral("No printer devices are currently connected."),
+            QStringLiteral("لا توجد أجهزة طابعة متصلة حاليًا")),
+        m_empty);
     m_emptyText->setWordWrap(true);
     m_emptyText->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(m_emptyText);
@@ -259,7 +261,8 @@ PrinterList::PrinterList(std::shared_ptr<PrinterListKey> key, std::function<void
     areaLayout->addWidget(scroll, 1);
     body->addWidget(m_area, 1);
 
-    m_autoPrint = new QCheckBox(L10n::pick(QStringLiteral("Auto-Print Bill"), QStringLiteral("طباعة تلقائية للفاتورة")), this);
+    m_autoPrint =
+        new QCheckBox(L10n::pick(QStringLiteral("Auto-Print Bill"), QStringLiteral("طباعة تلقائية للفاتورة")), this);
     m_autoPrint->setObjectName(QStringLiteral("autoPrintBox"));
     connect(m_autoPrint, &QCheckBox::clicked, this, [this] {
         AppData& data = appData();
@@ -285,8 +288,8 @@ PrinterList::PrinterList(std::shared_ptr<PrinterListKey> key, std::function<void
     m_discover->setIconSize(QSize(26, 26));
     m_discover->setIcon(homeIcon(QStringLiteral("printer"), 26, Qt::white));
     m_discover->setToolTip(L10n::pick(QStringLiteral("Search again"), QStringLiteral("البحث مجددا")));
-    m_discover->setStyleSheet(QStringLiteral("QToolButton { background: #3FC6F3; border-radius: 28px; }"
-                                             " QToolButton:focus { border: 3px solid #465866; }"));
+    m_discover->setStyleSheet(QStringLiteral("QToolButton { background: #3FC6F3; border-radius: 28px; }"));
+    setRoundFocusRing(m_discover);
     connect(m_discover, &QToolButton::clicked, this, [this] {
         setStatus(pairedText(0));
         initPrinterDevice();
@@ -344,10 +347,11 @@ void PrinterList::rebuild()
             row->setMarked(printer.address == printers.globalPrinterAddress);
             const bool selectedRow = sameDevice(printers.globalSelectedPrinter, printer);
             const bool remove = printers.globalPrinterConnected && selectedRow;
-            row->selectButton()->setText(remove ? L10n::pick(QStringLiteral("REMOVE"), QStringLiteral("إزالة"))
-                                                : L10n::pick(QStringLiteral("SELECT"), QStringLiteral("اختر")));
-            row->selectButton()->setStyleSheet(selectedRow ? QStringLiteral("color: #C62828; font-weight: bold;")
-                                                           : QStringLiteral("color: #9E9E9E;"));
+            row->selectButton()->setText(
+                remove ? L10n::pick(QStringLiteral("REMOVE"), QStringLiteral("إزالة"))
+                       : L10n::pick(QStringLiteral("SELECT"), QStringLiteral("اختر")));
+            row->selectButton()->setStyleSheet(
+                selectedRow ? QStringLiteral("color: #C62828; font-weight: bold;") : QStringLiteral("color: #9E9E9E;"));
             row->selectButton()->setEnabled(selectedRow);
             row->testPrintButton()->setEnabled(printers.globalPrinterConnected && selectedRow);
             row->setTapEnabled(!printers.globalPrinterConnected || printer.address == printers.globalPrinterAddress);
@@ -369,7 +373,8 @@ void PrinterList::rebuild()
 
     m_autoPrint->setChecked(appData().globalAutoPrint);
     // A saved USB printer has no address to mark it by; its connection stands for it.
-    const bool remembered = printers.globalPrinterAddress != QString() || (printers.globalSelectedPrinter && printers.globalPrinterConnected);
+    const bool remembered = printers.globalPrinterAddress != QString()
+        || (printers.globalSelectedPrinter && printers.globalPrinterConnected);
     m_autoPrint->setEnabled(!none && remembered);
     m_status->setText(m_statusText);
 }
@@ -471,9 +476,11 @@ QCoro::Task<> PrinterList::paperSizeDialog()
     row->addWidget(narrow);
     row->addWidget(wide);
     panel->addBody(boxes);
-    QPushButton* cancel = panel->addButton(L10n::pick(QStringLiteral("CANCEL"), QStringLiteral("إلغاء")), DialogPanel::ButtonStyle::Text);
+    QPushButton* cancel =
+        panel->addButton(L10n::pick(QStringLiteral("CANCEL"), QStringLiteral("إلغاء")), DialogPanel::ButtonStyle::Text);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    QPushButton* done = panel->addButton(L10n::pick(QStringLiteral("DONE"), QStringLiteral("انتهى")), DialogPanel::ButtonStyle::Filled);
+    QPushButton* done =
+        panel->addButton(L10n::pick(QStringLiteral("DONE"), QStringLiteral("انتهى")), DialogPanel::ButtonStyle::Filled);
     done->setObjectName(QStringLiteral("doneButton"));
     done->setEnabled(false);
 
@@ -572,9 +579,10 @@ QCoro::Task<> PrinterList::runCallFromMain()
         // A paper was chosen on this visit, or the one in force; never none.
         QString paper = m_paperSize;
         if (paper.isEmpty())
-            paper = printers.globalBtPrinterPaperSize.isEmpty() ? QStringLiteral("58mm") : printers.globalBtPrinterPaperSize;
-        co_await onSavePrinter(printer.deviceName, printer.address, printer.productId, printer.vendorId,
-                               printer.typePrinter, paper);
+            paper = printers.globalBtPrinterPaperSize.isEmpty() ? QStringLiteral("58mm")
+                                                                : printers.globalBtPrinterPaperSize;
+        co_await onSavePrinter(
+            printer.deviceName, printer.address, printer.productId, printer.vendorId, printer.typePrinter, paper);
         if (!mounted)
             co_return;
         setStatus(selectedText());
@@ -587,8 +595,9 @@ QCoro::Task<> PrinterList::runCallFromMain()
     qDebug() << "Trigger: Called from MainScreen";
 }
 
-QCoro::Task<> PrinterList::onSavePrinter(QString name, std::optional<QString> address, std::optional<QString> productId,
-                                         std::optional<QString> vendorId, PrinterType kind, QString paperSize)
+QCoro::Task<> PrinterList::onSavePrinter(
+    QString name, std::optional<QString> address, std::optional<QString> productId, std::optional<QString> vendorId,
+    PrinterType kind, QString paperSize)
 {
     const bool saved = localStorage().setAll({
         {QStringLiteral("printer_name"), name},
@@ -607,8 +616,8 @@ QCoro::Task<> PrinterList::onSavePrinter(QString name, std::optional<QString> ad
     if (m_refresh)
         m_refresh();
     if (!saved)
-        ShowToast::warning(this, L10n::pick(QStringLiteral("The printer could not be saved."),
-                                            QStringLiteral("تعذر حفظ الطابعة.")));
+        ShowToast::warning(
+            this, L10n::pick(QStringLiteral("The printer could not be saved."), QStringLiteral("تعذر حفظ الطابعة.")));
     setStatus(selectedText());
     QTimer::singleShot(scaledMs(disconnectAfterSaveMs), this, [] {
         GlobalPrinters& printers = globalPrinters();
@@ -682,8 +691,11 @@ void PrinterList::addNetworkAddress()
     quint16 port = 0;
     const QString address = m_address->text().trimmed();
     if (!NetworkLink::splitAddress(address, &host, &port)) {
-        ShowToast::warning(this, L10n::pick(QStringLiteral("Enter the printer's address, such as 192.168.1.50."),
-                                            QStringLiteral("أدخل عنوان الطابعة، مثل 192.168.1.50.")));
+        ShowToast::warning(
+            this,
+            L10n::pick(
+                QStringLiteral("Enter the printer's address, such as 192.168.1.50."),
+                QStringLiteral("أدخل عنوان الطابعة، مثل 192.168.1.50.")));
         return;
     }
     QStringList& addresses = globalPrinters().globalNetworkAddresses;

@@ -27,13 +27,6 @@ std::optional<QList<PurchaseModel>> stored(QString* problem)
     return lines;
 }
 
-bool write(const QList<PurchaseModel>& lines, QString* problem)
-{
-    const QString text =
-        lines.isEmpty() ? QString() : QString::fromStdString(json::dump(PurchaseModel::encodeToJson(lines)));
-    return keepAll(localStorage(), {{PurchaseOutbox::kKey, text}}, problem);
-}
-
 }  // namespace
 
 std::optional<QList<PurchaseModel>> PurchaseOutbox::inDoubt(const AppData& data, QString* problem)
@@ -62,23 +55,14 @@ bool PurchaseOutbox::keep(const QList<PurchaseModel>& lines, QString* problem)
 {
     if (lines.isEmpty())
         return true;
-    std::optional<QList<PurchaseModel>> all = stored(problem);
-    if (!all)
-        return false;
     const QString id = lines.first().purchaseID;
-    all->removeIf([&id](const PurchaseModel& l) { return l.purchaseID == id; });
-    all->append(lines);
-    return write(*all, problem);
+    const QByteArray text = QByteArray::fromStdString(json::dump(PurchaseModel::encodeToJson(lines)));
+    return keepChange(localStorage(), StoreChange().put(kKey, QueueRecord{id, text}), problem);
 }
 
 bool PurchaseOutbox::drop(const QString& purchaseId, QString* problem)
 {
-    std::optional<QList<PurchaseModel>> all = stored(problem);
-    if (!all)
-        return false;
-    if (all->removeIf([&purchaseId](const PurchaseModel& l) { return l.purchaseID == purchaseId; }) == 0)
-        return true;
-    return write(*all, problem);
+    return keepChange(localStorage(), StoreChange().drop(kKey, purchaseId), problem);
 }
 
 std::optional<bool> PurchaseOutbox::restore(AppData& data, QString* problem)

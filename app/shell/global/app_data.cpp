@@ -73,7 +73,8 @@ bool AppData::clearSharedPreference()
 {
     auto& store = localStorage();
     QStringList doomed = store.getKeys();
-    // A queue that cannot be opened holds sales or items of this device only: it stays.
+    // An outbox that cannot be opened (nor set aside) holds what this device alone has: it stays.
+    // A queue's unreadable records stay whatever is removed.
     const QStringList unreadable = store.unreadableKeys();
     // A purchase in doubt may be booked: only its Retry, after the next sign-in to its
     // business, learns whether it was, so it stays too.

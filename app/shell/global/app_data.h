@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/product_catalog.h"
+#include "platform/decimal/exact_sum.h"
 #include "shell/global/text_controller.h"
 
 #include <QList>
@@ -217,11 +218,11 @@ public:
 
     // Cess and tax totals
     double globalCessRate = 0.0;
-    double globalTotalCessTaxIncl = 0.0;
-    double globalSalesTaxTotal = 0.0;
+    ExactSum globalTotalCessTaxIncl;
+    Decimal globalSalesTaxTotal;
     double globalPurchaseTaxTotal = 0.0;
     double globalAdditionalCess = 0.0;
-    double globalAdditionalTaxInclCess = 0.0;
+    ExactSum globalAdditionalTaxInclCess;
     double globalLoyaltyPointsEarned = 0.0;
 
     // Bank and UPI details of the business
@@ -297,13 +298,13 @@ public:
 
     // Basket and purchase cart
     qint64 globalInventoryCount = 0;
-    double globalSalesSubTotal = 0.0;
-    double globalSalesNetAmount = 0.0;
-    double globalSalesGrossTotal = 0.0;
-    double globalSalesDiscount = 0.0;
+    Decimal globalSalesSubTotal;
+    Decimal globalSalesNetAmount;
+    Decimal globalSalesGrossTotal;
+    Decimal globalSalesDiscount;
     double globalPurchaseNetAmount = 0.0;
     int globalPaymentMethodIndex = -1;
-    double globalBasketQuantity = 0.0;
+    Decimal globalBasketQuantity;
     double globalPurchaseQuantity = 0.0;
     QString globalSalesId;
     QString globalPurchaseId;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <simdjson.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,8 +20,7 @@ using namespace preferences_file;
 
 namespace {
 
-// Reads every page and matches the key's index against the table: some 12 ms for a 32 MB
-// store, no more than the quicker check that skips the matching.
+// Reads every page and matches the key's index against the table.
 constexpr std::string_view kCheckSql = "PRAGMA integrity_check";
 
 const char* kindName(PreferenceKind kind)
@@ -71,9 +71,46 @@ int storedKindOf(PreferenceKind kind)
     return kText;
 }
 
+SharedPreferences::Failure failureOf(const sql::Error& error)
+{
+    if (error.isCorruption())
+        return SharedPreferences::Failure::Damaged;
+    if (error.isDiskFull())
+        return SharedPreferences::Failure::DiskFull;
+    if (error.isReadOnly())
+        return SharedPreferences::Failure::ReadOnly;
+    return SharedPreferences::Failure::Other;
+}
+
+std::optional<qint64> integerOf(const sql::Value& value)
+{
+    if (const auto* i = std::get_if<std::int64_t>(&value))
+        return *i;
+    return std::nullopt;
+}
+
 }  // namespace
 
 namespace preferences_file {
+
+sql::Value storedOf(const PreferenceValue& value)
+{
+    return std::visit(
+        [](const auto& v) -> sql::Value {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, QString>)
+                return utf8(v);
+            else if constexpr (std::is_same_v<T, bool>)
+                return std::int64_t(v ? 1 : 0);
+            else if constexpr (std::is_same_v<T, qint64>)
+                return std::int64_t(v);
+            else if (std::isnan(v))
+                return std::monostate{};  // as SQLite keeps it
+            else
+                return v;
+        },
+        value);
+}
 
 std::string utf8(const QString& text)
 {
@@ -111,7 +148,7 @@ bool isQueue(const QString& key)
 
 [[noreturn]] void raise(sqlite3* db, int rc, const char* doing)
 {
-    throw sql::Error(rc, std::string(doing) + ": " + sqlite3_errmsg(db));
+    throw sql::Error(rc, std::string(doing) + ": " + sqlite3_errmsg(db), sqlite3_system_errno(db));
 }
 
 QByteArray withRoom(const char* data, qsizetype size)
@@ -137,6 +174,61 @@ QByteArray sizedWithRoom(qsizetype size)
     return out;
 }
 
+std::int64_t textDigest(const char* data, qsizetype size)
+{
+    uLong crc = crc32(0L, Z_NULL, 0);
+    // zlib takes at most a uInt at a time.
+    for (qsizetype at = 0; at < size;) {
+        const qsizetype step = std::min<qsizetype>(size - at, 1 << 30);
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(data + at), uInt(step));
+        at += step;
+    }
+    return std::int64_t(crc);
+}
+
+namespace {
+
+uLong crcOf(uLong crc, std::string_view bytes)
+{
+    return crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size()));
+}
+
+uLong crcOfValue(uLong crc, const sql::Value& value)
+{
+    const char tag = static_cast<char>(value.index());
+    crc = crcOf(crc, std::string_view(&tag, 1));
+    if (std::holds_alternative<std::monostate>(value))
+        return crc;
+    const std::string bytes = sql::textOf(value);
+    for (size_t at = 0; at < bytes.size();) {
+        const size_t step = std::min<size_t>(bytes.size() - at, size_t(1) << 30);
+        crc = crcOf(crc, std::string_view(bytes.data() + at, step));
+        at += step;
+    }
+    return crc;
+}
+
+}  // namespace
+
+std::int64_t digestOf(const std::string& key, int kind, const sql::Value& value)
+{
+    uLong crc = crc32(0L, Z_NULL, 0);
+    crc = crcOf(crc, key);
+    const char head[2] = {'\0', static_cast<char>(kind)};
+    crc = crcOf(crc, std::string_view(head, 2));
+    return std::int64_t(crcOfValue(crc, value));
+}
+
+std::int64_t recordDigest(const std::string& queue, const std::string& id, const sql::Value& value)
+{
+    uLong crc = crc32(0L, Z_NULL, 0);
+    crc = crcOf(crc, queue);
+    crc = crcOf(crc, std::string_view("\0", 1));
+    crc = crcOf(crc, id);
+    crc = crcOf(crc, std::string_view("\0", 1));
+    return std::int64_t(crcOfValue(crc, value));
+}
+
 }  // namespace preferences_file
 
 PreferenceTypeError::PreferenceTypeError(const QString& key, PreferenceKind stored, PreferenceKind asked)
@@ -156,8 +248,52 @@ PreferenceTypeError::PreferenceTypeError(const QString& key, const QString& what
 {}
 
 PreferenceUnreadableError::PreferenceUnreadableError(const QString& key)
-    : PreferenceTypeError(key, QStringLiteral("the sealed value of settings key \"%1\" cannot be opened").arg(key))
+    : PreferenceTypeError(key, QStringLiteral("the value of settings key \"%1\" cannot be read").arg(key))
 {}
+
+StoreChange& StoreChange::set(const QString& key, PreferenceValue value)
+{
+    m_ops.append(Op{Op::Kind::Set, key, std::move(value), {}});
+    return *this;
+}
+
+StoreChange& StoreChange::set(const QList<std::pair<QString, PreferenceValue>>& entries)
+{
+    for (const auto& [key, value] : entries)
+        set(key, value);
+    return *this;
+}
+
+StoreChange& StoreChange::remove(const QString& key)
+{
+    m_ops.append(Op{Op::Kind::Remove, key, {}, {}});
+    return *this;
+}
+
+StoreChange& StoreChange::remove(const QStringList& keys)
+{
+    for (const QString& key : keys)
+        remove(key);
+    return *this;
+}
+
+StoreChange& StoreChange::append(const QString& queue, QueueRecord record)
+{
+    m_ops.append(Op{Op::Kind::Append, queue, {}, std::move(record)});
+    return *this;
+}
+
+StoreChange& StoreChange::put(const QString& queue, QueueRecord record)
+{
+    m_ops.append(Op{Op::Kind::Put, queue, {}, std::move(record)});
+    return *this;
+}
+
+StoreChange& StoreChange::drop(const QString& queue, const QString& id)
+{
+    m_ops.append(Op{Op::Kind::Drop, queue, {}, QueueRecord{id, {}}});
+    return *this;
+}
 
 SharedPreferences::SharedPreferences() = default;
 
@@ -172,9 +308,25 @@ bool SharedPreferences::isProtectedKey(const QString& key)
         || offlineQueueKeys().contains(key);
 }
 
+bool SharedPreferences::isRecordQueue(const QString& key)
+{
+    return !recordIdField(key).isEmpty();
+}
+
 bool SharedPreferences::isKeptWhenUnreadable(const QString& key)
 {
-    return offlineQueueKeys().contains(key) && key != QLatin1String("last_print");
+    return offlineQueueKeys().contains(key) && key != QLatin1String("last_print") && !isRecordQueue(key);
+}
+
+QString SharedPreferences::recordIdField(const QString& queue)
+{
+    if (queue == QLatin1String("last_offline_sales") || queue == QLatin1String("last_estimate"))
+        return QStringLiteral("sales_id");
+    if (queue == QLatin1String("new_offline_inventory"))
+        return QStringLiteral("product_id");
+    if (queue == QLatin1String("purchase_outbox"))
+        return QStringLiteral("purchase_id");
+    return {};
 }
 
 const QStringList& SharedPreferences::offlineQueueKeys()
@@ -190,11 +342,31 @@ const QStringList& SharedPreferences::offlineQueueKeys()
     return keys;
 }
 
+QString SharedPreferences::setAsidePath() const
+{
+    QString base = m_path;
+    if (base.endsWith(QLatin1String(".sqlite")))
+        base.chop(7);
+    return base + QStringLiteral(".set-aside.sqlite");
+}
+
+QString SharedPreferences::listsPath() const
+{
+    QString base = m_path;
+    if (base.endsWith(QLatin1String(".sqlite")))
+        base.chop(7);
+    return base + QStringLiteral(".lists.sqlite");
+}
+
 QStringList SharedPreferences::unreadableKeys() const
 {
     QStringList keys;
     for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
-        if (it->unreadable && it->storedKind == kProtectedText)
+        if (it->unreadable)
+            keys.append(it.key());
+    for (auto it = m_queues.cbegin(); it != m_queues.cend(); ++it)
+        if (std::any_of(it->cbegin(), it->cend(), [](const Record& r) { return r.unreadable; })
+            && !keys.contains(it.key()))
             keys.append(it.key());
     std::sort(keys.begin(), keys.end());
     return keys;
@@ -203,12 +375,15 @@ QStringList SharedPreferences::unreadableKeys() const
 bool SharedPreferences::fail(const QString& what)
 {
     m_error = what;
+    m_failure = Failure::Other;
     return false;
 }
 
 bool SharedPreferences::fail(const QString& what, const sql::Error& error)
 {
-    return fail(what + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+    m_error = what + QStringLiteral(": ") + QString::fromUtf8(error.what());
+    m_failure = failureOf(error);
+    return false;
 }
 
 bool SharedPreferences::open(const QString& filePath)
@@ -216,45 +391,53 @@ bool SharedPreferences::open(const QString& filePath)
     close();
     m_path = filePath;
     m_error.clear();
+    m_failure = Failure::None;
     m_recovery.reset();
+    m_setAside.clear();
+    m_listsLost = false;
     const QFileInfo info(filePath);
-    if (!QDir().mkpath(info.absolutePath()))
-        return fail(QStringLiteral("cannot create the folder %1").arg(info.absolutePath()));
+    if (!QDir().mkpath(info.absolutePath())) {
+        fail(QStringLiteral("cannot create the folder %1").arg(info.absolutePath()));
+        m_failure = Failure::ReadOnly;
+        return false;
+    }
     // The program's data folder: its user's alone.
     QFile::setPermissions(
         info.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (info.exists() && !info.isFile()) {
         StoreRecovery recovery;
         recovery.complete = true;  // there was nothing to read
-        return recover(QStringLiteral("%1 is not a file").arg(filePath), {}, std::move(recovery));
+        return recover(QStringLiteral("%1 is not a file").arg(filePath), {}, {}, std::move(recovery));
     }
 
     makePrivate(filePath);
     try {
         attach();
         m_error.clear();
+        m_failure = Failure::None;
         return true;
     } catch (const sql::Error& e) {
         detach(true);
         if (!e.isCorruption())
             return fail(QStringLiteral("%1 is not a usable settings store").arg(filePath), e);
         StoreRecovery recovery;
-        QList<Row> rows = salvage(filePath, recovery);
-        return recover(QString::fromUtf8(e.what()), std::move(rows), std::move(recovery));
+        QList<RecordRow> records;
+        QList<Row> rows = salvage(filePath, recovery, records);
+        return recover(QString::fromUtf8(e.what()), std::move(rows), std::move(records), std::move(recovery));
     }
 }
 
 SharedPreferences::Writer& SharedPreferences::writer()
 {
     if (!m_writer)
-        m_writer = std::make_unique<Writer>(fileName(m_path), this);
+        m_writer = std::make_unique<Writer>(fileName(listsPath()), fileName(m_path), this);
     return *m_writer;
 }
 
 void SharedPreferences::attach()
 {
     m_db = sql::Database(fileName(m_path));
-    // The writer thread may hold the file's write lock for a long list's commit.
+    // Another program on the same store (the lock file taken away) may hold the lock a moment.
     sqlite3_busy_handler(m_db.handle(), &waitBriefly<5000>, nullptr);
     if (m_db.isReadOnly())
         throw sql::Error(SQLITE_READONLY, fileName(m_path) + " cannot be written");
@@ -272,16 +455,26 @@ void SharedPreferences::attach()
     m_db.exec("PRAGMA journal_mode=WAL");
     m_db.exec("PRAGMA synchronous=FULL");
     m_db.exec(kSchemaSql);
-    m_db.exec(kPartsSchemaSql);
+    if (!m_db.scalar("SELECT 1 FROM pragma_table_info('preferences') WHERE name = 'digest'"))
+        m_db.exec("ALTER TABLE preferences ADD COLUMN digest INTEGER");
+    m_db.exec(kRecordsSchemaSql);
     m_upsert = sql::Statement(m_db, kUpsertSql, true);
     m_delete = sql::Statement(m_db, "DELETE FROM preferences WHERE key = ?1", true);
-    load();
-    sealClearSecrets();
+    m_dataVersion.emplace(m_db, "PRAGMA data_version", true);
+    openLists();
+    // The queues first: an earlier version may have kept one in parts of the old long texts.
+    QList<Unread> unread;
+    const bool clearQueues = migrateQueues(unread);
+    migrateLongTexts();
+    load(std::nullopt, &unread);
+    setAsideUnread(std::move(unread));
+    if (m_listsLost)
+        dropLostLists();
+    addDigests();
+    sealClearSecrets(clearQueues);
+    forgetOrphanLists();
     // The journal's pages are copied into the file by the writer thread, not after a commit here.
     sqlite3_wal_hook(m_db.handle(), &Writer::walCommitted, &writer());
-    // Left by a write that was cut short, or by a text replaced just before the end.
-    if (m_db.scalar(std::string(kOrphanPartsSql) + " LIMIT 1"))
-        writer().freeParts();
 }
 
 // A fresh file takes the page size before anything is written; a store of ours written with
@@ -308,22 +501,20 @@ void SharedPreferences::usePageSize(bool ours)
 
 // Secrets an earlier version kept in the clear are sealed, and the file is rebuilt so that no
 // freed page and no journal frame still holds them.
-void SharedPreferences::sealClearSecrets()
+void SharedPreferences::sealClearSecrets(bool rebuild)
 {
     QList<std::pair<QString, PreferenceValue>> clear;
     for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
-        if (isProtectedKey(it.key()) && !it->unreadable && it->storedKind == kText) {
-            if (!it->large) {
-                clear.append({it.key(), it->value});
-            } else if (const std::optional<QByteArray> text = readLong(*it, it.key())) {
-                clear.append({it.key(), QString::fromUtf8(*text)});
-            }
-        }
-    if (clear.isEmpty() || !setAll(clear))
+        if (isProtectedKey(it.key()) && !it->unreadable && it->storedKind == kText && !it->large)
+            clear.append({it.key(), it->value});
+    if (!clear.isEmpty() && !setAll(clear))
+        return;
+    if (clear.isEmpty() && !rebuild)
         return;
     try {
         m_upsert = sql::Statement();
         m_delete = sql::Statement();
+        m_dataVersion.reset();
         m_db.exec("VACUUM");
         m_db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
     } catch (const sql::Error& e) {
@@ -331,48 +522,27 @@ void SharedPreferences::sealClearSecrets()
     }
     m_upsert = sql::Statement(m_db, kUpsertSql, true);
     m_delete = sql::Statement(m_db, "DELETE FROM preferences WHERE key = ?1", true);
+    m_dataVersion.emplace(m_db, "PRAGMA data_version", true);
 }
 
-void SharedPreferences::load(const std::optional<QString>& onlyKey)
+std::optional<QByteArray> SharedPreferences::readList(const QString& key, qint64 generation) const
 {
-    QHash<QString, Entry> values;
-    // typeof() alone does not read a value: long texts stay in the file.
-    sql::Statement keys(m_db, onlyKey ? "SELECT rowid, key, kind, typeof(value) = 'text' FROM preferences WHERE key = ?1"
-                                      : "SELECT rowid, key, kind, typeof(value) = 'text' FROM preferences");
-    if (onlyKey)
-        keys.bind(1, utf8(*onlyKey));
-    sql::Statement one(m_db, "SELECT value FROM preferences WHERE rowid = ?1");
-    RowText text(m_db.handle());
-    while (keys.step()) {
-        const std::int64_t rowid = keys.integer(0);
-        const QString key = fromUtf8(keys.text(1));
-        const int kind = static_cast<int>(keys.integer(2));
-        if (kind == kText && keys.integer(3) != 0 && text.size(rowid) >= kLongText) {
-            values.insert(
-                key, Entry{QString(), kText, {}, false, true, isQueue(key) ? text.bytes(rowid) : QByteArray(), 0});
-            continue;
-        }
-        if (kind == kPartedText) {
-            values.insert(key, Entry{QString(), kText, {}, false, true, {}, 0});
-            continue;
-        }
-        one.reset();
-        one.bind(1, rowid);
-        one.step();
-        values.insert(key, decode(kind, one.value(0)));
+    try {
+        if (!m_lists.isOpen())
+            return std::nullopt;
+        return readListed(m_lists.handle(), utf8(key), generation);
+    } catch (const sql::Error& e) {
+        qWarning("The settings key \"%s\" cannot be read: %s", qPrintable(key), e.what());
+        return std::nullopt;
     }
-    if (!onlyKey) {
-        m_values = std::move(values);
-        return;
-    }
-    m_values.remove(*onlyKey);
-    m_values.insert(values);
 }
 
 std::optional<QByteArray> SharedPreferences::readLong(const Entry& entry, const QString& key) const
 {
     if (!entry.held.isNull())
         return roomy(entry.held);
+    if (entry.storedKind == kListedText)
+        return readList(key, entry.generation);
     try {
         return readLongText(m_db.handle(), utf8(key));
     } catch (const sql::Error& e) {
@@ -381,10 +551,19 @@ std::optional<QByteArray> SharedPreferences::readLong(const Entry& entry, const 
     }
 }
 
-SharedPreferences::Entry SharedPreferences::decode(int kind, const sql::Value& value)
+SharedPreferences::Entry SharedPreferences::decode(
+    const QString& key, int kind, const sql::Value& value, const sql::Value& digest, bool& damaged) const
 {
     Entry entry;
     entry.storedKind = kind;
+    damaged = false;
+    const auto written = integerOf(digest);
+    if (written && *written != digestOf(utf8(key), kind, value)) {
+        damaged = true;
+        entry.unreadable = true;
+        entry.stored = value;
+        return entry;
+    }
     const auto* integer = std::get_if<std::int64_t>(&value);
     const bool isNull = std::holds_alternative<std::monostate>(value);
     switch (kind) {
@@ -400,8 +579,16 @@ SharedPreferences::Entry SharedPreferences::decode(int kind, const sql::Value& v
             } else {
                 entry.value = QString::fromUtf8(*plain);
             }
-        } else
-            entry = {QString(), kind, {}, true, false, {}, 0};
+        } else {
+            entry.value = QString();
+            entry.unreadable = true;
+        }
+        break;
+    case kListedText:
+        entry.value = QString();
+        entry.large = true;
+        entry.generation = integer ? *integer : 0;
+        entry.unreadable = !integer;
         break;
     case kFlag:
         entry.value = integer && *integer != 0;
@@ -422,10 +609,13 @@ SharedPreferences::Entry SharedPreferences::decode(int kind, const sql::Value& v
         entry.unreadable = !isNull && !integer && !std::holds_alternative<double>(value);
         break;
     default:
-        entry = {QString(), kind, {}, true, false, {}, 0};
+        entry.value = QString();
+        entry.unreadable = true;
         break;
     }
-    if (kind == kProtectedText || entry.unreadable)
+    if (entry.unreadable && kind != kProtectedText)
+        damaged = true;
+    if (kind == kProtectedText || kind == kListedText || entry.unreadable)
         entry.stored = value;
     return entry;
 }
@@ -436,6 +626,8 @@ void SharedPreferences::detach(bool keepWal)
     m_writer.reset();
     m_upsert = sql::Statement();
     m_delete = sql::Statement();
+    m_dataVersion.reset();
+    m_lists.close();
     if (keepWal)
         keepWalOnClose(m_db);
     m_db.close();
@@ -447,13 +639,19 @@ void SharedPreferences::close()
         flush();
     detach();
     m_values.clear();
+    m_queues.clear();
+    m_seenVersion = -1;
 }
 
 void SharedPreferences::flush()
 {
-    if (m_writer)
+    // What it has written may give it more to do: the texts they replaced are let go.
+    while (m_writer) {
         m_writer->waitIdle();
-    takeWritten();
+        takeWritten();
+        if (m_writer->idle())
+            break;
+    }
 }
 
 bool SharedPreferences::isWriting() const
@@ -471,32 +669,55 @@ void SharedPreferences::takeWritten()
     if (!m_writer)
         return;
     for (const Writer::Done& done : m_writer->takeDone()) {
-        const auto it = m_values.find(done.key);
-        // A later write or a removal of the key may have come since.
-        const bool current = it != m_values.end() && it->writing == done.id;
+        const auto isCurrent = [&] {
+            const auto it = m_values.constFind(done.key);
+            // A later write or a removal of the key may have come since.
+            return it != m_values.constEnd() && it->writing == done.id;
+        };
+        if (!isCurrent())
+            continue;
         if (!done.error) {
-            if (current) {
-                it->held = QByteArray();
-                it->writing = 0;
+            // The text is whole in the lists file: the key names it now.
+            const sql::Value mark = std::int64_t(m_values.value(done.key).generation);
+            const std::string name = utf8(done.key);
+            const std::int64_t digest = digestOf(name, kListedText, mark);
+            const bool named = change(QStringLiteral("cannot write \"%1\"").arg(done.key), [&] {
+                m_upsert.reset();
+                m_upsert.bind(1, name).bind(2, std::int64_t(kListedText)).bind(3, mark).bind(4, digest);
+                m_upsert.step();
+            });
+            if (named && isCurrent()) {
+                Entry& entry = m_values[done.key];
+                entry.held = QByteArray();
+                entry.writing = 0;
+                entry.stored = mark;
+                entry.storedKind = kListedText;
+                entry.digest = digest;
+                // The texts it replaced.
+                forgetList(done.key, 0, entry.generation - 1);
+                continue;
             }
-            continue;
+            qWarning("The settings key \"%s\" was not written: %s", qPrintable(done.key), qPrintable(m_error));
+        } else {
+            qWarning("The settings key \"%s\" was not written: %s", qPrintable(done.key), done.error->what());
+            m_error = QStringLiteral("cannot write \"%1\": %2").arg(done.key, QString::fromUtf8(done.error->what()));
+            m_failure = failureOf(*done.error);
+            if (done.error->isCorruption()) {
+                recoverLists(QString::fromUtf8(done.error->what()));
+                continue;
+            }
         }
-        qWarning("The settings key \"%s\" was not written: %s", qPrintable(done.key), done.error->what());
-        m_error = QStringLiteral("cannot write \"%1\": %2").arg(done.key, QString::fromUtf8(done.error->what()));
-        if (!current)
+        if (!isCurrent())
             continue;
-        if (done.error->isCorruption()) {
-            // The fresh file takes the working copy, this text with it.
-            recoverWhileOpen(QString::fromUtf8(done.error->what()));
-            continue;
-        }
+        // The key as the file has it; the text not named goes.
+        const qint64 unnamed = m_values.value(done.key).generation;
         try {
+            m_values.remove(done.key);
             load(done.key);
         } catch (const sql::Error& e) {
             qWarning("The settings key \"%s\" cannot be read back: %s", qPrintable(done.key), e.what());
-            it->held = QByteArray();
-            it->writing = 0;
         }
+        forgetList(done.key, unnamed, unnamed);
     }
 }
 
@@ -504,6 +725,11 @@ void SharedPreferences::settle(const QString& key)
 {
     if (m_writer && m_writer->settle(key))
         takeWritten();
+}
+
+void SharedPreferences::forgetList(const QString& key, qint64 from, std::optional<qint64> to)
+{
+    writer().forget(key, from, to.value_or(m_generation));
 }
 
 // Runs a change of the file; when it meets a damaged file, the store is recovered from its
@@ -515,13 +741,11 @@ bool SharedPreferences::change(const QString& doing, Op op)
         return fail(QStringLiteral("the settings store is not open"));
     for (bool again = false;; again = true) {
         try {
-            {
-                const Writer::HoldOff first(m_writer.get());
-                op();
-            }
+            op();
             m_upsert.reset();
             m_delete.reset();
             m_error.clear();
+            m_failure = Failure::None;
             return true;
         } catch (const sql::Error& e) {
             m_upsert.reset();
@@ -550,12 +774,22 @@ const SharedPreferences::Entry* SharedPreferences::find(const QString& key, Pref
 template <typename T>
 std::optional<T> SharedPreferences::get(const QString& key) const
 {
+    if (isRecordQueue(key)) {
+        if (!hasRecords(key))
+            return std::nullopt;
+        throw PreferenceTypeError(key, PreferenceKind::Text, kindOfType<T>());
+    }
     const Entry* e = find(key, kindOfType<T>());
     return e ? std::optional<T>(std::get<T>(e->value)) : std::nullopt;
 }
 
 std::optional<QString> SharedPreferences::getString(const QString& key) const
 {
+    if (isRecordQueue(key)) {
+        if (!hasRecords(key))
+            return std::nullopt;
+        return QString::fromUtf8(joined(key));
+    }
     const Entry* e = find(key, PreferenceKind::Text);
     if (!e)
         return std::nullopt;
@@ -567,6 +801,11 @@ std::optional<QString> SharedPreferences::getString(const QString& key) const
 
 std::optional<QByteArray> SharedPreferences::getUtf8(const QString& key) const
 {
+    if (isRecordQueue(key)) {
+        if (!hasRecords(key))
+            return std::nullopt;
+        return joined(key);
+    }
     const Entry* e = find(key, PreferenceKind::Text);
     if (!e)
         return std::nullopt;
@@ -575,17 +814,22 @@ std::optional<QByteArray> SharedPreferences::getUtf8(const QString& key) const
     const QByteArray bytes = std::get<QString>(e->value).toUtf8();
     return withRoom(bytes.constData(), bytes.size());
 }
+
 std::function<std::optional<QByteArray>()> SharedPreferences::longTextReader(const QString& key) const
 {
+    if (isRecordQueue(key))
+        return {};
     const Entry* e = find(key, PreferenceKind::Text);
     if (!e || !e->large || (!e->held.isNull() && !e->writing))
         return {};
     if (e->writing)
         return [text = e->held]() -> std::optional<QByteArray> { return roomy(text); };
-    return [file = fileName(m_path), name = utf8(key)]() -> std::optional<QByteArray> {
+    if (e->storedKind != kListedText)
+        return {};
+    return [file = fileName(listsPath()), name = utf8(key), generation = e->generation]() -> std::optional<QByteArray> {
         try {
             sql::Database db(file, sql::Database::Mode::ReadOnly);
-            return readLongText(db.handle(), name);
+            return readListed(db.handle(), name, generation);
         } catch (const sql::Error& e) {
             qWarning("The settings key \"%s\" cannot be read: %s", name.c_str(), e.what());
             return std::nullopt;
@@ -608,6 +852,8 @@ std::optional<double> SharedPreferences::getDouble(const QString& key) const
 
 std::optional<PreferenceKind> SharedPreferences::kindOf(const QString& key) const
 {
+    if (isRecordQueue(key))
+        return hasRecords(key) ? std::optional<PreferenceKind>(PreferenceKind::Text) : std::nullopt;
     const auto it = m_values.constFind(key);
     if (it == m_values.constEnd() || it->unreadable)
         return std::nullopt;
@@ -616,6 +862,8 @@ std::optional<PreferenceKind> SharedPreferences::kindOf(const QString& key) cons
 
 bool SharedPreferences::containsKey(const QString& key) const
 {
+    if (isRecordQueue(key))
+        return hasRecords(key);
     const auto it = m_values.constFind(key);
     return it != m_values.constEnd() && (!it->unreadable || it->storedKind == kProtectedText);
 }
@@ -623,13 +871,19 @@ bool SharedPreferences::containsKey(const QString& key) const
 QStringList SharedPreferences::getKeys() const
 {
     QStringList keys = m_values.keys();
+    refreshRecords();
+    for (auto it = m_queues.cbegin(); it != m_queues.cend(); ++it)
+        if (std::any_of(it->cbegin(), it->cend(), [](const Record& r) { return !r.unreadable; }))
+            keys.append(it.key());
     std::sort(keys.begin(), keys.end());
     return keys;
 }
 
 bool SharedPreferences::prepare(const QString& key, const Value& value, Entry& entry, sql::Value& stored)
 {
-    entry = Entry{value, storedKindOf(kindOfValue(value)), {}, false, false, {}, 0};
+    entry = Entry();
+    entry.value = value;
+    entry.storedKind = storedKindOf(kindOfValue(value));
     if (const auto* text = std::get_if<QString>(&value)) {
         if (isProtectedKey(key)) {
             const QByteArray plain = text->toUtf8();
@@ -646,19 +900,9 @@ bool SharedPreferences::prepare(const QString& key, const Value& value, Entry& e
             }
         } else {
             stored = utf8(*text);
-            if (const auto& bytes = std::get<std::string>(stored); bytes.size() >= size_t(kLongText)) {
-                entry.value = QString();
-                entry.large = true;
-                if (isQueue(key))
-                    entry.held = withRoom(bytes.data(), qsizetype(bytes.size()));
-            }
         }
-    } else if (const auto* flag = std::get_if<bool>(&value)) {
-        stored = std::int64_t(*flag ? 1 : 0);
-    } else if (const auto* integer = std::get_if<qint64>(&value)) {
-        stored = std::int64_t(*integer);
     } else {
-        stored = std::get<double>(value);
+        stored = storedOf(value);
     }
     return true;
 }
@@ -675,67 +919,7 @@ bool SharedPreferences::setAll(const QList<std::pair<QString, PreferenceValue>>&
 
 bool SharedPreferences::update(const QList<std::pair<QString, PreferenceValue>>& entries, const QStringList& removals)
 {
-    if (!isOpen())
-        return fail(QStringLiteral("the settings store is not open"));
-    struct Prepared {
-        std::string key;
-        Entry entry;
-        sql::Value stored;
-    };
-    std::vector<Prepared> rows(static_cast<size_t>(entries.size()));
-    takeWritten();
-    for (const auto& [key, value] : entries)
-        settle(key);
-    for (const QString& key : removals)
-        settle(key);
-    for (const auto& [key, value] : entries) {
-        const auto held = m_values.constFind(key);
-        if (held != m_values.constEnd() && held->unreadable && held->storedKind == kProtectedText
-            && isKeptWhenUnreadable(key))
-            return fail(QStringLiteral("the stored \"%1\" cannot be opened; it is kept as it is").arg(key));
-    }
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        rows[static_cast<size_t>(i)].key = utf8(entries[i].first);
-        if (!prepare(
-                entries[i].first,
-                entries[i].second,
-                rows[static_cast<size_t>(i)].entry,
-                rows[static_cast<size_t>(i)].stored))
-            return false;
-    }
-    const QString doing = entries.isEmpty()         ? QStringLiteral("cannot remove keys")
-        : entries.size() == 1 && removals.isEmpty() ? QStringLiteral("cannot write \"%1\"").arg(entries.front().first)
-                                                    : QStringLiteral("cannot write keys");
-    return change(doing, [&] {
-        std::optional<sql::Transaction> transaction;
-        if (rows.size() + static_cast<size_t>(removals.size()) > 1)
-            transaction.emplace(m_db);
-        for (const Prepared& row : rows) {
-            m_upsert.reset();
-            m_upsert.bind(1, row.key).bind(2, std::int64_t(row.entry.storedKind)).bind(3, row.stored);
-            m_upsert.step();
-        }
-        m_upsert.reset();
-        for (const QString& key : removals) {
-            m_delete.reset();
-            m_delete.bind(1, utf8(key));
-            m_delete.step();
-        }
-        m_delete.reset();
-        if (transaction)
-            transaction->commit();
-        // A long text that is not sealed may lie in parts, which go when it does.
-        const auto isInParts = [](const Entry& e) { return e.large && e.storedKind == kText; };
-        bool longGone = false;
-        for (qsizetype i = 0; i < entries.size(); ++i) {
-            longGone = longGone || isInParts(m_values.value(entries[i].first));
-            m_values.insert(entries[i].first, rows[static_cast<size_t>(i)].entry);
-        }
-        for (const QString& key : removals)
-            longGone = isInParts(m_values.take(key)) || longGone;
-        if (longGone)
-            writer().freeParts();
-    });
+    return apply(StoreChange().set(entries).remove(removals));
 }
 
 bool SharedPreferences::setString(const QString& key, const QString& value)
@@ -747,25 +931,6 @@ bool SharedPreferences::setUtf8(const QString& key, const QByteArray& value)
 {
     if (!simdjson::validate_utf8(value.constData(), static_cast<size_t>(value.size())))
         return fail(QStringLiteral("cannot write \"%1\": the value is not UTF-8 text").arg(key));
-    if (isProtectedKey(key) && value.size() >= kLongText) {
-        // A long queue is sealed from the bytes it came as, not from its text made again.
-        const auto held = m_values.constFind(key);
-        if (held != m_values.constEnd() && held->unreadable && held->storedKind == kProtectedText
-            && isKeptWhenUnreadable(key))
-            return fail(QStringLiteral("the stored \"%1\" cannot be opened; it is kept as it is").arg(key));
-        const auto sealed = protect::protect(value);
-        if (!sealed)
-            return fail(QStringLiteral("cannot protect the value of \"%1\"").arg(key));
-        const Entry entry{QString(), kProtectedText, sql::Blob{sealed->toStdString()}, false, true, roomy(value), 0};
-        const std::string name = utf8(key);
-        return change(QStringLiteral("cannot write \"%1\"").arg(key), [&] {
-            m_upsert.reset();
-            m_upsert.bind(1, name).bind(2, std::int64_t(kProtectedText)).bind(3, *entry.stored);
-            m_upsert.step();
-            m_upsert.reset();
-            m_values.insert(key, entry);
-        });
-    }
     if (value.size() < kLongText || isProtectedKey(key))
         return write(key, QString::fromUtf8(value));
     return writeBehind(key, value);
@@ -776,9 +941,20 @@ bool SharedPreferences::writeBehind(const QString& key, const QByteArray& value)
     if (!isOpen())
         return fail(QStringLiteral("the settings store is not open"));
     takeWritten();
-    const quint64 id = writer().add(key, value);
-    m_values.insert(key, Entry{QString(), kText, {}, false, true, value, id});
+    Entry entry;
+    if (const auto held = m_values.constFind(key); held != m_values.constEnd())
+        entry = *held;  // what the file has, until the text is written
+    else
+        entry.storedKind = 0;
+    entry.value = QString();
+    entry.unreadable = false;
+    entry.large = true;
+    entry.held = value;
+    entry.generation = ++m_generation;
+    entry.writing = writer().add(key, entry.generation, value);
+    m_values.insert(key, entry);
     m_error.clear();
+    m_failure = Failure::None;
     return true;
 }
 
@@ -811,10 +987,28 @@ bool SharedPreferences::clear()
         m_writer->settleAll();
         takeWritten();
     }
+    QStringList lists;
+    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
+        if (it->large && !isProtectedKey(it.key()))
+            lists.append(it.key());
     return change(QStringLiteral("cannot clear the settings store"), [&] {
+        refreshRecords();
+        sql::Transaction transaction(m_db);
         m_db.exec("DELETE FROM preferences");
+        sql::Statement gone(m_db, "DELETE FROM records WHERE seq = ?1");
+        for (const QList<Record>& queue : std::as_const(m_queues))
+            for (const Record& record : queue)
+                if (!record.unreadable) {
+                    gone.reset();
+                    gone.bind(1, std::int64_t(record.seq));
+                    gone.step();
+                }
+        transaction.commit();
         m_values.clear();
-        writer().freeParts();
+        for (QList<Record>& queue : m_queues)
+            queue.removeIf([](const Record& r) { return !r.unreadable; });
+        for (const QString& key : std::as_const(lists))
+            forgetList(key);
     });
 }
 

@@ -7,7 +7,10 @@
 #include <QMap>
 #include <QSet>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace nv {
@@ -91,17 +94,23 @@ bool SharedPreferences::recoverWhileOpen(const QString& reason)
     StoreRecovery recovery;
     recovery.whileOpen = true;
     recovery.complete = true;
-    QList<Row> rows = rowsInMemory(recovery);
-    return recover(reason, std::move(rows), std::move(recovery));
+    QList<RecordRow> records;
+    QList<Row> rows = rowsInMemory(recovery, records);
+    return recover(reason, std::move(rows), std::move(records), std::move(recovery));
 }
 
-QList<SharedPreferences::Row> SharedPreferences::rowsInMemory(StoreRecovery& recovery) const
+QList<SharedPreferences::Row> SharedPreferences::rowsInMemory(StoreRecovery& recovery, QList<RecordRow>& records) const
 {
     QList<Row> rows;
     rows.reserve(m_values.size());
     for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
-        Row row{it.key(), it->storedKind, {}};
-        if (it->stored) {
+        // A list the writer thread had not yet written goes with its write.
+        if (it->writing && it->storedKind != kListedText)
+            continue;
+        Row row{it.key(), it->storedKind, {}, it->digest};
+        if (it->storedKind == kListedText) {
+            row.value = std::int64_t(it->generation);
+        } else if (it->stored) {
             row.value = *it->stored;
         } else if (it->large) {
             const std::optional<QByteArray> text = readLong(*it, it.key());
@@ -111,29 +120,99 @@ QList<SharedPreferences::Row> SharedPreferences::rowsInMemory(StoreRecovery& rec
                 continue;
             }
             row.value = text->toStdString();
-        } else
-            row.value = std::visit(
-                [](const auto& v) -> sql::Value {
-                    using T = std::decay_t<decltype(v)>;
-                    if constexpr (std::is_same_v<T, QString>)
-                        return utf8(v);
-                    else if constexpr (std::is_same_v<T, bool>)
-                        return std::int64_t(v ? 1 : 0);
-                    else if constexpr (std::is_same_v<T, qint64>)
-                        return std::int64_t(v);
-                    else
-                        return v;
-                },
-                it->value);
+        } else {
+            row.value = storedOf(it->value);
+        }
+        if (!it->unreadable)
+            row.digest = digestOf(utf8(it.key()), row.kind, row.value);
         rows.append(std::move(row));
     }
+    for (auto it = m_queues.cbegin(); it != m_queues.cend(); ++it)
+        for (const Record& record : *it)
+            records.append(RecordRow{record.seq, it.key(), record.id, record.stored, std::int64_t(record.digest)});
+    return rows;
+}
+
+namespace {
+
+void putBigEndian(QByteArray& out, qsizetype at, quint32 value, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i, value >>= 8)
+        out[at + i] = char(value & 0xff);
+}
+
+// A copy of the file, with its journal, under a sound header for this page size: SQLite then
+// reads past a damaged one. False when it cannot be made.
+bool copyWithHeader(const QString& from, const QString& to, qint64 pageSize, bool withWal)
+{
+    removeWithSidecars(to);
+    if (!QFile::copy(from, to))
+        return false;
+    QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const bool wal = withWal && QFileInfo::exists(from + kSidecars[0]);
+    if (wal && !QFile::copy(from + kSidecars[0], to + kSidecars[0]))
+        return false;
+    QFile file(to);
+    if (!file.open(QIODevice::ReadWrite) || file.size() < pageSize)
+        return false;
+    QByteArray header(100, '\0');
+    std::memcpy(header.data(), "SQLite format 3", 16);
+    putBigEndian(header, 16, pageSize == 65536 ? 1 : quint32(pageSize), 2);
+    header[18] = header[19] = char(wal ? 2 : 1);
+    header[21] = 64;
+    header[22] = 32;
+    header[23] = 32;
+    putBigEndian(header, 24, 1, 4);                                // change counter
+    putBigEndian(header, 28, quint32(file.size() / pageSize), 4);  // pages
+    putBigEndian(header, 40, 1, 4);                                // schema cookie
+    putBigEndian(header, 44, 4, 4);                                // schema format
+    putBigEndian(header, 56, 1, 4);                                // UTF-8
+    putBigEndian(header, 92, 1, 4);                                // valid for the change counter
+    putBigEndian(header, 96, SQLITE_VERSION_NUMBER, 4);
+    return file.seek(0) && file.write(header) == header.size() && file.flush();
+}
+
+}  // namespace
+
+QList<SharedPreferences::Row>
+SharedPreferences::salvage(const QString& path, StoreRecovery& recovery, QList<RecordRow>& records)
+{
+    QList<Row> rows = salvageFile(path, recovery, records);
+    if (!rows.isEmpty() || !records.isEmpty())
+        return rows;
+    // Nothing read: the header may be what is damaged. The store's own page size first.
+    const QString copy = path + QStringLiteral(".salvaging");
+    for (const bool withWal : {true, false})
+        for (const qint64 pageSize :
+             {qint64(65536),
+              qint64(4096),
+              qint64(32768),
+              qint64(16384),
+              qint64(8192),
+              qint64(2048),
+              qint64(1024),
+              qint64(512)}) {
+            StoreRecovery tried = recovery;
+            QList<RecordRow> triedRecords;
+            QList<Row> found;
+            if (copyWithHeader(path, copy, pageSize, withWal))
+                found = salvageFile(copy, tried, triedRecords);
+            removeWithSidecars(copy);
+            if (!found.isEmpty() || !triedRecords.isEmpty()) {
+                recovery = tried;
+                records = std::move(triedRecords);
+                return found;
+            }
+        }
     return rows;
 }
 
 // Reads what it can of a damaged file, without writing to it: the queues through the
 // key's index, then the table from both ends without the index, then row by row what the
-// two ends did not reach, among them the rows that the index still names.
-QList<SharedPreferences::Row> SharedPreferences::salvage(const QString& path, StoreRecovery& recovery)
+// two ends did not reach, among them the rows that the index still names; the queues'
+// records the same way.
+QList<SharedPreferences::Row>
+SharedPreferences::salvageFile(const QString& path, StoreRecovery& recovery, QList<RecordRow>& records)
 {
     QMap<qint64, Row> byRowid;
     QHash<QString, qint64> named;  // key -> rowid, as the index has them
@@ -141,20 +220,29 @@ QList<SharedPreferences::Row> SharedPreferences::salvage(const QString& path, St
         const sql::Value key = st.value(1);
         const sql::Value kind = st.value(2);
         const auto* kindCode = std::get_if<std::int64_t>(&kind);
-        if (!std::holds_alternative<std::string>(key) || !kindCode || *kindCode < kText || *kindCode > kPartedText)
+        if (!std::holds_alternative<std::string>(key) || !kindCode || *kindCode < kText || *kindCode > kListedText)
             return;  // not a row of ours: a page that reads but holds rubbish
         const qint64 rowid = st.integer(0);
         if (!byRowid.contains(rowid))
-            byRowid.insert(rowid, Row{fromUtf8(std::get<std::string>(key)), static_cast<int>(*kindCode), st.value(3)});
+            byRowid.insert(
+                rowid,
+                Row{fromUtf8(std::get<std::string>(key)),
+                    static_cast<int>(*kindCode),
+                    st.value(3),
+                    st.columnCount() > 4 ? st.value(4) : sql::Value{}});
     };
-    constexpr std::string_view columns = "SELECT rowid, key, kind, value FROM preferences ";
+    recovery.complete = false;
     try {
         sql::Database db(fileName(path), sql::Database::Mode::ReadOnly);
         keepWalOnClose(db);
+        // A store an earlier version wrote has no checks.
+        std::string columns = "SELECT rowid, key, kind, value, digest FROM preferences ";
+        if (!attempt([&] { sql::Statement probe(db, columns + "LIMIT 0"); }))
+            columns = "SELECT rowid, key, kind, value FROM preferences ";
 
         for (const QString& key : offlineQueueKeys())
             attempt([&] {
-                sql::Statement st(db, std::string(columns) + "WHERE key = ?1");
+                sql::Statement st(db, columns + "WHERE key = ?1");
                 st.bind(1, utf8(key));
                 if (st.step())
                     take(st);
@@ -163,7 +251,7 @@ QList<SharedPreferences::Row> SharedPreferences::salvage(const QString& path, St
         qint64 low = 0;              // rows up to here were read from the front
         std::optional<qint64> high;  // and from here on from the back
         recovery.complete = attempt([&] {
-            sql::Statement st(db, std::string(columns) + "NOT INDEXED ORDER BY rowid");
+            sql::Statement st(db, columns + "NOT INDEXED ORDER BY rowid");
             while (st.step()) {
                 low = st.integer(0);
                 take(st);
@@ -171,7 +259,7 @@ QList<SharedPreferences::Row> SharedPreferences::salvage(const QString& path, St
         });
         if (!recovery.complete) {
             attempt([&] {
-                sql::Statement st(db, std::string(columns) + "NOT INDEXED ORDER BY rowid DESC");
+                sql::Statement st(db, columns + "NOT INDEXED ORDER BY rowid DESC");
                 while (st.step() && st.integer(0) > low) {
                     high = st.integer(0);
                     take(st);
@@ -195,7 +283,7 @@ QList<SharedPreferences::Row> SharedPreferences::salvage(const QString& path, St
                 if (rowid <= low || rowid >= last)
                     probes.append(rowid);
             attempt([&] {
-                sql::Statement st(db, std::string(columns) + "WHERE rowid = ?1");
+                sql::Statement st(db, columns + "WHERE rowid = ?1");
                 for (const qint64 rowid : std::as_const(probes)) {
                     if (byRowid.contains(rowid))
                         continue;
@@ -219,6 +307,7 @@ QList<SharedPreferences::Row> SharedPreferences::salvage(const QString& path, St
             } else if (text) {
                 it->kind = kText;
                 it->value = text->toStdString();
+                it->digest = {};
                 ++it;
             } else {
                 named.insert(it->key, it.key());  // seen, and lost
@@ -226,6 +315,60 @@ QList<SharedPreferences::Row> SharedPreferences::salvage(const QString& path, St
                 it = byRowid.erase(it);
             }
         }
+
+        // The records, by their sequence number.
+        QMap<qint64, RecordRow> bySeq;
+        const auto takeRecord = [&bySeq](const sql::Statement& st) {
+            const sql::Value queue = st.value(1);
+            const sql::Value id = st.value(2);
+            if (!std::holds_alternative<std::string>(queue) || !std::holds_alternative<std::string>(id)
+                || !isRecordQueue(fromUtf8(std::get<std::string>(queue))))
+                return;
+            const qint64 seq = st.integer(0);
+            if (!bySeq.contains(seq))
+                bySeq.insert(
+                    seq,
+                    RecordRow{
+                        seq,
+                        fromUtf8(std::get<std::string>(queue)),
+                        fromUtf8(std::get<std::string>(id)),
+                        st.value(3),
+                        st.value(4)});
+        };
+        const std::string recordColumns = "SELECT seq, queue, record, value, digest FROM records ";
+        qint64 lowSeq = 0;
+        std::optional<qint64> highSeq;
+        if (attempt([&] { sql::Statement probe(db, recordColumns + "LIMIT 0"); })) {
+            recovery.recordsComplete = attempt([&] {
+                sql::Statement st(db, recordColumns + "ORDER BY seq");
+                while (st.step()) {
+                    lowSeq = st.integer(0);
+                    takeRecord(st);
+                }
+            });
+            if (!recovery.recordsComplete) {
+                attempt([&] {
+                    sql::Statement st(db, recordColumns + "ORDER BY seq DESC");
+                    while (st.step() && st.integer(0) > lowSeq) {
+                        highSeq = st.integer(0);
+                        takeRecord(st);
+                    }
+                });
+                attempt([&] {
+                    sql::Statement st(db, recordColumns + "WHERE seq = ?1");
+                    const qint64 last = highSeq.value_or(lowSeq + kBlindProbes);
+                    for (qint64 seq = lowSeq + 1; seq < last && seq - lowSeq < kMaxProbes; ++seq)
+                        attempt([&] {
+                            st.reset();
+                            st.bind(1, std::int64_t(seq));
+                            if (st.step())
+                                takeRecord(st);
+                        });
+                });
+            }
+        }
+        for (RecordRow& record : bySeq)
+            records.append(std::move(record));
     } catch (const sql::Error&) {
         // Not even its first page reads: nothing to carry.
     }
@@ -249,11 +392,12 @@ QList<SharedPreferences::Row> SharedPreferences::salvage(const QString& path, St
     return rows;
 }
 
-// Puts a fresh file holding these rows in the store's place and opens it; the damaged
-// file (or whatever stands in its place) is kept aside.
-bool SharedPreferences::recover(const QString& reason, QList<Row> rows, StoreRecovery recovery)
+// Puts a fresh file holding these rows and records in the store's place and opens it; the
+// damaged file (or whatever stands in its place) is kept aside.
+bool SharedPreferences::recover(
+    const QString& reason, QList<Row> rows, QList<RecordRow> records, StoreRecovery recovery)
 {
-    // What waits for the writer thread is in the rows.
+    // What waits for the writer thread goes: the lists are fetched again.
     if (m_writer)
         m_writer->settleAll();
     detach(true);
@@ -274,20 +418,45 @@ bool SharedPreferences::recover(const QString& reason, QList<Row> rows, StoreRec
         db.exec("PRAGMA page_size=" + std::to_string(kPageSize));
         db.exec("PRAGMA synchronous=FULL");
         db.exec(kSchemaSql);
-        sql::Statement insert(db, "INSERT OR IGNORE INTO preferences(key, kind, value) VALUES(?1, ?2, ?3)");
-        // The queues are committed on their own first.
-        for (const auto& [from, to] : {std::pair(rows.cbegin(), firstOther), std::pair(firstOther, rows.cend())}) {
+        db.exec(kRecordsSchemaSql);
+        sql::Statement insert(db, "INSERT OR IGNORE INTO preferences(key, kind, value, digest) VALUES(?1, ?2, ?3, ?4)");
+        {
+            // The queues are committed on their own first.
             sql::Transaction transaction(db);
-            for (auto row = from; row != to; ++row) {
-                insert.bind(1, utf8(row->key)).bind(2, std::int64_t(row->kind)).bind(3, row->value);
+            sql::Statement record(
+                db,
+                "INSERT OR IGNORE INTO records(seq, queue, record, value, digest) "
+                "VALUES(?1, ?2, ?3, ?4, ?5)");
+            for (const RecordRow& row : std::as_const(records)) {
+                record.bind(1, std::int64_t(row.seq))
+                    .bind(2, utf8(row.queue))
+                    .bind(3, utf8(row.id))
+                    .bind(4, row.value)
+                    .bind(5, row.digest);
+                record.step();
+                record.reset();
+            }
+            for (auto row = rows.cbegin(); row != firstOther; ++row) {
+                insert.bind(1, utf8(row->key))
+                    .bind(2, std::int64_t(row->kind))
+                    .bind(3, row->value)
+                    .bind(4, row->digest);
                 insert.step();
                 insert.reset();
             }
             transaction.commit();
         }
+        sql::Transaction transaction(db);
+        for (auto row = firstOther; row != rows.cend(); ++row) {
+            insert.bind(1, utf8(row->key)).bind(2, std::int64_t(row->kind)).bind(3, row->value).bind(4, row->digest);
+            insert.step();
+            insert.reset();
+        }
+        transaction.commit();
     } catch (const sql::Error& e) {
         removeWithSidecars(fresh);
         m_values.clear();
+        m_queues.clear();
         return fail(QStringLiteral("%1 is damaged (%2) and a fresh store cannot be made").arg(m_path, reason), e);
     }
 
@@ -295,26 +464,80 @@ bool SharedPreferences::recover(const QString& reason, QList<Row> rows, StoreRec
     if (!moveWithSidecars(m_path, aside) || !QDir().rename(fresh, m_path)) {
         removeWithSidecars(fresh);
         m_values.clear();
-        return fail(QStringLiteral("%1 is damaged (%2) and cannot be moved aside").arg(m_path, reason));
+        m_queues.clear();
+        fail(QStringLiteral("%1 is damaged (%2) and cannot be moved aside").arg(m_path, reason));
+        m_failure = Failure::Damaged;
+        return false;
     }
     if (QFileInfo(aside).isFile())
         makePrivate(aside);
     recovery.damagedPath = aside;
-    recovery.keptKeys = static_cast<int>(rows.size());
-    for (auto row = rows.cbegin(); row != firstOther; ++row)
-        recovery.keptQueues.append(row->key);
     try {
         attach();
     } catch (const sql::Error& e) {
         detach();
         m_values.clear();
+        m_queues.clear();
         return fail(QStringLiteral("the fresh settings store %1 cannot be opened").arg(m_path), e);
+    }
+    // What was carried and opens: the values (but those set aside), and the queues.
+    recovery.keptKeys = static_cast<int>(m_values.size());
+    // A queue is kept when what was carried opens.
+    for (const QString& key : offlineQueueKeys()) {
+        const bool setAside = std::any_of(
+            m_setAside.cbegin(), m_setAside.cend(), [&key](const SetAsideValue& v) { return v.key == key; });
+        bool kept = false;
+        if (isRecordQueue(key)) {
+            const int opened = int(this->records(key).size());
+            recovery.keptRecords.insert(key, opened);
+            kept = opened > 0;
+        } else {
+            const auto it = m_values.constFind(key);
+            kept = it != m_values.constEnd() && !it->unreadable;
+        }
+        if (kept && isRecordQueue(key))
+            ++recovery.keptKeys;
+        if (kept && !setAside && !recovery.lostQueues.contains(key))
+            recovery.keptQueues.append(key);
+        if (setAside && !recovery.lostQueues.contains(key))
+            recovery.lostQueues.append(key);
     }
     m_recovery = std::move(recovery);
     m_error.clear();
+    m_failure = Failure::None;
     if (m_onRecovery)
         m_onRecovery(*m_recovery);
     return true;
+}
+
+void SharedPreferences::moveListsAside()
+{
+    const QString path = listsPath();
+    m_lists.close();
+    if (existsWithAnySidecar(path) && !moveWithSidecars(path, asidePath(path)))
+        removeWithSidecars(path);
+}
+
+void SharedPreferences::recoverLists(const QString& reason)
+{
+    qWarning("settings store: the lists file is damaged and is started afresh: %s", qPrintable(reason));
+    if (m_writer)
+        m_writer->settleAll();
+    m_writer.reset();
+    moveListsAside();
+    try {
+        openLists();
+        dropLostLists();
+    } catch (const sql::Error& e) {
+        qWarning("settings store: no fresh lists file: %s", e.what());
+    }
+    QStringList pending;
+    for (auto it = m_values.begin(); it != m_values.end();)
+        if (it->large && it->storedKind != kProtectedText)
+            it = m_values.erase(it);
+        else
+            ++it;
+    sqlite3_wal_hook(m_db.handle(), &Writer::walCommitted, &writer());
 }
 
 }  // namespace nv

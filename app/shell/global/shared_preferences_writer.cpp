@@ -4,6 +4,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <functional>
 
 namespace nv {
 
@@ -11,11 +12,9 @@ using namespace preferences_file;
 
 namespace {
 
-// A long text goes into the file in parts of this size, each committed on its own, so the file's
-// write lock, which the UI thread's own writes wait for, is never held for long.
+// A long text goes into the lists file in parts of this size, each committed on its own, so a
+// reader of the file never waits long for its lock.
 constexpr qsizetype kPartBytes = 2 * 1024 * 1024;
-// Parts let go in one commit.
-constexpr int kPartsFreedAtOnce = 8;
 // Pages in the journal after a commit from which the writer thread copies them into the file
 // (SQLite's own default).
 constexpr int kCheckpointPages = 1000;
@@ -134,10 +133,44 @@ std::optional<QByteArray> readLongText(sqlite3* db, const std::string& key)
     return RowText(db).bytes(sqlite3_column_int64(st, 0));
 }
 
+std::optional<QByteArray> readListed(sqlite3* db, const std::string& key, std::int64_t generation)
+{
+    const ReadSnapshot snapshot(db);
+    sqlite3_stmt* st = nullptr;
+    const auto done = qScopeGuard([&] { sqlite3_finalize(st); });
+    int rc = sqlite3_prepare_v2(
+        db,
+        "SELECT generation, bytes, digest FROM lists WHERE key = ?1 "
+        "ORDER BY generation <= ?2 DESC, generation DESC LIMIT 1",
+        -1,
+        &st,
+        nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_text(st, 1, key.data(), int(key.size()), SQLITE_STATIC);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_int64(st, 2, generation);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(st);
+    if (rc == SQLITE_DONE)
+        return std::nullopt;
+    if (rc != SQLITE_ROW)
+        raise(db, rc, "cannot read a list");
+    const std::int64_t found = sqlite3_column_int64(st, 0);
+    const std::int64_t bytes = sqlite3_column_int64(st, 1);
+    const std::int64_t digest = sqlite3_column_int64(st, 2);
+    std::optional<QByteArray> text = readParts(db, key, found);
+    if (!text && bytes == 0)
+        text = withRoom("", 0);
+    if (!text || text->size() != bytes || textDigest(text->constData(), text->size()) != digest)
+        throw sql::Error(SQLITE_CORRUPT, "the list \"" + key + "\" is damaged");
+    return text;
+}
+
 }  // namespace preferences_file
 
-SharedPreferences::Writer::Writer(std::string file, SharedPreferences* store)
-    : m_file(std::move(file)),
+SharedPreferences::Writer::Writer(std::string listsFile, std::string storeFile, SharedPreferences* store)
+    : m_file(std::move(listsFile)),
+      m_storeFile(std::move(storeFile)),
       m_store(store),
       m_receiver(std::make_unique<QObject>())
 {}
@@ -153,14 +186,24 @@ SharedPreferences::Writer::~Writer()
         m_thread.join();
 }
 
-quint64 SharedPreferences::Writer::add(const QString& key, const QByteArray& text)
+quint64 SharedPreferences::Writer::add(const QString& key, std::int64_t generation, const QByteArray& text)
 {
     const std::lock_guard lock(m_mutex);
     drop(key);
-    m_jobs.push_back(Job{++m_last, key, utf8(key), text});
+    m_jobs.push_back(Job{Job::Kind::Write, ++m_last, key, utf8(key), generation, 0, text});
     start();
     m_wake.notify_all();
     return m_last;
+}
+
+void SharedPreferences::Writer::forget(const QString& key, std::int64_t from, std::int64_t to)
+{
+    if (from > to)
+        return;
+    const std::lock_guard lock(m_mutex);
+    m_jobs.push_back(Job{Job::Kind::Forget, ++m_last, key, utf8(key), from, to, {}});
+    start();
+    m_wake.notify_all();
 }
 
 bool SharedPreferences::Writer::settle(const QString& key)
@@ -175,8 +218,10 @@ bool SharedPreferences::Writer::settle(const QString& key)
 void SharedPreferences::Writer::settleAll()
 {
     std::unique_lock lock(m_mutex);
-    m_jobs.clear();
-    m_idle.wait(lock, [&] { return !m_running && !m_checkpointing && !m_freeing; });
+    m_jobs.erase(
+        std::remove_if(m_jobs.begin(), m_jobs.end(), [](const Job& job) { return job.kind == Job::Kind::Write; }),
+        m_jobs.end());
+    m_idle.wait(lock, [&] { return !m_running && !m_checkpointing; });
 }
 
 void SharedPreferences::Writer::waitIdle()
@@ -193,47 +238,14 @@ bool SharedPreferences::Writer::idle() const
 
 bool SharedPreferences::Writer::quiet() const
 {
-    return m_jobs.empty() && !m_running && !m_checkpointing && !m_checkpointAsked && !m_freeing && !m_freeAsked;
-}
-
-void SharedPreferences::Writer::freeParts()
-{
-    const std::lock_guard lock(m_mutex);
-    m_freeAsked = true;
-    start();
-    m_wake.notify_all();
+    return m_jobs.empty() && !m_running && !m_checkpointing && !m_checkpointAsked;
 }
 
 bool SharedPreferences::Writer::writing() const
 {
     const std::lock_guard lock(m_mutex);
-    return !m_jobs.empty() || m_running;
-}
-
-SharedPreferences::Writer::HoldOff::HoldOff(Writer* writer)
-    : m_writer(writer)
-{
-    if (!m_writer)
-        return;
-    const std::lock_guard lock(m_writer->m_mutex);
-    ++m_writer->m_heldOff;
-}
-
-SharedPreferences::Writer::HoldOff::~HoldOff()
-{
-    if (!m_writer)
-        return;
-    {
-        const std::lock_guard lock(m_writer->m_mutex);
-        --m_writer->m_heldOff;
-    }
-    m_writer->m_turn.notify_all();
-}
-
-void SharedPreferences::Writer::waitTurn()
-{
-    std::unique_lock lock(m_mutex);
-    m_turn.wait(lock, [this] { return m_heldOff == 0; });
+    return std::any_of(m_jobs.cbegin(), m_jobs.cend(), [](const Job& job) { return job.kind == Job::Kind::Write; })
+        || m_running;
 }
 
 std::vector<SharedPreferences::Writer::Done> SharedPreferences::Writer::takeDone()
@@ -263,7 +275,8 @@ void SharedPreferences::Writer::committed(int pages)
 
 bool SharedPreferences::Writer::drop(const QString& key)
 {
-    const auto from = std::remove_if(m_jobs.begin(), m_jobs.end(), [&](const Job& job) { return job.key == key; });
+    const auto from = std::remove_if(
+        m_jobs.begin(), m_jobs.end(), [&](const Job& job) { return job.kind == Job::Kind::Write && job.key == key; });
     const bool any = from != m_jobs.end();
     m_jobs.erase(from, m_jobs.end());
     return any;
@@ -279,30 +292,26 @@ void SharedPreferences::Writer::run()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty() || m_checkpointAsked || m_freeAsked; });
+        m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty() || m_checkpointAsked; });
         if (!m_jobs.empty()) {
             Job job = std::move(m_jobs.front());
             m_jobs.pop_front();
             m_running = job.key;
             lock.unlock();
-            Done done = write(job);
+            std::optional<Done> done;
+            if (job.kind == Job::Kind::Write)
+                done = write(job);
+            else
+                letGo(job);
             job.text = QByteArray();
             lock.lock();
             m_running.reset();
-            // The parts of the text it replaced, or of its own when it failed.
-            m_freeAsked = true;
-            m_done.push_back(std::move(done));
+            if (done)
+                m_done.push_back(std::move(*done));
             m_idle.notify_all();
-            QMetaObject::invokeMethod(m_receiver.get(), [store = m_store] { store->takeWritten(); }, Qt::QueuedConnection);
-        } else if (m_freeAsked && !m_stop) {
-            m_freeAsked = false;
-            m_freeing = true;
-            lock.unlock();
-            const bool all = freeOrphanParts();
-            lock.lock();
-            m_freeing = false;
-            m_freeAsked = m_freeAsked || !all;
-            m_idle.notify_all();
+            if (done)
+                QMetaObject::invokeMethod(
+                    m_receiver.get(), [store = m_store] { store->takeWritten(); }, Qt::QueuedConnection);
         } else if (m_checkpointAsked) {
             m_checkpointAsked = false;
             m_checkpointing = true;
@@ -313,6 +322,7 @@ void SharedPreferences::Writer::run()
             m_idle.notify_all();
         } else {
             m_db.close();
+            m_storeDb.close();
             return;  // stopped, and nothing waits
         }
     }
@@ -325,57 +335,42 @@ void SharedPreferences::Writer::connect()
     m_db = sql::Database(m_file, sql::Database::Mode::ReadWrite);
     sqlite3_busy_handler(m_db.handle(), &waitBriefly<30000>, nullptr);
     m_db.exec("PRAGMA synchronous=FULL");
-    sqlite3_wal_hook(m_db.handle(), &Writer::walCommitted, this);
-    const auto last = m_db.scalar("SELECT max(generation) FROM long_texts");
-    if (last && std::holds_alternative<std::int64_t>(*last))
-        m_generation = std::max(m_generation, std::get<std::int64_t>(*last));
 }
 
-bool SharedPreferences::Writer::freeOrphanParts()
+namespace {
+
+void inOneCommit(sql::Database& db, const std::function<void()>& work)
 {
-    try {
-        connect();
-        const std::string batch = "DELETE FROM long_texts WHERE rowid IN (" + std::string(kOrphanPartsSql)
-            + " LIMIT " + std::to_string(kPartsFreedAtOnce) + ")";
-        for (waitTurn(); m_db.execute(batch) > 0; waitTurn()) {
-            const std::lock_guard lock(m_mutex);
-            if (!m_jobs.empty() || m_stop)
-                return false;
-        }
-    } catch (const sql::Error& e) {
-        qDebug("settings store: parts not let go: %s", e.what());
-    }
-    return true;
+    sql::Transaction transaction(db);
+    work();
+    transaction.commit();
 }
+
+}  // namespace
 
 SharedPreferences::Writer::Done SharedPreferences::Writer::write(const Job& job)
 {
     try {
         connect();
-        const std::int64_t generation = ++m_generation;
-        sqlite3* db = m_db.handle();
-        sqlite3_stmt* part = nullptr;
-        const auto done = qScopeGuard([&] { sqlite3_finalize(part); });
-        int rc = sqlite3_prepare_v2(
-            db, "INSERT INTO long_texts(key, generation, part, value) VALUES(?1, ?2, ?3, ?4)", -1, &part, nullptr);
-        for (qsizetype at = 0, n = 0; rc == SQLITE_OK && at < job.text.size(); at += kPartBytes, ++n) {
-            waitTurn();
-            sqlite3_reset(part);
-            rc = sqlite3_bind_text(part, 1, job.name.data(), int(job.name.size()), SQLITE_STATIC);
-            if (rc == SQLITE_OK)
-                rc = sqlite3_bind_int64(part, 2, generation);
-            if (rc == SQLITE_OK)
-                rc = sqlite3_bind_int64(part, 3, n);
-            if (rc == SQLITE_OK)
-                rc = sqlite3_bind_blob(part, 4, job.text.constData() + at,
-                                       int(std::min(kPartBytes, job.text.size() - at)), SQLITE_STATIC);
-            if (rc == SQLITE_OK && (rc = sqlite3_step(part)) == SQLITE_DONE)
-                rc = SQLITE_OK;
+        sql::Statement part(m_db, "INSERT INTO long_texts(key, generation, part, value) VALUES(?1, ?2, ?3, ?4)");
+        qsizetype parts = 0;
+        for (qsizetype at = 0; at < job.text.size(); at += kPartBytes, ++parts) {
+            const qsizetype length = std::min(kPartBytes, job.text.size() - at);
+            inOneCommit(m_db, [&] {
+                part.reset();
+                part.bind(1, job.name)
+                    .bind(2, job.generation)
+                    .bind(3, std::int64_t(parts))
+                    .bind(4, sql::Blob{std::string(job.text.constData() + at, size_t(length))});
+                part.step();
+            });
         }
-        if (rc != SQLITE_OK)
-            raise(db, rc, "cannot write a value");
-        waitTurn();
-        m_db.execute(kUpsertSql, {job.name, std::int64_t(kPartedText), generation});
+        const std::int64_t digest = textDigest(job.text.constData(), job.text.size());
+        inOneCommit(m_db, [&] {
+            m_db.execute(
+                "INSERT OR REPLACE INTO lists(key, generation, parts, bytes, digest) VALUES(?1, ?2, ?3, ?4, ?5)",
+                {job.name, job.generation, std::int64_t(parts), std::int64_t(job.text.size()), digest});
+        });
         return {job.id, job.key, {}};
     } catch (const sql::Error& e) {
         // The next one starts on a connection of its own; a damaged file's journal stays.
@@ -385,13 +380,31 @@ SharedPreferences::Writer::Done SharedPreferences::Writer::write(const Job& job)
     }
 }
 
-void SharedPreferences::Writer::checkpoint()
+void SharedPreferences::Writer::letGo(const Job& job)
 {
     try {
         connect();
-        if (const int rc = sqlite3_wal_checkpoint_v2(m_db.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        inOneCommit(m_db, [&] {
+            const std::vector<sql::Value> values{job.name, job.generation, job.last};
+            m_db.execute("DELETE FROM lists WHERE key = ?1 AND generation BETWEEN ?2 AND ?3", values);
+            m_db.execute("DELETE FROM long_texts WHERE key = ?1 AND generation BETWEEN ?2 AND ?3", values);
+        });
+    } catch (const sql::Error& e) {
+        keepWalOnClose(m_db);
+        m_db.close();
+        qDebug("settings store: a list not let go: %s", e.what());
+    }
+}
+
+void SharedPreferences::Writer::checkpoint()
+{
+    try {
+        if (!m_storeDb.isOpen())
+            m_storeDb = sql::Database(m_storeFile, sql::Database::Mode::ReadWrite);
+        if (const int rc =
+                sqlite3_wal_checkpoint_v2(m_storeDb.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
             rc != SQLITE_OK && rc != SQLITE_BUSY)
-            qDebug("settings store checkpoint: %s", sqlite3_errmsg(m_db.handle()));
+            qDebug("settings store checkpoint: %s", sqlite3_errmsg(m_storeDb.handle()));
     } catch (const sql::Error& e) {
         qDebug("settings store checkpoint: %s", e.what());
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/global/shared_preferences.h"
+#include "shell/global/shared_preferences_helper.h"
 
 #include <QList>
 
@@ -79,7 +80,17 @@ keepAll(SharedPreferences& store, const QList<std::pair<QString, PreferenceValue
     if (store.setAll(entries))
         return true;
     if (problem)
-        *problem = store.errorString();
+        *problem = SharedPreferencesHelper::problemOf(store);
+    return false;
+}
+
+// The changes in one transaction; false, with the store's reason, when none was made.
+inline bool keepChange(SharedPreferences& store, const StoreChange& change, QString* problem)
+{
+    if (store.apply(change))
+        return true;
+    if (problem)
+        *problem = SharedPreferencesHelper::problemOf(store);
     return false;
 }
 

@@ -21,10 +21,9 @@
 namespace nv {
 
 PeriodTableModel::PeriodTableModel(PeriodList* list)
-    : QAbstractTableModel(list)
-    , m_list(list)
-{
-}
+    : QAbstractTableModel(list),
+      m_list(list)
+{}
 
 void PeriodTableModel::reload()
 {
@@ -66,8 +65,8 @@ QVariant PeriodTableModel::headerData(int section, Qt::Orientation orientation, 
 }
 
 PeriodList::PeriodList(PeriodListShape shape, QWidget* parent)
-    : Page(parent)
-    , m_shape(std::move(shape))
+    : Page(parent),
+      m_shape(std::move(shape))
 {
     setObjectName(m_shape.objectName);
     QVBoxLayout* layout = pageColumn(this);
@@ -195,17 +194,13 @@ void PeriodList::addBesideTitle(QWidget* widget)
     QWidget::setTabOrder(m_dates->startField()->previousInFocusChain(), widget);
 }
 
-QPushButton* PeriodList::addFootButton(
-    const QString& icon, const QString& text, const QString& name, const QString& focusColour)
+QPushButton* PeriodList::addFootButton(const QString& icon, const QString& text, const QString& name)
 {
     QWidget* foot = m_footLabel->parentWidget();
     auto* button = new QPushButton(QIcon(homeIcon(icon, 18, Qt::white)), text, foot);
     button->setObjectName(name);
-    QString style = QStringLiteral("QPushButton { background: #465866; color: white; padding: 6px 14px;"
-                                   " border-radius: 4px; } QPushButton:disabled { background: #B0BEC5; }");
-    if (!focusColour.isEmpty())
-        style += QStringLiteral(" QPushButton:focus { border: 2px solid %1; }").arg(focusColour);
-    button->setStyleSheet(style);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: #465866; color: white; padding: 6px 14px;"
+                                         " border-radius: 4px; } QPushButton:disabled { background: #B0BEC5; }"));
     m_footRow->addWidget(button);
     return button;
 }

@@ -32,8 +32,8 @@ class Spinner;
 // What a period list is: its names, texts and table sizes. The screens of the sales, estimates,
 // purchases and their returns each give theirs.
 struct PeriodListShape {
-    QString objectName;     // the page's ("SalesList")
-    QString title;          // "Sales Invoices"
+    QString objectName;  // the page's ("SalesList")
+    QString title;       // "Sales Invoices"
     bool centredTitle = false;
     // The party the list is of (a customer or a supplier), empty for all of them; the line
     // under the title is `partyCaption` followed by the name, named `partyLineName`.
@@ -139,15 +139,14 @@ protected:
     // not centred).
     void addUnderTitle(QWidget* widget);
     void addBesideTitle(QWidget* widget);
-    // A button of the foot, beside the summary; `focusColour` frames it under the keyboard.
-    QPushButton* addFootButton(const QString& icon, const QString& text, const QString& name,
-                               const QString& focusColour = {});
+    // A button of the foot, beside the summary.
+    QPushButton* addFootButton(const QString& icon, const QString& text, const QString& name);
 
     // One load of the period's records: nothing when the list has gone, a later load has begun
     // meanwhile, or the answer did not load whole (then said, with Retry running loadPeriod).
     template <class Record>
-    QCoro::Task<std::optional<QList<Record>>> fetchPeriod(json::Json body, QString route,
-                                                          ListWait wait = ListWait::Post)
+    QCoro::Task<std::optional<QList<Record>>>
+    fetchPeriod(json::Json body, QString route, ListWait wait = ListWait::Post)
     {
         const Mounted mounted(this);
         const int ticket = beginLoad();

@@ -88,16 +88,14 @@ QToolButton* backArrow(QWidget* bar, bool rightToLeft, const QColor& ink)
     back->setFont(arrow);
     back->setFixedSize(40, 40);
     back->setCursor(Qt::PointingHandCursor);
-    back->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; color: %1; }"
-                                       " QToolButton:focus { border: 2px solid %1; border-radius: 4px; }")
-                            .arg(ink.name()));
+    back->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; background: transparent; color: %1; }").arg(ink.name()));
     return back;
 }
 
 void styleBarButton(QToolButton* button)
 {
     button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 4px; }"
-                                         " QToolButton:focus { border: 2px solid white; border-radius: 4px; }"
                                          " QToolButton::menu-indicator { image: none; }"));
 }
 

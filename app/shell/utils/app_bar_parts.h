@@ -26,12 +26,12 @@ QVBoxLayout* brandColumn(QWidget* bar, const QString& name, QLabel** nameLabel =
 // brand. Further actions go into `row` after its stretch.
 QFrame* pageAppBar(Page* page, const QString& name, QHBoxLayout** row = nullptr);
 
-// The back arrow of an app bar in `ink`: "←", or "→" on a right-to-left page; a frame in
-// `ink` while the keyboard is on it. The caller connects what it does.
+// The back arrow of an app bar in `ink`: "←", or "→" on a right-to-left page. The caller
+// connects what it does.
 QToolButton* backArrow(QWidget* bar, bool rightToLeft, const QColor& ink);
 
 // An icon button of an app bar (white icon): no panel of its own, so the icon shows on hover
-// and after its menu has closed, and a white frame while the keyboard is on it.
+// and after its menu has closed.
 void styleBarButton(QToolButton* button);
 
 // The bar's menu button (white dots) with its menu, which opens inside the window.

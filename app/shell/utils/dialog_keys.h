@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Qt>
+
 class QAbstractButton;
 class QWidget;
 
@@ -12,8 +14,12 @@ namespace nv {
 // The field that the focus goes back to when the last dialog over `screen` (or over a widget
 // inside it) closes, in place of the widget that had it before; null forgets it.
 void setRestingFocus(QWidget* screen, QWidget* field);
-// The control of a panel that has the focus when its dialog opens (else its first field that
-// takes text, else its main button, else its first control in reading order).
+// Gives the focus to where a dialog's panel or a screen starts: the control it names
+// (setInitialFocus), else its first field that takes text, else its main button, else its first
+// control in reading order that is not in its app bar (a frame named "appBar"), else the first.
+// A field's text is selected, so that typing replaces it. False when `root` holds no control.
+bool focusFirstControl(QWidget* root, Qt::FocusReason reason = Qt::OtherFocusReason);
+// The control of a panel or screen that has the focus when it opens.
 void setInitialFocus(QWidget* widget);
 void setMainButton(QAbstractButton* button);
 void setActionButton(QAbstractButton* button);

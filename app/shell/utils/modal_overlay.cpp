@@ -31,8 +31,9 @@ std::vector<QPointer<ModalOverlay>>& openOverlays()
 void prune()
 {
     auto& all = openOverlays();
-    all.erase(std::remove_if(all.begin(), all.end(), [](const QPointer<ModalOverlay>& o) { return !o || !o->isOpen(); }),
-              all.end());
+    all.erase(
+        std::remove_if(all.begin(), all.end(), [](const QPointer<ModalOverlay>& o) { return !o || !o->isOpen(); }),
+        all.end());
 }
 
 bool holds(const QWidget* outer, const QWidget* inner)
@@ -57,33 +58,38 @@ QAbstractButton* mainButton(QWidget* panel)
     return last;
 }
 
-// Where the focus goes when a dialog opens: the widget the dialog names, else its first field
-// that takes text, else its main button, else its first control in reading order.
+bool inAppBar(const QWidget* w, const QWidget* root)
+{
+    for (; w && w != root; w = w->parentWidget())
+        if (w->objectName() == QLatin1String("appBar"))
+            return true;
+    return false;
+}
+
+QWidget* firstControl(QWidget* root)
+{
+    const QList<QWidget*> chain = readingOrder(root);
+    for (QWidget* w : chain)
+        if (w->property(kInitialFocus).toBool())
+            return w;
+    for (QWidget* w : chain)
+        if (auto* edit = qobject_cast<QLineEdit*>(w); edit && !edit->isReadOnly())
+            return edit;
+    if (QAbstractButton* main = mainButton(root); main && chain.contains(main))
+        return main;
+    for (QWidget* w : chain)
+        if (!inAppBar(w, root))
+            return w;
+    return chain.isEmpty() ? nullptr : chain.first();
+}
+
 void focusInto(QWidget* panel)
 {
-    const QList<QWidget*> chain = readingOrder(panel);
-    QWidget* target = nullptr;
-    for (QWidget* w : chain)
-        if (w->property(kInitialFocus).toBool()) {
-            target = w;
-            break;
-        }
-    for (qsizetype i = 0; !target && i < chain.size(); ++i)
-        if (auto* edit = qobject_cast<QLineEdit*>(chain[i]); edit && !edit->isReadOnly())
-            target = edit;
-    if (QAbstractButton* main = mainButton(panel); !target && main && chain.contains(main))
-        target = main;
-    if (!target && !chain.isEmpty())
-        target = chain.first();
-    if (!target) {
-        if (panel->focusPolicy() == Qt::NoFocus)
-            panel->setFocusPolicy(Qt::StrongFocus);
-        target = panel;
-    }
-    target->setFocus(Qt::PopupFocusReason);
-    // Typing replaces what the field holds, as after Tab.
-    if (auto* edit = qobject_cast<QLineEdit*>(target))
-        edit->selectAll();
+    if (focusFirstControl(panel, Qt::PopupFocusReason))
+        return;
+    if (panel->focusPolicy() == Qt::NoFocus)
+        panel->setFocusPolicy(Qt::StrongFocus);
+    panel->setFocus(Qt::PopupFocusReason);
 }
 
 QHash<const QWidget*, QPointer<QWidget>>& restingFields()
@@ -118,8 +124,8 @@ void pressMainButton(QWidget* panel)
         return;
     }
     // A dialog of buttons only: Enter presses the one with the focus.
-    if (auto* button = qobject_cast<QAbstractButton*>(focus); button && panel->isAncestorOf(button)
-        && !button->isCheckable() && button->isEnabled())
+    if (auto* button = qobject_cast<QAbstractButton*>(focus);
+        button && panel->isAncestorOf(button) && !button->isCheckable() && button->isEnabled())
         button->click();
 }
 
@@ -138,8 +144,7 @@ public:
 protected:
     explicit KeyGate(QObject* parent)
         : QObject(parent)
-    {
-    }
+    {}
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -213,12 +218,12 @@ ModalOverlay* ModalOverlay::open(QWidget* context, QWidget* panel, DialogOptions
 }
 
 ModalOverlay::ModalOverlay(QWidget* window, QWidget* context, QWidget* panel, DialogOptions options)
-    : QWidget(window)
-    , m_context(context)
-    , m_panel(panel)
-    , m_previousFocus(window->focusWidget())
-    , m_options(options)
-    , m_state(std::make_shared<detail::DialogState>())
+    : QWidget(window),
+      m_context(context),
+      m_panel(panel),
+      m_previousFocus(window->focusWidget()),
+      m_options(options),
+      m_state(std::make_shared<detail::DialogState>())
 {
     setObjectName(QStringLiteral("ModalOverlay"));
     panel->setParent(this);
@@ -354,6 +359,18 @@ void setRestingFocus(QWidget* screen, QWidget* field)
     if (!fields.contains(screen))
         QObject::connect(screen, &QObject::destroyed, [screen] { restingFields().remove(screen); });
     fields.insert(screen, field);
+}
+
+bool focusFirstControl(QWidget* root, Qt::FocusReason reason)
+{
+    QWidget* target = firstControl(root);
+    if (!target)
+        return false;
+    target->setFocus(reason);
+    // Typing replaces what the field holds, as after Tab.
+    if (auto* edit = qobject_cast<QLineEdit*>(target))
+        edit->selectAll();
+    return true;
 }
 
 void setInitialFocus(QWidget* widget)

@@ -1,5 +1,6 @@
 #include "shell/utils/navigator.h"
 
+#include "shell/utils/dialog_keys.h"
 #include "shell/utils/modal_overlay.h"
 #include "platform/timing/time_scale.h"
 
@@ -125,14 +126,53 @@ void Navigator::show(QWidget* page)
     page->setGeometry(rect());
     page->show();
     page->raise();
-    page->setFocus(Qt::OtherFocusReason);
     Q_EMIT pageChanged(page);
+}
+
+void Navigator::rememberFocus()
+{
+    QWidget* below = currentPage();
+    QWidget* focus = QApplication::focusWidget();
+    if (below && focus && below->isAncestorOf(focus))
+        m_focusReturns.insert(below, {focus, focus->objectName()});
+}
+
+void Navigator::focusNewPage(QWidget* page)
+{
+    // A page that chose its own control as it was shown keeps it.
+    if (QWidget* focus = QApplication::focusWidget(); focus && page->isAncestorOf(focus))
+        return;
+    if (!focusFirstControl(page))
+        page->setFocus(Qt::OtherFocusReason);
+}
+
+void Navigator::focusAgain(QWidget* page)
+{
+    const FocusReturn back = m_focusReturns.take(page);
+    const auto takes = [page](QWidget* w) {
+        return w && page->isAncestorOf(w) && w->isVisibleTo(page) && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
+    };
+    QWidget* target = back.control;
+    // A control made anew while the page was covered (a board's tiles) is found by its name.
+    if (!takes(target) && !back.name.isEmpty()) {
+        target = nullptr;
+        for (QWidget* w : page->findChildren<QWidget*>(back.name))
+            if (takes(w)) {
+                target = w;
+                break;
+            }
+    }
+    if (takes(target))
+        target->setFocus(Qt::OtherFocusReason);
+    else
+        focusNewPage(page);
 }
 
 void Navigator::discard(QWidget* page)
 {
     if (!page)
         return;
+    m_focusReturns.remove(page);
     page->setProperty(kDiscarded, true);
     page->hide();
     page->deleteLater();
@@ -145,9 +185,11 @@ void Navigator::push(QWidget* page, const QString& routeName)
     finishTransition();
     if (!routeName.isEmpty())
         page->setProperty(kRouteName, routeName);
+    rememberFocus();
     page->setParent(this);
     m_pages.emplace_back(page);
     show(page);
+    focusNewPage(page);
 }
 
 void Navigator::push(EnterExitRoute route, const QString& routeName)
@@ -159,12 +201,13 @@ void Navigator::push(EnterExitRoute route, const QString& routeName)
     if (!routeName.isEmpty())
         page->setProperty(kRouteName, routeName);
     page->setProperty(kSlides, true);
+    rememberFocus();
     page->setParent(this);
     m_pages.emplace_back(page);
     page->setGeometry(rect().translated(width(), 0));
     page->show();
     page->raise();
-    page->setFocus(Qt::OtherFocusReason);
+    focusNewPage(page);
     Q_EMIT pageChanged(page);
     QPointer<QWidget> top = page;
     slide(page, width(), 0, [this, top] {
@@ -280,7 +323,7 @@ bool Navigator::pop()
         if (QWidget* below = currentPage()) {
             below->setGeometry(rect());
             below->show();
-            below->setFocus(Qt::OtherFocusReason);
+            focusAgain(below);
             Q_EMIT pageChanged(below);
         }
         top->setProperty(kDiscarded, true);
@@ -288,8 +331,10 @@ bool Navigator::pop()
         slide(top, top->x(), width(), [this, top] { discard(top); });
         return true;
     }
-    if (QWidget* below = currentPage())
+    if (QWidget* below = currentPage()) {
         show(below);
+        focusAgain(below);
+    }
     discard(top);
     return true;
 }

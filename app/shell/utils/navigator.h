@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -36,7 +37,9 @@ using RouteBuilder = std::function<QWidget*()>;
 using RouteTable = std::vector<std::pair<QString, RouteBuilder>>;
 
 // The page stack of the window: named routes, push, replace and pop. Pages below the top
-// keep their state and are hidden.
+// keep their state and are hidden. A page shown starts with its first field or main control
+// focused (focusFirstControl) unless it has taken the focus itself; when the page above it goes,
+// the focus returns to the control that had it when the page above came.
 class Navigator : public QWidget {
     Q_OBJECT
 public:
@@ -98,10 +101,19 @@ protected:
 private:
     void show(QWidget* page);
     void discard(QWidget* page);
+    // Before a page goes over the top one: where the focus is in that one.
+    void rememberFocus();
+    void focusNewPage(QWidget* page);
+    void focusAgain(QWidget* page);
     void slide(QWidget* page, int fromX, int toX, std::function<void()> done);
 
     RouteTable m_routes;
     std::vector<QPointer<QWidget>> m_pages;
+    struct FocusReturn {
+        QPointer<QWidget> control;
+        QString name;
+    };
+    QHash<const QWidget*, FocusReturn> m_focusReturns;
     QPointer<QVariantAnimation> m_transition;
     std::function<void()> m_transitionDone;
 };

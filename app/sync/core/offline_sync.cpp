@@ -7,6 +7,7 @@
 #include "shell/global/app_data.h"
 #include "shell/global/shared_preferences.h"
 #include "shell/global/shared_preferences_helper.h"
+#include "shell/global/stored_value.h"
 #include "platform/timing/time_scale.h"
 
 #include <algorithm>
@@ -43,47 +44,77 @@ std::optional<QByteArray> queuedText(const QString& key, QString* problem = null
     }
 }
 
-// Something waits in the queue, or may: one that cannot be read counts.
+// Something waits in the queue.
 bool holdsRecords(const QString& key)
 {
-    const std::optional<QByteArray> text = queuedText(key);
-    return !text || !text->isEmpty();
+    return localStorage().hasRecords(key);
 }
 
+// The id of the record a line is queued under.
 template <class T>
-QString idOf(const T& record)
+QString recordIdOf(const T& line)
 {
     if constexpr (std::is_same_v<T, OfflineNewInventoryList>)
-        return record.productId;
+        return line.productId;
     else
-        return record.salesId + QLatin1Char('/') + record.productId;
+        return line.salesId;
 }
 
-template <class T>
-QString listText(const QList<T>& records)
-{
-    return records.isEmpty() ? QString() : QString::fromStdString(json::dump(T::encodeToJson(records)));
-}
-
-// Takes what the service confirmed out of the stored queue, read again now: what was queued
-// while the request waited stays. `remaining` is what is left.
+// Takes the records the service confirmed out of the stored queue, read again inside the write:
+// what was queued while the request waited stays. `remaining` is how many records are left.
 template <class T>
 bool clearConfirmed(const QString& key, const QList<T>& posted, qsizetype& remaining, QString& problem)
 {
     QSet<QString> sent;
-    for (const T& record : posted)
-        sent.insert(idOf(record));
-    QList<T> kept;
-    const std::optional<QByteArray> now = queuedText(key, &problem);
-    if (!now || (!now->isEmpty() && !models::tryReadList(*now, kept, &problem)))
-        return false;  // unreadable now: left as it is, for the next run to report
-    kept.removeIf([&](const T& record) { return sent.contains(idOf(record)); });
-    remaining = kept.size();
-    if (!localStorage().setString(key, listText(kept))) {
-        problem = localStorage().errorString();
+    StoreChange change;
+    for (const T& line : posted)
+        if (const QString id = recordIdOf(line); !sent.contains(id)) {
+            sent.insert(id);
+            change.drop(key, id);
+        }
+    if (!keepChange(localStorage(), change, &problem))
         return false;
-    }
+    remaining = localStorage().records(key).size();
     return true;
+}
+
+// The renumbered sales in place of their records, and the last print's lines of any of them
+// with their new numbers: a reprint prints the number the service holds.
+StoreChange renumbered(const QList<OfflineSalesModel>& sales)
+{
+    StoreChange change;
+    QHash<QString, QString> numbers;
+    for (qsizetype from = 0; from < sales.size();) {
+        qsizetype to = from + 1;
+        while (to < sales.size() && sales[to].salesId == sales[from].salesId)
+            ++to;
+        numbers.insert(sales[from].salesId, sales[from].invoiceNo);
+        change.put(
+            kSales,
+            QueueRecord{
+                sales[from].salesId, QByteArray::fromStdString(models::encodeListText(sales.mid(from, to - from)))});
+        from = to;
+    }
+    const std::optional<QByteArray> printed = storedUtf8(localStorage(), QStringLiteral("last_print"));
+    if (!printed || printed->isEmpty())
+        return change;
+    // Renumbered in place: every other member keeps its text and its order.
+    json::Json lines = json::Json::parse(printed->constData(), printed->constData() + printed->size(), nullptr, false);
+    if (!lines.is_array())
+        return change;
+    bool moved = false;
+    for (json::Json& line : lines) {
+        if (!line.is_object() || !line.contains("sales_id") || !line["sales_id"].is_string())
+            continue;
+        const auto it = numbers.constFind(QString::fromStdString(line["sales_id"].get<std::string>()));
+        if (it == numbers.constEnd())
+            continue;
+        line["invoice_no"] = it->toStdString();
+        moved = true;
+    }
+    if (moved)
+        change.set(QStringLiteral("last_print"), QString::fromStdString(json::dump(lines)));
+    return change;
 }
 
 // The queue under `key`; false with `problem` when its text does not read.
@@ -322,8 +353,8 @@ QCoro::Task<bool> SyncRun::sales()
         d.globalOfflineSales = sales;
         // What is stored is what is posted.
         const QByteArray lines = QByteArray::fromStdString(models::encodeListText(sales));
-        if (!localStorage().setUtf8(kSales, lines)) {
-            stop(Step::Renumber, {}, localStorage().errorString());
+        if (!keepChange(localStorage(), renumbered(sales), &problem)) {
+            stop(Step::Renumber, {}, problem);
             co_return false;
         }
         if (!covers(Step::Sales))
@@ -523,7 +554,11 @@ void OfflineSync::renumber(
 
 bool OfflineSync::parseLocalCustomerJson()
 {
-    const QByteArray text = queuedText(kCustomers).value_or(QByteArray());
+    const std::optional<QByteArray> stored = storedUtf8(localStorage(), kCustomers);
+    // There, and not to be read back: not the same as none.
+    if (!stored)
+        return !localStorage().containsKey(kCustomers);
+    const QByteArray& text = *stored;
     if (text.isEmpty())
         return true;
     QList<CustomerListModel> customers;

@@ -62,13 +62,17 @@ void checkOneBill(const std::vector<const BodyFields*>& lines, const OneBill& ru
     const bool whole = rule.wholeAllowed && billed == billed.rounded(0) && off <= Decimal::fromPaise(51);
     if (!toThePaisa && !whole)
         first.fail("bill_amount", "is not what the lines add up to (" + money(madeSum) + ")");
-    const Decimal paid = first.exactAmount("paid_amount", amounts::kComputed);
+    // What is owed is the NET, the bill with its rounding_off; a sale kept before that rule
+    // books against the bill.
+    const Decimal paid = first.exactAmount("paid_amount", amounts::kComputed).rounded(2);
     const Decimal balance = first.exactAmount("balance_amount", amounts::kBalance);
-    const Decimal owed = paid.rounded(2) - billed.rounded(2);
-    if (balance != owed && !balance.isZero())
+    const Decimal rounding = first.has("rounding_off") ? first.exactAmount("rounding_off", amounts::kAny) : Decimal();
+    const Decimal owed = paid - (billed + rounding).rounded(2);
+    if (balance != owed && balance != paid - billed.rounded(2) && !balance.isZero())
         first.fail(
             "balance_amount",
-            "must be paid_amount less bill_amount (" + money(owed) + "), or 0 when it does not go on the account");
+            "must be paid_amount less the NET, bill_amount with rounding_off (" + owed.fixed(2)
+                + "), or 0 when it does not go on the account");
 }
 
 std::vector<Json> parsed(const std::vector<std::string>& texts)

@@ -163,7 +163,7 @@ private Q_SLOTS:
         d.globalUserAddProduct = true;
         d.globalUserAddCustomer = false;
         d.globalSelectedGstState = QStringLiteral("Kerala");
-        d.globalSalesNetAmount = 12.5;
+        d.globalSalesNetAmount = nv::Decimal::scaled(125, 1);
         d.globalTokenNumber = 7;
         d.globalApiTimeout = std::chrono::milliseconds(1);
         d.globalPaymentMethodIndex = 2;
@@ -180,7 +180,7 @@ private Q_SLOTS:
         QVERIFY(!d.globalUserAddProduct);
         QVERIFY(d.globalUserAddCustomer);
         QVERIFY(!d.globalSelectedGstState);
-        QCOMPARE(d.globalSalesNetAmount, 0.0);
+        QVERIFY(d.globalSalesNetAmount.isZero());
         QCOMPARE(d.globalTokenNumber, 0);
         QCOMPARE(d.globalApiTimeout, std::chrono::milliseconds(14000));
         QCOMPARE(d.globalPaymentMethodIndex, -1);

@@ -3,6 +3,7 @@
 #include "shell/global/program_settings.h"
 #include "shell/global/shared_preferences.h"
 #include "shell/global/shared_preferences_helper.h"
+#include "support/disk_faults.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,6 +35,22 @@ namespace {
 
 const QString kBigText = QString(300'000, QLatin1Char('x')) + QStringLiteral(" نهاية");
 
+// An offline queue long enough to be a long text: two sales of many lines each.
+const QString& bigQueue()
+{
+    static const QString queue = [] {
+        QStringList lines;
+        for (int i = 0; i < 4000; ++i)
+            lines << QStringLiteral(R"({"sales_id":"S%1","item":"صابون %2","unit_price":"12.50"})")
+                         .arg(i < 2000 ? 1 : 2)
+                         .arg(i);
+        return QLatin1Char('[') + lines.join(QLatin1Char(',')) + QLatin1Char(']');
+    }();
+    return queue;
+}
+
+const QString kSales = QStringLiteral("last_offline_sales");
+
 // Child mode: write a few values, say so, and wait to be killed.
 int writeThenWait(const QString& file, const QString& keyFile)
 {
@@ -41,11 +58,10 @@ int writeThenWait(const QString& file, const QString& keyFile)
     SharedPreferences store;
     if (!store.open(file))
         return 2;
-    const bool ok = store.setString(QStringLiteral("last_offline_sales"), kBigText)
-                    && store.setInt(QStringLiteral("token_number"), 42)
-                    && store.setBool(QStringLiteral("auto_print"), false)
-                    && store.setDouble(QStringLiteral("maximum_points"), 12.5)
-                    && store.setString(QStringLiteral("password"), QStringLiteral("pw-after-kill"));
+    const bool ok = store.setString(QStringLiteral("last_offline_sales"), bigQueue())
+        && store.setInt(QStringLiteral("token_number"), 42) && store.setBool(QStringLiteral("auto_print"), false)
+        && store.setDouble(QStringLiteral("maximum_points"), 12.5)
+        && store.setString(QStringLiteral("password"), QStringLiteral("pw-after-kill"));
     if (!ok)
         return 3;
     std::fputs("written\n", stdout);
@@ -64,8 +80,13 @@ QByteArray longList(char mark, int megabytes)
     out = "[";
     out.reserve(megabytes * (1 << 20) + 64);
     for (int i = 0; out.size() < megabytes * (1 << 20); ++i)
-        out.append(R"({"item":"صابون )").append(mark).append(' ').append(QByteArray::number(i))
-            .append(R"(","barcode":"890)").append(QByteArray::number(i)).append(R"("},)");
+        out.append(R"({"item":"صابون )")
+            .append(mark)
+            .append(' ')
+            .append(QByteArray::number(i))
+            .append(R"(","barcode":"890)")
+            .append(QByteArray::number(i))
+            .append(R"("},)");
     out.back() = ']';
     return out;
 }
@@ -93,6 +114,21 @@ int writeBehindThenWait(const QString& file, const QString& keyFile)
         ::pause();
 }
 
+// One bit of the value of a row changed in place, as a bad sector or a stray write would.
+void flipAByte(nv::sql::Database& db, const std::string& table, const std::string& column, const std::string& name)
+{
+    const std::string where = " WHERE " + column + " = ?1";
+    const auto value = db.scalar("SELECT value FROM " + table + where, {name});
+    QVERIFY(value);
+    const bool blob = std::holds_alternative<nv::sql::Blob>(*value);
+    std::string bytes = blob ? std::get<nv::sql::Blob>(*value).bytes : nv::sql::textOf(*value);
+    QVERIFY(bytes.size() > 4);
+    bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x04);
+    db.execute(
+        "UPDATE " + table + " SET value = ?2" + where,
+        {name, blob ? nv::sql::Value(nv::sql::Blob{bytes}) : nv::sql::Value(bytes)});
+}
+
 QByteArray fileBytes(const QString& path)
 {
     QFile f(path);
@@ -104,8 +140,14 @@ void writeLegacyRows(const QString& file, const QList<QPair<QString, QString>>& 
 {
     sqlite3* db = nullptr;
     QVERIFY(sqlite3_open(QFile::encodeName(file).constData(), &db) == SQLITE_OK);
-    QVERIFY(sqlite3_exec(db, "CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)",
-                         nullptr, nullptr, nullptr) == SQLITE_OK);
+    QVERIFY(
+        sqlite3_exec(
+            db,
+            "CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)",
+            nullptr,
+            nullptr,
+            nullptr)
+        == SQLITE_OK);
     sqlite3_stmt* stmt = nullptr;
     QVERIFY(sqlite3_prepare_v2(db, "INSERT INTO preferences VALUES(?1, 1, ?2)", -1, &stmt, nullptr) == SQLITE_OK);
     for (const auto& [key, value] : rows) {
@@ -122,10 +164,14 @@ void writeLegacyRows(const QString& file, const QList<QPair<QString, QString>>& 
 bool write(SharedPreferences& store, const QString& key, PreferenceKind kind, const QVariant& value)
 {
     switch (kind) {
-    case PreferenceKind::Text: return store.setString(key, value.toString());
-    case PreferenceKind::Flag: return store.setBool(key, value.toBool());
-    case PreferenceKind::Integer: return store.setInt(key, value.toLongLong());
-    case PreferenceKind::Decimal: return store.setDouble(key, value.toDouble());
+    case PreferenceKind::Text:
+        return store.setString(key, value.toString());
+    case PreferenceKind::Flag:
+        return store.setBool(key, value.toBool());
+    case PreferenceKind::Integer:
+        return store.setInt(key, value.toLongLong());
+    case PreferenceKind::Decimal:
+        return store.setDouble(key, value.toDouble());
     }
     return false;
 }
@@ -231,8 +277,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<PreferenceKind>("written");
         QTest::addColumn<PreferenceKind>("asked");
-        const PreferenceKind kinds[] = {PreferenceKind::Text, PreferenceKind::Flag, PreferenceKind::Integer,
-                                        PreferenceKind::Decimal};
+        const PreferenceKind kinds[] = {
+            PreferenceKind::Text, PreferenceKind::Flag, PreferenceKind::Integer, PreferenceKind::Decimal};
         const char* names[] = {"text", "flag", "integer", "decimal"};
         for (int w = 0; w < 4; ++w)
             for (int a = 0; a < 4; ++a)
@@ -266,12 +312,10 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         const QByteArray longList = kBigText.toUtf8();
         QTest::newRow("long cached list") << "inventory" << longList;
-        QTest::newRow("long queue") << "last_offline_sales" << longList;
         QTest::newRow("short text") << "business_name" << QStringLiteral("متجر النور").toUtf8();
         QTest::newRow("just long, ending in Arabic")
             << "customers" << (QByteArray(SharedPreferences::kLongText - 4, 'x') + QStringLiteral("نه").toUtf8());
-        QTest::newRow("one byte short of long")
-            << "vendors" << QByteArray(SharedPreferences::kLongText - 1, 'y');
+        QTest::newRow("one byte short of long") << "vendors" << QByteArray(SharedPreferences::kLongText - 1, 'y');
     }
     void textsAsUtf8()
     {
@@ -385,7 +429,8 @@ private Q_SLOTS:
 
         SharedPreferences store;
         QVERIFY2(store.open(m_file), qPrintable(store.errorString()));
-        QCOMPARE(store.getString(QStringLiteral("last_offline_sales")), std::optional<QString>(kBigText));
+        QCOMPARE(store.getString(QStringLiteral("last_offline_sales")), std::optional<QString>(bigQueue()));
+        QCOMPARE(store.records(kSales).size(), qsizetype(2));
         QCOMPARE(store.getInt(QStringLiteral("token_number")), std::optional<qint64>(42));
         QCOMPARE(store.getBool(QStringLiteral("auto_print")), std::optional<bool>(false));
         QCOMPARE(store.getDouble(QStringLiteral("maximum_points")), std::optional<double>(12.5));
@@ -456,12 +501,15 @@ private Q_SLOTS:
         store.close();
         QVERIFY(!store.isWriting());
         {
-            // No text left behind in the file: only the lists the keys hold now.
-            const bool listWritten = steps.last() == QLatin1String("A") || steps.last() == QLatin1String("B");
+            // No text left behind in the lists file: only the lists the keys hold now.
+            const bool listWritten = steps.last() == QLatin1String("A") || steps.last() == QLatin1String("B")
+                || steps.last() == QLatin1String("text");
             const bool busyKept = steps.contains(QStringLiteral("busy")) && !cleared;
-            nv::sql::Database raw(QFile::encodeName(m_file).toStdString(), nv::sql::Database::Mode::ReadOnly);
-            QCOMPARE(std::get<std::int64_t>(*raw.scalar("SELECT coalesce(sum(length(value)), 0) FROM long_texts")),
-                     std::int64_t((listWritten ? expected.size() : 0) + (busyKept ? busy.size() : 0)));
+            nv::sql::Database raw(
+                QFile::encodeName(store.listsPath()).toStdString(), nv::sql::Database::Mode::ReadOnly);
+            QCOMPARE(
+                std::get<std::int64_t>(*raw.scalar("SELECT coalesce(sum(length(value)), 0) FROM long_texts")),
+                std::int64_t((listWritten ? expected.size() : 0) + (busyKept ? busy.size() : 0)));
         }
         QVERIFY(store.open(m_file));
         check(store);
@@ -486,14 +534,19 @@ private Q_SLOTS:
         sqlite3* db = nullptr;
         QCOMPARE(sqlite3_open(QFile::encodeName(m_file).constData(), &db), SQLITE_OK);
         for (const char* on : {"INSERT", "UPDATE"})
-            QCOMPARE(sqlite3_exec(db,
-                                  QByteArray("CREATE TRIGGER refuse_") + on + " BEFORE " + on
-                                      + " ON preferences WHEN NEW.key = 'inventory' BEGIN SELECT RAISE(ABORT, "
-                                        "'refused'); END",
-                                  nullptr, nullptr, nullptr),
-                     SQLITE_OK);
+            QCOMPARE(
+                sqlite3_exec(
+                    db,
+                    QByteArray("CREATE TRIGGER refuse_") + on + " BEFORE " + on
+                        + " ON preferences WHEN NEW.key = 'inventory' BEGIN SELECT RAISE(ABORT, "
+                          "'refused'); END",
+                    nullptr,
+                    nullptr,
+                    nullptr),
+                SQLITE_OK);
         sqlite3_close(db);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("\"inventory\" was not written.*refused")));
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("\"inventory\" was not written.*refused")));
         QVERIFY(store.setUtf8(kListKey, longList('B', 1)));
         store.flush();
         QCOMPARE(store.getUtf8(kListKey).value_or(QByteArray()), before);
@@ -605,10 +658,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, queue);
         QDir().mkpath(QFileInfo(m_file).absolutePath());
-        writeLegacyRows(m_file, {{QStringLiteral("password"), QStringLiteral("old-clear-pw")},
-                                 {QStringLiteral("auth"), QStringLiteral("old-clear-auth")},
-                                 {QStringLiteral("last_offline_sales"), queue},
-                                 {QStringLiteral("username"), QStringLiteral("old-user")}});
+        writeLegacyRows(
+            m_file,
+            {{QStringLiteral("password"), QStringLiteral("old-clear-pw")},
+             {QStringLiteral("auth"), QStringLiteral("old-clear-auth")},
+             {QStringLiteral("last_offline_sales"), queue},
+             {QStringLiteral("username"), QStringLiteral("old-user")}});
         SharedPreferences store;
         QVERIFY2(store.open(m_file), qPrintable(store.errorString()));
         QCOMPARE(store.getString(QStringLiteral("password")), std::optional<QString>(QStringLiteral("old-clear-pw")));
@@ -630,9 +685,11 @@ private Q_SLOTS:
     void storeOfSmallPagesIsRebuiltWithLargeOnes()
     {
         QDir().mkpath(QFileInfo(m_file).absolutePath());
-        const QString list = QStringLiteral("[") + QStringLiteral(R"({"item_name":"تفاح","barcode":"1"},)").repeated(20000)
-                             + QStringLiteral(R"({"item_name":"end"}])");
-        writeLegacyRows(m_file, {{QStringLiteral("inventory"), list}, {QStringLiteral("username"), QStringLiteral("u1")}});
+        const QString list = QStringLiteral("[")
+            + QStringLiteral(R"({"item_name":"تفاح","barcode":"1"},)").repeated(20000)
+            + QStringLiteral(R"({"item_name":"end"}])");
+        writeLegacyRows(
+            m_file, {{QStringLiteral("inventory"), list}, {QStringLiteral("username"), QStringLiteral("u1")}});
         const auto pageSize = [&] {
             nv::sql::Database db(QFile::encodeName(m_file).toStdString(), nv::sql::Database::Mode::ReadOnly);
             return std::get<std::int64_t>(*db.scalar("PRAGMA page_size"));
@@ -648,45 +705,249 @@ private Q_SLOTS:
         }
     }
 
-    // A value sealed under another key (another user's, or a key that is gone) is there but
-    // cannot be read: reading it says so; a queue's is never written over; all can be removed.
-    void valueOfAnotherKeyIsUnreadableNotAbsent_data()
+    // A value or record sealed under another key (another user's, or a key that is gone) is set
+    // aside when the store opens: the key is free again, a queue takes new records, and the
+    // set-aside file holds it as it was. When even that file cannot be written, it stays,
+    // unreadable: an outbox is never written over, a queue goes on without it.
+    void valueOfAnotherKeyIsSetAside_data()
     {
         QTest::addColumn<QString>("key");
-        QTest::addColumn<bool>("replaceable");   // a fresh value may take its place
-        QTest::newRow("the password") << "password" << true;
-        QTest::newRow("the session") << "session_token" << true;
-        QTest::newRow("the last receipt") << "last_print" << true;
-        QTest::newRow("the offline sales") << "last_offline_sales" << false;
-        QTest::newRow("the sale being saved") << "sales_outbox" << false;
-        QTest::newRow("the estimates") << "last_estimate" << false;
-        QTest::newRow("the new items") << "new_offline_inventory" << false;
+        QTest::addColumn<bool>("asideBlocked");
+        for (const bool blocked : {false, true}) {
+            const char* how = blocked ? ", the set-aside file blocked" : "";
+            QTest::addRow("the password%s", how) << "password" << blocked;
+            QTest::addRow("the last receipt%s", how) << "last_print" << blocked;
+            QTest::addRow("the offline sales%s", how) << "last_offline_sales" << blocked;
+            QTest::addRow("the sale being saved%s", how) << "sales_outbox" << blocked;
+            QTest::addRow("the new items%s", how) << "new_offline_inventory" << blocked;
+        }
     }
-    void valueOfAnotherKeyIsUnreadableNotAbsent()
+    void valueOfAnotherKeyIsSetAside()
     {
         QFETCH(QString, key);
-        QFETCH(bool, replaceable);
+        QFETCH(bool, asideBlocked);
+        const bool queue = SharedPreferences::isRecordQueue(key);
+        const QString field = queue ? SharedPreferences::recordIdField(key) : QStringLiteral("sales_id");
+        const QString sealed = QStringLiteral(R"([{"%1":"OLD"}])").arg(field);
         SharedPreferences store;
         QVERIFY(store.open(m_file));
-        QVERIFY(store.setString(key, QStringLiteral("sealed-value")));
+        QVERIFY(store.setString(key, sealed));
+        QVERIFY(store.setString(QStringLiteral("username"), QStringLiteral("u")));
         store.close();
+        if (asideBlocked)
+            QVERIFY(QDir().mkpath(store.setAsidePath()));
         nv::protect::setKeyFilePath(m_dir.filePath(QStringLiteral("other-user/protect.key")));
         QVERIFY(store.open(m_file));
-        QVERIFY_THROWS_EXCEPTION(nv::PreferenceUnreadableError, store.getString(key));
-        QVERIFY(store.containsKey(key));
-        QCOMPARE(store.getKeys(), QStringList{key});
-        QCOMPARE(store.unreadableKeys(), QStringList{key});
-        QCOMPARE(store.setString(key, QStringLiteral("new")), replaceable);
-        if (!replaceable) {
-            QVERIFY(store.errorString().contains(key));
+        QCOMPARE(store.getString(QStringLiteral("username")), std::optional<QString>(QStringLiteral("u")));
+        const QString fresh = QStringLiteral(R"([{"%1":"NEW"}])").arg(field);
+        if (!asideBlocked) {
+            QCOMPARE(store.setAside().size(), qsizetype(1));
+            QCOMPARE(store.setAside().first().key, key);
+            QCOMPARE(store.setAside().first().record, queue ? QStringLiteral("OLD") : QString());
+            QCOMPARE(store.setAside().first().cause, nv::SetAsideValue::Cause::SealedElsewhere);
+            QVERIFY(store.unreadableKeys().isEmpty());
+            QVERIFY(!store.containsKey(key));
+            QVERIFY(store.setString(key, fresh));
+            nv::sql::Database aside(
+                QFile::encodeName(store.setAsidePath()).toStdString(), nv::sql::Database::Mode::ReadOnly);
+            const auto rows = aside.query("SELECT key, record, cause FROM set_aside");
+            QCOMPARE(rows.size(), size_t(1));
+            QCOMPARE(nv::sql::textOf(rows[0][0]), key.toStdString());
+            QCOMPARE(nv::sql::textOf(rows[0][2]), std::string("sealed elsewhere"));
+        } else {
+            QVERIFY(store.setAside().isEmpty());
             QCOMPARE(store.unreadableKeys(), QStringList{key});
-            QVERIFY(!store.setAll({{QStringLiteral("username"), QStringLiteral("u")}, {key, QStringLiteral("new")}}));
-            QVERIFY(!store.containsKey(QStringLiteral("username")));   // the whole batch stays out
+            if (queue) {
+                QVERIFY(!store.containsKey(key));  // nothing of it that can be read
+                QVERIFY(store.apply(nv::StoreChange().append(key, {QStringLiteral("NEW"), fresh.toUtf8()})));
+            } else {
+                QVERIFY_THROWS_EXCEPTION(nv::PreferenceUnreadableError, store.getString(key));
+                const bool kept = SharedPreferences::isKeptWhenUnreadable(key);
+                QCOMPARE(store.setString(key, fresh), !kept);
+                if (kept) {
+                    QVERIFY(store.errorString().contains(key));
+                    QVERIFY(!store.setAll({{QStringLiteral("username"), QStringLiteral("v")}, {key, fresh}}));
+                    QCOMPARE(store.getString(QStringLiteral("username")), std::optional<QString>(QStringLiteral("u")));
+                    QVERIFY(store.remove(QStringLiteral("username")));
+                    QVERIFY(!store.remove(key));
+                    return;
+                }
+            }
         }
-        QVERIFY(store.remove(key));
+        QCOMPARE(store.getString(key), std::optional<QString>(fresh));
         store.close();
         QVERIFY(store.open(m_file));
-        QVERIFY(store.getKeys().isEmpty());
+        QCOMPARE(store.getString(key), std::optional<QString>(fresh));
+        QCOMPARE(store.unreadableKeys(), asideBlocked && queue ? QStringList{key} : QStringList());
+    }
+
+    // Bytes changed on disk behind the store's back, the file still sound: the check of each
+    // value and record finds them. The damaged one is set aside as damaged, everything else
+    // stays, and the queue takes new records.
+    void changedBytesAreFoundAndSetAside_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("a byte of one queued sale") << "record";
+        QTest::newRow("a byte of a plain value") << "business_id";
+        QTest::newRow("a byte of the last receipt") << "last_print";
+        QTest::newRow("a byte of a whole queue an earlier version sealed") << "legacy queue";
+    }
+    void changedBytesAreFoundAndSetAside()
+    {
+        QFETCH(QString, where);
+        const QString sales =
+            QStringLiteral(R"([{"sales_id":"A","n":1},{"sales_id":"B","n":2},{"sales_id":"C","n":3}])");
+        SharedPreferences store;
+        QVERIFY(store.open(m_file));
+        QVERIFY(store.setAll(
+            {{QStringLiteral("business_id"), QStringLiteral("0006123a4b5c6d7e")},
+             {QStringLiteral("password"), QStringLiteral("pw")},
+             {QStringLiteral("last_print"), QStringLiteral(R"([{"sales_id":"C"}])")},
+             {kSales, sales}}));
+        store.close();
+        {
+            nv::sql::Database db(QFile::encodeName(m_file).toStdString());
+            if (where == QLatin1String("legacy queue")) {
+                // As an earlier version kept it: one sealed value for the whole queue, no check.
+                const auto seal = nv::protect::protect(sales.toUtf8());
+                QVERIFY(seal);
+                QByteArray bytes = *seal;
+                bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x20);
+                db.exec("DELETE FROM records");
+                db.execute(
+                    "INSERT INTO preferences(key, kind, value) VALUES('last_offline_sales', 5, ?1)",
+                    {nv::sql::Blob{bytes.toStdString()}});
+            } else if (where == QLatin1String("record")) {
+                flipAByte(db, "records", "record", "B");
+            } else {
+                flipAByte(db, "preferences", "key", where.toStdString());
+            }
+        }
+        QVERIFY2(store.open(m_file), qPrintable(store.errorString()));
+        QVERIFY(!store.lastRecovery());
+        QCOMPARE(store.setAside().size(), qsizetype(1));
+        const nv::SetAsideValue aside = store.setAside().first();
+        QCOMPARE(aside.cause, nv::SetAsideValue::Cause::Damaged);
+        QCOMPARE(store.getString(QStringLiteral("password")), std::optional<QString>(QStringLiteral("pw")));
+        QStringList ids;
+        for (const nv::QueueRecord& record : store.records(kSales))
+            ids << record.id;
+        if (where == QLatin1String("record")) {
+            QCOMPARE(aside.key, kSales);
+            QCOMPARE(aside.record, QStringLiteral("B"));
+            QCOMPARE(ids, (QStringList{"A", "C"}));
+        } else if (where == QLatin1String("legacy queue")) {
+            QCOMPARE(aside.key, kSales);
+            QVERIFY(ids.isEmpty());
+        } else {
+            QCOMPARE(aside.key, where);
+            QVERIFY(!store.containsKey(where));  // never used: asked for again
+            QCOMPARE(ids, (QStringList{"A", "B", "C"}));
+        }
+        QVERIFY(store.apply(nv::StoreChange().append(kSales, {QStringLiteral("D"), R"([{"sales_id":"D"}])"})));
+        QCOMPARE(store.records(kSales).last().id, QStringLiteral("D"));
+        const QString told = nv::SharedPreferencesHelper::setAsideText(store.setAside(), store.setAsidePath());
+        QVERIFY2(
+            told.contains(QStringLiteral("was damaged")) && !told.contains(QStringLiteral("another user")),
+            qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("settings.set-aside.sqlite")), qPrintable(told));
+        store.close();
+        QVERIFY(store.open(m_file));
+        QVERIFY(store.setAside().isEmpty());
+    }
+
+    // The queues' records one by one: the whole queue reads as one list in the order of its
+    // records, a record is appended once, put in place, dropped alone; a write of the queue's key
+    // replaces the readable records.
+    void queueKeepsEachRecordApart()
+    {
+        SharedPreferences store;
+        QVERIFY(store.open(m_file));
+        QVERIFY(store.setString(
+            kSales, QStringLiteral(R"([{"sales_id":"A","l":1},{"sales_id":"A","l":2},{"sales_id":"B"}])")));
+        QCOMPARE(store.records(kSales).size(), qsizetype(2));
+        QCOMPARE(store.records(kSales).first().text, QByteArray(R"([{"sales_id":"A","l":1},{"sales_id":"A","l":2}])"));
+        QVERIFY(store.apply(nv::StoreChange()
+                                .append(kSales, {QStringLiteral("A"), R"([{"sales_id":"A","again":1}])"})
+                                .append(kSales, {QStringLiteral("C"), R"([{"sales_id":"C"}])"})
+                                .put(kSales, {QStringLiteral("B"), R"([{"sales_id":"B","n":"00042"}])"})
+                                .set(QStringLiteral("token_number"), qint64(103))));
+        const QByteArray joined =
+            R"([{"sales_id":"A","l":1},{"sales_id":"A","l":2},{"sales_id":"B","n":"00042"},{"sales_id":"C"}])";
+        QCOMPARE(store.getUtf8(kSales).value_or(QByteArray()), joined);
+        QVERIFY(!store.apply(
+            nv::StoreChange().drop(kSales, QStringLiteral("A")).append(kSales, {QStringLiteral("X"), "not a list"})));
+        QCOMPARE(store.getUtf8(kSales).value_or(QByteArray()), joined);  // none of the batch
+        QVERIFY(!store.setString(kSales, QStringLiteral("not a list")));
+        QVERIFY(!store.setInt(kSales, 1));
+        QVERIFY(store.apply(nv::StoreChange().drop(kSales, QStringLiteral("A"))));
+        store.close();
+        QVERIFY(store.open(m_file));
+        QCOMPARE(
+            store.getUtf8(kSales).value_or(QByteArray()),
+            QByteArray(R"([{"sales_id":"B","n":"00042"},{"sales_id":"C"}])"));
+        QCOMPARE(store.getInt(QStringLiteral("token_number")), std::optional<qint64>(103));
+        QVERIFY(store.remove(kSales));
+        QVERIFY(!store.containsKey(kSales));
+        QVERIFY(store.getKeys() == QStringList{QStringLiteral("token_number")});
+    }
+
+    // Two programs on one store (the lock file taken away): each append reads the stored queue
+    // inside its own commit, so neither loses the other's sale, nor a drop the other's new one.
+    void twoStoresOnOneFileLoseNoRecord()
+    {
+        SharedPreferences first;
+        SharedPreferences second;
+        QVERIFY(first.open(m_file));
+        QVERIFY(second.open(m_file));
+        QVERIFY(first.apply(nv::StoreChange().append(kSales, {QStringLiteral("A"), R"([{"sales_id":"A"}])"})));
+        QVERIFY(second.apply(nv::StoreChange().append(kSales, {QStringLiteral("B"), R"([{"sales_id":"B"}])"})));
+        QVERIFY(
+            first.apply(nv::StoreChange().append(kSales, {QStringLiteral("B"), R"([{"sales_id":"B","twice":1}])"})));
+        QVERIFY(first.apply(nv::StoreChange().drop(kSales, QStringLiteral("A"))));
+        QVERIFY(second.apply(nv::StoreChange().append(kSales, {QStringLiteral("C"), R"([{"sales_id":"C"}])"})));
+        const QByteArray both = R"([{"sales_id":"B"},{"sales_id":"C"}])";
+        QCOMPARE(first.getUtf8(kSales).value_or(QByteArray()), both);
+        QCOMPARE(second.getUtf8(kSales).value_or(QByteArray()), both);
+        first.close();
+        second.close();
+        QVERIFY(first.open(m_file));
+        QCOMPARE(first.getUtf8(kSales).value_or(QByteArray()), both);
+    }
+
+    // A full disk: each write is refused and says so, what was there stays, and once there is
+    // room again the next write lands.
+    void fullDiskRefusesWritesAndSaysSo()
+    {
+        SharedPreferences store;
+        QVERIFY(store.open(m_file));
+        QVERIFY(store.setString(kSales, QStringLiteral(R"([{"sales_id":"A"}])")));
+        nv::test::DiskFaults::fillDisk(QFileInfo(m_file).absolutePath());
+        const auto fill = qScopeGuard([] { nv::test::DiskFaults::clear(); });
+        const QString more = QStringLiteral("x").repeated(100000);
+        bool refused = false;
+        for (int i = 0; i < 50 && !refused; ++i)
+            refused =
+                !store.apply(nv::StoreChange()
+                                 .append(
+                                     kSales,
+                                     {QStringLiteral("S%1").arg(i),
+                                      QStringLiteral(R"([{"sales_id":"S%1","pad":"%2"}])").arg(i).arg(more).toUtf8()})
+                                 .set(QStringLiteral("token_number"), qint64(i)));
+        QVERIFY(refused);
+        QCOMPARE(store.failure(), SharedPreferences::Failure::DiskFull);
+        QVERIFY2(
+            nv::SharedPreferencesHelper::problemOf(store).contains(QStringLiteral("the disk is full")),
+            qPrintable(nv::SharedPreferencesHelper::problemOf(store)));
+        const qsizetype held = store.records(kSales).size();
+        nv::test::DiskFaults::clear();
+        QVERIFY2(
+            store.apply(nv::StoreChange().append(kSales, {QStringLiteral("Z"), R"([{"sales_id":"Z"}])"})),
+            qPrintable(store.errorString()));
+        store.close();
+        QVERIFY(store.open(m_file));
+        QCOMPARE(store.records(kSales).size(), held + 1);
+        QCOMPARE(store.records(kSales).first().id, QStringLiteral("A"));
     }
 
     // Without a key the secret is refused, not written in the clear.
@@ -709,15 +970,17 @@ private Q_SLOTS:
     {
         SharedPreferences store;
         QVERIFY(store.open(m_file));
-        QVERIFY(store.setAll({{QStringLiteral("caption"), QStringLiteral("First")},
-                              {QStringLiteral("auth"), QStringLiteral("access-1")},
-                              {QStringLiteral("auto_print"), false}}));
+        QVERIFY(store.setAll(
+            {{QStringLiteral("caption"), QStringLiteral("First")},
+             {QStringLiteral("auth"), QStringLiteral("access-1")},
+             {QStringLiteral("auto_print"), false}}));
         QFile blocker(m_dir.filePath(QStringLiteral("blocker2")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         nv::protect::setKeyFilePath(m_dir.filePath(QStringLiteral("blocker2/protect.key")));
-        QVERIFY(!store.setAll({{QStringLiteral("caption"), QStringLiteral("Second")},
-                               {QStringLiteral("auth"), QStringLiteral("access-2")}}));
+        QVERIFY(!store.setAll(
+            {{QStringLiteral("caption"), QStringLiteral("Second")},
+             {QStringLiteral("auth"), QStringLiteral("access-2")}}));
         QVERIFY(store.errorString().contains(QStringLiteral("auth")));
         QCOMPARE(store.getString(QStringLiteral("caption")), std::optional<QString>(QStringLiteral("First")));
         nv::protect::setKeyFilePath(keyFile());
@@ -733,22 +996,30 @@ private Q_SLOTS:
     {
         SharedPreferences store;
         QVERIFY(store.open(m_file));
-        QVERIFY(store.setAll({{QStringLiteral("a"), QStringLiteral("1")}, {QStringLiteral("b"), qint64(2)},
-                              {QStringLiteral("c"), true}}));
-        QVERIFY(store.update({{QStringLiteral("a"), QStringLiteral("2")}, {QStringLiteral("d"), 4.5}},
-                             {QStringLiteral("b"), QStringLiteral("missing")}));
+        QVERIFY(store.setAll(
+            {{QStringLiteral("a"), QStringLiteral("1")},
+             {QStringLiteral("b"), qint64(2)},
+             {QStringLiteral("c"), true}}));
+        QVERIFY(store.update(
+            {{QStringLiteral("a"), QStringLiteral("2")}, {QStringLiteral("d"), 4.5}},
+            {QStringLiteral("b"), QStringLiteral("missing")}));
         QCOMPARE(store.getKeys(), (QStringList{"a", "c", "d"}));
 
         sqlite3* db = nullptr;
         QCOMPARE(sqlite3_open(QFile::encodeName(m_file).constData(), &db), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(db,
-                              "CREATE TRIGGER refuse BEFORE DELETE ON preferences WHEN OLD.key = 'c' "
-                              "BEGIN SELECT RAISE(ABORT, 'refused'); END",
-                              nullptr, nullptr, nullptr),
-                 SQLITE_OK);
+        QCOMPARE(
+            sqlite3_exec(
+                db,
+                "CREATE TRIGGER refuse BEFORE DELETE ON preferences WHEN OLD.key = 'c' "
+                "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                nullptr,
+                nullptr,
+                nullptr),
+            SQLITE_OK);
         sqlite3_close(db);
-        QVERIFY(!store.update({{QStringLiteral("a"), QStringLiteral("3")}, {QStringLiteral("e"), QStringLiteral("5")}},
-                              {QStringLiteral("d"), QStringLiteral("c")}));
+        QVERIFY(!store.update(
+            {{QStringLiteral("a"), QStringLiteral("3")}, {QStringLiteral("e"), QStringLiteral("5")}},
+            {QStringLiteral("d"), QStringLiteral("c")}));
         QVERIFY(store.errorString().contains(QStringLiteral("refused")));
         QCOMPARE(store.getKeys(), (QStringList{"a", "c", "d"}));
         QCOMPARE(store.getString(QStringLiteral("a")), std::optional<QString>(QStringLiteral("2")));
@@ -847,20 +1118,24 @@ private Q_SLOTS:
         settings.reset();
     }
 
-    // Waiting sales sealed under a key that is gone: the start says so, and keeps them.
+    // Waiting sales sealed under a key that is gone: the start says so, in both languages, and
+    // where they were set aside.
     void helperTellsOfValuesItCannotOpen()
     {
         SharedPreferences store;
         QVERIFY(store.open(m_file));
-        QVERIFY(store.setString(QStringLiteral("last_offline_sales"), QStringLiteral(R"([{"sales_id":"S1"}])")));
+        QVERIFY(store.setString(
+            QStringLiteral("last_offline_sales"), QStringLiteral(R"([{"sales_id":"S1"},{"sales_id":"S2"}])")));
         store.close();
         nv::protect::setKeyFilePath(m_dir.filePath(QStringLiteral("lost-key/protect.key")));
         auto& settings = nv::ProgramSettings::instance();
         settings.setValue(QStringLiteral("storage/data_dir"), QFileInfo(m_file).absolutePath());
         QVERIFY(nv::SharedPreferencesHelper::initialize());
-        QVERIFY2(nv::SharedPreferencesHelper::problem().contains(QStringLiteral("the waiting offline sales")),
-                 qPrintable(nv::SharedPreferencesHelper::problem()));
-        QCOMPARE(nv::localStorage().unreadableKeys(), QStringList{QStringLiteral("last_offline_sales")});
+        const QString told = nv::SharedPreferencesHelper::problem();
+        QVERIFY2(told.contains(QStringLiteral("2 waiting offline sales")), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("sealed for another user of this computer")), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("settings.set-aside.sqlite")), qPrintable(told));
+        QVERIFY(!nv::localStorage().containsKey(QStringLiteral("last_offline_sales")));
         nv::SharedPreferencesHelper::close();
         settings.reset();
     }
@@ -885,6 +1160,7 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && qstrcmp(argv[1], "--write-then-wait") == 0)
         return writeThenWait(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    nv::test::DiskFaults::install();
     QCoreApplication app(argc, argv);
     if (argc == 4 && qstrcmp(argv[1], "--write-behind-then-wait") == 0)
         return writeBehindThenWait(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));

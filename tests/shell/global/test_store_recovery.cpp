@@ -107,7 +107,10 @@ QString smallKey(int i)
 {
     return QStringLiteral("setting_number_%1_kept_for_the_counter").arg(i, 4, 10, QLatin1Char('0'));
 }
-QString smallValue(int i) { return QStringLiteral("value %1 ").arg(i).repeated(20); }
+QString smallValue(int i)
+{
+    return QStringLiteral("value %1 ").arg(i).repeated(20);
+}
 
 }  // namespace
 
@@ -144,8 +147,10 @@ private:
 
     QStringList asideFiles() const
     {
-        QStringList found = QDir(m_dir.path()).entryList({QStringLiteral("settings.sqlite.unreadable-*")},
-                                                         QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+        QStringList found =
+            QDir(m_dir.path())
+                .entryList(
+                    {QStringLiteral("settings.sqlite.unreadable-*")}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
         found.removeIf([](const QString& name) {
             return name.endsWith(QLatin1String("-wal")) || name.endsWith(QLatin1String("-shm"));
         });
@@ -164,7 +169,7 @@ private Q_SLOTS:
         ProgramSettings::instance().setValue(QStringLiteral("storage/data_dir"), m_dir.path());
         m_file = SharedPreferencesHelper::defaultFilePath();
         m_sales = QStringLiteral("[{\"invoice\":\"S-1\",\"total\":\"12.50\"}")
-                  + QStringLiteral(",{\"x\":1}").repeated(40000) + QLatin1Char(']');
+            + QStringLiteral(",{\"x\":1}").repeated(40000) + QLatin1Char(']');
     }
 
     void cleanup()
@@ -182,14 +187,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("salesKept");
         QTest::addColumn<QString>("toldEn");
         QTest::addColumn<QString>("toldAr");
-        QTest::newRow("damaged data page") << "data page" << true << "The waiting offline sales were saved."
-                                           << "تم حفظ المبيعات المنتظرة دون اتصال.";
-        QTest::newRow("two damaged data pages") << "data pages" << true << "The waiting offline sales were saved."
-                                                << "تم حفظ المبيعات المنتظرة دون اتصال.";
-        QTest::newRow("damaged index page") << "index page" << true << "The waiting offline sales were saved."
-                                            << "تم حفظ المبيعات المنتظرة دون اتصال.";
-        QTest::newRow("damaged header") << "header" << false << "No waiting offline sales could be read."
-                                        << "لم يمكن قراءة أي مبيعات منتظرة دون اتصال.";
+        // Only what opens in the fresh file is said to be saved.
+        QTest::newRow("damaged data page") << "data page" << true << "The waiting offline sales were saved"
+                                           << "تم حفظ المبيعات المنتظرة دون اتصال";
+        QTest::newRow("two damaged data pages") << "data pages" << true << "The waiting offline sales were saved"
+                                                << "تم حفظ المبيعات المنتظرة دون اتصال";
+        QTest::newRow("damaged index page") << "index page" << true << "The waiting offline sales were saved"
+                                            << "تم حفظ المبيعات المنتظرة دون اتصال";
+        // Read past it under a header rebuilt for the store's pages.
+        QTest::newRow("damaged header") << "header" << true << "The waiting offline sales were saved"
+                                        << "تم حفظ المبيعات المنتظرة دون اتصال";
         QTest::newRow("not a database at all") << "garbage" << false << "No waiting offline sales could be read."
                                                << "لم يمكن قراءة أي مبيعات منتظرة دون اتصال.";
         QTest::newRow("a folder in the file's place") << "folder" << false << "There were no waiting offline sales."
@@ -218,7 +225,6 @@ private Q_SLOTS:
             QVERIFY(!kept.isEmpty());
             const StoreLayout layout(m_file);
             if (damage == QLatin1String("header")) {
-                kept.clear();
                 overwrite(m_file, 0, 100);
             } else if (damage == QLatin1String("index page")) {
                 overwrite(m_file, (layout.indexRoot - 1) * layout.pageSize, layout.pageSize);
@@ -232,8 +238,9 @@ private Q_SLOTS:
                     sql::Database db(QFile::encodeName(m_file).toStdString(), sql::Database::Mode::ReadOnly);
                     for (const int i : hit) {
                         const qint64 from = i == 0 ? 0 : leaves[i - 1].second;
-                        for (const auto& row : db.query("SELECT key FROM preferences WHERE rowid > ?1 AND rowid <= ?2",
-                                                        {std::int64_t(from), std::int64_t(leaves[i].second)}))
+                        for (const auto& row : db.query(
+                                 "SELECT key FROM preferences WHERE rowid > ?1 AND rowid <= ?2",
+                                 {std::int64_t(from), std::int64_t(leaves[i].second)}))
                             kept.remove(QString::fromStdString(std::get<std::string>(row[0])));
                     }
                 }
@@ -290,7 +297,8 @@ private Q_SLOTS:
         QVERIFY2(toldArabic.contains(toldAr), qPrintable(toldArabic));
         QVERIFY2(toldArabic.contains(aside.first()), qPrintable(toldArabic));
         if (!kept.isEmpty())
-            QVERIFY2(toldArabic.contains(QStringLiteral("(عدد الإعدادات: %1)").arg(kept.size())), qPrintable(toldArabic));
+            QVERIFY2(
+                toldArabic.contains(QStringLiteral("(عدد الإعدادات: %1)").arg(kept.size())), qPrintable(toldArabic));
 
         // The fresh store is sound: the next start finds nothing wrong.
         SharedPreferencesHelper::close();
@@ -300,8 +308,8 @@ private Q_SLOTS:
         QCOMPARE(asideFiles().size(), 1);
     }
 
-    // The queues are read through the key's index when they can be, and without it when the
-    // index is damaged; either way they reach the fresh store first.
+    // A damaged page of the keys' index costs no value, and the queues' records come through
+    // whole, in their order.
     void offlineQueueSurvivesADamagedIndexPage()
     {
         QVERIFY(!writeStore().isEmpty());
@@ -324,54 +332,69 @@ private Q_SLOTS:
         store.close();
 
         sql::Database db(QFile::encodeName(m_file).toStdString(), sql::Database::Mode::ReadOnly);
-        const auto first = db.query("SELECT key FROM preferences ORDER BY rowid LIMIT 2");
-        QCOMPARE(first.size(), size_t(2));
-        QCOMPARE(std::get<std::string>(first[0][0]), kSales.toStdString());
-        QCOMPARE(std::get<std::string>(first[1][0]), kEstimate.toStdString());
+        const auto queued = db.query("SELECT queue FROM records ORDER BY seq");
+        QCOMPARE(queued.size(), size_t(2));
+        QCOMPARE(std::get<std::string>(queued[0][0]), kEstimate.toStdString());
+        QCOMPARE(std::get<std::string>(queued[1][0]), kSales.toStdString());
         QCOMPARE(std::get<std::string>(*db.scalar("PRAGMA integrity_check")), std::string("ok"));
     }
 
-    // A list the writer thread wrote is kept through a damaged page of the keys' index, and
-    // lost, alone, with a damaged page of the list's own text.
+    // A list the writer thread wrote is kept through a damaged page of the keys' index; a damaged
+    // lists file costs the lists alone (they are fetched again), and is said.
     void listWrittenBehindComesThroughARecovery_data()
     {
         QTest::addColumn<QString>("damage");
-        QTest::addColumn<bool>("listKept");
-        QTest::newRow("the keys' index") << "index" << true;
-        QTest::newRow("the list's text") << "list" << false;
+        QTest::newRow("the keys' index") << "index";
+        QTest::newRow("the lists file") << "list";
     }
     void listWrittenBehindComesThroughARecovery()
     {
         QFETCH(QString, damage);
-        QFETCH(bool, listKept);
+        const bool listKept = damage == QLatin1String("index");
         const QString inventory = QStringLiteral("inventory");
         const QByteArray list = "[" + QByteArray(R"({"item":"soap","price":"12.50"},)").repeated(120000) + "{}]";
         QVERIFY(!writeStore().isEmpty());
+        QString listsFile;
         {
             SharedPreferences store;
             QVERIFY(store.open(m_file));
             QVERIFY(store.setUtf8(inventory, list));
+            listsFile = store.listsPath();
         }
-        const StoreLayout layout(m_file);
-        qint64 page = layout.indexRoot;
-        if (damage == QLatin1String("list")) {
-            sql::Database db(QFile::encodeName(m_file).toStdString(), sql::Database::Mode::ReadOnly);
-            page = std::get<std::int64_t>(*db.scalar("SELECT rootpage FROM sqlite_master WHERE name = 'long_texts'"));
+        if (listKept) {
+            const StoreLayout layout(m_file);
+            overwrite(m_file, (layout.indexRoot - 1) * layout.pageSize, layout.pageSize);
+        } else {
+            qint64 page = 0, pageSize = 0;
+            {
+                sql::Database db(QFile::encodeName(listsFile).toStdString(), sql::Database::Mode::ReadOnly);
+                page =
+                    std::get<std::int64_t>(*db.scalar("SELECT rootpage FROM sqlite_master WHERE name = 'long_texts'"));
+                pageSize = std::get<std::int64_t>(*db.scalar("PRAGMA page_size"));
+            }
+            overwrite(listsFile, (page - 1) * pageSize, pageSize);
         }
-        overwrite(m_file, (page - 1) * layout.pageSize, layout.pageSize);
 
-        SharedPreferences store;
-        QVERIFY2(store.open(m_file), qPrintable(store.errorString()));
-        QVERIFY(store.lastRecovery().has_value());
-        QCOMPARE(store.lastRecovery()->keptKeys, kStoreKeys + (listKept ? 1 : 0));
-        QCOMPARE(store.lastRecovery()->lostKeys, listKept ? 0 : 1);
-        QCOMPARE(store.lastRecovery()->keptQueues, (QStringList{kSales, kEstimate}));
+        QVERIFY(SharedPreferencesHelper::initialize());
+        SharedPreferences& store = localStorage();
+        QCOMPARE(store.lastRecovery().has_value(), listKept);
+        QCOMPARE(store.listsWereLost(), !listKept);
+        if (listKept) {
+            QCOMPARE(store.lastRecovery()->keptKeys, kStoreKeys + 1);
+            QCOMPARE(store.lastRecovery()->lostKeys, 0);
+            QCOMPARE(store.lastRecovery()->keptQueues, (QStringList{kSales, kEstimate}));
+        } else {
+            const QString told = SharedPreferencesHelper::problem();
+            QVERIFY2(told.contains(QStringLiteral("fetched again")), qPrintable(told));
+        }
         QCOMPARE(store.getUtf8(inventory).value_or(QByteArray()), listKept ? list : QByteArray());
         QCOMPARE(store.getString(kSales), std::optional<QString>(m_sales));
-        store.close();
-        QVERIFY(store.open(m_file));
-        QVERIFY(!store.lastRecovery());
-        QCOMPARE(store.getUtf8(inventory).value_or(QByteArray()), listKept ? list : QByteArray());
+        QCOMPARE(store.getKeys().size(), kStoreKeys + (listKept ? 1 : 0));
+        QVERIFY(store.setUtf8(inventory, list + " "));
+        SharedPreferencesHelper::close();
+        QVERIFY(SharedPreferencesHelper::initialize());
+        QVERIFY(SharedPreferencesHelper::problem().isEmpty());
+        QCOMPARE(localStorage().getUtf8(inventory).value_or(QByteArray()), list + " ");
     }
 
     // The file is damaged under the open store: the next write meets it, the store is
@@ -395,8 +418,10 @@ private Q_SLOTS:
         overwrite(m_file, (layout.indexRoot - 1) * layout.pageSize, layout.pageSize);
         const QByteArray damaged = fileBytes(m_file);
 
-        const QString newSales = m_sales + QStringLiteral(" and one more");
-        QVERIFY2(store.setString(kSales, newSales), qPrintable(store.errorString()));
+        const QString newSales = m_sales.chopped(1) + QStringLiteral(",{\"y\":2}]");
+        QVERIFY2(
+            store.setAll({{kSales, newSales}, {QStringLiteral("business_id"), QStringLiteral("b2")}}),
+            qPrintable(store.errorString()));
         QCOMPARE(store.getString(kSales), std::optional<QString>(newSales));
         QVERIFY(store.lastRecovery().has_value());
         QVERIFY(store.lastRecovery()->whileOpen);
@@ -409,7 +434,7 @@ private Q_SLOTS:
         QCOMPARE(fileBytes(m_dir.filePath(aside.first())), damaged);
         const QString told = SharedPreferencesHelper::problem();
         QVERIFY2(told.contains(QStringLiteral("while Norvado was running")), qPrintable(told));
-        QVERIFY2(told.contains(QStringLiteral("The waiting offline sales were saved.")), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("The waiting offline sales were saved")), qPrintable(told));
         QVERIFY(heard.isEmpty());  // not from inside the write
         QTRY_COMPARE(heard, QStringList{told});
 
@@ -417,9 +442,9 @@ private Q_SLOTS:
         QVERIFY(SharedPreferencesHelper::initialize());
         QVERIFY(SharedPreferencesHelper::problem().isEmpty());
         QCOMPARE(localStorage().getString(kSales), std::optional<QString>(newSales));
-        QCOMPARE(localStorage().getString(QStringLiteral("password")),
-                 std::optional<QString>(QStringLiteral("secret-pw")));
-        QCOMPARE(localStorage().getString(QStringLiteral("business_id")), std::optional<QString>(QStringLiteral("b1")));
+        QCOMPARE(
+            localStorage().getString(QStringLiteral("password")), std::optional<QString>(QStringLiteral("secret-pw")));
+        QCOMPARE(localStorage().getString(QStringLiteral("business_id")), std::optional<QString>(QStringLiteral("b2")));
         QCOMPARE(localStorage().getString(QStringLiteral("after")), std::optional<QString>(QStringLiteral("written")));
         QVERIFY(!localStorage().containsKey(smallKey(0)));
         QCOMPARE(localStorage().getKeys().size(), kStoreKeys + 1);

@@ -1,4 +1,6 @@
 // The page stack with its slide transition, and how dialogs sit over it.
+#include "shell/utils/dialog_keys.h"
+#include "shell/utils/focus_look.h"
 #include "shell/utils/modal_overlay.h"
 #include "shell/utils/navigator.h"
 #include "platform/timing/time_scale.h"
@@ -8,11 +10,15 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
+#include <QToolButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -57,6 +63,54 @@ QString joined(const QList<int>& xs)
     return QStringLiteral("positions: ") + parts.join(QLatin1Char(' '));
 }
 
+// A page like the program's: an app bar with the back arrow, then its body.
+struct BarPage : Page {
+    QVBoxLayout* body;
+    QToolButton* back;
+    BarPage()
+    {
+        auto* column = new QVBoxLayout(this);
+        auto* bar = new QFrame(this);
+        bar->setObjectName(QStringLiteral("appBar"));
+        auto* row = new QHBoxLayout(bar);
+        back = new QToolButton(bar);
+        back->setText(QStringLiteral("←"));
+        back->setFocusPolicy(Qt::StrongFocus);
+        row->addWidget(back);
+        column->addWidget(bar);
+        body = new QVBoxLayout;
+        column->addLayout(body);
+    }
+    template <class W>
+    W* add(W* w, const QString& name)
+    {
+        w->setParent(this);
+        w->setObjectName(name);
+        body->addWidget(w);
+        return w;
+    }
+};
+
+// A page that puts the focus in one of its controls itself as it is shown.
+struct ChoosingPage : BarPage {
+    QPushButton* chosen = add(new QPushButton(QStringLiteral("B")), QStringLiteral("chosen"));
+    void showEvent(QShowEvent* event) override
+    {
+        BarPage::showEvent(event);
+        chosen->setFocus(Qt::OtherFocusReason);
+    }
+};
+
+// Whether `button` shows the kit's focus ring: a dark line at its edge with a white one inside
+// it, whatever its own colour.
+bool showsRing(QWidget* button)
+{
+    const QImage image = button->grab().toImage();
+    const int x = image.width() / 2;
+    const QColor edge = image.pixelColor(x, 1);
+    const QColor inside = image.pixelColor(x, 3);
+    return edge.lightness() < 70 && inside.lightness() > 220;
+}
 }  // namespace
 
 class TestNavigator : public QObject {
@@ -245,6 +299,163 @@ private Q_SLOTS:
             test::keys::pressBackKey(&w.root);
         }
         QCOMPARE(w.nav->depth(), 1);
+    }
+
+    // Every control that takes the focus shows the same ring on an orange, a blue, a white and a
+    // dark round button, a check box and a drop-down; the ring follows the focus; a field that
+    // takes text shows its caret instead.
+    void focusRingOnEveryKindOfControl_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char* kind : {"orange", "blue", "white", "round", "check box", "drop-down"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+    void focusRingOnEveryKindOfControl()
+    {
+        QFETCH(QString, kind);
+        Window w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.root));
+        auto* page = new BarPage;
+        auto* field = page->add(new QLineEdit, QStringLiteral("field"));
+        QWidget* control = nullptr;
+        const auto button = [&](const char* css) {
+            auto* b = new QPushButton(QStringLiteral("to basket"));
+            b->setStyleSheet(QString::fromLatin1(css));
+            b->setMinimumSize(160, 44);
+            return b;
+        };
+        if (kind == QLatin1String("orange"))
+            control = button("QPushButton { background: #FB8C00; color: white; border: none; border-radius: 4px; }");
+        else if (kind == QLatin1String("blue"))
+            control = button("QPushButton { background: #3FC6F3; color: white; border: none; border-radius: 8px; }");
+        else if (kind == QLatin1String("white"))
+            control = button("QPushButton { background: white; color: #263238; border: 1px solid #CFD8DC; }");
+        else if (kind == QLatin1String("round")) {
+            auto* tile = new QToolButton;
+            tile->setFixedSize(60, 60);
+            tile->setStyleSheet(
+                QStringLiteral("QToolButton { background: #465866; border: none; border-radius: 30px; }"));
+            setRoundFocusRing(tile);
+            control = tile;
+        } else if (kind == QLatin1String("check box")) {
+            control = new QCheckBox(QStringLiteral("Auto-Print Bill"));
+        } else {
+            auto* box = new QComboBox;
+            box->addItems({QStringLiteral("ALL USERS"), QStringLiteral("Demo Owner")});
+            control = box;
+        }
+        page->add(control, QStringLiteral("control"));
+        w.nav->push(page);
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        QVERIFY(!focusRingOf(field));
+        QVERIFY(!showsRing(control));
+
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), control);
+        QVERIFY(showsRing(control));
+        QWidget* ring = focusRingOf(control);
+        QVERIFY(ring);
+        QCOMPARE(ring->geometry(), control->rect());
+
+        // The ring goes with the focus, and grows with its control.
+        control->setMinimumWidth(control->width() + 40);
+        QTRY_COMPARE(ring->geometry(), control->rect());
+        QTest::keyClick(control, Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), field);
+        QVERIFY(!showsRing(control));
+        page->back->setFocus(Qt::TabFocusReason);
+        QVERIFY(showsRing(page->back));
+    }
+
+    // A page shown starts on its first field that takes text, else its first control below the
+    // app bar, else the control it names; a page that chose its own keeps it.
+    void pageOpensOnItsFirstControl_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("slides");
+        for (bool slides : {false, true}) {
+            const char* how = slides ? ", sliding in" : "";
+            QTest::addRow("field%s", how) << "field" << slides;
+            QTest::addRow("main control%s", how) << "main control" << slides;
+            QTest::addRow("named%s", how) << "named" << slides;
+            QTest::addRow("its own choice%s", how) << "its own choice" << slides;
+        }
+    }
+    void pageOpensOnItsFirstControl()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, slides);
+        Window w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.root));
+        w.nav->push(new Page);
+        BarPage* page = kind == QLatin1String("its own choice") ? new ChoosingPage : new BarPage;
+        auto* kinds = page->add(new QComboBox, QStringLiteral("kinds"));
+        auto* date = page->add(new QLineEdit(QStringLiteral("2026/12/18")), QStringLiteral("date"));
+        date->setReadOnly(true);
+        QLineEdit* name = nullptr;
+        if (kind == QLatin1String("field"))
+            name = page->add(new QLineEdit(QStringLiteral("Tea")), QStringLiteral("name"));
+        auto* save = page->add(new QPushButton(QStringLiteral("SAVE")), QStringLiteral("save"));
+        if (kind == QLatin1String("named"))
+            setInitialFocus(save);
+        QWidget* expected = kind == QLatin1String("field") ? static_cast<QWidget*>(name)
+            : kind == QLatin1String("main control")        ? static_cast<QWidget*>(kinds)
+            : kind == QLatin1String("named")               ? static_cast<QWidget*>(save)
+                                                           : static_cast<ChoosingPage*>(page)->chosen;
+        if (slides)
+            w.nav->push(EnterExitRoute(page));
+        else
+            w.nav->push(page);
+        w.nav->finishTransition();
+        QTRY_COMPARE(QApplication::focusWidget(), expected);
+        if (name)
+            QCOMPARE(name->selectedText(), QStringLiteral("Tea"));
+    }
+
+    // When a pushed page goes, the focus is back on the control that opened it, also when that
+    // control was made anew meanwhile (found by its name) and when the page was replaced by
+    // another first; with the opener gone, the page starts as a new one.
+    void focusReturnsToTheOpener_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("nothing") << "nothing";
+        QTest::newRow("opener made anew") << "made anew";
+        QTest::newRow("page replaced") << "replaced";
+        QTest::newRow("opener gone") << "gone";
+    }
+    void focusReturnsToTheOpener()
+    {
+        QFETCH(QString, meanwhile);
+        Window w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.root));
+        auto* list = new BarPage;
+        auto* search = list->add(new QLineEdit, QStringLiteral("search"));
+        list->add(new QPushButton(QStringLiteral("Invoices")), QStringLiteral("tile:Invoices"));
+        QPointer<QPushButton> opener =
+            list->add(new QPushButton(QStringLiteral("Estimates")), QStringLiteral("tile:Estimates"));
+        w.nav->push(list);
+        QTRY_COMPARE(QApplication::focusWidget(), search);
+        opener->setFocus(Qt::TabFocusReason);
+
+        auto* details = new BarPage;
+        details->add(new QPushButton(QStringLiteral("to basket")), QStringLiteral("toBasket"));
+        w.nav->push(EnterExitRoute(details));
+        w.nav->finishTransition();
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("toBasket"));
+        if (meanwhile == QLatin1String("made anew") || meanwhile == QLatin1String("gone")) {
+            delete opener.data();
+            if (meanwhile == QLatin1String("made anew"))
+                opener = list->add(new QPushButton(QStringLiteral("Estimates")), QStringLiteral("tile:Estimates"));
+        } else if (meanwhile == QLatin1String("replaced")) {
+            w.nav->pushReplacement(new BarPage);
+        }
+
+        test::keys::pressBackKey(&w.root);
+        w.nav->finishTransition();
+        QCOMPARE(w.nav->currentPage(), list);
+        QCOMPARE(
+            QApplication::focusWidget(),
+            meanwhile == QLatin1String("gone") ? static_cast<QWidget*>(search) : opener.data());
     }
 
     void pagesUnderADialogGetNoKeys()

@@ -143,8 +143,6 @@ QPushButton* DialogPanel::addButton(const QString& text, ButtonStyle style, int 
         css += QStringLiteral("QPushButton { padding-left: 2px; padding-right: 2px; }");
         b->setFixedWidth(width);
     }
-    // The keyboard's place shows on every kind of button.
-    css += QStringLiteral("QPushButton:focus { border: 2px solid #263238; outline: none; }");
     b->setStyleSheet(css.arg(QLatin1String(kAccent)));
     setActionButton(b);
     m_actions->addWidget(b);
