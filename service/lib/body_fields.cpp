@@ -223,6 +223,15 @@ double BodyFields::amount(std::string_view key, AmountRule rule) const
     return value;
 }
 
+Decimal BodyFields::exactAmount(std::string_view key, AmountRule rule) const
+{
+    amount(key, rule);
+    const auto& value = member(key);
+    const Decimal exact = value.is_string() ? Decimal::parse(value.get_ref<const std::string&>()).value_or(Decimal())
+                                            : Decimal::fromDouble(value.get<double>());
+    return rule.places >= 0 ? exact.rounded(rule.places) : exact;
+}
+
 std::string BodyFields::percentText(std::string_view key) const
 {
     std::string rate = text(key);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/decimal/decimal.h"
 #include "platform/json/json_writer.h"
 
 #include <cstddef>
@@ -52,6 +53,9 @@ public:
     double decimal(std::string_view key) const;
     // A decimal as decimal() reads it, within the rule; else BadRequest naming the key.
     double amount(std::string_view key, AmountRule rule) const;
+    // The same amount exactly, as its text or the shortest form of its number writes it; to
+    // the rule's places when it has them (the noise of a double dropped).
+    Decimal exactAmount(std::string_view key, AmountRule rule) const;
     // A tax rate as the tax screen sends it: a text holding a plain decimal from 0 to 100
     // ("18.00"); the text as sent.
     std::string percentText(std::string_view key) const;

@@ -1,6 +1,9 @@
 #include "service/lib/returned_goods.h"
 
 #include "service/lib/body_fields.h"
+#include "service/lib/migrations.h"
+#include "service/lib/record_store.h"
+#include "service/lib/routes/sale_lines.h"
 #include "service/lib/state_db.h"
 
 #include <algorithm>
@@ -9,32 +12,20 @@ namespace nv::service {
 
 namespace {
 
-double lineNumber(const nv::json::Json& line, const char* key)
-{
-    const auto at = line.find(key);
-    if (at == line.end())
-        return 0.0;
-    if (at->is_number())
-        return at->get<double>();
-    return at->is_string() ? parseDecimalText(at->get_ref<const std::string&>()).value_or(0.0) : 0.0;
-}
-
 std::string productOf(const nv::json::Json& line)
 {
     const auto product = line.find("product_id");
     return product != line.end() && product->is_string() ? product->get<std::string>() : std::string();
 }
 
-// What a return line gives back, exactly as written.
-Decimal decimalIn(const nv::json::Json& line, const char* key)
+// The lines of one document: its kind and id key are the service's own names, never a request's.
+std::string ofDocument(ReturnKind returns)
 {
-    const auto at = line.find(key);
-    if (at == line.end())
-        return {};
-    if (at->is_number())
-        return Decimal::fromDouble(at->get<double>());
-    return at->is_string() ? Decimal::parse(at->get_ref<const std::string&>()).value_or(Decimal()) : Decimal();
+    return std::string(" FROM records WHERE account = ? AND business_id = ? AND kind = '") + returns.kind
+        + "' AND json_extract(body, '$." + returns.idKey + "') = ?";
 }
+
+using sale_lines::decimalOf;
 
 // A refund is rounded to the paisa before it is sent: half a paisa a line is no excess.
 const Decimal kHalfPaisa = Decimal::scaled(5, 3);
@@ -79,26 +70,24 @@ private:
 
 }  // namespace
 
-void ReturnedGoods::add(const nv::json::Json& line)
+void addReturnMigrations(Migrations& all)
 {
-    const double refunded = lineNumber(line, "refund_amount");
-    qty += lineNumber(line, "rtnd_qty");
-    refund += refunded;
-    const auto onAccountAt = line.find("refund_on_account");
-    if (onAccountAt != line.end() && onAccountAt->is_string() && onAccountAt->get_ref<const std::string&>() == "yes")
-        onAccount += refunded;
-    ++lines;
+    std::vector<MigrationStep> steps;
+    for (const ReturnKind returns : {kSaleReturns, kPurchaseReturns})
+        steps.push_back(sqlStep(
+            std::string("CREATE INDEX records_") + returns.kind
+            + "_of ON records (account, business_id, json_extract(body, '$." + returns.idKey + "')) WHERE kind = '"
+            + returns.kind + "'"));
+    all.add("returns", std::move(steps));
 }
 
 std::vector<nv::json::Json> returnLinesIn(
-    nv::sql::Database& db, const std::string& account, const std::string& businessId, std::string_view kind,
-    std::string_view idKey, const std::string& id)
+    nv::sql::Database& db, const std::string& account, const std::string& businessId, ReturnKind returns,
+    const std::string& id)
 {
     std::vector<nv::json::Json> out;
-    for (const DbRow& row : db.query(
-             "SELECT body FROM records WHERE account = ? AND business_id = ? AND kind = ?"
-             " AND json_extract(body, ?) = ? ORDER BY seq",
-             {account, businessId, std::string(kind), "$." + std::string(idKey), id})) {
+    for (const DbRow& row :
+         db.query("SELECT body" + ofDocument(returns) + " ORDER BY seq", {account, businessId, id})) {
         nv::json::Json line = nv::json::Json::parse(storedText(row.at(0)), nullptr, false);
         if (line.is_object())
             out.push_back(std::move(line));
@@ -106,14 +95,53 @@ std::vector<nv::json::Json> returnLinesIn(
     return out;
 }
 
-std::map<std::string, ReturnedGoods> returnedGoodsIn(
-    nv::sql::Database& db, const std::string& account, const std::string& businessId, std::string_view kind,
-    std::string_view idKey, const std::string& id)
+void removeReturnsIn(
+    nv::sql::Database& db, const std::string& account, const std::string& businessId, ReturnKind returns,
+    const std::string& id)
 {
-    std::map<std::string, ReturnedGoods> out;
-    for (const nv::json::Json& line : returnLinesIn(db, account, businessId, kind, idKey, id))
-        out[productOf(line)].add(line);
+    db.execute("DELETE" + ofDocument(returns), {account, businessId, id});
+}
+
+Decimal refundOnAccount(const nv::json::Json& lines)
+{
+    Decimal sum;
+    for (const nv::json::Json& line : lines) {
+        const auto onAccount = line.find("refund_on_account");
+        if (onAccount != line.end() && onAccount->is_string() && onAccount->get_ref<const std::string&>() == "yes")
+            sum += decimalOf(line, "refund_amount");
+    }
+    return sum.rounded(2);
+}
+
+ReturnsOf returnsOf(
+    nv::sql::Database& db, const std::string& account, const std::string& businessId, ReturnKind returns,
+    const std::string& id)
+{
+    ReturnsOf out;
+    // A return's lines are kept as "<return id>/<n>", next to each other.
+    std::map<std::string, nv::json::Json> byReturn;
+    for (const DbRow& row :
+         db.query("SELECT record_id, body" + ofDocument(returns) + " ORDER BY seq", {account, businessId, id})) {
+        nv::json::Json line = nv::json::Json::parse(storedText(row.at(1)), nullptr, false);
+        if (!line.is_object())
+            continue;
+        out.units[productOf(line)] += decimalOf(line, "rtnd_qty").rounded(3);
+        byReturn[RecordStore::groupOf(storedText(row.at(0)))].push_back(std::move(line));
+    }
+    for (const auto& [returnId, lines] : byReturn)
+        out.onAccount += refundOnAccount(lines);
     return out;
+}
+
+std::map<std::string, Decimal> unitsLeft(const std::vector<nv::json::Json>& lines, const ReturnsOf& returned)
+{
+    std::map<std::string, Decimal> left;
+    for (const nv::json::Json& line : lines)
+        if (const std::string productId = productOf(line); !productId.empty())
+            left[productId] += decimalOf(line, "item_qty").rounded(3);
+    for (const auto& [productId, units] : returned.units)
+        left[productId] -= units;
+    return left;
 }
 
 ReturnFits
@@ -131,8 +159,8 @@ checkReturn(const ReturnBound& bound, const std::vector<nv::json::Json>& earlier
     Back document;
     const auto takeBack = [&](const nv::json::Json& line) {
         const std::string productId = productOf(line);
-        const auto worth = shelf.take(productId, decimalIn(line, "rtnd_qty"), bound.statedOf(line));
-        const Decimal refund = decimalIn(line, "refund_amount");
+        const auto worth = shelf.take(productId, decimalOf(line, "rtnd_qty"), bound.statedOf(line));
+        const Decimal refund = decimalOf(line, "refund_amount");
         for (Back* back : {&products[productId], &document}) {
             back->worth += worth.value_or(Decimal());
             back->refund += refund;
@@ -143,7 +171,7 @@ checkReturn(const ReturnBound& bound, const std::vector<nv::json::Json>& earlier
     // What came back before takes its units first; its refunds count against what is left.
     for (const nv::json::Json& line : earlier) {
         takeBack(line);
-        products[productOf(line)].refundBefore += decimalIn(line, "refund_amount");
+        products[productOf(line)].refundBefore += decimalOf(line, "refund_amount");
     }
     for (size_t i = 0; i < fresh.size(); ++i) {
         const nv::json::Json& line = fresh[i];
@@ -152,7 +180,7 @@ checkReturn(const ReturnBound& bound, const std::vector<nv::json::Json>& earlier
             return ReturnFits::TooMuch;
         const Back& product = products[productOf(line)];
         const BodyFields fields(line, "record " + std::to_string(i + 1));
-        const Decimal refund = decimalIn(line, "refund_amount");
+        const Decimal refund = decimalOf(line, "refund_amount");
         if (refund > *worth + kHalfPaisa || product.refund > product.worth + kHalfPaisa * Decimal::of(product.lines))
             fields.fail(
                 "refund_amount",

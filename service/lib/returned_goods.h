@@ -12,27 +12,44 @@
 
 namespace nv::service {
 
-// What came back of one product of a sale or a purchase over all its returns: the units, the
-// refunds on them, the part of those refunds that went on the party's account, and the
-// return lines they came in.
-struct ReturnedGoods {
-    double qty = 0.0;
-    double refund = 0.0;
-    double onAccount = 0.0;
-    int lines = 0;
-    void add(const nv::json::Json& line);
+class Migrations;
+
+// Where the return lines of a document are kept: their kind and the key naming the document.
+struct ReturnKind {
+    const char* kind;
+    const char* idKey;
 };
+inline constexpr ReturnKind kSaleReturns{"sales_returns", "sales_id"};
+inline constexpr ReturnKind kPurchaseReturns{"purchase_returns", "purchase_id"};
 
-// The return lines (records of `kind`) whose `idKey` is `id`, compared whole, summed up by
-// their product ids.
-std::map<std::string, ReturnedGoods> returnedGoodsIn(
-    nv::sql::Database& db, const std::string& account, const std::string& businessId, std::string_view kind,
-    std::string_view idKey, const std::string& id);
+// The return lines of one document are looked up by its id.
+void addReturnMigrations(Migrations& all);
 
-// The return lines of that kind and id, in the order they were booked.
+// The return lines of the document (its id compared whole), in the order they were booked.
 std::vector<nv::json::Json> returnLinesIn(
-    nv::sql::Database& db, const std::string& account, const std::string& businessId, std::string_view kind,
-    std::string_view idKey, const std::string& id);
+    nv::sql::Database& db, const std::string& account, const std::string& businessId, ReturnKind returns,
+    const std::string& id);
+// They go, with the document.
+void removeReturnsIn(
+    nv::sql::Database& db, const std::string& account, const std::string& businessId, ReturnKind returns,
+    const std::string& id);
+
+// What came back of a document over all its returns: the units of each product, and what its
+// refunds put on the party's account, each return's as it was booked (to the paisa).
+struct ReturnsOf {
+    std::map<std::string, Decimal> units;
+    Decimal onAccount;
+};
+ReturnsOf returnsOf(
+    nv::sql::Database& db, const std::string& account, const std::string& businessId, ReturnKind returns,
+    const std::string& id);
+
+// What one return (its lines, a JSON array) puts on the party's account: the refunds of its
+// lines marked "refund_on_account" "yes".
+Decimal refundOnAccount(const nv::json::Json& lines);
+
+// The units of each product of the document's lines that have not come back.
+std::map<std::string, Decimal> unitsLeft(const std::vector<nv::json::Json>& lines, const ReturnsOf& returned);
 
 // One line of a sale or a purchase as its returns draw on it: its product and quantity, the
 // price a return line restates of it (a sale line's net unit price, a purchase line's unit

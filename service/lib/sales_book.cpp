@@ -19,27 +19,12 @@ namespace nv::service {
 namespace {
 
 // A quantity as the item list carries it: two places, three where the third is needed.
-std::string quantityText(double value)
+std::string quantityText(Decimal value)
 {
-    std::string text = nv::decimal::fixed(value, 3);
+    std::string text = value.fixed(3);
     if (text.ends_with('0'))
         text.pop_back();
     return text;
-}
-
-std::optional<double> quantityOf(const nv::json::Json& value)
-{
-    if (value.is_number())
-        return value.get<double>();
-    if (value.is_string())
-        return parseDecimalText(value.get_ref<const std::string&>());
-    return std::nullopt;
-}
-
-double numberIn(const nv::json::Json& record, const char* key)
-{
-    const auto at = record.find(key);
-    return at == record.end() ? 0.0 : quantityOf(*at).value_or(0.0);
 }
 
 std::string textIn(const nv::json::Json& record, const char* key)
@@ -59,31 +44,13 @@ std::vector<nv::json::Json> parsedAll(const std::vector<std::string>& texts)
     return out;
 }
 
-std::map<std::string, ReturnedGoods>
-returnedIn(nv::sql::Database& db, const std::string& account, const std::string& businessId, const std::string& salesId)
-{
-    return returnedGoodsIn(db, account, businessId, SalesBook::kReturns, "sales_id", salesId);
-}
-
 // The customer's balances moved by a signed amount as a payment moves them (a debit pays the
-// dues first); the cash customers and an unknown one keep none.
-// False when nothing moved.
+// dues first); the cash customers and an unknown one keep none. False when nothing moved.
 bool moveCustomerBalance(
     nv::sql::Database& db, const std::string& account, const std::string& businessId, const std::string& customerId,
-    double amount)
+    Decimal amount)
 {
-    const RecordKey key{account, businessId, SalesBook::kCustomers, customerId};
-    const auto text = customerId.empty() || amount == 0.0 ? std::nullopt : RecordStore::getIn(db, key);
-    if (!text)
-        return false;
-    nv::json::Json customer = nv::json::Json::parse(*text, nullptr, false);
-    if (!customer.is_object())
-        return false;
-    const auto [credit, due] = moved(numberIn(customer, "credit_balance"), numberIn(customer, "due_amount"), amount);
-    customer["credit_balance"] = nv::decimal::fixed(credit, 2);
-    customer["due_amount"] = nv::decimal::fixed(due, 2);
-    RecordStore::putIn(db, key, nv::json::dump(customer));
-    return true;
+    return moveBalanceIn(db, {account, businessId, SalesBook::kCustomers, customerId}, amount);
 }
 
 // What the sale's lines charged, for its returns to be bounded by; a return line restates the
@@ -112,7 +79,7 @@ ReturnBound boundOf(const std::vector<nv::json::Json>& sold)
 // A product the business does not list is left alone (an item made offline and not uploaded yet).
 void SalesBook::moveStockIn(
     nv::sql::Database& db, const std::string& account, const std::string& businessId, const std::string& productId,
-    double change)
+    Decimal change)
 {
     const RecordKey key{account, businessId, SalesBook::kProducts, productId};
     const auto text = RecordStore::getIn(db, key);
@@ -121,9 +88,7 @@ void SalesBook::moveStockIn(
     nv::json::Json product = nv::json::Json::parse(*text, nullptr, false);
     if (!product.is_object())
         return;
-    const auto held = product.find("item_qty");
-    const double now = held == product.end() ? 0.0 : quantityOf(*held).value_or(0.0);
-    product["item_qty"] = quantityText(now + change);
+    product["item_qty"] = quantityText(sale_lines::quantityOf(product, "item_qty") + change.rounded(3));
     RecordStore::putIn(db, key, nv::json::dump(product));
 }
 
@@ -134,7 +99,7 @@ struct Line {
     std::string recordId;
     std::string productId;
     std::optional<std::string> invoiceNo;
-    double quantity = 0.0;
+    Decimal quantity;
 };
 
 // A line is named by its place in its sale: two lines of one product stay two.
@@ -148,7 +113,7 @@ Line lineOf(const nv::json::Json& record, size_t index, std::map<std::string, si
     line.productId = fields.text("product_id");
     line.recordId = line.salesId + '/' + std::to_string(positions[line.salesId]++);
     line.invoiceNo = fields.optionalText("invoice_no");
-    line.quantity = fields.optionalDecimal("item_qty").value_or(0.0);
+    line.quantity = fields.has("item_qty") ? fields.exactAmount("item_qty", amounts::kQuantity) : Decimal();
     return line;
 }
 
@@ -177,20 +142,21 @@ bool numberTaken(
 }
 
 // The lines of one new sale (at their places in the body) carry one customer and one bill,
-// and the bill is what the lines charged, to the paisa or rounded to whole units.
+// and the bill is what the lines charged by the rule of every paper of a sale, to the paisa or
+// rounded to whole units.
 void checkBill(const nv::json::Json& lines, const std::vector<size_t>& at)
 {
     std::vector<BodyFields> fields;
     fields.reserve(at.size());
-    Decimal made;
+    ExactSum made;
     for (const size_t i : at) {
         fields.emplace_back(lines[i], "record " + std::to_string(i + 1));
-        made += sale_lines::decimalOf(lines[i], "item_qty") * sale_lines::chargedPerUnit(lines[i]);
+        made += sale_lines::amountsOf(lines[i]).values.value;
     }
     std::vector<const BodyFields*> each;
     for (const BodyFields& line : fields)
         each.push_back(&line);
-    sale_lines::checkOneBill(each, {"sale", "customer_id", "a sale is to one customer", true}, made);
+    sale_lines::checkOneBill(each, {"sale", "customer_id", "a sale is to one customer", true}, made.paise());
 }
 
 }  // namespace
@@ -244,7 +210,7 @@ SalesBook::post(const std::string& account, const std::string& businessId, const
         // a credit sale's due, or what was paid beyond the bill.
         for (const auto& [salesId, at] : newSales) {
             const nv::json::Json& first = lines[at.front()];
-            const double balance = numberIn(first, "balance_amount");
+            const Decimal balance = sale_lines::decimalOf(first, "balance_amount").rounded(2);
             if (!moveCustomerBalance(db, account, businessId, textIn(first, "customer_id"), balance))
                 continue;
             // What its deletion takes back off the account (a sale kept before sales booked
@@ -252,8 +218,8 @@ SalesBook::post(const std::string& account, const std::string& businessId, const
             RecordStore::putIn(
                 db,
                 {account, businessId, kBalances, salesId},
-                nv::json::dump(
-                    nv::json::Json{{"customer_id", textIn(first, "customer_id")}, {"balance_amount", balance}}));
+                nv::json::dump(nv::json::Json{
+                    {"customer_id", textIn(first, "customer_id")}, {"balance_amount", sale_lines::money(balance)}}));
         }
         posted.kind = posted.added == 0 && !parsed.empty() ? Posted::Kind::AllKnown : Posted::Kind::Stored;
         return posted;
@@ -271,20 +237,17 @@ SalesBook::Returned SalesBook::takeBack(
             parsedAll(RecordStore::groupIn(db, account, businessId, kSales, salesId));
         if (sold.empty())
             return Returned::NoSale;
-        if (checkReturn(boundOf(sold), returnLinesIn(db, account, businessId, kReturns, "sales_id", salesId), lines)
+        if (checkReturn(boundOf(sold), returnLinesIn(db, account, businessId, kSaleReturns, salesId), lines)
             == ReturnFits::TooMuch)
             return Returned::TooMuch;
-        double onAccount = 0.0;
         for (size_t i = 0; i < lines.size(); ++i) {
             const nv::json::Json& line = lines[i];
             RecordStore::putIn(
                 db, {account, businessId, kReturns, returnId + "/" + std::to_string(i)}, nv::json::dump(line));
-            moveStockIn(db, account, businessId, textIn(line, "product_id"), numberIn(line, "rtnd_qty"));
-            if (textIn(line, "refund_on_account") == "yes")
-                onAccount += numberIn(line, "refund_amount");
+            moveStockIn(db, account, businessId, textIn(line, "product_id"), sale_lines::quantityOf(line, "rtnd_qty"));
         }
         // The sale's own customer, whoever the lines name: what it owes for the sale goes first.
-        moveCustomerBalance(db, account, businessId, textIn(sold.front(), "customer_id"), onAccount);
+        moveCustomerBalance(db, account, businessId, textIn(sold.front(), "customer_id"), refundOnAccount(lines));
         return Returned::Booked;
     });
 }
@@ -301,29 +264,20 @@ bool SalesBook::remove(
                     return false;
                 continue;
             }
-            std::map<std::string, double> back;  // product -> quantity to put back
-            for (const nv::json::Json& stored : lines)
-                if (const std::string productId = textIn(stored, "product_id"); !productId.empty())
-                    back[productId] += numberIn(stored, "item_qty");
             // What came back by returns is on the shelf already; their refunds go with the sale.
-            double refundedOnAccount = 0.0;
-            for (const auto& [productId, returned] : returnedIn(db, account, businessId, salesId)) {
-                back[productId] -= returned.qty;
-                refundedOnAccount += returned.onAccount;
-            }
+            const ReturnsOf returned = returnsOf(db, account, businessId, kSaleReturns, salesId);
+            std::map<std::string, Decimal> back = unitsLeft(lines, returned);
             for (const auto& [productId, qty] : back)
                 SalesBook::moveStockIn(db, account, businessId, productId, qty);
             const RecordKey booked{account, businessId, kBalances, salesId};
             const auto balance = RecordStore::getIn(db, booked);
-            const double onAccount =
-                balance ? numberIn(nv::json::Json::parse(*balance, nullptr, false), "balance_amount") : 0.0;
+            const Decimal onAccount = balance
+                ? sale_lines::decimalOf(nv::json::Json::parse(*balance, nullptr, false), "balance_amount")
+                : Decimal();
             moveCustomerBalance(
-                db, account, businessId, textIn(lines.front(), "customer_id"), -(onAccount + refundedOnAccount));
+                db, account, businessId, textIn(lines.front(), "customer_id"), -(onAccount + returned.onAccount));
             RecordStore::removeIn(db, booked);
-            db.execute(
-                "DELETE FROM records WHERE account = ? AND business_id = ? AND kind = ?"
-                " AND json_extract(body, '$.sales_id') = ?",
-                {account, businessId, std::string(kReturns), salesId});
+            removeReturnsIn(db, account, businessId, kSaleReturns, salesId);
             RecordStore::removeGroupIn(db, account, businessId, kSales, salesId);
             RecordStore::putIn(
                 db, {account, businessId, kDeleted, salesId}, nv::json::dump(nv::json::Json{{"sales_id", salesId}}));

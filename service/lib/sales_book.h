@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/decimal/decimal.h"
 #include "platform/json/json_writer.h"
 #include "platform/sqlite/sqlite_db.h"
 
@@ -57,7 +58,7 @@ public:
     // inside its transaction; a product the business does not list is left alone.
     static void moveStockIn(
         nv::sql::Database& db, const std::string& account, const std::string& businessId, const std::string& productId,
-        double change);
+        Decimal change);
 
     static constexpr const char* kSales = "sales";
     static constexpr const char* kReturns = "sales_returns";

@@ -10,6 +10,8 @@
 #include "service/lib/routes/routes.h"
 #include "service/lib/text.h"
 
+#include "platform/decimal/decimal.h"
+
 #include <httplib.h>
 
 #include <dirent.h>
@@ -561,6 +563,8 @@ Reply Service::Impl::answer(const RouteEntry& entry, RouteRequest& request, Serv
         return Reply::action("unauthorized", e.what(), 401);
     } catch (const Forbidden& e) {
         return Reply::action("forbidden", e.what(), 403);
+    } catch (const DecimalOverflow&) {
+        return Reply::action("bad_request", "An amount of the body is beyond what the service counts", 400);
     } catch (const std::exception& e) {
         return Reply::action("error", e.what(), 500);
     }

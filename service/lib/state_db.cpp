@@ -1,8 +1,10 @@
 #include "service/lib/state_db.h"
 
 #include "service/lib/attempt_limiter.h"
+#include "service/lib/basket_rights.h"
 #include "service/lib/digest.h"
 #include "service/lib/migrations.h"
+#include "service/lib/returned_goods.h"
 #include "service/lib/routes/routes.h"
 #include "service/lib/service_error.h"
 
@@ -18,18 +20,20 @@ std::string storedText(const DbValue& value)
 Migrations StateDb::migrations()
 {
     Migrations all;
-    all.add("accounts", {
-        // The schema of the first service, kept as it was so that its files open unchanged.
-        sqlStep("CREATE TABLE IF NOT EXISTS accounts ("
-                " mobile TEXT PRIMARY KEY,"
-                " name TEXT NOT NULL,"
-                " password_hash TEXT NOT NULL,"
-                " role TEXT NOT NULL DEFAULT 'Admin',"
-                " status TEXT NOT NULL DEFAULT 'active')"),
-        sqlStep("CREATE TABLE account_access ("
-                " account TEXT PRIMARY KEY,"
-                " access_sha256 TEXT NOT NULL)"),
-    });
+    all.add(
+        "accounts",
+        {
+            // The schema of the first service, kept as it was so that its files open unchanged.
+            sqlStep("CREATE TABLE IF NOT EXISTS accounts ("
+                    " mobile TEXT PRIMARY KEY,"
+                    " name TEXT NOT NULL,"
+                    " password_hash TEXT NOT NULL,"
+                    " role TEXT NOT NULL DEFAULT 'Admin',"
+                    " status TEXT NOT NULL DEFAULT 'active')"),
+            sqlStep("CREATE TABLE account_access ("
+                    " account TEXT PRIMARY KEY,"
+                    " access_sha256 TEXT NOT NULL)"),
+        });
     UserStore::addMigrations(all);
     RecordStore::addMigrations(all);
     addBusinessMigrations(all);
@@ -37,6 +41,8 @@ Migrations StateDb::migrations()
     addAccountMigrations(all);
     SessionStore::addMigrations(all);
     addSalesMigrations(all);
+    addReturnMigrations(all);
+    addBasketRightsMigrations(all);
     AttemptLimiter::addMigrations(all);
     return all;
 }
@@ -103,9 +109,10 @@ bool StateDb::hasAccount(const std::string& mobile)
 
 void StateDb::setAccessString(const std::string& account, const std::string& access)
 {
-    execute("INSERT INTO account_access (account, access_sha256) VALUES (?, ?)"
-            " ON CONFLICT(account) DO UPDATE SET access_sha256 = excluded.access_sha256",
-            {account, sha256Hex(access)});
+    execute(
+        "INSERT INTO account_access (account, access_sha256) VALUES (?, ?)"
+        " ON CONFLICT(account) DO UPDATE SET access_sha256 = excluded.access_sha256",
+        {account, sha256Hex(access)});
 }
 
 void StateDb::clearAccessString(const std::string& account)

@@ -39,6 +39,7 @@ Q_DECLARE_METATYPE(Backs)
 class TestBookingRules : public QObject {
     Q_OBJECT
     std::unique_ptr<test::LocalService> m_local;
+    std::string m_start;  // the store every row starts from
 
     service::Service& service() { return m_local->service(); }
     std::string access() { return service().config().accessString; }
@@ -187,7 +188,8 @@ class TestBookingRules : public QObject {
     }
 
 private Q_SLOTS:
-    void init()
+    // One service for every row: each starts from the store as it stands here.
+    void initTestCase()
     {
         m_local = test::startLocalService({.trustedByClient = false});
         for (const char* productId : {kCost10, kCost50})
@@ -196,8 +198,15 @@ private Q_SLOTS:
                 json::Json{{"product_id", productId}, {"barcode", productId}, {"item_qty", "100.00"}});
         QCOMPARE(response("nv-add-purchase", purchase("BP1")), std::string("success"));
         QCOMPARE(response("nv-post-sales", sale("BS1")), std::string("success"));
+        m_local->keepState();
+        m_start = wholeStore();
     }
-    void cleanup() { m_local.reset(); }
+    void init()
+    {
+        m_local->restoreState();
+        QCOMPARE(wholeStore(), m_start);
+    }
+    void cleanupTestCase() { m_local.reset(); }
 
     // Each refused with 400 naming what is wrong, and nothing stored. `value` is JSON text put in
     // place of `key` in record `which` (-1: every record) of the route's body.
@@ -917,6 +926,128 @@ private Q_SLOTS:
                 returnsOf(purchases ? "purchase_returns" : "sales_returns", purchases ? "purchase_id" : "sales_id", id),
                 size_t(0));
         }
+    }
+
+    // 45 x 10.10 at 5 % is 22.725, which a double sums to 22.72499...: each list gives the exact
+    // sum rounded once, of one line of 45 units or of 45 lines of one. The tax rows tax 454.50 at
+    // 5 % on top (a bill of 477.225, billed 477.23); the discount row gives 5 % off it untaxed (a
+    // bill of 431.775, billed 431.78).
+    void listTotalsAreExactSums_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("lineCount");
+        const std::pair<const char*, const char*> figures[] = {
+            {"nv-get-sales", "total_gst"},
+            {"nv-get-sales-id", "total_gst"},
+            {"nv-get-estimate", "total_gst"},
+            {"nv-get-purchase", "total_gst"},
+            {"nv-get-purchase-id", "total_gst"},
+            {"nv-get-sales-item-trends", "discount"}};
+        for (const int lineCount : {1, 45})
+            for (const auto& [list, key] : figures) {
+                // A line list gives each line's own figure.
+                if (lineCount > 1 && std::string(list).ends_with("-id"))
+                    continue;
+                QTest::addRow("%s %s, %s", list, key, lineCount == 1 ? "one line of 45" : "45 lines of one")
+                    << list << key << lineCount;
+            }
+    }
+    void listTotalsAreExactSums()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, key);
+        QFETCH(int, lineCount);
+        const std::string route = list.toStdString();
+        const bool purchases = route.find("purchase") != std::string::npos;
+        const bool discounted = key == "discount";
+        const double qty = lineCount == 1 ? 45.0 : 1.0;
+        const std::string id = purchases ? "BP-EXACT" : route == "nv-get-estimate" ? "BE-EXACT" : "BS-EXACT";
+        json::Json lines = json::Json::array();
+        for (int i = 0; i < lineCount; ++i) {
+            json::Json l = purchases ? purchaseLine(id, kCost50, qty) : estimateLine(id, kCost50, qty);
+            l[purchases ? "unit_cost" : "unit_price"] = 10.1;
+            l["gst_rate"] = discounted ? 0.0 : 5.0;
+            l["price_discount"] = discounted ? 5.0 : 0.0;
+            l["tax_system"] = "GST";
+            l["invoice_no"] = id + "/INV";
+            for (const char* k : {"bill_amount", "paid_amount"})
+                l[k] = discounted ? 431.78 : 477.23;
+            lines.push_back(l);
+        }
+        const bool estimate = route == "nv-get-estimate";
+        QCOMPARE(
+            response(
+                purchases      ? "nv-add-purchase"
+                    : estimate ? "nv-post-estimate"
+                               : "nv-post-sales",
+                lines),
+            std::string("success"));
+        json::Json query = head("user_id");
+        query["invoice_id"] = id;
+        for (const char* k : {"start_date", "end_date", "customer_id", "vendor_id"})
+            query[k] = "";
+        const auto answer = post(route, query);
+        QVERIFY2(answer.json.is_array(), answer.body.c_str());
+        std::string figure;
+        for (const json::Json& row : answer.json)
+            if (row.value("_id", "") == kCost50 || !row.contains("_id"))
+                figure = row.value(key.toStdString(), "");
+        QCOMPARE(figure, std::string("22.73"));
+    }
+
+    // Every return on account was booked to the paisa: a sale or purchase deleted after several
+    // such returns takes back what they booked, to the paisa, and its party stands where it did.
+    // Each return gives 1 unit back for a refund of 15.004 (11.804 a unit of the purchase), a
+    // tenth of a paisa over what the unit sold for, which each booked as 15.00 (11.80).
+    void deletionTakesBackWhatEachReturnBooked_data()
+    {
+        QTest::addColumn<bool>("purchases");
+        QTest::newRow("sale") << false;
+        QTest::newRow("purchase") << true;
+    }
+    void deletionTakesBackWhatEachReturnBooked()
+    {
+        QFETCH(bool, purchases);
+        const char* party = purchases ? "vendors" : "customers";
+        const std::string partyId = purchases ? kSupplier : kAsha;
+        const std::string start = balanceOf(party, partyId);
+        const std::string id = purchases ? "BP1" : "BS1";
+        for (int n = 0; n < 2; ++n) {
+            json::Json back = purchases ? purchaseReturn(id, 11.804) : saleReturn(id, 15.004);
+            back[0]["return_date"] = "2026/03/12 04:00:0" + std::to_string(n) + " PM";
+            QCOMPARE(
+                response(purchases ? "nv-purchase-item-return" : "nv-sales-item-return", back), std::string("success"));
+        }
+        // The supplier was owed 4 200.00.
+        QCOMPARE(balanceOf(party, partyId), purchases ? std::string("0.00 / 4176.40") : std::string("30.00 / 0.00"));
+        QCOMPARE(
+            response(
+                purchases ? "nv-purchase-invoice-delete" : "nv-sales-invoice-delete",
+                purchases ? purchase(id) : sale(id)),
+            std::string("success"));
+        QCOMPARE(balanceOf(party, partyId), start);
+    }
+
+    // Payments of 0.10, 0.20 and 0.30, thirty of them, come to 6.00 of credit; twenty credits of
+    // 0.30 take it back to nothing.
+    void paymentsAddUpToThePaisa()
+    {
+        const std::string start = balanceOf("customers", kAsha);
+        QCOMPARE(start, std::string("0.00 / 0.00"));
+        const double amounts[] = {0.1, 0.2, 0.3};
+        for (int i = 0; i < 30; ++i) {
+            json::Json b = payment(true, amounts[i % 3]);
+            b["payment_id"] = "bk-pay-d" + std::to_string(i);
+            QCOMPARE(response("nv-add-customer-payment", b), std::string("success"));
+        }
+        QCOMPARE(balanceOf("customers", kAsha), std::string("6.00 / 0.00"));
+        for (int i = 0; i < 20; ++i) {
+            json::Json b = payment(true, -0.3);
+            b["payment_id"] = "bk-pay-c" + std::to_string(i);
+            QCOMPARE(response("nv-add-customer-payment", b), std::string("success"));
+        }
+        QCOMPARE(balanceOf("customers", kAsha), start);
     }
 
     // The dates of a report must read as dates.

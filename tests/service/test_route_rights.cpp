@@ -11,6 +11,8 @@
 #include "support/local_service.h"
 #include "support/sale_bills.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <QTest>
 
 #include <functional>
@@ -483,8 +485,8 @@ class TestRouteRights : public QObject {
         for (auto it = body.begin(); it != body.end(); ++it)
             form.push_back({it.key(), it->get<std::string>(), "", ""});
         form.push_back({"image", kWebP, "0a1b2c.webp", "image/webp"});
-        const auto result = test::serviceClient(service())->Post(
-            "/" + route, {{"Authorization", "Bearer " + token}}, form);
+        const auto result =
+            test::serviceClient(service())->Post("/" + route, {{"Authorization", "Bearer " + token}}, form);
         test::ServiceAnswer answer;
         if (result) {
             answer.status = result->status;
@@ -802,6 +804,107 @@ private Q_SLOTS:
         }
         QCOMPARE(answer.status, 403);
         QVERIFY2(QString::fromStdString(answer.json.value("message", "")).contains(refusedFor), answer.body.c_str());
+        QCOMPARE(stateOfTheAccount(), before);
+    }
+
+    // A line is held to the product as it stood at its sale or since (or in the week before it,
+    // the list a till that was offline sold from): a sale rung up offline at the price of the
+    // day goes up after the owner changed it, in the queue with a sale of today. The owner changed
+    // the product `changedDaysAgo` days ago from 15.00 and 1.50 off to 17.00 and 1.70 off, and
+    // with `renamed` from "RIGHTS ITEM" to "RIGHTS ITEM NEW"; earlier prices count 30 days, so a
+    // back-dated sale reaches no further. Each row: the line's price, discount per cent and name,
+    // its sale's age, and the right named by a refusal ("" when the queue is served).
+    void aLineIsHeldToTheProductAsItStoodAtItsSale_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("percent");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("renamed");
+        QTest::addColumn<int>("changedDaysAgo");
+        QTest::addColumn<int>("saleDaysAgo");
+        QTest::addColumn<QString>("refusedFor");
+        const QString oldName = "RIGHTS ITEM";
+        const QString newName = "RIGHTS ITEM NEW";
+        const QString price = "user_change_price_basket";
+        const QString naming = "user_change_product_name_basket";
+        const auto row =
+            [](const char* what, double p, double d, QString n, bool r, int changed, int sold, QString refused) {
+                QTest::newRow(what) << p << d << n << r << changed << sold << refused;
+            };
+        row("today's price, sold today", 17.0, 0.0, oldName, false, 10, 0, "");
+        row("the older price, sold before the change", 15.0, 0.0, oldName, false, 10, 12, "");
+        row("the older price, sold 5 days after the change", 15.0, 0.0, oldName, false, 10, 5, "");
+        row("the older price, sold 8 days after the change", 15.0, 0.0, oldName, false, 10, 2, price);
+        row("the older price, sold today", 15.0, 0.0, oldName, false, 10, 0, price);
+        row("a made-up price, sold before the change", 9.99, 0.0, oldName, false, 10, 12, price);
+        row("a made-up price, sold today", 9.99, 0.0, oldName, false, 10, 0, price);
+        row("the older discount, sold before the change", 15.0, 10.0, oldName, false, 10, 12, "");
+        row("a made-up discount at the older price", 15.0, 20.0, oldName, false, 10, 12, "user_add_discount");
+        row("a price of 40 days ago, back-dated 45 days", 15.0, 0.0, oldName, false, 40, 45, price);
+        row("a price of 20 days ago, back-dated 300 days", 15.0, 0.0, oldName, false, 20, 300, "");
+        row("the older name and price, sold before the change", 15.0, 0.0, oldName, true, 10, 12, "");
+        row("the older name, sold today", 17.0, 0.0, oldName, true, 10, 0, naming);
+        row("a made-up name, sold before the change", 15.0, 0.0, "SOMETHING ELSE", true, 10, 12, naming);
+        row("the older price under today's name", 15.0, 0.0, newName, true, 10, 12, price);
+    }
+    void aLineIsHeldToTheProductAsItStoodAtItsSale()
+    {
+        QFETCH(double, price);
+        QFETCH(double, percent);
+        QFETCH(QString, name);
+        QFETCH(bool, renamed);
+        QFETCH(int, changedDaysAgo);
+        QFETCH(int, saleDaysAgo);
+        QFETCH(QString, refusedFor);
+        setCashierHolding(
+            {"user_add_product", "user_edit_product", "user_report_sales_invoices", "user_add_customer"}, "User");
+        putProduct();
+        // Only what this row stores counts: no other estimate of the product, no earlier change.
+        service().db().execute("DELETE FROM product_versions WHERE product_id = ?", {std::string(kProduct)});
+        service().db().execute(
+            "DELETE FROM records WHERE kind = 'estimates' AND json_extract(body, '$.product_id') = ?",
+            {std::string(kProduct)});
+        const std::string nameNow = renamed ? "RIGHTS ITEM NEW" : "RIGHTS ITEM";
+        json::Json edit = head("client_id");
+        edit["product_id"] = kProduct;
+        edit["barcode"] = "RB" + std::string(kProduct);
+        edit["item"] = nameNow;
+        edit["item_qty"] = "1000.00";
+        edit["unit_price"] = "17.00";
+        edit["price_discount"] = "1.70";
+        edit["wholesale_price"] = "12.00";
+        QCOMPARE(asOwner("nv-update-inventory", edit).response(), std::string("success"));
+        const std::int64_t day = 24 * 60 * 60;
+        service().db().execute(
+            "UPDATE product_versions SET replaced_at = replaced_at - ? WHERE product_id = ?",
+            {changedDaysAgo * day, std::string(kProduct)});
+        const auto dated = [](int daysAgo) {
+            return QLocale::c()
+                .toString(QDateTime::currentDateTime().addDays(-daysAgo), QStringLiteral("yyyy/MM/dd hh:mm:ss AP"))
+                .toStdString();
+        };
+        // The offline sale first, then one of today at today's price.
+        json::Json offline = saleLine("RB-OFF" + next());
+        offline["user_id"] = kCashier;
+        offline["unit_price"] = price;
+        offline["price_discount"] = percent;
+        offline["item"] = name.toStdString();
+        offline["sales_date"] = dated(saleDaysAgo);
+        json::Json today = saleLine("RB-NOW" + next());
+        today["user_id"] = kCashier;
+        today["unit_price"] = 17.0;
+        today["item"] = nameNow;
+        today["sales_date"] = dated(0);
+        const std::string before = stateOfTheAccount();
+        const auto answer = send("nv-post-sales", test::billed(json::Json::array({offline, today})), m_cashierToken);
+        if (refusedFor.isEmpty()) {
+            QVERIFY2(answer.status == 200 && answer.response() == "success", answer.body.c_str());
+            return;
+        }
+        QCOMPARE(answer.status, 403);
+        const std::string message = answer.json.value("message", "");
+        QVERIFY2(QString::fromStdString(message).contains(refusedFor), message.c_str());
+        QVERIFY2(message.starts_with("record 1:"), message.c_str());
         QCOMPARE(stateOfTheAccount(), before);
     }
 

@@ -38,6 +38,13 @@ public:
     // Makes the client trust this service and send to it (done at start unless asked not to).
     void makeClientUseIt();
 
+    // The whole store as it stands, kept in memory; restoreState() puts every table back as it
+    // was then (row ids and counters too), so one service serves many rows of a test, each
+    // starting from the same state, without a restart. The request log and faults are the
+    // service's, not the store's: a test that reads them clears them itself.
+    void keepState();
+    void restoreState();
+
     // No request outlives its test function: at the end of each one (its cleanup(), or when a
     // service made for the function goes) this waits, the event loop running, until no request
     // of the client is under way and the service holds no connection open. A screen that went

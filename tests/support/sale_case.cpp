@@ -139,13 +139,13 @@ SaleCase SaleCase::make(const Json& sale)
     header["biller_name"] = first.userDisplayName.toStdString();
     header["customer_id"] = first.customerId.toStdString();
     header["payment_method"] = first.paymentMethod.toStdString();
-    header["bill_amount"] = service::sale_lines::money(first.billAmt);
+    header["bill_amount"] = service::sale_lines::money(Decimal::fromDouble(first.billAmt));
     out.header = models::readList<SalesListModel>(bytesOf(nv::json::Json::array({header}))).value(0);
     nv::json::Json estimateHeader;
     estimateHeader["estimate_id"] = first.salesId.toStdString();
     estimateHeader["estimate_date"] = first.salesDate.toStdString();
     estimateHeader["customer_id"] = first.customerId.toStdString();
-    estimateHeader["bill_amount"] = service::sale_lines::money(first.billAmt);
+    estimateHeader["bill_amount"] = service::sale_lines::money(Decimal::fromDouble(first.billAmt));
     out.estimateHeader = models::readList<EstimateListModel>(bytesOf(nv::json::Json::array({estimateHeader}))).value(0);
 
     basket.clearAfterSale();

@@ -150,9 +150,9 @@ Reply getEstimates(const RouteRequest& req)
         h["tax_preference"] = textOf(first, "tax_preference");
         h["tax_inclusive"] = textOf(first, "tax_inclusive");
         putTotals(h, sumOf(lines));
-        h["paid_amount"] = money(numberOf(first, "paid_amount"));
-        h["bill_amount"] = money(numberOf(first, "bill_amount"));
-        h["balance_amount"] = money(numberOf(first, "balance_amount"));
+        h["paid_amount"] = money(decimalOf(first, "paid_amount"));
+        h["bill_amount"] = money(decimalOf(first, "bill_amount"));
+        h["balance_amount"] = money(decimalOf(first, "balance_amount"));
         list.push_back(std::move(h));
     }
     return Reply::json(list);
@@ -216,31 +216,33 @@ Reply strikeLines(const RouteRequest& req)
             parsed(RecordStore::groupIn(sql, req.caller.account, businessId, kEstimates, estimateId));
         if (lines.empty())
             return Reply::action("not exists", "No such estimate");
-        double less = 0.0;
+        Decimal less;
         for (const Json& entry : entries) {
             const std::string productId = textOf(entry, "product_id");
-            double left = numberOf(entry, "rtnd_qty");
-            if (left <= 0)
+            Decimal left = quantityOf(entry, "rtnd_qty");
+            if (left.sign() <= 0)
                 return Reply::action("failed", "A quantity to delete must be above 0");
-            less += numberOf(entry, "refund_amount");
+            less += decimalOf(entry, "refund_amount");
             for (Json& line : lines) {
-                if (left <= kQtyEpsilon)
+                if (left.sign() <= 0)
                     break;
                 if (textOf(line, "product_id") != productId)
                     continue;
-                const double qty = numberOf(line, "item_qty");
-                const double taken = std::min(qty, left);
-                line["item_qty"] = qty - taken;
+                const Decimal qty = quantityOf(line, "item_qty");
+                const Decimal taken = std::min(qty, left);
+                if (taken.sign() <= 0)
+                    continue;
+                line["item_qty"] = (qty - taken).toDouble();
                 left -= taken;
             }
-            if (left > kQtyEpsilon)
+            if (left.sign() > 0)
                 return Reply::action("failed", "More than the estimate holds cannot be deleted");
         }
-        const double bill = std::max(0.0, numberOf(lines.front(), "bill_amount") - less);
+        const Decimal bill = std::max(Decimal(), decimalOf(lines.front(), "bill_amount") - less.rounded(2));
         Json rest = Json::array();
         for (Json& line : lines)
-            if (numberOf(line, "item_qty") > kQtyEpsilon) {
-                line["bill_amount"] = bill;
+            if (quantityOf(line, "item_qty").sign() > 0) {
+                line["bill_amount"] = bill.toDouble();
                 rest.push_back(std::move(line));
             }
         removeEstimateIn(sql, req.caller.account, businessId, estimateId);

@@ -10,8 +10,6 @@
 #include "service/lib/service_error.h"
 #include "service/lib/state_db.h"
 
-#include "platform/decimal/shortest_decimal.h"
-
 #include <QDateTime>
 #include <QLocale>
 
@@ -25,30 +23,31 @@ namespace {
 
 // What differs between the two sides of a payment.
 struct PaymentSide {
-    const char* partyKind;     // "customers"
-    const char* paymentKind;   // "customer_payments"
-    const char* partyKey;      // "customer_id"
-    const char* userKey;       // "collected_user_id"
-    const char* right;         // the right a further user of the account needs
+    const char* partyKind;    // "customers"
+    const char* paymentKind;  // "customer_payments"
+    const char* partyKey;     // "customer_id"
+    const char* userKey;      // "collected_user_id"
+    const char* right;        // the right a further user of the account needs
 };
 
-constexpr PaymentSide kCustomerSide{"customers", "customer_payments", "customer_id", "collected_user_id",
-                                    "user_record_customer_payments"};
-constexpr PaymentSide kVendorSide{"vendors", "vendor_payments", "vendor_id", "paid_user_id",
-                                  "user_record_supplier_payments"};
+constexpr PaymentSide kCustomerSide{
+    "customers", "customer_payments", "customer_id", "collected_user_id", "user_record_customer_payments"};
+constexpr PaymentSide kVendorSide{
+    "vendors", "vendor_payments", "vendor_id", "paid_user_id", "user_record_supplier_payments"};
 
 std::string now()
 {
     return QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy/MM/dd hh:mm:ss AP")).toStdString();
 }
 
-Reply balances(const char* message, double credit, double due)
+// The balances as numbers, as the answer always carried them.
+Reply balances(const char* message, const Balances& b)
 {
     nv::json::Json answer;
     answer["response"] = "success";
     answer["message"] = message;
-    answer["credit_balance"] = credit;
-    answer["due_amount"] = due;
+    answer["credit_balance"] = b.credit.toDouble();
+    answer["due_amount"] = b.due.toDouble();
     return Reply::json(answer);
 }
 
@@ -72,14 +71,14 @@ Handler addPayment(PaymentSide side)
         const std::string paymentId = body.text("payment_id");
         if (paymentId.empty())
             return Reply::action("failed", "A payment needs an id and an amount");
-        const double amount = body.amount("paid_amount", amounts::kPayment);
+        const Decimal amount = body.exactAmount("paid_amount", amounts::kPayment);
         nv::json::Json payment;
         payment[side.partyKey] = partyId;
         payment["name"] = body.text("name");
         payment["contact_number"] = body.text("contact_number");
         payment["payment_date"] = now();
         payment[side.userKey] = userId;
-        payment["paid_amount"] = decimal::fixed(amount, 2);
+        payment["paid_amount"] = amount.fixed(2);
         payment["description"] = body.text("description");
         payment["payment_id"] = paymentId;
 
@@ -91,15 +90,12 @@ Handler addPayment(PaymentSide side)
                 return Reply::action("not exists", "No such account");
             const RecordKey paymentKey{account, businessId, side.paymentKind, paymentId};
             if (RecordStore::getIn(db, paymentKey))
-                return balances(
-                    "Payment recorded", storedNumber(party, "credit_balance"), storedNumber(party, "due_amount"));
-            const auto [credit, due] =
-                moved(storedNumber(party, "credit_balance"), storedNumber(party, "due_amount"), amount);
-            party["credit_balance"] = decimal::fixed(credit, 2);
-            party["due_amount"] = decimal::fixed(due, 2);
+                return balances("Payment recorded", balancesOf(party));
+            const Balances after = moved(balancesOf(party), amount);
+            putBalances(party, after);
             RecordStore::putIn(db, paymentKey, nv::json::dump(payment));
             RecordStore::putIn(db, partyKey, nv::json::dump(party));
-            return balances("Payment recorded", credit, due);
+            return balances("Payment recorded", after);
         });
     };
 }

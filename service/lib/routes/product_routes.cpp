@@ -4,6 +4,7 @@
 #include "service/lib/service.h"
 
 #include "service/lib/access_check.h"
+#include "service/lib/basket_rights.h"
 #include "service/lib/body_fields.h"
 #include "service/lib/files.h"
 #include "service/lib/record_store.h"
@@ -197,6 +198,7 @@ Reply updateInventory(const RouteRequest& req)
         const nv::json::Json before = nv::json::Json::parse(*held, nullptr, false);
         stored["listed_date"] =
             before.is_object() && before.contains("listed_date") ? before["listed_date"] : nv::json::Json(today());
+        keepReplacedProductIn(db, req.caller.account, businessId, productId, before, stored, std::time(nullptr));
         RecordStore::putIn(db, key, nv::json::dump(stored));
         return Reply::action("success", "Product updated successfully");
     });

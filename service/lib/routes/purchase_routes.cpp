@@ -37,7 +37,6 @@ using Json = nv::json::Json;
 using namespace sale_lines;
 
 constexpr const char* kPurchases = "purchases";
-constexpr const char* kPurchaseReturns = "purchase_returns";
 constexpr const char* kDeletedPurchases = "deleted_purchases";
 using collections::kVendors;
 constexpr const char* kCashSupplier = "1001";
@@ -45,21 +44,6 @@ std::vector<Json> purchaseLinesIn(
     nv::sql::Database& db, const std::string& account, const std::string& businessId, const std::string& purchaseId)
 {
     return parsed(RecordStore::groupIn(db, account, businessId, kPurchases, purchaseId));
-}
-
-// The returns of a purchase (compared by its whole id), by product.
-std::map<std::string, ReturnedGoods> returnedIn(
-    nv::sql::Database& db, const std::string& account, const std::string& businessId, const std::string& purchaseId)
-{
-    return returnedGoodsIn(db, account, businessId, kPurchaseReturns, "purchase_id", purchaseId);
-}
-
-std::map<std::string, double> boughtOf(const std::vector<Json>& lines)
-{
-    std::map<std::string, double> out;
-    for (const Json& line : lines)
-        out[textOf(line, "product_id")] += numberOf(line, "item_qty");
-    return out;
 }
 
 // The rates that a purchase line's cost carries, as the cart adds them up (its cess rate never).
@@ -79,21 +63,10 @@ Decimal unitBill(const Json& line)
 // The supplier's balances moved by a signed amount; the cash supplier and an unknown one keep none.
 void moveSupplierBalance(
     nv::sql::Database& db, const std::string& account, const std::string& businessId, const std::string& vendorId,
-    double amount)
+    Decimal amount)
 {
-    if (vendorId.empty() || vendorId == kCashSupplier || amount == 0.0)
-        return;
-    const RecordKey key{account, businessId, kVendors, vendorId};
-    const auto text = RecordStore::getIn(db, key);
-    if (!text)
-        return;
-    Json vendor = Json::parse(*text, nullptr, false);
-    if (!vendor.is_object())
-        return;
-    const auto [credit, due] = moved(numberOf(vendor, "credit_balance"), numberOf(vendor, "due_amount"), amount);
-    vendor["credit_balance"] = money(credit);
-    vendor["due_amount"] = money(due);
-    RecordStore::putIn(db, key, nv::json::dump(vendor));
+    if (vendorId != kCashSupplier)
+        moveBalanceIn(db, {account, businessId, kVendors, vendorId}, amount);
 }
 
 std::optional<Json>
@@ -122,19 +95,21 @@ bool matchesSearch(const Json& record, const std::string& search)
     return lower(textOf(record, "purchase_id")).find(lower(search)) != std::string::npos;
 }
 
-// The sums of purchase lines: every tax on the line's cost, the cost unit cost times quantity.
+// The sums of purchase lines: every tax on the line's cost, the cost unit cost times quantity;
+// exact, each rounded once.
 struct PurchaseAmounts {
-    double cost = 0, price = 0, vat = 0, gst = 0, igst = 0, addlCess = 0;
+    Decimal cost, price, vat, gst, igst, addlCess;
     void add(const Json& line)
     {
-        const double q = numberOf(line, "item_qty");
-        const double c = numberOf(line, "unit_cost") * q;
+        const Decimal q = decimalOf(line, "item_qty");
+        const Decimal c = decimalOf(line, "unit_cost") * q;
+        const auto taxOf = [&](const char* rate) { return c * decimalOf(line, rate) / Decimal::of(100); };
         cost += c;
-        price += numberOf(line, "unit_price") * q;
-        vat += c * numberOf(line, "vat_rate") / 100;
-        gst += c * numberOf(line, "gst_rate") / 100;
-        igst += c * numberOf(line, "igst_rate") / 100;
-        addlCess += c * numberOf(line, "addl_cess_rate") / 100;
+        price += decimalOf(line, "unit_price") * q;
+        vat += taxOf("vat_rate");
+        gst += taxOf("gst_rate");
+        igst += taxOf("igst_rate");
+        addlCess += taxOf("addl_cess_rate");
     }
     void into(Json& out) const
     {
@@ -189,7 +164,7 @@ void checkPurchaseLines(const std::vector<BodyFields>& records)
         line.amount("balance_amount", amounts::kBalance);
         lines.push_back(&line);
     }
-    checkOneBill(lines, {"purchase", "vendor_id", "a purchase is from one supplier", false}, sum);
+    checkOneBill(lines, {"purchase", "vendor_id", "a purchase is from one supplier", false}, sum.paise());
 }
 
 // The purchase's supplier and products, as the business holds them.
@@ -223,11 +198,12 @@ Booked bookPurchase(
     for (size_t i = 0; i < lines.size(); ++i) {
         RecordStore::putIn(
             db, {account, businessId, kPurchases, purchaseId + '/' + std::to_string(i)}, nv::json::dump(lines[i]));
-        SalesBook::moveStockIn(db, account, businessId, textOf(lines[i], "product_id"), numberOf(lines[i], "item_qty"));
+        SalesBook::moveStockIn(
+            db, account, businessId, textOf(lines[i], "product_id"), quantityOf(lines[i], "item_qty"));
     }
     // Every line repeats the purchase's amounts: the balance goes on the account once.
     const Json& first = lines.front();
-    moveSupplierBalance(db, account, businessId, textOf(first, "vendor_id"), numberOf(first, "balance_amount"));
+    moveSupplierBalance(db, account, businessId, textOf(first, "vendor_id"), decimalOf(first, "balance_amount"));
     return Booked::Stored;
 }
 
@@ -295,9 +271,9 @@ Reply getPurchases(const RouteRequest& req)
         h["vendor_contact_no"] = supplier ? textOf(*supplier, "contact_no") : std::string();
         h["purchase_date"] = textOf(first, "purchase_date");
         sum.into(h);
-        h["paid_amount"] = money(numberOf(first, "paid_amount"));
-        h["bill_amount"] = money(numberOf(first, "bill_amount"));
-        h["balance_amount"] = money(numberOf(first, "balance_amount"));
+        h["paid_amount"] = money(decimalOf(first, "paid_amount"));
+        h["bill_amount"] = money(decimalOf(first, "bill_amount"));
+        h["balance_amount"] = money(decimalOf(first, "balance_amount"));
         list.push_back(std::move(h));
     }
     return Reply::json(list);
@@ -376,28 +352,24 @@ Reply returnItems(const RouteRequest& req)
     const std::string account = req.caller.account;
 
     return req.db.book([&](nv::sql::Database& db) {
-        if (RecordStore::getIn(db, {account, businessId, kPurchaseReturns, returnId + "/0"}))
+        if (RecordStore::getIn(db, {account, businessId, kPurchaseReturns.kind, returnId + "/0"}))
             return Reply::action("success", "The items are returned");
         const std::vector<Json> bought = purchaseLinesIn(db, account, businessId, purchaseId);
         if (bought.empty())
             return Reply::action("not exists", "No such purchase");
-        if (checkReturn(
-                boundOf(bought),
-                returnLinesIn(db, account, businessId, kPurchaseReturns, "purchase_id", purchaseId),
-                lines)
+        if (checkReturn(boundOf(bought), returnLinesIn(db, account, businessId, kPurchaseReturns, purchaseId), lines)
             == ReturnFits::TooMuch)
             return Reply::action("failed", "More than is left of the purchase cannot be returned");
-        double onAccount = 0.0;
         for (size_t i = 0; i < lines.size(); ++i) {
             const Json& line = lines[i];
             RecordStore::putIn(
-                db, {account, businessId, kPurchaseReturns, returnId + "/" + std::to_string(i)}, nv::json::dump(line));
-            SalesBook::moveStockIn(db, account, businessId, textOf(line, "product_id"), -numberOf(line, "rtnd_qty"));
-            if (textOf(line, "refund_on_account") == "yes")
-                onAccount += numberOf(line, "refund_amount");
+                db,
+                {account, businessId, kPurchaseReturns.kind, returnId + "/" + std::to_string(i)},
+                nv::json::dump(line));
+            SalesBook::moveStockIn(db, account, businessId, textOf(line, "product_id"), -quantityOf(line, "rtnd_qty"));
         }
         // What the supplier owes back stands to the account as a debit on it.
-        moveSupplierBalance(db, account, businessId, textOf(bought.front(), "vendor_id"), onAccount);
+        moveSupplierBalance(db, account, businessId, textOf(bought.front(), "vendor_id"), refundOnAccount(lines));
         return Reply::action("success", "The items are returned");
     });
 }
@@ -424,21 +396,17 @@ Reply deletePurchase(const RouteRequest& req)
                     return false;
                 continue;
             }
-            std::map<std::string, double> off = boughtOf(lines);
-            double refundedOnAccount = 0.0;
-            for (const auto& [productId, returned] : returnedIn(db, account, businessId, purchaseId)) {
-                off[productId] -= returned.qty;
-                refundedOnAccount += returned.onAccount;
-            }
-            for (const auto& [productId, qty] : off)
+            const ReturnsOf returned = returnsOf(db, account, businessId, kPurchaseReturns, purchaseId);
+            for (const auto& [productId, qty] : unitsLeft(lines, returned))
                 SalesBook::moveStockIn(db, account, businessId, productId, -qty);
             const std::string vendorId = textOf(lines.front(), "vendor_id");
             moveSupplierBalance(
-                db, account, businessId, vendorId, -(numberOf(lines.front(), "balance_amount") + refundedOnAccount));
-            db.execute(
-                "DELETE FROM records WHERE account = ? AND business_id = ? AND kind = ?"
-                " AND json_extract(body, '$.purchase_id') = ?",
-                {account, businessId, std::string(kPurchaseReturns), purchaseId});
+                db,
+                account,
+                businessId,
+                vendorId,
+                -(decimalOf(lines.front(), "balance_amount").rounded(2) + returned.onAccount));
+            removeReturnsIn(db, account, businessId, kPurchaseReturns, purchaseId);
             RecordStore::removeGroupIn(db, account, businessId, kPurchases, purchaseId);
             RecordStore::putIn(
                 db,
@@ -461,7 +429,7 @@ Reply getReturnedPurchases(const RouteRequest& req)
     const std::string search = body.optionalText("invoice_id").value_or("");
     const std::string vendorId = body.optionalText("vendor_id").value_or("");
     Json list = Json::array();
-    for (const auto& [id, lines] : groupsOf(req.db, req.caller.account, businessId, kPurchaseReturns)) {
+    for (const auto& [id, lines] : groupsOf(req.db, req.caller.account, businessId, kPurchaseReturns.kind)) {
         const Json& first = lines.front();
         if (!period.holds(textOf(first, "return_date")) || !matchesSearch(first, search))
             continue;
@@ -489,12 +457,12 @@ Reply getReturnPurchaseById(const RouteRequest& req)
     const Period period = periodOf(body);
     const std::string purchaseId = body.text("invoice_id");
     Json list = Json::array();
-    for (const auto& [id, lines] : groupsOf(req.db, req.caller.account, businessId, kPurchaseReturns))
+    for (const auto& [id, lines] : groupsOf(req.db, req.caller.account, businessId, kPurchaseReturns.kind))
         for (const Json& line : lines)
             if (textOf(line, "purchase_id") == purchaseId && period.holds(textOf(line, "return_date"))) {
                 Json out = asListedLine(line);
                 out["customer_id"] = textOf(line, "vendor_id");
-                out["purchased_qty"] = exact(numberOf(line, "purchased_qty"));
+                out["purchased_qty"] = exact(decimalOf(line, "purchased_qty"));
                 list.push_back(std::move(out));
             }
     return Reply::json(list);
@@ -551,7 +519,7 @@ void prepareDemoPurchases(StateDb& db, const ServiceConfig& config)
             const int lineCount = 1 + int(next(4));
             std::vector<Json> lines;
             std::set<std::string> taken;
-            double bill = 0.0;
+            Decimal bill;
             for (int l = 0; l < lineCount; ++l) {
                 const Json& product = products[next(std::uint32_t(products.size()))];
                 const std::string productId = textOf(product, "product_id");
@@ -581,14 +549,12 @@ void prepareDemoPurchases(StateDb& db, const ServiceConfig& config)
                 line["cess_rate"] = 0.0;
                 line["addl_cess_rate"] = numberOf(product, "addl_cess_rate");
                 line["purchase_date"] = stampAt(at);
-                const double cost = numberOf(line, "unit_cost") * numberOf(line, "item_qty");
-                bill += cost * (1 + (numberOf(line, "gst_rate") + numberOf(line, "addl_cess_rate")) / 100);
+                bill += decimalOf(line, "item_qty") * unitBill(line);
                 lines.push_back(std::move(line));
             }
-            bill = nv::decimal::round(bill, 2);
             for (Json& line : lines) {
-                line["bill_amount"] = bill;
-                line["paid_amount"] = bill;
+                line["bill_amount"] = bill.rounded(2).toDouble();
+                line["paid_amount"] = bill.rounded(2).toDouble();
             }
             bookPurchase(conn, account, businessId, purchaseId, lines);
             if (n % 6 == 4) {
@@ -597,9 +563,7 @@ void prepareDemoPurchases(StateDb& db, const ServiceConfig& config)
                 Json back = Json::object();
                 for (const char* key : {"purchase_id", "client_id", "business_id", "vendor_id"})
                     back[key] = line[key];
-                const double cost = numberOf(line, "unit_cost") * 2;
-                back["refund_amount"] = nv::decimal::round(
-                    cost * (1 + (numberOf(line, "gst_rate") + numberOf(line, "addl_cess_rate")) / 100), 2);
+                back["refund_amount"] = (Decimal::of(2) * unitBill(line)).rounded(2).toDouble();
                 back["refund_on_account"] = "no";
                 for (const char* key : {"product_id", "product_image", "barcode", "item", "hsn_code"})
                     back[key] = line[key];
@@ -622,8 +586,8 @@ void prepareDemoPurchases(StateDb& db, const ServiceConfig& config)
                 one.push_back(back);
                 const std::string returnId = sha256Hex(nv::json::dump(one)).substr(0, 32);
                 RecordStore::putIn(
-                    conn, {account, businessId, kPurchaseReturns, returnId + "/0"}, nv::json::dump(back));
-                SalesBook::moveStockIn(conn, account, businessId, textOf(back, "product_id"), -2.0);
+                    conn, {account, businessId, kPurchaseReturns.kind, returnId + "/0"}, nv::json::dump(back));
+                SalesBook::moveStockIn(conn, account, businessId, textOf(back, "product_id"), Decimal::of(-2));
             }
         }
         transaction.commit();

@@ -36,37 +36,38 @@ void checkSaleLine(const BodyFields& line)
         line.optionalAmount(key, amounts::kAny);
 }
 
-void checkOneBill(const std::vector<const BodyFields*>& lines, const OneBill& rule, Decimal made)
+void checkOneBill(const std::vector<const BodyFields*>& lines, const OneBill& rule, std::int64_t made)
 {
     const BodyFields& first = *lines.front();
     constexpr const char* kBillKeys[] = {"paid_amount", "bill_amount", "balance_amount"};
-    const auto samePaise = [](double a, double b) { return std::fabs(a - b) < 0.005; };
+    const auto paise = [](const BodyFields& line, const char* key) {
+        return line.exactAmount(key, amounts::kAny).paise();
+    };
     for (size_t i = 1; i < lines.size(); ++i) {
         const BodyFields& line = *lines[i];
         if (line.optionalText(rule.partyKey) != first.optionalText(rule.partyKey))
             line.fail(rule.partyKey, std::string("must be that of ") + first.where() + ": " + rule.partyRule);
         for (const char* key : kBillKeys)
-            if (!samePaise(line.amount(key, amounts::kAny), first.amount(key, amounts::kAny)))
+            if (paise(line, key) != paise(first, key))
                 line.fail(
                     key,
                     std::string("must be that of ") + first.where() + ": every line carries the one bill of the "
                         + rule.document);
     }
-    const double bill = first.amount("bill_amount", amounts::kComputed);
-    const Decimal billed = Decimal::fromDouble(bill);
-    const Decimal off = (made.rounded(2) - billed).abs();
+    const Decimal billed = first.exactAmount("bill_amount", amounts::kComputed);
+    const Decimal madeSum = Decimal::fromPaise(made);
+    const Decimal off = (madeSum - billed).abs();
     // The running totals move by differences, so they may stand a paisa off their lines.
     const bool toThePaisa = off <= Decimal::fromPaise(1);
     const bool whole = rule.wholeAllowed && billed == billed.rounded(0) && off <= Decimal::fromPaise(51);
     if (!toThePaisa && !whole)
-        first.fail("bill_amount", "is not what the lines add up to (" + made.fixed(2) + ")");
+        first.fail("bill_amount", "is not what the lines add up to (" + money(madeSum) + ")");
     // What is owed is the NET, the bill with its rounding_off; a sale kept before that rule
     // books against the bill.
-    const Decimal paid = Decimal::fromDouble(first.amount("paid_amount", amounts::kComputed)).rounded(2);
-    const Decimal balance = Decimal::fromDouble(first.amount("balance_amount", amounts::kBalance)).rounded(2);
-    const Decimal net =
-        (billed + Decimal::fromDouble(first.optionalAmount("rounding_off", amounts::kAny).value_or(0.0))).rounded(2);
-    const Decimal owed = paid - net;
+    const Decimal paid = first.exactAmount("paid_amount", amounts::kComputed).rounded(2);
+    const Decimal balance = first.exactAmount("balance_amount", amounts::kBalance);
+    const Decimal rounding = first.has("rounding_off") ? first.exactAmount("rounding_off", amounts::kAny) : Decimal();
+    const Decimal owed = paid - (billed + rounding).rounded(2);
     if (balance != owed && balance != paid - billed.rounded(2) && !balance.isZero())
         first.fail(
             "balance_amount",
@@ -140,9 +141,14 @@ double numberOf(const Json& record, const char* key)
     return 0.0;
 }
 
-std::string money(double value)
+std::string money(Decimal value)
 {
-    return nv::decimal::fixed(value, 2);
+    return value.fixed(2);
+}
+
+std::string money(const ExactSum& value)
+{
+    return Decimal::fromPaise(value.paise()).fixed(2);
 }
 
 std::string fiscalYearOf(std::time_t at)
@@ -156,18 +162,13 @@ std::string fiscalYearOf(std::time_t at)
     return text;
 }
 
-std::string exact(double value)
+std::string exact(Decimal value)
 {
-    if (value == 0.0 || !std::isfinite(value))
-        return "0.00";
-    std::string text = nv::decimal::fixed(value, 6);
-    while (!text.empty() && text.back() == '0')
-        text.pop_back();
-    if (!text.empty() && text.back() == '.')
-        text.pop_back();
-    if (text.find('.') == std::string::npos)
-        text += ".00";
-    else if (text.size() - text.find('.') == 2)
+    std::string text = value.rounded(6).toString();
+    const size_t point = text.find('.');
+    if (point == std::string::npos)
+        return text + ".00";
+    if (text.size() - point == 2)
         text += '0';
     return text;
 }
@@ -257,37 +258,36 @@ Decimal chargedPerUnit(const Json& line)
     return net + net * tax / hundred + net * cess / hundred;
 }
 
+Decimal quantityOf(const Json& record, const char* key)
+{
+    return decimalOf(record, key).rounded(3);
+}
+
+LineAmounts& LineAmounts::operator+=(const LineAmounts& o)
+{
+    values += o.values;
+    loyalty += o.loyalty;
+    return *this;
+}
+
 LineAmounts amountsOf(const Json& line)
 {
-    const double q = numberOf(line, "item_qty");
-    const double p = numberOf(line, "unit_price");
-    const double c = numberOf(line, "unit_cost");
-    const double unitDiscount = p * numberOf(line, "price_discount") / 100;
-    const double net = p - unitDiscount;
-    const double V = numberOf(line, "vat_rate"), G = numberOf(line, "gst_rate"), I = numberOf(line, "igst_rate"),
-                 S = numberOf(line, "cess_rate"), A = numberOf(line, "addl_cess_rate");
+    const auto figure = [&line](const char* key) { return decimalOf(line, key).toDouble(); };
+    SaleFigureLine l;
+    l.unitPrice = figure("unit_price");
+    l.itemQty = figure("item_qty");
+    l.priceDiscount = figure("price_discount");
+    l.unitCost = figure("unit_cost");
+    l.vatRate = figure("vat_rate");
+    l.gstRate = figure("gst_rate");
+    l.igstRate = figure("igst_rate");
+    l.cessRate = figure("cess_rate");
+    l.addlCessRate = figure("addl_cess_rate");
+    const SaleTax tax = saleTaxOf(
+        QString::fromStdString(textOf(line, "tax_system")), QString::fromStdString(textOf(line, "tax_preference")));
     LineAmounts a;
-    a.price = p * q;
-    a.discount = unitDiscount * q;
-    a.cost = c * q;
-    a.loyalty = numberOf(line, "loyalty_points") * q;
-    if (textOf(line, "tax_inclusive") == "true") {
-        const double vat = net * V / (100 + V), gst = net * G / (100 + G), igst = net * I / (100 + I);
-        const double base = net - vat - gst - igst;
-        a.vat = vat * q;
-        a.gst = gst * q;
-        a.igst = igst * q;
-        a.cess = base * S / 100 * q;
-        a.addlCess = base * A / 100 * q;
-        a.profit = (base - c) * q;
-    } else {
-        a.vat = net * V / 100 * q;
-        a.gst = net * G / 100 * q;
-        a.igst = net * I / 100 * q;
-        a.cess = net * S / 100 * q;
-        a.addlCess = net * A / 100 * q;
-        a.profit = (net - c) * q;
-    }
+    a.values = SaleLineValues::of(l, tax, textOf(line, "tax_inclusive") == "true");
+    a.loyalty = decimalOf(line, "loyalty_points") * a.values.quantity;
     return a;
 }
 
@@ -315,7 +315,7 @@ Json asListedLine(const Json& stored)
     for (const char* key : kNumbers) {
         const auto at = line.find(key);
         if (at != line.end() && at->is_number())
-            *at = exact(at->get<double>());
+            *at = exact(Decimal::fromDouble(at->get<double>()));
     }
     if (line.contains("token_number") && line["token_number"].is_string())
         line["token_number"] = static_cast<std::int64_t>(numberOf(line, "token_number"));
@@ -325,19 +325,8 @@ Json asListedLine(const Json& stored)
 LineAmounts sumOf(const std::vector<Json>& lines)
 {
     LineAmounts sum;
-    for (const Json& line : lines) {
-        const LineAmounts a = amountsOf(line);
-        sum.price += a.price;
-        sum.discount += a.discount;
-        sum.cost += a.cost;
-        sum.vat += a.vat;
-        sum.gst += a.gst;
-        sum.igst += a.igst;
-        sum.cess += a.cess;
-        sum.addlCess += a.addlCess;
-        sum.profit += a.profit;
-        sum.loyalty += a.loyalty;
-    }
+    for (const Json& line : lines)
+        sum += amountsOf(line);
     return sum;
 }
 
@@ -345,23 +334,24 @@ ReturnTotals returnTotalsOf(const std::vector<Json>& lines)
 {
     ReturnTotals sum;
     for (const Json& line : lines) {
-        sum.qty += numberOf(line, "rtnd_qty");
-        sum.refund += numberOf(line, "refund_amount");
+        sum.qty += decimalOf(line, "rtnd_qty");
+        sum.refund += decimalOf(line, "refund_amount");
     }
     return sum;
 }
 
 void putTotals(Json& out, const LineAmounts& a)
 {
-    out["total_cost"] = money(a.cost);
-    out["total_price"] = money(a.price);
-    out["total_discount"] = money(a.discount);
-    out["total_profit"] = money(a.profit);
-    out["total_vat"] = money(a.vat);
-    out["total_gst"] = money(a.gst);
-    out["total_igst"] = money(a.igst);
-    out["total_cess"] = money(a.cess);
-    out["total_addl_cess"] = money(a.addlCess);
+    const SaleLineValues& v = a.values;
+    out["total_cost"] = money(v.cost);
+    out["total_price"] = money(v.gross);
+    out["total_discount"] = money(v.discount);
+    out["total_profit"] = money(v.profit);
+    out["total_vat"] = money(v.vat);
+    out["total_gst"] = money(v.gst);
+    out["total_igst"] = money(v.igst);
+    out["total_cess"] = money(v.cess);
+    out["total_addl_cess"] = money(v.addlCess);
 }
 
 Json listedSaleLine(const Json& stored)

@@ -6,6 +6,7 @@
 #include "service/lib/state_db.h"
 
 #include "platform/decimal/decimal.h"
+#include "platform/decimal/sale_figures.h"
 #include "platform/json/json_writer.h"
 
 #include <ctime>
@@ -20,9 +21,6 @@ using Json = nv::json::Json;
 
 using collections::kCustomers;
 using collections::kProducts;
-
-// Two quantities this close are the same.
-inline constexpr double kQtyEpsilon = 1e-6;
 
 // A time stamp as yyyyMMddHHmmss, from "yyyy/MM/dd hh:mm:ss AM|PM", a 24-hour time or a date
 // alone ("yyyy-MM-dd" too); nothing for anything else.
@@ -40,10 +38,13 @@ struct Period {
     }
 };
 
-// The amounts of one line: net of discount, its taxes and its profit.
+// The exact values of one line, or of lines added up, by the rule every paper of a sale
+// follows (SaleLineValues: the tax of the line's tax system, none for a tax-exempt line), and
+// its loyalty points.
 struct LineAmounts {
-    double price = 0, discount = 0, cost = 0, vat = 0, gst = 0, igst = 0, cess = 0, addlCess = 0, profit = 0,
-           loyalty = 0;
+    SaleLineValues values;
+    Decimal loyalty;
+    LineAmounts& operator+=(const LineAmounts& o);
 };
 
 // A line of a sale or an estimate as the counter stamps it: a product, and amounts within what
@@ -58,11 +59,11 @@ struct OneBill {
     bool wholeAllowed;      // a bill rounded to whole units stands for what the lines make
 };
 // The lines of one document: every line carries record 1's party, paid amount, bill and
-// balance; the bill is what the lines make, `made` (to the paisa, as the running totals may
-// stand a paisa off their lines, or rounded to whole units where allowed); the balance is the
-// paid amount less the bill, or 0 when it does not go on the party's account. Throws
-// BadRequest naming the key.
-void checkOneBill(const std::vector<const BodyFields*>& lines, const OneBill& rule, Decimal made);
+// balance; the bill is what the lines make, `made` in paise (to the paisa, as the running
+// totals may stand a paisa off their lines, or rounded to whole units where allowed); the
+// balance is the paid amount less the bill, or 0 when it does not go on the party's account.
+// Throws BadRequest naming the key.
+void checkOneBill(const std::vector<const BodyFields*>& lines, const OneBill& rule, std::int64_t made);
 
 std::vector<Json> parsed(const std::vector<std::string>& texts);
 
@@ -73,15 +74,19 @@ Groups groupsOf(StateDb& db, const std::string& account, const std::string& busi
 
 std::string textOf(const Json& record, const char* key);
 
+// A number of a record that is no amount (a token number); 0 when it holds none.
 double numberOf(const Json& record, const char* key);
 
-std::string money(double value);
+// To the paisa, with 2 decimals ("12.50"); an exact sum rounded once.
+std::string money(Decimal value);
+std::string money(const ExactSum& value);
 
 // "yyyy-yy" of the fiscal year (April to March) that holds the local time `at`.
 std::string fiscalYearOf(std::time_t at);
 
-// A decimal text that reads back to the number (quantities and rates keep their places).
-std::string exact(double value);
+// A decimal text of the value to 6 places, with at least 2 (quantities and rates keep their
+// places): "2.00", "0.125".
+std::string exact(Decimal value);
 
 // The date of a key as stampOf() reads it; nothing when the key is left out, empty or a time
 // without a day, and BadRequest naming the key for a text that is no date ("yesterday").
@@ -98,6 +103,8 @@ Decimal chargedPerUnit(const Json& line);
 Decimal netUnitPrice(const Json& line);
 // A stored number or decimal text of a record, exactly as written (0 when missing).
 Decimal decimalOf(const Json& record, const char* key);
+// A quantity of a record, to the 3 places stock keeps.
+Decimal quantityOf(const Json& record, const char* key);
 
 LineAmounts amountsOf(const Json& line);
 // The amounts of the lines added up.
@@ -105,8 +112,8 @@ LineAmounts sumOf(const std::vector<Json>& lines);
 
 // The returned quantity and refund of the lines of one return, added up.
 struct ReturnTotals {
-    double qty = 0.0;
-    double refund = 0.0;
+    Decimal qty;
+    Decimal refund;
 };
 ReturnTotals returnTotalsOf(const std::vector<Json>& lines);
 

@@ -114,20 +114,21 @@ Json headerOf(StateDb& db, const std::string& account, const std::string& busine
     h["sales_date"] = textOf(first, "sales_date");
     h["tax_system"] = textOf(first, "tax_system");
     h["tax_inclusive"] = textOf(first, "tax_inclusive");
-    h["bill_amount"] = money(numberOf(first, "bill_amount"));
-    h["paid_amount"] = money(numberOf(first, "paid_amount"));
-    h["balance_amount"] = money(numberOf(first, "balance_amount"));
-    h["total_price"] = money(sum.price);
-    h["total_discount"] = money(sum.discount);
-    h["total_cost"] = money(sum.cost);
-    h["total_gst"] = money(sum.gst);
-    h["total_igst"] = money(sum.igst);
-    h["total_vat"] = money(sum.vat);
-    h["total_cess"] = money(sum.cess);
-    h["total_addl_cess"] = money(sum.addlCess);
-    h["rounding_off"] = money(numberOf(first, "rounding_off"));
+    const SaleLineValues& v = sum.values;
+    h["bill_amount"] = money(decimalOf(first, "bill_amount"));
+    h["paid_amount"] = money(decimalOf(first, "paid_amount"));
+    h["balance_amount"] = money(decimalOf(first, "balance_amount"));
+    h["total_price"] = money(v.gross);
+    h["total_discount"] = money(v.discount);
+    h["total_cost"] = money(v.cost);
+    h["total_gst"] = money(v.gst);
+    h["total_igst"] = money(v.igst);
+    h["total_vat"] = money(v.vat);
+    h["total_cess"] = money(v.cess);
+    h["total_addl_cess"] = money(v.addlCess);
+    h["rounding_off"] = money(decimalOf(first, "rounding_off"));
     h["total_loyalty_points"] = money(sum.loyalty);
-    h["total_profit"] = money(sum.profit);
+    h["total_profit"] = money(v.profit);
     return h;
 }
 
@@ -286,7 +287,7 @@ Reply getReturnSalesById(const RouteRequest& req)
 struct RankedRow {
     std::string id;
     std::string name;
-    double qty = 0.0;
+    Decimal qty;
     LineAmounts amounts;
 };
 
@@ -311,15 +312,11 @@ std::vector<RankedRow> rankedRows(const RouteRequest& req, bool bySeller, std::s
             auto known = at.find(key);
             if (known == at.end()) {
                 known = at.emplace(key, rows.size()).first;
-                rows.push_back({key, textOf(line, bySeller ? "user_display_name" : "item"), 0.0, {}});
+                rows.push_back({key, textOf(line, bySeller ? "user_display_name" : "item"), {}, {}});
             }
             RankedRow& row = rows[known->second];
-            const LineAmounts a = amountsOf(line);
-            row.qty += numberOf(line, "item_qty");
-            row.amounts.price += a.price;
-            row.amounts.discount += a.discount;
-            row.amounts.cost += a.cost;
-            row.amounts.profit += a.profit;
+            row.qty += decimalOf(line, "item_qty");
+            row.amounts += amountsOf(line);
         }
     }
     return rows;
@@ -335,12 +332,13 @@ Json rankedJson(const std::string& account, const std::string& businessId, const
     if (bySeller)
         r["seller_name"] = row.name;
     r["item"] = bySeller ? std::string() : row.name;
+    const SaleLineValues& v = row.amounts.values;
     r["qty_sold"] = exact(row.qty);
-    r["price"] = money(row.amounts.price);
-    r["cost"] = money(row.amounts.cost);
-    r["discount"] = money(row.amounts.discount);
-    r["total_price"] = money(row.amounts.price - row.amounts.discount);
-    r["profit"] = money(row.amounts.profit);
+    r["price"] = money(v.gross);
+    r["cost"] = money(v.cost);
+    r["discount"] = money(v.discount);
+    r["total_price"] = money(v.amount);
+    r["profit"] = money(v.profit);
     return r;
 }
 
@@ -432,7 +430,7 @@ void prepareDemoSales(StateDb& db, const ServiceConfig& config)
         const bool credit = method == "credit";
         const int lineCount = 1 + int(next(4));
         Json lines = Json::array();
-        double bill = 0.0;
+        ExactSum bill;
         for (int l = 0; l < lineCount; ++l) {
             const Json& product = products[next(std::uint32_t(products.size()))];
             const double qty = 1 + next(3);
@@ -474,16 +472,16 @@ void prepareDemoSales(StateDb& db, const ServiceConfig& config)
             line["tax_system"] = "GST";
             line["tax_preference"] = "taxable";
             line["tax_inclusive"] = "false";
-            const LineAmounts a = amountsOf(line);
-            bill += a.price - a.discount + a.gst + a.igst + a.vat + a.cess + a.addlCess;
+            bill += amountsOf(line).values.value;
             lines.push_back(std::move(line));
         }
-        const double rounded = std::round(bill);
+        const Decimal exactBill = Decimal::fromPaise(bill.paise());
+        const Decimal rounded = exactBill.rounded(0);
         for (Json& line : lines) {
-            line["bill_amount"] = rounded;
-            line["paid_amount"] = credit ? 0.0 : rounded;
-            line["balance_amount"] = credit ? -rounded : 0.0;
-            line["rounding_off"] = nv::decimal::round(rounded - bill, 2);
+            line["bill_amount"] = rounded.toDouble();
+            line["paid_amount"] = credit ? 0.0 : rounded.toDouble();
+            line["balance_amount"] = credit ? (-rounded).toDouble() : 0.0;
+            line["rounding_off"] = (rounded - exactBill).toDouble();
         }
         if (n % 12 == 5) {
             const Json& line = lines.front();
@@ -494,9 +492,7 @@ void prepareDemoSales(StateDb& db, const ServiceConfig& config)
             back["invoice_no"] = invoiceNo;
             back["token_number"] = line["token_number"];
             back["customer_id"] = customerId;
-            const double net = numberOf(line, "unit_price") * (1 - numberOf(line, "price_discount") / 100);
-            back["refund_amount"] = nv::decimal::round(
-                net * (1 + (numberOf(line, "gst_rate") + numberOf(line, "addl_cess_rate")) / 100), 2);
+            back["refund_amount"] = chargedPerUnit(line).rounded(2).toDouble();
             back["refund_on_account"] = "no";
             for (const char* key : {"product_id", "product_image", "barcode", "item", "hsn_code"})
                 back[key] = line[key];
