@@ -67,6 +67,11 @@ void checkOneBill(const std::vector<const BodyFields*>& lines, const OneBill& ru
     const Decimal paid = first.exactAmount("paid_amount", amounts::kComputed).rounded(2);
     const Decimal balance = first.exactAmount("balance_amount", amounts::kBalance);
     const Decimal rounding = first.has("rounding_off") ? first.exactAmount("rounding_off", amounts::kAny) : Decimal();
+    // A till rounds the bill to whole units, half a unit at most either way: the NET is whole (or,
+    // as sales were stamped before, the bill is and the rounding says by how much).
+    const auto isWhole = [](Decimal d) { return d.rounded(0) == d; };
+    if (!rounding.isZero() && (rounding.abs() > Decimal::fromPaise(50) || !(isWhole(billed + rounding) || isWhole(billed))))
+        first.fail("rounding_off", "must round bill_amount to whole units, by half a unit at most, or be 0");
     const Decimal owed = paid - (billed + rounding).rounded(2);
     if (balance != owed && balance != paid - billed.rounded(2) && !balance.isZero())
         first.fail(
