@@ -6,6 +6,7 @@
 #include "shell/global/controls/text_field.h"
 #include "shell/global/dialogs/alert_dialog.h"
 #include "shell/global/dialogs/dialog_panel.h"
+#include "shell/global/dialogs/show_toast.h"
 #include "shell/utils/modal_overlay.h"
 #include "shell/utils/mounted.h"
 
@@ -42,6 +43,12 @@ void AccountPaymentEntry::paymentDialog(PaymentParty party)
     auto* body = new QWidget(panel);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
+    auto* whom = new QLabel(account_payment::partyLine(m_party), body);
+    whom->setObjectName(QStringLiteral("party"));
+    whom->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    whom->setTextFormat(Qt::PlainText);
+    column->addWidget(whom);
+    column->addSpacing(6);
     auto* kinds = new QHBoxLayout;
     m_debit = new QCheckBox(account_payment::debitLabel().text(), body);
     m_debit->setObjectName(QStringLiteral("debit"));
@@ -150,6 +157,7 @@ QCoro::Task<> AccountPaymentEntry::_addPayment(PaymentParty party, QString amoun
 {
     QPointer<AccountPaymentEntry> self = this;
     QPointer<QWidget> screen = m_host.screen;
+    const QPointer<QWidget> shell = screen ? screen->window() : nullptr;
     const Mounted mounted(screen);
     const std::optional<double> amount = account_payment::amountToPost(amountText);
     if (!amount)
@@ -162,6 +170,8 @@ QCoro::Task<> AccountPaymentEntry::_addPayment(PaymentParty party, QString amoun
     const nv::json::Json body =
         account_payment::body(m_profile, appData(), party, m_paymentId, *amount, credit, reason);
     const ActionResult result = co_await postAction(body, QString::fromLatin1(m_profile.route));
+    if (result.succeeded() && shell)
+        ShowToast::info(shell, account_payment::savedText(party, *amount, credit));
     if (!self || !mounted)
         co_return;
     if (result.succeeded()) {

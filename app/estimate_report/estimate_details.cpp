@@ -174,8 +174,14 @@ QCoro::Task<> EstimateDetails::_returnDialog()
 QCoro::Task<> EstimateDetails::_postItemReturn()
 {
     // Only the table waits: the back key stays free. A refusal shows the service's words.
-    co_await postChange(EstimateReturnListModel::encodeToJson(appData().globalEstimateReturns),
-                        QStringLiteral("nv-estimate-item-return"), {true, false});
+    const QString saved =
+        L10n::pick(QStringLiteral("Items deleted from estimate %1."), QStringLiteral("تم حذف العناصر من التقدير %1."))
+            .arg(leftToRight(EstimateListRules::shortId(m_header.estimateID)));
+    co_await postChange(
+        EstimateReturnListModel::encodeToJson(appData().globalEstimateReturns),
+        QStringLiteral("nv-estimate-item-return"),
+        {true, false},
+        saved);
 }
 
 QCoro::Task<> EstimateDetails::addToBasket()

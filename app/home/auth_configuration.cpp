@@ -169,6 +169,8 @@ QCoro::Task<std::optional<QString>> versionCheck()
 QCoro::Task<SecureAuthOutcome> getSecureAuth(std::function<void()> startSignInRestore)
 {
     auto& data = appData();
+    if (!localStorage().isOpen())
+        SharedPreferencesHelper::initialize();
     bool stored = false;
     {
         const auto& store = localStorage();
@@ -189,14 +191,17 @@ QCoro::Task<SecureAuthOutcome> getSecureAuth(std::function<void()> startSignInRe
     try {
         const AuthConfiguration config = co_await AuthConfiguration::fetch();
         config.applyTo(appData());
-        auto& store = localStorage();
-        if (!store.setAll(
-                {{QStringLiteral("auth"), appData().globalAuth}, {QStringLiteral("caption"), appData().globalCaption}}))
-            throw AppException(store.errorString());
     } catch (const AnswerFormatException&) {
         co_return stored ? SecureAuthOutcome::GoingOnWithStored : SecureAuthOutcome::Unreadable;
     } catch (const std::exception&) {
         co_return stored ? SecureAuthOutcome::GoingOnWithStored : SecureAuthOutcome::NoConnection;
+    }
+    // Not kept is no lost connection.
+    auto& store = localStorage();
+    if (!store.setAll(
+            {{QStringLiteral("auth"), appData().globalAuth}, {QStringLiteral("caption"), appData().globalCaption}})) {
+        qWarning("configuration not stored: %s", qPrintable(store.errorString()));
+        co_return stored ? SecureAuthOutcome::GoingOnWithStored : SecureAuthOutcome::StoreFailed;
     }
     if (!stored && startSignInRestore)
         startSignInRestore();

@@ -56,9 +56,12 @@ enum class SecureAuthOutcome {
     GoingOnWithStored,  // the fetch failed; the stored access string and caption stand
     NoConnection,       // the fetch failed and nothing is stored: show the no-connection dialog
     Unreadable,         // an answer came that does not open, and nothing is stored: say so
+    StoreFailed,        // the configuration came, nothing is stored, and the store cannot keep it
+                        // (a full disk): say why, not that the connection was lost
 };
 
-// The splash screen's configuration step. Reads the stored "auth" and "caption" and the
+// The splash screen's configuration step. Opens the settings store when it could not be opened
+// before (a full disk at start: a Retry once there is room goes on). Reads the stored "auth" and "caption" and the
 // counter switches into AppData; calls startSignInRestore at once when both are stored,
 // else once the fresh configuration is in, never on NoConnection. The callback is called
 // from inside the task: a caller that can go away guards it.

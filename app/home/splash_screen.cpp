@@ -178,6 +178,8 @@ QCoro::Task<> SplashScreen::getSecureAuthStep()
     build();
     if (outcome == SecureAuthOutcome::NoConnection)
         noConnectivity();
+    else if (outcome == SecureAuthOutcome::StoreFailed)
+        storeFailed();
     else if (outcome == SecureAuthOutcome::Unreadable)
         unreadableAnswer(
             L10n::pick(QStringLiteral("configuration"), QStringLiteral("الإعدادات")),
@@ -261,6 +263,18 @@ void SplashScreen::unreadableAnswer(const QString& what, const json::ReadError& 
     options.onClose = [] { QCoreApplication::exit(0); };
     m_noConnection = nv::unreadableAnswer(
         this, what, error, [this] { getSecureAuthStep(); }, options);
+}
+
+void SplashScreen::storeFailed()
+{
+    if (m_noConnection)
+        return;
+    const SharedPreferences& store = localStorage();
+    NetworkDialogOptions options;
+    options.onClose = [] { QCoreApplication::exit(0); };
+    options.title = L10n::pick(QStringLiteral("SETTINGS NOT SAVED"), QStringLiteral("لم تُحفظ الإعدادات"));
+    options.message = SharedPreferencesHelper::failureText(store.failure(), store.errorString());
+    m_noConnection = NetworkDialog::open(this, options, [this] { getSecureAuthStep(); });
 }
 
 void SplashScreen::noConnectivity()

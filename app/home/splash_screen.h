@@ -48,6 +48,8 @@ private:
     QCoro::Task<> getCurrentShopDetails();
     QCoro::Task<> lookUpBusiness();
     void noConnectivity();
+    // The configuration came but cannot be kept (a full disk): said, with Retry.
+    void storeFailed();
     // The no-connection dialog's twin for an answer that came but does not read.
     void unreadableAnswer(const QString& what, const json::ReadError& error);
     void showUpdateDialog(const QString& version);

@@ -50,8 +50,13 @@ StartUp::Outcome StartUp::begin()
 
     // One program per settings store.
     m_instance = std::make_unique<SingleInstance>(SharedPreferencesHelper::defaultFilePath());
-    if (m_instance->claim() == SingleInstance::Claim::AnotherRuns)
+    const SingleInstance::Claim claim = m_instance->claim();
+    if (claim == SingleInstance::Claim::AnotherRuns)
         return Outcome::AnotherRuns;
+    // The start goes on without the lock, and says why once the window is up.
+    const QString lockProblem = m_instance->problemText(claim);
+    if (!lockProblem.isEmpty())
+        qWarning("%s", qPrintable(lockProblem));
 
     // 5. HTTPS: the system's roots plus the program's certificate authority.
     if (!MyHttpOverrides::install())
@@ -78,10 +83,15 @@ StartUp::Outcome StartUp::begin()
     const auto tellStoreProblem = [view = m_view.get()](const QString& problem) {
         globalAlertDialog(view, L10n::pick(QStringLiteral("SETTINGS"), QStringLiteral("الإعدادات")), problem);
     };
-    wm.waitUntilReadyToShow([&wm, report, tellStoreProblem] {
+    wm.waitUntilReadyToShow([&wm, report, tellStoreProblem, lockProblem, view = m_view.get()] {
         wm.maximize();
         wm.show();
         wm.focus();
+        if (!lockProblem.isEmpty())
+            globalAlertDialog(
+                view,
+                L10n::pick(QStringLiteral("ONE NORVADO AT A TIME"), QStringLiteral("نسخة واحدة من نورفادو")),
+                lockProblem);
         const QString problem = SharedPreferencesHelper::problem();
         if (!problem.isEmpty())
             tellStoreProblem(problem);

@@ -11,7 +11,8 @@ AddCategory::AddCategory(std::function<void()> refresh, QWidget* parent)
     : CategoryForm({{"Add new category", "إضافة فئة جديدة"},
                     {"Please enter category details", "الرجاء إدخال تفاصيل الفئة"},
                     {"ADD CATEGORY", "إضافة فئة"},
-                    " "},
+                    " ",
+                    {"Category added: %1.", "تمت إضافة الفئة: %1."}},
                    std::move(refresh), parent)
 {
     setObjectName(QStringLiteral("AddCategory"));
@@ -64,7 +65,7 @@ QCoro::Task<> AddCategory::_postCategory()
     m_pendingFor = category;
     const QPointer<AddCategory> self(this);
     // Named locals: g++ 12 destroys some temporaries of a co_await expression twice.
-    std::function<void()> stored = [self, category] {
+    std::function<void()> stored = [self, category, added = m_onAdded] {
         AppData& d = appData();
         // A category stored without its answer, then again by a Retry, is listed once.
         if (!category_rules::store(d.globalProductCategories, category))
@@ -73,6 +74,8 @@ QCoro::Task<> AddCategory::_postCategory()
             self->m_pendingId.clear();
             self->_resetFiled();
         }
+        if (added)
+            added(category);
     };
     QCoro::Task<> sending = send(QStringLiteral("nv-add-product-category"), category, std::move(stored));
     co_await sending;

@@ -9,6 +9,7 @@
 #include "shell/global/dialogs/network_dialogs.h"
 #include "shell/global/dialogs/show_toast.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/l10n/left_to_right.h"
 #include "shell/utils/app_bar_parts.h"
 #include "shell/utils/mounted.h"
 
@@ -34,7 +35,8 @@ QString pairText(const char* const pair[2])
 
 CategoryForm::CategoryForm(const Texts& texts, std::function<void()> refresh, QWidget* parent)
     : Page(parent),
-      m_refresh(std::move(refresh))
+      m_refresh(std::move(refresh)),
+      m_savedText(pairText(texts.saved))
 {
     QVBoxLayout* column = pageColumn(this);
     column->addWidget(pageAppBar(this, appData().globalAppName));
@@ -156,6 +158,8 @@ void CategoryForm::_setLoadingFalse()
 QCoro::Task<> CategoryForm::send(QString route, ProductCategoryModel category, std::function<void()> stored)
 {
     const std::function<void()> refreshOpener = m_refresh;
+    const QPointer<QWidget> shell = window();
+    const QString saved = m_savedText.arg(ownDirection(category.categoryName));
     Mounted mounted(this);
     const json::Json body = category_rules::request(appData(), category);
     const ActionResult result = co_await postAction(body, route);
@@ -165,6 +169,8 @@ QCoro::Task<> CategoryForm::send(QString route, ProductCategoryModel category, s
         d.globalCategoryList = d.globalProductCategories;
         if (refreshOpener)
             refreshOpener();
+        if (shell)
+            ShowToast::info(shell, saved);
         if (!mounted)
             co_return;
         _setLoadingFalse();

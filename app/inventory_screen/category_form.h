@@ -17,7 +17,7 @@ class FormField;
 
 // What the add and edit category forms share: the code, name and colour fields, the colour
 // panel, the save button and the post. A save that ends after the form was left still updates
-// the lists and calls the opener's refresh, and closes nothing.
+// the lists and calls the opener's refresh, and closes nothing. A save is said in a notice.
 class CategoryForm : public Page {
     Q_OBJECT
 public:
@@ -40,6 +40,7 @@ protected:
         const char* line[2];
         const char* save[2];
         const char* colorLabel;  // the blank or ": " after "Select color"
+        const char* saved[2];    // the notice of a save, %1 the name
     };
     CategoryForm(const Texts& texts, std::function<void()> refresh, QWidget* parent);
 
@@ -58,6 +59,7 @@ protected:
     std::function<void()> m_refresh;
 
 private:
+    QString m_savedText;
     QCoro::Task<> _colorPanelDialog();
 
     FormField* m_code = nullptr;

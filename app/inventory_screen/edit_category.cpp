@@ -20,7 +20,8 @@ EditCategory::EditCategory(json::Json category, std::function<void()> refresh, Q
     : CategoryForm({{"Edit category", "تعديل الفئة"},
                     {"Please edit category details", "الرجاء تعديل تفاصيل الفئة"},
                     {"EDIT CATEGORY", "تعديل الفئة"},
-                    ": "},
+                    ": ",
+                    {"Category saved: %1.", "تم حفظ الفئة: %1."}},
                    std::move(refresh), parent)
 {
     setObjectName(QStringLiteral("EditCategory"));

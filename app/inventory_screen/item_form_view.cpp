@@ -252,10 +252,8 @@ void ItemFormView::build(const QString& hint, const QString& saveText)
     connect(m_category, &TypeAheadField::suggestionSelected, this, [this](const QVariant& row) {
         const QList<ProductCategoryModel>& all = appData().globalProductCategories;
         const qsizetype i = row.value<qsizetype>();
-        if (i < 0 || i >= all.size())
-            return;
-        m_category->setText(all[i].categoryName);
-        m_form.categoryId = all[i].categoryId;
+        if (i >= 0 && i < all.size())
+            chooseCategory(all[i]);
     });
     connect(m_category, &TextField::tapped, this, [this] {
         m_category->clear();
@@ -422,15 +420,31 @@ void ItemFormView::clearChecks()
             ff->check(std::nullopt);
 }
 
+void ItemFormView::chooseCategory(const ProductCategoryModel& category)
+{
+    m_category->setText(category.categoryName);
+    m_form.text(F::Category) = category.categoryName;
+    m_form.categoryId = category.categoryId;
+}
+
 void ItemFormView::openAddCategory()
 {
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
-    if (Navigator* nav = Navigator::of(this))
-        nav->push(EnterExitRoute(new AddCategory([self = QPointer<ItemFormView>(this)] {
-            if (self && self->m_categoriesChanged)
-                self->m_categoriesChanged();
-        })));
+    Navigator* nav = Navigator::of(this);
+    if (!nav)
+        return;
+    const QPointer<ItemFormView> self(this);
+    auto* form = new AddCategory([self] {
+        if (self && self->m_categoriesChanged)
+            self->m_categoriesChanged();
+    });
+    // The new category is the item's.
+    form->setOnAdded([self](const ProductCategoryModel& category) {
+        if (self)
+            self->chooseCategory(category);
+    });
+    nav->push(EnterExitRoute(form));
 }
 
 void ItemFormView::pickExpiryDate()

@@ -15,6 +15,7 @@ class QToolButton;
 namespace nv {
 
 class FormField;
+struct ProductCategoryModel;
 class TextField;
 class TypeAheadField;
 
@@ -67,6 +68,7 @@ protected:
 
 private:
     void build(const QString& hint, const QString& saveText);
+    void chooseCategory(const ProductCategoryModel& category);
     void openAddCategory();
     void pickExpiryDate();
     void recallOrClear(ItemField field, bool recall);

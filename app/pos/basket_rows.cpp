@@ -6,6 +6,7 @@
 #include "pos/pos_look.h"
 #include "shell/global/app_data.h"
 #include "shell/global/controls/text_field.h"
+#include "shell/l10n/left_to_right.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -127,20 +128,14 @@ QWidget* BasketRows::makeRow(const Basket& basket, int i)
     image->setStyleSheet(
         QStringLiteral("background: %1; color: white; border-radius: 8px; font-weight: bold;").arg(fill.name()));
     image->setText(initials(line.item));
-    auto* number = new QLabel(QString::number(i + 1), image);
-    number->setObjectName(QStringLiteral("rowNumber"));
+    QLabel* number = line_controls::rowNumber(i, image);
     if (selected)
         number->setStyleSheet(QStringLiteral("background: #263238;"));
-    number->adjustSize();
-    number->move(0, 0);
     h->addWidget(image);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QString name = line.item + QStringLiteral(" ");
-    if (!line.hsnCode.isEmpty())
-        name += QStringLiteral("- ") + t("HSN/SAC", "رمز إتشإسإن/ ساك") + QStringLiteral(" ") + line.hsnCode;
-    auto* nameButton = new QPushButton(name, r);
+    auto* nameButton = new QPushButton(line_controls::productName(line.item, line.hsnCode), r);
     nameButton->setObjectName(QStringLiteral("rowName"));
     nameButton->setFlat(true);
     nameButton->setFocusPolicy(Qt::TabFocus);
@@ -160,26 +155,23 @@ QWidget* BasketRows::makeRow(const Basket& basket, int i)
 
     QStringList info;
     if (kind == TaxKind::Vat)
-        info << t("VAT", "القيمة المضافة") + QStringLiteral(": ") + money(line.vatRate) + QStringLiteral("%");
+        info << line_controls::rateFact(t("VAT", "القيمة المضافة"), line.vatRate);
     else if (kind == TaxKind::Igst)
-        info << t("IGST", "الضريبة الكلية") + QStringLiteral(": ") + money(line.iGstRate) + QStringLiteral("%");
+        info << line_controls::rateFact(t("IGST", "الضريبة الكلية"), line.iGstRate);
     else if (kind == TaxKind::Gst)
-        info << t("GST", "الضريبة") + QStringLiteral(": ") + money(line.gstRate) + QStringLiteral("%");
+        info << line_controls::rateFact(t("GST", "الضريبة"), line.gstRate);
     if (cessRate > 0)
-        info << t("CESS", "الرسم") + QStringLiteral(": ") + money(cessRate) + QStringLiteral("%");
+        info << line_controls::rateFact(t("CESS", "الرسم"), cessRate);
     if (line.addlCessRate > 0)
-        info << QStringLiteral("⚠ ") + t("ADD'L CESS", "الضريبة الإضافية") + QStringLiteral(": ")
-                + money(line.addlCessRate) + QStringLiteral("%");
+        info << line_controls::addlCessFact(line.addlCessRate);
     if (line.priceDiscount > 0)
         info << QStringLiteral("<span style='color:#2E7D32'>") + t("DISC", "الخصم") + QStringLiteral(" - ")
-                + money(line.unitPrice * line.priceDiscount / 100) + QStringLiteral("</span>");
-    info << QStringLiteral("<span style='color:%1'>")
-                .arg(line.onHandQty > 0 ? QStringLiteral("#546E7A") : QStringLiteral("#E53935"))
-            + t("Stock", "المخزون") + QStringLiteral(": ") + qty(line.onHandQty) + QStringLiteral("</span>");
+                + leftToRight(money(line.unitPrice * line.priceDiscount / 100)) + QStringLiteral("</span>");
+    info << line_controls::stockFact(line.onHandQty);
     if (!line.rackCode.isEmpty())
-        info << t("Rack", "رف") + QStringLiteral(": ") + line.rackCode.toHtmlEscaped();
-    info << t("Code", "الشفرة") + QStringLiteral(": ") + line.barcode.toHtmlEscaped();
-    auto* infoLabel = new QLabel(info.join(QStringLiteral(" &nbsp;·&nbsp; ")), r);
+        info << line_controls::fact(t("Rack", "رف"), line.rackCode.toHtmlEscaped());
+    info << line_controls::fact(t("Code", "الشفرة"), line.barcode.toHtmlEscaped());
+    auto* infoLabel = new QLabel(line_controls::productFacts(info), r);
     infoLabel->setObjectName(QStringLiteral("rowInfo"));
     infoLabel->setTextFormat(Qt::RichText);
     infoLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -3,6 +3,8 @@
 #include "pos/pos_look.h"
 #include "shell/global/controls/text_field.h"
 #include "shell/global/dialogs/dialog_panel.h"
+#include "shell/l10n/app_localizations.h"
+#include "shell/l10n/left_to_right.h"
 #include "shell/utils/dialog_keys.h"
 #include "shell/utils/modal_overlay.h"
 
@@ -36,18 +38,19 @@ void commitTyped(TextField* field, const QString& built, std::function<bool(cons
         if (editable)
             field->clear();
     });
-    QObject::connect(field, &QLineEdit::editingFinished, field, [field, built, commit = std::move(commit), editable, typed] {
-        if (!editable)
-            return;
-        const QString text = std::exchange(*typed, QString());
-        if (text.isEmpty() || !commit(text))
-            field->setText(built);
-    });
+    QObject::connect(
+        field, &QLineEdit::editingFinished, field, [field, built, commit = std::move(commit), editable, typed] {
+            if (!editable)
+                return;
+            const QString text = std::exchange(*typed, QString());
+            if (text.isEmpty() || !commit(text))
+                field->setText(built);
+        });
 }
 
-void addQuantityControls(QBoxLayout* into, QWidget* row, double quantity, int width,
-                         const std::function<bool(const QString&)>& setQuantity,
-                         const std::function<void()>& openDialog)
+void addQuantityControls(
+    QBoxLayout* into, QWidget* row, double quantity, int width, const std::function<bool(const QString&)>& setQuantity,
+    const std::function<void()>& openDialog)
 {
     auto* minus = textButton(QStringLiteral("−"), QString(), row);
     minus->setProperty("role", QStringLiteral("minus"));
@@ -92,8 +95,8 @@ QPushButton* addCancelDone(DialogPanel* panel)
     return panel->addButton(t("DONE", "انتهى"), DialogPanel::ButtonStyle::Filled);
 }
 
-void openFieldDialog(QWidget* screen, const FieldDialog& dialog, const std::function<void(bool onEnter)>& apply,
-                     OpenOptions options)
+void openFieldDialog(
+    QWidget* screen, const FieldDialog& dialog, const std::function<void(bool onEnter)>& apply, OpenOptions options)
 {
     DialogPanel* panel = dialog.panel;
     TextField* field = dialog.field;
@@ -112,6 +115,50 @@ void openFieldDialog(QWidget* screen, const FieldDialog& dialog, const std::func
     field->setFocus();
     if (options.selectText)
         field->selectAll();
+}
+
+QLabel* rowNumber(int line, QWidget* picture)
+{
+    auto* number = new QLabel(QString::number(line + 1), picture);
+    number->setObjectName(QStringLiteral("rowNumber"));
+    number->adjustSize();
+    number->move(picture->isRightToLeft() ? picture->width() - number->width() : 0, 0);
+    return number;
+}
+
+QString productName(const QString& item, const QString& hsnCode)
+{
+    QString name = L10n::readingMark() + item + QStringLiteral(" ");
+    if (!hsnCode.isEmpty())
+        name += QStringLiteral("- ") + t("HSN/SAC", "رمز إتشإسإن/ ساك") + QStringLiteral(" ") + leftToRight(hsnCode);
+    return name;
+}
+
+QString productFacts(const QStringList& facts)
+{
+    return L10n::readingMark() + facts.join(QStringLiteral(" &nbsp;·&nbsp; "));
+}
+
+QString fact(const QString& label, const QString& figure)
+{
+    return label + QStringLiteral(": ") + leftToRight(figure);
+}
+
+QString rateFact(const QString& label, double rate)
+{
+    return fact(label, money(rate) + QStringLiteral("%"));
+}
+
+QString addlCessFact(double rate)
+{
+    return QStringLiteral("⚠ ") + rateFact(t("ADD'L CESS", "الضريبة الإضافية"), rate);
+}
+
+QString stockFact(double onHand)
+{
+    return QStringLiteral("<span style='color:%1'>")
+               .arg(onHand > 0 ? QStringLiteral("#546E7A") : QStringLiteral("#E53935"))
+        + fact(t("Stock", "المخزون"), qty(onHand)) + QStringLiteral("</span>");
 }
 
 void focusScanField(QWidget* screen, QWidget* scanField)

@@ -10,6 +10,7 @@
 #include "sales_report/return_dialogs.h"
 #include "shell/global/dialogs/dialog_panel.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/l10n/left_to_right.h"
 #include "shell/utils/modal_overlay.h"
 
 #include <QHBoxLayout>
@@ -169,10 +170,15 @@ QCoro::Task<> PurchaseInvoiceList::_postItemReturn()
         co_return;
     // The same lines on every Retry, refund_on_account and return_date included; a refusal
     // shows the service's words.
+    const QString saved = L10n::pick(
+                              QStringLiteral("Return saved on purchase %1: refund %2."),
+                              QStringLiteral("تم حفظ الإرجاع على الشراء %1: الاسترداد %2."))
+                              .arg(leftToRight(m_purchaseId), leftToRight(NumberFormat::money(bookedRefund())));
     co_await postChange(
         PurchaseReturnListModel::encodeToJson(appData().globalPurchaseReturnList),
         QStringLiteral("nv-purchase-item-return"),
-        {true, true});
+        {true, true},
+        saved);
 }
 
 QCoro::Task<> PurchaseInvoiceList::_deleteDialog()
@@ -210,10 +216,13 @@ QCoro::Task<> PurchaseInvoiceList::_postInvoiceDelete()
     if (m_posting || appData().globalPurchaseInvoice.isEmpty())
         co_return;
     // Every failure, a refusal too, offers to send the same lines again.
+    const QString saved = L10n::pick(QStringLiteral("Purchase %1 deleted."), QStringLiteral("تم حذف الشراء %1."))
+                              .arg(leftToRight(m_purchaseId));
     co_await postChange(
         PurchaseInvoiceListModel::encodeToJson(appData().globalPurchaseInvoice),
         QStringLiteral("nv-purchase-invoice-delete"),
-        {});
+        {false, true},
+        saved);
 }
 
 }  // namespace nv

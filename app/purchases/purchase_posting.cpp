@@ -217,9 +217,7 @@ QCoro::Task<> PurchaseScreen::_postPurchase()
             supplierField()->setText(QString());
         rebuild();
         focusScan();
-        // Nothing said of an ordinary save; one that was in doubt is said to be saved.
-        if (posted.wasInDoubt)
-            ShowToast::info(this, t("The purchase was saved", "تم حفظ الشراء"));
+        ShowToast::info(this, purchase_checkout::savedText(appData(), lines.first()));
         break;
     case purchase_checkout::Posted::Kind::NotKept:
         rebuild();

@@ -7,7 +7,6 @@
 #include "shell/global/app_data.h"
 #include "shell/global/controls/text_field.h"
 #include "shell/l10n/app_localizations.h"
-#include "shell/l10n/left_to_right.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -71,13 +70,12 @@ private:
 QString taxText(const PurchaseModel& line)
 {
     const AppData& d = appData();
-    const auto rate = [](double r) { return leftToRight(money(r) + QStringLiteral("%")); };
     if (d.globalTaxSystem == QLatin1String("VAT"))
-        return t("VAT", "القيمة المضافة") + QStringLiteral(": ") + rate(line.vatRate);
+        return line_controls::rateFact(t("VAT", "القيمة المضافة"), line.vatRate);
     if (d.globalTaxSystem == QLatin1String("GST")) {
         if (d.globalIgstPurchase)
-            return t("IGST", "الضريبة الكلية") + QStringLiteral(": ") + rate(line.iGstRate) + QStringLiteral(" ");
-        return t("GST", "الضريبة") + QStringLiteral(": ") + rate(line.gstRate) + QStringLiteral(" ");
+            return line_controls::rateFact(t("IGST", "الضريبة الكلية"), line.iGstRate);
+        return line_controls::rateFact(t("GST", "الضريبة"), line.gstRate);
     }
     return {};
 }
@@ -296,20 +294,14 @@ QWidget* PurchaseRows::makeRow(int i)
     image->setStyleSheet(
         QStringLiteral("background: %1; color: white; border-radius: 8px; font-weight: bold;").arg(fill.name()));
     image->setText(initials(line.item));
-    auto* number = new QLabel(QString::number(i + 1), image);
-    number->setObjectName(QStringLiteral("rowNumber"));
-    number->adjustSize();
-    // In the picture's first corner: its top left, or its top right under a right-to-left layout.
-    number->move(image->isRightToLeft() ? image->width() - number->width() : 0, 0);
+    line_controls::rowNumber(i, image);
     h->addWidget(image);
 
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     auto* upper = new QHBoxLayout;
     upper->setSpacing(6);
-    QString name = line.item + QStringLiteral(" ");
-    if (!line.hsnCode.isEmpty())
-        name += QStringLiteral("- ") + t("HSN/SAC", "رمز إتشإسإن/ ساك") + QStringLiteral(" ") + leftToRight(line.hsnCode);
+    const QString name = line_controls::productName(line.item, line.hsnCode);
     auto* nameLabel = new QLabel(name, r);
     nameLabel->setObjectName(QStringLiteral("rowName"));
     nameLabel->setTextFormat(Qt::PlainText);
@@ -338,9 +330,14 @@ QWidget* PurchaseRows::makeRow(int i)
     upper->addWidget(disc);
 
     line_controls::addQuantityControls(
-        upper, r, line.itemQty, 80, [this, i](const QString& text) { return m_actions.setQuantity(i, text); },
+        upper,
+        r,
+        line.itemQty,
+        80,
+        [this, i](const QString& text) { return m_actions.setQuantity(i, text); },
         [this, i] { m_actions.quantityDialog(i); });
-    auto* code = new QLabel(t("Code", "الشفرة") + QStringLiteral(": ") + leftToRight(line.barcode) + QStringLiteral("   "), r);
+    auto* code = new QLabel(line_controls::fact(t("Code", "الشفرة"), line.barcode) + QStringLiteral("   "), r);
+    code->setTextFormat(Qt::PlainText);
     code->setObjectName(QStringLiteral("rowInfo"));
     upper->addWidget(code);
     auto* remove = iconButton(QStringLiteral("clear"), t("DELETE ITEM", "حذف العنصر"), kRed, 20, r);
@@ -353,14 +350,11 @@ QWidget* PurchaseRows::makeRow(int i)
     if (const QString tax = taxText(line); !tax.isEmpty())
         info << tax;
     if (line.addlCessRate > 0)
-        info << QStringLiteral("⚠ ") + t("ADD'L CESS", "الضريبة الإضافية") + QStringLiteral(": ")
-                + leftToRight(money(line.addlCessRate) + QStringLiteral("%"));
-    info << QStringLiteral("<span style='color:%1'>")
-                .arg(line.onHandQty > 0 ? QStringLiteral("#546E7A") : QStringLiteral("#E53935"))
-            + t("Stock", "المخزون") + QStringLiteral(": ") + leftToRight(qty(line.onHandQty)) + QStringLiteral(" </span>");
+        info << line_controls::addlCessFact(line.addlCessRate);
+    info << line_controls::stockFact(line.onHandQty);
     if (!line.rackCode.isEmpty())
-        info << t("Rack", "رف") + QStringLiteral(": ") + leftToRight(line.rackCode.toHtmlEscaped());
-    auto* infoLabel = new QLabel(info.join(QStringLiteral(" &nbsp;·&nbsp; ")), r);
+        info << line_controls::fact(t("Rack", "رف"), line.rackCode.toHtmlEscaped());
+    auto* infoLabel = new QLabel(line_controls::productFacts(info), r);
     infoLabel->setObjectName(QStringLiteral("rowInfo"));
     infoLabel->setTextFormat(Qt::RichText);
     infoLabel->setAlignment(L10n::readingStart() | Qt::AlignVCenter);

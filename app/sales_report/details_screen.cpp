@@ -437,7 +437,7 @@ QCoro::Task<> DetailsScreen::refundQuestion(QString title, QString question, boo
     co_await _postItemReturn();
 }
 
-QCoro::Task<> DetailsScreen::postChange(json::Json body, QString route, PostRules rules)
+QCoro::Task<> DetailsScreen::postChange(json::Json body, QString route, PostRules rules, QString saved)
 {
     if (m_posting)
         co_return;
@@ -450,22 +450,25 @@ QCoro::Task<> DetailsScreen::postChange(json::Json body, QString route, PostRule
     m_posting = false;
     _setLoadingFalse();
     if (result.succeeded()) {
-        finishChange();
+        finishChange(saved);
         co_return;
     }
     if (rules.refusalShown && result.outcome == ActionResult::Outcome::Refused) {
         globalAlertDialog(this, result.answer.response, result.answer.message);
         co_return;
     }
-    noConnectivity(this, whileShown([this, body, route, rules] { postChange(body, route, rules); }));
+    noConnectivity(this, whileShown([this, body, route, rules, saved] { postChange(body, route, rules, saved); }));
 }
 
-void DetailsScreen::finishChange()
+void DetailsScreen::finishChange(const QString& saved)
 {
+    const QPointer<QWidget> shell = window();
     if (m_refresh)
         m_refresh();
     if (Navigator* nav = Navigator::of(this); nav && Navigator::isMounted(this))
         nav->pop();
+    if (shell && !saved.isEmpty())
+        ShowToast::info(shell, saved);
 }
 
 }  // namespace nv

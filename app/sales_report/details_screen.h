@@ -260,10 +260,10 @@ protected:
     // Whether the refund goes on the party's account ("yes" or "no" on every posted line), then
     // the post; CANCEL posts nothing. `question` holds %1 for the refund.
     QCoro::Task<> refundQuestion(QString title, QString question, bool yesBeforeNo);
-    // Posts a return or the deletion; success runs the opener's refresh and closes the screen;
-    // Retry of a failure posts the same body.
-    QCoro::Task<> postChange(json::Json body, QString route, PostRules rules);
-    void finishChange();
+    // Posts a return or the deletion; success runs the opener's refresh, closes the screen and
+    // shows `saved` over the one below; Retry of a failure posts the same body.
+    QCoro::Task<> postChange(json::Json body, QString route, PostRules rules, QString saved);
+    void finishChange(const QString& saved = {});
     // After each change of the picks: the posted lines, the table and the screen.
     void picksChanged();
 

@@ -173,8 +173,15 @@ QCoro::Task<> InvoiceList::_postItemReturn()
 {
     // The same lines on every Retry, refund_on_account and return_date included; a refusal
     // is shown as a lost connection.
-    co_await postChange(SalesReturnListModel::encodeToJson(appData().globalSalesReturnList),
-                        QStringLiteral("nv-sales-item-return"), {});
+    const QString saved = L10n::pick(
+                              QStringLiteral("Return saved on invoice %1: refund %2."),
+                              QStringLiteral("تم حفظ الإرجاع على الفاتورة %1: الاسترداد %2."))
+                              .arg(leftToRight(m_header.invoiceNo), leftToRight(NumberFormat::money(bookedRefund())));
+    co_await postChange(
+        SalesReturnListModel::encodeToJson(appData().globalSalesReturnList),
+        QStringLiteral("nv-sales-item-return"),
+        {false, true},
+        saved);
 }
 
 QCoro::Task<> InvoiceList::_deleteDialog()
@@ -196,8 +203,13 @@ QCoro::Task<> InvoiceList::_deleteDialog()
 
 QCoro::Task<> InvoiceList::_postInvoiceDelete()
 {
-    co_await postChange(SalesInvoiceListModel::encodeToJson(appData().globalSalesInvoice),
-                        QStringLiteral("nv-sales-invoice-delete"), {});
+    const QString saved = L10n::pick(QStringLiteral("Invoice %1 deleted."), QStringLiteral("تم حذف الفاتورة %1."))
+                              .arg(leftToRight(m_header.invoiceNo));
+    co_await postChange(
+        SalesInvoiceListModel::encodeToJson(appData().globalSalesInvoice),
+        QStringLiteral("nv-sales-invoice-delete"),
+        {false, true},
+        saved);
 }
 
 QCoro::Task<> InvoiceList::_eWayBillConfirmDialog()

@@ -1,6 +1,8 @@
 #include "shell/single_instance.h"
 
 #include "platform/timing/time_scale.h"
+#include "shell/l10n/app_localizations.h"
+#include "shell/l10n/left_to_right.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -11,8 +13,11 @@
 #include <QFile>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QThread>
 
+#include <cerrno>
+#include <csignal>
 #include <unistd.h>
 
 namespace nv {
@@ -27,10 +32,9 @@ constexpr int kConnectWaitMs = 5000;
 }  // namespace
 
 SingleInstance::SingleInstance(QString storePath, QObject* parent)
-    : QObject(parent)
-    , m_storePath(QFileInfo(storePath).absoluteFilePath())
-{
-}
+    : QObject(parent),
+      m_storePath(QFileInfo(storePath).absoluteFilePath())
+{}
 
 SingleInstance::~SingleInstance()
 {
@@ -64,11 +68,74 @@ SingleInstance::Claim SingleInstance::claim()
         return Claim::First;
     }
     const QLockFile::LockError error = m_lock->error();
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    const bool read = error == QLockFile::LockFailedError && m_lock->getLockInfo(&pid, &host, &app);
     m_lock.reset();
     if (error != QLockFile::LockFailedError)
         return Claim::Unguarded;
+    if (!read)
+        return Claim::Unchecked;
+    // Held, and its process gone: it could not be taken over.
+    if (!runsHere(pid, host))
+        return Claim::StaleKept;
     askToRaise();
     return Claim::AnotherRuns;
+}
+
+bool SingleInstance::runsHere(qint64 pid, const QString& host)
+{
+    if (pid <= 0)
+        return false;
+    // Another computer's (a shared folder): whether it runs cannot be told, so it does.
+    if (!host.isEmpty() && host != QSysInfo::machineHostName())
+        return true;
+    if (::kill(pid_t(pid), 0) != 0 && errno != EPERM)
+        return false;
+    // A number the system gave again to another program.
+    const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    const QString own = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    return exe.isEmpty() || own.isEmpty() || QFileInfo(exe).fileName() == QFileInfo(own).fileName();
+}
+
+QString SingleInstance::problemText(Claim claim) const
+{
+    const QString lock = leftToRight(QDir::toNativeSeparators(lockPath()));
+    QString cause;
+    switch (claim) {
+    case Claim::First:
+    case Claim::AnotherRuns:
+        return {};
+    case Claim::Unguarded:
+        cause = L10n::pick(
+                    QStringLiteral("its lock file %1 cannot be made (the folder cannot be written, or the disk "
+                                   "is full)"),
+                    QStringLiteral("تعذر إنشاء ملف القفل %1 (لا يمكن الكتابة في المجلد أو القرص ممتلئ)"))
+                    .arg(lock);
+        break;
+    case Claim::StaleKept:
+        cause = L10n::pick(
+                    QStringLiteral("the lock file %1, left by a Norvado that has ended, cannot be removed (the "
+                                   "folder cannot be written, or the disk is full)"),
+                    QStringLiteral("تعذر حذف ملف القفل %1 الذي تركه نورفادو توقف عن العمل (لا يمكن الكتابة في "
+                                   "المجلد أو القرص ممتلئ)"))
+                    .arg(lock);
+        break;
+    case Claim::Unchecked:
+        cause =
+            L10n::pick(QStringLiteral("its lock file %1 cannot be read"), QStringLiteral("تعذرت قراءة ملف القفل %1"))
+                .arg(lock);
+        break;
+    }
+    return L10n::pick(
+               QStringLiteral("Norvado cannot make sure that it runs only once on these settings: %1. It has "
+                              "started all the same. Close any other Norvado on this computer before you go "
+                              "on, and fix the folder so this is not said again."),
+               QStringLiteral("لا يستطيع نورفادو التأكد من أنه يعمل مرة واحدة فقط على هذه الإعدادات: %1. وقد "
+                              "بدأ العمل مع ذلك. أغلق أي نسخة أخرى من نورفادو على هذا الحاسوب قبل المتابعة، "
+                              "وأصلح المجلد حتى لا تظهر هذه الرسالة مجددًا."))
+        .arg(cause);
 }
 
 void SingleInstance::listen()

@@ -46,16 +46,26 @@ QString storedSales()
 QString header(Column column)
 {
     switch (column) {
-    case Column::Customer: return L10n::pick(QStringLiteral("CUSTOMER"), QStringLiteral("العميل"));
-    case Column::Date: return L10n::pick(QStringLiteral("DATE"), QStringLiteral("تاريخ"));
-    case Column::Items: return L10n::pick(QStringLiteral("ITEMS"), QStringLiteral("العناصر"));
-    case Column::Qty: return L10n::pick(QStringLiteral("QTY"), QStringLiteral("كمية"));
-    case Column::Bill: return L10n::pick(QStringLiteral("BILL"), QStringLiteral("الفاتورة"));
-    case Column::Disc: return L10n::pick(QStringLiteral("DISC"), QStringLiteral("الخصم"));
-    case Column::BillAmount: return L10n::pick(QStringLiteral("Bill Amount"), QStringLiteral("مبلغ الفاتورة"));
-    case Column::Tax: return L10n::pick(QStringLiteral("TAX"), QStringLiteral("ضريبة"));
-    case Column::Cess: return L10n::pick(QStringLiteral("CESS"), QStringLiteral("الرسم"));
-    case Column::AddlCess: return L10n::pick(QStringLiteral("ADD'L CESS"), QStringLiteral("الضريبة الإضافية"));
+    case Column::Customer:
+        return L10n::pick(QStringLiteral("CUSTOMER"), QStringLiteral("العميل"));
+    case Column::Date:
+        return L10n::pick(QStringLiteral("DATE"), QStringLiteral("تاريخ"));
+    case Column::Items:
+        return L10n::pick(QStringLiteral("ITEMS"), QStringLiteral("العناصر"));
+    case Column::Qty:
+        return L10n::pick(QStringLiteral("QTY"), QStringLiteral("كمية"));
+    case Column::Bill:
+        return L10n::pick(QStringLiteral("BILL"), QStringLiteral("الفاتورة"));
+    case Column::Disc:
+        return L10n::pick(QStringLiteral("DISC"), QStringLiteral("الخصم"));
+    case Column::BillAmount:
+        return L10n::pick(QStringLiteral("Bill Amount"), QStringLiteral("مبلغ الفاتورة"));
+    case Column::Tax:
+        return L10n::pick(QStringLiteral("TAX"), QStringLiteral("ضريبة"));
+    case Column::Cess:
+        return L10n::pick(QStringLiteral("CESS"), QStringLiteral("الرسم"));
+    case Column::AddlCess:
+        return L10n::pick(QStringLiteral("ADD'L CESS"), QStringLiteral("الضريبة الإضافية"));
     }
     return {};
 }
@@ -64,14 +74,14 @@ QString header(Column column)
 
 OfflineSalesTableModel::OfflineSalesTableModel(QObject* parent)
     : QAbstractTableModel(parent)
-{
-}
+{}
 
-void OfflineSalesTableModel::reload(const OfflineSalesTotals& totals)
+void OfflineSalesTableModel::reload(QList<OfflineSalesModel> lines, const OfflineSalesTotals& totals)
 {
     beginResetModel();
-    m_columns = {Column::Customer, Column::Date, Column::Items, Column::Qty, Column::Bill, Column::Disc,
-                 Column::BillAmount};
+    m_lines = std::move(lines);
+    m_columns = {
+        Column::Customer, Column::Date, Column::Items, Column::Qty, Column::Bill, Column::Disc, Column::BillAmount};
     const QString& tax = appData().globalTaxSystem;
     if (tax == QLatin1String("VAT") || tax == QLatin1String("GST"))
         m_columns << Column::Tax;
@@ -84,7 +94,7 @@ void OfflineSalesTableModel::reload(const OfflineSalesTotals& totals)
 
 int OfflineSalesTableModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(appData().globalOfflineSales.size());
+    return parent.isValid() ? 0 : int(m_lines.size());
 }
 
 int OfflineSalesTableModel::columnCount(const QModelIndex& parent) const
@@ -100,25 +110,34 @@ QString OfflineSalesTableModel::_selectCustomerName(const QString& customerId)
     return QStringLiteral("Cash");
 }
 
-QString OfflineSalesTableModel::getDataCell(int row, Column column)
+QString OfflineSalesTableModel::getDataCell(int row, Column column) const
 {
-    const QList<OfflineSalesModel>& lines = appData().globalOfflineSales;
+    const QList<OfflineSalesModel>& lines = m_lines;
     if (row < 0 || row >= lines.size())
         return {};
     const OfflineSalesModel& line = lines.at(row);
     const OfflineSaleLineValues v = OfflineSaleLineValues::of(line);
     switch (column) {
-    case Column::Customer: return _selectCustomerName(line.customerId);
+    case Column::Customer:
+        return _selectCustomerName(line.customerId);
     case Column::Date:
         return leftToRight(line.salesDate);
-    case Column::Items: return line.item;
-    case Column::Qty: return NumberFormat::quantity(line.itemQty);
-    case Column::Bill: return NumberFormat::money(line.unitPrice * line.itemQty);
-    case Column::Disc: return NumberFormat::money(v.unitDiscount * line.itemQty);
-    case Column::BillAmount: return NumberFormat::money(line.billAmt);
-    case Column::Tax: return NumberFormat::money(v.tax);
-    case Column::Cess: return NumberFormat::money(v.cess);
-    case Column::AddlCess: return NumberFormat::money(v.addlCess);
+    case Column::Items:
+        return line.item;
+    case Column::Qty:
+        return NumberFormat::quantity(line.itemQty);
+    case Column::Bill:
+        return NumberFormat::money(line.unitPrice * line.itemQty);
+    case Column::Disc:
+        return NumberFormat::money(v.unitDiscount * line.itemQty);
+    case Column::BillAmount:
+        return NumberFormat::money(line.billAmt);
+    case Column::Tax:
+        return NumberFormat::money(v.tax);
+    case Column::Cess:
+        return NumberFormat::money(v.cess);
+    case Column::AddlCess:
+        return NumberFormat::money(v.addlCess);
     }
     return {};
 }
@@ -140,8 +159,8 @@ QVariant OfflineSalesTableModel::headerData(int section, Qt::Orientation orienta
 }
 
 OfflineSalesScreen::OfflineSalesScreen(std::function<void()> refresh, QWidget* parent)
-    : Page(parent)
-    , m_refresh(std::move(refresh))
+    : Page(parent),
+      m_refresh(std::move(refresh))
 {
     setObjectName(QStringLiteral("OfflineSalesList"));
     QVBoxLayout* layout = pageColumn(this);
@@ -154,9 +173,9 @@ OfflineSalesScreen::OfflineSalesScreen(std::function<void()> refresh, QWidget* p
 
     auto* titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(16, 10, 16, 10);
-    auto* title = new QLabel(L10n::pick(QStringLiteral("Offline Sales Item(s)"),
-                                        QStringLiteral("عناصر المبيعات غير المتصلة بالإنترنت")),
-                             this);
+    auto* title = new QLabel(
+        L10n::pick(QStringLiteral("Offline Sales Item(s)"), QStringLiteral("عناصر المبيعات غير المتصلة بالإنترنت")),
+        this);
     QFont heading = title->font();
     heading.setPixelSize(16);
     heading.setBold(true);
@@ -172,7 +191,7 @@ OfflineSalesScreen::OfflineSalesScreen(std::function<void()> refresh, QWidget* p
     m_update->setStyleSheet(QStringLiteral("QToolButton { font-weight: bold; color: #465866; padding: 4px 10px; }"
                                            "QToolButton:disabled { color: #9AA5AD; }"));
     connect(m_update, &QToolButton::clicked, this, [this] {
-        if (!appData().globalOfflineSales.isEmpty() && m_uploadPermission && !m_isLoading)
+        if (!m_model->lines().isEmpty() && m_uploadPermission && !m_isLoading)
             upload();
     });
     titleRow->addWidget(m_update);
@@ -203,12 +222,12 @@ OfflineSalesScreen::OfflineSalesScreen(std::function<void()> refresh, QWidget* p
 
     fetchOfflineSales();
     _startUploadButtonTimer();
+    OfflineSyncEngine& engine = OfflineSync::engine();
+    connect(&engine, &OfflineSyncEngine::salesUploaded, this, &OfflineSalesScreen::followQueue);
+    connect(&engine, &OfflineSyncEngine::finished, this, &OfflineSalesScreen::followQueue);
 }
 
-OfflineSalesScreen::~OfflineSalesScreen()
-{
-    appData().globalOfflineSales.clear();
-}
+OfflineSalesScreen::~OfflineSalesScreen() = default;
 
 bool OfflineSalesScreen::onBackPressed()
 {
@@ -218,41 +237,58 @@ bool OfflineSalesScreen::onBackPressed()
 void OfflineSalesScreen::fetchOfflineSales()
 {
     const QString text = storedSales();
-    AppData& data = appData();
-    m_totals = {};
+    QList<OfflineSalesModel> lines;
     if (!text.isEmpty()) {
-        QList<OfflineSalesModel> lines;
         QString problem;
-        if (models::tryReadList(text, lines, &problem)) {
-            data.globalOfflineSales = std::move(lines);
-        } else {
+        if (!models::tryReadList(text, lines, &problem)) {
             qDebug("Offline sales cannot be read: %s", qPrintable(problem));
-            ShowToast::error(this, L10n::pick(QStringLiteral("The waiting sales cannot be read; they stay on this device."),
-                                              QStringLiteral("تعذرت قراءة المبيعات المنتظرة؛ تبقى على هذا الجهاز.")));
+            lines.clear();
+            ShowToast::error(
+                this,
+                L10n::pick(
+                    QStringLiteral("The waiting sales cannot be read; they stay on this device."),
+                    QStringLiteral("تعذرت قراءة المبيعات المنتظرة؛ تبقى على هذا الجهاز.")));
         }
     }
-    m_totals = OfflineSalesTotals::of(data.globalOfflineSales);
-    m_model->reload(m_totals);
+    m_totals = OfflineSalesTotals::of(lines);
+    m_model->reload(std::move(lines), m_totals);
     rebuild();
+}
+
+void OfflineSalesScreen::followQueue()
+{
+    // Its own upload ends as upload() says; gone, nothing is shown.
+    if (m_isLoading || m_closing || !Navigator::isMounted(this))
+        return;
+    if (OfflineSync::hasQueuedSales()) {
+        fetchOfflineSales();
+        return;
+    }
+    if (m_model->lines().isEmpty())
+        return;
+    ShowToast::info(
+        this, L10n::pick(QStringLiteral("OFFLINE SALES UPLOADED"), QStringLiteral("تم رفع المبيعات دون اتصال")));
+    closeScreen();
 }
 
 void OfflineSalesScreen::rebuild()
 {
-    const AppData& data = appData();
     m_progress->setVisible(m_isLoading);
     m_spinner->setVisible(m_isLoading);
     m_table->setVisible(!m_isLoading);
-    m_update->setText(m_uploadPermission ? L10n::pick(QStringLiteral("UPDATE"), QStringLiteral("تحديث"))
-                                         : L10n::pick(QStringLiteral("WAIT..."), QStringLiteral("انتظر...")));
-    m_update->setEnabled(m_uploadPermission && !m_isLoading && !data.globalOfflineSales.isEmpty());
+    m_update->setText(
+        m_uploadPermission ? L10n::pick(QStringLiteral("UPDATE"), QStringLiteral("تحديث"))
+                           : L10n::pick(QStringLiteral("WAIT..."), QStringLiteral("انتظر...")));
+    const QList<OfflineSalesModel>& lines = m_model->lines();
+    m_update->setEnabled(m_uploadPermission && !m_isLoading && !lines.isEmpty());
 
     const auto cell = [](const QString& head, const QString& value) {
         return QStringLiteral("<td style='padding: 0 12px; text-align: center;'><span style='color:#607D8B;"
                               " font-size: 11px;'>%1</span><br><b>%2</b></td>")
             .arg(head.toHtmlEscaped(), value);
     };
-    QStringList cells{cell(L10n::pick(QStringLiteral("ITEMS"), QStringLiteral("العناصر")),
-                           QString::number(data.globalOfflineSales.size()))};
+    QStringList cells{
+        cell(L10n::pick(QStringLiteral("ITEMS"), QStringLiteral("العناصر")), QString::number(lines.size()))};
     if (m_totals.tax > 0)
         cells << cell(header(Column::Tax), NumberFormat::money(m_totals.tax));
     if (m_totals.cess > 0)
@@ -272,6 +308,9 @@ void OfflineSalesScreen::_setLoadingFalse()
 
 void OfflineSalesScreen::closeScreen()
 {
+    if (m_closing)
+        return;
+    m_closing = true;
     if (m_refresh)
         m_refresh();
     if (Navigator* nav = Navigator::of(this); nav && Navigator::isMounted(this))
@@ -288,7 +327,8 @@ QCoro::Task<> OfflineSalesScreen::_pingTest()
     const Mounted mounted(this);
     json::Json body = json::Json::object();
     body["auth"] = appData().globalBusinessId.toStdString();
-    const ActionResult answer = co_await postAction(body, QStringLiteral("ping-test-10001"), appData().globalApiTimeout);
+    const ActionResult answer =
+        co_await postAction(body, QStringLiteral("ping-test-10001"), appData().globalApiTimeout);
     if (!mounted)
         co_return;
     if (answer.succeeded()) {
@@ -310,7 +350,8 @@ QCoro::Task<> OfflineSalesScreen::upload(OfflineSync::Step from)
         co_return;
     const Mounted mounted(this);
     m_loading.setLoading({&m_isLoading});
-    const OfflineSync::Result result = co_await OfflineSync::run(OfflineSync::Options::offlineSalesScreen().startingAt(from));
+    const OfflineSync::Result result =
+        co_await OfflineSync::run(OfflineSync::Options::offlineSalesScreen().startingAt(from));
     if (!mounted)
         co_return;
     _setLoadingFalse();
@@ -334,18 +375,24 @@ QCoro::Task<> OfflineSalesScreen::upload(OfflineSync::Step from)
         if (action.outcome == ActionResult::Outcome::Refused) {
             globalAlertDialog(this, action.answer.response, action.answer.message);
         } else if (action.status != 0 && action.status != 200) {
-            globalAlertDialog(this, L10n::pick(QStringLiteral("NETWORK ISSUE"), QStringLiteral("مشكلة في الشبكة")),
-                              L10n::pick(QStringLiteral("We faced a network issue. Please check your internet connection "
-                                                        "or try again later."),
-                                         QStringLiteral("واجهنا مشكلة في الاتصال، يرجى التحقق من اتصال الإنترنت الخاص بك "
-                                                        "أو المحاولة مرة أخرى لاحقًا")));
+            globalAlertDialog(
+                this,
+                L10n::pick(QStringLiteral("NETWORK ISSUE"), QStringLiteral("مشكلة في الشبكة")),
+                L10n::pick(
+                    QStringLiteral("We faced a network issue. Please check your internet connection "
+                                   "or try again later."),
+                    QStringLiteral("واجهنا مشكلة في الاتصال، يرجى التحقق من اتصال الإنترنت الخاص بك "
+                                   "أو المحاولة مرة أخرى لاحقًا")));
         } else {
             noConnectivity(this, retry);
         }
         break;
     case Step::Renumber:
-        ShowToast::error(this, L10n::pick(QStringLiteral("The waiting sales cannot be read; they stay on this device."),
-                                          QStringLiteral("تعذرت قراءة المبيعات المنتظرة؛ تبقى على هذا الجهاز.")));
+        ShowToast::error(
+            this,
+            L10n::pick(
+                QStringLiteral("The waiting sales cannot be read; they stay on this device."),
+                QStringLiteral("تعذرت قراءة المبيعات المنتظرة؛ تبقى على هذا الجهاز.")));
         break;
     case Step::Sales:
         if (action.status == 200 && result.problem.isEmpty()) {

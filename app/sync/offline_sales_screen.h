@@ -19,7 +19,9 @@ namespace nv {
 class DataTable;
 class Spinner;
 
-// The queue table: one row per line of AppData::globalOfflineSales, in queue order.
+// The queue table: one row per line of the queue as last read, in queue order. It holds its own
+// copy: an upload that empties the queue meanwhile leaves every row with its values until the
+// screen reads the queue again.
 class OfflineSalesTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -27,8 +29,9 @@ public:
 
     explicit OfflineSalesTableModel(QObject* parent = nullptr);
 
-    // The columns shown for the queue's totals and the business's tax system.
-    void reload(const OfflineSalesTotals& totals);
+    // The lines, and the columns shown for the queue's totals and the business's tax system.
+    void reload(QList<OfflineSalesModel> lines, const OfflineSalesTotals& totals);
+    const QList<OfflineSalesModel>& lines() const { return m_lines; }
     QList<Column> columns() const { return m_columns; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -38,15 +41,18 @@ public:
 
     // The name of the customer, "Cash" for one missing from AppData::globalCustomers.
     static QString _selectCustomerName(const QString& customerId);
-    static QString getDataCell(int row, Column column);
+    QString getDataCell(int row, Column column) const;
 
 private:
+    QList<OfflineSalesModel> m_lines;
     QList<Column> m_columns;
 };
 
 // The sales that wait on this device: the queue with its totals, and UPDATE, which uploads
 // them once a reachability test 15 s after opening has had a good answer. The counter
-// pushes it and hands over its refresh, which runs whenever the screen closes itself.
+// pushes it and hands over its refresh, which runs whenever the screen closes itself. It
+// follows the queue: when another upload (the main frame's) has sent sales, it reads the queue
+// again, and once nothing waits it says the sales were uploaded and closes.
 class OfflineSalesScreen : public Page {
     Q_OBJECT
 public:
@@ -73,12 +79,15 @@ private:
     void _setLoadingFalse();
     void rebuild();
     void closeScreen();
+    // Another upload has sent sales or ended.
+    void followQueue();
 
     std::function<void()> m_refresh;
     LoadingState m_loading{this, [this] { rebuild(); }};
     bool m_isLoading = false;
     bool m_uploadPermission = false;
     OfflineSalesTotals m_totals;
+    bool m_closing = false;
 
     QProgressBar* m_progress = nullptr;
     QToolButton* m_update = nullptr;

@@ -206,8 +206,17 @@ private Q_SLOTS:
         const double due = customerById(kVikram)->dueAmount;
         AccountPaymentEntry* entry = f->screen->paymentEntry();
 
+        const QString name = customerById(kVikram)->name;
+        QVERIFY(!name.isEmpty());
         f->screen->openPayment(index);
         QTRY_VERIFY(entry->dialog());
+        // The dialog names whom it books to.
+        const auto* party = entry->dialog()->findChild<QLabel*>(QStringLiteral("party"));
+        QVERIFY(party);
+        QCOMPARE(
+            party->text(),
+            QChar(0x2068) + name + QChar(0x2069) + QStringLiteral(" - \u2066") + customerById(kVikram)->contactNo
+                + QChar(0x2069));
         const QString firstId = entry->paymentId();
         // A reload that reorders the list while the dialog is open: the payment stays Vikram's.
         std::reverse(appData().globalCustomers.begin(), appData().globalCustomers.end());
@@ -215,8 +224,14 @@ private Q_SLOTS:
         entry->actionButton()->click();
         QCOMPARE(entry->errorLabel()->text(), QStringLiteral("Please enter a valid amount"));
         entry->amountField()->setText("100");
+        test::NoticeLog shown;
         entry->actionButton()->click();
         QTRY_VERIFY(!f->screen->isBusy() && dueOf(kVikram) == due - 100);
+        QCOMPARE(
+            shown.texts(),
+            QStringList{
+                QStringLiteral("Payment saved: \u2066100.00\u2069 debited to the account of \u2068") + name
+                + QStringLiteral("\u2069.")});
         json::Json body = lastOf("nv-add-customer-payment");
         QCOMPARE(QString::fromStdString(body.at("customer_id").get<std::string>()), kVikram);
         QCOMPARE(body.at("paid_amount").get<double>(), 100.0);
@@ -231,6 +246,10 @@ private Q_SLOTS:
         entry->amountField()->setText("40");
         entry->actionButton()->click();
         QTRY_VERIFY(!f->screen->isBusy() && dueOf(kVikram) == due - 60);
+        QCOMPARE(
+            shown.texts().value(1),
+            QStringLiteral("Payment saved: \u206640.00\u2069 credited to the account of \u2068") + name
+                + QStringLiteral("\u2069."));
         body = lastOf("nv-add-customer-payment");
         QCOMPARE(body.at("paid_amount").get<double>(), -40.0);
 
@@ -243,6 +262,7 @@ private Q_SLOTS:
         entry->amountField()->setText("5");
         entry->actionButton()->click();
         QTRY_VERIFY(topPanel<DialogPanel>(f->screen) && !f->screen->isBusy());
+        QCOMPARE(shown.count(), 2);  // nothing said saved that may not be
         QCOMPARE(topPanel<DialogPanel>(f->screen)->titleLabel()->text(), QStringLiteral("NETWORK ISSUE"));
         QCOMPARE(f->nav->currentPage(), f->screen.data());
         topPanel<DialogPanel>(f->screen)->dismiss();

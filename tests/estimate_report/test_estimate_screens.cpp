@@ -385,9 +385,11 @@ private Q_SLOTS:
         QVERIFY(appData().globalEstimateReturns.isEmpty());
         f.screen->tapRow(2);
         QCOMPARE(appData().globalEstimateReturns.size(), 1);
+        test::NoticeLog shown;
         test::waitFor(f.screen->_postItemReturn());
         QTRY_COMPARE(refreshed, 1);
         QTRY_VERIFY(!f.screen);  // closed
+        QCOMPARE(shown.texts(), QStringList{QStringLiteral("Items deleted from estimate \u20666789ABCDE\u2069.")});
         QCOMPARE(stored("estimates"), size_t(2));
         for (const std::string& text : svc().db().records().list(account(), kBusiness, "estimates"))
             QCOMPARE(json::Json::parse(text)["bill_amount"].get<double>(), 300 - 21.0);

@@ -7,6 +7,7 @@
 #include "home/my_app.h"
 #include "shell/utils/modal_overlay.h"
 #include "shell/utils/window_manager.h"
+#include "support/disk_faults.h"
 #include "support/fresh_store.h"
 #include "support/local_service.h"
 #include "support/screen_fixture.h"
@@ -14,8 +15,11 @@
 #include "support/signed_in_store.h"
 #include "user_screens/login_screen.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace nv;
@@ -59,7 +63,11 @@ class TestSplashScreen : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { m_service = test::startLocalService(); }
+    void initTestCase()
+    {
+        test::DiskFaults::install();
+        m_service = test::startLocalService();
+    }
     void cleanupTestCase() { m_service.reset(); }
     void init()
     {
@@ -199,6 +207,40 @@ private Q_SLOTS:
         dialog->actionButton()->click();
         QVERIFY(w.shows<LoginScreen>());
         QVERIFY(ModalOverlay::openDialogs(&w.root).isEmpty());
+    }
+
+    // A full disk at start is said as such, not as a lost connection; once there is room again,
+    // Retry goes on, also when the store could not even be opened.
+    void fullDiskIsSaidAndRetryGoesOn_data()
+    {
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("the store opened, its writes refused") << true;
+        QTest::newRow("the store not to be opened") << false;
+    }
+    void fullDiskIsSaidAndRetryGoesOn()
+    {
+        QFETCH(bool, opened);
+        const QString folder = QFileInfo(SharedPreferencesHelper::defaultFilePath()).absolutePath();
+        test::DiskFaults::fillDisk(folder);
+        const auto room = qScopeGuard([] { test::DiskFaults::clear(); });
+        if (!opened) {
+            SharedPreferencesHelper::close();
+            QDir(folder).removeRecursively();
+            QVERIFY(!SharedPreferencesHelper::initialize());
+        }
+        SplashWindow w;
+        QVERIFY(QTest::qWaitFor([&] { return w.splash && w.splash->noConnectionDialog(); }, 5000));
+        NetworkDialog* dialog = w.splash->noConnectionDialog();
+        QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("SETTINGS NOT SAVED"));
+        const QString said = test::topDialogText(&w.root);
+        QVERIFY2(
+            said.contains(QStringLiteral("The disk is full")) && !said.contains(QStringLiteral("internet")),
+            qPrintable(said));
+        test::DiskFaults::clear();
+        dialog->actionButton()->click();
+        QVERIFY(w.shows<LoginScreen>());
+        QVERIFY(localStorage().isOpen());
+        QCOMPARE(localStorage().getString("auth"), QString::fromStdString(svc().config().accessString));
     }
 
     void newerVersionShowsOnlyTheUpdateDialog()

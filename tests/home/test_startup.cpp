@@ -11,9 +11,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -95,9 +99,12 @@ private Q_SLOTS:
         QTest::addColumn<QLocale>("system");
         QTest::addColumn<QString>("cancel");
         QTest::addColumn<QString>("selectAll");
-        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << "Cancel" << "Select All";
-        QTest::newRow("Arabic") << QLocale(QLocale::Arabic, QLocale::Egypt) << "ألغِ" << "حدّد الكلّ";
-        QTest::newRow("French falls back") << QLocale(QLocale::French, QLocale::France) << "Cancel" << "Select All";
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << "Cancel"
+                                 << "Select All";
+        QTest::newRow("Arabic") << QLocale(QLocale::Arabic, QLocale::Egypt) << "ألغِ"
+                                << "حدّد الكلّ";
+        QTest::newRow("French falls back") << QLocale(QLocale::French, QLocale::France) << "Cancel"
+                                           << "Select All";
     }
     void toolkitTexts()
     {
@@ -145,7 +152,8 @@ private Q_SLOTS:
         const QString problem = ProgramSettings::baseUrlProblem(url, QStringLiteral("/etc/norvado.conf"));
         QCOMPARE(problem.isEmpty(), usable);
         if (!usable) {
-            QVERIFY2(problem.contains(QStringLiteral("\"[service] base_url\" in /etc/norvado.conf")), qPrintable(problem));
+            QVERIFY2(
+                problem.contains(QStringLiteral("\"[service] base_url\" in /etc/norvado.conf")), qPrintable(problem));
             QVERIFY2(!problem.contains(QStringLiteral("secret")), qPrintable(problem));
         }
     }
@@ -159,8 +167,8 @@ private Q_SLOTS:
         QTest::newRow("normal") << Qt::WindowStates(Qt::WindowNoState) << Qt::WindowStates(Qt::WindowNoState);
         QTest::newRow("maximised") << Qt::WindowStates(Qt::WindowMaximized) << Qt::WindowStates(Qt::WindowMaximized);
         QTest::newRow("minimised") << Qt::WindowStates(Qt::WindowMinimized) << Qt::WindowStates(Qt::WindowNoState);
-        QTest::newRow("minimised from maximised") << (Qt::WindowMinimized | Qt::WindowMaximized)
-                                                  << Qt::WindowStates(Qt::WindowMaximized);
+        QTest::newRow("minimised from maximised")
+            << (Qt::WindowMinimized | Qt::WindowMaximized) << Qt::WindowStates(Qt::WindowMaximized);
     }
     void bringToFront()
     {
@@ -201,6 +209,52 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(store + QStringLiteral(".lock")));
         SingleInstance again(store);
         QCOMPARE(again.claim(), SingleInstance::Claim::First);
+    }
+
+    // A lock that cannot be taken over or read is never taken for a running program: the start
+    // goes on, and says why, naming the lock, in both languages.
+    void lockThatCannotBeTakenOver_data()
+    {
+        QTest::addColumn<QString>("lock");
+        QTest::addColumn<int>("claim");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("left by a program that has ended, not to be removed")
+            << "stale" << int(SingleInstance::Claim::StaleKept) << "cannot be removed";
+        QTest::newRow("not to be read") << "unreadable" << int(SingleInstance::Claim::Unchecked) << "cannot be read";
+    }
+    void lockThatCannotBeTakenOver()
+    {
+        QFETCH(QString, lock);
+        QFETCH(int, claim);
+        QFETCH(QString, told);
+        QTemporaryDir dir;
+        SingleInstance instance(dir.filePath(QStringLiteral("settings.sqlite")));
+        if (lock == QLatin1String("stale")) {
+            // The number of a process that has ended, in the lock's own form.
+            QProcess ended;
+            ended.start(QStringLiteral("true"), QStringList());
+            QVERIFY(ended.waitForStarted());
+            const qint64 pid = ended.processId();
+            QVERIFY(ended.waitForFinished());
+            QFile file(instance.lockPath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QStringLiteral("%1\n%2\n%3\n")
+                           .arg(pid)
+                           .arg(QCoreApplication::applicationName(), QSysInfo::machineHostName())
+                           .toUtf8());
+            file.close();
+            // What stands in for a folder that cannot be written: the lock's own lock is in the way.
+            QVERIFY(QDir().mkpath(instance.lockPath() + QStringLiteral(".rmlock")));
+        } else {
+            QVERIFY(QDir().mkpath(instance.lockPath()));
+        }
+        const SingleInstance::Claim got = instance.claim();
+        QCOMPARE(int(got), claim);
+        const QString text = instance.problemText(got);
+        QVERIFY2(text.contains(told) && text.contains(instance.lockPath()), qPrintable(text));
+        loadLanguage(QLocale(QLocale::Arabic));
+        QVERIFY(instance.problemText(got).contains(QStringLiteral("نورفادو")));
+        QVERIFY(instance.problemText(SingleInstance::Claim::First).isEmpty());
     }
 
     // Debug lines are dropped, warnings kept until the folder is known, and the log starts

@@ -43,17 +43,19 @@ public:
         QFile::setPermissions(path("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile screen(path("screen.json"));
         if (screen.open(QIODevice::WriteOnly))
-            screen.write(QByteArray::fromStdString(nv::json::dump(
-                Json{{"synchronousWindowSystemEvents", false},
-                     {"windowFrameMargins", false},
-                     {"screens", Json::array({Json{{"name", "test"},
-                                                   {"x", 0},
-                                                   {"y", 0},
-                                                   {"width", kScreenWidth},
-                                                   {"height", kScreenHeight},
-                                                   {"logicalDpi", 96},
-                                                   {"logicalBaseDpi", 96},
-                                                   {"dpr", 1}}})}})));
+            screen.write(QByteArray::fromStdString(nv::json::dump(Json{
+                {"synchronousWindowSystemEvents", false},
+                {"windowFrameMargins", false},
+                {"screens",
+                 Json::array({Json{
+                     {"name", "test"},
+                     {"x", 0},
+                     {"y", 0},
+                     {"width", kScreenWidth},
+                     {"height", kScreenHeight},
+                     {"logicalDpi", 96},
+                     {"logicalBaseDpi", 96},
+                     {"dpr", 1}}})}})));
         if (service)
             writeConfig(service->baseUrl(), service->caFile());
     }
@@ -148,6 +150,16 @@ QString describe(QProcess& process)
         .arg(QString::fromUtf8(process.readAllStandardError()));
 }
 
+// A start killed once its window is up, which leaves its lock behind; why it did not get there.
+QString killedOnceShown(const ProgramRun& run)
+{
+    QProcess killed;
+    if (!run.startUntil(killed, "shown"))
+        return describe(killed);
+    killed.kill();
+    return killed.waitForFinished(kWaitMs) ? QString() : QStringLiteral("the killed program did not end");
+}
+
 }  // namespace
 
 class TestHost : public QObject {
@@ -217,7 +229,8 @@ private Q_SLOTS:
             QCOMPARE(service["status"].get<int>(), 200);
 
         QVERIFY(endsWithSigterm(program));
-        QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0, qPrintable(describe(program)));
+        QVERIFY2(
+            program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0, qPrintable(describe(program)));
         QVERIFY2(!QFile::exists(run.storePath() + ".lock"), "the lock goes with the program");
         nv::sql::Database store(run.storePath().toStdString(), nv::sql::Database::Mode::ReadOnly);
         const std::optional<nv::sql::Value> check = store.scalar("PRAGMA quick_check");
@@ -283,10 +296,12 @@ private Q_SLOTS:
         QFile log(run.path("data/norvado.log"));
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QByteArray text = log.readAll();
-        QVERIFY2(text.contains("warning: certificate authority file not read: " + run.path("no-such-ca.pem").toUtf8()),
-                 text.constData());
-        QCOMPARE(log.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
-                 QFile::Permissions());
+        QVERIFY2(
+            text.contains("warning: certificate authority file not read: " + run.path("no-such-ca.pem").toUtf8()),
+            text.constData());
+        QCOMPARE(
+            log.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+            QFile::Permissions());
     }
 
     // A second start on the same store ends with 1 and brings the first to the front.
@@ -320,19 +335,36 @@ private Q_SLOTS:
     void staleLockDoesNotBlock()
     {
         ProgramRun run(m_service.get());
-        {
-            QProcess killed;
-            if (!run.startUntil(killed, "shown"))
-                QFAIL(qPrintable(describe(killed)));
-            killed.kill();
-            QVERIFY(killed.waitForFinished(kWaitMs));
-        }
+        if (const QString why = killedOnceShown(run); !why.isEmpty())
+            QFAIL(qPrintable(why));
         QVERIFY(QFile::exists(run.storePath() + ".lock"));
         QFile::remove(run.path("report.jsonl"));
 
         QProcess next;
         if (!run.startUntil(next, "service"))
             QFAIL(qPrintable(describe(next)));
+        QVERIFY(endsWithSigterm(next));
+        QCOMPARE(next.exitCode(), 0);
+    }
+
+    // A lock left by a killed program that cannot be removed (its folder cannot be written) is
+    // not another copy: the program starts, and a window says why.
+    void staleLockThatStaysIsSaid()
+    {
+        ProgramRun run(m_service.get());
+        if (const QString why = killedOnceShown(run); !why.isEmpty())
+            QFAIL(qPrintable(why));
+        QFile::remove(run.path("report.jsonl"));
+        // Stands in for a read-only folder or a full disk, which a test cannot make: the lock's
+        // own lock, which its removal needs first, is in the way.
+        QVERIFY(QDir().mkpath(run.storePath() + ".lock.rmlock"));
+
+        QProcess next;
+        const std::optional<Json> seen = run.startUntil(next, "shown");
+        if (!seen)
+            QFAIL(qPrintable(describe(next)));
+        const Json& dialogs = (*seen)["dialogs"];
+        QVERIFY(std::find(dialogs.begin(), dialogs.end(), "AlertDialog") != dialogs.end());
         QVERIFY(endsWithSigterm(next));
         QCOMPARE(next.exitCode(), 0);
     }
@@ -348,8 +380,8 @@ private Q_SLOTS:
         QProcess program;
         run.start(program);
         QVERIFY(program.waitForStarted(kWaitMs));
-        QTRY_VERIFY_WITH_TIMEOUT(m_service->service().log().count("nv-echo") > before || program.state() == QProcess::NotRunning,
-                                 kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_service->service().log().count("nv-echo") > before || program.state() == QProcess::NotRunning, kWaitMs);
         QCOMPARE(program.state(), QProcess::Running);
         QVERIFY(endsWithSigterm(program));
         m_service->service().clearFaults();

@@ -561,11 +561,16 @@ private Q_SLOTS:
         QVERIFY(add);
         QCOMPARE(add->codeField()->text(), QStringLiteral("5"));
         add->nameField()->setText("Herbal");
+        test::NoticeLog shown;
         add->saveButton()->click();
         QTRY_VERIFY(s.nav->currentPage() == s.screen);
         QCOMPARE(d.globalProductCategories.size(), 5);
         QCOMPARE(d.globalProductCategories.last().categoryName, QStringLiteral("Herbal"));
         QCOMPARE(svc().db().records().count(kAccount, kBusiness, "product_categories"), size_t(1));
+        // Said so, and the item's category now.
+        QCOMPARE(shown.texts(), QStringList{QStringLiteral("Category added: \u2068Herbal\u2069.")});
+        QCOMPARE(field->text(), QStringLiteral("Herbal"));
+        QCOMPARE(s.screen->form().categoryId, d.globalProductCategories.last().categoryId);
     }
 };
 

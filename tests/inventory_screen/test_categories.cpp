@@ -267,9 +267,11 @@ private Q_SLOTS:
         QTRY_VERIFY(test::notices(s.screen).contains("CATEGORY CODE EXISTS"));
         s.screen->codeField()->setText("1");
         s.screen->nameField()->setText("Crisps");
+        test::NoticeLog shown;
         QTest::mouseClick(s.screen->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(s.nav->currentPage() != s.screen);
         QCOMPARE(refreshed, 1);
+        QCOMPARE(shown.texts(), QStringList{QStringLiteral("Category saved: \u2068Crisps\u2069.")});
         QCOMPARE(names(d.globalProductCategories), (QStringList{"Pack of 10", "DAIRY MILK", "Crisps"}));
         QCOMPARE(held("c1").value("category_name", ""), std::string("Crisps"));
         QCOMPARE(held("c4").value("category_name", ""), std::string("Pack of 10"));

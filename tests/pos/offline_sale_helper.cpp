@@ -1,7 +1,8 @@
 // The program's own steps of saving a sale, run in a process of their own so that a test can
 // end it (kill -9, or SIGTERM as the system sends it) while a request waits:
 //     offline_sale_helper <data folder>            a sale with the service out of reach: says
-//                                                  "SAVED OFFLINE <sales id>" and waits
+//                                                  "SAVED OFFLINE <sales id>" and waits, before
+//                                                  the counter's last print and token
 //     offline_sale_helper <data folder> sale       a sale posted to the service of NV_BASE_URL
 //     offline_sale_helper <data folder> estimate   an estimate queued and posted
 //     offline_sale_helper <data folder> restart    the start of the program: an interrupted
@@ -17,6 +18,7 @@
 #include "shell/api/my_http_overrides.h"
 #include "shell/global/program_settings.h"
 #include "shell/global/shared_preferences_helper.h"
+#include "shell/global/stored_value.h"
 #include "sync/core/offline_sync.h"
 
 #include <QCoreApplication>
@@ -39,7 +41,8 @@ void say(const QString& line)
 QString fillBasket(AppData& d)
 {
     SaleSaver::generateSalesId(d);
-    d.globalProducts.replaceAll({test::product(QStringLiteral("p1"), QStringLiteral("111"), QStringLiteral("Tea"), 40)});
+    d.globalProducts.replaceAll(
+        {test::product(QStringLiteral("p1"), QStringLiteral("111"), QStringLiteral("Tea"), 40)});
     Basket(d).addProduct(*d.globalProducts.byProductId(QStringLiteral("p1")));
     return d.globalSalesId;
 }
@@ -66,7 +69,8 @@ int main(int argc, char** argv)
     const QString service = qEnvironmentVariable("NV_BASE_URL", QStringLiteral("https://127.0.0.1:1/"));
     settings.setValue(QStringLiteral("service/base_url"), service);
     settings.setValue(QStringLiteral("service/ca_file"), qEnvironmentVariable("NV_CA_FILE"));
-    if (!SharedPreferencesHelper::initialize() || (qEnvironmentVariableIsSet("NV_CA_FILE") && !MyHttpOverrides::install()))
+    if (!SharedPreferencesHelper::initialize()
+        || (qEnvironmentVariableIsSet("NV_CA_FILE") && !MyHttpOverrides::install()))
         return 3;
     process::quitOnSignals(&app, [] { QCoreApplication::quit(); });
 
@@ -76,6 +80,8 @@ int main(int argc, char** argv)
     d.globalUserId = d.globalClientId;
     d.globalBusinessId = qEnvironmentVariable("NV_BUSINESS", QStringLiteral("b-1"));
     d.globalApiTimeout = std::chrono::milliseconds(60000);
+    // Token numbering as the store has it.
+    d.globalTokenNumber = storedInteger(localStorage(), QStringLiteral("token_number")).value_or(0);
 
     if (mode == QLatin1String("restart")) {
         // Parameters, not captures: the lambda itself is gone once the coroutine first waits.
@@ -87,7 +93,8 @@ int main(int argc, char** argv)
                 co_return;
             }
             const OfflineSync::Result result = co_await OfflineSync::run(OfflineSync::Options::signOut());
-            const bool outboxEmpty = localStorage().getString(QStringLiteral("sales_outbox")).value_or(QString()).isEmpty();
+            const bool outboxEmpty =
+                localStorage().getString(QStringLiteral("sales_outbox")).value_or(QString()).isEmpty();
             say(QStringLiteral("UPLOADED %1").arg(result.done));
             QCoreApplication::exit(result.done && outboxEmpty && !OfflineSync::hasQueued() ? 0 : 5);
         }();

@@ -3,9 +3,13 @@
 // once also when an answer is lost, and a program killed right after an offline save.
 #include "models/basket_list_model.h"
 #include "models/product_catalog.h"
+#include "models/receipt_print_model.h"
 #include "platform/decimal/number_format.h"
 #include "platform/ids/time_ordered_id.h"
+#include "platform/protect/data_protection.h"
+#include "platform/sqlite/sqlite_db.h"
 #include "pos/core/basket.h"
+#include "pos/last_print.h"
 #include "pos/pos_screen.h"
 #include "pos/core/sale_saver.h"
 #include "pos_fixture.h"
@@ -18,8 +22,11 @@
 #include "support/fresh_store.h"
 #include "support/local_service.h"
 #include "support/screen_fixture.h"
+#include "support/store_pages.h"
 #include "support/wait_for.h"
+#include "sync/core/offline_sync.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
@@ -497,10 +504,180 @@ private Q_SLOTS:
         QCOMPARE(held(salesId), 1);
     }
 
-    // Killed right after the offline save: the sale is in the queue at the next start.
+    // A sale saved offline and uploaded later: the reprint of the last receipt carries the number
+    // the service holds for it, not the placeholder.
+    void reprintAfterTheUploadHasItsNumber()
+    {
+        svc().faults().set("get-last-sales-invoice-no", service::Fault::dropped());
+        const QString id = fillBasket();
+        QCOMPARE(checkout().result, Result::SavedOffline);
+        afterSave();
+        QVERIFY(LastPrint::readLastPrint());
+        QCOMPARE(appData().globalLastPrint.first().invoiceNo, QStringLiteral("0000-0000000"));
+        svc().clearFaults();
+        QVERIFY(test::waitFor(OfflineSync().uploadOfflineSales(), 20000ms).done);
+        QString held;
+        for (const json::Json& line : serviceSales())
+            if (line["sales_id"] == id.toStdString())
+                held = QString::fromStdString(line["invoice_no"].get<std::string>());
+        QVERIFY2(held.contains(QStringLiteral("/ON/")), qPrintable(held));
+        QVERIFY(LastPrint::readLastPrint());
+        QCOMPARE(appData().globalLastPrint.size(), qsizetype(2));
+        for (const ReceiptPrintModel& line : std::as_const(appData().globalLastPrint))
+            QCOMPARE(line.invoiceNo, held);
+    }
+
+    // The store damaged while the program was not running, one kind of damage a row: after the
+    // start every queued sale that was not touched goes up once, the damaged one is set aside and
+    // said, and the next sales are taken, online and offline.
+    void damagedStoreStillTakesSales_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("told");  // what the start says; empty: nothing
+        QTest::newRow("a byte of one queued sale") << "sale"
+                                                   << "was damaged";
+        QTest::newRow("a byte of the whole queue an earlier version sealed") << "whole queue"
+                                                                             << "was damaged";
+        QTest::newRow("the whole queue an earlier version sealed, sound") << "sound whole queue"
+                                                                          << "";
+        QTest::newRow("a byte of the business id") << "business"
+                                                   << "was damaged";
+        QTest::newRow("a page of the queue") << "page"
+                                             << "could not be read";
+        QTest::newRow("the file's header") << "header"
+                                           << "were saved";
+    }
+    void damagedStoreStillTakesSales()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, told);
+        constexpr int kSales = 100;
+        QTemporaryDir dir;
+        SharedPreferencesHelper::close();
+        ProgramSettings::instance().setValue(QStringLiteral("storage/data_dir"), dir.path());
+        QVERIFY(SharedPreferencesHelper::initialize());
+        QVERIFY(localStorage().setAll(
+            {{QStringLiteral("business_id"), kBusiness}, {QStringLiteral("auth"), appData().globalAuth}}));
+        // One sale saved offline as the counter saves it, then as many more of its kind.
+        svc().faults().set("get-last-sales-invoice-no", service::Fault::dropped());
+        fillBasket();
+        QCOMPARE(checkout().result, Result::SavedOffline);
+        afterSave();
+        svc().clearFaults();
+        json::Json lines = queue();
+        const std::string first = lines[0]["sales_id"].get<std::string>();
+        QStringList ids{QString::fromStdString(first)};
+        const json::Json sale = lines;
+        for (int i = 1; i < kSales; ++i) {
+            const QString id = ids::next128(ids::Case::Upper);
+            ids << id;
+            for (json::Json line : sale) {
+                line["sales_id"] = id.toStdString();
+                lines.push_back(line);
+            }
+        }
+        QVERIFY(
+            localStorage().setString(QStringLiteral("last_offline_sales"), QString::fromStdString(json::dump(lines))));
+        const QString file = SharedPreferencesHelper::defaultFilePath();
+        SharedPreferencesHelper::close();
+
+        QSet<QString> lost;  // the sales the damage touched
+        {
+            sql::Database db(file.toStdString());
+            const bool records = db.scalar("SELECT 1 FROM sqlite_master WHERE name = 'records'").has_value();
+            if (damage == QLatin1String("sale")) {
+                lost << ids[kSales / 2];
+                if (records)
+                    test::flipAByte(db, "records", "record", ids[kSales / 2].toStdString());
+                else
+                    test::flipAByte(db, "preferences", "key", "last_offline_sales");
+            } else if (damage.endsWith(QLatin1String("whole queue"))) {
+                // As an earlier version kept it: the whole queue sealed as one value, unchecked.
+                std::optional<QByteArray> seal = protect::protect(QByteArray::fromStdString(json::dump(lines)));
+                QVERIFY(seal);
+                if (damage == QLatin1String("whole queue")) {
+                    (*seal)[seal->size() / 2] = char((*seal)[seal->size() / 2] ^ 0x04);
+                    lost = QSet<QString>(ids.cbegin(), ids.cend());
+                }
+                if (records)
+                    db.exec("DELETE FROM records");
+                db.execute(
+                    "INSERT OR REPLACE INTO preferences(key, kind, value) VALUES('last_offline_sales', 5, ?1)",
+                    {sql::Blob{seal->toStdString()}});
+            } else if (damage == QLatin1String("business")) {
+                test::flipAByte(db, "preferences", "key", "business_id");
+            }
+            db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        }
+        if (damage == QLatin1String("page")) {
+            const bool records = [&] {
+                sql::Database db(file.toStdString(), sql::Database::Mode::ReadOnly);
+                return db.scalar("SELECT 1 FROM sqlite_master WHERE name = 'records'").has_value();
+            }();
+            const test::StoreLayout layout(file, records ? "records" : "preferences");
+            const auto leaves = test::childPages(test::readPage(file, layout.pageSize, layout.tableRoot));
+            QVERIFY2(leaves.size() >= 3, "the queue should span several pages");
+            if (records) {
+                sql::Database db(file.toStdString(), sql::Database::Mode::ReadOnly);
+                for (const auto& row : db.query(
+                         "SELECT record FROM records WHERE seq > ?1 AND seq <= ?2",
+                         {std::int64_t(leaves[0].second), std::int64_t(leaves[1].second)}))
+                    lost << QString::fromStdString(sql::textOf(row[0]));
+            }
+            test::overwrite(file, (leaves[1].first - 1) * layout.pageSize, layout.pageSize);
+        } else if (damage == QLatin1String("header")) {
+            test::overwrite(file, 0, 100);
+        }
+
+        QVERIFY(SharedPreferencesHelper::initialize());
+        const QString said = SharedPreferencesHelper::problem();
+        if (told.isEmpty())
+            QVERIFY2(said.isEmpty(), qPrintable(said));
+        else
+            QVERIFY2(said.contains(told), qPrintable(said));
+        if (damage == QLatin1String("business"))
+            QVERIFY(!localStorage().containsKey(QStringLiteral("business_id")));  // chosen again, never used
+        if (damage == QLatin1String("sale") || damage == QLatin1String("whole queue"))
+            QVERIFY2(
+                said.contains(QStringLiteral("set aside")) && QFile::exists(localStorage().setAsidePath()),
+                qPrintable(said));
+
+        // The upload: every sale the damage did not touch is on the service once.
+        const OfflineSync::Result uploaded = test::waitFor(OfflineSync().uploadOfflineSales(), 30000ms);
+        QVERIFY2(uploaded.done, qPrintable(uploaded.problem));
+        const QHash<QString, int> held = linesBySale();
+        for (const QString& id : std::as_const(ids))
+            QCOMPARE(held.value(id), lost.contains(id) ? 0 : 2);
+        if (damage == QLatin1String("page"))
+            QVERIFY(!lost.isEmpty() && lost.size() < kSales);
+        QVERIFY(queue().empty());
+
+        // The next sales are taken.
+        fillBasket();
+        QCOMPARE(checkout().result, Result::SavedOnline);
+        afterSave();
+        svc().faults().set("get-last-sales-invoice-no", service::Fault::dropped());
+        const QString offline = fillBasket();
+        QCOMPARE(checkout().result, Result::SavedOffline);
+        QCOMPARE(QString::fromStdString(queue()[0]["sales_id"].get<std::string>()), offline);
+        afterSave();
+        SharedPreferencesHelper::close();
+    }
+
+    // Killed right after the offline save, before the counter's last print and token: the sale
+    // is in the queue at the next start, its token given (the next sale takes the one after) and
+    // the reprint is that sale.
     void offlineSaleSurvivesSigkill()
     {
         QTemporaryDir dir;
+        SharedPreferencesHelper::close();
+        ProgramSettings::instance().setValue(QStringLiteral("storage/data_dir"), dir.path());
+        QVERIFY(SharedPreferencesHelper::initialize());
+        QVERIFY(localStorage().setAll(
+            {{QStringLiteral("token_number"), qint64(101)},
+             {QStringLiteral("last_print"), QStringLiteral(R"([{"sales_id":"EARLIER"}])")}}));
+        SharedPreferencesHelper::close();
+
         QProcess helper;
         helper.start(QStringLiteral(NV_OFFLINE_SALE_HELPER), {dir.path()});
         QVERIFY(helper.waitForStarted(10000));
@@ -512,12 +689,20 @@ private Q_SLOTS:
         QVERIFY(helper.waitForFinished(10000));
         QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
 
-        SharedPreferencesHelper::close();
-        ProgramSettings::instance().setValue(QStringLiteral("storage/data_dir"), dir.path());
         QVERIFY(SharedPreferencesHelper::initialize());
         const json::Json waiting = queue();
         QCOMPARE(waiting.size(), size_t(1));
         QCOMPARE(QString::fromStdString(waiting[0]["sales_id"].get<std::string>()), salesId);
+        QCOMPARE(waiting[0]["token_number"].get<int>(), 102);
+        QCOMPARE(localStorage().getInt(QStringLiteral("token_number")), std::optional<qint64>(102));
+        QVERIFY(LastPrint::readLastPrint());
+        QCOMPARE(appData().globalLastPrint.first().salesId, salesId);
+        // The next sale of this device takes the next token.
+        AppData& d = appData();
+        d.globalTokenNumber = *localStorage().getInt(QStringLiteral("token_number"));
+        fillBasket();
+        SaleSaver(d).stamp(SaleSaver::Kind::Offline, cash());
+        QCOMPARE(d.globalBasket.first().tokenNumber, qint64(103));
         SharedPreferencesHelper::close();
     }
 };

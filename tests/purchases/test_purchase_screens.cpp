@@ -251,7 +251,9 @@ class TestPurchaseScreens : public QObject {
         QTest::mouseClick(inDoubtNotice(&f.root)->actionButton(), Qt::LeftButton);
         QTRY_VERIFY(appData().globalPurchaseBasket.isEmpty());
         QTRY_VERIFY(!f.screen->isLoading());
-        QVERIFY(notices.contains(QStringLiteral("The purchase was saved")));
+        QVERIFY2(
+            !notices.texts().filter(QStringLiteral("Purchase saved: \u2066100.00\u2069 from ")).isEmpty(),
+            qPrintable(notices.texts().join(QLatin1Char('|'))));
         const std::vector<std::string> sent = bodies("nv-add-purchase");
         QCOMPARE(sent.size(), size_t(2));
         QCOMPARE(sent.at(0), sent.at(1));
@@ -311,6 +313,7 @@ private Q_SLOTS:
         test::ScreenFixture<PurchaseScreen> f(new PurchaseScreen);
         PurchaseScreen* s = cartOfHundred(f, QString::fromStdString(kSupplier));
         const QString purchaseId = appData().globalPurchaseId;
+        test::NoticeLog notices;
         s->startPurchase();
         auto* dialog = topPanel<PurchaseCheckoutDialog>(&f.root);
         QVERIFY(dialog);
@@ -326,10 +329,14 @@ private Q_SLOTS:
             QTRY_VERIFY(!ModalOverlay::top(&f.root));
             QVERIFY(bodies("nv-add-purchase").empty());
             QCOMPARE(appData().globalPurchaseBasket.size(), 1);
+            QVERIFY(notices.texts().filter(QStringLiteral("saved")).isEmpty());
             return;
         }
         QTRY_VERIFY(appData().globalPurchaseBasket.isEmpty());
         QTRY_VERIFY(!s->isLoading());
+        QCOMPARE(
+            notices.texts(),
+            QStringList{QStringLiteral("Purchase saved: \u2066100.00\u2069 from \u2068Coastal Dairy Farms\u2069.")});
         const std::vector<std::string> sent = bodies("nv-add-purchase");
         QCOMPARE(sent.size(), size_t(1));
         const json::Json lines = json::Json::parse(sent.front());
@@ -377,8 +384,14 @@ private Q_SLOTS:
         QCOMPARE(
             dialog->balanceLine()->text(), QStringLiteral("Not allowed to pay less than 0.01 for cash suppliers."));
         dialog->paidField()->setText(QStringLiteral("11.81"));
+        loadLanguage(QLocale(QLocale::Arabic));
+        const auto english = qScopeGuard([] { loadLanguage(QLocale(QLocale::English)); });
+        test::NoticeLog notices;
         dialog->checkoutButton()->click();
         QTRY_VERIFY(appData().globalPurchaseBasket.isEmpty());
+        QTRY_COMPARE(
+            notices.texts(),
+            QStringList{QStringLiteral("تم حفظ الشراء: \u206611.81\u2069 من \u2068CASH SUPPLIER\u2069.")});
         QCOMPARE(bodies("nv-add-purchase").size(), size_t(1));
         QVERIFY(bodies("nv-get-vendors").empty());  // no balances to refresh for cash
     }
@@ -688,9 +701,9 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<AddVendor*>(f.nav->currentPage()));
     }
 
-    // A cart row under Arabic is the English one mirrored: the item's name, a Latin name too,
-    // starts right beside its picture, and a stock of -9 reads "-9.000", not "9.000-". Laid
-    // out and read back as drawn.
+    // A cart row under Arabic is the English one mirrored, as the counter's: the item's name, a
+    // Latin name too, starts right beside its picture and its HSN code follows its label after
+    // it; a stock of -9 reads "-9.000", not "9.000-". Laid out and read back as drawn.
     void rowReadsInEitherLanguage_data()
     {
         QTest::addColumn<bool>("arabic");
@@ -705,6 +718,7 @@ private Q_SLOTS:
         InventoryListModel short9 = product(QStringLiteral("p1"), QStringLiteral("8901"), 50);
         short9.item = QStringLiteral("Tea");
         short9.itemQty = -9;
+        short9.hsnCode = QStringLiteral("0902");
         appData().globalProducts.replaceAll({short9});
         putSupplier(0);
         test::ScreenFixture<PurchaseScreen> f(new PurchaseScreen);
@@ -725,6 +739,12 @@ private Q_SLOTS:
         // The picture on the reading side, the name's first letter a few pixels from it.
         const int gap = arabic ? pictureBox.left() - inkRight : inkLeft - pictureBox.right();
         QVERIFY2(gap > 0 && gap <= 20, qPrintable(QString::number(gap)));
+        QVERIFY2(
+            test::partsInReadingOrder(
+                name,
+                {QStringLiteral("Tea"), L10n::pick("HSN/SAC", "رمز إتشإسإن/ ساك"), QStringLiteral("0902")},
+                arabic ? Qt::RightToLeft : Qt::LeftToRight),
+            qPrintable(name->text()));
 
         QLabel* stock = nullptr;
         for (QLabel* l : row->findChildren<QLabel*>(QStringLiteral("rowInfo")))
@@ -1007,8 +1027,12 @@ private Q_SLOTS:
             test::waitFor(std::move(answer));
             f.screen->returnPressed();
             QTRY_VERIFY(topDialog(&f.root, QStringLiteral("RefundDialog")));
+            test::NoticeLog notices;
             topDialog(&f.root, QStringLiteral("RefundDialog"))->buttons().at(1)->click();  // YES
             QTRY_COMPARE(refreshed, 1);
+            QCOMPARE(
+                notices.texts(),
+                QStringList{QStringLiteral("Return saved on purchase \u2066PA1\u2069: refund \u2066200.00\u2069.")});
         }
         QCOMPARE(record("vendors", kSupplier).value("due_amount", ""), std::string("0.00"));
         QCOMPARE(record("vendors", kSupplier).value("credit_balance", ""), std::string("100.00"));
@@ -1019,8 +1043,10 @@ private Q_SLOTS:
         QTRY_VERIFY(!appData().globalPurchaseInvoice.isEmpty() && !f.screen->isLoading());
         f.screen->_deleteDialog();
         QTRY_VERIFY(topDialog(&f.root, QStringLiteral("DeleteDialog")));
+        test::NoticeLog notices;
         topDialog(&f.root, QStringLiteral("DeleteDialog"))->buttons().first()->click();  // YES
         QTRY_COMPARE(refreshed, 2);
+        QCOMPARE(notices.texts(), QStringList{QStringLiteral("Purchase \u2066PA1\u2069 deleted.")});
         QCOMPARE(record("inventory", "p1").value("item_qty", ""), std::string("5.00"));
         QCOMPARE(stored("purchases"), size_t(0));
     }

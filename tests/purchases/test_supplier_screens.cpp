@@ -25,6 +25,7 @@
 #include "shell/l10n/app_localizations.h"
 #include "shell/l10n/left_to_right.h"
 #include "shell/utils/modal_overlay.h"
+#include "shell/utils/language.h"
 #include "support/account_lists.h"
 #include "support/fresh_store.h"
 #include "support/local_service.h"
@@ -309,6 +310,12 @@ private Q_SLOTS:
         AccountPaymentEntry* e = list->paymentEntry();
         QVERIFY(e->dialog());
         QCOMPARE(e->dialog()->titleLabel()->text(), QStringLiteral("SUPPLIER PAYMENT (DEBIT)"));
+        const auto* party = e->dialog()->findChild<QLabel*>(QStringLiteral("party"));
+        QVERIFY(party);
+        QCOMPARE(
+            party->text(),
+            QChar(0x2068) + vendorById(kRavi)->name + QChar(0x2069) + QStringLiteral(" - ")
+                + leftToRight(vendorById(kRavi)->contactNo));
         QCOMPARE(e->reasonField()->text(), QStringLiteral("Debit to Supplier Account"));
         QCOMPARE(e->reasonField()->inputLimit(), 35);
         e->amountField()->setText("0");
@@ -321,9 +328,16 @@ private Q_SLOTS:
         QCOMPARE(e->errorLabel()->text(), QStringLiteral("Please enter a valid amount"));
         QTest::keyClicks(e->amountField(), "1500");
         QCOMPARE(e->errorLabel()->text(), QString());
+        const QString ravi = vendorById(kRavi)->name;
+        test::NoticeLog shown;
         e->actionButton()->click();
         QTRY_VERIFY(!e->dialog());
         QTRY_VERIFY(!list->isBusy() && vendorById(kRavi)->creditBalance == 1500.0);
+        QCOMPARE(
+            shown.texts(),
+            QStringList{
+                QStringLiteral("Payment saved: \u20661500.00\u2069 debited to the account of \u2068") + ravi
+                + QStringLiteral("\u2069.")});
         QCOMPARE(count("nv-add-vendor-payment"), posts + 1);
         QTRY_VERIFY(
             balances(list, kRavi)
@@ -357,7 +371,15 @@ private Q_SLOTS:
         QCOMPARE(body.at("paid_amount").get<double>(), 250.5);
         QCOMPARE(vendorById(kRavi)->creditBalance, 1500.0);
 
-        pay(list, indexOf("v-blank"), "5", false);
+        {
+            loadLanguage(QLocale(QLocale::Arabic));
+            const auto english = qScopeGuard([] { loadLanguage(QLocale(QLocale::English)); });
+            test::NoticeLog said;
+            pay(list, indexOf("v-blank"), "5", true);
+            QCOMPARE(
+                said.texts(),
+                QStringList{QStringLiteral("تم حفظ الدفعة: \u20665.00\u2069 دائن لحساب \u2068BLANK TEL\u2069.")});
+        }
         QCOMPARE(str(lastOf("nv-add-vendor-payment"), "contact_number"), std::string("9845055555"));
 
         // "success" without the balances: a success, the list reloads.

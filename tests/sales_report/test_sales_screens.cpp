@@ -625,6 +625,52 @@ private Q_SLOTS:
         QCOMPARE(returnLines(), size_t(1));
     }
 
+    // A return saved from the details opened on the invoice list: back on the list, which has
+    // loaded the sales again, a notice names the invoice and the refund, in the screen's language.
+    void aReturnIsSaidOverTheList_data()
+    {
+        QTest::addColumn<bool>("arabic");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("English") << false
+                                 << QStringLiteral(
+                                        "Return saved on invoice \u206600001/INV\u2069: refund \u2066100.00\u2069.");
+        QTest::newRow("Arabic")
+            << true
+            << QStringLiteral("تم حفظ الإرجاع على الفاتورة \u206600001/INV\u2069: الاسترداد \u2066100.00\u2069.");
+    }
+    void aReturnIsSaidOverTheList()
+    {
+        QFETCH(bool, arabic);
+        QFETCH(QString, said);
+        loadLanguage(arabic ? QLocale(QLocale::Arabic) : QLocale(QLocale::English));
+        const auto english = qScopeGuard([] { loadLanguage(QLocale(QLocale::English)); });
+        json::Json lines = json::Json::array();
+        json::Json l = saleLine("S1", "00001/INV", "p1", 1, 100);
+        l["customer_id"] = "c-asha";
+        lines.push_back(l);
+        seed(lines);
+        test::ScreenFixture<SalesList> f(new SalesList(QString(), QString()));
+        QTRY_COMPARE(appData().globalSalesList.size(), 1);
+        QTRY_VERIFY(!f.screen->isLoading());
+        f.screen->openInvoice(0);
+        auto* details = qobject_cast<InvoiceList*>(f.nav->currentPage());
+        QVERIFY(details);
+        QTRY_VERIFY(details->returnedLoaded() && appData().globalSalesInvoice.size() == 1);
+        details->toggleReturnMode();
+        test::waitFor(details->tapRow(0));
+        QCOMPARE(appData().globalSalesReturnList.size(), 1);
+        test::NoticeLog shown;
+        details->returnPressed();
+        QTRY_VERIFY(topPanel<DialogPanel>(&f.root));
+        QCOMPARE(topPanel<DialogPanel>(&f.root)->objectName(), QStringLiteral("RefundDialog"));
+        topPanel<DialogPanel>(&f.root)->buttons().last()->click();
+        QTRY_COMPARE(f.nav->currentPage(), static_cast<QWidget*>(f.screen));
+        QCOMPARE(returnLines(), size_t(1));
+        QCOMPARE(shown.texts(), QStringList{said});
+        QTRY_COMPARE(bodies("nv-get-sales").size(), size_t(2));
+        QTRY_VERIFY(!f.screen->isLoading());
+    }
+
     // Two lines of 10.25 at 18 % GST refund 12.095 each, posted as 12.10: the return bar and the
     // refund question name 24.20, what the customer is given back, whether the lines are ticked
     // one by one or all at once.
@@ -717,10 +763,12 @@ private Q_SLOTS:
         }());
         SalesListModel header;
         header.salesId = QStringLiteral("S1");
+        header.invoiceNo = QStringLiteral("00001/INV");
         header.customerId = QStringLiteral("1001");
         int refreshed = 0;
         test::ScreenFixture<InvoiceList> f(new InvoiceList(header, [&refreshed] { ++refreshed; }));
         QTRY_VERIFY(!appData().globalSalesInvoice.isEmpty() && !f.screen->isLoading());
+        test::NoticeLog shown;
         f.screen->_deleteDialog();
         QTRY_VERIFY(topPanel<DialogPanel>(&f.root));
         topPanel<DialogPanel>(&f.root)->buttons().last()->click();  // YES
@@ -733,6 +781,7 @@ private Q_SLOTS:
         QCOMPARE(svc().db().records().count(account(), kBusiness, "sales"), size_t(0));
         const auto stored = json::Json::parse(*svc().db().records().get({account(), kBusiness, "inventory", "p1"}));
         QCOMPARE(stored["item_qty"].get<std::string>(), std::string("12.00"));  // 3 sold, 1 back already
+        QCOMPARE(shown.texts(), QStringList{QStringLiteral("Invoice \u206600001/INV\u2069 deleted.")});
     }
 
     // Export waits for the sale's own customer, then shares "Sales-Invoice.pdf" with that

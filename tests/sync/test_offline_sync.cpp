@@ -18,9 +18,11 @@
 #include "support/local_service.h"
 #include "support/screen_fixture.h"
 #include "support/wait_for.h"
+#include "support/window_texts.h"
 #include "sync/offline_sales_screen.h"
 #include "sync/core/offline_sync.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QProcess>
 #include <QSignalSpy>
@@ -584,10 +586,8 @@ private Q_SLOTS:
         OfflineSalesScreen* screen = f.screen;
         QCOMPARE(screen->model()->rowCount(), 3);
         QCOMPARE(
-            OfflineSalesTableModel::getDataCell(0, OfflineSalesTableModel::Column::Customer),
-            QStringLiteral("CASH CUSTOMER"));
-        QCOMPARE(
-            OfflineSalesTableModel::getDataCell(2, OfflineSalesTableModel::Column::Customer), QStringLiteral("Cash"));
+            screen->model()->getDataCell(0, OfflineSalesTableModel::Column::Customer), QStringLiteral("CASH CUSTOMER"));
+        QCOMPARE(screen->model()->getDataCell(2, OfflineSalesTableModel::Column::Customer), QStringLiteral("Cash"));
         QCOMPARE(screen->model()->columns().last(), OfflineSalesTableModel::Column::Cess);
         QVERIFY(screen->totalsText()->text().contains("31.00"));  // 10 + 10 + 10 + 1 cess
         QCOMPARE(screen->updateButton()->text(), QStringLiteral("WAIT..."));
@@ -609,6 +609,41 @@ private Q_SLOTS:
         QCOMPARE(stored("inventory"), size_t(0));
         QVERIFY(queue("last_offline_sales").isEmpty());
         QVERIFY(appData().globalOfflineSales.isEmpty());
+    }
+
+    // The main frame uploads while the screen is open: every row the table shows keeps its
+    // values all along, and once nothing waits the screen says the sales went up and closes.
+    void screenFollowsTheMainFrameUpload()
+    {
+        QVERIFY(test::storeSampleQueues(owner()));
+        int refreshed = 0;
+        test::ScreenFixture<OfflineSalesScreen> f(new OfflineSalesScreen([&] { ++refreshed; }));
+        const QPointer<OfflineSalesScreen> screen = f.screen;
+        QStringList blank;
+        const auto look = [&] {
+            if (!screen)
+                return;
+            const QAbstractItemModel* model = screen->table()->model();
+            for (int row = 0; row < screen->table()->verticalHeader()->count(); ++row)
+                for (int column = 0; column < model->columnCount(); ++column)
+                    if (model->index(row, column).data().toString().isEmpty())
+                        blank << QStringLiteral("row %1, column %2").arg(row + 1).arg(column + 1);
+        };
+        look();
+        QCOMPARE(screen->table()->verticalHeader()->count(), 3);
+        const QMetaObject::Connection watch =
+            connect(&OfflineSync::engine(), &OfflineSyncEngine::stepStarted, this, [&] { look(); });
+        svc().faults().set("nv-post-sales", Fault::delayed(std::chrono::milliseconds(300)));
+        const OfflineSync::Result result = test::waitFor(OfflineSync::run(OfflineSync::Options::mainFrame()));
+        disconnect(watch);
+        QVERIFY(result.done);
+        look();
+        QVERIFY2(blank.isEmpty(), qPrintable(blank.join(QStringLiteral("; "))));
+        QTRY_VERIFY(screen.isNull() || !Navigator::isMounted(screen));
+        QCOMPARE(refreshed, 1);
+        QVERIFY(test::notices(&f.root).contains(QStringLiteral("OFFLINE SALES UPLOADED")));
+        QCOMPARE(stored("sales"), size_t(3));
+        QVERIFY(queue("last_offline_sales").isEmpty());
     }
 
     // The test's answers: 500 leaves it waiting for good; no answer tries again.

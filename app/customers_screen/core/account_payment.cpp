@@ -4,6 +4,7 @@
 #include "shell/global/app_data.h"
 
 #include "platform/decimal/number_format.h"
+#include "shell/l10n/left_to_right.h"
 
 #include <cmath>
 
@@ -118,6 +119,24 @@ nv::json::Json body(const AccountPaymentProfile& profile, const AppData& data, c
 QString failureTitle()
 {
     return L10n::pick(QStringLiteral("NETWORK ISSUE"), QStringLiteral("مشكلة في الشبكة"));
+}
+
+QString partyLine(const PaymentParty& party)
+{
+    const QString name = ownDirection(party.name);
+    return party.contactNo.isEmpty() ? name : name + QStringLiteral(" - ") + leftToRight(party.contactNo);
+}
+
+QString savedText(const PaymentParty& party, double amount, bool credit)
+{
+    QString text = L10n::pick(
+        QStringLiteral("Payment saved: %1 debited to the account of %2."),
+        QStringLiteral("تم حفظ الدفعة: %1 مدين على حساب %2."));
+    if (credit)
+        text = L10n::pick(
+            QStringLiteral("Payment saved: %1 credited to the account of %2."),
+            QStringLiteral("تم حفظ الدفعة: %1 دائن لحساب %2."));
+    return text.arg(leftToRight(NumberFormat::money(amount)), ownDirection(party.name));
 }
 
 }  // namespace account_payment

@@ -66,6 +66,10 @@ nv::json::Json body(const AccountPaymentProfile& profile, const AppData& data, c
                     const QString& paymentId, double amount, bool credit, const QString& reason);
 // "NETWORK ISSUE": the alert after a post that may or may not have reached the service.
 QString failureTitle();
+// Whom the dialog books to: "NAME - contact".
+QString partyLine(const PaymentParty& party);
+// The notice of a payment the service took, naming the amount and the party.
+QString savedText(const PaymentParty& party, double amount, bool credit);
 
 }  // namespace account_payment
 

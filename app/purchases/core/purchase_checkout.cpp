@@ -3,9 +3,11 @@
 #include "platform/decimal/number_format.h"
 #include "purchases/core/purchase_cart.h"
 #include "purchases/core/purchase_outbox.h"
+#include "purchases/core/purchase_supplier.h"
 #include "shell/api/action_call.h"
 #include "shell/global/app_data.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/l10n/left_to_right.h"
 
 #include <cmath>
 
@@ -28,6 +30,18 @@ QString money(double v)
 bool isCashSupplier(const QString& vendorId)
 {
     return vendorId == QLatin1String(kCashSupplierId);
+}
+
+QString savedText(const AppData& data, const PurchaseModel& line)
+{
+    QString name = isCashSupplier(line.vendorId) ? purchase_supplier::cashSupplier(data).name : line.vendorId;
+    for (const VendorListModel& v : data.globalVendors)
+        if (v.vendorId == line.vendorId && !v.name.isEmpty()) {
+            name = v.name;
+            break;
+        }
+    return L10n::pick(QStringLiteral("Purchase saved: %1 from %2."), QStringLiteral("تم حفظ الشراء: %1 من %2."))
+        .arg(leftToRight(money(line.billAmt)), ownDirection(name));
 }
 
 double Values::paid() const

@@ -81,6 +81,9 @@ struct Posted {
     }
 };
 
+// What a save says, naming the bill and the supplier: "Purchase saved: 100.00 from NAME.".
+QString savedText(const AppData& data, const PurchaseModel& line);
+
 // Posts the lines of one purchase (PurchaseModel::encodeToJson) to "nv-add-purchase" within
 // AppData::globalApiTimeout. They are in the outbox (PurchaseOutbox) before the request, and
 // leave it once the answer says what became of them.

@@ -379,6 +379,15 @@ bool SharedPreferences::fail(const QString& what)
     return false;
 }
 
+bool SharedPreferences::failClosed()
+{
+    // What kept it from opening is what keeps it from writing.
+    m_error = m_openError.isEmpty() ? QStringLiteral("the settings store is not open")
+                                    : QStringLiteral("the settings store is not open: ") + m_openError;
+    m_failure = m_openFailure == Failure::None ? Failure::Other : m_openFailure;
+    return false;
+}
+
 bool SharedPreferences::fail(const QString& what, const sql::Error& error)
 {
     m_error = what + QStringLiteral(": ") + QString::fromUtf8(error.what());
@@ -387,6 +396,14 @@ bool SharedPreferences::fail(const QString& what, const sql::Error& error)
 }
 
 bool SharedPreferences::open(const QString& filePath)
+{
+    const bool opened = openFile(filePath);
+    m_openError = opened ? QString() : m_error;
+    m_openFailure = opened ? Failure::None : m_failure;
+    return opened;
+}
+
+bool SharedPreferences::openFile(const QString& filePath)
 {
     close();
     m_path = filePath;
@@ -738,7 +755,7 @@ template <typename Op>
 bool SharedPreferences::change(const QString& doing, Op op)
 {
     if (!isOpen())
-        return fail(QStringLiteral("the settings store is not open"));
+        return failClosed();
     for (bool again = false;; again = true) {
         try {
             op();
@@ -939,7 +956,7 @@ bool SharedPreferences::setUtf8(const QString& key, const QByteArray& value)
 bool SharedPreferences::writeBehind(const QString& key, const QByteArray& value)
 {
     if (!isOpen())
-        return fail(QStringLiteral("the settings store is not open"));
+        return failClosed();
     takeWritten();
     Entry entry;
     if (const auto held = m_values.constFind(key); held != m_values.constEnd())

@@ -319,7 +319,9 @@ private:
     };
     struct Unread;
 
+    bool openFile(const QString& filePath);
     bool fail(const QString& what);
+    bool failClosed();
     bool fail(const QString& what, const sql::Error& error);
     void attach();
     void detach(bool keepWal = false);
@@ -381,6 +383,9 @@ private:
     QString m_path;
     QString m_error;
     Failure m_failure = Failure::None;
+    // Why the last open() failed.
+    QString m_openError;
+    Failure m_openFailure = Failure::None;
     QHash<QString, Entry> m_values;
     mutable QHash<QString, QList<Record>> m_queues;
     mutable std::optional<sql::Statement> m_dataVersion;

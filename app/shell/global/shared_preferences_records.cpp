@@ -622,7 +622,7 @@ void SharedPreferences::forgetOrphanLists()
 bool SharedPreferences::apply(const StoreChange& batch)
 {
     if (!isOpen())
-        return fail(QStringLiteral("the settings store is not open"));
+        return failClosed();
     using Kind = StoreChange::Op::Kind;
     takeWritten();
     for (const StoreChange::Op& op : batch.m_ops)

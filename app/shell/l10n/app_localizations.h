@@ -99,6 +99,9 @@ struct L10n {
     // The side the reading starts at, whatever the direction of the text itself: a Latin
     // name in an Arabic screen stands at the right.
     static Qt::Alignment readingStart() { return Qt::AlignAbsolute | (isArabic() ? Qt::AlignRight : Qt::AlignLeft); }
+    // Put first in a text, it reads in the screen's direction whatever its first word: a Latin
+    // name then an Arabic label still reads from the right under Arabic.
+    static QChar readingMark() { return QChar(isArabic() ? 0x200F : 0x200E); }
     // The locale that dates and month names are shown in.
     static QLocale displayLocale();
 

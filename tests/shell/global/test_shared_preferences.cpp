@@ -4,6 +4,7 @@
 #include "shell/global/shared_preferences.h"
 #include "shell/global/shared_preferences_helper.h"
 #include "support/disk_faults.h"
+#include "support/store_pages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -112,21 +113,6 @@ int writeBehindThenWait(const QString& file, const QString& keyFile)
     std::fflush(stdout);
     for (;;)
         ::pause();
-}
-
-// One bit of the value of a row changed in place, as a bad sector or a stray write would.
-void flipAByte(nv::sql::Database& db, const std::string& table, const std::string& column, const std::string& name)
-{
-    const std::string where = " WHERE " + column + " = ?1";
-    const auto value = db.scalar("SELECT value FROM " + table + where, {name});
-    QVERIFY(value);
-    const bool blob = std::holds_alternative<nv::sql::Blob>(*value);
-    std::string bytes = blob ? std::get<nv::sql::Blob>(*value).bytes : nv::sql::textOf(*value);
-    QVERIFY(bytes.size() > 4);
-    bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x04);
-    db.execute(
-        "UPDATE " + table + " SET value = ?2" + where,
-        {name, blob ? nv::sql::Value(nv::sql::Blob{bytes}) : nv::sql::Value(bytes)});
 }
 
 QByteArray fileBytes(const QString& path)
@@ -818,9 +804,9 @@ private Q_SLOTS:
                     "INSERT INTO preferences(key, kind, value) VALUES('last_offline_sales', 5, ?1)",
                     {nv::sql::Blob{bytes.toStdString()}});
             } else if (where == QLatin1String("record")) {
-                flipAByte(db, "records", "record", "B");
+                nv::test::flipAByte(db, "records", "record", "B");
             } else {
-                flipAByte(db, "preferences", "key", where.toStdString());
+                nv::test::flipAByte(db, "preferences", "key", where.toStdString());
             }
         }
         QVERIFY2(store.open(m_file), qPrintable(store.errorString()));

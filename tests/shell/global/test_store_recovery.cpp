@@ -3,6 +3,7 @@
 #include "shell/global/program_settings.h"
 #include "shell/global/shared_preferences_helper.h"
 #include "shell/l10n/app_localizations.h"
+#include "support/store_pages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <sys/stat.h>
 
 using namespace nv;
+using namespace nv::test;
 
 namespace {
 
@@ -28,72 +30,6 @@ int modeOf(const QString& path)
 {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
-}
-
-// Page numbers and rows of a store file, read before it is damaged.
-struct StoreLayout {
-    qint64 pageSize = 0;
-    qint64 tableRoot = 0;
-    qint64 indexRoot = 0;
-
-    explicit StoreLayout(const QString& path)
-    {
-        sql::Database db(QFile::encodeName(path).toStdString(), sql::Database::Mode::ReadOnly);
-        pageSize = std::get<std::int64_t>(*db.scalar("PRAGMA page_size"));
-        tableRoot = std::get<std::int64_t>(*db.scalar("SELECT rootpage FROM sqlite_master WHERE name = 'preferences'"));
-        indexRoot = std::get<std::int64_t>(
-            *db.scalar("SELECT rootpage FROM sqlite_master WHERE type = 'index' AND tbl_name = 'preferences'"));
-    }
-};
-
-QByteArray readPage(const QString& path, qint64 pageSize, qint64 page)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || !f.seek((page - 1) * pageSize))
-        return {};
-    return f.read(pageSize);
-}
-
-quint32 bigEndian32(const QByteArray& bytes, qsizetype at)
-{
-    quint32 v = 0;
-    for (int i = 0; i < 4; ++i)
-        v = (v << 8) | quint8(bytes[at + i]);
-    return v;
-}
-
-// The children of an interior b-tree page (0x02 index, 0x05 table) in order, each with
-// the largest rowid held under it for a table (the right-most child last, without one).
-QList<QPair<qint64, qint64>> childPages(const QByteArray& page)
-{
-    QList<QPair<qint64, qint64>> out;
-    if (page.size() < 12 || (page[0] != 0x02 && page[0] != 0x05))
-        return out;
-    const int cells = (quint8(page[3]) << 8) | quint8(page[4]);
-    for (int c = 0; c < cells; ++c) {
-        const qsizetype cell = (quint8(page[12 + 2 * c]) << 8) | quint8(page[13 + 2 * c]);
-        qint64 rowid = 0;
-        for (qsizetype i = cell + 4; i < cell + 13; ++i) {
-            rowid = (rowid << 7) | (quint8(page[i]) & 0x7f);
-            if (!(quint8(page[i]) & 0x80))
-                break;
-        }
-        out.append({bigEndian32(page, cell), rowid});
-    }
-    out.append({bigEndian32(page, 8), std::numeric_limits<qint64>::max()});
-    return out;
-}
-
-// Overwrites bytes of the file in place.
-void overwrite(const QString& path, qint64 at, qint64 length)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadWrite));
-    QVERIFY(f.seek(at));
-    QByteArray rubbish(length, '\0');
-    for (qint64 i = 0; i < length; ++i)
-        rubbish[i] = char(0xA5 ^ (i * 31));
-    QCOMPARE(f.write(rubbish), length);
 }
 
 const QString kSales = QStringLiteral("last_offline_sales");

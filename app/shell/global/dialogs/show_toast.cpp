@@ -3,6 +3,7 @@
 #include "platform/timing/time_scale.h"
 #include "shell/utils/modal_overlay.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -61,6 +63,8 @@ QPixmap kindIcon(const Look& look)
 }
 
 const char* kHostName = "ToastHost";
+// Kept between a notice and what it keeps off: a field's frame stays in sight too.
+constexpr int kMargin = 6;
 
 bool isField(const QWidget* w)
 {
@@ -78,6 +82,17 @@ struct Obstacles {
     QList<QRect> labels;
 };
 
+// The part of a list's viewport its rows take, in the viewport's coordinates.
+QRect rowsOf(const QAbstractItemView* list)
+{
+    const int count = list->model()->rowCount(list->rootIndex());
+    if (count == 0)
+        return {};
+    const QRect view = list->viewport()->rect();
+    const QRect last = list->visualRect(list->model()->index(count - 1, 0, list->rootIndex()));
+    return last.isValid() ? view & QRect(view.left(), view.top(), view.width(), last.bottom() - view.top() + 1) : view;
+}
+
 Obstacles obstaclesIn(QWidget* window, const QWidget* host)
 {
     Obstacles out;
@@ -89,15 +104,26 @@ Obstacles obstaclesIn(QWidget* window, const QWidget* host)
     for (QWidget* w : layer->findChildren<QWidget*>()) {
         if (!w->isVisible() || host->isAncestorOf(w) || w == host)
             continue;
+        // A list's rows count as text; the room below its last row does not.
+        if (const auto* list = qobject_cast<const QAbstractItemView*>(w); list && list->model()) {
+            if (const QRect rows = rowsOf(list) & list->viewport()->visibleRegion().boundingRect(); !rows.isEmpty())
+                out.labels << rows.translated(list->viewport()->mapTo(window, QPoint()));
+            continue;
+        }
         const bool field = isField(w);
         const auto* label = field ? nullptr : qobject_cast<const QLabel*>(w);
         if (!field && !(label && !label->text().isEmpty()))
             continue;
-        const QRegion visible = w->visibleRegion();
-        if (visible.isEmpty())
+        QRect r = w->visibleRegion().boundingRect();
+        // A label may stand wider than its text (a hint centred in a whole page): its text counts.
+        if (label && label->textFormat() != Qt::RichText && !Qt::mightBeRichText(label->text())) {
+            const int wrap = label->wordWrap() ? int(Qt::TextWordWrap) : 0;
+            r &=
+                label->fontMetrics().boundingRect(label->contentsRect(), int(label->alignment()) | wrap, label->text());
+        }
+        if (r.isEmpty())
             continue;
-        const QRect r = visible.boundingRect().translated(w->mapTo(window, QPoint()));
-        (field ? out.fields : out.labels) << r;
+        (field ? out.fields : out.labels) << r.translated(w->mapTo(window, QPoint()));
     }
     return out;
 }
@@ -129,6 +155,9 @@ ToastHost::ToastHost(QWidget* window)
     layout->addStretch(1);
     setGeometry(window->rect());
     window->installEventFilter(this);
+    m_watch = new QTimer(this);
+    m_watch->setInterval(250);
+    connect(m_watch, &QTimer::timeout, this, &ToastHost::keepClear);
     hide();
 }
 
@@ -190,6 +219,7 @@ void ToastHost::add(ShowToast::Kind kind, const QString& text)
     notice->show();
     place();
     raise();
+    m_watch->start();
     // The notice owns its timer, so the timer goes with it.
     auto* lifetime = new QTimer(notice);
     lifetime->setObjectName(QStringLiteral("lifetime"));
@@ -209,10 +239,12 @@ void ToastHost::removeNotice(QWidget* notice)
     // Later: this runs from the notice's own timer.
     notice->hide();
     notice->deleteLater();
-    if (notices().isEmpty())
+    if (notices().isEmpty()) {
+        m_watch->stop();
         hide();
-    else
+    } else {
         place();
+    }
 }
 
 void ToastHost::place()
@@ -231,8 +263,7 @@ void ToastHost::place()
     const int left = (area.width() - ShowToast::width) / 2;
     const int middle = (area.height() - height) / 2;
     int top = middle;
-    // The margin keeps a field's frame in sight too.
-    const int margin = 6;
+    const int margin = kMargin;
     const int lowest = std::max(margin, area.height() - height - margin);
     const Obstacles obstacles = obstaclesIn(window, this);
     auto spotAt = [&](int y) { return QRect(left - margin, y - margin, ShowToast::width + 2 * margin, height + 2 * margin); };
@@ -273,6 +304,20 @@ void ToastHost::place()
     }
     box->setContentsMargins(0, std::max(0, top), 0, 0);
     box->activate();
+}
+
+void ToastHost::keepClear()
+{
+    QWidget* window = parentWidget();
+    QRect group;
+    for (QWidget* n : notices())
+        group |= QRect(n->mapTo(window, QPoint()), n->size());
+    if (group.isEmpty())
+        return;
+    const Obstacles obstacles = obstaclesIn(window, this);
+    const QRect spot = group.adjusted(-kMargin, -kMargin, kMargin, kMargin);
+    if (!clear(spot, obstacles.fields) || !clear(spot, obstacles.dialog) || !clear(spot, obstacles.labels))
+        place();
 }
 
 void ToastHost::placeLater()

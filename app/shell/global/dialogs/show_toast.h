@@ -46,7 +46,10 @@ private:
     // Puts the group where it covers the least (see ShowToast).
     void place();
     void placeLater();
+    // Places the group again when something came under it since (a hint shown, a dialog's field).
+    void keepClear();
     bool m_placePending = false;
+    QTimer* m_watch = nullptr;
     friend struct ShowToast;
 };
 

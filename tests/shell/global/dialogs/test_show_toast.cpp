@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -123,6 +124,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("under");
         QTest::newRow("a field in the middle") << "field";
         QTest::newRow("a hint in the middle") << "label";
+        QTest::newRow("a hint centred in a label across the page") << "page hint";
+        QTest::newRow("a hint shown once the notices stand") << "late hint";
+        QTest::newRow("a list's rows past the middle") << "list";
         QTest::newRow("fields down to near the foot") << "fields";
         QTest::newRow("a dialog with a field") << "dialog";
     }
@@ -132,11 +136,33 @@ private Q_SLOTS:
         QWidget window;
         window.resize(1024, 740);
         QList<QWidget*> kept;
-        if (under == QLatin1String("field") || under == QLatin1String("label")) {
-            QWidget* w = under == QLatin1String("field") ? static_cast<QWidget*>(new QLineEdit(QStringLiteral("typed"), &window))
-                                                         : new QLabel(QStringLiteral("Choose a customer to start a sale"), &window);
-            w->setGeometry(312, 350, 400, 40);
-            kept << w;
+        QList<QRect> keptText;
+        if (under == QLatin1String("field")) {
+            auto* field = new QLineEdit(QStringLiteral("typed"), &window);
+            field->setGeometry(312, 350, 400, 40);
+            kept << field;
+        }
+        // What counts of a label is its text, however wide the label stands.
+        QLabel* late = nullptr;
+        if (under == QLatin1String("label") || under.endsWith(QLatin1String(" hint"))) {
+            auto* hint = new QLabel(QStringLiteral("Choose a customer to start a sale"), &window);
+            if (under == QLatin1String("late hint")) {
+                late = hint;
+                hint->hide();
+            }
+            hint->setAlignment(Qt::AlignCenter);
+            hint->setGeometry(under == QLatin1String("label") ? QRect(312, 350, 400, 40) : QRect(0, 60, 1024, 600));
+            const QFontMetrics fm = hint->fontMetrics();
+            QRect text(0, 0, fm.horizontalAdvance(hint->text()), fm.height());
+            text.moveCenter(hint->geometry().center());
+            keptText << text;
+        }
+        QListWidget* list = nullptr;
+        if (under == QLatin1String("list")) {
+            list = new QListWidget(&window);
+            list->setGeometry(0, 60, 1024, 640);
+            for (int i = 0; i < 24; ++i)
+                list->addItem(QStringLiteral("00%1/ON//2026-27").arg(860 + i));
         }
         if (under == QLatin1String("fields"))
             for (int y = 20; y < 560; y += 60) {
@@ -158,6 +184,10 @@ private Q_SLOTS:
         ShowToast::info(&window, QStringLiteral("Sale saved, invoice 00042/ON//2026-27. Nothing was printed."));
         ShowToast::error(&window, QStringLiteral("DUPLICATE BARCODE"));
         QCoreApplication::processEvents();
+        if (late) {
+            late->show();
+            QTest::qWait(600);  // the group looks again every 250 ms
+        }
         ToastHost* host = ToastHost::of(&window);
         QRect group;
         for (QWidget* n : host->notices())
@@ -165,8 +195,14 @@ private Q_SLOTS:
         QCOMPARE(group.width(), ShowToast::width);
         QVERIFY(window.rect().contains(group));
         for (QWidget* w : kept)
-            QVERIFY2(!group.intersects(QRect(w->mapTo(&window, QPoint()), w->size())),
-                     qPrintable(QStringLiteral("%1 over %2").arg(group.y()).arg(w->mapTo(&window, QPoint()).y())));
+            keptText << QRect(w->mapTo(&window, QPoint()), w->size());
+        if (list) {
+            const QRect rows = list->visualItemRect(list->item(0)) | list->visualItemRect(list->item(list->count() - 1));
+            QVERIFY(rows.bottom() > window.height() / 2);
+            keptText << rows.translated(list->viewport()->mapTo(&window, QPoint()));
+        }
+        for (const QRect& r : keptText)
+            QVERIFY2(!group.intersects(r), qPrintable(QStringLiteral("%1 over %2").arg(group.y()).arg(r.y())));
         // As near the middle as it can stand: right below or above what it keeps off.
         if (under != QLatin1String("fields"))
             QVERIFY(qAbs(group.center().y() - window.height() / 2) < 260);
