@@ -292,6 +292,14 @@ private Q_SLOTS:
         row("sales return: 0.0004 units", "nv-sales-item-return", "rtnd_qty", "0.0004");
         row("sale: an empty product id", "nv-post-sales", "product_id", "\"\"");
         row("offline product: an empty id", "nv-add-offline-inventory", "product_id", "\"\"");
+        // A record no list would show, for want of a date it reads, is kept under none.
+        row("sale: a date that is no date", "nv-post-sales", "sales_date", "\"yesterday\"", -1);
+        row("sale: an empty date", "nv-post-sales", "sales_date", "\"\"", -1);
+        row("sale: month 13", "nv-post-sales", "sales_date", "\"2026/13/01 10:00:00 AM\"");
+        row("estimate: no day", "nv-post-estimate", "sales_date", "\"0000/00/00 00:00:00\"");
+        row("purchase: a date that is no date", "nv-add-purchase", "purchase_date", "\"tomorrow\"", -1);
+        row("purchase return: an empty date", "nv-purchase-item-return", "return_date", "\"\"");
+        row("sales return: a date that is no date", "nv-sales-item-return", "return_date", "\"soon\"");
     }
     void badAmountsAndIdsAreRefusedWhole()
     {
@@ -737,7 +745,12 @@ private Q_SLOTS:
         QTest::addColumn<double>("balance");
         QTest::addColumn<double>("rounding");
         QTest::addColumn<QString>("refusedKey");
-        const auto row = [](const char* name, double price, double bill, double paid, double balance, double rounding,
+        const auto row = [](const char* name,
+                            double price,
+                            double bill,
+                            double paid,
+                            double balance,
+                            double rounding,
                             const char* refusedKey) {
             QTest::newRow(name) << price << bill << paid << balance << rounding << refusedKey;
         };

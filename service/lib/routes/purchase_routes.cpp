@@ -148,7 +148,7 @@ void checkPurchaseLines(const std::vector<BodyFields>& records)
     std::vector<const BodyFields*> lines;
     for (const BodyFields& line : records) {
         line.id("product_id");
-        line.text("purchase_date");
+        dateOf(line, "purchase_date");
         line.text("vendor_id");
         line.amount("item_qty", amounts::kQuantity);
         line.amount("unit_cost", amounts::kComputed);
@@ -320,7 +320,7 @@ ReturnBound boundOf(const std::vector<Json>& bought)
 void checkReturnLine(const BodyFields& line)
 {
     line.id("product_id");
-    line.text("return_date");
+    dateOf(line, "return_date");
     line.amount("rtnd_qty", amounts::kQuantity);
     line.amount("refund_amount", amounts::kComputed);
     for (const char* key : {"purchased_qty", "unit_cost", "unit_price", "bill_amount"})
