@@ -195,12 +195,13 @@ Booked bookPurchase(
     if (RecordStore::hasGroupIn(db, account, businessId, kPurchases, purchaseId)
         || RecordStore::getIn(db, {account, businessId, kDeletedPurchases, purchaseId}))
         return Booked::Known;
+    SalesBook::StockMoves bought;
     for (size_t i = 0; i < lines.size(); ++i) {
         RecordStore::putIn(
             db, {account, businessId, kPurchases, purchaseId + '/' + std::to_string(i)}, nv::json::dump(lines[i]));
-        SalesBook::moveStockIn(
-            db, account, businessId, textOf(lines[i], "product_id"), quantityOf(lines[i], "item_qty"));
+        bought.add(textOf(lines[i], "product_id"), quantityOf(lines[i], "item_qty"));
     }
+    bought.bookIn(db, account, businessId);
     // Every line repeats the purchase's amounts: the balance goes on the account once.
     const Json& first = lines.front();
     moveSupplierBalance(db, account, businessId, textOf(first, "vendor_id"), decimalOf(first, "balance_amount"));
@@ -360,14 +361,16 @@ Reply returnItems(const RouteRequest& req)
         if (checkReturn(boundOf(bought), returnLinesIn(db, account, businessId, kPurchaseReturns, purchaseId), lines)
             == ReturnFits::TooMuch)
             return Reply::action("failed", "More than is left of the purchase cannot be returned");
+        SalesBook::StockMoves back;
         for (size_t i = 0; i < lines.size(); ++i) {
             const Json& line = lines[i];
             RecordStore::putIn(
                 db,
                 {account, businessId, kPurchaseReturns.kind, returnId + "/" + std::to_string(i)},
                 nv::json::dump(line));
-            SalesBook::moveStockIn(db, account, businessId, textOf(line, "product_id"), -quantityOf(line, "rtnd_qty"));
+            back.add(textOf(line, "product_id"), -quantityOf(line, "rtnd_qty"));
         }
+        back.bookIn(db, account, businessId);
         // What the supplier owes back stands to the account as a debit on it.
         moveSupplierBalance(db, account, businessId, textOf(bought.front(), "vendor_id"), refundOnAccount(lines));
         return Reply::action("success", "The items are returned");

@@ -99,7 +99,7 @@ Groups groupsOf(StateDb& db, const std::string& account, const std::string& busi
     Groups out;
     std::map<std::string, size_t> at;
     const auto rows = db.query(
-        "SELECT record_id, body FROM records WHERE account = ? AND business_id = ? AND kind = ?"
+        "SELECT record_id, body FROM records WHERE account = ? AND business_id = ? AND kind = +?"
         " ORDER BY seq",
         {account, businessId, kind});
     for (const auto& row : rows) {
