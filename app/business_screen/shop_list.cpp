@@ -274,7 +274,7 @@ void ShopList::_clearGlobalVariables()
     d.globalCessRate = 0.0;
     d.globalSalesTaxTotal = {};
     d.globalTotalCessTaxIncl = {};
-    d.globalPurchaseTaxTotal = 0.0;
+    d.globalPurchaseTaxTotal = {};
     d.globalIgstSale = false;
     d.globalSalesSubTotal = {};
     for (QString* text :
@@ -303,9 +303,9 @@ void ShopList::_clearGlobalVariables()
     d.globalSalesNetAmount = {};
     d.globalSalesGrossTotal = {};
     d.globalSalesDiscount = {};
-    d.globalPurchaseNetAmount = 0.0;
+    d.globalPurchaseNetAmount = {};
     d.globalBasketQuantity = {};
-    d.globalPurchaseQuantity = 0.0;
+    d.globalPurchaseQuantity = {};
     d.globalSalesId.clear();
     d.globalPurchaseId.clear();
     d.globalCustomerController->setText(QString());

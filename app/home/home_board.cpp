@@ -118,7 +118,7 @@ void HomeAppBar::refresh()
     m_name->setText(data.globalAppName.toUpper());
     m_cart->setVisible(data.globalUserRole == QLatin1String("Admin"));
     m_basketBadge->setQuantity(data.globalBasketQuantity.toDouble());
-    m_cartBadge->setQuantity(data.globalPurchaseQuantity);
+    m_cartBadge->setQuantity(data.globalPurchaseQuantity.toDouble());
     // At the top right of each button.
     for (CountBadge* badge : {m_basketBadge, m_cartBadge})
         badge->move(badge->parentWidget()->width() - badge->width(), 0);

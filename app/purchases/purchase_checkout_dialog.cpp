@@ -104,7 +104,7 @@ PurchaseCheckoutDialog::PurchaseCheckoutDialog(
     // A tap starts the paid amount afresh; leaving it works out the balance.
     connect(m_paid, &TextField::tapped, this, [this] {
         QTimer::singleShot(0, m_paid, [this] { m_paid->clear(); });
-        m_values->balance = 0;
+        m_values->balance = {};
         m_values->balanceLine.clear();
         showLine();
     });
@@ -119,7 +119,7 @@ PurchaseCheckoutDialog::PurchaseCheckoutDialog(
     connect(m_bill, &TextField::tapped, this, [this] {
         m_paid->setText(m_bill->text());
         m_values->paidText = m_bill->text();
-        m_values->balance = 0;
+        m_values->balance = {};
         m_values->balanceLine.clear();
         showLine();
     });
@@ -129,8 +129,9 @@ PurchaseCheckoutDialog::PurchaseCheckoutDialog(
 void PurchaseCheckoutDialog::showLine()
 {
     m_line->setText(m_values->balanceLine);
-    m_line->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;")
-                              .arg(m_values->balance >= 0 ? QStringLiteral("#2E7D32") : QStringLiteral("#E53935")));
+    m_line->setStyleSheet(
+        QStringLiteral("font-weight: bold; color: %1;")
+            .arg(m_values->balance.sign() >= 0 ? QStringLiteral("#2E7D32") : QStringLiteral("#E53935")));
 }
 
 void PurchaseCheckoutDialog::computeBalance()

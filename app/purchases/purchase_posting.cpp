@@ -155,7 +155,7 @@ QCoro::Task<> PurchaseScreen::refundDialog()
     if (!mounted || !answer || *answer == 0)
         co_return;
     if (*answer == 2)
-        m_values->balance = 0;
+        m_values->balance = {};
     co_await initiateCheckout(*answer == 1);
 }
 

@@ -343,7 +343,7 @@ void PurchaseScreen::rebuild()
     m_supplier->setReloading(m_vendorsReloading);
     m_purchase->setEnabled(!busy);
     m_cartButton->setEnabled(!busy);
-    m_badge->setVisible(d.globalPurchaseQuantity != 0);
+    m_badge->setVisible(!d.globalPurchaseQuantity.isZero());
     m_badge->setText(qty(d.globalPurchaseQuantity));
     const QString system = d.globalTaxSystem;
     m_taxStrip->setVisible(system == QLatin1String("GST") || system == QLatin1String("VAT"));
@@ -354,8 +354,8 @@ void PurchaseScreen::rebuild()
         (system == QLatin1String("VAT") ? t("Total VAT", "إجمالي ضريبة القيمة المضافة")
                                         : t("Total Tax", "إجمالي الضريبة"))
         + QStringLiteral(": ") + money(d.globalPurchaseTaxTotal));
-    const double net = d.globalPurchaseNetAmount;
-    m_total->setSizes(net > 0 ? QList<int>{27, 25, 22, 20, 18} : QList<int>{27});
+    const Decimal net = d.globalPurchaseNetAmount;
+    m_total->setSizes(net.sign() > 0 ? QList<int>{27, 25, 22, 20, 18} : QList<int>{27});
     m_total->setText(QStringLiteral("₹ ") + money(net));
     // A row being made afresh takes its controls away: the scan field takes the focus back.
     QWidget* focus = QApplication::focusWidget();

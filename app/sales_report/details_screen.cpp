@@ -63,9 +63,7 @@ QVariant DetailsLinesModel::data(const QModelIndex& index, int role) const
     const bool item = isItemColumn(index.column());
     switch (role) {
     case Qt::DisplayRole: {
-        QString text = cellText(index.row(), index.column());
-        if (item && !showFullItemNames && text.size() > 16)
-            text = text.left(15) + QChar(0x2026);
+        const QString text = cellText(index.row(), index.column());
         return !item && m_look.figuresInOrder ? leftToRight(text) : text;
     }
     case Qt::ToolTipRole:
@@ -189,8 +187,7 @@ void DetailsScreen::addLinesTable(DetailsLinesModel* model, const QString& objec
         if (m_model->isItemColumn(column)) {
             if (!m_model->showFullItemNames) {
                 m_model->showFullItemNames = true;
-                m_table->setColumnWidths({260});
-                m_model->reload();
+                m_table->setWholeTextColumns({column});
             }
             return;
         }

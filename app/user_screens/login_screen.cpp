@@ -550,11 +550,12 @@ void LoginScreen::resetForSignOut(AppData& d)
         *flag = false;
     d.globalSmartCheckout = true;
     d.globalAutoPrint = true;
-    for (double* amount :
-         {&d.globalCessRate, &d.globalPurchaseTaxTotal, &d.globalPurchaseNetAmount, &d.globalPurchaseQuantity})
-        *amount = 0.0;
+    d.globalCessRate = 0.0;
     for (Decimal* amount :
-         {&d.globalSalesTaxTotal,
+         {&d.globalPurchaseTaxTotal,
+          &d.globalPurchaseNetAmount,
+          &d.globalPurchaseQuantity,
+          &d.globalSalesTaxTotal,
           &d.globalSalesSubTotal,
           &d.globalSalesNetAmount,
           &d.globalSalesGrossTotal,

@@ -3,6 +3,7 @@
 // temporary folder.
 #include "bench/common/bench_samples.h"
 #include "shell/global/shared_preferences.h"
+#include "support/disk_faults.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,7 +14,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <thread>
+
 using nv::SharedPreferences;
+using nv::StoreChange;
 
 namespace {
 
@@ -36,9 +41,15 @@ const QString& itemListJson()
     return json;
 }
 
-QString smallKey(int i) { return QStringLiteral("key_%1").arg(i); }
+QString smallKey(int i)
+{
+    return QStringLiteral("key_%1").arg(i);
+}
 
-QString storeFile(const QTemporaryDir& dir) { return dir.filePath(QStringLiteral("settings.sqlite")); }
+QString storeFile(const QTemporaryDir& dir)
+{
+    return dir.filePath(QStringLiteral("settings.sqlite"));
+}
 
 void setBytes(benchmark::State& state, qint64 perIteration)
 {
@@ -70,8 +81,8 @@ void BM_WriteItemListBehind(benchmark::State& state)
     SharedPreferences store;
     if (!store.open(storeFile(dir)))
         return state.SkipWithError("store cannot be opened");
-    const QByteArray lists[2] = {nv::bench::inventoryAnswer(int(state.range(0))),
-                                 " " + nv::bench::inventoryAnswer(int(state.range(0)))};
+    const QByteArray lists[2] = {
+        nv::bench::inventoryAnswer(int(state.range(0))), " " + nv::bench::inventoryAnswer(int(state.range(0)))};
     int turn = 0;
     double writtenMs = 0;
     QElapsedTimer clock;
@@ -120,6 +131,56 @@ void BM_SmallWriteBesideItemList(benchmark::State& state)
 }
 BENCHMARK(BM_SmallWriteBesideItemList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// Sales booked one after another while the writer thread writes the item list of 10 000
+// products (8 MB) on a disk whose every sync off the caller's thread takes the argument's milliseconds
+// (a slow card, a sync that hangs): the longest a sale's commit took (longest_ms) is how long the
+// cashier waited; refused counts the sales the store turned down.
+void BM_SaleBesideSlowListWrite(benchmark::State& state)
+{
+    nv::test::DiskFaults::install();
+    QTemporaryDir dir;
+    SharedPreferences store;
+    if (!store.open(storeFile(dir)))
+        return state.SkipWithError("store cannot be opened");
+    const QByteArray lists[2] = {nv::bench::inventoryAnswer(10000), " " + nv::bench::inventoryAnswer(10000)};
+    const QList<nv::OfflineSalesModel> queue = nv::bench::offlineQueue(1000, 5);
+    nv::test::DiskFaults::slowSyncsOffThisThread(dir.path(), std::chrono::milliseconds(state.range(0)));
+    int turn = 0;
+    qint64 sales = 0, refused = 0;
+    double longestMs = 0, totalMs = 0, listMs = 0;
+    QElapsedTimer clock, list;
+    for (auto _ : state) {
+        list.start();
+        if (!store.setUtf8(QStringLiteral("inventory"), lists[turn ^= 1]))
+            return state.SkipWithError("write failed");
+        while (!store.isIdle()) {
+            const qsizetype first = (sales % 1000) * 5;
+            const QByteArray lines =
+                QByteArray::fromStdString(nv::json::dump(nv::OfflineSalesModel::encodeToJson(queue.mid(first, 5))));
+            StoreChange sale;
+            sale.append(QStringLiteral("last_offline_sales"), {queue[first].salesId + QString::number(sales), lines})
+                .set(QStringLiteral("sales_outbox"), QString())
+                .set(QStringLiteral("last_print"), QString::fromUtf8(lines))
+                .set(QStringLiteral("token_number"), ++sales);
+            clock.start();
+            refused += store.apply(sale) ? 0 : 1;
+            const double ms = double(clock.nsecsElapsed()) / 1e6;
+            longestMs = std::max(longestMs, ms);
+            totalMs += ms;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        store.flush();
+        listMs += double(list.nsecsElapsed()) / 1e6;
+    }
+    nv::test::DiskFaults::clear();
+    state.counters["longest_ms"] = longestMs;
+    state.counters["mean_ms"] = sales ? totalMs / double(sales) : 0;
+    state.counters["sales"] = double(sales);
+    state.counters["refused"] = double(refused);
+    state.counters["list_written_ms"] = listMs / double(state.iterations());
+}
+BENCHMARK(BM_SaleBesideSlowListWrite)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
 // Reading back what is on disk: opening the store loads the working copy.
 void BM_OpenWithLargeJson(benchmark::State& state)
 {
@@ -163,7 +224,8 @@ void BM_WriteSmallKeys(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSmallKeys);
     state.counters["per_write_us"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * kSmallKeys,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+        benchmark::Counter::kIs1000);
 }
 BENCHMARK(BM_WriteSmallKeys)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -18,6 +18,7 @@
 #include "support/pdf_tools.h"
 #include "support/screen_fixture.h"
 #include "support/stack_window.h"
+#include "support/table_cells.h"
 #include "support/wait_for.h"
 #include "support/window_texts.h"
 #include "sync/core/offline_sync.h"
@@ -404,6 +405,45 @@ private Q_SLOTS:
             json::Json::parse(svc().db().records().list(account(), kBusiness, "estimates").front());
         QCOMPARE(still["bill_amount"].get<double>(), 300 - 21.0);
         QCOMPARE(still["item_qty"].get<double>(), 1.0);
+    }
+
+    // A name or a date is cut only where its column cannot widen: at 1024 by 740 the list's
+    // dates and the details' names show whole, the columns of short figures giving what they
+    // can spare; a name too long for that is cut until a tap on a name shows every name whole.
+    void textsWholeWhereTheirColumnsCanWiden()
+    {
+        QList<SavedEstimateModel> lines = threeLines();
+        lines[0].item = QStringLiteral("Fresh Milk Family Pack");
+        lines[1].item = QStringLiteral("Extra Long Grain Aged Basmati Rice, Family Saver Pack of Ten Kilograms, Export "
+                                       "Quality, Sealed For Freshness");
+        seedEstimate(lines);
+        {
+            test::ScreenFixture<EstimateList> f(new EstimateList(QString(), QString(), {}));
+            f.root.resize(1024, 740);
+            f.root.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&f.root));
+            QTRY_VERIFY(!f.screen->isLoading() && !f.screen->isInitialLoad());
+            QCOMPARE(appData().globalEstimates.size(), 1);
+            DataTable* table = f.screen->table();
+            const int date = test::columnNamed(table, QStringLiteral("DATE"));
+            QVERIFY(date >= 0);
+            QVERIFY2(test::cellShowsWhole(table, 0, date), qPrintable(QString::number(table->columnWidth(date))));
+        }
+        test::ScreenFixture<EstimateDetails> f(new EstimateDetails(header(), [] {}, {}));
+        f.root.resize(1024, 740);
+        f.root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.root));
+        QTRY_COMPARE(appData().globalEstimateDetails.size(), 3);
+        QTRY_VERIFY(!f.screen->isTableLoading());
+        DataTable* table = f.screen->table();
+        const int item = test::columnNamed(table, QStringLiteral("ITEM"));
+        QVERIFY(item >= 0);
+        QCOMPARE(table->model()->index(0, item).data().toString(), lines[0].item);
+        QVERIFY(test::cellShowsWhole(table, 0, item));
+        QVERIFY(!test::cellShowsWhole(table, 1, item));
+        Q_EMIT table->cellTapped(0, item);
+        QVERIFY(test::cellShowsWhole(table, 1, item));
+        QVERIFY(test::cellShowsWhole(table, 0, item));
     }
 
     // A refusal shows the service's texts and keeps the picks; leaving empties them.

@@ -29,8 +29,8 @@ int main(int argc, char** argv)
             data.globalUserRole = QStringLiteral("Admin");
             for (const UserRight& right : AppData::userRights())
                 data.*right.member = true;
-            data.globalBasketQuantity = 2.5;
-            data.globalPurchaseQuantity = 12;
+            data.globalBasketQuantity = Decimal::scaled(25, 1);
+            data.globalPurchaseQuantity = Decimal::of(12);
             test::StackWindow window(size);
             window.root.setLayoutDirection(L10n::layoutDirection());
             WindowManager::instance().attach(&window.root);

@@ -180,7 +180,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         appData().globalUserRole = QStringLiteral("Admin");
         appData().globalBasketQuantity = Decimal::fromDouble(quantity);
-        appData().globalPurchaseQuantity = quantity;
+        appData().globalPurchaseQuantity = Decimal::fromDouble(quantity);
         SettingsScreen settings(std::make_shared<PrinterListKey>());
         for (CountBadge* badge : {settings.appBar()->basketBadge(), settings.appBar()->cartBadge()}) {
             QCOMPARE(badge->isVisibleTo(&settings), shown);

@@ -23,13 +23,16 @@
 #include "support/fresh_store.h"
 #include "support/local_service.h"
 #include "support/screen_fixture.h"
+#include "support/table_cells.h"
 #include "support/window_texts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -168,6 +171,35 @@ private Q_SLOTS:
         QCOMPARE(f.screen->model()->headerData(0, Qt::Vertical, Qt::DisplayRole).toInt(), 3);
         QCOMPARE(f.screen->model()->headerData(2, Qt::Vertical, Qt::DisplayRole).toInt(), 1);
         QVERIFY(f.screen->totalsStrip()->text().contains(QStringLiteral("5.00")));
+    }
+
+    // A category is cut only where its column cannot widen: beside the wide column of short
+    // names it shows whole, in the program's font, from the smallest window to a large one.
+    void categoryShowsWhole_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1024x740") << QSize(1024, 740);
+        QTest::newRow("1366x768") << QSize(1366, 768);
+    }
+    void categoryShowsWhole()
+    {
+        QFETCH(QSize, window);
+        const QFont font = QApplication::font();
+        QApplication::setFont(QFont(QStringLiteral("Roboto")));
+        const auto back = qScopeGuard([font] { QApplication::setFont(font); });
+        seed(json::Json::array({serviceProduct("p4", "APPLES", "Fruits & Vegetables", "4.00", "10.00", "15.00")}));
+        test::ScreenFixture<StockList> f;
+        f.root.resize(window);
+        f.root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.root));
+        QTRY_VERIFY(appData().globalStockLoaded && !f.screen->isLoading);
+        DataTable* table = f.screen->table();
+        const int category = test::columnNamed(table, QStringLiteral("CATEGORY"));
+        QVERIFY(category >= 0);
+        for (int row = 0; row < table->model()->rowCount(); ++row)
+            QVERIFY2(
+                test::cellShowsWhole(table, row, category),
+                qPrintable(table->model()->index(row, category).data().toString()));
     }
 
     // The search, the cell tap and a sort on screen; the totals follow what is shown.

@@ -3,7 +3,9 @@
 // on a clear, a saved purchase and a reload of the item list.
 #include "models/product_catalog.h"
 #include "pos/core/inventory_loader.h"
+#include "platform/decimal/number_format.h"
 #include "purchases/core/purchase_cart.h"
+#include "purchases/core/purchase_checkout.h"
 #include "shell/global/app_data.h"
 
 #include <QRegularExpression>
@@ -69,14 +71,14 @@ private slots:
         QVERIFY(cart.findBarcodeItem(QStringLiteral("8901")).kind == ScanOutcome::Kind::Added);
         cart.findBarcodeItem(QStringLiteral("8901"));
         QCOMPARE(cart.size(), 1);
-        QCOMPARE(QString::number(d.globalPurchaseNetAmount, 'f', 2), QStringLiteral("236.00"));
-        QCOMPARE(QString::number(d.globalPurchaseTaxTotal, 'f', 2), QStringLiteral("36.00"));
+        QCOMPARE(NumberFormat::money(d.globalPurchaseNetAmount), QStringLiteral("236.00"));
+        QCOMPARE(NumberFormat::money(d.globalPurchaseTaxTotal), QStringLiteral("36.00"));
         QVERIFY(cart.setCost(0, 90));
         cart.findBarcodeItem(QStringLiteral("8901"));  // one more unit at the line's own cost
         QCOMPARE(cart.lines()[0].itemQty, 3.0);
-        QCOMPARE(QString::number(d.globalPurchaseNetAmount, 'f', 2), QStringLiteral("318.60"));
-        QCOMPARE(QString::number(d.globalPurchaseTaxTotal, 'f', 2), QStringLiteral("48.60"));
-        QCOMPARE(d.globalPurchaseQuantity, 3.0);
+        QCOMPARE(NumberFormat::money(d.globalPurchaseNetAmount), QStringLiteral("318.60"));
+        QCOMPARE(NumberFormat::money(d.globalPurchaseTaxTotal), QStringLiteral("48.60"));
+        QCOMPARE(d.globalPurchaseQuantity, Decimal::of(3));
         QCOMPARE(stockOf("p1"), 13.0);
         // A line keeps the stock it was made with, and the item's own business.
         QCOMPARE(cart.lines()[0].onHandQty, 10.0);
@@ -108,8 +110,8 @@ private slots:
         cart.addProductId(QStringLiteral("p1"));
         const PurchaseModel& l = cart.lines()[0];
         QCOMPARE((QList<double>{l.vatRate, l.gstRate, l.iGstRate, l.cgstRate, l.addlCessRate}), rates);
-        QCOMPARE(d.globalPurchaseNetAmount, net);
-        QCOMPARE(d.globalPurchaseTaxTotal, net - 100);
+        QCOMPARE(d.globalPurchaseNetAmount, Decimal::fromDouble(net));
+        QCOMPARE(d.globalPurchaseTaxTotal, Decimal::fromDouble(net - 100));
         // The switch is locked while the cart holds lines.
         QVERIFY(!cart.setIgst(!igst));
         QCOMPARE(d.globalIgstPurchase, igst);
@@ -159,7 +161,7 @@ private slots:
         QCOMPARE(cart.totals().netAmount, before.netAmount);
         QCOMPARE(cart.takeDiscount(0, QStringLiteral("12.5")), PurchaseCart::Discount::Applied);
         QCOMPARE(cart.lines()[0].unitCost, 37.5);
-        QCOMPARE(d.globalPurchaseNetAmount, 37.5);
+        QCOMPARE(d.globalPurchaseNetAmount, Decimal::scaled(375, 1));
     }
 
     // Stock: a clear gives back what the cart added, a saved purchase keeps it, and after a
@@ -177,7 +179,7 @@ private slots:
         cart.clear();
         QCOMPARE(stockOf("p1"), 10.0);
         QCOMPARE(stockOf("p2"), 10.0);
-        QCOMPARE(d.globalPurchaseNetAmount, 0.0);
+        QVERIFY(cart.totals() == PurchaseTotals());
 
         cart.addProductId(QStringLiteral("p1"));
         const QString id = d.globalPurchaseId;
@@ -213,9 +215,36 @@ private slots:
         QCOMPARE(cart.lines()[0].productId, QStringLiteral("p2"));
         cart.removeLine(0);
         QVERIFY(cart.isEmpty());
-        QCOMPARE(d.globalPurchaseNetAmount, 0.0);
-        QCOMPARE(d.globalPurchaseTaxTotal, 0.0);
-        QCOMPARE(d.globalPurchaseQuantity, 0.0);
+        QVERIFY(cart.totals() == PurchaseTotals());
+    }
+
+    // Many lines whose exact sum ends in half a paisa: the bill is that sum rounded once, half
+    // up, to the paisa.
+    void billOfExactSums_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<double>("cost");
+        QTest::addColumn<double>("gst");
+        QTest::addColumn<QString>("bill");
+        // 45 x 10.10 x 1.05 = 477.225; 41 x 10.30 x 1.05 = 443.415; 99 x 0.15 x 1.18 = 17.523.
+        QTest::newRow("45 x 10.10 at 5%") << 45 << 10.10 << 5.0 << "477.23";
+        QTest::newRow("41 x 10.30 at 5%") << 41 << 10.30 << 5.0 << "443.42";
+        QTest::newRow("99 x 0.15 at 18%") << 99 << 0.15 << 18.0 << "17.52";
+    }
+    void billOfExactSums()
+    {
+        QFETCH(int, lines);
+        QFETCH(double, cost);
+        QFETCH(double, gst);
+        QFETCH(QString, bill);
+        QList<InventoryListModel> products;
+        for (int i = 0; i < lines; ++i)
+            products << item(QStringLiteral("p%1").arg(i), QStringLiteral("c%1").arg(i), cost, gst);
+        AppData& d = freshCart(QStringLiteral("GST"), products);
+        PurchaseCart cart(d);
+        for (const InventoryListModel& p : products)
+            cart.addProduct(p);
+        QCOMPARE(purchase_checkout::start(d.globalPurchaseNetAmount).billText, bill);
     }
 
     void randomRunsMatchTheFreshSum_data()
@@ -263,18 +292,12 @@ private slots:
                     const int i = pick(n);
                     cart.takeDiscount(i, QString::number(cart.lines()[i].unitCost * pick(101) / 100.0, 'f', 2));
                 }
-                if (cart.isEmpty()) {
-                    QCOMPARE(d.globalPurchaseNetAmount, 0.0);
-                    QCOMPARE(d.globalPurchaseTaxTotal, 0.0);
-                    QCOMPARE(d.globalPurchaseQuantity, 0.0);
-                }
+                if (cart.isEmpty())
+                    QVERIFY(cart.totals() == PurchaseTotals());
             }
             const PurchaseTotals fresh = PurchaseTotals::ofLines(cart.lines());
             const PurchaseTotals running = cart.totals();
-            const double scale = std::max({1.0, std::abs(fresh.netAmount), std::abs(fresh.quantity)});
-            QVERIFY2(std::abs(running.netAmount - fresh.netAmount) <= 1e-9 * scale, qPrintable(QString::number(seed)));
-            QVERIFY2(std::abs(running.taxTotal - fresh.taxTotal) <= 1e-9 * scale, qPrintable(QString::number(seed)));
-            QVERIFY2(std::abs(running.quantity - fresh.quantity) <= 1e-9 * scale, qPrintable(QString::number(seed)));
+            QVERIFY2(running == fresh, qPrintable(QString::number(seed)));
             // Every product's stock is its start plus what the cart holds of it.
             for (const InventoryListModel& p : products) {
                 const qsizetype line = cart.indexOfProduct(p.productId);

@@ -1,6 +1,7 @@
 // The purchase rules without screens: the checkout's balance and where CHECKOUT leads, the
 // stamps on the lines, the list's columns and totals, the invoice details' cells (AMT as billed,
 // the balance with its sign), the return lines and their refunds, and the returned lines.
+#include "platform/decimal/number_format.h"
 #include "purchases/core/purchase_cart.h"
 #include "purchases/core/purchase_checkout.h"
 #include "purchases/core/purchase_invoice_rules.h"
@@ -90,20 +91,20 @@ private slots:
         QFETCH(int, step);
         QFETCH(QString, balance);
         QFETCH(QString, line);
-        pc::Values v = pc::start(bill);
+        pc::Values v = pc::start(Decimal::fromDouble(bill));
         v.paidText = paid;
         QCOMPARE(int(pc::checkout(v, vendorId)), step);
-        QCOMPARE(QString::number(v.balance, 'f', 2), balance);
+        QCOMPARE(NumberFormat::money(v.balance), balance);
         QCOMPARE(v.balanceLine, line);
     }
 
     void prompts()
     {
-        const pc::Prompt debit = pc::prompt(20);
+        const pc::Prompt debit = pc::prompt(Decimal::of(20));
         QCOMPARE(debit.title, QStringLiteral("DEBIT ON SUPPLIER A/C?"));
         QCOMPARE(
             debit.message, QStringLiteral("Do you need to debit the receivable amount 20.00 to the supplier account?"));
-        const pc::Prompt credit = pc::prompt(-30);
+        const pc::Prompt credit = pc::prompt(Decimal::of(-30));
         QCOMPARE(credit.title, QStringLiteral("CREDIT TO SUPPLIER A/C?"));
         QCOMPARE(
             credit.message, QStringLiteral("Do you need to credit the payable amount 30.00 to the supplier account?"));
@@ -117,7 +118,7 @@ private slots:
         d.reset();
         d.globalVendorId = QStringLiteral("v-1");
         d.globalPurchaseBasket = {PurchaseModel{}, PurchaseModel{}};
-        pc::Values v = pc::start(100);
+        pc::Values v = pc::start(Decimal::of(100));
         v.paidText = QStringLiteral("70");
         pc::computeBalance(v);
         const QDateTime at(QDate(2026, 3, 15), QTime(14, 5, 9));

@@ -365,7 +365,7 @@ private Q_SLOTS:
         QCOMPARE(bodies("nv-get-vendors").size(), size_t(1));
         QVERIFY(appData().globalVendorId.isEmpty());
         QVERIFY(appData().globalPurchaseId != purchaseId);
-        QCOMPARE(appData().globalPurchaseNetAmount, 0.0);
+        QVERIFY(appData().globalPurchaseNetAmount.isZero());
     }
 
     // The cash supplier pays at least the bill and is never asked; 11.81 of 11.8118 is enough.
@@ -548,7 +548,7 @@ private Q_SLOTS:
         QCOMPARE(appData().globalPurchaseBasket.size(), 1);
         QCOMPARE(appData().globalPurchaseId, purchaseId);
         QCOMPARE(appData().globalPurchaseBasket.first().itemQty, 2.0);
-        QCOMPARE(appData().globalPurchaseNetAmount, 100.0);
+        QCOMPARE(appData().globalPurchaseNetAmount, Decimal::of(100));
         QCOMPARE(appData().globalVendorId, QString::fromStdString(kSupplier));
         QTRY_VERIFY(inDoubtNotice(&f.root));
         retrySavesOnce(f);
@@ -629,7 +629,7 @@ private Q_SLOTS:
         QTRY_VERIFY(tabTo([&](QWidget* w) { return quantityOf(w, QStringLiteral("p1")); }, false));
         type(QStringLiteral("2"));
         press(Qt::Key_Return);
-        QTRY_COMPARE(appData().globalPurchaseNetAmount, 200.0);
+        QTRY_COMPARE(appData().globalPurchaseNetAmount, Decimal::of(200));
 
         QVERIFY(tabTo([&](QWidget* w) { return w == s->purchaseButton(); }, true));
         press(Qt::Key_Return);

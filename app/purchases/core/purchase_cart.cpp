@@ -14,19 +14,16 @@ namespace nv {
 
 // --- PurchaseTotals ------------------------------------------------------------------------
 
-double PurchaseTotals::unitTax(const PurchaseModel& l)
-{
-    const double c = l.unitCost;
-    return c * l.vatRate / 100 + c * l.gstRate / 100 + c * l.iGstRate / 100 + c * l.addlCessRate / 100;
-}
-
 PurchaseTotals PurchaseTotals::ofLine(const PurchaseModel& line, double quantity)
 {
-    const double tax = unitTax(line);
+    const Decimal q = Decimal::fromDouble(quantity);
+    const Decimal amount = Decimal::fromDouble(line.unitCost) * q;
+    const Decimal rates = Decimal::fromDouble(line.vatRate) + Decimal::fromDouble(line.gstRate)
+        + Decimal::fromDouble(line.iGstRate) + Decimal::fromDouble(line.addlCessRate);
     PurchaseTotals t;
-    t.netAmount = quantity * (line.unitCost + tax);
-    t.taxTotal = quantity * tax;
-    t.quantity = quantity;
+    t.taxTotal = amount * rates / Decimal::of(100);
+    t.netAmount = amount + t.taxTotal;
+    t.quantity = q;
     return t;
 }
 
@@ -310,7 +307,6 @@ void PurchaseCart::removeLine(qsizetype index)
     m_data.globalPurchaseBasket.removeAt(index);
     lineIndexOf(m_data).removed(keyOfLine(line), index, m_data.globalPurchaseBasket, keyOfLine);
     if (m_data.globalPurchaseBasket.isEmpty()) {
-        // Whatever noise the deltas left goes with the last line.
         PurchaseTotals().storeIn(m_data);
         m_selected = 0;
     } else {

@@ -2,6 +2,7 @@
 
 #include "models/inventory_list_model.h"
 #include "models/purchase_model.h"
+#include "platform/decimal/decimal.h"
 #include "pos/core/scan_lookup.h"
 
 #include <QList>
@@ -11,15 +12,14 @@ namespace nv {
 
 class AppData;
 
-// The running totals of a purchase cart, or what some lines add to them. One unit of a line
-// (C its unit cost; V, G, I, A its VAT, GST, IGST and additional cess rates; its cess rate is
-// never counted) adds tax C*V/100 + C*G/100 + C*I/100 + C*A/100 and bill C plus that tax.
+// The running totals of a purchase cart, or what some lines add to them, in exact decimals. A
+// line of quantity q (C its unit cost; V, G, I, A its VAT, GST, IGST and additional cess rates;
+// its cess rate is never counted) adds tax C*q*(V + G + I + A)/100 and bill C*q plus that tax.
 struct PurchaseTotals {
-    double netAmount = 0.0;
-    double taxTotal = 0.0;
-    double quantity = 0.0;
+    Decimal netAmount;
+    Decimal taxTotal;
+    Decimal quantity;
 
-    static double unitTax(const PurchaseModel& line);
     static PurchaseTotals ofLine(const PurchaseModel& line, double quantity);
     static PurchaseTotals ofLine(const PurchaseModel& line) { return ofLine(line, line.itemQty); }
     static PurchaseTotals ofLines(const QList<PurchaseModel>& lines);
@@ -29,6 +29,7 @@ struct PurchaseTotals {
 
     PurchaseTotals& operator+=(const PurchaseTotals& o);
     PurchaseTotals& operator-=(const PurchaseTotals& o);
+    bool operator==(const PurchaseTotals& o) const = default;
 };
 
 // The purchase being entered on the Purchase tab: the lines of AppData::globalPurchaseBasket,

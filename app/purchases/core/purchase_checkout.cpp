@@ -9,8 +9,6 @@
 #include "shell/l10n/app_localizations.h"
 #include "shell/l10n/left_to_right.h"
 
-#include <cmath>
-
 namespace nv::purchase_checkout {
 
 namespace {
@@ -20,9 +18,14 @@ QString t(const char* en, const char* ar)
     return L10n::pick(QString::fromUtf8(en), QString::fromUtf8(ar));
 }
 
-QString money(double v)
+QString money(Decimal v)
 {
     return NumberFormat::money(v);
+}
+
+Decimal numberIn(const QString& text)
+{
+    return Decimal::parse(text.trimmed().toStdString()).value_or(Decimal());
 }
 
 }  // namespace
@@ -41,20 +44,20 @@ QString savedText(const AppData& data, const PurchaseModel& line)
             break;
         }
     return L10n::pick(QStringLiteral("Purchase saved: %1 from %2."), QStringLiteral("تم حفظ الشراء: %1 من %2."))
-        .arg(leftToRight(money(line.billAmt)), ownDirection(name));
+        .arg(leftToRight(NumberFormat::money(line.billAmt)), ownDirection(name));
 }
 
-double Values::paid() const
+Decimal Values::paid() const
 {
-    return paidText.toDouble();
+    return numberIn(paidText);
 }
 
-double Values::bill() const
+Decimal Values::bill() const
 {
-    return billText.toDouble();
+    return numberIn(billText);
 }
 
-Values start(double netAmount)
+Values start(Decimal netAmount)
 {
     Values v;
     v.billText = money(netAmount);
@@ -67,14 +70,12 @@ void computeBalance(Values& v)
         v.paidText = QStringLiteral("0.00");
         return;
     }
-    const double paid = v.paid();
+    const Decimal paid = v.paid();
     v.paidText = money(paid);
     // Both as shown: the bill rounded to paise is what the user pays against.
-    v.balance = NumberFormat::round(NumberFormat::round(paid, 2) - NumberFormat::round(v.bill(), 2), 2);
-    if (v.balance == 0.0)
-        v.balance = 0.0;  // no "-0.00"
-    v.balanceLine = v.balance >= 0 ? t("CHANGE", "تغيير") + QStringLiteral(": ") + money(v.balance)
-                                   : t("BALANCE", "الرصيد") + QStringLiteral(": ") + money(-v.balance);
+    v.balance = paid.rounded(2) - v.bill().rounded(2);
+    v.balanceLine = v.balance.sign() >= 0 ? t("CHANGE", "تغيير") + QStringLiteral(": ") + money(v.balance)
+                                          : t("BALANCE", "الرصيد") + QStringLiteral(": ") + money(-v.balance);
 }
 
 Step checkout(Values& v, const QString& vendorId)
@@ -85,7 +86,7 @@ Step checkout(Values& v, const QString& vendorId)
     }
     computeBalance(v);
     if (isCashSupplier(vendorId)) {
-        if (v.balance < -0.001) {
+        if (v.balance.sign() < 0) {
             v.balanceLine = L10n::pick(
                                 QStringLiteral("Not allowed to pay less than %1 for cash suppliers."),
                                 QStringLiteral("غير مسموح بالدفع بمبلغ أقل من %1 للموردين النقديين."))
@@ -94,13 +95,13 @@ Step checkout(Values& v, const QString& vendorId)
         }
         return Step::Post;
     }
-    return v.balance == 0.0 ? Step::Post : Step::Prompt;
+    return v.balance.isZero() ? Step::Post : Step::Prompt;
 }
 
-Prompt prompt(double balance)
+Prompt prompt(Decimal balance)
 {
-    const QString amount = money(std::abs(balance));
-    if (balance > 0)
+    const QString amount = money(balance.abs());
+    if (balance.sign() > 0)
         return {
             t("DEBIT ON SUPPLIER A/C?", "مدين لحساب المورد؟"),
             L10n::pick(
@@ -119,9 +120,9 @@ void stamp(AppData& data, const Values& values, bool balanceOnAccount, const QDa
 {
     if (data.globalPurchaseDate.isEmpty())
         data.globalPurchaseDate = purchaseStamp(now);
-    const double paid = values.paid();
-    const double bill = values.bill();
-    const double balance = balanceOnAccount ? NumberFormat::round(values.balance, 2) : 0.0;
+    const double paid = values.paid().toDouble();
+    const double bill = values.bill().toDouble();
+    const double balance = balanceOnAccount ? values.balance.rounded(2).toDouble() : 0.0;
     for (PurchaseModel& line : data.globalPurchaseBasket) {
         line.purchaseDate = data.globalPurchaseDate;
         line.vendorId = data.globalVendorId;

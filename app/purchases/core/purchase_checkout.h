@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/purchase_model.h"
+#include "platform/decimal/decimal.h"
 #include "shell/api/api_conventions.h"
 
 #include <QCoroTask>
@@ -23,15 +24,16 @@ bool isCashSupplier(const QString& vendorId);
 struct Values {
     QString paidText = QStringLiteral("0.00");
     QString billText = QStringLiteral("0.00");
-    double balance = 0.0;  // paid less the bill as shown, in whole paise
+    Decimal balance;  // paid less the bill as shown, in whole paise
     QString balanceLine;
 
-    double paid() const;
-    double bill() const;
+    // The texts as numbers, exactly; 0 for one that is no number.
+    Decimal paid() const;
+    Decimal bill() const;
 };
 
-// What "Purchase" opens the dialog with: the bill as the cart's total with 2 decimals.
-Values start(double netAmount);
+// What "Purchase" opens the dialog with: the bill as the cart's total, to the paisa.
+Values start(Decimal netAmount);
 
 // The paid text normalised to 2 decimals and the balance worked out against the bill as shown:
 // "CHANGE: x" or "BALANCE: x" (without its sign). An empty paid text becomes "0.00" and leaves
@@ -51,7 +53,7 @@ struct Prompt {
     QString title;
     QString message;
 };
-Prompt prompt(double balance);
+Prompt prompt(Decimal balance);
 
 // Every line stamped as the purchase: the date (the present moment when none was picked, which
 // then stays in AppData::globalPurchaseDate), the supplier, the paid and bill amounts and the

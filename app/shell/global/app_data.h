@@ -220,7 +220,7 @@ public:
     double globalCessRate = 0.0;
     ExactSum globalTotalCessTaxIncl;
     Decimal globalSalesTaxTotal;
-    double globalPurchaseTaxTotal = 0.0;
+    Decimal globalPurchaseTaxTotal;
     double globalAdditionalCess = 0.0;
     ExactSum globalAdditionalTaxInclCess;
     double globalLoyaltyPointsEarned = 0.0;
@@ -302,10 +302,10 @@ public:
     Decimal globalSalesNetAmount;
     Decimal globalSalesGrossTotal;
     Decimal globalSalesDiscount;
-    double globalPurchaseNetAmount = 0.0;
+    Decimal globalPurchaseNetAmount;
     int globalPaymentMethodIndex = -1;
     Decimal globalBasketQuantity;
-    double globalPurchaseQuantity = 0.0;
+    Decimal globalPurchaseQuantity;
     QString globalSalesId;
     QString globalPurchaseId;
 

@@ -18,9 +18,33 @@ const QColor kHeaderBackground(0xEC, 0xEF, 0xF1);
 const QColor kGrid(0xCF, 0xD8, 0xDC);
 constexpr int kCellIconSize = 18;
 constexpr int kCellPadding = 4;
-// The rows whose texts size the columns: enough for a screenful and more, few enough for a
-// list of 100 000.
+// The rows whose texts size the columns: the first ones, enough for a screenful and more, and
+// as many spread over the rest; few enough for a list of 100 000.
 constexpr int kMeasuredRows = 200;
+
+// `amount` (no more than the weights' sum) shared out in proportion to `weights`, exactly,
+// none getting more than its weight.
+QList<int> sharedOut(qint64 amount, const QList<int>& weights)
+{
+    QList<int> shares(weights.size(), 0);
+    qint64 sum = 0;
+    for (int w : weights)
+        sum += w;
+    if (sum <= 0 || amount <= 0)
+        return shares;
+    amount = std::min(amount, sum);
+    qint64 given = 0;
+    for (qsizetype i = 0; i < weights.size(); ++i) {
+        shares[i] = int(qint64(weights[i]) * amount / sum);
+        given += shares[i];
+    }
+    for (qsizetype i = 0; i < weights.size() && given < amount; ++i)
+        if (shares[i] < weights[i]) {
+            ++shares[i];
+            ++given;
+        }
+    return shares;
+}
 
 // Icon (when there is one) above the text, both placed by the alignment.
 void paintStacked(
@@ -246,21 +270,71 @@ int DataTable::headerTextWidth(int column) const
     return QFontMetrics(f).horizontalAdvance(text) + 2 * kCellPadding + 2;
 }
 
-int DataTable::contentWidth(int column) const
+void DataTable::setWholeTextColumns(const QList<int>& columns)
 {
-    int widest = 0;
-    const int rows = std::min(model()->rowCount(), kMeasuredRows);
-    for (int r = 0; r < rows; ++r) {
-        const QModelIndex index = model()->index(r, column);
-        const QString text = index.data(Qt::DisplayRole).toString();
-        if (text.isEmpty())
-            continue;
-        const QVariant fontValue = index.data(Qt::FontRole);
-        const QFontMetrics fm(fontValue.isValid() ? fontValue.value<QFont>() : font());
-        for (const QString& line : text.split(QLatin1Char('\n')))
-            widest = std::max(widest, fm.horizontalAdvance(line));
+    m_wholeTextColumns = columns;
+    applyColumnWidths();
+}
+
+void DataTable::measureContent()
+{
+    const int columns = model()->columnCount();
+    const int rows = model()->rowCount();
+    m_contentWidths = QList<int>(columns, 0);
+    // The same texts come back list after list (a search shows the same products again): their
+    // widths in the table's font are kept.
+    if (m_textWidthsFont != font() || m_textWidths.size() > 100000) {
+        m_textWidths.clear();
+        m_textWidthsFont = font();
     }
-    return widest == 0 ? 0 : widest + 2 * kCellPadding + 2;
+    const QFontMetrics tableFont(font());
+    const auto widthOf = [&](const QString& text, const QVariant& fontValue) {
+        if (fontValue.isValid())
+            return QFontMetrics(fontValue.value<QFont>()).horizontalAdvance(text);
+        auto known = m_textWidths.constFind(text);
+        if (known == m_textWidths.cend())
+            known = m_textWidths.insert(text, tableFont.horizontalAdvance(text));
+        return *known;
+    };
+    const auto measureRow = [&](int r) {
+        for (int c = 0; c < columns; ++c) {
+            const QModelIndex index = model()->index(r, c);
+            int widest = 0;
+            const QString text = index.data(Qt::DisplayRole).toString();
+            if (!text.isEmpty()) {
+                const QVariant fontValue = index.data(Qt::FontRole);
+                if (text.contains(QLatin1Char('\n'))) {
+                    for (const QString& line : text.split(QLatin1Char('\n')))
+                        widest = std::max(widest, widthOf(line, fontValue));
+                } else {
+                    widest = widthOf(text, fontValue);
+                }
+            }
+            const QVariant decoration = index.data(Qt::DecorationRole);
+            if (decoration.typeId() == QMetaType::QPixmap) {
+                const QPixmap icon = decoration.value<QPixmap>();
+                widest = std::max(
+                    widest, std::max(kCellIconSize, kCellIconSize * icon.width() / std::max(1, icon.height())));
+            } else if (decoration.canConvert<QIcon>() && !decoration.value<QIcon>().isNull()) {
+                widest = std::max(widest, kCellIconSize);
+            }
+            if (widest > 0)
+                m_contentWidths[c] = std::max(m_contentWidths[c], widest + 2 * kCellPadding + 2);
+        }
+    };
+    const int first = std::min(rows, kMeasuredRows);
+    for (int r = 0; r < first; ++r)
+        measureRow(r);
+    const int rest = rows - first;
+    const int spread = std::min(rest, kMeasuredRows);
+    for (int i = 0; i < spread; ++i)
+        measureRow(first + int(qint64(i) * rest / spread));
+}
+
+void DataTable::contentChanged()
+{
+    m_contentWidths.clear();
+    applyColumnWidths();
 }
 
 void DataTable::applyColumnWidths()
@@ -268,27 +342,60 @@ void DataTable::applyColumnWidths()
     if (!model())
         return;
     const int columns = model()->columnCount();
-    // A column is never narrower than its header's text (Arabic headers run longer).
+    if (m_contentWidths.size() != columns)
+        measureContent();
+    // A column is never narrower than its header's text (Arabic headers run longer); a column
+    // of whole texts is as wide as its widest.
     QList<int> widths(columns);
+    QList<int> lacking(columns, 0);
+    QList<int> spare(columns, 0);
     int total = 0;
+    qint64 wanted = 0;
     for (int c = 0; c < columns; ++c) {
-        widths[c] = std::max(
-            c < m_columnWidths.size() ? m_columnWidths[c] : horizontalHeader()->defaultSectionSize(),
-            headerTextWidth(c));
+        const int header = headerTextWidth(c);
+        widths[c] =
+            std::max(c < m_columnWidths.size() ? m_columnWidths[c] : horizontalHeader()->defaultSectionSize(), header);
+        if (m_wholeTextColumns.contains(c))
+            widths[c] = std::max(widths[c], m_contentWidths[c]);
+        lacking[c] = std::max(0, m_contentWidths[c] - widths[c]);
+        spare[c] = lacking[c] > 0 ? 0 : std::max(0, widths[c] - std::max(header, m_contentWidths[c]));
         total += widths[c];
+        wanted += lacking[c];
     }
-    // The room the columns leave goes to the columns whose texts are cut, in proportion to what
-    // each lacks.
-    const int room = viewport()->width() - total;
-    if (room > 0) {
-        QList<int> lacking(columns);
-        qint64 wanted = 0;
-        for (int c = 0; c < columns; ++c) {
-            lacking[c] = std::max(0, contentWidth(c) - widths[c]);
-            wanted += lacking[c];
+    // The columns whose texts are cut get the room the columns leave in the view. Where that is
+    // not enough, what the columns wider than their texts can spare goes to the ones it makes
+    // whole, the least lacking first; the others share what room is left. A text is cut only
+    // where its column cannot widen that far.
+    if (wanted > 0) {
+        const int room = std::max(0, viewport()->width() - total);
+        QList<int> added = lacking;
+        qint64 made = wanted;
+        if (wanted > room) {
+            qint64 spareTotal = 0;
+            for (int w : spare)
+                spareTotal += w;
+            QList<int> order;
+            for (int c = 0; c < columns; ++c)
+                if (lacking[c] > 0)
+                    order << c;
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return lacking[a] < lacking[b]; });
+            QList<int> rest(columns, 0);
+            made = 0;
+            for (int c : order) {
+                if (made + lacking[c] <= room + spareTotal) {
+                    made += lacking[c];
+                } else {
+                    rest[c] = lacking[c];
+                    added[c] = 0;
+                }
+            }
+            const QList<int> shared = sharedOut(std::max<qint64>(0, room - made), rest);
+            for (int c = 0; c < columns; ++c)
+                added[c] += shared[c];
         }
-        for (int c = 0; c < columns && wanted > 0; ++c)
-            widths[c] += wanted <= room ? lacking[c] : int(qint64(lacking[c]) * room / wanted);
+        const QList<int> taken = sharedOut(made - room, spare);
+        for (int c = 0; c < columns; ++c)
+            widths[c] += added[c] - taken[c];
     }
     for (int c = 0; c < columns; ++c)
         if (columnWidth(c) != widths[c])
@@ -310,13 +417,18 @@ void DataTable::setModel(QAbstractItemModel* model)
     m_modelConnections.clear();
     QTableView::setModel(model);
     if (model) {
-        m_modelConnections << connect(model, &QAbstractItemModel::modelReset, this, &DataTable::applyColumnWidths)
-                           << connect(model, &QAbstractItemModel::columnsInserted, this, &DataTable::applyColumnWidths)
-                           << connect(model, &QAbstractItemModel::layoutChanged, this, &DataTable::applyColumnWidths)
+        const auto remeasure = [this] { contentChanged(); };
+        m_modelConnections << connect(model, &QAbstractItemModel::modelReset, this, remeasure)
+                           << connect(model, &QAbstractItemModel::layoutChanged, this, remeasure)
+                           << connect(model, &QAbstractItemModel::columnsInserted, this, remeasure)
+                           << connect(model, &QAbstractItemModel::columnsRemoved, this, remeasure)
+                           << connect(model, &QAbstractItemModel::rowsInserted, this, remeasure)
+                           << connect(model, &QAbstractItemModel::rowsRemoved, this, remeasure)
+                           << connect(model, &QAbstractItemModel::dataChanged, this, remeasure)
                            << connect(
                                   model, &QAbstractItemModel::headerDataChanged, this, &DataTable::applyColumnWidths);
     }
-    applyColumnWidths();
+    contentChanged();
 }
 
 void DataTable::setKeyboardTaps(bool on)

@@ -2,6 +2,8 @@
 
 #include "shell/global/controls/fit_text.h"
 
+#include <QFont>
+#include <QHash>
 #include <QTableView>
 
 namespace nv {
@@ -29,10 +31,14 @@ public:
     void setHeaderHeight(int height);
     void setDefaultColumnWidth(int width);
     // Widths of the model's columns, in order; columns past the list keep the default. A column
-    // is widened to its header's text where that is wider, and, where the columns leave room in
-    // the view, to the texts of its cells (of the first rows), so that nothing is cut short
-    // while the table has space to spare.
+    // is widened to its header's text where that is wider, and to the texts of its cells (of
+    // the first rows and a spread of the rest) as far as the room the columns leave in the view
+    // and the room that columns wider than their own texts can give allow: a text is cut only
+    // where the column cannot widen.
     void setColumnWidths(const QList<int>& widths);
+    // Columns whose texts always show whole: they widen to their widest text, the table
+    // scrolling sideways where it must.
+    void setWholeTextColumns(const QList<int>& columns);
 
     void setModel(QAbstractItemModel* model) override;
 
@@ -53,11 +59,17 @@ protected:
 private:
     void applyColumnWidths();
     int headerTextWidth(int column) const;
-    // The widest cell text of a column among the first rows, with the cell's padding.
-    int contentWidth(int column) const;
+    // The widest cell (text or icon) of each column among the measured rows, with the cell's
+    // padding.
+    void measureContent();
+    void contentChanged();
 
     FitText* m_corner = nullptr;
     QList<int> m_columnWidths;
+    QList<int> m_wholeTextColumns;
+    QList<int> m_contentWidths;  // empty until measured
+    QHash<QString, int> m_textWidths;
+    QFont m_textWidthsFont;
     QList<QMetaObject::Connection> m_modelConnections;
     bool m_keyboardTaps = false;
 };

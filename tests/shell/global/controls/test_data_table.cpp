@@ -15,10 +15,9 @@ namespace {
 class CountingModel : public QAbstractTableModel {
 public:
     CountingModel(int rows, int columns)
-        : m_rows(rows)
-        , m_columns(columns)
-    {
-    }
+        : m_rows(rows),
+          m_columns(columns)
+    {}
     mutable int dataCalls = 0;
     mutable QSet<int> rowsAsked;
     QStringList headers;  // the header row's texts where given
@@ -81,8 +80,7 @@ private Q_SLOTS:
         QCOMPARE(table.horizontalHeader()->height(), 40);
         QCOMPARE(table.verticalHeader()->width(), 80);
         QCOMPARE(table.corner()->text(), QStringLiteral("SL#"));
-        QCOMPARE(table.corner()->geometry(),
-                 QRect(table.verticalHeader()->x(), table.horizontalHeader()->y(), 80, 40));
+        QCOMPARE(table.corner()->geometry(), QRect(table.verticalHeader()->x(), table.horizontalHeader()->y(), 80, 40));
 
         const QRect headerRow = table.horizontalHeader()->geometry();
         const QRect firstColumn = table.verticalHeader()->geometry();
@@ -117,10 +115,13 @@ private Q_SLOTS:
         table.resize(800, 600);
         table.show();
         QVERIFY(QTest::qWaitForWindowExposed(&table));
+        // The columns are sized by a few hundred rows, not by all.
+        QVERIFY2(model.rowsAsked.size() < 500, qPrintable(QString::number(model.rowsAsked.size())));
+        model.rowsAsked.clear();
         table.verticalScrollBar()->setValue(table.verticalScrollBar()->maximum() / 2);
         table.repaint();
         QCOMPARE(int(table.findChildren<QWidget*>().size()), widgetsBefore);
-        // Only the rows in view are asked for.
+        // Scrolled, only the rows in view are asked for.
         QVERIFY2(model.rowsAsked.size() < 100, qPrintable(QString::number(model.rowsAsked.size())));
         QVERIFY(model.dataCalls < 20000);
         QCOMPARE(table.verticalHeader()->count(), 100000);
@@ -141,8 +142,11 @@ private Q_SLOTS:
         QCOMPARE(cells.count(), 1);
         QCOMPARE(cells.at(0).at(0).toInt(), 3);
         QCOMPARE(cells.at(0).at(1).toInt(), 2);
-        QTest::mouseClick(table.verticalHeader()->viewport(), Qt::LeftButton, {},
-                          QPoint(40, table.verticalHeader()->sectionViewportPosition(5) + 20));
+        QTest::mouseClick(
+            table.verticalHeader()->viewport(),
+            Qt::LeftButton,
+            {},
+            QPoint(40, table.verticalHeader()->sectionViewportPosition(5) + 20));
         QCOMPARE(rowHeads.count(), 1);
         QCOMPARE(rowHeads.at(0).at(0).toInt(), 5);
     }
@@ -195,54 +199,80 @@ private Q_SLOTS:
         QCOMPARE(table.columnWidth(1), 100);
     }
 
-    // Where the columns leave room, cut texts get it (names and dates whole while half the table
-    // would stay empty); with too little room each gets a share, none narrower than it was set.
+    // A cut text gets the room the columns leave in the view, then what columns wider than their
+    // own texts can spare where that makes it whole (a category beside a wide name column with
+    // short names, a date beside short figures); only then is it cut, and a text too long for
+    // that takes nothing from the others. A column that gives keeps its own text whole, one that
+    // takes is never narrower than it was set, and the table takes no more of the view than it
+    // had.
     void columnsTakeTheRoomTheirTextsNeed_data()
     {
         QTest::addColumn<int>("width");
-        QTest::addColumn<bool>("whole");
-        QTest::newRow("room for every text") << 1000 << true;
-        QTest::newRow("room for a part") << 420 << false;
-        QTest::newRow("no room") << 300 << false;
+        QTest::addColumn<QList<int>>("set");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QList<bool>>("whole");
+        QTest::addColumn<bool>("kept");  // every column as wide as it was set, or wider
+        const QStringList three{
+            QStringLiteral("COASTAL DAIRY FARMS AND TRADERS"),
+            QStringLiteral("2024/05/10 10:00:00 AM"),
+            QStringLiteral("12.00")};
+        const QList<int> threeSet{100, 80, 100};
+        QTest::newRow("room for every text") << 1000 << threeSet << three << QList<bool>{true, true, true} << true;
+        QTest::newRow("room and spare for the date")
+            << 420 << threeSet << three << QList<bool>{false, true, true} << false;
+        QTest::newRow("no room, too little spare")
+            << 300 << threeSet << three << QList<bool>{false, false, true} << true;
+        QTest::newRow("no room, a name too long for the spare")
+            << 300 << QList<int>{100, 100}
+            << QStringList{QStringLiteral("EXTRA LONG GRAIN AGED BASMATI RICE, FAMILY SAVER PACK"), QStringLiteral("1.00")}
+            << QList<bool>{false, true} << true;
+        QTest::newRow("no room, spare for the category")
+            << 700 << QList<int>{600, 100}
+            << QStringList{QStringLiteral("Apples"), QStringLiteral("Fruits & Vegetables")} << QList<bool>{true, true}
+            << false;
+        QTest::newRow("no room, spare for the date")
+            << 500 << QList<int>{110, 100, 100, 100, 100}
+            << QStringList{QStringLiteral("2026/12/18 02:27:28 AM"), QStringLiteral("1145.00"), QStringLiteral("970.00"), QStringLiteral("776.00"), QStringLiteral("0.00")}
+            << QList<bool>{true, true, true, true, true} << false;
     }
     void columnsTakeTheRoomTheirTextsNeed()
     {
         QFETCH(int, width);
-        QFETCH(bool, whole);
-        CountingModel model(4, 3);
-        model.texts = {QStringLiteral("COASTAL DAIRY FARMS AND TRADERS"), QStringLiteral("2024/05/10 10:00:00 AM"),
-                       QStringLiteral("12.00")};
+        QFETCH(QList<int>, set);
+        QFETCH(QStringList, texts);
+        QFETCH(QList<bool>, whole);
+        QFETCH(bool, kept);
+        const int columns = int(set.size());
+        CountingModel model(4, columns);
+        model.texts = texts;
         DataTable table;
-        const QList<int> set{100, 80, 100};
         table.setColumnWidths(set);
         table.setModel(&model);
         table.resize(width, 300);
         table.show();
         QVERIFY(QTest::qWaitForWindowExposed(&table));
         const QFontMetrics fm(table.font());
+        int setTotal = 0;
         int total = 0;
-        for (int c = 0; c < 3; ++c) {
-            QVERIFY(table.columnWidth(c) >= set[c]);
+        for (int c = 0; c < columns; ++c) {
+            setTotal += set[c];
             total += table.columnWidth(c);
-            const bool shown = fm.elidedText(model.texts[c], Qt::ElideRight, table.columnWidth(c) - 8) == model.texts[c];
-            if (whole)
-                QVERIFY2(shown, qPrintable(model.texts[c]));
+            const bool shown = fm.elidedText(texts[c], Qt::ElideRight, table.columnWidth(c) - 8) == texts[c];
+            QVERIFY2(table.columnWidth(c) >= set[c] || (shown && !kept), qPrintable(texts[c]));
+            QCOMPARE(shown, whole[c]);
         }
-        QCOMPARE(table.columnWidth(2), 100);  // its text fits: it takes nothing
-        const int room = table.viewport()->width() - 280;
-        if (room > 0)
-            QVERIFY(total <= table.viewport()->width());
-        else
-            QCOMPARE(total, 280);
-        if (!whole && room > 0)
-            QVERIFY(total > 280);
+        QVERIFY2(total <= std::max(setTotal, table.viewport()->width()), qPrintable(QString::number(total)));
+        if (table.viewport()->width() <= setTotal)
+            QCOMPARE(total, setTotal);
     }
 
     void aColumnIsNeverNarrowerThanItsHeader()
     {
         CountingModel model(3, 3);
-        model.headers = {QStringLiteral("NO"), QStringLiteral("ضريبة السلع والخدمات المتكاملة"),
-                         QStringLiteral("TOTAL AMOUNT INCLUDING EVERY TAX")};
+        model.headers = {
+            QStringLiteral("NO"),
+            QStringLiteral("ضريبة السلع والخدمات المتكاملة"),
+            QStringLiteral("TOTAL AMOUNT INCLUDING EVERY TAX")};
         DataTable table;
         table.setColumnWidths({90, 60});
         table.setModel(&model);
