@@ -18,6 +18,7 @@
 #include "shell/global/app_data.h"
 #include "shell/l10n/app_localizations.h"
 #include "support/document_checker.h"
+#include "support/exact_sums.h"
 #include "support/pdf_tools.h"
 #include "support/sale_case.h"
 
@@ -33,12 +34,15 @@ namespace {
 
 struct Papers {
     Ledger receipt;
+    Ledger reprint;
     Ledger invoice80mm;
     Ledger invoiceA4;
     QString receiptText;
+    QString reprintText;
     QString invoice80mmText;
     QString invoiceA4Text;
     // The jobs of both papers and the two invoices, for their layout.
+    double billCharged = 0;  // what the checkout stamped
     QByteArray receipt58;
     QByteArray receipt80;
     QByteArray pdf80;
@@ -63,6 +67,19 @@ void setUpBusiness(bool arabic)
     L10n::load(QLocale(arabic ? QLocale::Arabic : QLocale::English));
 }
 
+// The business's cess rate, as its settings and its cess list hold it.
+void useCess(double rate)
+{
+    AppData& d = appData();
+    d.globalCessRate = rate;
+    if (rate > 0) {
+        CessListModel entry;
+        entry.cessName = QStringLiteral("CESS");
+        entry.cessRate = rate;
+        d.globalCessList = {entry};
+    }
+}
+
 // The sale of `lines` paid by UPI, on the three papers; `sale` adds keys of the sale.
 Papers
 papersOf(const nlohmann::json& lines, const QString& invoiceNo, nlohmann::json saleKeys = nlohmann::json::object())
@@ -74,6 +91,7 @@ papersOf(const nlohmann::json& lines, const QString& invoiceNo, nlohmann::json s
     const test::SaleCase sale = test::SaleCase::make(saleKeys);
     AppData& d = appData();
     Papers p;
+    p.billCharged = sale.basket.first().billAmt;
 
     // The receipt the counter prints after the checkout, which made the payment link.
     d.globalUpiPayload = paymentLink(sale.basket.first().billAmt, invoiceNo);
@@ -85,6 +103,13 @@ papersOf(const nlohmann::json& lines, const QString& invoiceNo, nlohmann::json s
     const QByteArray& job = p.receipt80;
     p.receiptText = escpos::decodeToText(job);
     p.receipt = DocumentChecker::receipt(p.receiptText, DocumentChecker::qrCodesIn(service::paperPicture(job)));
+
+    // The reprint of the sale as the service lists its lines.
+    const QByteArray again =
+        IndiaGstReceipt(ReceiptSource::Reprint, ReceiptSettings::fromAppData(QStringLiteral("80mm")))
+            .build(ReceiptLine::fromList(sale.listedLines), escpos::Paper::Mm80, QStringLiteral("UPI"));
+    p.reprintText = escpos::decodeToText(again);
+    p.reprint = DocumentChecker::receipt(p.reprintText, DocumentChecker::qrCodesIn(service::paperPicture(again)));
 
     // The 80 mm invoice SHARE makes of the last print.
     Invoice80mmSettings s80 = Invoice80mmSettings::fromAppData(QStringLiteral("UPI"));
@@ -139,6 +164,46 @@ QStringList brokenNumbers(const QList<tools::Page>& pages)
         for (const tools::Word& w : page.words)
             if (piece.match(w.text).hasMatch())
                 out.append(w.text);
+    return out;
+}
+
+// What each paper of a sale prints of its money, under its own labels: the receipt and its
+// reprint, the 80 mm (which names the GST a price holds "GST (INCL)") and the A4.
+struct PaperFigures {
+    QString name;
+    const Ledger* ledger;
+    const QString* text;
+    std::optional<qint64> net, rounding, discount, gst, cess;
+
+    QString why() const { return name + QLatin1Char('\n') + ledger->report() + QLatin1Char('\n') + *text; }
+};
+
+QList<PaperFigures> figuresOf(const Papers& p)
+{
+    const struct {
+        const char* name;
+        const Ledger& ledger;
+        const QString& text;
+        QStringList labels;  // NET, ROUNDING OFF, DISCOUNT, GST, CESS
+    } papers[] = {
+        {"receipt", p.receipt, p.receiptText, {"NET", "ROUNDING OFF:", "DISCOUNT:", "GST", "CESS"}},
+        {"reprint", p.reprint, p.reprintText, {"NET", "ROUNDING OFF:", "DISCOUNT:", "GST", "CESS"}},
+        {"80 mm", p.invoice80mm, p.invoice80mmText, {"NET AMT", "ROUNDING OFF", "DISCOUNT", "GST", "CESS"}},
+        {"A4", p.invoiceA4, p.invoiceA4Text, {"NET", "ROUNDING OFF", "total DISC", "total GST", "total CESS"}}};
+    QList<PaperFigures> out;
+    for (const auto& paper : papers) {
+        const Ledger& l = paper.ledger;
+        const std::optional<qint64> gst = l.figure(paper.labels[3]);
+        out.append(
+            {QString::fromLatin1(paper.name),
+             &l,
+             &paper.text,
+             l.figure(paper.labels[0]),
+             l.figure(paper.labels[1]),
+             l.figure(paper.labels[2]),
+             gst ? gst : l.figure(paper.labels[3] + QStringLiteral(" (INCL)")),
+             l.figure(paper.labels[4])});
+    }
     return out;
 }
 
@@ -259,13 +324,7 @@ private Q_SLOTS:
         setUpBusiness(false);
         AppData& d = appData();
         d.globalEnableRoundingOff = rounding;
-        d.globalCessRate = cess;
-        if (cess > 0) {
-            CessListModel entry;
-            entry.cessName = QStringLiteral("CESS");
-            entry.cessRate = cess;
-            d.globalCessList = {entry};
-        }
+        useCess(cess);
         if (due > 0) {
             CustomerListModel c;
             c.customerId = QStringLiteral("1001");
@@ -285,6 +344,7 @@ private Q_SLOTS:
             QStringList names;
         } papers[] = {
             {p.receipt, p.receiptText, {"GST", "CGST:", "SGST:", "IGST:", "CESS", "ROUNDING OFF:", "NET"}},
+            {p.reprint, p.reprintText, {"GST", "CGST:", "SGST:", "IGST:", "CESS", "ROUNDING OFF:", "NET"}},
             {p.invoice80mm, p.invoice80mmText, {"GST", "CGST", "SGST", "IGST", "CESS", "ROUNDING OFF", "NET AMT"}},
             {p.invoiceA4,
              p.invoiceA4Text,
@@ -295,7 +355,8 @@ private Q_SLOTS:
                 const std::optional<qint64> figure = paper.ledger.figure(paper.names[i]);
                 // The receipt names its GST on the item count line, which names the IGST instead
                 // when the sale has some.
-                if (!figure && i == 0 && &paper.ledger == &p.receipt && figures[3] != QLatin1String("0.00"))
+                if (!figure && i == 0 && (&paper.ledger == &p.receipt || &paper.ledger == &p.reprint)
+                    && figures[3] != QLatin1String("0.00"))
                     continue;
                 QVERIFY2(
                     money(figure.value_or(0)) == figures[i],
@@ -304,6 +365,135 @@ private Q_SLOTS:
             QVERIFY2(money(paper.ledger.figure(QStringLiteral("INCLUDING PREV DUE"))) == figures[7], qPrintable(why));
             // Each paper carries one code, and it asks for the NET.
             QVERIFY2(money(paper.ledger.figure(QStringLiteral("UPI am="))) == figures[6], qPrintable(why));
+        }
+    }
+
+    // Sales whose exact sums end in half paise over many lines, lines at cess rates of their
+    // own, discounts given in money: on the receipt, its reprint from the service's listing,
+    // the 80 mm and the A4, the NET is the lines' exact value rounded half up once (in whole
+    // units where bills are rounded), the rounding row is there only then, the DISCOUNT is the
+    // exact price less the exact amount, each rounded once, and the GST and CESS stand within a
+    // paisa of their exact sums; all worked here in fractions (support/exact_sums.h). Lines as
+    // "PRICE xQTY gst= cess= disc= (money off each unit) n= (that many lines)".
+    void exactFiguresOnEveryPaper_data()
+    {
+        QTest::addColumn<QString>("lines");
+        QTest::addColumn<bool>("inclusive");
+        for (const bool rounding : {false, true}) {
+            const auto row = [rounding](const char* name, const char* lines, bool inclusive = false) {
+                QTest::addRow("%s, %s", name, rounding ? "rounded" : "not rounded")
+                    << QString::fromLatin1(lines) << inclusive;
+            };
+            row("45 x 10.10 at 5 %", "10.10 gst=5 n=45");
+            row("41 x 10.30 at 5 %", "10.30 gst=5 n=41");
+            row("9 x 10.50 at 5 %", "10.50 gst=5 n=9");
+            row("cess on some lines", "999 gst=18 cess=1; 499 gst=5; 10.10 gst=5 cess=5 n=3; 124.29 gst=12 cess=1.5");
+            row("333.33 off 1.5 units", "1299 x1.5 gst=18 disc=333.33");
+            row("99.01 off 25 units", "999 x25 gst=18 disc=99.01");
+            row("prices hold the tax, with cess", "999 gst=18 cess=1; 10.10 gst=5 cess=1 n=7", true);
+        }
+    }
+    void exactFiguresOnEveryPaper()
+    {
+        QFETCH(QString, lines);
+        QFETCH(bool, inclusive);
+        const bool rounding = QString::fromLatin1(QTest::currentDataTag()).endsWith(QLatin1String(", rounded"));
+        setUpBusiness(false);
+        AppData& d = appData();
+        d.globalEnableRoundingOff = rounding;
+        const QList<test::RowLine> rows = test::rowLines(lines);
+        nlohmann::json caseLines = nlohmann::json::array();
+        for (const test::RowLine& l : rows) {
+            caseLines.push_back(
+                {{"item", "Item"},
+                 {"unit_price", l.price.toDouble()},
+                 {"item_qty", l.quantity.toDouble()},
+                 {"discount", l.discount.toDouble()},
+                 {"gst_rate", l.gst.toDouble()},
+                 {"cess_rate", l.cess.toDouble()},
+                 {"repeat", l.repeat}});
+            if (l.cess.toDouble() > 0)
+                useCess(l.cess.toDouble());
+        }
+        const Papers p = papersOf(caseLines, QStringLiteral("00866/ON//2026-27"), {{"tax_inclusive", inclusive}});
+
+        const test::OwnSums own = test::ownSums(rows, false, inclusive);
+        const qint64 value = own.value.paise();
+        const qint64 net = rounding ? (value >= 0 ? (value + 50) / 100 : (value - 50) / 100) * 100 : value;
+        const qint64 discount = own.gross.paise() - own.amount.paise();
+        const auto withinAPaisa = [](std::optional<qint64> printed, const test::Fraction& exact) {
+            const test::Fraction off = test::Fraction::make(printed.value_or(0), 100) - exact;
+            return off.n * 100 > -off.d && off.n * 100 < off.d;
+        };
+        for (const PaperFigures& paper : figuresOf(p)) {
+            const QString why = paper.why();
+            QVERIFY2(paper.ledger->ok(), qPrintable(why));
+            QVERIFY2(paper.net == net, qPrintable(QStringLiteral("NET ") + money(net) + QLatin1Char('\n') + why));
+            QVERIFY2(
+                paper.rounding.value_or(0) == net - value,
+                qPrintable(QStringLiteral("ROUNDING OFF ") + money(net - value) + QLatin1Char('\n') + why));
+            if (!rounding)
+                QVERIFY2(!paper.text->contains(QLatin1String("ROUNDING OFF")), qPrintable(why));
+            QVERIFY2(
+                paper.discount.value_or(0) == discount,
+                qPrintable(QStringLiteral("DISCOUNT ") + money(discount) + QLatin1Char('\n') + why));
+            QVERIFY2(withinAPaisa(paper.gst, own.gst), qPrintable(QStringLiteral("GST\n") + why));
+            QVERIFY2(withinAPaisa(paper.cess, own.cess), qPrintable(QStringLiteral("CESS\n") + why));
+            QVERIFY2(paper.ledger->figure(QStringLiteral("UPI am=")) == net, qPrintable(why));
+        }
+    }
+
+    // A bill discount is spread over the lines by their amounts, so every paper prints the
+    // line discounts and the bill discount as its DISCOUNT, and the bill the checkout charged is
+    // the bill its stamped lines make, with no rounding row left over. Worked by hand:
+    // - 2999 less 300, 1299 at 18 % and 2 x 449 at 12 %, 100 off the bill, rounded: the amounts
+    //   2699, 1299, 898 take 55.13, 26.53 and 18.34 of it; tax 475.8966 + 229.0446 + 105.5592 =
+    //   810.5004 on 4796.00; bill 5606.50, NET 5607.00, ROUNDING OFF 0.50, DISCOUNT 400.00;
+    // - 999 holding 18 % with a cess of 1 %, 100 off, not rounded: 899 holds GST 137.1356 and
+    //   761.8644 before it, whose cess is 7.6186; bill 906.62, DISCOUNT 100.00.
+    void billDiscountOnEveryPaper_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<bool>("inclusive");
+        QTest::addColumn<bool>("rounding");
+        QTest::addColumn<double>("cess");
+        // DISCOUNT, GST, CESS, ROUNDING OFF, NET, the bill charged
+        QTest::addColumn<QStringList>("figures");
+        QTest::newRow("beside a line discount")
+            << QByteArray(R"([{"item": "Cooker", "unit_price": 2999, "discount": 300, "gst_rate": 18},
+                             {"item": "Kettle", "unit_price": 1299, "gst_rate": 18},
+                             {"item": "Tiffin", "unit_price": 449, "item_qty": 2, "gst_rate": 12}])")
+            << false << true << 0.0 << QStringList{"400.00", "810.50", "0.00", "0.50", "5607.00", "5606.50"};
+        QTest::newRow("prices hold the tax, with cess")
+            << QByteArray(R"([{"item": "Mixer", "unit_price": 999, "gst_rate": 18}])") << true << false << 1.0
+            << QStringList{"100.00", "137.14", "7.62", "0.00", "906.62", "906.62"};
+    }
+    void billDiscountOnEveryPaper()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(bool, inclusive);
+        QFETCH(bool, rounding);
+        QFETCH(double, cess);
+        QFETCH(QStringList, figures);
+        setUpBusiness(false);
+        AppData& d = appData();
+        d.globalEnableRoundingOff = rounding;
+        useCess(cess);
+        const Papers p = papersOf(
+            nlohmann::json::parse(lines.toStdString()),
+            QStringLiteral("00867/ON//2026-27"),
+            {{"tax_inclusive", inclusive}, {"bill_discount", 100}});
+        QCOMPARE(QString::number(p.billCharged, 'f', 2), figures[5]);
+        for (const PaperFigures& paper : figuresOf(p)) {
+            const QString why = paper.why();
+            QVERIFY2(paper.ledger->ok(), qPrintable(why));
+            const std::optional<qint64> read[] = {paper.discount, paper.gst, paper.cess, paper.rounding, paper.net};
+            for (int i = 0; i < 5; ++i)
+                QVERIFY2(
+                    money(read[i].value_or(0)) == figures[i],
+                    qPrintable(figures[i] + QStringLiteral(" reads ") + money(read[i]) + QLatin1Char('\n') + why));
+            if (!rounding)
+                QVERIFY2(!paper.text->contains(QLatin1String("ROUNDING OFF")), qPrintable(why));
         }
     }
 

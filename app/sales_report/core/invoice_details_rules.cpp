@@ -40,7 +40,7 @@ InvoiceTotals totalsOf(const QList<Line>& lines, const QString& taxSystem)
     for (const Line& l : lines) {
         if constexpr (requires { l.totalLoyaltyPoints; l.totalRoundingOff; }) {
             t.totalLoyaltyPoints += l.totalLoyaltyPoints;
-            t.totalRoundingOff += l.totalRoundingOff;
+            t.totalRoundingOff += Decimal::fromDouble(l.totalRoundingOff);
         }
     }
     return t;
@@ -135,9 +135,11 @@ totalsRowOf(const QList<Line>& lines, const InvoiceTotals& t, const QString& rol
     }
     if (taxSystem == QLatin1String("VAT"))
         out << SummaryCell{pick("VAT", "القيمة المضافة"), paise(f.vat)};
-    if (has && f.cess > 0)
-        out << SummaryCell{pick("CESS%", "نسبة الرسم"), NumberFormat::percent(lines.first().cessRate)}
-            << SummaryCell{pick("CESS", "الرسم"), paise(f.cess)};
+    // The rate where the lines share one.
+    if (const std::optional<double> rate = commonCessRate(lines); f.cess > 0 && rate)
+        out << SummaryCell{pick("CESS%", "نسبة الرسم"), NumberFormat::percent(*rate)};
+    if (f.cess > 0)
+        out << SummaryCell{pick("CESS", "الرسم"), paise(f.cess)};
     if (has && f.addlCess > 0)
         out << SummaryCell{pick("ADD'L CESS", "الضريبة الإضافية"), paise(f.addlCess)};
     out << SummaryCell{pick("PAID", "تم الدفع"), money(has ? lines.first().paidAmount : 0.0)};
@@ -147,8 +149,8 @@ totalsRowOf(const QList<Line>& lines, const InvoiceTotals& t, const QString& rol
         out << SummaryCell{pick("DUE", "مستحق"), money(-balance)};
     else
         out << SummaryCell{pick("CHANGE", "تغيير"), has ? money(balance) : QString()};
-    if (has && t.totalRoundingOff > 0)
-        out << SummaryCell{pick("ROUNDED OFF", "مدور"), money(t.totalRoundingOff)};
+    if (has && t.totalRoundingOff.sign() > 0)
+        out << SummaryCell{pick("ROUNDED OFF", "مدور"), NumberFormat::money(t.totalRoundingOff)};
     if (admin)
         out << SummaryCell{pick("PROFIT", "ربح"), has ? paise(f.profit) : QString()};
     return out;

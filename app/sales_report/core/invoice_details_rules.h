@@ -22,7 +22,7 @@ namespace nv {
 struct InvoiceTotals {
     SaleFigures figures;
     double totalLoyaltyPoints = 0.0;
-    double totalRoundingOff = 0.0;
+    Decimal totalRoundingOff;
 
     static InvoiceTotals of(const QList<SalesInvoiceListModel>& lines, const QString& taxSystem);
     static InvoiceTotals of(const QList<EstimateDetailsListModel>& lines, const QString& taxSystem);

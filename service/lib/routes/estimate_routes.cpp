@@ -149,7 +149,7 @@ Reply getEstimates(const RouteRequest& req)
         h["tax_system"] = textOf(first, "tax_system");
         h["tax_preference"] = textOf(first, "tax_preference");
         h["tax_inclusive"] = textOf(first, "tax_inclusive");
-        putTotals(h, sumOf(lines));
+        putTotals(h, figuresOf(lines));
         h["paid_amount"] = money(decimalOf(first, "paid_amount"));
         h["bill_amount"] = money(decimalOf(first, "bill_amount"));
         h["balance_amount"] = money(decimalOf(first, "balance_amount"));

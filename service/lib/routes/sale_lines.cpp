@@ -171,7 +171,7 @@ std::string fiscalYearOf(std::time_t at)
 
 std::string exact(Decimal value)
 {
-    std::string text = value.rounded(6).toString();
+    std::string text = value.toString();
     const size_t point = text.find('.');
     if (point == std::string::npos)
         return text + ".00";
@@ -282,7 +282,9 @@ LineAmounts& LineAmounts::operator+=(const LineAmounts& o)
     return *this;
 }
 
-LineAmounts amountsOf(const Json& line)
+namespace {
+
+SaleFigureLine figureLineOf(const Json& line)
 {
     const auto figure = [&line](const char* key) { return decimalOf(line, key).toDouble(); };
     SaleFigureLine l;
@@ -295,12 +297,39 @@ LineAmounts amountsOf(const Json& line)
     l.igstRate = figure("igst_rate");
     l.cessRate = figure("cess_rate");
     l.addlCessRate = figure("addl_cess_rate");
-    const SaleTax tax = saleTaxOf(
+    return l;
+}
+
+SaleTax taxOf(const Json& line)
+{
+    return saleTaxOf(
         QString::fromStdString(textOf(line, "tax_system")), QString::fromStdString(textOf(line, "tax_preference")));
+}
+
+}  // namespace
+
+LineAmounts amountsOf(const Json& line)
+{
     LineAmounts a;
-    a.values = SaleLineValues::of(l, tax, textOf(line, "tax_inclusive") == "true");
+    a.values = SaleLineValues::of(figureLineOf(line), taxOf(line), textOf(line, "tax_inclusive") == "true");
     a.loyalty = decimalOf(line, "loyalty_points") * a.values.quantity;
     return a;
+}
+
+SaleFigures figuresOf(const std::vector<Json>& lines)
+{
+    std::vector<SaleFigureLine> figureLines;
+    figureLines.reserve(lines.size());
+    for (const Json& line : lines)
+        figureLines.push_back(figureLineOf(line));
+    SaleFigureTerms terms;
+    if (!lines.empty()) {
+        const Json& first = lines.front();
+        terms.tax = taxOf(first);
+        terms.inclusive = textOf(first, "tax_inclusive") == "true";
+        terms.bill = decimalOf(first, "bill_amount").toDouble();
+    }
+    return SaleFigures::of(figureLines, terms);
 }
 
 std::optional<Json>
@@ -364,6 +393,20 @@ void putTotals(Json& out, const LineAmounts& a)
     out["total_igst"] = money(v.igst);
     out["total_cess"] = money(v.cess);
     out["total_addl_cess"] = money(v.addlCess);
+}
+
+void putTotals(Json& out, const SaleFigures& f)
+{
+    const auto money = [](qint64 paise) { return Decimal::fromPaise(paise).fixed(2); };
+    out["total_cost"] = money(f.cost);
+    out["total_price"] = money(f.gross);
+    out["total_discount"] = money(f.discount);
+    out["total_profit"] = money(f.profit);
+    out["total_vat"] = money(f.vat);
+    out["total_gst"] = money(f.gst);
+    out["total_igst"] = money(f.igst);
+    out["total_cess"] = money(f.cess);
+    out["total_addl_cess"] = money(f.addlCess);
 }
 
 Json listedSaleLine(const Json& stored)
