@@ -15,6 +15,7 @@ namespace nv::service::sale_lines {
 void checkSaleLine(const BodyFields& line)
 {
     line.id("product_id");
+    dateOf(line, "sales_date");
     line.optionalAmount("item_qty", amounts::kQuantity);
     for (const char* key :
          {"unit_cost",
@@ -67,6 +68,12 @@ void checkOneBill(const std::vector<const BodyFields*>& lines, const OneBill& ru
     const Decimal paid = first.exactAmount("paid_amount", amounts::kComputed).rounded(2);
     const Decimal balance = first.exactAmount("balance_amount", amounts::kBalance);
     const Decimal rounding = first.has("rounding_off") ? first.exactAmount("rounding_off", amounts::kAny) : Decimal();
+    // A till rounds the bill to whole units, half a unit at most either way: the NET is whole (or,
+    // as sales were stamped before, the bill is and the rounding says by how much).
+    const auto isWhole = [](Decimal d) { return d.rounded(0) == d; };
+    if (!rounding.isZero()
+        && (rounding.abs() > Decimal::fromPaise(50) || !(isWhole(billed + rounding) || isWhole(billed))))
+        first.fail("rounding_off", "must round bill_amount to whole units, by half a unit at most, or be 0");
     const Decimal owed = paid - (billed + rounding).rounded(2);
     if (balance != owed && balance != paid - billed.rounded(2) && !balance.isZero())
         first.fail(
@@ -92,7 +99,7 @@ Groups groupsOf(StateDb& db, const std::string& account, const std::string& busi
     Groups out;
     std::map<std::string, size_t> at;
     const auto rows = db.query(
-        "SELECT record_id, body FROM records WHERE account = ? AND business_id = ? AND kind = ?"
+        "SELECT record_id, body FROM records WHERE account = ? AND business_id = ? AND kind = +?"
         " ORDER BY seq",
         {account, businessId, kind});
     for (const auto& row : rows) {
@@ -210,10 +217,15 @@ std::optional<long long> dateIn(const BodyFields& body, const char* key)
         && static_cast<size_t>(read) == text.size();
     if (text.find_first_not_of(' ') == std::string::npos || timeOnly)
         return std::nullopt;
-    const auto stamp = stampOf(text);
+    return dateOf(body, key);
+}
+
+long long dateOf(const BodyFields& record, const char* key)
+{
+    const auto stamp = stampOf(record.text(key));
     if (!stamp)
-        body.fail(key, "is not a date; write it like \"2024/06/01 00:00:00\"");
-    return stamp;
+        record.fail(key, "is not a date; write it like \"2024/06/01 00:00:00\"");
+    return *stamp;
 }
 
 Period periodOf(const BodyFields& body)

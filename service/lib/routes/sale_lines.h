@@ -47,7 +47,7 @@ struct LineAmounts {
     LineAmounts& operator+=(const LineAmounts& o);
 };
 
-// A line of a sale or an estimate as the counter stamps it: a product, and amounts within what
+// A line of a sale or an estimate as the counter stamps it: a product, a date, and amounts within what
 // the counter holds (BadRequest naming the key otherwise).
 void checkSaleLine(const BodyFields& line);
 
@@ -92,6 +92,8 @@ std::string exact(Decimal value);
 // The date of a key as stampOf() reads it; nothing when the key is left out, empty or a time
 // without a day, and BadRequest naming the key for a text that is no date ("yesterday").
 std::optional<long long> dateIn(const BodyFields& body, const char* key);
+// The date a record is kept under: a list shows a record by it, so it must read.
+long long dateOf(const BodyFields& record, const char* key);
 
 // "start_date" to "end_date", both included; a bound left out or empty is open.
 Period periodOf(const BodyFields& body);

@@ -195,7 +195,7 @@ Reply returnItems(const RouteRequest& req)
         if (records[i].text("sales_id") != salesId)
             throw BadRequest("record " + std::to_string(i + 1) + ": every line must be of one sale");
         records[i].id("product_id");
-        records[i].text("return_date");
+        dateOf(records[i], "return_date");
         records[i].amount("rtnd_qty", amounts::kQuantity);
         records[i].optionalAmount("refund_amount", amounts::kComputed);
         for (const char* key :
