@@ -55,6 +55,20 @@ struct SaleFigureLine {
     }
 };
 
+// The cess rate every line of a sale carries; none for no lines, or for lines at rates of
+// their own (a paper then names no one rate).
+template <class List>
+std::optional<double> commonCessRate(const List& lines)
+{
+    if (lines.isEmpty())
+        return std::nullopt;
+    const double rate = lines.first().cessRate;
+    for (const auto& l : lines)
+        if (l.cessRate != rate)
+            return std::nullopt;
+    return rate;
+}
+
 // The tax a sale's lines are charged: VAT at their VAT rate; GST at their GST rate, or IGST at
 // their IGST rate on a sale to another state; none (no tax system, or a tax-exempt customer).
 // Cess and additional cess are charged under each, at the lines' own rates.

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <unordered_map>
 #include <utility>
 
 namespace nv::sql {
@@ -32,6 +33,24 @@ bool Error::isReadOnly() const noexcept
 
 // ---- Database
 
+struct Database::Kept {
+    size_t limit = 0;
+    std::unordered_map<std::string, Statement> statements;
+};
+
+namespace {
+
+// Rewinds a statement when its call is done, however it ends, so that a kept one holds no read
+// and no values.
+struct Rewind {
+    Statement& statement;
+    ~Rewind() { statement.reset(); }
+};
+
+}  // namespace
+
+Database::Database() = default;
+
 Database::Database(const std::string& file, Mode mode, bool serialized)
 {
     int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY
@@ -54,21 +73,30 @@ Database::~Database()
     close();
 }
 
+// Kept statements point back at the object that prepared them: a move prepares afresh.
 Database::Database(Database&& other) noexcept
-    : m_db(std::exchange(other.m_db, nullptr))
-{}
+{
+    const size_t kept = other.m_kept ? other.m_kept->limit : 0;
+    other.m_kept.reset();
+    m_db = std::exchange(other.m_db, nullptr);
+    keepStatements(kept);
+}
 
 Database& Database::operator=(Database&& other) noexcept
 {
     if (this != &other) {
         close();
+        const size_t kept = other.m_kept ? other.m_kept->limit : 0;
+        other.m_kept.reset();
         m_db = std::exchange(other.m_db, nullptr);
+        keepStatements(kept);
     }
     return *this;
 }
 
 void Database::close()
 {
+    m_kept.reset();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -93,9 +121,40 @@ void Database::exec(std::string_view sql)
         raise(rc, "SQL error");
 }
 
+void Database::keepStatements(size_t count)
+{
+    if (count == 0) {
+        m_kept.reset();
+        return;
+    }
+    if (!m_kept)
+        m_kept = std::make_unique<Kept>();
+    m_kept->limit = count;
+    if (m_kept->statements.size() > count)
+        m_kept->statements.clear();
+}
+
+Statement& Database::prepared(std::string_view sql, Statement& own)
+{
+    if (!m_kept) {
+        own = Statement(*this, sql);
+        return own;
+    }
+    std::string text(sql);
+    if (const auto at = m_kept->statements.find(text); at != m_kept->statements.end())
+        return at->second;
+    Statement statement(*this, sql, true);
+    // Texts built at run time stay few; past the limit, start again.
+    if (m_kept->statements.size() >= m_kept->limit)
+        m_kept->statements.clear();
+    return m_kept->statements.emplace(std::move(text), std::move(statement)).first->second;
+}
+
 std::vector<Row> Database::query(std::string_view sql, const std::vector<Value>& values)
 {
-    Statement stmt(*this, sql);
+    Statement own;
+    Statement& stmt = prepared(sql, own);
+    const Rewind rewind{stmt};
     stmt.bindAll(values);
     std::vector<Row> rows;
     while (stmt.step())
@@ -105,7 +164,9 @@ std::vector<Row> Database::query(std::string_view sql, const std::vector<Value>&
 
 int Database::execute(std::string_view sql, const std::vector<Value>& values)
 {
-    Statement stmt(*this, sql);
+    Statement own;
+    Statement& stmt = prepared(sql, own);
+    const Rewind rewind{stmt};
     stmt.bindAll(values);
     while (stmt.step()) {}
     return changes();
@@ -113,7 +174,9 @@ int Database::execute(std::string_view sql, const std::vector<Value>& values)
 
 std::optional<Value> Database::scalar(std::string_view sql, const std::vector<Value>& values)
 {
-    Statement stmt(*this, sql);
+    Statement own;
+    Statement& stmt = prepared(sql, own);
+    const Rewind rewind{stmt};
     stmt.bindAll(values);
     if (!stmt.step() || stmt.columnCount() == 0)
         return std::nullopt;
@@ -236,6 +299,8 @@ bool Statement::step()
 
 void Statement::reset()
 {
+    if (!m_stmt)
+        return;
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
 }

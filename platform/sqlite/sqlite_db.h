@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -84,7 +85,7 @@ class Database {
 public:
     enum class Mode { ReadWriteCreate, ReadWrite, ReadOnly };
 
-    Database() = default;
+    Database();
     // Throws Error when the file cannot be opened.
     explicit Database(const std::string& file, Mode mode = Mode::ReadWriteCreate, bool serialized = false);
     ~Database();
@@ -106,6 +107,11 @@ public:
     // The first column of the first row, if any.
     std::optional<Value> scalar(std::string_view sql, const std::vector<Value>& values = {});
 
+    // Keeps up to `count` of the statements that query(), execute() and scalar() prepare, for
+    // their next use with other values (0: none, the default). For a connection that one thread
+    // uses at a time.
+    void keepStatements(size_t count);
+
     void setBusyTimeout(int milliseconds);
     bool isReadOnly() const;
     int changes() const;
@@ -115,7 +121,12 @@ public:
     [[noreturn]] void raise(int code, std::string_view doing) const;
 
 private:
+    struct Kept;
+    // A kept statement of the text, or one prepared into `own` when none are kept.
+    Statement& prepared(std::string_view sql, Statement& own);
+
     sqlite3* m_db = nullptr;
+    std::unique_ptr<Kept> m_kept;
 };
 
 // BEGIN ... COMMIT, rolled back when left without commit().

@@ -22,7 +22,12 @@ const AccountKey* accountKeyOf(std::string_view key)
     return it == keys.end() ? nullptr : &*it;
 }
 
-Caller callerOf(const nv::json::Json& object, const std::string& where, StateDb& db, const std::string& serviceAccess)
+// The access strings found to open an account, for the records of one batch.
+using Opened = std::set<std::pair<std::string, std::string>>;
+
+Caller callerOf(
+    const nv::json::Json& object, const std::string& where, StateDb& db, const std::string& serviceAccess,
+    Opened& opened)
 {
     if (!object.is_object())
         throw BadRequest(where + " must be a JSON object, not " + kindOf(object));
@@ -48,10 +53,14 @@ Caller callerOf(const nv::json::Json& object, const std::string& where, StateDb&
             throw BadRequest(where + ": \"business_id\" must be a text, not " + kindOf(*business));
         caller.businessId = business->get<std::string>();
     }
-    if (!db.accessMatches(caller.account, auth->get_ref<const std::string&>(), serviceAccess))
+    const std::string& access = auth->get_ref<const std::string&>();
+    if (opened.count({caller.account, access}))
+        return caller;
+    if (!db.accessMatches(caller.account, access, serviceAccess))
         throw Unauthorized(
             where + ": \"auth\" is not the access string of "
             + (caller.account.empty() ? std::string("this service") : "account " + caller.account));
+    opened.emplace(caller.account, access);
     return caller;
 }
 
@@ -215,8 +224,9 @@ Caller checkAccount(const RouteRequest& request, const std::string& serviceAcces
 
     std::vector<Caller> callers;
     callers.reserve(count);
+    Opened opened;
     for (size_t i = 0; i < count; ++i)
-        callers.push_back(callerOf(objectAt(i), whereOf(i), request.db, serviceAccess));
+        callers.push_back(callerOf(objectAt(i), whereOf(i), request.db, serviceAccess, opened));
 
     // What a record names is bound before the records are compared: another account's is a 403.
     std::optional<Session> session;

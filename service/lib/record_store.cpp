@@ -12,18 +12,20 @@ namespace nv::service {
 
 namespace {
 
+// The statements here take the kind as `+?`: a bare `?` that the WHERE of a partial index on
+// records could be matched with makes SQLite prepare the statement again at every use.
 bool putLocked(nv::sql::Database& db, const RecordKey& key, const std::string& text)
 {
-    const bool known =
-        db.scalar(
-              "SELECT 1 FROM records WHERE account = ? AND business_id = ? AND kind = ? AND record_id = ?",
-              {key.account, key.businessId, key.kind, key.recordId})
-            .has_value();
+    if (db.execute(
+            "INSERT INTO records (account, business_id, kind, record_id, body) VALUES (?, ?, ?, ?, ?)"
+            " ON CONFLICT(account, business_id, kind, record_id) DO NOTHING",
+            {key.account, key.businessId, key.kind, key.recordId, text})
+        > 0)
+        return true;
     db.execute(
-        "INSERT INTO records (account, business_id, kind, record_id, body) VALUES (?, ?, ?, ?, ?)"
-        " ON CONFLICT(account, business_id, kind, record_id) DO UPDATE SET body = excluded.body",
-        {key.account, key.businessId, key.kind, key.recordId, text});
-    return !known;
+        "UPDATE records SET body = ? WHERE account = ? AND business_id = ? AND kind = +? AND record_id = ?",
+        {text, key.account, key.businessId, key.kind, key.recordId});
+    return false;
 }
 
 }  // namespace
@@ -65,7 +67,7 @@ bool RecordStore::putIn(nv::sql::Database& db, const RecordKey& key, const std::
 std::optional<std::string> RecordStore::getIn(nv::sql::Database& db, const RecordKey& key)
 {
     const auto value = db.scalar(
-        "SELECT body FROM records WHERE account = ? AND business_id = ? AND kind = ? AND record_id = ?",
+        "SELECT body FROM records WHERE account = ? AND business_id = ? AND kind = +? AND record_id = ?",
         {key.account, key.businessId, key.kind, key.recordId});
     if (!value)
         return std::nullopt;
@@ -77,7 +79,7 @@ std::vector<std::string> RecordStore::listIn(
 {
     std::vector<std::string> out;
     for (const auto& row : db.query(
-             "SELECT body FROM records WHERE account = ? AND business_id = ? AND kind = ?"
+             "SELECT body FROM records WHERE account = ? AND business_id = ? AND kind = +?"
              " ORDER BY seq",
              {account, businessId, kind}))
         out.push_back(storedText(row.at(0)));
@@ -111,7 +113,7 @@ bool RecordStore::hasGroupIn(
     const GroupMatch match = groupMatch(group);
     return db
         .scalar(
-            "SELECT 1 FROM records WHERE account = ? AND business_id = ? AND kind = ? AND " + match.sql + " LIMIT 1",
+            "SELECT 1 FROM records WHERE account = ? AND business_id = ? AND kind = +? AND " + match.sql + " LIMIT 1",
             withGroup({account, businessId, kind}, match))
         .has_value();
 }
@@ -123,7 +125,7 @@ std::vector<std::string> RecordStore::groupIn(
     const GroupMatch match = groupMatch(group);
     std::vector<std::string> out;
     for (const auto& row : db.query(
-             "SELECT body FROM records WHERE account = ? AND business_id = ? AND kind = ? AND " + match.sql
+             "SELECT body FROM records WHERE account = ? AND business_id = ? AND kind = +? AND " + match.sql
                  + " ORDER BY seq",
              withGroup({account, businessId, kind}, match)))
         out.push_back(storedText(row.at(0)));
@@ -136,7 +138,7 @@ void RecordStore::removeGroupIn(
 {
     const GroupMatch match = groupMatch(group);
     db.execute(
-        "DELETE FROM records WHERE account = ? AND business_id = ? AND kind = ? AND " + match.sql,
+        "DELETE FROM records WHERE account = ? AND business_id = ? AND kind = +? AND " + match.sql,
         withGroup({account, businessId, kind}, match));
 }
 
@@ -172,7 +174,7 @@ std::string RecordStore::listJson(
     return m_db.withDatabase([&](nv::sql::Database& db) {
         nv::sql::Statement statement(
             db,
-            "SELECT body FROM records WHERE account = ? AND business_id = ? AND kind = ?"
+            "SELECT body FROM records WHERE account = ? AND business_id = ? AND kind = +?"
             " ORDER BY seq LIMIT ? OFFSET ?");
         statement.bindAll({account, businessId, kind, limit, static_cast<std::int64_t>(from)});
         std::string out = "[";
@@ -189,7 +191,7 @@ std::string RecordStore::listJson(
 bool RecordStore::removeIn(nv::sql::Database& db, const RecordKey& key)
 {
     return db.execute(
-               "DELETE FROM records WHERE account = ? AND business_id = ? AND kind = ? AND record_id = ?",
+               "DELETE FROM records WHERE account = ? AND business_id = ? AND kind = +? AND record_id = ?",
                {key.account, key.businessId, key.kind, key.recordId})
         > 0;
 }
@@ -202,7 +204,8 @@ bool RecordStore::remove(const RecordKey& key)
 size_t RecordStore::count(const std::string& account, const std::string& businessId, const std::string& kind)
 {
     const auto value = m_db.scalar(
-        "SELECT COUNT(*) FROM records WHERE account = ? AND business_id = ? AND kind = ?", {account, businessId, kind});
+        "SELECT COUNT(*) FROM records WHERE account = ? AND business_id = ? AND kind = +?",
+        {account, businessId, kind});
     const auto* n = value ? std::get_if<std::int64_t>(&*value) : nullptr;
     return n ? static_cast<size_t>(*n) : 0;
 }

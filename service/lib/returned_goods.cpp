@@ -7,6 +7,9 @@
 #include "service/lib/state_db.h"
 
 #include <algorithm>
+#include <deque>
+#include <iterator>
+#include <map>
 
 namespace nv::service {
 
@@ -35,29 +38,30 @@ class TakenBack {
 public:
     explicit TakenBack(const std::vector<ChargedLine>& lines)
         : m_lines(lines)
-    {}
+    {
+        for (size_t i = 0; i < m_lines.size(); ++i)
+            if (m_lines[i].qty.sign() > 0) {
+                Product& product = m_products[m_lines[i].productId];
+                product.inOrder.push_back(i);
+                product.byStated[m_lines[i].stated].push_back(i);
+            }
+    }
 
     // Takes `qty` of the product off its lines, first off those whose stated price is `stated`
-    // (to the half paisa), then off the rest in their order; what those units were charged, or
-    // nothing when the lines hold fewer.
+    // (to the half paisa; the lower of such prices first), then off the rest in
+    // their order; what those units were charged, or nothing when the lines hold fewer.
     std::optional<Decimal> take(const std::string& productId, Decimal qty, std::optional<Decimal> stated)
     {
         Decimal left = qty;
         Decimal worth;
-        for (const bool matching : {true, false}) {
-            for (ChargedLine& line : m_lines) {
-                if (left.sign() <= 0)
-                    break;
-                if (line.productId != productId || line.qty.sign() <= 0)
-                    continue;
-                const bool matches = stated && (line.stated - *stated).abs() <= kHalfPaisa;
-                if (matching != matches)
-                    continue;
-                const Decimal taken = std::min(line.qty, left);
-                line.qty -= taken;
-                left -= taken;
-                worth += taken * line.unit;
-            }
+        const auto product = m_products.find(productId);
+        if (product != m_products.end()) {
+            auto& byStated = product->second.byStated;
+            if (stated)
+                for (auto at = byStated.lower_bound(*stated - kHalfPaisa);
+                     left.sign() > 0 && at != byStated.end() && at->first <= *stated + kHalfPaisa;)
+                    at = takeFrom(at->second, left, worth) ? byStated.erase(at) : std::next(at);
+            takeFrom(product->second.inOrder, left, worth);
         }
         if (left.sign() > 0)
             return std::nullopt;
@@ -65,7 +69,34 @@ public:
     }
 
 private:
+    struct Product {
+        std::deque<size_t> inOrder;                      // the lines with units left, and some without
+        std::map<Decimal, std::deque<size_t>> byStated;  // the same by their stated price
+    };
+
+    // Takes what it can of `left` off the lines in their order, dropping those left empty;
+    // whether none is left.
+    bool takeFrom(std::deque<size_t>& lines, Decimal& left, Decimal& worth)
+    {
+        while (!lines.empty()) {
+            ChargedLine& line = m_lines[lines.front()];
+            if (left.sign() <= 0 && line.qty.sign() > 0)
+                return false;
+            const Decimal taken = std::min(line.qty, left);
+            if (taken.sign() > 0) {
+                line.qty -= taken;
+                left -= taken;
+                worth += taken * line.unit;
+            }
+            if (line.qty.sign() > 0)
+                return false;
+            lines.pop_front();
+        }
+        return true;
+    }
+
     std::vector<ChargedLine> m_lines;
+    std::map<std::string, Product> m_products;
 };
 
 }  // namespace

@@ -92,6 +92,18 @@ void SalesBook::moveStockIn(
     RecordStore::putIn(db, key, nv::json::dump(product));
 }
 
+void SalesBook::StockMoves::add(const std::string& productId, Decimal change)
+{
+    m_changes[productId] += change.rounded(3);
+}
+
+void SalesBook::StockMoves::bookIn(
+    nv::sql::Database& db, const std::string& account, const std::string& businessId) const
+{
+    for (const auto& [productId, change] : m_changes)
+        moveStockIn(db, account, businessId, productId, change);
+}
+
 namespace {
 
 struct Line {
@@ -197,15 +209,17 @@ SalesBook::post(const std::string& account, const std::string& businessId, const
                 newSales[parsed[i].salesId].push_back(i);
         for (const auto& [salesId, at] : newSales)
             checkBill(lines, at);
+        StockMoves sold;
         for (size_t i = 0; i < parsed.size(); ++i) {
             const Line& line = parsed[i];
             if (known[line.salesId])
                 continue;
             if (RecordStore::putIn(db, {account, businessId, kSales, line.recordId}, nv::json::dump(lines[i]))) {
                 ++posted.added;
-                SalesBook::moveStockIn(db, account, businessId, line.productId, -line.quantity);
+                sold.add(line.productId, -line.quantity);
             }
         }
+        sold.bookIn(db, account, businessId);
         // The balance a sale carries goes on its customer's account once, as a payment would:
         // a credit sale's due, or what was paid beyond the bill.
         for (const auto& [salesId, at] : newSales) {
@@ -240,12 +254,14 @@ SalesBook::Returned SalesBook::takeBack(
         if (checkReturn(boundOf(sold), returnLinesIn(db, account, businessId, kSaleReturns, salesId), lines)
             == ReturnFits::TooMuch)
             return Returned::TooMuch;
+        StockMoves back;
         for (size_t i = 0; i < lines.size(); ++i) {
             const nv::json::Json& line = lines[i];
             RecordStore::putIn(
                 db, {account, businessId, kReturns, returnId + "/" + std::to_string(i)}, nv::json::dump(line));
-            moveStockIn(db, account, businessId, textIn(line, "product_id"), sale_lines::quantityOf(line, "rtnd_qty"));
+            back.add(textIn(line, "product_id"), sale_lines::quantityOf(line, "rtnd_qty"));
         }
+        back.bookIn(db, account, businessId);
         // The sale's own customer, whoever the lines name: what it owes for the sale goes first.
         moveCustomerBalance(db, account, businessId, textIn(sold.front(), "customer_id"), refundOnAccount(lines));
         return Returned::Booked;
@@ -256,6 +272,7 @@ bool SalesBook::remove(
     const std::string& account, const std::string& businessId, const std::vector<std::string>& salesIds)
 {
     return m_db.book([&](nv::sql::Database& db) {
+        StockMoves shelved;
         for (const std::string& salesId : std::set<std::string>(salesIds.begin(), salesIds.end())) {
             const std::vector<nv::json::Json> lines =
                 parsedAll(RecordStore::groupIn(db, account, businessId, kSales, salesId));
@@ -266,9 +283,8 @@ bool SalesBook::remove(
             }
             // What came back by returns is on the shelf already; their refunds go with the sale.
             const ReturnsOf returned = returnsOf(db, account, businessId, kSaleReturns, salesId);
-            std::map<std::string, Decimal> back = unitsLeft(lines, returned);
-            for (const auto& [productId, qty] : back)
-                SalesBook::moveStockIn(db, account, businessId, productId, qty);
+            for (const auto& [productId, qty] : unitsLeft(lines, returned))
+                shelved.add(productId, qty);
             const RecordKey booked{account, businessId, kBalances, salesId};
             const auto balance = RecordStore::getIn(db, booked);
             const Decimal onAccount = balance
@@ -282,6 +298,7 @@ bool SalesBook::remove(
             RecordStore::putIn(
                 db, {account, businessId, kDeleted, salesId}, nv::json::dump(nv::json::Json{{"sales_id", salesId}}));
         }
+        shelved.bookIn(db, account, businessId);
         return true;
     });
 }

@@ -5,6 +5,7 @@
 #include "platform/sqlite/sqlite_db.h"
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,17 @@ public:
     static void moveStockIn(
         nv::sql::Database& db, const std::string& account, const std::string& businessId, const std::string& productId,
         Decimal change);
+
+    // The stock moves of one request, by product, each product moved once (to the 3 places
+    // stock keeps, each change rounded as moveStockIn rounds it).
+    class StockMoves {
+    public:
+        void add(const std::string& productId, Decimal change);
+        void bookIn(nv::sql::Database& db, const std::string& account, const std::string& businessId) const;
+
+    private:
+        std::map<std::string, Decimal> m_changes;
+    };
 
     static constexpr const char* kSales = "sales";
     static constexpr const char* kReturns = "sales_returns";

@@ -54,6 +54,8 @@ StateDb::StateDb(const std::filesystem::path& file)
         m_db.setBusyTimeout(5000);
         m_db.exec("PRAGMA journal_mode=WAL");
         migrations().apply(m_db);
+        // One thread holds the connection at a time (withDatabase).
+        m_db.keepStatements(256);
     } catch (const nv::sql::Error& e) {
         throw ServiceError("cannot open the state database " + file.string() + ": " + e.what());
     }

@@ -69,7 +69,8 @@ class TestBusinessScreens : public QObject {
 
     size_t businessCount()
     {
-        const auto n = svc().db().scalar("SELECT COUNT(*) FROM businesses WHERE client_id = ?", {std::string(kAccount)});
+        const auto n =
+            svc().db().scalar("SELECT COUNT(*) FROM businesses WHERE client_id = ?", {std::string(kAccount)});
         return std::stoul(service::storedText(*n));
     }
     json::Json storedShop(const std::string& id)
@@ -83,8 +84,9 @@ class TestBusinessScreens : public QObject {
         explicit Window(Screen* s)
             : test::ScreenFixture<Screen>(s)
         {
-            this->nav->setRoutes({{QStringLiteral("/splash"), [] { return new SplashScreen; }},
-                                  {QStringLiteral("/home"), [] { return new Page; }}});
+            this->nav->setRoutes(
+                {{QStringLiteral("/splash"), [] { return new SplashScreen; }},
+                 {QStringLiteral("/home"), [] { return new Page; }}});
         }
     };
 
@@ -100,6 +102,7 @@ class TestBusinessScreens : public QObject {
             sales[i].salesId = i < 2 ? "SALE1" : "SALE2";
             sales[i].productId = QStringLiteral("p%1").arg(i);
             sales[i].invoiceNo = "0";
+            sales[i].salesDate = "2025/01/02 10:11:12 AM";
             sales[i].itemQty = 1.5;
         }
         QList<SavedEstimateModel> estimates(1);
@@ -109,6 +112,7 @@ class TestBusinessScreens : public QObject {
         estimates[0].salesId = "EST1";
         estimates[0].productId = "p9";
         estimates[0].invoiceNo = "0000000";
+        estimates[0].salesDate = "2025/01/02 10:11:12 AM";
         estimates[0].itemQty = 1;
         QList<OfflineNewInventoryList> products(1);
         products[0].auth = d.globalAuth;
@@ -116,10 +120,13 @@ class TestBusinessScreens : public QObject {
         products[0].businessId = businessId;
         products[0].productId = "newp";
         auto& store = localStorage();
-        QVERIFY(store.setString("last_offline_sales", QString::fromStdString(json::dump(OfflineSalesModel::encodeToJson(sales)))));
-        QVERIFY(store.setString("last_estimate", QString::fromStdString(json::dump(SavedEstimateModel::encodeToJson(estimates)))));
-        QVERIFY(store.setString("new_offline_inventory",
-                                QString::fromStdString(json::dump(OfflineNewInventoryList::encodeToJson(products)))));
+        QVERIFY(store.setString(
+            "last_offline_sales", QString::fromStdString(json::dump(OfflineSalesModel::encodeToJson(sales)))));
+        QVERIFY(store.setString(
+            "last_estimate", QString::fromStdString(json::dump(SavedEstimateModel::encodeToJson(estimates)))));
+        QVERIFY(store.setString(
+            "new_offline_inventory",
+            QString::fromStdString(json::dump(OfflineNewInventoryList::encodeToJson(products)))));
     }
 
 private Q_SLOTS:
@@ -161,7 +168,7 @@ private Q_SLOTS:
         QTRY_VERIFY(topPanel<DialogPanel>(&w.root));
         DialogPanel* confirm = topPanel<DialogPanel>(&w.root);
         QCOMPARE(confirm->titleLabel()->text(), QStringLiteral("CHANGE SHOP"));
-        confirm->buttons().last()->click();   // YES
+        confirm->buttons().last()->click();  // YES
         QTRY_COMPARE(w.nav->currentRouteName(), QStringLiteral("/splash"));
         QCOMPARE(w.nav->depth(), 1);
 
@@ -211,7 +218,8 @@ private Q_SLOTS:
         QCOMPARE(test::waitFor(selectBusiness("b-one")).outcome, SelectBusinessOutcome::Selected);
         queueOfflineRecords("b-one");
         const auto lines = [&] {
-            return json::Json::parse(localStorage().getString(kept).value_or("[]").toStdString(), nullptr, false).size();
+            return json::Json::parse(localStorage().getString(kept).value_or("[]").toStdString(), nullptr, false)
+                .size();
         };
         const size_t before = lines();
         svc().faults().set(route.toStdString(), status ? Fault::answering(status) : Fault::dropped());
@@ -260,7 +268,7 @@ private Q_SLOTS:
         w.screen->onTap(1);
         if (change) {
             QTRY_VERIFY(topPanel<DialogPanel>(&w.root));
-            topPanel<DialogPanel>(&w.root)->buttons().last()->click();   // YES
+            topPanel<DialogPanel>(&w.root)->buttons().last()->click();  // YES
         }
         QTRY_VERIFY(topPanel<NetworkDialog>(&w.root));
         QCOMPARE(svc().log().count("select-business"), size_t(1));
@@ -296,7 +304,8 @@ private Q_SLOTS:
         GlobalPrinters& printers = globalPrinters();
         const auto restore = qScopeGuard([&] { printers.reset(); });
         if (found)
-            printers.globalPrinterDevices = {BluetoothPrinter{"Counter printer", address, {}, {}, false, PrinterType::Network}};
+            printers.globalPrinterDevices = {
+                BluetoothPrinter{"Counter printer", address, {}, {}, false, PrinterType::Network}};
         printers.globalPrinterAddress = address;
         Window<EditShop> w(new EditShop(appData().globalShops.value(0), [] {}));
         QCOMPARE(w.screen->autoPrintCheck()->isEnabled(), enabled);
@@ -313,8 +322,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, first);
         const std::string route = first ? "nv-add-first-business" : "nv-add-business";
-        BusinessForm* form = first ? static_cast<BusinessForm*>(new AddFirstShop)
-                                   : static_cast<BusinessForm*>(new AddNewShop([] {}));
+        BusinessForm* form =
+            first ? static_cast<BusinessForm*>(new AddFirstShop) : static_cast<BusinessForm*>(new AddNewShop([] {}));
         Window<BusinessForm> w(form);
         QVERIFY(!form->details()->isVisible());
         form->chooseCountry(*countryByIso("IN"));
@@ -331,7 +340,7 @@ private Q_SLOTS:
         svc().log().clear();
         QTest::mouseClick(form->submitButton(), Qt::LeftButton);
         QTRY_VERIFY(topPanel<NetworkDialog>(&w.root));
-        QCOMPARE(businessCount(), size_t(3));   // made, though the answer was lost
+        QCOMPARE(businessCount(), size_t(3));  // made, though the answer was lost
         const QString madeId = form->businessId();
         QVERIFY(!madeId.isEmpty());
         topPanel<NetworkDialog>(&w.root)->actionButton()->click();
@@ -343,7 +352,9 @@ private Q_SLOTS:
         QCOMPARE(a["campaign_name"].get<std::string>(), std::string("customer support service"));
         if (first) {
             QCOMPARE(w.nav->currentRouteName(), QStringLiteral("/home"));
-            QCOMPARE(localStorage().getString("business_id"), std::optional<QString>(QString::fromStdString(a["business_id"])));
+            QCOMPARE(
+                localStorage().getString("business_id"),
+                std::optional<QString>(QString::fromStdString(a["business_id"])));
             QCOMPARE(localStorage().getBool("business_qr_code_thermal_print"), std::optional<bool>(false));
             QCOMPARE(localStorage().getString("business_upi_id"), std::optional<QString>(QString()));
         }
@@ -375,8 +386,9 @@ private Q_SLOTS:
         QCOMPARE(saved["business_qr_code_thermal_print"].get<std::string>(), std::string("yes"));
         const bool selected = edited == "b-one";
         QCOMPARE(appData().globalBusinessName, selected ? QStringLiteral("RENAMED") : QStringLiteral("First Shop"));
-        QCOMPARE(localStorage().getString("business_name"),
-                 std::optional<QString>(selected ? QStringLiteral("RENAMED") : QStringLiteral("First Shop")));
+        QCOMPARE(
+            localStorage().getString("business_name"),
+            std::optional<QString>(selected ? QStringLiteral("RENAMED") : QStringLiteral("First Shop")));
         QCOMPARE(storedShop("b-one")["business_name"].get<std::string>(), selected ? "RENAMED" : "First Shop");
     }
 
@@ -432,16 +444,22 @@ private Q_SLOTS:
         };
         add("krishi", "2.5");
         QTRY_COMPARE(appData().globalCessRate, 2.5);
-        QCOMPARE(svc().log().last("add-cess")->body.find("\"cess_name\":\"KRISHI\",\"cess_rate\":2.5}") != std::string::npos, true);
+        QCOMPARE(
+            svc().log().last("add-cess")->body.find("\"cess_name\":\"KRISHI\",\"cess_rate\":2.5}") != std::string::npos,
+            true);
         add("swachh", "1.25");
         QTRY_COMPARE(appData().globalCessRate, 3.75);
         QTRY_COMPARE(w.screen->rows().size(), 2);
         QCOMPARE(CessRules::format(appData().globalCessRate), QStringLiteral("3.75"));
-        QCOMPARE(localStorage().getString("cesses"),
-                 std::optional<QString>(QString::fromStdString(svc().db().records().listJson(kAccount, "b-two", "cess"))));
+        QCOMPARE(
+            localStorage().getString("cesses"),
+            std::optional<QString>(QString::fromStdString(svc().db().records().listJson(kAccount, "b-two", "cess"))));
 
         // Edit the first to 5: the form shows 2.50, a tap empties it.
-        auto* edit = new EditCess(appData().globalCessList[0], [list = w.screen] { if (list) list->refresh(); });
+        auto* edit = new EditCess(appData().globalCessList[0], [list = w.screen] {
+            if (list)
+                list->refresh();
+        });
         w.nav->push(EnterExitRoute(edit));
         w.nav->finishTransition();
         QCOMPARE(edit->rateField()->text(), QStringLiteral("2.50"));
@@ -456,7 +474,7 @@ private Q_SLOTS:
         QTRY_COMPARE(w.nav->currentPage(), w.screen.data());
         w.screen->_initRemove(1, appData().globalCessList[1].cessName);
         QTRY_VERIFY(topPanel<DialogPanel>(&w.root));
-        topPanel<DialogPanel>(&w.root)->buttons().last()->click();   // YES
+        topPanel<DialogPanel>(&w.root)->buttons().last()->click();  // YES
         QTRY_COMPARE(appData().globalCessRate, 5.0);
         QTRY_COMPARE(w.screen->rows().size(), 1);
         QCOMPARE(CessRules::format(appData().globalCessRate), QStringLiteral("5.00"));
@@ -466,8 +484,12 @@ private Q_SLOTS:
     {
         QCOMPARE(test::waitFor(selectBusiness("b-one")).outcome, SelectBusinessOutcome::Selected);
         json::Json nameless = json::Json::array();
-        nameless.push_back({{"cess_id", "c0"}, {"client_id", kAccount}, {"business_id", "b-one"}, {"cess_name", ""},
-                            {"cess_rate", "1.00"}});
+        nameless.push_back(
+            {{"cess_id", "c0"},
+             {"client_id", kAccount},
+             {"business_id", "b-one"},
+             {"cess_name", ""},
+             {"cess_rate", "1.00"}});
         svc().db().records().seed(kAccount, "b-one", "cess", {"cess_id"}, nameless);
         Window<CessList> w(new CessList);
         QTRY_COMPARE(w.screen->rows().size(), 1);
@@ -497,18 +519,28 @@ private Q_SLOTS:
         QFETCH(QString, screen);
         appData().globalBusinessId = "b-two";
         appData().globalBusinessCountryCode = "966";
-        const QMap<QString, std::string> routes{{"shops", "get-shops"}, {"cess", "get-cess"}, {"add cess", "add-cess"},
-                                                {"new business", "nv-add-business"}, {"profile", "nv-edit-shop"},
-                                                {"tax", "update-tax-system"}};
+        const QMap<QString, std::string> routes{
+            {"shops", "get-shops"},
+            {"cess", "get-cess"},
+            {"add cess", "add-cess"},
+            {"new business", "nv-add-business"},
+            {"profile", "nv-edit-shop"},
+            {"tax", "update-tax-system"}};
         svc().faults().set(routes[screen], Fault::delayed(std::chrono::milliseconds(150)));
         svc().log().clear();
         Page* page = nullptr;
-        if (screen == "shops") page = new ShopList;
-        else if (screen == "cess") page = new CessList;
-        else if (screen == "add cess") page = new AddCess([] { QFAIL("refreshed after it went"); });
-        else if (screen == "new business") page = new AddNewShop([] { QFAIL("called after it went"); });
-        else if (screen == "profile") page = new EditShop(appData().globalShops.value(0), [] { QFAIL("called after it went"); });
-        else page = new SalesTaxScreen;
+        if (screen == "shops")
+            page = new ShopList;
+        else if (screen == "cess")
+            page = new CessList;
+        else if (screen == "add cess")
+            page = new AddCess([] { QFAIL("refreshed after it went"); });
+        else if (screen == "new business")
+            page = new AddNewShop([] { QFAIL("called after it went"); });
+        else if (screen == "profile")
+            page = new EditShop(appData().globalShops.value(0), [] { QFAIL("called after it went"); });
+        else
+            page = new SalesTaxScreen;
         Window<Page> w(page);
         if (auto* f = qobject_cast<AddCess*>(page)) {
             f->nameField()->setText("x");
@@ -540,8 +572,8 @@ private Q_SLOTS:
     {
         appData().globalBusinessId = "b-one";
         queueOfflineRecords("b-one");
-        svc().faults().set("nv-post-sales",
-                           Fault::rawBody(R"({"response":"exist","message":"These sales are stored already"})"));
+        svc().faults().set(
+            "nv-post-sales", Fault::rawBody(R"({"response":"exist","message":"These sales are stored already"})"));
         const OfflineSync::Result result = test::waitFor(OfflineSync().uploadOfflineSales());
         QVERIFY(result.done);
         QCOMPARE(svc().log().count("nv-post-sales"), size_t(1));

@@ -61,6 +61,7 @@ QString queuedSales(const QString& salesId)
         l.productId = QStringLiteral("p%1").arg(i);
         l.customerId = QStringLiteral("1001");
         l.invoiceNo = QStringLiteral("0");
+        l.salesDate = QStringLiteral("2025/01/02 10:11:12 AM");
         l.itemQty = 1;
         l.unitPrice = 10.0;
         l.billAmt = 20.0;

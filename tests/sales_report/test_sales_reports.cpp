@@ -427,9 +427,10 @@ private Q_SLOTS:
     }
 
     // The sellers' ranking prints the period's revenue and profit as the profit report does,
-    // over sales whose profits round apart: five sales of 20.25 at cost 10.125 make 10.13 each
-    // as listed, so the owner's three print 30.39 (not the 30.38 of their exact sum rounded) and
-    // the sellers together the profit report's 50.65.
+    // over sales whose profits round apart: five sales of 20.25 at cost 10.125 (10.13) make
+    // 10.12 each as listed and as their details show them, so the owner's three print 30.36
+    // (not the 30.38 of their exact sum rounded) and the sellers together the profit report's
+    // 50.60.
     void sellersAlikeWithTheProfitReport()
     {
         json::Json lines = json::Json::array();
@@ -468,7 +469,7 @@ private Q_SLOTS:
         const auto paise = [](const QString& money) { return qRound64(money.toDouble() * 100); };
         const qint64 revenue = paise(t.captured(1)) - paise(t.captured(2));
         const qint64 profit = paise(t.captured(4));
-        QCOMPARE(profit, qint64(5065));
+        QCOMPARE(profit, qint64(5060));
 
         // The sellers' rows: ... QTY REVENUE PROFIT.
         const QString sellersText = tools::text(documentBytes(QStringLiteral("Top Performing Sellers.pdf")), true);
@@ -484,7 +485,7 @@ private Q_SLOTS:
             bySeller.insert(m.captured(1), paise(m.captured(3)));
         }
         QCOMPARE(bySeller.size(), 2);
-        QVERIFY2(bySeller.value(QStringLiteral("Demo Owner")) == 3039, qPrintable(sellersText));
+        QVERIFY2(bySeller.value(QStringLiteral("Demo Owner")) == 3036, qPrintable(sellersText));
         QVERIFY2(sellersProfit == profit, qPrintable(sellersText + QStringLiteral("\n") + profitText));
         QVERIFY2(sellersRevenue == revenue, qPrintable(sellersText + QStringLiteral("\n") + profitText));
     }

@@ -292,6 +292,14 @@ private Q_SLOTS:
         row("sales return: 0.0004 units", "nv-sales-item-return", "rtnd_qty", "0.0004");
         row("sale: an empty product id", "nv-post-sales", "product_id", "\"\"");
         row("offline product: an empty id", "nv-add-offline-inventory", "product_id", "\"\"");
+        // A record no list would show, for want of a date it reads, is kept under none.
+        row("sale: a date that is no date", "nv-post-sales", "sales_date", "\"yesterday\"", -1);
+        row("sale: an empty date", "nv-post-sales", "sales_date", "\"\"", -1);
+        row("sale: month 13", "nv-post-sales", "sales_date", "\"2026/13/01 10:00:00 AM\"");
+        row("estimate: no day", "nv-post-estimate", "sales_date", "\"0000/00/00 00:00:00\"");
+        row("purchase: a date that is no date", "nv-add-purchase", "purchase_date", "\"tomorrow\"", -1);
+        row("purchase return: an empty date", "nv-purchase-item-return", "return_date", "\"\"");
+        row("sales return: a date that is no date", "nv-sales-item-return", "return_date", "\"soon\"");
     }
     void badAmountsAndIdsAreRefusedWhole()
     {
@@ -735,20 +743,37 @@ private Q_SLOTS:
         QTest::addColumn<double>("bill");
         QTest::addColumn<double>("paid");
         QTest::addColumn<double>("balance");
+        QTest::addColumn<double>("rounding");
         QTest::addColumn<QString>("refusedKey");
+        const auto row = [](const char* name,
+                            double price,
+                            double bill,
+                            double paid,
+                            double balance,
+                            double rounding,
+                            const char* refusedKey) {
+            QTest::newRow(name) << price << bill << paid << balance << rounding << refusedKey;
+        };
         // 2 units: the lines make twice the price.
-        QTest::newRow("a price of 99 999 999 billed 0") << 99999999.0 << 0.0 << 0.0 << 0.0 << "bill_amount";
-        QTest::newRow("billed a paisa off") << 15.0 << 30.01 << 30.01 << 0.0 << "";
-        QTest::newRow("billed two paise off") << 15.0 << 30.02 << 30.02 << 0.0 << "bill_amount";
-        QTest::newRow("rounded to whole units") << 50.2 << 100.0 << 100.0 << 0.0 << "";
-        QTest::newRow("rounded up to whole units") << 50.3 << 101.0 << 101.0 << 0.0 << "";
-        QTest::newRow("more than half a unit off whole") << 50.3 << 100.0 << 100.0 << 0.0 << "bill_amount";
-        QTest::newRow("a balance not paid less bill") << 15.0 << 30.0 << 30.0 << -5.0 << "balance_amount";
-        QTest::newRow("a balance left off the account") << 15.0 << 30.0 << 20.0 << 0.0 << "";
+        row("a price of 99 999 999 billed 0", 99999999.0, 0.0, 0.0, 0.0, 0.0, "bill_amount");
+        row("billed a paisa off", 15.0, 30.01, 30.01, 0.0, 0.0, "");
+        row("billed two paise off", 15.0, 30.02, 30.02, 0.0, 0.0, "bill_amount");
+        row("rounded to whole units", 50.2, 100.0, 100.0, 0.0, 0.0, "");
+        row("rounded up to whole units", 50.3, 101.0, 101.0, 0.0, 0.0, "");
+        row("more than half a unit off whole", 50.3, 100.0, 100.0, 0.0, 0.0, "bill_amount");
+        row("a balance not paid less bill", 15.0, 30.0, 30.0, -5.0, 0.0, "balance_amount");
+        row("a balance left off the account", 15.0, 30.0, 20.0, 0.0, 0.0, "");
         // Rounded bills owe their NET: 100.60 with 0.40 rounding off owes 101.
-        QTest::newRow("a balance against the NET") << 50.3 << 100.6 << 200.0 << 99.0 << "";
-        QTest::newRow("a balance against the bill") << 50.3 << 100.6 << 200.0 << 99.4 << "";
-        QTest::newRow("a balance against neither") << 50.3 << 100.6 << 200.0 << 99.2 << "balance_amount";
+        row("a balance against the NET", 50.3, 100.6, 200.0, 99.0, 0.4, "");
+        row("a balance against the bill", 50.3, 100.6, 200.0, 99.4, 0.4, "");
+        row("a balance against neither", 50.3, 100.6, 200.0, 99.2, 0.4, "balance_amount");
+        // The rounding makes the NET whole units, half a unit at most either way: no rounding
+        // books a due or a credit of its own.
+        row("rounded down to whole units", 50.2, 100.4, 100.0, 0.0, -0.4, "");
+        row("a rounding of a million as a due", 15.0, 30.0, 0.0, -1000030.0, 1000000.0, "rounding_off");
+        row("a rounding of a million as a credit", 15.0, 30.0, 20.0, 1000010.0, -1000000.0, "rounding_off");
+        row("a rounding to no whole NET", 50.3, 100.6, 101.0, 0.1, 0.3, "rounding_off");
+        row("a rounding of more than half a unit", 50.0, 100.0, 101.0, 0.0, 1.0, "rounding_off");
     }
     void aSaleIsBilledWhatItsLinesMake()
     {
@@ -756,13 +781,14 @@ private Q_SLOTS:
         QFETCH(double, bill);
         QFETCH(double, paid);
         QFETCH(double, balance);
+        QFETCH(double, rounding);
         QFETCH(QString, refusedKey);
         json::Json lines = sale("BS-BILL");
         lines[0]["unit_price"] = price;
         lines[0]["bill_amount"] = bill;
         lines[0]["paid_amount"] = paid;
         lines[0]["balance_amount"] = balance;
-        lines[0]["rounding_off"] = bill == 100.6 ? 0.4 : 0.0;
+        lines[0]["rounding_off"] = rounding;
         const std::string before = wholeStore();
         const auto answer = post("nv-post-sales", lines);
         if (refusedKey.isEmpty()) {

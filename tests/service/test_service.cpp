@@ -303,6 +303,7 @@ private Q_SLOTS:
             {"business_id", service::kDemoBusinessId},
             {"invoice_no", salesId},
             {"token_number", 1},
+            {"sales_date", "2025/01/02 10:11:12 AM"},
             {"product_id", "0006123a4b5c6d7e8f90000000000001"},
             {"item_qty", 1.0}};
         const size_t before = service().db().records().count(config.demoMobile, service::kDemoBusinessId, "sales");

@@ -106,6 +106,7 @@ private Q_SLOTS:
                 {"invoice_no", "L/" + std::to_string(length)},
                 {"product_id", "p" + std::to_string(i)},
                 {"item", "Tea"},
+                {"sales_date", "2025/01/02 10:11:12 AM"},
                 {"item_qty", 1.0},
                 {"extra", json::Json::object()}};
             if (i == 1 && length > 0)

@@ -88,6 +88,7 @@ class TestSyncRoutes : public QObject {
                  {"business_id", kBusiness},
                  {"invoice_no", invoiceNo},
                  {"token_number", 1},
+                 {"sales_date", "2025/01/02 10:11:12 AM"},
                  {"product_id", productId},
                  {"item_qty", qty}});
         return test::billed(lines);

@@ -62,6 +62,7 @@ inline SavedEstimateModel estimateLine(const QueueOwner& owner, const QString& e
     line.salesId = estimateId;
     line.productId = productId;
     line.invoiceNo = QStringLiteral("0000000");
+    line.salesDate = QStringLiteral("2025/01/02 10:11:12 AM");
     line.itemQty = 1.0;
     return line;
 }

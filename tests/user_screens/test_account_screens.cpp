@@ -481,6 +481,7 @@ private Q_SLOTS:
         sales[0].salesId = QStringLiteral("SALE-LOGOUT");
         sales[0].productId = QStringLiteral("p1");
         sales[0].invoiceNo = QStringLiteral("0");
+        sales[0].salesDate = QStringLiteral("2025/01/02 10:11:12 AM");
         sales[0].itemQty = 1;
         QVERIFY(localStorage().setString(
             "last_offline_sales", QString::fromStdString(json::dump(OfflineSalesModel::encodeToJson(sales)))));

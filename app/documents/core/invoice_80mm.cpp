@@ -109,9 +109,9 @@ QStringList figureTexts(const ReceiptPrintModel& line, qint64 amount)
 {
     return {
         NumberFormat::money(line.unitPrice),
-        NumberFormat::money(line.unitPrice * line.priceDiscount / 100),
+        NumberFormat::money(discountOf(Decimal::fromDouble(line.unitPrice), Decimal::fromDouble(line.priceDiscount))),
         NumberFormat::quantity(line.itemQty),
-        NumberFormat::money(fromPaise(amount))};
+        NumberFormat::ofPaise(amount)};
 }
 
 const QStringList kFigureHeadings{
@@ -352,8 +352,8 @@ Invoice80mm::vatQrText(const QList<ReceiptPrintModel>& lines, const Invoice80mmF
         s.businessName,
         s.taxId,
         lines.isEmpty() ? QString() : lines.first().salesDate,
-        NumberFormat::money(f.netAmount()),
-        NumberFormat::money(fromPaise(f.sale.vat)));
+        NumberFormat::ofPaise(f.sale.net),
+        NumberFormat::ofPaise(f.sale.vat));
 }
 
 std::optional<Document> Invoice80mm::document(
@@ -445,7 +445,7 @@ std::optional<Document> Invoice80mm::document(
             b, QStringLiteral("INCLUDING PREV DUE: ") + money(f.sale.net + paiseOf(customer.dueAmount)), kRed);
     const ReceiptLine paidLine = ReceiptLine::from(first);
     const SalePayment payment{paidLine.paidAmount, paidLine.billAmount, paidLine.balanceAmount, paidLine.paymentMethod};
-    centredPhrases(b, PaymentLine::of(payment, f.netAmount()).text());
+    centredPhrases(b, PaymentLine::of(payment, f.sale.net).text());
     if (f.sale.quantity > Decimal::of(1))
         centredPhrases(
             b,

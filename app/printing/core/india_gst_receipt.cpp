@@ -53,9 +53,9 @@ IndiaGstReceipt::build(const QList<ReceiptLine>& lines, escpos::Paper paper, con
     w.out().reset();
     w.out().rule();
 
-    w.leftRight(QStringLiteral("SUB TOTAL:"), NumberFormat::money(fromPaise(f.gross)));
+    w.leftRight(QStringLiteral("SUB TOTAL:"), NumberFormat::ofPaise(f.gross));
     if (f.discount > 0)
-        w.leftRight(QStringLiteral("DISCOUNT:"), NumberFormat::money(fromPaise(f.discount)));
+        w.leftRight(QStringLiteral("DISCOUNT:"), NumberFormat::ofPaise(f.discount));
     w.taxableLine(f);
     // The halves of the GST printed, by the one rule of every document.
     if (f.halves.centralPaise > 0)
@@ -67,7 +67,7 @@ IndiaGstReceipt::build(const QList<ReceiptLine>& lines, escpos::Paper paper, con
             w.leftRight(QStringLiteral("UTGST:"), NumberFormat::money(f.halves.state()));
     }
     if (f.igst > 0)
-        w.leftRight(QStringLiteral("IGST:"), NumberFormat::money(fromPaise(f.igst)));
+        w.leftRight(QStringLiteral("IGST:"), NumberFormat::ofPaise(f.igst));
     w.cessLines(cessRate, f);
     w.roundedNetAndSettlement(f);
     Style count;
@@ -75,14 +75,12 @@ IndiaGstReceipt::build(const QList<ReceiptLine>& lines, escpos::Paper paper, con
     const QString items = QString::number(lines.size()) + QStringLiteral(" QTY:") + NumberFormat::quantity(f.quantity);
     if (f.igst > 0)
         w.wrappedText(
-            QStringLiteral("ITEM(S): ") + items + QStringLiteral(" IGST:") + NumberFormat::money(fromPaise(f.igst)),
-            count);
+            QStringLiteral("ITEM(S): ") + items + QStringLiteral(" IGST:") + NumberFormat::ofPaise(f.igst), count);
     else
         w.wrappedText(
-            QStringLiteral("ITEM(S):") + items + QStringLiteral(" GST:") + NumberFormat::money(fromPaise(f.gst)),
-            count);
+            QStringLiteral("ITEM(S):") + items + QStringLiteral(" GST:") + NumberFormat::ofPaise(f.gst), count);
     w.loyalty(loyaltyTotal);
-    w.upiBlock(paymentMode, m_source, fromPaise(f.net));
+    w.upiBlock(paymentMode, m_source, f.net);
     w.closing();
     return w.takeBytes();
 }

@@ -35,9 +35,9 @@ QByteArray NonTaxReceipt::build(const QList<ReceiptLine>& lines, escpos::Paper p
     w.out().reset();
     w.out().rule();
 
-    w.leftRight(QStringLiteral("SUB TOTAL:"), NumberFormat::money(fromPaise(f.gross)));
+    w.leftRight(QStringLiteral("SUB TOTAL:"), NumberFormat::ofPaise(f.gross));
     if (f.discount > 0)
-        w.leftRight(QStringLiteral("DISCOUNT:"), NumberFormat::money(fromPaise(f.discount)));
+        w.leftRight(QStringLiteral("DISCOUNT:"), NumberFormat::ofPaise(f.discount));
     // A sale without tax may still carry cess (a business with cess and no tax system).
     w.cessLines(cessRate, f);
     // The counter's receipt always shows the rounding; a reprint only when there is some.
@@ -47,15 +47,15 @@ QByteArray NonTaxReceipt::build(const QList<ReceiptLine>& lines, escpos::Paper p
     } else if (f.rounding != 0) {
         w.roundingLine(f.rounding);
     }
-    w.netLine(fromPaise(f.net));
+    w.netLine(f.net);
 
-    w.settlement(fromPaise(f.net));
+    w.settlement(f.net);
     Style count;
     count.align = Align::Center;
     const QString items =
         lines.size() == 1 ? QStringLiteral("ITEM:1") : QStringLiteral("ITEMS: ") + QString::number(lines.size());
     w.wrappedText(items + QStringLiteral(" QTY:") + NumberFormat::quantity(f.quantity), count);
-    w.upiBlock(paymentMode, m_source, fromPaise(f.net));
+    w.upiBlock(paymentMode, m_source, f.net);
     w.closing();
     return w.takeBytes();
 }

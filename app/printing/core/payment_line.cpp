@@ -1,36 +1,25 @@
 #include "printing/core/payment_line.h"
 
 #include "platform/decimal/number_format.h"
-
-#include <cmath>
+#include "platform/decimal/tax_halves.h"
 
 namespace nv {
 
-namespace {
-
-bool sameCents(double a, double b)
+PaymentLine PaymentLine::of(const SalePayment& payment, qint64 net)
 {
-    return std::abs(NumberFormat::round(a, 2) - NumberFormat::round(b, 2)) < 0.005;
-}
-
-}  // namespace
-
-PaymentLine PaymentLine::of(const SalePayment& payment, double net)
-{
-    const double total = NumberFormat::round(net, 2);
-    const double paid = NumberFormat::round(payment.paidAmount, 2);
-    const bool exact = sameCents(payment.paidAmount, payment.billAmount) && sameCents(payment.balanceAmount, 0.0);
+    const qint64 paid = paiseOf(payment.paidAmount);
+    const bool exact = paid == paiseOf(payment.billAmount) && paiseOf(payment.balanceAmount) == 0;
     const bool upi = payment.paymentMethod.contains(QLatin1String("upi"), Qt::CaseInsensitive);
-    if (exact || (upi && paid >= total))
-        return {total, 0.0, false};
-    const double rest = NumberFormat::round(paid - total, 2);
-    return {paid, std::abs(rest), rest < 0};
+    if (exact || (upi && paid >= net))
+        return {net, 0, false};
+    const qint64 rest = paid - net;
+    return {paid, rest < 0 ? -rest : rest, rest < 0};
 }
 
 QString PaymentLine::text() const
 {
-    return QStringLiteral("PAID: ") + NumberFormat::money(paid) + QLatin1Char(' ')
-        + (due ? QStringLiteral("DUE: ") : QStringLiteral("CHANGE ")) + NumberFormat::money(rest);
+    return QStringLiteral("PAID: ") + NumberFormat::ofPaise(paid) + QLatin1Char(' ')
+        + (due ? QStringLiteral("DUE: ") : QStringLiteral("CHANGE ")) + NumberFormat::ofPaise(rest);
 }
 
 }  // namespace nv

@@ -65,13 +65,7 @@ SaleFigures ReceiptWriter::figures(SaleTax tax) const
 
 std::optional<double> ReceiptWriter::cessRateOf(const QList<ReceiptLine>& lines)
 {
-    if (lines.isEmpty())
-        return std::nullopt;
-    const double rate = lines.first().cessRate;
-    for (const ReceiptLine& l : lines)
-        if (l.cessRate != rate)
-            return std::nullopt;
-    return rate;
+    return commonCessRate(lines);
 }
 
 ReceiptWriter::ReceiptWriter(Paper paper, const ReceiptSettings& settings, const QList<ReceiptLine>& lines)
@@ -160,7 +154,7 @@ QString ReceiptWriter::column(const QString& text, int width)
 
 QString ReceiptWriter::signedMoney(qint64 paise)
 {
-    const QString text = NumberFormat::money(fromPaise(paise));
+    const QString text = NumberFormat::ofPaise(paise);
     return paise > 0 ? QLatin1Char('+') + text : text;
 }
 
@@ -205,11 +199,12 @@ ReceiptWriter::itemValuesOf(const ReceiptLine& line, qint64 amount, std::optiona
 {
     ItemValues v;
     v.price = NumberFormat::money(line.unitPrice);
-    v.discount = NumberFormat::money(line.unitPrice * line.priceDiscount / 100);
+    v.discount =
+        NumberFormat::money(discountOf(Decimal::fromDouble(line.unitPrice), Decimal::fromDouble(line.priceDiscount)));
     v.quantity = NumberFormat::quantity(line.itemQty);
     if (rate)
         v.rate = NumberFormat::fixed(*rate, 0) + QLatin1Char('%');
-    v.amount = NumberFormat::money(fromPaise(amount));
+    v.amount = NumberFormat::ofPaise(amount);
     return v;
 }
 
@@ -307,9 +302,7 @@ void ReceiptWriter::hsnLine(const QString& prefix, const QString& code)
 
 void ReceiptWriter::taxableLine(const SaleFigures& f)
 {
-    leftRight(
-        f.inclusive ? QStringLiteral("TAXABLE") : QStringLiteral("TAXABLE:"),
-        NumberFormat::money(fromPaise(f.taxable)));
+    leftRight(f.inclusive ? QStringLiteral("TAXABLE") : QStringLiteral("TAXABLE:"), NumberFormat::ofPaise(f.taxable));
 }
 
 void ReceiptWriter::cessLines(std::optional<double> cessRate, const SaleFigures& f)
@@ -413,13 +406,13 @@ void ReceiptWriter::customer(const QString& placeOfSupplyLeft, const QString& pl
     m_out.rule();
 }
 
-void ReceiptWriter::netLine(double billTotal)
+void ReceiptWriter::netLine(qint64 paise)
 {
     Style net;
     net.bold = true;
     net.height = 2;
     net.width = 2;
-    const QString value = NumberFormat::money(billTotal);
+    const QString value = NumberFormat::ofPaise(paise);
     const QString line = leftRightTextS2(value, paper());
     if (line.size() <= lineWidth(net) && line.at(3) == QLatin1Char(' ')) {
         m_out.text(line, net);
@@ -435,22 +428,22 @@ void ReceiptWriter::roundedNetAndSettlement(const SaleFigures& f)
 {
     if (f.rounding != 0)
         roundingLine(f.rounding);
-    netLine(fromPaise(f.net));
-    settlement(fromPaise(f.net));
+    netLine(f.net);
+    settlement(f.net);
 }
 
-void ReceiptWriter::settlement(double billTotal)
+void ReceiptWriter::settlement(qint64 net)
 {
     if (m_dueAmount > 0) {
         m_out.rule();
         Style due = centred();
         due.bold = true;
-        wrappedText(QStringLiteral("INCLUDING PREV DUE: ") + NumberFormat::money(billTotal + m_dueAmount), due);
+        wrappedText(QStringLiteral("INCLUDING PREV DUE: ") + NumberFormat::ofPaise(net + paiseOf(m_dueAmount)), due);
     }
     m_out.rule('=');
     const ReceiptLine& f = first();
     const SalePayment payment{f.paidAmount, f.billAmount, f.balanceAmount, f.paymentMethod};
-    wrappedText(PaymentLine::of(payment, billTotal).text(), centred());
+    wrappedText(PaymentLine::of(payment, net).text(), centred());
 }
 
 void ReceiptWriter::loyalty(double points)
@@ -463,7 +456,7 @@ void ReceiptWriter::loyalty(double points)
     wrappedText(QStringLiteral("*LOYALTY POINTS: ") + NumberFormat::money(points), s);
 }
 
-void ReceiptWriter::upiBlock(const QString& paymentMode, ReceiptSource source, double billTotal)
+void ReceiptWriter::upiBlock(const QString& paymentMode, ReceiptSource source, qint64 net)
 {
     if (!paymentMode.toLower().contains(QLatin1String("upi")) || !m_settings.printUpiQrCode)
         return;
@@ -471,7 +464,7 @@ void ReceiptWriter::upiBlock(const QString& paymentMode, ReceiptSource source, d
     // this receipt prints.
     if (source == ReceiptSource::Counter && m_settings.upiPayload.isEmpty())
         return;
-    const QString payload = paymentLink(m_settings.payee, billTotal, first().invoiceNo);
+    const QString payload = paymentLink(m_settings.payee, fromPaise(net), first().invoiceNo);
     if (payload.isEmpty())
         return;
     m_out.reset();

@@ -104,15 +104,15 @@ public:
     // The customer block; `placeOfSupply` (a left-right pair) is printed after the phone when set.
     void customer(const QString& placeOfSupplyLeft = {}, const QString& placeOfSupplyRight = {});
     // The net line and a reset.
-    void netLine(double billTotal);
+    void netLine(qint64 paise);
     // The rounding line when there is a difference, the net line, and the settlement.
     void roundedNetAndSettlement(const SaleFigures& f);
     // Previous-due total, "=" rule and the payment line against the (rounded) bill total.
-    void settlement(double billTotal);
+    void settlement(qint64 net);
     void loyalty(double points);
     // The UPI block: the payment link of the receipt's invoice for `billTotal`, the net it
     // prints; on the counter's receipt only where its checkout made a link.
-    void upiBlock(const QString& paymentMode, ReceiptSource source, double billTotal);
+    void upiBlock(const QString& paymentMode, ReceiptSource source, qint64 net);
     void closing();
 
     QByteArray takeBytes() { return m_out.takeBytes(); }

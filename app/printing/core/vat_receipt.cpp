@@ -47,12 +47,12 @@ QByteArray VatReceipt::build(const QList<ReceiptLine>& lines, escpos::Paper pape
     w.out().reset();
 
     w.out().rule();
-    w.leftRight(QStringLiteral("SUB TOTAL:"), NumberFormat::money(fromPaise(f.gross)));
+    w.leftRight(QStringLiteral("SUB TOTAL:"), NumberFormat::ofPaise(f.gross));
     if (f.discount > 0)
-        w.leftRight(QStringLiteral("DISCOUNT:"), NumberFormat::money(fromPaise(f.discount)));
+        w.leftRight(QStringLiteral("DISCOUNT:"), NumberFormat::ofPaise(f.discount));
     w.taxableLine(f);
     if (f.tax() > 0)
-        w.leftRight(taxName + QLatin1Char(':'), NumberFormat::money(fromPaise(f.tax())));
+        w.leftRight(taxName + QLatin1Char(':'), NumberFormat::ofPaise(f.tax()));
     w.cessLines(cessRate, f);
     w.roundedNetAndSettlement(f);
     Style count;
@@ -60,10 +60,10 @@ QByteArray VatReceipt::build(const QList<ReceiptLine>& lines, escpos::Paper pape
     w.wrappedText(
         QStringLiteral("ITEMS: ") + QString::number(lines.size()) + QStringLiteral(" QTY:")
             + NumberFormat::quantity(f.quantity) + QLatin1Char(' ') + taxName + QLatin1Char(':')
-            + NumberFormat::money(fromPaise(f.tax())),
+            + NumberFormat::ofPaise(f.tax()),
         count);
     w.loyalty(loyaltyTotal);
-    w.upiBlock(paymentMode, m_source, fromPaise(f.net));
+    w.upiBlock(paymentMode, m_source, f.net);
     w.closing();
     return w.takeBytes();
 }

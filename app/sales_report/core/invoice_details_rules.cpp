@@ -40,7 +40,7 @@ InvoiceTotals totalsOf(const QList<Line>& lines, const QString& taxSystem)
     for (const Line& l : lines) {
         if constexpr (requires { l.totalLoyaltyPoints; l.totalRoundingOff; }) {
             t.totalLoyaltyPoints += l.totalLoyaltyPoints;
-            t.totalRoundingOff += l.totalRoundingOff;
+            t.totalRoundingOff += Decimal::fromDouble(l.totalRoundingOff);
         }
     }
     return t;
@@ -135,9 +135,11 @@ totalsRowOf(const QList<Line>& lines, const InvoiceTotals& t, const QString& rol
     }
     if (taxSystem == QLatin1String("VAT"))
         out << SummaryCell{pick("VAT", "القيمة المضافة"), paise(f.vat)};
-    if (has && f.cess > 0)
-        out << SummaryCell{pick("CESS%", "نسبة الرسم"), NumberFormat::percent(lines.first().cessRate)}
-            << SummaryCell{pick("CESS", "الرسم"), paise(f.cess)};
+    // The rate where the lines share one.
+    if (const std::optional<double> rate = commonCessRate(lines); f.cess > 0 && rate)
+        out << SummaryCell{pick("CESS%", "نسبة الرسم"), NumberFormat::percent(*rate)};
+    if (f.cess > 0)
+        out << SummaryCell{pick("CESS", "الرسم"), paise(f.cess)};
     if (has && f.addlCess > 0)
         out << SummaryCell{pick("ADD'L CESS", "الضريبة الإضافية"), paise(f.addlCess)};
     out << SummaryCell{pick("PAID", "تم الدفع"), money(has ? lines.first().paidAmount : 0.0)};
@@ -147,28 +149,39 @@ totalsRowOf(const QList<Line>& lines, const InvoiceTotals& t, const QString& rol
         out << SummaryCell{pick("DUE", "مستحق"), money(-balance)};
     else
         out << SummaryCell{pick("CHANGE", "تغيير"), has ? money(balance) : QString()};
-    if (has && t.totalRoundingOff > 0)
-        out << SummaryCell{pick("ROUNDED OFF", "مدور"), money(t.totalRoundingOff)};
+    if (has && t.totalRoundingOff.sign() > 0)
+        out << SummaryCell{pick("ROUNDED OFF", "مدور"), NumberFormat::money(t.totalRoundingOff)};
     if (admin)
         out << SummaryCell{pick("PROFIT", "ربح"), has ? paise(f.profit) : QString()};
     return out;
 }
 
 template<class Line>
-ReturnableLine returnableOf(const Line& l)
+ReturnableLine returnableOf(const Line& l, const QString& taxSystem)
 {
-    return ReturnableLine{l.productId, l.itemQty,      l.unitPrice,    l.priceDiscount,
-                          l.vatRate,   l.gstRate,      l.iGstRate,     l.cessRate,
-                          l.addlCessRate, l.taxInclusive == QLatin1String("true"), l.billAmt};
+    ReturnableLine r;
+    r.productId = l.productId;
+    r.itemQty = l.itemQty;
+    r.unitPrice = l.unitPrice;
+    r.priceDiscount = l.priceDiscount;
+    r.vatRate = l.vatRate;
+    r.gstRate = l.gstRate;
+    r.igstRate = l.iGstRate;
+    r.cessRate = l.cessRate;
+    r.addlCessRate = l.addlCessRate;
+    r.taxInclusive = l.taxInclusive == QLatin1String("true");
+    r.billAmt = l.billAmt;
+    r.saleTax = saleTaxOf(taxSystem, l.taxPreference);
+    return r;
 }
 
 template<class Line>
-QList<ReturnableLine> returnableOf(const QList<Line>& lines)
+QList<ReturnableLine> returnableOf(const QList<Line>& lines, const QString& taxSystem)
 {
     QList<ReturnableLine> out;
     out.reserve(lines.size());
     for (const Line& l : lines)
-        out << returnableOf(l);
+        out << returnableOf(l, taxSystem);
     return out;
 }
 
@@ -244,19 +257,21 @@ json::Json InvoiceDetailsRules::returnedLinesBody(const QString& salesId, const 
     return body;
 }
 
-ReturnableLine InvoiceDetailsRules::returnable(const SalesInvoiceListModel& l)
+ReturnableLine InvoiceDetailsRules::returnable(const SalesInvoiceListModel& l, const QString& taxSystem)
 {
-    return returnableOf(l);
+    return returnableOf(l, taxSystem);
 }
 
-QList<ReturnableLine> InvoiceDetailsRules::returnable(const QList<SalesInvoiceListModel>& lines)
+QList<ReturnableLine> InvoiceDetailsRules::returnable(const QList<SalesInvoiceListModel>& lines,
+                                                      const QString& taxSystem)
 {
-    return returnableOf(lines);
+    return returnableOf(lines, taxSystem);
 }
 
-QList<ReturnableLine> InvoiceDetailsRules::returnable(const QList<EstimateDetailsListModel>& lines)
+QList<ReturnableLine> InvoiceDetailsRules::returnable(const QList<EstimateDetailsListModel>& lines,
+                                                      const QString& taxSystem)
 {
-    return returnableOf(lines);
+    return returnableOf(lines, taxSystem);
 }
 
 QList<SalesReturnListModel> InvoiceDetailsRules::returnLines(const QList<SalesInvoiceListModel>& lines,

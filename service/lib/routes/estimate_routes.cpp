@@ -149,7 +149,7 @@ Reply getEstimates(const RouteRequest& req)
         h["tax_system"] = textOf(first, "tax_system");
         h["tax_preference"] = textOf(first, "tax_preference");
         h["tax_inclusive"] = textOf(first, "tax_inclusive");
-        putTotals(h, sumOf(lines));
+        putTotals(h, figuresOf(lines));
         h["paid_amount"] = money(decimalOf(first, "paid_amount"));
         h["bill_amount"] = money(decimalOf(first, "bill_amount"));
         h["balance_amount"] = money(decimalOf(first, "balance_amount"));
@@ -216,24 +216,31 @@ Reply strikeLines(const RouteRequest& req)
             parsed(RecordStore::groupIn(sql, req.caller.account, businessId, kEstimates, estimateId));
         if (lines.empty())
             return Reply::action("not exists", "No such estimate");
+        // Each product's lines in their order, from the first with quantity left.
+        struct Held {
+            std::vector<size_t> lines;
+            size_t next = 0;
+        };
+        std::map<std::string, Held> held;
+        for (size_t i = 0; i < lines.size(); ++i)
+            held[textOf(lines[i], "product_id")].lines.push_back(i);
         Decimal less;
         for (const Json& entry : entries) {
-            const std::string productId = textOf(entry, "product_id");
             Decimal left = quantityOf(entry, "rtnd_qty");
             if (left.sign() <= 0)
                 return Reply::action("failed", "A quantity to delete must be above 0");
             less += decimalOf(entry, "refund_amount");
-            for (Json& line : lines) {
-                if (left.sign() <= 0)
-                    break;
-                if (textOf(line, "product_id") != productId)
-                    continue;
+            Held& of = held[textOf(entry, "product_id")];
+            for (; left.sign() > 0 && of.next < of.lines.size(); ++of.next) {
+                Json& line = lines[of.lines[of.next]];
                 const Decimal qty = quantityOf(line, "item_qty");
                 const Decimal taken = std::min(qty, left);
-                if (taken.sign() <= 0)
-                    continue;
-                line["item_qty"] = (qty - taken).toDouble();
-                left -= taken;
+                if (taken.sign() > 0) {
+                    line["item_qty"] = (qty - taken).toDouble();
+                    left -= taken;
+                }
+                if (qty > taken)
+                    break;
             }
             if (left.sign() > 0)
                 return Reply::action("failed", "More than the estimate holds cannot be deleted");

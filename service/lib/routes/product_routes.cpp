@@ -35,7 +35,7 @@ bool hasProductOfBarcodeIn(
 {
     return db
         .scalar(
-            "SELECT 1 FROM records WHERE account = ? AND business_id = ? AND kind = ?"
+            "SELECT 1 FROM records WHERE account = ? AND business_id = ? AND kind = +?"
             " AND lower(json_extract(body, '$.barcode')) = lower(?) AND record_id <> ? LIMIT 1",
             {account, businessId, std::string(kProducts), barcode, except})
         .has_value();
@@ -130,7 +130,7 @@ bool codeTakenIn(
 {
     return db
         .scalar(
-            "SELECT 1 FROM records WHERE account = ? AND business_id = ? AND kind = ?"
+            "SELECT 1 FROM records WHERE account = ? AND business_id = ? AND kind = +?"
             " AND json_extract(body, '$.category_code') = ? AND record_id <> ? LIMIT 1",
             {account, businessId, std::string(kCategories), code, categoryId})
         .has_value();

@@ -148,7 +148,7 @@ void checkPurchaseLines(const std::vector<BodyFields>& records)
     std::vector<const BodyFields*> lines;
     for (const BodyFields& line : records) {
         line.id("product_id");
-        line.text("purchase_date");
+        dateOf(line, "purchase_date");
         line.text("vendor_id");
         line.amount("item_qty", amounts::kQuantity);
         line.amount("unit_cost", amounts::kComputed);
@@ -195,12 +195,13 @@ Booked bookPurchase(
     if (RecordStore::hasGroupIn(db, account, businessId, kPurchases, purchaseId)
         || RecordStore::getIn(db, {account, businessId, kDeletedPurchases, purchaseId}))
         return Booked::Known;
+    SalesBook::StockMoves bought;
     for (size_t i = 0; i < lines.size(); ++i) {
         RecordStore::putIn(
             db, {account, businessId, kPurchases, purchaseId + '/' + std::to_string(i)}, nv::json::dump(lines[i]));
-        SalesBook::moveStockIn(
-            db, account, businessId, textOf(lines[i], "product_id"), quantityOf(lines[i], "item_qty"));
+        bought.add(textOf(lines[i], "product_id"), quantityOf(lines[i], "item_qty"));
     }
+    bought.bookIn(db, account, businessId);
     // Every line repeats the purchase's amounts: the balance goes on the account once.
     const Json& first = lines.front();
     moveSupplierBalance(db, account, businessId, textOf(first, "vendor_id"), decimalOf(first, "balance_amount"));
@@ -320,7 +321,7 @@ ReturnBound boundOf(const std::vector<Json>& bought)
 void checkReturnLine(const BodyFields& line)
 {
     line.id("product_id");
-    line.text("return_date");
+    dateOf(line, "return_date");
     line.amount("rtnd_qty", amounts::kQuantity);
     line.amount("refund_amount", amounts::kComputed);
     for (const char* key : {"purchased_qty", "unit_cost", "unit_price", "bill_amount"})
@@ -360,14 +361,16 @@ Reply returnItems(const RouteRequest& req)
         if (checkReturn(boundOf(bought), returnLinesIn(db, account, businessId, kPurchaseReturns, purchaseId), lines)
             == ReturnFits::TooMuch)
             return Reply::action("failed", "More than is left of the purchase cannot be returned");
+        SalesBook::StockMoves back;
         for (size_t i = 0; i < lines.size(); ++i) {
             const Json& line = lines[i];
             RecordStore::putIn(
                 db,
                 {account, businessId, kPurchaseReturns.kind, returnId + "/" + std::to_string(i)},
                 nv::json::dump(line));
-            SalesBook::moveStockIn(db, account, businessId, textOf(line, "product_id"), -quantityOf(line, "rtnd_qty"));
+            back.add(textOf(line, "product_id"), -quantityOf(line, "rtnd_qty"));
         }
+        back.bookIn(db, account, businessId);
         // What the supplier owes back stands to the account as a debit on it.
         moveSupplierBalance(db, account, businessId, textOf(bought.front(), "vendor_id"), refundOnAccount(lines));
         return Reply::action("success", "The items are returned");

@@ -15,6 +15,7 @@ namespace nv::service::sale_lines {
 void checkSaleLine(const BodyFields& line)
 {
     line.id("product_id");
+    dateOf(line, "sales_date");
     line.optionalAmount("item_qty", amounts::kQuantity);
     for (const char* key :
          {"unit_cost",
@@ -67,6 +68,12 @@ void checkOneBill(const std::vector<const BodyFields*>& lines, const OneBill& ru
     const Decimal paid = first.exactAmount("paid_amount", amounts::kComputed).rounded(2);
     const Decimal balance = first.exactAmount("balance_amount", amounts::kBalance);
     const Decimal rounding = first.has("rounding_off") ? first.exactAmount("rounding_off", amounts::kAny) : Decimal();
+    // A till rounds the bill to whole units, half a unit at most either way: the NET is whole (or,
+    // as sales were stamped before, the bill is and the rounding says by how much).
+    const auto isWhole = [](Decimal d) { return d.rounded(0) == d; };
+    if (!rounding.isZero()
+        && (rounding.abs() > Decimal::fromPaise(50) || !(isWhole(billed + rounding) || isWhole(billed))))
+        first.fail("rounding_off", "must round bill_amount to whole units, by half a unit at most, or be 0");
     const Decimal owed = paid - (billed + rounding).rounded(2);
     if (balance != owed && balance != paid - billed.rounded(2) && !balance.isZero())
         first.fail(
@@ -92,7 +99,7 @@ Groups groupsOf(StateDb& db, const std::string& account, const std::string& busi
     Groups out;
     std::map<std::string, size_t> at;
     const auto rows = db.query(
-        "SELECT record_id, body FROM records WHERE account = ? AND business_id = ? AND kind = ?"
+        "SELECT record_id, body FROM records WHERE account = ? AND business_id = ? AND kind = +?"
         " ORDER BY seq",
         {account, businessId, kind});
     for (const auto& row : rows) {
@@ -164,7 +171,7 @@ std::string fiscalYearOf(std::time_t at)
 
 std::string exact(Decimal value)
 {
-    std::string text = value.rounded(6).toString();
+    std::string text = value.toString();
     const size_t point = text.find('.');
     if (point == std::string::npos)
         return text + ".00";
@@ -210,10 +217,15 @@ std::optional<long long> dateIn(const BodyFields& body, const char* key)
         && static_cast<size_t>(read) == text.size();
     if (text.find_first_not_of(' ') == std::string::npos || timeOnly)
         return std::nullopt;
-    const auto stamp = stampOf(text);
+    return dateOf(body, key);
+}
+
+long long dateOf(const BodyFields& record, const char* key)
+{
+    const auto stamp = stampOf(record.text(key));
     if (!stamp)
-        body.fail(key, "is not a date; write it like \"2024/06/01 00:00:00\"");
-    return stamp;
+        record.fail(key, "is not a date; write it like \"2024/06/01 00:00:00\"");
+    return *stamp;
 }
 
 Period periodOf(const BodyFields& body)
@@ -270,7 +282,9 @@ LineAmounts& LineAmounts::operator+=(const LineAmounts& o)
     return *this;
 }
 
-LineAmounts amountsOf(const Json& line)
+namespace {
+
+SaleFigureLine figureLineOf(const Json& line)
 {
     const auto figure = [&line](const char* key) { return decimalOf(line, key).toDouble(); };
     SaleFigureLine l;
@@ -283,12 +297,39 @@ LineAmounts amountsOf(const Json& line)
     l.igstRate = figure("igst_rate");
     l.cessRate = figure("cess_rate");
     l.addlCessRate = figure("addl_cess_rate");
-    const SaleTax tax = saleTaxOf(
+    return l;
+}
+
+SaleTax taxOf(const Json& line)
+{
+    return saleTaxOf(
         QString::fromStdString(textOf(line, "tax_system")), QString::fromStdString(textOf(line, "tax_preference")));
+}
+
+}  // namespace
+
+LineAmounts amountsOf(const Json& line)
+{
     LineAmounts a;
-    a.values = SaleLineValues::of(l, tax, textOf(line, "tax_inclusive") == "true");
+    a.values = SaleLineValues::of(figureLineOf(line), taxOf(line), textOf(line, "tax_inclusive") == "true");
     a.loyalty = decimalOf(line, "loyalty_points") * a.values.quantity;
     return a;
+}
+
+SaleFigures figuresOf(const std::vector<Json>& lines)
+{
+    std::vector<SaleFigureLine> figureLines;
+    figureLines.reserve(lines.size());
+    for (const Json& line : lines)
+        figureLines.push_back(figureLineOf(line));
+    SaleFigureTerms terms;
+    if (!lines.empty()) {
+        const Json& first = lines.front();
+        terms.tax = taxOf(first);
+        terms.inclusive = textOf(first, "tax_inclusive") == "true";
+        terms.bill = decimalOf(first, "bill_amount").toDouble();
+    }
+    return SaleFigures::of(figureLines, terms);
 }
 
 std::optional<Json>
@@ -352,6 +393,20 @@ void putTotals(Json& out, const LineAmounts& a)
     out["total_igst"] = money(v.igst);
     out["total_cess"] = money(v.cess);
     out["total_addl_cess"] = money(v.addlCess);
+}
+
+void putTotals(Json& out, const SaleFigures& f)
+{
+    const auto money = [](qint64 paise) { return Decimal::fromPaise(paise).fixed(2); };
+    out["total_cost"] = money(f.cost);
+    out["total_price"] = money(f.gross);
+    out["total_discount"] = money(f.discount);
+    out["total_profit"] = money(f.profit);
+    out["total_vat"] = money(f.vat);
+    out["total_gst"] = money(f.gst);
+    out["total_igst"] = money(f.igst);
+    out["total_cess"] = money(f.cess);
+    out["total_addl_cess"] = money(f.addlCess);
 }
 
 Json listedSaleLine(const Json& stored)

@@ -47,7 +47,7 @@ struct LineAmounts {
     LineAmounts& operator+=(const LineAmounts& o);
 };
 
-// A line of a sale or an estimate as the counter stamps it: a product, and amounts within what
+// A line of a sale or an estimate as the counter stamps it: a product, a date, and amounts within what
 // the counter holds (BadRequest naming the key otherwise).
 void checkSaleLine(const BodyFields& line);
 
@@ -84,13 +84,16 @@ std::string money(const ExactSum& value);
 // "yyyy-yy" of the fiscal year (April to March) that holds the local time `at`.
 std::string fiscalYearOf(std::time_t at);
 
-// A decimal text of the value to 6 places, with at least 2 (quantities and rates keep their
-// places): "2.00", "0.125".
+// A decimal text of the value as it stands, with at least 2 decimals (quantities, rates and a
+// per cent that makes a discount given in money keep every place): "2.00", "0.125",
+// "25.660508083140877".
 std::string exact(Decimal value);
 
 // The date of a key as stampOf() reads it; nothing when the key is left out, empty or a time
 // without a day, and BadRequest naming the key for a text that is no date ("yesterday").
 std::optional<long long> dateIn(const BodyFields& body, const char* key);
+// The date a record is kept under: a list shows a record by it, so it must read.
+long long dateOf(const BodyFields& record, const char* key);
 
 // "start_date" to "end_date", both included; a bound left out or empty is open.
 Period periodOf(const BodyFields& body);
@@ -107,6 +110,9 @@ Decimal decimalOf(const Json& record, const char* key);
 Decimal quantityOf(const Json& record, const char* key);
 
 LineAmounts amountsOf(const Json& line);
+// The figures of one sale's or estimate's stored lines, as every paper prints them
+// (SaleFigures, on the first line's tax system, preference, prices and bill).
+SaleFigures figuresOf(const std::vector<Json>& lines);
 // The amounts of the lines added up.
 LineAmounts sumOf(const std::vector<Json>& lines);
 
@@ -125,6 +131,8 @@ Json asListedLine(const Json& stored);
 // The amounts as the total_* texts of a listed line or header (cost, price, discount, profit,
 // taxes, cess).
 void putTotals(Json& out, const LineAmounts& a);
+// The same of a whole sale or estimate: its papers' figures.
+void putTotals(Json& out, const SaleFigures& f);
 // A stored sale line as "nv-get-sales-id" sends it: listed, with its own totals.
 Json listedSaleLine(const Json& stored);
 // A stored estimate line as "nv-get-estimate-id" sends it: listed, its ids and date under the

@@ -114,21 +114,23 @@ Json headerOf(StateDb& db, const std::string& account, const std::string& busine
     h["sales_date"] = textOf(first, "sales_date");
     h["tax_system"] = textOf(first, "tax_system");
     h["tax_inclusive"] = textOf(first, "tax_inclusive");
-    const SaleLineValues& v = sum.values;
+    // The figures its papers print from these lines.
+    const SaleFigures f = figuresOf(lines);
+    const auto paise = [](qint64 v) { return Decimal::fromPaise(v).fixed(2); };
     h["bill_amount"] = money(decimalOf(first, "bill_amount"));
     h["paid_amount"] = money(decimalOf(first, "paid_amount"));
     h["balance_amount"] = money(decimalOf(first, "balance_amount"));
-    h["total_price"] = money(v.gross);
-    h["total_discount"] = money(v.discount);
-    h["total_cost"] = money(v.cost);
-    h["total_gst"] = money(v.gst);
-    h["total_igst"] = money(v.igst);
-    h["total_vat"] = money(v.vat);
-    h["total_cess"] = money(v.cess);
-    h["total_addl_cess"] = money(v.addlCess);
+    h["total_price"] = paise(f.gross);
+    h["total_discount"] = paise(f.discount);
+    h["total_cost"] = paise(f.cost);
+    h["total_gst"] = paise(f.gst);
+    h["total_igst"] = paise(f.igst);
+    h["total_vat"] = paise(f.vat);
+    h["total_cess"] = paise(f.cess);
+    h["total_addl_cess"] = paise(f.addlCess);
     h["rounding_off"] = money(decimalOf(first, "rounding_off"));
     h["total_loyalty_points"] = money(sum.loyalty);
-    h["total_profit"] = money(v.profit);
+    h["total_profit"] = paise(f.profit);
     return h;
 }
 
@@ -193,7 +195,7 @@ Reply returnItems(const RouteRequest& req)
         if (records[i].text("sales_id") != salesId)
             throw BadRequest("record " + std::to_string(i + 1) + ": every line must be of one sale");
         records[i].id("product_id");
-        records[i].text("return_date");
+        dateOf(records[i], "return_date");
         records[i].amount("rtnd_qty", amounts::kQuantity);
         records[i].optionalAmount("refund_amount", amounts::kComputed);
         for (const char* key :
