@@ -1,10 +1,10 @@
 // The local service booking the largest batches a route takes: 16 MiB of one-line sales of the
 // program's own shape (some 19 000) in one transaction, the invoice numbers checked, each line
 // kept and its product's stock moved (the body read beforehand, see bench_service_body); a return
-// of 20 000 lines against a sale of 20 000 lines of one product at as many prices; and the strike
-// of 40 000 entries off an estimate of as many lines, over HTTPS; as many of the smallest sales as
-// a batch holds, booked and deleted. Target: each well under a
-// second; they grew with the square of their lines before.
+// of 20 000 lines against a sale of 20 000 lines of one product at as many prices; the strike of
+// as many entries as a batch holds off an estimate of as many lines, over HTTPS; and as many of
+// the smallest sales as a batch holds, booked and deleted. Target: each well under a second;
+// they grew with the square of their lines before.
 
 #include "service/lib/record_store.h"
 #include "service/lib/returned_goods.h"
@@ -155,7 +155,7 @@ BENCHMARK(BM_ServiceBoundsReturnOfManyLines)->Unit(benchmark::kMillisecond)->Ite
 
 void BM_ServiceStrikesManyEntriesOffAnEstimate(benchmark::State& state)
 {
-    constexpr int kLines = 40000;
+    constexpr int kLines = int(nv::service::kBatchRecords);
     const auto dir = std::filesystem::temp_directory_path() / ("bench_strike_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     nv::service::ServiceOptions options;
