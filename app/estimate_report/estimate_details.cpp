@@ -130,7 +130,7 @@ QCoro::Task<> EstimateDetails::_estimateListById(QString estimateId)
             AppData& data = appData();
             data.globalEstimateDetails = std::move(lines);
             m_totals = InvoiceTotals::of(data.globalEstimateDetails, data.globalTaxSystem);
-            setReturnable(InvoiceDetailsRules::returnable(data.globalEstimateDetails));
+            setReturnable(InvoiceDetailsRules::returnable(data.globalEstimateDetails, data.globalTaxSystem));
             syncReturnList();
             m_lines->reload();
         },

@@ -126,7 +126,7 @@ void PurchaseInvoiceList::syncReturnList()
         d.globalPurchaseInvoice, m_entry.picks(), m_refundOnAccount, d.globalAuth, d.globalTaxSystem);
 }
 
-double PurchaseInvoiceList::bookedRefund() const
+Decimal PurchaseInvoiceList::bookedRefund() const
 {
     return ItemReturnEntry::bookedRefund(appData().globalPurchaseReturnList);
 }

@@ -40,7 +40,7 @@ private:
     bool ticksShown() const override;
     void syncReturnList() override;
     bool hasReturnLines() const override { return !appData().globalPurchaseReturnList.isEmpty(); }
-    double bookedRefund() const override;
+    Decimal bookedRefund() const override;
     bool returnsToCashParty() const override;
     QCoro::Task<> _returnDialog() override;
     QCoro::Task<> _refundDialog() override;

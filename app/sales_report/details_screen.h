@@ -248,7 +248,7 @@ protected:
     virtual void syncReturnList() {}
     virtual bool hasReturnLines() const { return false; }
     // The refund of the posted lines, as booked.
-    virtual double bookedRefund() const { return 0.0; }
+    virtual Decimal bookedRefund() const { return {}; }
     virtual bool returnsToCashParty() const { return false; }
     virtual QCoro::Task<> _returnDialog() { co_return; }
     virtual QCoro::Task<> _refundDialog() { co_return; }

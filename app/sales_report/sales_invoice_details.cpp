@@ -104,7 +104,7 @@ QCoro::Task<> InvoiceList::_invoiceListById(QString salesId)
             AppData& data = appData();
             data.globalSalesInvoice = std::move(lines);
             m_totals = InvoiceTotals::of(data.globalSalesInvoice, data.globalTaxSystem);
-            setReturnable(InvoiceDetailsRules::returnable(data.globalSalesInvoice));
+            setReturnable(InvoiceDetailsRules::returnable(data.globalSalesInvoice, data.globalTaxSystem));
             syncReturnList();
             m_lines->reload();
         },
@@ -132,7 +132,7 @@ void InvoiceList::syncReturnList()
         data.globalSalesInvoice, m_entry.picks(), m_refundOnAccount, data.globalAuth, data.globalTaxSystem);
 }
 
-double InvoiceList::bookedRefund() const
+Decimal InvoiceList::bookedRefund() const
 {
     return ItemReturnEntry::bookedRefund(appData().globalSalesReturnList);
 }

@@ -58,7 +58,7 @@ private:
     QList<SummaryCell> pickCells() const override;
     void syncReturnList() override;
     bool hasReturnLines() const override { return !appData().globalSalesReturnList.isEmpty(); }
-    double bookedRefund() const override;
+    Decimal bookedRefund() const override;
     bool returnsToCashParty() const override;
     QCoro::Task<> _returnDialog() override;
     QCoro::Task<> _refundDialog() override;

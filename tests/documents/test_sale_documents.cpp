@@ -13,12 +13,18 @@
 #include "printing/core/payment_link.h"
 #include "printing/core/receipt_line.h"
 #include "printing/core/receipt_settings.h"
+#include "models/sales_return_list_model.h"
 #include "sales_report/core/invoice_details_rules.h"
+#include "sales_report/core/item_return_entry.h"
+#include "sales_report/core/sales_list_rules.h"
 #include "service/printer/paper_picture.h"
+#include "shell/api/call_api.h"
 #include "shell/global/app_data.h"
 #include "shell/l10n/app_localizations.h"
 #include "support/document_checker.h"
 #include "support/exact_sums.h"
+#include "support/local_service.h"
+#include "support/wait_for.h"
 #include "support/pdf_tools.h"
 #include "support/sale_case.h"
 
@@ -26,6 +32,7 @@
 #include <QTest>
 
 using namespace nv;
+using namespace std::chrono_literals;
 namespace tools = nv::test::pdf;
 using test::DocumentChecker;
 using test::Ledger;
@@ -47,6 +54,7 @@ struct Papers {
     QByteArray receipt80;
     QByteArray pdf80;
     QByteArray pdfA4;
+    QHash<QString, QString> details;  // the details screen's totals: header -> value
 };
 
 void setUpBusiness(bool arabic)
@@ -80,15 +88,21 @@ void useCess(double rate)
     }
 }
 
-// The sale of `lines` paid by UPI, on the three papers; `sale` adds keys of the sale.
-Papers
-papersOf(const nlohmann::json& lines, const QString& invoiceNo, nlohmann::json saleKeys = nlohmann::json::object())
+// The sale of `lines` paid by UPI; `saleKeys` adds keys of the sale.
+test::SaleCase
+saleOf(const nlohmann::json& lines, const QString& invoiceNo, nlohmann::json saleKeys = nlohmann::json::object())
 {
     saleKeys["invoice_no"] = invoiceNo.toStdString();
     saleKeys["payment_method"] = "UPI";
     saleKeys["customer_id"] = "1001";
     saleKeys["lines"] = lines;
-    const test::SaleCase sale = test::SaleCase::make(saleKeys);
+    return test::SaleCase::make(saleKeys);
+}
+
+// The sale on every paper: the receipt from its last print, the reprint, the A4 and the
+// details screen from its listed lines.
+Papers papersOf(const test::SaleCase& sale, const QString& invoiceNo)
+{
     AppData& d = appData();
     Papers p;
     p.billCharged = sale.basket.first().billAmt;
@@ -127,7 +141,19 @@ papersOf(const nlohmann::json& lines, const QString& invoiceNo, nlohmann::json s
     p.pdfA4 = a4.bytes;
     p.invoiceA4Text = tools::text(a4.bytes, true);
     p.invoiceA4 = DocumentChecker::invoiceA4(p.invoiceA4Text, tools::qrCodes(a4.bytes, a4.pageCount, 200));
+
+    // The invoice details screen's totals row.
+    const QString system = d.globalTaxSystem;
+    for (const SummaryCell& cell : InvoiceDetailsRules::totalsRow(
+             sale.listedLines, InvoiceTotals::of(sale.listedLines, system), QStringLiteral("Admin"), system))
+        p.details.insert(cell.header, cell.value);
     return p;
+}
+
+Papers
+papersOf(const nlohmann::json& lines, const QString& invoiceNo, nlohmann::json saleKeys = nlohmann::json::object())
+{
+    return papersOf(saleOf(lines, invoiceNo, std::move(saleKeys)), invoiceNo);
 }
 
 // Lines of a receipt that the printer would break: wider than its paper in their font and
@@ -218,7 +244,16 @@ QString money(std::optional<qint64> paise)
 
 class TestSaleDocuments : public QObject {
     Q_OBJECT
+    std::unique_ptr<test::LocalService> m_service;  // started by the tests that post
+    int m_posted = 0;
+
 private Q_SLOTS:
+    void cleanup()
+    {
+        if (m_service)
+            QVERIFY(m_service->settle());
+    }
+
     // The figures worked by hand from the lines, against what each paper prints: every tax is
     // its lines' exact sum rounded once (so 124.29, 10.09 and 20.09 at 5 % pay 7.72, not the
     // 7.71 of three taxes rounded apart), the halves split it by the larger remainder (GST 7.05
@@ -370,7 +405,7 @@ private Q_SLOTS:
 
     // Sales whose exact sums end in half paise over many lines, lines at cess rates of their
     // own, discounts given in money: on the receipt, its reprint from the service's listing,
-    // the 80 mm and the A4, the NET is the lines' exact value rounded half up once (in whole
+    // the 80 mm, the A4 and the details screen, the NET is the lines' exact value rounded half up once (in whole
     // units where bills are rounded), the rounding row is there only then, the DISCOUNT is the
     // exact price less the exact amount, each rounded once, and the GST and CESS stand within a
     // paisa of their exact sums; all worked here in fractions (support/exact_sums.h). Lines as
@@ -387,6 +422,7 @@ private Q_SLOTS:
             row("45 x 10.10 at 5 %", "10.10 gst=5 n=45");
             row("41 x 10.30 at 5 %", "10.30 gst=5 n=41");
             row("9 x 10.50 at 5 %", "10.50 gst=5 n=9");
+            row("9 x 20.10 at 5 %", "20.10 gst=5 n=9");
             row("cess on some lines", "999 gst=18 cess=1; 499 gst=5; 10.10 gst=5 cess=5 n=3; 124.29 gst=12 cess=1.5");
             row("333.33 off 1.5 units", "1299 x1.5 gst=18 disc=333.33");
             row("99.01 off 25 units", "999 x25 gst=18 disc=99.01");
@@ -441,6 +477,16 @@ private Q_SLOTS:
             QVERIFY2(withinAPaisa(paper.cess, own.cess), qPrintable(QStringLiteral("CESS\n") + why));
             QVERIFY2(paper.ledger->figure(QStringLiteral("UPI am=")) == net, qPrintable(why));
         }
+        // The details screen: the bill before rounding, the discount, the GST and cess.
+        const QString details = QStringList(p.details.keys()).join(QLatin1Char(' ')) + QLatin1Char('\n')
+            + QStringList(p.details.values()).join(QLatin1Char(' '));
+        QVERIFY2(p.details.value(QStringLiteral("BILL")) == money(value), qPrintable(details));
+        QVERIFY2(p.details.value(QStringLiteral("DISC")) == money(discount), qPrintable(details));
+        const auto detailsFigure = [&p](const char* header) {
+            return std::optional<qint64>(qRound64(p.details.value(QString::fromLatin1(header)).toDouble() * 100));
+        };
+        QVERIFY2(withinAPaisa(detailsFigure("GST"), own.gst), qPrintable(details));
+        QVERIFY2(withinAPaisa(detailsFigure("CESS"), own.cess), qPrintable(details));
     }
 
     // A bill discount is spread over the lines by their amounts, so every paper prints the
@@ -495,6 +541,114 @@ private Q_SLOTS:
             if (!rounding)
                 QVERIFY2(!paper.text->contains(QLatin1String("ROUNDING OFF")), qPrintable(why));
         }
+    }
+
+    // Sales posted to the local service as the counter posts its stamped lines, and listed
+    // back by it: the service takes each (its one bill is what the stamped lines make, with a
+    // bill discount beside a line discount and with prices that hold the tax and a cess), the
+    // reprint and the A4 made from its listing print what the receipt printed, and a return of
+    // every line, refunded by the return entry, is taken too.
+    void throughTheService_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<bool>("inclusive");
+        QTest::addColumn<bool>("rounding");
+        QTest::addColumn<double>("cess");
+        QTest::addColumn<double>("billDiscount");
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QString>("net");
+        QTest::newRow("333.33 off 1.5 units") << QByteArray(
+            R"([{"item": "Cooker", "unit_price": 1299, "item_qty": 1.5, "discount": 333.33, "gst_rate": 18}])")
+                                              << false << false << 0.0 << 0.0 << "499.99"
+                                              << "1709.24";  // 1448.505 and 18 % of it, 260.7309
+        QTest::newRow("99.01 off 25 units") << QByteArray(
+            R"([{"item": "Kettle", "unit_price": 999, "item_qty": 25, "discount": 99.01, "gst_rate": 18}])")
+                                            << false << false << 0.0 << 0.0 << "2475.25"
+                                            << "26549.71";  // 22499.75 and 4049.955
+        QTest::newRow("41 x 10.30 at 5 %")
+            << QByteArray(R"([{"item": "Salt", "unit_price": 10.30, "gst_rate": 5, "repeat": 41}])") << false << false
+            << 0.0 << 0.0 << "0.00"
+            << "443.42";
+        QTest::newRow("a bill discount beside a line discount")
+            << QByteArray(R"([{"item": "Cooker", "unit_price": 2999, "discount": 300, "gst_rate": 18},
+                             {"item": "Kettle", "unit_price": 1299, "gst_rate": 18},
+                             {"item": "Tiffin", "unit_price": 449, "item_qty": 2, "gst_rate": 12}])")
+            << false << true << 0.0 << 100.0 << "400.00"
+            << "5607.00";
+        QTest::newRow("prices hold the tax, a cess and a bill discount")
+            << QByteArray(R"([{"item": "Mixer", "unit_price": 999, "gst_rate": 18}])") << true << false << 1.0 << 100.0
+            << "100.00"
+            << "906.62";
+    }
+    void throughTheService()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(bool, inclusive);
+        QFETCH(bool, rounding);
+        QFETCH(double, cess);
+        QFETCH(double, billDiscount);
+        QFETCH(QString, discount);
+        QFETCH(QString, net);
+        if (!m_service)
+            m_service = test::startLocalService();
+        setUpBusiness(false);
+        AppData& d = appData();
+        d.globalEnableRoundingOff = rounding;
+        useCess(cess);
+        d.globalClientId = QString::fromStdString(m_service->service().config().demoMobile);
+        d.globalUserId = d.globalClientId;
+        d.globalAuth = QString::fromStdString(m_service->service().config().accessString);
+        d.globalBusinessId = QStringLiteral("0006123a4b5c6d7e8f90a1b2c3d40001");  // the demo business
+        ++m_posted;
+        const QString invoiceNo = QStringLiteral("%1/ON//2026-27").arg(900 + m_posted, 5, 10, QLatin1Char('0'));
+        const QString salesId = QStringLiteral("0123456789ABCDEF0123456789AB%1").arg(m_posted, 4, 10, QLatin1Char('0'));
+        test::SaleCase sale = saleOf(
+            nlohmann::json::parse(lines.toStdString()),
+            invoiceNo,
+            {{"tax_inclusive", inclusive}, {"bill_discount", billDiscount}, {"sales_id", salesId.toStdString()}});
+
+        const auto answerOf = [](const std::optional<ApiResponse>& answer) {
+            if (!answer)
+                return QStringLiteral("(no answer)");
+            const nlohmann::json body = nlohmann::json::parse(answer->body.toStdString(), nullptr, false);
+            return body.is_object()
+                ? QString::fromStdString(body.value("response", "") + ": " + body.value("message", ""))
+                : QString::number(answer->status);
+        };
+        const std::optional<ApiResponse> posted =
+            test::waitFor(CallApi().postText(sale.lastPrint, QStringLiteral("nv-post-sales")), 20s);
+        QVERIFY2(answerOf(posted).startsWith(QLatin1String("success")), qPrintable(answerOf(posted)));
+        const std::optional<ApiResponse> listed = test::waitFor(
+            CallApi().postData(SalesListRules::salesByIdBody(salesId), QStringLiteral("nv-get-sales-id")), 20s);
+        QVERIFY(listed && listed->status == 200);
+        sale.listedLines = models::readList<SalesInvoiceListModel>(listed->body);
+        QCOMPARE(sale.listedLines.size(), sale.basket.size());
+
+        const Papers p = papersOf(sale, invoiceNo);
+        const QList<PaperFigures> papers = figuresOf(p);
+        const PaperFigures& receipt = papers.first();
+        QVERIFY2(money(receipt.net) == net, qPrintable(receipt.why()));
+        QVERIFY2(money(receipt.discount.value_or(0)) == discount, qPrintable(receipt.why()));
+        for (const PaperFigures& paper : papers) {
+            const QString why = paper.why();
+            QVERIFY2(paper.ledger->ok(), qPrintable(why));
+            QVERIFY2(paper.net == receipt.net, qPrintable(why));
+            QVERIFY2(paper.rounding.value_or(0) == receipt.rounding.value_or(0), qPrintable(why));
+            QVERIFY2(paper.discount.value_or(0) == receipt.discount.value_or(0), qPrintable(why));
+            QVERIFY2(paper.gst == receipt.gst, qPrintable(why));
+            QVERIFY2(paper.cess.value_or(0) == receipt.cess.value_or(0), qPrintable(why));
+        }
+
+        // Every line back, each refunded what it was charged.
+        ItemReturnEntry entry;
+        entry.setLines(InvoiceDetailsRules::returnable(sale.listedLines, d.globalTaxSystem));
+        entry.returnMode = true;
+        entry.toggleSelectAll(QDateTime(QDate(2026, 3, 15), QTime(9, 0)));
+        const QList<SalesReturnListModel> back = InvoiceDetailsRules::returnLines(
+            sale.listedLines, entry.picks(), QStringLiteral("no"), d.globalAuth, d.globalTaxSystem);
+        const std::optional<ApiResponse> returned = test::waitFor(
+            CallApi().postData(SalesReturnListModel::encodeToJson(back), QStringLiteral("nv-sales-item-return")), 20s);
+        QVERIFY2(answerOf(returned).startsWith(QLatin1String("success")), qPrintable(answerOf(returned)));
     }
 
     // Figures up to 99 999 999 999.99 stand whole on every paper of the sale: every line of the

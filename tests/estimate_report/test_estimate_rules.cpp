@@ -1,4 +1,5 @@
 #include "estimate_report/core/estimate_rules.h"
+#include "platform/decimal/number_format.h"
 #include "shell/l10n/left_to_right.h"
 #include "estimate_report/core/estimate_to_sale.h"
 #include "pos/core/basket.h"
@@ -167,7 +168,7 @@ private Q_SLOTS:
             l.billAmt = 300;
         ItemReturnEntry entry;
         entry.returnMode = true;
-        entry.setLines(InvoiceDetailsRules::returnable(lines));
+        entry.setLines(InvoiceDetailsRules::returnable(lines, QStringLiteral("GST")));
         entry.toggleSelectAll(kNow);
         const QList<EstimateReturnListModel> posted = EstimateDetailsRules::returnLines(lines, entry.picks(), QStringLiteral("auth"));
         QCOMPARE(posted.size(), 3);
@@ -176,7 +177,7 @@ private Q_SLOTS:
         QCOMPARE(posted[2].refundAmount, 31.5);
         QCOMPARE(posted[2].rtndQty, 1.5);
         QCOMPARE(posted[2].soldQty, 1.5);
-        QVERIFY(near(entry.refundTotal(), 231.0));
+        QCOMPARE(NumberFormat::money(entry.refundTotal()), QStringLiteral("231.00"));
         QCOMPARE(entry.returnLineCount(), 3.0);
         for (const EstimateReturnListModel& e : posted) {
             QCOMPARE(e.refundOnAccount, QStringLiteral("no"));

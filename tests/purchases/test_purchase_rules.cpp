@@ -313,7 +313,7 @@ private slots:
         entry.returnMode = true;
         entry.toggleSelectAll(QDateTime(QDate(2026, 3, 15), QTime(9, 0)));
         QCOMPARE(entry.returnQty(), 5.0);
-        QCOMPARE(QString::number(entry.refundTotal(), 'f', 2), QStringLiteral("158.00"));  // 118 + 40, not the bill
+        QCOMPARE(NumberFormat::money(entry.refundTotal()), QStringLiteral("158.00"));  // 118 + 40, not the bill
         const QList<PurchaseReturnListModel> back = PurchaseInvoiceRules::returnLines(
             lines, entry.picks(), QStringLiteral("yes"), QStringLiteral("a"), QStringLiteral("GST"));
         QCOMPARE(back.size(), 2);

@@ -35,6 +35,7 @@ ReturnableLine line(double price, double qty, double gst = 0, double cess = 0, b
     l.gstRate = gst;
     l.cessRate = cess;
     l.taxInclusive = inclusive;
+    l.saleTax = SaleTax::Gst;
     return l;
 }
 
@@ -176,7 +177,8 @@ private Q_SLOTS:
         QVERIFY(!SalesListRules::paper(QStringLiteral("110mm")));
     }
 
-    // Refunds worked by hand.
+    // Refunds worked by hand: what the returned units were charged, by the sale's tax, to the
+    // paisa half up.
     void refunds_data()
     {
         QTest::addColumn<ReturnableLine>("line");
@@ -193,6 +195,22 @@ private Q_SLOTS:
         cessed.addlCessRate = 1;
         QTest::newRow("exclusive 50, GST 12, cess 2, addl 1, q 3") << cessed << 3.0 << "172.50";
         QTest::newRow("2.5 at 40") << line(40, 2.5) << 2.5 << "100.00";
+        // 41 x 10.30 at 5 %: 422.30 + 21.115.
+        QTest::newRow("41 x 10.30 at 5 %, half a paisa") << line(10.30, 41, 5) << 41.0 << "443.42";
+        QTest::newRow("10.10 at 5 %, half a paisa") << line(10.10, 1, 5) << 1.0 << "10.61";
+        // 333.33 off 1299 x 1.5 as the line keeps it: 1615.17 and 18 % of it, 290.7306.
+        ReturnableLine money = line(1299, 1.5, 18);
+        money.priceDiscount = percentOf(Decimal::parse("333.33").value(), Decimal::parse("1948.5").value());
+        QTest::newRow("333.33 off 1.5 units at 18 %") << money << 1.5 << "1905.90";
+        // A VAT sale charges its VAT only, whatever GST rate the line still carries.
+        ReturnableLine vat = line(100, 1, 18);
+        vat.vatRate = 5;
+        vat.saleTax = SaleTax::Vat;
+        QTest::newRow("VAT sale, a GST rate beside") << vat << 1.0 << "105.00";
+        // A tax-exempt customer paid no tax; a business without tax charged none.
+        ReturnableLine exempt = line(100, 2, 18, 1);
+        exempt.saleTax = SaleTax::None;
+        QTest::newRow("no tax charged, cess still") << exempt << 2.0 << "202.00";
     }
     void refunds()
     {
@@ -265,8 +283,8 @@ private Q_SLOTS:
         ItemReturnEntry estimate({ItemReturnEntry::SelectAllAmount::BillOnEachEntry});
         estimate.setLines({a, b, c});
         estimate.toggleSelectAll(kNow);
-        QCOMPARE(estimate.refundTotal(), 364.0);
-        QCOMPARE(estimate.picks().at(1).refund, 364.0);
+        QCOMPARE(NumberFormat::money(estimate.refundTotal()), QStringLiteral("364.00"));
+        QCOMPARE(NumberFormat::money(estimate.picks().at(1).refund), QStringLiteral("364.00"));
     }
 
     void returnLinesByTaxSystem()
@@ -277,7 +295,7 @@ private Q_SLOTS:
         sold.itemQty = 3;
         sold.gstRate = 18;
         sold.cessRate = 1;
-        const QList<ReturnPick> picks{{0, 2.0, 236.0, QStringLiteral("2026/03/15 02:05:09 PM")}};
+        const QList<ReturnPick> picks{{0, 2.0, Decimal::of(236), QStringLiteral("2026/03/15 02:05:09 PM")}};
         const auto taxed = InvoiceDetailsRules::returnLines({sold}, picks, QStringLiteral("yes"), QStringLiteral("a"), QStringLiteral("GST"));
         const auto plain = InvoiceDetailsRules::returnLines({sold}, picks, QStringLiteral("no"), QStringLiteral("a"), QString());
         QCOMPARE(taxed.first().gstRate, 18.0);

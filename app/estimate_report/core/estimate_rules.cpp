@@ -190,7 +190,7 @@ QList<EstimateReturnListModel> EstimateDetailsRules::returnLines(const QList<Est
         e.clientId = l.clientId;
         e.businessId = l.businessId;
         e.customerId = l.customerId;
-        e.refundAmount = NumberFormat::round(p.refund, 2);
+        e.refundAmount = p.refund.toDouble();
         e.refundOnAccount = QStringLiteral("no");
         e.productId = l.productId;
         e.productImage = l.productImage;

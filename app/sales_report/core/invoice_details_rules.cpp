@@ -157,20 +157,31 @@ totalsRowOf(const QList<Line>& lines, const InvoiceTotals& t, const QString& rol
 }
 
 template<class Line>
-ReturnableLine returnableOf(const Line& l)
+ReturnableLine returnableOf(const Line& l, const QString& taxSystem)
 {
-    return ReturnableLine{l.productId, l.itemQty,      l.unitPrice,    l.priceDiscount,
-                          l.vatRate,   l.gstRate,      l.iGstRate,     l.cessRate,
-                          l.addlCessRate, l.taxInclusive == QLatin1String("true"), l.billAmt};
+    ReturnableLine r;
+    r.productId = l.productId;
+    r.itemQty = l.itemQty;
+    r.unitPrice = l.unitPrice;
+    r.priceDiscount = l.priceDiscount;
+    r.vatRate = l.vatRate;
+    r.gstRate = l.gstRate;
+    r.igstRate = l.iGstRate;
+    r.cessRate = l.cessRate;
+    r.addlCessRate = l.addlCessRate;
+    r.taxInclusive = l.taxInclusive == QLatin1String("true");
+    r.billAmt = l.billAmt;
+    r.saleTax = saleTaxOf(taxSystem, l.taxPreference);
+    return r;
 }
 
 template<class Line>
-QList<ReturnableLine> returnableOf(const QList<Line>& lines)
+QList<ReturnableLine> returnableOf(const QList<Line>& lines, const QString& taxSystem)
 {
     QList<ReturnableLine> out;
     out.reserve(lines.size());
     for (const Line& l : lines)
-        out << returnableOf(l);
+        out << returnableOf(l, taxSystem);
     return out;
 }
 
@@ -246,19 +257,21 @@ json::Json InvoiceDetailsRules::returnedLinesBody(const QString& salesId, const 
     return body;
 }
 
-ReturnableLine InvoiceDetailsRules::returnable(const SalesInvoiceListModel& l)
+ReturnableLine InvoiceDetailsRules::returnable(const SalesInvoiceListModel& l, const QString& taxSystem)
 {
-    return returnableOf(l);
+    return returnableOf(l, taxSystem);
 }
 
-QList<ReturnableLine> InvoiceDetailsRules::returnable(const QList<SalesInvoiceListModel>& lines)
+QList<ReturnableLine> InvoiceDetailsRules::returnable(const QList<SalesInvoiceListModel>& lines,
+                                                      const QString& taxSystem)
 {
-    return returnableOf(lines);
+    return returnableOf(lines, taxSystem);
 }
 
-QList<ReturnableLine> InvoiceDetailsRules::returnable(const QList<EstimateDetailsListModel>& lines)
+QList<ReturnableLine> InvoiceDetailsRules::returnable(const QList<EstimateDetailsListModel>& lines,
+                                                      const QString& taxSystem)
 {
-    return returnableOf(lines);
+    return returnableOf(lines, taxSystem);
 }
 
 QList<SalesReturnListModel> InvoiceDetailsRules::returnLines(const QList<SalesInvoiceListModel>& lines,

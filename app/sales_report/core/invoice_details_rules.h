@@ -56,9 +56,11 @@ struct InvoiceDetailsRules {
     // The returns of the sale from its day to today ("nv-get-return-sales-id").
     static json::Json returnedLinesBody(const QString& salesId, const QString& salesDate, QDate today);
 
-    static ReturnableLine returnable(const SalesInvoiceListModel& line);
-    static QList<ReturnableLine> returnable(const QList<SalesInvoiceListModel>& lines);
-    static QList<ReturnableLine> returnable(const QList<EstimateDetailsListModel>& lines);
+    // The lines as returns draw on them, each charged its sale's tax (the business's tax
+    // system, none for a tax-exempt customer) as the details screen shows it.
+    static ReturnableLine returnable(const SalesInvoiceListModel& line, const QString& taxSystem);
+    static QList<ReturnableLine> returnable(const QList<SalesInvoiceListModel>& lines, const QString& taxSystem);
+    static QList<ReturnableLine> returnable(const QList<EstimateDetailsListModel>& lines, const QString& taxSystem);
     // The posted lines of the picks, in pick order, each refund rounded to paise: what the
     // customer is given back.
     static QList<SalesReturnListModel> returnLines(const QList<SalesInvoiceListModel>& lines,

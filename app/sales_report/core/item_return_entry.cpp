@@ -52,23 +52,16 @@ QString ItemReturnEntry::returnDate(const QDateTime& now)
     return QLocale::c().toString(now, QStringLiteral("yyyy/MM/dd hh:mm:ss AP"));
 }
 
-double ItemReturnEntry::postedRefund(double refund)
+Decimal ItemReturnEntry::refund(const ReturnableLine& l, double q)
 {
-    return NumberFormat::round(refund, 2);
-}
-
-double ItemReturnEntry::refund(const ReturnableLine& l, double q)
-{
-    const double net = l.unitPrice - l.unitPrice * l.priceDiscount / 100;
-    if (l.taxInclusive) {
-        const double base = net
-                            - (net * l.vatRate / (100 + l.vatRate) + net * l.gstRate / (100 + l.gstRate)
-                               + net * l.igstRate / (100 + l.igstRate));
-        return (net + base * l.cessRate / 100 + base * l.addlCessRate / 100) * q;
-    }
-    const double a = net * q;
-    return a + a * l.gstRate / 100 + a * l.igstRate / 100 + a * l.vatRate / 100 + a * l.cessRate / 100
-           + a * l.addlCessRate / 100;
+    SaleFigureLine back = SaleFigureLine::of(l);
+    back.itemQty = q;
+    if (l.saleTax)
+        return Decimal::fromPaise(SaleLineValues::of(back, *l.saleTax, l.taxInclusive).value.paise());
+    const SaleLineValues v = SaleLineValues::of(back, SaleTax::None, false);
+    const Decimal rates = Decimal::fromDouble(l.vatRate) + Decimal::fromDouble(l.gstRate)
+        + Decimal::fromDouble(l.igstRate) + Decimal::fromDouble(l.cessRate) + Decimal::fromDouble(l.addlCessRate);
+    return (v.amount + v.amount * rates / Decimal::of(100)).rounded(2);
 }
 
 ItemReturnEntry::Tap ItemReturnEntry::tapRow(int line, const QDateTime& now)
@@ -97,10 +90,11 @@ void ItemReturnEntry::updateRtnQty(int line, double qty, const QDateTime& now)
 {
     if (line < 0 || line >= m_lines.size() || isPicked(line))
         return;
-    const double amount = refund(m_lines[line], qty);
+    const double posted = NumberFormat::round(qty, 3);
+    const Decimal amount = refund(m_lines[line], posted);
     m_refundTotal += amount;
     m_returnQty += qty;
-    m_picks << ReturnPick{line, NumberFormat::round(qty, 3), NumberFormat::round(amount, 2), returnDate(now)};
+    m_picks << ReturnPick{line, posted, amount, returnDate(now)};
 }
 
 void ItemReturnEntry::toggleSelectAll(const QDateTime& now)
@@ -115,21 +109,22 @@ void ItemReturnEntry::toggleSelectAll(const QDateTime& now)
         const double qty = remaining(i);
         if (qty <= 0)
             continue;  // given back already
-        const double amount = m_options.selectAllAmount == SelectAllAmount::BillOnEachEntry ? m_lines[i].billAmt
-                                                                                            : refund(m_lines[i], qty);
+        const Decimal amount = m_options.selectAllAmount == SelectAllAmount::BillOnEachEntry
+            ? Decimal::fromDouble(m_lines[i].billAmt).rounded(2)
+            : refund(m_lines[i], qty);
         m_picks << ReturnPick{i, qty, amount, date};
         m_returnQty += qty;
         m_refundTotal += amount;
     }
     if (m_options.selectAllAmount == SelectAllAmount::BillOnEachEntry && !m_lines.isEmpty())
-        m_refundTotal = m_lines.first().billAmt;
+        m_refundTotal = Decimal::fromDouble(m_lines.first().billAmt).rounded(2);
 }
 
 void ItemReturnEntry::clear()
 {
     m_picks.clear();
     m_selectAll = false;
-    m_refundTotal = 0.0;
+    m_refundTotal = Decimal();
     m_returnQty = 0.0;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/decimal/sale_figures.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -23,14 +25,17 @@ struct ReturnableLine {
     double addlCessRate = 0.0;
     bool taxInclusive = false;
     double billAmt = 0.0;
+    // The tax the line was charged: a sale line's by its sale (saleTaxOf); none for a purchase
+    // line, which was charged every rate it carries on top of its cost.
+    std::optional<SaleTax> saleTax;
 };
 
 // One line picked for return: which line, how much comes back and its refund.
 struct ReturnPick {
     int line = -1;
-    double qty = 0.0;     // as posted: rounded to 3 places, select all unrounded
-    double refund = 0.0;  // rounded to 2 places, select all unrounded; posted rounded (postedRefund)
-    QString returnDate;   // fixed when the line is picked
+    double qty = 0.0;    // as posted: rounded to 3 places, select all unrounded
+    Decimal refund;      // to the paisa, as it is posted and booked
+    QString returnDate;  // fixed when the line is picked
 };
 
 // The picking of lines to give back, their quantities and refunds, without widgets. Each
@@ -51,7 +56,9 @@ public:
     enum class QtyCheck { Ok, Invalid, Excess };
 
     ItemReturnEntry() = default;
-    explicit ItemReturnEntry(Options options) : m_options(options) {}
+    explicit ItemReturnEntry(Options options)
+        : m_options(options)
+    {}
 
     void setLines(QList<ReturnableLine> lines);
     // What earlier returns took back, per product id; shared out over the product's lines in order.
@@ -63,7 +70,8 @@ public:
     void toggleReturnMode() { returnMode = !returnMode; }
 
     bool selectAll() const { return m_selectAll; }
-    double refundTotal() const { return m_refundTotal; }
+    // What the picks refund: the sum of their refunds as they are booked.
+    Decimal refundTotal() const { return m_refundTotal; }
     double returnQty() const { return m_returnQty; }
     double returnLineCount() const { return double(m_picks.size()); }
     const QList<ReturnPick>& picks() const { return m_picks; }
@@ -79,8 +87,9 @@ public:
     void toggleSelectAll(const QDateTime& now);
     void clear();
 
-    // The refund of q of a line, unrounded.
-    static double refund(const ReturnableLine& line, double qty);
+    // The refund of q of a line as it is posted: what those units were charged (a sale line
+    // by the rule of every paper of its sale, SaleLineValues), rounded half up to the paisa.
+    static Decimal refund(const ReturnableLine& line, double qty);
     // What returned lines (with productId and rtndQty) took back, summed per product in the
     // order the products first come: what setReturned() takes.
     template <class Returned>
@@ -97,21 +106,17 @@ public:
         return out;
     }
     static QString returnDate(const QDateTime& now);
-    // A line's refund as it is posted and booked: rounded to paise.
-    static double postedRefund(double refund);
-    // The refund of a return as it is booked: the sum of its posted lines' refunds
-    // (`refundAmount`). The return bar and the refund question name it.
     // A posted return line with what it takes alike from the line sold or bought and its pick:
     // the refund as posted, the quantity and date picked, the tax rates where `rates` (else 0).
     template <class Posted, class Line>
-    static Posted postedLine(const Line& l, const ReturnPick& p, const QString& refundOnAccount,
-                             const QString& auth, bool rates)
+    static Posted
+    postedLine(const Line& l, const ReturnPick& p, const QString& refundOnAccount, const QString& auth, bool rates)
     {
         Posted r;
         r.auth = auth;
         r.clientId = l.clientId;
         r.businessId = l.businessId;
-        r.refundAmount = postedRefund(p.refund);
+        r.refundAmount = p.refund.toDouble();
         r.refundOnAccount = refundOnAccount;
         r.productId = l.productId;
         r.productImage = l.productImage;
@@ -134,13 +139,15 @@ public:
         r.returnDate = p.returnDate;
         return r;
     }
+    // The refund of a return as it is booked: the sum of its posted lines' refunds
+    // (`refundAmount`). The return bar and the refund question name it.
     template <class Posted>
-    static double bookedRefund(const QList<Posted>& lines)
+    static Decimal bookedRefund(const QList<Posted>& lines)
     {
-        double total = 0.0;
+        Decimal total;
         for (const Posted& l : lines)
-            total += l.refundAmount;
-        return total;
+            total += Decimal::fromDouble(l.refundAmount);
+        return total.rounded(2);
     }
 
 private:
@@ -149,7 +156,7 @@ private:
     QList<double> m_remaining;
     QList<ReturnPick> m_picks;
     bool m_selectAll = false;
-    double m_refundTotal = 0.0;
+    Decimal m_refundTotal;
     double m_returnQty = 0.0;
 };
 
