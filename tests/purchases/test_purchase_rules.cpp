@@ -301,12 +301,16 @@ private slots:
     {
         QList<PurchaseInvoiceListModel> lines{invoiceLine(100, 3, 18, 0, 0, 0), invoiceLine(10, 4, 0, 0, 0, 0)};
         lines[1].productId = QStringLiteral("p2");
+        for (PurchaseInvoiceListModel& l : lines)
+            l.billAmt = 394;  // 3 x 118 + 4 x 10
         ReturnPurchaseInvoiceModel earlier;
         earlier.productId = QStringLiteral("p1");
         earlier.rtndQty = 2;
+        earlier.unitCost = 100;
+        earlier.refundAmount = 236;
         ItemReturnEntry entry({ItemReturnEntry::SelectAllAmount::Refunds});
         entry.setLines(PurchaseInvoiceRules::returnable(lines, QStringLiteral("GST")));
-        entry.setReturned(PurchaseInvoiceRules::returnedByProduct({earlier}));
+        entry.setReturned(PurchaseInvoiceRules::earlierReturns({earlier}));
         QCOMPARE(entry.remaining(0), 1.0);
         QCOMPARE(entry.checkQuantity(0, 2), ItemReturnEntry::QtyCheck::Excess);
         QCOMPARE(entry.checkQuantity(1, 4), ItemReturnEntry::QtyCheck::Ok);
