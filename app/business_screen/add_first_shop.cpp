@@ -194,15 +194,16 @@ QCoro::Task<> BusinessForm::post(nv::json::Json body)
         NetworkDialogOptions options;
         options.closeIcon = false;
         options.closeBeforeRetry = true;
-        noConnectivity(
+        tellNoAnswer(
             this,
+            result,
             [self, body] {
                 if (self)
                     static_cast<AddFirstShop*>(self.data())->_postFirstBusiness(body);
             },
             options);
     } else {
-        globalNoConnectivity(this, [self] {
+        tellNoAnswer(this, result, [self] {
             if (self)
                 static_cast<AddNewShop*>(self.data())->_postAddress();
         });

@@ -278,7 +278,7 @@ QCoro::Task<> EditShop::_updateBusiness()
     if (!result.succeeded()) {
         _setLoadingFalse();
         QPointer<EditShop> self = this;
-        globalNoConnectivity(this, [self] {
+        tellNoAnswer(this, result, [self] {
             if (self)
                 self->_updateBusiness();
         });

@@ -126,8 +126,8 @@ QCoro::Task<> ShopList::_shopList()
 void ShopList::reportUploadStop(const OfflineSync::Result& result)
 {
     const ActionResult& action = result.action;
-    if (action.outcome == ActionResult::Outcome::Refused) {
-        globalAlertDialog(this, action.answer.response, action.answer.message);
+    if (action.refused()) {
+        globalAlertDialog(this, action.refusalTitle(), action.refusalText());
     } else if (!result.problem.isEmpty() && action.problem.isEmpty() && action.body.isEmpty()) {
         globalAlertDialog(
             this,
@@ -237,13 +237,14 @@ QCoro::Task<> ShopList::_selectShop(QString businessId, bool change)
                 if (self)
                     self->startAgain();
             };
-        noConnectivity(
-            this,
-            [self, businessId, change] {
-                if (self)
-                    self->_selectShop(businessId, change);
-            },
-            options);
+        const auto retry = [self, businessId, change] {
+            if (self)
+                self->_selectShop(businessId, change);
+        };
+        if (result.status)
+            statusAnswerDialog(this, *result.status, retry, options);
+        else
+            noConnectivity(this, retry, options);
         co_return;
     }
     if (change)

@@ -36,7 +36,7 @@ void AccountFormPage::closeAfterSuccess()
     runAndClose(m_refresh);
 }
 
-QCoro::Task<bool> AccountFormPage::postForm(
+QCoro::Task<std::optional<ActionResult>> AccountFormPage::postForm(
     json::Json body, QString route, std::function<bool(const ActionAnswer&)> refused, std::function<void()> saved)
 {
     const Mounted mounted(this);
@@ -44,20 +44,20 @@ QCoro::Task<bool> AccountFormPage::postForm(
     QCoro::Task<ActionResult> posting = postAction(std::move(body), std::move(route));
     const ActionResult result = co_await std::move(posting);
     if (!mounted)
-        co_return false;
+        co_return std::nullopt;
     setBusy(false);
     if (result.succeeded()) {
         if (saved)
             saved();
         closeAfterSuccess();
-        co_return false;
+        co_return std::nullopt;
     }
     if (result.outcome == ActionResult::Outcome::Refused) {
         if (!refused || !refused(result.answer))
             globalAlertDialog(this, result.answer.response, result.answer.message);
-        co_return false;
+        co_return std::nullopt;
     }
-    co_return true;
+    co_return result;
 }
 
 }  // namespace nv

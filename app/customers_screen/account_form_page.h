@@ -1,6 +1,7 @@
 #pragma once
 
 #include "business_screen/form_page.h"
+#include "shell/api/action_call.h"
 
 #include "platform/json/json_writer.h"
 
@@ -35,8 +36,9 @@ protected:
 
     // Posts the form with the busy flag set. A success runs `saved` (when given) and closes
     // the form; a refusal shows the service's alert unless `refused` takes the answer (true).
-    // True only when no answer came and the form is still shown, for the caller's Retry.
-    QCoro::Task<bool> postForm(
+    // The result when no answer to take came (another status, none at all) and the form is
+    // still shown, for the caller's dialog with its Retry (tellNoAnswer); else none.
+    QCoro::Task<std::optional<ActionResult>> postForm(
         json::Json body, QString route, std::function<bool(const ActionAnswer&)> refused = {},
         std::function<void()> saved = {});
 

@@ -190,6 +190,12 @@ QCoro::Task<> AccountPaymentEntry::_addPayment(PaymentParty party, QString amoun
     m_host.setBusy(false);
     if (result.outcome == ActionResult::Outcome::Refused)
         globalAlertDialog(screen, result.answer.response, result.answer.message);
+    else if (result.outcome == ActionResult::Outcome::OtherStatus && !result.statusAnswer.isFault())
+        globalAlertDialog(screen, result.statusAnswer.title(), result.statusAnswer.text());
+    else if (result.outcome == ActionResult::Outcome::OtherStatus)
+        // The service's own fault may come after the payment was stored.
+        globalAlertDialog(
+            screen, result.statusAnswer.title(), result.statusAnswer.text() + QStringLiteral("\n\n") + failureMessage);
     else
         globalAlertDialog(screen, failureTitle, failureMessage);
     Q_EMIT postEnded(false);

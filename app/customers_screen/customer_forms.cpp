@@ -377,17 +377,20 @@ void AddCustomer::save()
 QCoro::Task<> AddCustomer::_addCustomer(QString customerId)
 {
     m_lastId = customerId;
-    QCoro::Task<bool> saving = postForm(
-        addBody(appData(), m_values, customerId), QStringLiteral("nv-add-customer"), [this](const ActionAnswer& answer) {
+    QCoro::Task<std::optional<ActionResult>> saving = postForm(
+        addBody(appData(), m_values, customerId),
+        QStringLiteral("nv-add-customer"),
+        [this](const ActionAnswer& answer) {
             if (!answer.is(u"customer exists"))
                 return false;
             ShowToast::info(this, L10n::pick(QStringLiteral("CUSTOMER EXISTS"), QStringLiteral("العميل موجود")));
             return true;
         });
-    if (!co_await std::move(saving))
+    const std::optional<ActionResult> unanswered = co_await std::move(saving);
+    if (!unanswered)
         co_return;
     QPointer<AddCustomer> self = this;
-    globalNoConnectivity(this, [self, customerId] {
+    tellNoAnswer(this, *unanswered, [self, customerId] {
         if (self)
             self->_addCustomer(customerId);
     });
@@ -433,7 +436,7 @@ void EditCustomer::save()
 QCoro::Task<> EditCustomer::_editCustomer()
 {
     const Values sent = m_values;
-    QCoro::Task<bool> saving = postForm(
+    QCoro::Task<std::optional<ActionResult>> saving = postForm(
         editBody(appData(), sent, m_businessId, m_customerId), QStringLiteral("nv-edit-customer"), {}, [this, sent] {
             for (CustomerListModel& c : appData().globalCustomers)
                 if (c.customerId == m_customerId) {
@@ -441,10 +444,11 @@ QCoro::Task<> EditCustomer::_editCustomer()
                     break;
                 }
         });
-    if (!co_await std::move(saving))
+    const std::optional<ActionResult> unanswered = co_await std::move(saving);
+    if (!unanswered)
         co_return;
     QPointer<EditCustomer> self = this;
-    globalNoConnectivity(this, [self] {
+    tellNoAnswer(this, *unanswered, [self] {
         if (self)
             self->save();
     });

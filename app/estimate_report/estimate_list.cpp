@@ -205,7 +205,9 @@ QCoro::Task<> EstimateList::_updateSavedEstimate()
     // stays as it is; the list still loads.
     const bool unreadable = !result.problem.isEmpty() && !result.action.succeeded();
     m_uploadNote->setText(
-        unreadable ? EstimateListRules::unreadableQueueText() : EstimateListRules::waitingUploadText());
+        unreadable                    ? EstimateListRules::unreadableQueueText()
+            : result.action.refused() ? EstimateListRules::refusedUploadText(result.action.refusalText())
+                                      : EstimateListRules::waitingUploadText());
     m_uploadNote->show();
     _estimateList();
     endWork();
@@ -280,10 +282,10 @@ QCoro::Task<> EstimateList::postDeleteEstimate(QString estimateId)
     if (result.succeeded())
         _estimateList();
     endWork();
-    if (result.failed()) {
+    if (result.failed() || result.outcome == ActionResult::Outcome::OtherStatus) {
         // Retry loads the list again; the deletion is not repeated.
         QPointer<EstimateList> self = this;
-        noConnectivity(this, [self] {
+        tellNoAnswer(this, result, [self] {
             if (self)
                 self->_estimateList();
         });
@@ -314,13 +316,13 @@ QCoro::Task<> EstimateList::printEstimate(QString estimateId)
 {
     const Mounted mounted(this);
     beginWork();
-    std::optional<QList<SalesInvoiceListModel>> lines = co_await fetchRecords<SalesInvoiceListModel>(
+    ListAnswer<SalesInvoiceListModel> lines = co_await fetchRecords<SalesInvoiceListModel>(
         EstimateListRules::linesBody(estimateId), QStringLiteral("nv-get-estimate-id"));
     if (!mounted)
         co_return;
     endWork();
     if (!lines) {
-        ShowToast::warning(this, L10n::pick("NO INTERNET", "لا يوجد اتصال بالإنترنت"));
+        ShowToast::warning(this, noListNotice(lines));
         co_return;
     }
     // An estimate has no invoice number: its receipt names the estimate.

@@ -166,7 +166,7 @@ QCoro::Task<std::optional<QString>> versionCheck()
     co_return std::nullopt;
 }
 
-QCoro::Task<SecureAuthOutcome> getSecureAuth(std::function<void()> startSignInRestore)
+QCoro::Task<SecureAuthOutcome> getSecureAuth(std::function<void()> startSignInRestore, StatusAnswer* status)
 {
     auto& data = appData();
     if (!localStorage().isOpen())
@@ -193,6 +193,12 @@ QCoro::Task<SecureAuthOutcome> getSecureAuth(std::function<void()> startSignInRe
         config.applyTo(appData());
     } catch (const AnswerFormatException&) {
         co_return stored ? SecureAuthOutcome::GoingOnWithStored : SecureAuthOutcome::Unreadable;
+    } catch (const StatusAnswerException& e) {
+        if (stored)
+            co_return SecureAuthOutcome::GoingOnWithStored;
+        if (status)
+            *status = e.answer();
+        co_return SecureAuthOutcome::OtherStatus;
     } catch (const std::exception&) {
         co_return stored ? SecureAuthOutcome::GoingOnWithStored : SecureAuthOutcome::NoConnection;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/api/api_conventions.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QHash>
@@ -55,6 +57,7 @@ enum class SecureAuthOutcome {
     Fresh,              // the fresh configuration is in AppData and stored
     GoingOnWithStored,  // the fetch failed; the stored access string and caption stand
     NoConnection,       // the fetch failed and nothing is stored: show the no-connection dialog
+    OtherStatus,        // an answer of another status came, and nothing is stored: say what it was
     Unreadable,         // an answer came that does not open, and nothing is stored: say so
     StoreFailed,        // the configuration came, nothing is stored, and the store cannot keep it
                         // (a full disk): say why, not that the connection was lost
@@ -64,7 +67,8 @@ enum class SecureAuthOutcome {
 // before (a full disk at start: a Retry once there is room goes on). Reads the stored "auth" and "caption" and the
 // counter switches into AppData; calls startSignInRestore at once when both are stored,
 // else once the fresh configuration is in, never on NoConnection. The callback is called
-// from inside the task: a caller that can go away guards it.
-QCoro::Task<SecureAuthOutcome> getSecureAuth(std::function<void()> startSignInRestore);
+// from inside the task: a caller that can go away guards it. `status`, when given, receives the
+// answer of another status (OtherStatus).
+QCoro::Task<SecureAuthOutcome> getSecureAuth(std::function<void()> startSignInRestore, StatusAnswer* status = nullptr);
 
 }  // namespace nv

@@ -81,8 +81,8 @@ json::Json ownBody(const char* idKey)
     return requestBody(data.globalAuth, idKey, data.globalClientId, data.globalBusinessId);
 }
 
-// The body of a status-200 answer to `route` within `bound`; NoInternetException for any other
-// status or none, TimeoutException at the bound.
+// The body of a status-200 answer to `route` within `bound`; StatusAnswerException for another
+// status, NoInternetException for none, TimeoutException at the bound.
 QCoro::Task<QByteArray> postFor(json::Json body, QString route, std::chrono::milliseconds bound)
 {
     // Named, not temporaries of the co_await: g++ 12 destroys those twice.
@@ -249,6 +249,18 @@ QCoro::Task<> MainScreenSync::uploadQueues()
                 QStringLiteral("لم تُقبل الأصناف المضافة دون اتصال وتبقى على هذا "
                                "الجهاز: "))
                 + result.productsRefused->message);
+    // What waits behind a refusal is said once; it is sent again on the next connection.
+    if (result.newRefusal && result.step != OfflineSync::Step::Products)
+        ShowToast::warning(
+            m_frame,
+            (result.step == OfflineSync::Step::Estimates
+                 ? L10n::pick(
+                     QStringLiteral("The estimates saved offline were not accepted and stay on this device: "),
+                     QStringLiteral("لم تُقبل عروض الأسعار المحفوظة دون اتصال وتبقى على هذا الجهاز: "))
+                 : L10n::pick(
+                     QStringLiteral("The offline sales were not accepted and stay on this device: "),
+                     QStringLiteral("لم تُقبل المبيعات دون اتصال وتبقى على هذا الجهاز: ")))
+                + result.action.refusalText());
 }
 
 QCoro::Task<> MainScreenSync::getCess()
@@ -316,8 +328,9 @@ QCoro::Task<> MainScreenSync::userLogin()
     body["mobile"] = mobile ? json::Json(mobile->toStdString()) : json::Json(nullptr);
     body["password"] = password ? json::Json(password->toStdString()) : json::Json(nullptr);
 
-    enum class Next { Lost, Unreadable, SignedIn, Blocked, Refused } next = Next::Lost;
+    enum class Next { Lost, Unreadable, OtherStatus, SignedIn, Blocked, Refused } next = Next::Lost;
     std::optional<json::ReadError> unreadable;
+    StatusAnswer status;
     try {
         QCoro::Task<QByteArray> request = postFor(body, QStringLiteral("nv-client-login"), data.globalApiTimeout);
         const QByteArray reply = co_await std::move(request);
@@ -358,6 +371,10 @@ QCoro::Task<> MainScreenSync::userLogin()
         qDebug("User login exception: %s", e.what());
         next = Next::Unreadable;
         unreadable = json::ReadError(e.what());
+    } catch (const StatusAnswerException& e) {
+        qDebug("User login exception: %s", e.what());
+        next = Next::OtherStatus;
+        status = e.answer();
     } catch (const std::exception& e) {
         qDebug("User login exception: %s", e.what());
         next = Next::Lost;
@@ -367,6 +384,12 @@ QCoro::Task<> MainScreenSync::userLogin()
     switch (next) {
     case Next::Lost:
         noConnectivity();
+        break;
+    case Next::OtherStatus:
+        statusAnswerDialog(m_frame, status, [self] {
+            if (self && self->frameShown())
+                self->getInventoryCount();
+        });
         break;
     case Next::Unreadable:
         unreadableAnswer(m_frame, SignedInUser::answerName(), *unreadable, [self] {
@@ -484,7 +507,7 @@ QCoro::Task<> MainScreenSync::getProductCategories()
         if (read.partly())
             tellListStatus(
                 m_frame, read, L10n::pick(QStringLiteral("category list"), QStringLiteral("قائمة الفئات")), {});
-    } else if (read.outcome != ListStatus::Outcome::NoConnection) {
+    } else if (read.outcome == ListStatus::Outcome::Unreadable || read.outcome == ListStatus::Outcome::Refused) {
         tellUnreadable(m_frame, false, read.error.value_or(json::ReadError("no list")));
     }
 }

@@ -172,12 +172,15 @@ QCoro::Task<> SplashScreen::getSecureAuthStep()
         if (shown)
             userLogin();
     };
-    const SecureAuthOutcome outcome = co_await getSecureAuth(std::move(restore));
+    StatusAnswer status;
+    const SecureAuthOutcome outcome = co_await getSecureAuth(std::move(restore), &status);
     if (!mounted)
         co_return;
     build();
     if (outcome == SecureAuthOutcome::NoConnection)
         noConnectivity();
+    else if (outcome == SecureAuthOutcome::OtherStatus)
+        statusAnswer(status);
     else if (outcome == SecureAuthOutcome::StoreFailed)
         storeFailed();
     else if (outcome == SecureAuthOutcome::Unreadable)
@@ -244,6 +247,9 @@ QCoro::Task<> SplashScreen::lookUpBusiness()
     case BusinessLookupOutcome::ManyShops:
         MyNavigator::goToShops(this);
         co_return;
+    case BusinessLookupOutcome::OtherStatus:
+        statusAnswer(result.status);
+        co_return;
     case BusinessLookupOutcome::Other:
     case BusinessLookupOutcome::Failed:
         // An answer it cannot follow is met as a lost connection: "Retry" starts over.
@@ -275,6 +281,16 @@ void SplashScreen::storeFailed()
     options.title = L10n::pick(QStringLiteral("SETTINGS NOT SAVED"), QStringLiteral("لم تُحفظ الإعدادات"));
     options.message = SharedPreferencesHelper::failureText(store.failure(), store.errorString());
     m_noConnection = NetworkDialog::open(this, options, [this] { getSecureAuthStep(); });
+}
+
+void SplashScreen::statusAnswer(const StatusAnswer& answer)
+{
+    if (m_noConnection)
+        return;
+    NetworkDialogOptions options;
+    options.onClose = [] { QCoreApplication::exit(0); };
+    m_noConnection = statusAnswerDialog(
+        this, answer, [this] { getSecureAuthStep(); }, options);
 }
 
 void SplashScreen::noConnectivity()

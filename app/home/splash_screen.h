@@ -48,6 +48,8 @@ private:
     QCoro::Task<> getCurrentShopDetails();
     QCoro::Task<> lookUpBusiness();
     void noConnectivity();
+    // The service answered with another status: the status dialog with the same Retry and close.
+    void statusAnswer(const StatusAnswer& answer);
     // The configuration came but cannot be kept (a full disk): said, with Retry.
     void storeFailed();
     // The no-connection dialog's twin for an answer that came but does not read.

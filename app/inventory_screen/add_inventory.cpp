@@ -251,7 +251,7 @@ QCoro::Task<> AddInventory::_postItem()
         co_return;
     }
     _setLoadingFalse();
-    _saveNewOfflineInventory(request);
+    _saveNewOfflineInventory(request, answer.status);
 }
 
 QCoro::Task<> AddInventory::_uploadImage(QString productId, QString imageFileName)
@@ -274,7 +274,7 @@ QCoro::Task<> AddInventory::_uploadImage(QString productId, QString imageFileNam
                 "لا يوجد اتصال بالإنترنت: غير قادر على تحميل الصورة"));
 }
 
-void AddInventory::_saveNewOfflineInventory(const json::Json& request)
+void AddInventory::_saveNewOfflineInventory(const json::Json& request, const std::optional<StatusAnswer>& status)
 {
     AppData& d = appData();
     QString problem;
@@ -285,7 +285,11 @@ void AddInventory::_saveNewOfflineInventory(const json::Json& request)
         return;
     }
     d.globalHasNewOfflineInventory = true;
-    ShowToast::warning(this, QStringLiteral("NO NETWORK: ITEM HAS SAVED LOCALLY"));
+    // An answer of another status came: the connection is there, and the notice says what came.
+    ShowToast::warning(
+        this,
+        status ? QStringLiteral("ITEM HAS SAVED LOCALLY: ") + status->text()
+               : QStringLiteral("NO NETWORK: ITEM HAS SAVED LOCALLY"));
     d.globalProducts.insertFront(m_form.queuedListing(request, d));
     _resetFiled();
     if (m_refresh)

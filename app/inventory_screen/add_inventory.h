@@ -2,6 +2,7 @@
 
 #include "inventory_screen/core/add_item_form.h"
 #include "inventory_screen/item_form_view.h"
+#include "shell/api/api_conventions.h"
 #include "shell/utils/navigator.h"
 
 #include <QColor>
@@ -76,7 +77,8 @@ private:
     void onPictureButton(int button);
     QCoro::Task<> _postItem();
     QCoro::Task<> _uploadImage(QString productId, QString imageFileName);
-    void _saveNewOfflineInventory(const json::Json& request);
+    // `status`: the answer of another status that came in place of one to take.
+    void _saveNewOfflineInventory(const json::Json& request, const std::optional<StatusAnswer>& status = std::nullopt);
     void _resetFiled();
     void _setLoadingFalse();
     void _showSnackBar(const QString& text, const QColor& colour);

@@ -186,7 +186,7 @@ QCoro::Task<> CategoryForm::send(QString route, ProductCategoryModel category, s
         globalAlertDialog(this, result.answer.response, result.answer.message);
         co_return;
     }
-    globalNoConnectivity(this, [self = QPointer<CategoryForm>(this)] {
+    tellNoAnswer(this, result, [self = QPointer<CategoryForm>(this)] {
         if (self)
             self->_postCategory();
     });

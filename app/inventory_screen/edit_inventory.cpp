@@ -308,7 +308,7 @@ QCoro::Task<> EditInventory::_postItem()
             globalAlertDialog(this, result.answer.response, result.answer.message);
         co_return;
     }
-    globalNoConnectivity(this, [self = QPointer<EditInventory>(this)] {
+    tellNoAnswer(this, result, [self = QPointer<EditInventory>(this)] {
         if (self)
             self->_postItem();
     });
@@ -512,8 +512,9 @@ QCoro::Task<> EditInventory::_postDeleteItem()
     }
     NetworkDialogOptions options;
     options.refuseBack = false;
-    noConnectivity(
+    tellNoAnswer(
         this,
+        result,
         [self = QPointer<EditInventory>(this)] {
             if (self)
                 self->_postDeleteItem();

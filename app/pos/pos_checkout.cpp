@@ -202,15 +202,8 @@ QCoro::Task<> PosScreen::saveSale(bool estimate)
         switch (outcome.result) {
         case Result::Refused:
         case Result::InvoiceRefused:
+        case Result::OtherStatus:
             globalAlertDialog(self, outcome.title, outcome.message);
-            break;
-        case Result::NetworkIssue:
-            globalAlertDialog(
-                self,
-                L10n::pick("NETWORK ISSUE", "مشكلة في الشبكة"),
-                L10n::pick(
-                    "We faced a network issue. Please check your internet connection or try again later.",
-                    "واجهنا مشكلة في الاتصال، يرجى التحقق من اتصال الإنترنت الخاص بك أو المحاولة مرة أخرى لاحقًا"));
             break;
         case Result::NotSaved:
             globalAlertDialog(
@@ -256,7 +249,10 @@ QCoro::Task<> PosScreen::saveSale(bool estimate)
         ShowToast::error(
             self, L10n::pick("The receipt of this sale could not be kept: ", "تعذر حفظ إيصال هذا البيع: ") + problem);
     if (outcome.result == Result::SavedOffline)
-        ShowToast::warning(self, QStringLiteral("SAVED OFFLINE"));
+        ShowToast::warning(
+            self,
+            outcome.message.isEmpty() ? QStringLiteral("SAVED OFFLINE")
+                                      : QStringLiteral("SAVED OFFLINE") + QLatin1Char('\n') + outcome.message);
 }
 
 // --- Held sales and clearing ---------------------------------------------------------------

@@ -199,7 +199,7 @@ QCoro::Task<> PurchaseScreen::_postPurchase()
         ofTheCart = appData().globalPurchaseId == purchaseId;
         if (ofTheCart)
             PurchaseCart(appData()).reset();
-    } else if (posted.kind == purchase_checkout::Posted::Kind::Refused && ofTheCart) {
+    } else if (posted.refused() && ofTheCart) {
         PurchaseCart(appData()).renewPurchaseId();
     }
     s_posting = false;
@@ -232,12 +232,12 @@ QCoro::Task<> PurchaseScreen::_postPurchase()
     case purchase_checkout::Posted::Kind::Refused:
         co_await globalAlertDialog(this, posted.answer.response, posted.answer.message);
         break;
-    case purchase_checkout::Posted::Kind::NetworkIssue:
-        co_await globalAlertDialog(
-            this,
-            t("NETWORK ISSUE", "مشكلة في الشبكة"),
-            t("We faced a network issue. Please check your internet connection or try again later.",
-              "واجهنا مشكلة في الاتصال، يرجى التحقق من اتصال الإنترنت الخاص بك أو المحاولة مرة أخرى لاحقًا"));
+    case purchase_checkout::Posted::Kind::OtherStatus:
+        // A fault leaves the purchase in doubt, to be sent again; a refusal is said and the
+        // cart is the user's again.
+        if (NetworkDialog* dialog = statusAnswerDialog(
+                this, posted.statusAnswer, posted.inDoubt() ? std::function<void()>(retry) : nullptr))
+            co_await dialog->closed();
         break;
     case purchase_checkout::Posted::Kind::Unreadable: {
         NetworkDialogOptions options;

@@ -454,7 +454,8 @@ QCoro::Task<> DetailsScreen::postChange(json::Json body, QString route, PostRule
         globalAlertDialog(this, result.answer.response, result.answer.message);
         co_return;
     }
-    noConnectivity(this, whileShown([this, body, route, rules, saved] { postChange(body, route, rules, saved); }));
+    tellNoAnswer(
+        this, result, whileShown([this, body, route, rules, saved] { postChange(body, route, rules, saved); }));
 }
 
 void DetailsScreen::finishChange(const QString& saved)

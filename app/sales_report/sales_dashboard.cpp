@@ -211,7 +211,7 @@ QCoro::Task<> Dashboard::_salesList()
     ++m_running;
     const DashboardTerm term = m_term;
     m_loading.setLoading({&m_isLoading});
-    std::optional<QList<SalesListModel>> sales = co_await fetchRecords<SalesListModel>(
+    ListAnswer<SalesListModel> sales = co_await fetchRecords<SalesListModel>(
         DashboardRules::salesBody(term, now()), QStringLiteral("nv-get-sales"), ListWait::Report);
     if (!mounted)
         co_return;
@@ -221,13 +221,17 @@ QCoro::Task<> Dashboard::_salesList()
         co_return;  // a later term's answer counts
     if (!sales) {
         QPointer<Dashboard> self = this;
-        noConnectivity(this, [self] {
+        const auto retry = [self] {
             if (self)
                 self->_salesList();
-        });
+        };
+        if (sales.outcome == ListStatus::Outcome::OtherStatus)
+            statusAnswerDialog(this, sales.statusAnswer, retry);
+        else
+            noConnectivity(this, retry);
         co_return;
     }
-    m_sales = std::move(*sales);
+    m_sales = std::move(sales.records);
     appData().globalPeriodSales = m_sales;
     m_tiles = DashboardTiles::of(m_sales, now().date());
     m_series = DashboardSeries::of(m_sales, term, appData().globalTaxSystem);

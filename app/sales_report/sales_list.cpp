@@ -284,16 +284,16 @@ QCoro::Task<bool> SalesList::_salesListById(QString salesId)
 {
     const Mounted mounted(this);
     beginWork();
-    std::optional<QList<SalesInvoiceListModel>> lines = co_await fetchRecords<SalesInvoiceListModel>(
+    ListAnswer<SalesInvoiceListModel> lines = co_await fetchRecords<SalesInvoiceListModel>(
         SalesListRules::salesByIdBody(salesId), QStringLiteral("nv-get-sales-id"));
     if (!mounted)
         co_return false;
     endWork();
     if (!lines) {
-        ShowToast::warning(this, L10n::pick(QStringLiteral("NO INTERNET"), QStringLiteral("لا يوجد اتصال بالإنترنت")));
+        ShowToast::warning(this, noListNotice(lines));
         co_return false;
     }
-    appData().globalSalesInvoice = std::move(*lines);
+    appData().globalSalesInvoice = std::move(lines.records);
     co_return true;
 }
 

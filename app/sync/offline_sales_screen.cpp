@@ -372,20 +372,10 @@ QCoro::Task<> OfflineSalesScreen::upload(OfflineSync::Step from)
     };
     switch (result.step) {
     case Step::InvoiceNumber:
-        if (action.outcome == ActionResult::Outcome::Refused) {
-            globalAlertDialog(this, action.answer.response, action.answer.message);
-        } else if (action.status != 0 && action.status != 200) {
-            globalAlertDialog(
-                this,
-                L10n::pick(QStringLiteral("NETWORK ISSUE"), QStringLiteral("مشكلة في الشبكة")),
-                L10n::pick(
-                    QStringLiteral("We faced a network issue. Please check your internet connection "
-                                   "or try again later."),
-                    QStringLiteral("واجهنا مشكلة في الاتصال، يرجى التحقق من اتصال الإنترنت الخاص بك "
-                                   "أو المحاولة مرة أخرى لاحقًا")));
-        } else {
+        if (action.refused())
+            globalAlertDialog(this, action.refusalTitle(), action.refusalText());
+        else
             noConnectivity(this, retry);
-        }
         break;
     case Step::Renumber:
         ShowToast::error(
@@ -395,11 +385,11 @@ QCoro::Task<> OfflineSalesScreen::upload(OfflineSync::Step from)
                 QStringLiteral("تعذرت قراءة المبيعات المنتظرة؛ تبقى على هذا الجهاز.")));
         break;
     case Step::Sales:
-        if (action.status == 200 && result.problem.isEmpty()) {
-            closeScreen();  // the service answered: the counter shows what is left
-            co_return;
-        }
+        // The batches the service took are gone from the rows; a refused one stays with what
+        // follows it, and the screen says why.
         fetchOfflineSales();
+        if (action.refused())
+            globalAlertDialog(this, action.refusalTitle(), action.refusalText());
         break;
     default:
         break;

@@ -6,25 +6,35 @@
 
 namespace nv {
 
-QCoro::Task<std::optional<ActionAnswer>> postAction(nv::json::Json body, QString route,
-                                                    std::function<void(const QByteArray&)> alsoRead)
+QCoro::Task<AccountAnswer>
+postAction(nv::json::Json body, QString route, std::function<void(const QByteArray&)> alsoRead)
 {
+    AccountAnswer out;
     try {
         const std::optional<ApiResponse> reply = co_await CallApi().postData(body, route);
         const QByteArray content = requireStatusOk(reply);
         ActionAnswer answer = readActionAnswer(content);
         if (answer.isSuccess() && alsoRead)
             alsoRead(content);
-        co_return answer;
-    } catch (...) {
-        co_return std::nullopt;
-    }
+        out.answer = std::move(answer);
+    } catch (const StatusAnswerException& e) {
+        out.status = e.answer();
+    } catch (...) {}
+    co_return out;
 }
 
-bool acceptAnswer(QWidget* screen, const std::optional<ActionAnswer>& answer, std::function<void()> retry)
+void tellNoAnswer(QWidget* screen, const AccountAnswer& answer, std::function<void()> retry)
+{
+    if (answer.status)
+        statusAnswerDialog(screen, *answer.status, std::move(retry));
+    else
+        globalNoConnectivity(screen, std::move(retry));
+}
+
+bool acceptAnswer(QWidget* screen, const AccountAnswer& answer, std::function<void()> retry)
 {
     if (!answer) {
-        globalNoConnectivity(screen, std::move(retry));
+        tellNoAnswer(screen, answer, std::move(retry));
         return false;
     }
     if (!answer->isSuccess()) {

@@ -160,7 +160,8 @@ QCoro::Task<> AddNewUser::_userValidate()
 {
     const Mounted mounted(this);
     setLoading();
-    const std::optional<ActionAnswer> answer = co_await postAction(userValidateBody(m_mobile->text(), m_email->text()), QStringLiteral("nv-user-validate"));
+    const AccountAnswer answer =
+        co_await postAction(userValidateBody(m_mobile->text(), m_email->text()), QStringLiteral("nv-user-validate"));
     if (!mounted)
         co_return;
     _setLoadingFalse();
@@ -240,7 +241,7 @@ QCoro::Task<> AddNewUser::_postNewUser()
 {
     const Mounted mounted(this);
     setLoading();
-    const std::optional<ActionAnswer> answer = co_await postAction(registrationBody(), QStringLiteral("nv-register-client"));
+    const AccountAnswer answer = co_await postAction(registrationBody(), QStringLiteral("nv-register-client"));
     if (!mounted)
         co_return;
     _setLoadingFalse();

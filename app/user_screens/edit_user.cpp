@@ -223,7 +223,7 @@ QCoro::Task<> EditUser::_updateUser()
 {
     const Mounted mounted(this);
     setLoading();
-    const std::optional<ActionAnswer> answer = co_await postAction(updateBody(), QStringLiteral("nv-user-edit"));
+    const AccountAnswer answer = co_await postAction(updateBody(), QStringLiteral("nv-user-edit"));
     if (!mounted)
         co_return;
     _setLoadingFalse();
@@ -245,7 +245,7 @@ QCoro::Task<> EditUser::_initPasswordChangeRequest()
     map["auth"] = appData().globalAuth.toStdString();
     map["token"] = m_token.toStdString();
     map["mobile"] = m_userId.toStdString();
-    const std::optional<ActionAnswer> answer = co_await postAction(map, QStringLiteral("nv-client-init-password-change"));
+    const AccountAnswer answer = co_await postAction(map, QStringLiteral("nv-client-init-password-change"));
     if (!mounted)
         co_return;
     _setLoadingFalse();

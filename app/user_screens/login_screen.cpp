@@ -360,7 +360,17 @@ QCoro::Task<> LoginScreen::_userLogin()
     body["mobile"] = mobile.toStdString();
     body["password"] = password.toStdString();
 
-    enum class Next { Lost, Unreadable, SignedIn, Blocked, Refused, NotRegistered, Other } next = Next::Lost;
+    enum class Next {
+        Lost,
+        Unreadable,
+        OtherStatus,
+        SignedIn,
+        Blocked,
+        Refused,
+        NotRegistered,
+        Other
+    } next = Next::Lost;
+    StatusAnswer status;
     QString response;
     QString message;
     std::optional<json::ReadError> unreadable;
@@ -396,6 +406,9 @@ QCoro::Task<> LoginScreen::_userLogin()
     } catch (const AnswerFormatException& e) {
         next = Next::Unreadable;
         unreadable = json::ReadError(e.message().toStdString());
+    } catch (const StatusAnswerException& e) {
+        next = Next::OtherStatus;
+        status = e.answer();
     } catch (const std::exception&) {
         next = Next::Lost;
     }
@@ -403,6 +416,9 @@ QCoro::Task<> LoginScreen::_userLogin()
         co_return;
     _setLoadingFalse();
     switch (next) {
+    case Next::OtherStatus:
+        statusAnswerDialog(this, status, [this] { _userLogin(); });
+        break;
     case Next::Unreadable:
         unreadableAnswer(this, SignedInUser::answerName(), *unreadable, [this] { _userLogin(); });
         break;
@@ -476,6 +492,10 @@ QCoro::Task<> LoginScreen::_getBusinessId()
     case BusinessLookupOutcome::Other:
         _setLoadingFalse();
         globalAlertDialog(this, result.answer.response, result.answer.message);
+        co_return;
+    case BusinessLookupOutcome::OtherStatus:
+        _setLoadingFalse();
+        statusAnswerDialog(this, result.status, [this] { _getBusinessId(); });
         co_return;
     case BusinessLookupOutcome::Failed:
         _setLoadingFalse();

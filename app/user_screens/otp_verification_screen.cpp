@@ -289,9 +289,10 @@ QCoro::Task<> OtpScreen::_postRegister()
     const Mounted mounted(this);
     setLoading();
     QString session;
-    const std::optional<ActionAnswer> answer = co_await postAction(
-        m_map, QStringLiteral("nv-register-client"),
-        [&session](const QByteArray& content) { session = SignedInUser::sessionTokenOf(content); });
+    const AccountAnswer answer =
+        co_await postAction(m_map, QStringLiteral("nv-register-client"), [&session](const QByteArray& content) {
+            session = SignedInUser::sessionTokenOf(content);
+        });
     if (!mounted)
         co_return;
     _setLoadingFalse();

@@ -80,12 +80,12 @@ QCoro::Task<> PasswordResetForm::_initPasswordChangeRequest()
     body["auth"] = appData().globalAuth.toStdString();
     body["token"] = m_token.toStdString();
     body["mobile"] = mobile.toStdString();
-    const std::optional<ActionAnswer> answer = co_await postAction(body, QStringLiteral("nv-client-init-password-change"));
+    const AccountAnswer answer = co_await postAction(body, QStringLiteral("nv-client-init-password-change"));
     if (!mounted)
         co_return;
     if (!answer) {
         _setLoadingFalse();
-        globalNoConnectivity(this, [this] { _initPasswordChangeRequest(); });
+        tellNoAnswer(this, answer, [this] { _initPasswordChangeRequest(); });
         co_return;
     }
     m_isLoading = false;

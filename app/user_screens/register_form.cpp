@@ -155,7 +155,7 @@ QCoro::Task<> RegisterForm::_userValidate()
     const Mounted mounted(this);
     setLoading();
     const nv::json::Json body = userValidateBody(m_mobile->text(), m_email->text(), m_referral->text());
-    const std::optional<ActionAnswer> answer = co_await postAction(body, QStringLiteral("nv-user-validate"));
+    const AccountAnswer answer = co_await postAction(body, QStringLiteral("nv-user-validate"));
     if (!mounted)
         co_return;
     _setLoadingFalse();

@@ -99,8 +99,10 @@ QCoro::Task<> NewPasswordForm::_postPasswordChangeRequest()
     body["mobile"] = mapText(m_map, "mobile").toStdString();
     body["password"] = m_password->text().toStdString();
     QString title;
-    const std::optional<ActionAnswer> answer =
-        co_await postAction(body, QStringLiteral("nv-client-reset-password"), [&title](const QByteArray& content) { title = answerTitle(content); });
+    const AccountAnswer answer =
+        co_await postAction(body, QStringLiteral("nv-client-reset-password"), [&title](const QByteArray& content) {
+            title = answerTitle(content);
+        });
     if (!mounted)
         co_return;
     _setLoadingFalse();

@@ -366,10 +366,13 @@ QCoro::Task<> UserList::_uploadThenLogout(OfflineSync::Step from)
     case Step::Sales:
         if (action.failed())
             noConnectivity(this, retry);
-        break;  // a refusal of the number or of the sales ends it without a word
+        else if (action.refused())
+            // Said, so that nobody waits for a sign-out that cannot come; the sales stay queued.
+            globalAlertDialog(this, action.refusalTitle(), action.refusalText());
+        break;
     case Step::Estimates:
-        if (action.outcome == ActionResult::Outcome::Refused)
-            globalAlertDialog(this, action.answer.response, action.answer.message);
+        if (action.refused())
+            globalAlertDialog(this, action.refusalTitle(), action.refusalText());
         else if (action.failed())
             noConnectivity(this, retry);
         else

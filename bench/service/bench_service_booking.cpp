@@ -1,9 +1,10 @@
 // The local service booking the largest batches a route takes: 16 MiB of one-line sales of the
 // program's own shape (some 19 000) in one transaction, the invoice numbers checked, each line
 // kept and its product's stock moved (the body read beforehand, see bench_service_body); a return
-// of 20 000 lines against a sale of 20 000 lines of one product at as many prices; and the strike
-// of 40 000 entries off an estimate of as many lines, over HTTPS. Target: each well under a
-// second; they grew with the square of their lines before.
+// of 20 000 lines against a sale of 20 000 lines of one product at as many prices; the strike of
+// as many entries as a batch holds off an estimate of as many lines, over HTTPS; and as many of
+// the smallest sales as a batch holds, booked and deleted. Target: each well under a second;
+// they grew with the square of their lines before.
 
 #include "service/lib/record_store.h"
 #include "service/lib/returned_goods.h"
@@ -86,6 +87,50 @@ void BM_ServiceBooksLargestBatchOfSales(benchmark::State& state)
 }
 BENCHMARK(BM_ServiceBooksLargestBatchOfSales)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// As many one-line sales as a batch holds, each as small as a sale line can be, booked and then
+// deleted in one request each.
+void BM_ServiceBooksAndDeletesMostRecords(benchmark::State& state)
+{
+    const bool deleting = state.range(0) != 0;
+    nv::json::Json lines = nv::json::Json::array();
+    std::vector<std::string> ids;
+    for (size_t i = 0; i < nv::service::kBatchRecords; ++i) {
+        ids.push_back("M" + std::to_string(i));
+        lines.push_back(
+            {{"sales_id", ids.back()},
+             {"invoice_no", ids.back()},
+             {"product_id", kProduct},
+             {"sales_date", "2025/06/01 10:15:00 AM"},
+             {"item_qty", 1.0},
+             {"unit_price", 1.0},
+             {"paid_amount", 1.0},
+             {"bill_amount", 1.0},
+             {"balance_amount", 0.0}});
+    }
+    const auto dir = std::filesystem::temp_directory_path() / ("bench_records_" + std::to_string(getpid()));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        {
+            nv::service::StateDb db(dir / "state.sqlite");
+            nv::service::SalesBook book(db);
+            if (deleting)
+                book.post(kAccount, kBusiness, lines);
+            state.ResumeTiming();
+            if (deleting)
+                benchmark::DoNotOptimize(book.remove(kAccount, kBusiness, ids));
+            else
+                benchmark::DoNotOptimize(book.post(kAccount, kBusiness, lines));
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+    std::filesystem::remove_all(dir);
+    state.SetLabel(deleting ? "deleted" : "booked");
+}
+BENCHMARK(BM_ServiceBooksAndDeletesMostRecords)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_ServiceBoundsReturnOfManyLines(benchmark::State& state)
 {
     constexpr int kLines = 20000;
@@ -114,7 +159,7 @@ BENCHMARK(BM_ServiceBoundsReturnOfManyLines)->Unit(benchmark::kMillisecond)->Ite
 
 void BM_ServiceStrikesManyEntriesOffAnEstimate(benchmark::State& state)
 {
-    constexpr int kLines = 40000;
+    constexpr int kLines = int(nv::service::kBatchRecords);
     const auto dir = std::filesystem::temp_directory_path() / ("bench_strike_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     nv::service::ServiceOptions options;

@@ -65,6 +65,10 @@ std::optional<Fault> FaultTable::take(const std::string& route)
     const auto it = m_faults.find(route);
     if (it == m_faults.end())
         return std::nullopt;
+    if (it->second.after > 0) {
+        --it->second.after;
+        return std::nullopt;
+    }
     Fault fault = it->second;
     if (it->second.times > 0 && --it->second.times == 0)
         m_faults.erase(it);

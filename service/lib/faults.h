@@ -20,6 +20,7 @@ struct Fault {
     std::optional<int> status;
     std::optional<std::string> body;
     int times = -1;  // how many requests it applies to; -1 for all until cleared
+    int after = 0;   // how many requests pass untouched before it applies
     // The route does its work first and the fault comes after it: a request stored, its
     // answer late or lost.
     bool afterHandling = false;

@@ -95,6 +95,9 @@ enum class Role {
 inline constexpr size_t kFormBody = 1024u * 1024;
 inline constexpr size_t kImageBody = 8u * 1024 * 1024;
 inline constexpr size_t kBatchBody = 16u * 1024 * 1024;
+// The records a batch holds at most: more than 16 MiB of the program's own sale lines make (some
+// 19 000), few enough that each is booked in well under a second however small its records.
+inline constexpr size_t kBatchRecords = 20000;
 
 struct RouteEntry {
     Access access = Access::Open;

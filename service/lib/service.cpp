@@ -549,6 +549,9 @@ Reply Service::Impl::answer(const RouteEntry& entry, RouteRequest& request, Serv
         case Access::Open:
             break;
         case Access::Account:
+            if (request.json && request.json->is_array() && request.json->size() > kBatchRecords)
+                return Reply::action(
+                    "too_large", "A batch holds at most " + std::to_string(kBatchRecords) + " records", 413);
             request.caller = checkAccount(request, service.config().accessString, service.sessionsRequired());
             checkGuard(entry.role, entry.rights, request.caller, request.db);
             break;

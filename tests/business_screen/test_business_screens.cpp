@@ -198,16 +198,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("route");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("kept");
-        QTest::newRow("sales lost") << "nv-post-sales" << 500 << "last_offline_sales";
-        QTest::newRow("last number lost") << "get-last-sales-invoice-no" << 502 << "last_offline_sales";
-        QTest::newRow("estimates lost") << "nv-post-estimate" << 500 << "last_estimate";
-        QTest::newRow("products lost") << "nv-add-offline-inventory" << 500 << "new_offline_inventory";
+        QTest::addColumn<QString>("title");  // of the dialog that says why; empty: the network issue
+        const QString fault = QStringLiteral("THE SERVICE HAD A FAULT");
+        QTest::newRow("sales lost") << "nv-post-sales" << 0 << "last_offline_sales"
+                                    << "";
+        QTest::newRow("sales fault") << "nv-post-sales" << 500 << "last_offline_sales" << fault;
+        QTest::newRow("sales refused") << "nv-post-sales" << 403 << "last_offline_sales"
+                                       << QStringLiteral("REFUSED BY THE SERVICE");
+        QTest::newRow("last number fault") << "get-last-sales-invoice-no" << 502 << "last_offline_sales" << fault;
+        QTest::newRow("estimates fault") << "nv-post-estimate" << 500 << "last_estimate" << fault;
+        QTest::newRow("products fault") << "nv-add-offline-inventory" << 500 << "new_offline_inventory" << fault;
     }
     void changeRefusedWhileUploadsFail()
     {
         QFETCH(QString, route);
         QFETCH(int, status);
         QFETCH(QString, kept);
+        QFETCH(QString, title);
         QCOMPARE(test::waitFor(selectBusiness("b-one")).outcome, SelectBusinessOutcome::Selected);
         queueOfflineRecords("b-one");
         const auto lines = [&] {
@@ -215,11 +222,14 @@ private Q_SLOTS:
                 .size();
         };
         const size_t before = lines();
-        svc().faults().set(route.toStdString(), Fault::answering(status));
+        svc().faults().set(route.toStdString(), status ? Fault::answering(status) : Fault::dropped());
         Window<ShopList> w(new ShopList);
         QTRY_COMPARE(w.screen->rows().size(), 2);
         w.screen->onTap(1);
-        QTRY_VERIFY(topPanel<NetworkDialog>(&w.root));
+        QTRY_VERIFY(topPanel<DialogPanel>(&w.root));
+        QCOMPARE(
+            topPanel<DialogPanel>(&w.root)->titleLabel()->text(),
+            title.isEmpty() ? appData().globalNetworkIssueTitle : title);
         QCOMPARE(lines(), before);  // still queued (the sales renumbered)
         QCOMPARE(appData().globalBusinessId, QStringLiteral("b-one"));
         QCOMPARE(localStorage().getString("business_id"), std::optional<QString>("b-one"));

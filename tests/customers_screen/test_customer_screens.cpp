@@ -263,7 +263,7 @@ private Q_SLOTS:
         entry->actionButton()->click();
         QTRY_VERIFY(topPanel<DialogPanel>(f->screen) && !f->screen->isBusy());
         QCOMPARE(shown.count(), 2);  // nothing said saved that may not be
-        QCOMPARE(topPanel<DialogPanel>(f->screen)->titleLabel()->text(), QStringLiteral("NETWORK ISSUE"));
+        QCOMPARE(topPanel<DialogPanel>(f->screen)->titleLabel()->text(), QStringLiteral("THE SERVICE HAD A FAULT"));
         QCOMPARE(f->nav->currentPage(), f->screen.data());
         topPanel<DialogPanel>(f->screen)->dismiss();
         svc().clearFaults();

@@ -256,7 +256,8 @@ private Q_SLOTS:
         QTest::newRow("success in capitals") << "sample"
                                              << "SUCCESS" << 1 << false << "";
         QTest::newRow("refused") << "sample"
-                                 << "failed" << 1 << true << "Saved estimates are waiting to be uploaded.";
+                                 << "failed" << 1 << true
+                                 << "The service did not take the saved estimates; they wait on this device: m";
         QTest::newRow("unreadable") << "[{\"sales_id\": 5}]"
                                     << "" << 0 << true
                                     << "The saved estimates cannot be read; they are kept as they are.";

@@ -153,9 +153,14 @@ private Q_SLOTS:
 
         QCOMPARE(test::waitFor(versionCheck()), std::optional<QString>());
         int restores = 0;
+        StatusAnswer status;
+        // An answer of another status came: it is said as such, not as a lost connection.
         QCOMPARE(
-            test::waitFor(getSecureAuth([&] { ++restores; })),
-            unreadable ? SecureAuthOutcome::Unreadable : SecureAuthOutcome::NoConnection);
+            test::waitFor(getSecureAuth([&] { ++restores; }, &status)),
+            unreadable             ? SecureAuthOutcome::Unreadable
+                : kind == "status" ? SecureAuthOutcome::OtherStatus
+                                   : SecureAuthOutcome::NoConnection);
+        QCOMPARE(status.status, kind == "status" ? 503 : 0);
         QCOMPARE(restores, 0);
         QVERIFY(!localStorage().containsKey(QStringLiteral("auth")));
         QVERIFY(!localStorage().containsKey(QStringLiteral("caption")));

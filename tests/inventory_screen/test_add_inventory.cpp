@@ -315,7 +315,11 @@ private Q_SLOTS:
         test::NoticeLog shown;
         s.add();
         QTRY_VERIFY(s.nav->currentPage() != s.screen);
-        QVERIFY(shown.contains("NO NETWORK: ITEM HAS SAVED LOCALLY"));
+        // An answer of another status came: said as it was, not as no network.
+        QVERIFY(shown.contains(
+            how == "500" ? "ITEM HAS SAVED LOCALLY: The service answered with status 500: A fault set for this "
+                           "route answered in its place"
+                         : "NO NETWORK: ITEM HAS SAVED LOCALLY"));
         AppData& d = appData();
         QVERIFY(d.globalHasNewOfflineInventory);
         QVERIFY(!d.globalIsLoading);

@@ -7,6 +7,7 @@
 #include "platform/decimal/number_format.h"
 #include "platform/ids/time_ordered_id.h"
 #include "platform/protect/data_protection.h"
+#include "platform/timing/time_scale.h"
 #include "platform/sqlite/sqlite_db.h"
 #include "pos/core/basket.h"
 #include "pos/last_print.h"
@@ -19,10 +20,12 @@
 #include "shell/global/shared_preferences.h"
 #include "shell/utils/modal_overlay.h"
 #include "support/sale_bills.h"
+#include "support/service_waits.h"
 #include "support/fresh_store.h"
 #include "support/local_service.h"
 #include "support/screen_fixture.h"
 #include "support/store_pages.h"
+#include "support/window_texts.h"
 #include "support/wait_for.h"
 #include "sync/core/offline_sync.h"
 
@@ -333,6 +336,108 @@ private Q_SLOTS:
         QVERIFY(post(test::billed(mixed)).succeeded());
         for (const json::Json& line : serviceSales())
             QVERIFY(line["invoice_no"].get<std::string>() != "99999/ON//2099-00");
+    }
+
+    // What the counter says and keeps for each answer that is not the one it waits for. An answer
+    // of another status came, so it is never said as a lost connection: a refusal (4xx) keeps the
+    // basket and says why, and the sale is not queued (it would be refused again from there); the
+    // service's own fault (5xx) is met as a service out of reach: the sale is saved offline and
+    // the notice says why.
+    void counterSaysWhatTheServiceAnswered_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<int>("status");  // 0: the connection dropped; -1: no answer in time
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("queued");
+        QTest::addColumn<QString>("said");  // the alert's title and text, or the notice
+        const QString post = QStringLiteral("nv-post-sales");
+        const QString last = QStringLiteral("get-last-sales-invoice-no");
+        QTest::newRow("400 with an action answer")
+            << post << 400 << R"({"response":"bad_request","message":"record 1: item_qty is not a number"})" << false
+            << "REFUSED BY THE SERVICE The service answered with status 400: record 1: item_qty is not a number";
+        QTest::newRow("403 naming a right")
+            << post << 403 << R"({"response":"forbidden","message":"line 1 needs the right user_change_price_basket"})"
+            << false
+            << "REFUSED BY THE SERVICE The service answered with status 403: line 1 needs the right "
+               "user_change_price_basket";
+        QTest::newRow("413")
+            << post << 413 << R"({"response":"too_large","message":"nv-post-sales takes a body of at most 16384 KiB"})"
+            << false
+            << "REFUSED BY THE SERVICE The service answered with status 413: nv-post-sales takes a "
+               "body of at most 16384 KiB";
+        QTest::newRow("500") << post << 500 << "" << true << "SAVED OFFLINE\nThe service answered with status 500.";
+        QTest::newRow("502 with an HTML body")
+            << post << 502
+            << "<html><head><title>502 Bad Gateway</title></head><body><h1>502 Bad Gateway</h1><hr>nginx</body></html>"
+            << true << "SAVED OFFLINE\nThe service answered with status 502: 502 Bad Gateway nginx";
+        QTest::newRow("unreadable 200") << post << 200 << "<html>" << true
+                                        << "SAVED OFFLINE\nThe service answered, but its answer could not be read.";
+        QTest::newRow("dropped connection") << post << 0 << "" << true << "SAVED OFFLINE";
+        QTest::newRow("time-out") << post << -1 << "" << true << "SAVED OFFLINE";
+        QTest::newRow("403 to the invoice number")
+            << last << 403 << R"({"response":"forbidden","message":"the user is blocked"})" << false
+            << "REFUSED BY THE SERVICE The service answered with status 403: the user is blocked";
+        QTest::newRow("503 to the invoice number")
+            << last << 503 << "Service Unavailable" << true
+            << "SAVED OFFLINE\nThe service answered with status 503: Service Unavailable";
+    }
+    void counterSaysWhatTheServiceAnswered()
+    {
+        QFETCH(QString, route);
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        QFETCH(bool, queued);
+        QFETCH(QString, said);
+        test::ShortServiceWaits shortWaits;
+        svc().faults().set(
+            route.toStdString(),
+            status > 0        ? service::Fault::answering(status, body.toStdString())
+                : status == 0 ? service::Fault::dropped()
+                              : service::Fault::delayed(scaled(appData().globalApiTimeout) + 1s));
+        appData().globalSmartCheckout = true;
+        fillBasket();
+        const QList<BasketListModel> basket = appData().globalBasket;
+        const size_t posts = svc().log().count("nv-post-sales");
+        const size_t asks = svc().log().count("get-last-sales-invoice-no");
+        test::NoticeLog notices;
+        test::ScreenFixture<PosScreen> fixture(new PosScreen);
+        fixture.root.show();
+        PosScreen* s = fixture.screen;
+        s->startCheckout();
+        ModalOverlay* modes = ModalOverlay::top(s);
+        QVERIFY(modes);
+        for (QPushButton* b : modes->panel()->findChildren<QPushButton*>())
+            if (b->text() == QLatin1String("CASH"))
+                QTest::mouseClick(b, Qt::LeftButton);
+        for (QPushButton* b : modes->panel()->findChildren<QPushButton*>())
+            if (b->objectName() == QLatin1String("proceed"))
+                QTest::mouseClick(b, Qt::LeftButton);
+        QTRY_VERIFY(s->isSaving());
+        QTRY_VERIFY_WITH_TIMEOUT(!s->isSaving(), 20000);
+        // Each request went once; the post only after a number came.
+        QCOMPARE(svc().log().count("nv-post-sales"), posts + (route == QLatin1String("nv-post-sales") ? 1 : 0));
+        QCOMPARE(svc().log().count("get-last-sales-invoice-no"), asks + 1);
+        const json::Json waiting = queue();
+        if (queued) {
+            QTRY_VERIFY2(notices.contains(said), qPrintable(notices.texts().join(QLatin1String(" | "))));
+            QVERIFY(!ModalOverlay::top(s));
+            QVERIFY(appData().globalBasket.isEmpty());
+            QCOMPARE(waiting.size(), size_t(2));
+            QVERIFY(appData().globalHasOfflineSales);
+        } else {
+            QCOMPARE(test::topDialogText(s), said);
+            QVERIFY(!notices.contains(QStringLiteral("SAVED OFFLINE")));
+            // The basket as it was, with its lines' own discounts, for the cashier to put right.
+            QCOMPARE(appData().globalBasket.size(), basket.size());
+            for (qsizetype i = 0; i < basket.size(); ++i) {
+                QCOMPARE(appData().globalBasket[i].productId, basket[i].productId);
+                QCOMPARE(appData().globalBasket[i].priceDiscount, basket[i].priceDiscount);
+            }
+            QCOMPARE(waiting.size(), size_t(0));
+            QVERIFY(!appData().globalHasOfflineSales);
+            QCOMPARE(localStorage().getString(QStringLiteral("sales_outbox")).value_or(QString()), QString());
+        }
+        svc().clearFaults();
     }
 
     // The counter: smart checkout by cash, the screen destroyed while the post waits; the sale is

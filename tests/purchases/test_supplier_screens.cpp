@@ -396,11 +396,13 @@ private Q_SLOTS:
         const size_t loads = count("nv-get-vendors");
         e->actionButton()->click();
         QTRY_VERIFY(topPanel<DialogPanel>(list) && !list->isBusy());
-        QCOMPARE(topPanel<DialogPanel>(list)->titleLabel()->text(), QStringLiteral("NETWORK ISSUE"));
+        QCOMPARE(topPanel<DialogPanel>(list)->titleLabel()->text(), QStringLiteral("THE SERVICE HAD A FAULT"));
         QStringList alert;
         for (QLabel* l : topPanel<DialogPanel>(list)->findChildren<QLabel*>())
             alert << l->text();
-        QVERIFY(alert.contains(QStringLiteral("Please check your supplier account to confirm the last transaction.")));
+        QVERIFY(alert.join('\n').contains(QStringLiteral("The service answered with status 500: ")));
+        QVERIFY(alert.join('\n').contains(
+            QStringLiteral("Please check your supplier account to confirm the last transaction.")));
         QCOMPARE(f->nav->currentPage(), list);
         QCOMPARE(count("nv-get-vendors"), loads);
         topPanel<DialogPanel>(list)->dismiss();

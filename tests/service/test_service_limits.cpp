@@ -171,6 +171,50 @@ private Q_SLOTS:
             QCOMPARE(json::Json::parse(result->body).value("response", ""), std::string("too_large"));
     }
 
+    // A batch holds a bounded number of records, however small each is: one more is refused
+    // whole (413) before any is booked; a batch at the bound is taken.
+    void batchesHoldBoundedRecords_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<qulonglong>("records");
+        QTest::addColumn<int>("status");
+        constexpr qulonglong kBound = service::kBatchRecords;
+        QTest::newRow("sales at the bound") << "nv-post-sales" << kBound << 200;
+        QTest::newRow("sales past it") << "nv-post-sales" << kBound + 1 << 413;
+        QTest::newRow("deletions past it") << "nv-sales-invoice-delete" << kBound + 1 << 413;
+    }
+    void batchesHoldBoundedRecords()
+    {
+        QFETCH(QString, route);
+        QFETCH(qulonglong, records);
+        QFETCH(int, status);
+        const std::string prefix = "BOUND-" + std::to_string(records) + "-";
+        json::Json lines = json::Json::array();
+        for (qulonglong i = 0; i < records; ++i)
+            lines.push_back(
+                {{"auth", access()},
+                 {"sales_id", prefix + std::to_string(i)},
+                 {"client_id", service().config().demoMobile},
+                 {"business_id", service::kDemoBusinessId},
+                 {"invoice_no", prefix + std::to_string(i)},
+                 {"product_id", "bound-p"},
+                 {"sales_date", "2025/01/02 10:11:12 AM"},
+                 {"item_qty", 1.0},
+                 {"unit_price", 1.0}});
+        const auto count = [&] {
+            return service().db().records().count(
+                service().config().demoMobile,
+                service::kDemoBusinessId,
+                route == "nv-post-sales" ? "sales" : "deleted_sales");
+        };
+        const size_t before = count();
+        const auto answer = test::postTo(service(), route.toStdString(), test::billed(lines));
+        QCOMPARE(answer.status, status);
+        QCOMPARE(count(), before + (status == 200 ? records : 0));
+        if (status == 413)
+            QCOMPARE(answer.response(), std::string("too_large"));
+    }
+
     // Under sessions a body larger than a form is parsed only for a signed-in user, or with the
     // admin token on the admin routes: anyone else is refused from the headers.
     void largeBodiesNeedTheSender()

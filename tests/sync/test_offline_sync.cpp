@@ -143,6 +143,46 @@ class TestOfflineSync : public QObject {
         return numbers;
     }
 
+    // `count` sales in queue order, every third of two lines; billed as their lines make.
+    QList<OfflineSalesModel> manySales(int count, const QString& prefix = QStringLiteral("S"))
+    {
+        QList<OfflineSalesModel> lines;
+        for (int i = 0; i < count; ++i) {
+            const QString id = QStringLiteral("%1%2").arg(prefix).arg(i, 5, 10, QLatin1Char('0'));
+            lines << test::saleLine(owner(), id, QStringLiteral("p1"));
+            if (i % 3 == 0)
+                lines << test::saleLine(owner(), id, QStringLiteral("p2"));
+        }
+        return test::billedTogether(lines);
+    }
+    // The posts to "nv-post-sales" from the `from`-th on: each one's lines as (sales id, number).
+    std::vector<std::vector<std::pair<std::string, std::string>>> salesPosts(size_t from = 0)
+    {
+        std::vector<std::vector<std::pair<std::string, std::string>>> posts;
+        size_t seen = 0;
+        for (const service::LoggedRequest& entry : svc().log().entries()) {
+            if (entry.route != "nv-post-sales" || seen++ < from)
+                continue;
+            auto& post = posts.emplace_back();
+            for (const auto& line : json::Json::parse(entry.body))
+                post.emplace_back(line["sales_id"].get<std::string>(), line["invoice_no"].get<std::string>());
+        }
+        return posts;
+    }
+    // No sale is cut between two posts.
+    static bool salesWhole(const std::vector<std::vector<std::pair<std::string, std::string>>>& posts)
+    {
+        std::set<std::string> ended;
+        for (const auto& post : posts) {
+            for (size_t i = 0; i < post.size(); ++i)
+                if (ended.contains(post[i].first))
+                    return false;
+            for (const auto& line : post)
+                ended.insert(line.first);
+        }
+        return true;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -249,6 +289,196 @@ private Q_SLOTS:
         svc().log().clear();
         QVERIFY(test::waitFor(OfflineSync::run(OfflineSync::Options::mainFrame())).done);
         QCOMPARE(svc().log().entries().size(), size_t(0));
+    }
+
+    // Where batches end: at most so many records and so many bytes, a record never split, one
+    // larger than the bound alone.
+    void batchBounds_data()
+    {
+        QTest::addColumn<QList<qsizetype>>("sizes");
+        QTest::addColumn<QList<qsizetype>>("ends");
+        const qsizetype mib = OfflineSync::kBatchBytes;
+        QTest::newRow("none") << QList<qsizetype>{} << QList<qsizetype>{};
+        QTest::newRow("one") << QList<qsizetype>{10} << QList<qsizetype>{1};
+        QTest::newRow("by count") << QList<qsizetype>(450, 10) << QList<qsizetype>{200, 400, 450};
+        QTest::newRow("by bytes") << QList<qsizetype>{mib / 2 + 1, mib / 2 + 1, mib / 2 + 1}
+                                  << QList<qsizetype>{1, 2, 3};
+        QTest::newRow("up to the bound") << QList<qsizetype>{mib / 2, mib / 2, 1} << QList<qsizetype>{2, 3};
+        QTest::newRow("a large sale alone") << QList<qsizetype>{100, 3 * mib, 100} << QList<qsizetype>{1, 2, 3};
+    }
+    void batchBounds()
+    {
+        QFETCH(QList<qsizetype>, sizes);
+        QFETCH(QList<qsizetype>, ends);
+        QCOMPARE(OfflineSync::batchEnds(sizes, OfflineSync::kBatchBytes, OfflineSync::kBatchRecords), ends);
+        // Far below what the service takes in one body.
+        QVERIFY(OfflineSync::kBatchBytes * 8 <= 16 * 1024 * 1024);
+    }
+
+    // A queue larger than one batch goes up whole, once, in order, renumbered once: by the count
+    // of sales, and by the size of the bodies.
+    void longQueueGoesUpInBatches_data()
+    {
+        QTest::addColumn<int>("sales");
+        QTest::addColumn<qsizetype>("batchBytes");
+        QTest::addColumn<int>("posts");
+        QTest::newRow("by count") << 450 << OfflineSync::kBatchBytes << 3;
+        QTest::newRow("by size") << 24 << qsizetype(8 * 1024) << 0;  // 0: more than one, each within
+    }
+    void longQueueGoesUpInBatches()
+    {
+        QFETCH(int, sales);
+        QFETCH(qsizetype, batchBytes);
+        QFETCH(int, posts);
+        const QList<OfflineSalesModel> lines = manySales(sales);
+        QVERIFY(test::storeQueue(QStringLiteral("last_offline_sales"), lines));
+        QSignalSpy uploaded(&OfflineSync::engine(), &OfflineSyncEngine::salesUploaded);
+        OfflineSync::Options options = OfflineSync::Options::mainFrame();
+        options.batchBytes = batchBytes;
+        const OfflineSync::Result result = test::waitFor(OfflineSync::run(options), std::chrono::seconds(60));
+        QVERIFY(result.done && result.salesUploaded);
+        const auto sent = salesPosts();
+        if (posts)
+            QCOMPARE(int(sent.size()), posts);
+        QVERIFY(sent.size() > 1);
+        QCOMPARE(uploaded.size(), int(sent.size()));
+        QCOMPARE(svc().log().count("get-last-sales-invoice-no"), size_t(1));  // numbered once
+        QVERIFY(salesWhole(sent));
+        for (const service::LoggedRequest& entry : svc().log().entries())
+            if (entry.route == "nv-post-sales" && json::Json::parse(entry.body).size() > 2)
+                QVERIFY(entry.bodyLength <= size_t(batchBytes));
+        // In queue order, each sale the number after the one before.
+        std::vector<std::pair<std::string, std::string>> all;
+        for (const auto& post : sent)
+            all.insert(all.end(), post.begin(), post.end());
+        QCOMPARE(all.size(), size_t(lines.size()));
+        int number = 0;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            QCOMPARE(QString::fromStdString(all[size_t(i)].first), lines[i].salesId);
+            if (i == 0 || lines[i].salesId != lines[i - 1].salesId)
+                ++number;
+            QVERIFY(QString::fromStdString(all[size_t(i)].second)
+                        .startsWith(QStringLiteral("%1/ON/").arg(number, 5, 10, QLatin1Char('0'))));
+        }
+        QCOMPARE(stored("sales"), size_t(lines.size()));
+        verifyOneNumberEach(size_t(sales));
+        QVERIFY(queue("last_offline_sales").isEmpty());
+        QVERIFY(!appData().globalHasOfflineSales);
+    }
+
+    // Cut off after the first batch, by a dropped connection or a kill of the program: the rest
+    // goes next time, nothing twice, and what went is not sent again.
+    void cutAfterTheFirstBatch_data()
+    {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("connection dropped") << false;
+        QTest::newRow("program killed") << true;
+    }
+    void cutAfterTheFirstBatch()
+    {
+        QFETCH(bool, killed);
+        const QList<OfflineSalesModel> lines = manySales(450);
+        QVERIFY(test::storeQueue(QStringLiteral("last_offline_sales"), lines));
+        Fault cut = killed ? Fault::delayed(std::chrono::seconds(60)) : Fault::dropped();
+        cut.after = 1;
+        svc().faults().set("nv-post-sales", cut);
+        if (killed) {
+            SharedPreferencesHelper::close();
+            QProcess runner;
+            runner.setProcessEnvironment(runnerEnvironment());
+            runner.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            runner.start(QCoreApplication::applicationDirPath() + "/sync_runner", {m_storeDir});
+            QVERIFY(runner.waitForStarted(10000));
+            QVERIFY(svc().log().waitForCount("nv-post-sales", 2, std::chrono::seconds(30)));
+            runner.kill();
+            QVERIFY(runner.waitForFinished(10000));
+            openStore(m_storeDir);
+        } else {
+            const OfflineSync::Result first =
+                test::waitFor(OfflineSync::run(OfflineSync::Options::mainFrame()), std::chrono::seconds(60));
+            QVERIFY(!first.done && first.salesUploaded);
+            QCOMPARE(first.step, Step::Sales);
+            QCOMPARE(first.action.outcome, ActionResult::Outcome::NoConnection);
+        }
+        const auto firstPosts = salesPosts();
+        QCOMPARE(firstPosts.size(), size_t(2));
+        std::set<std::string> firstBatch;
+        for (const auto& line : firstPosts[0])
+            firstBatch.insert(line.first);
+        QCOMPARE(firstBatch.size(), size_t(OfflineSync::kBatchRecords));
+        // The first batch left the queue; the rest waits whole.
+        QList<OfflineSalesModel> left = queuedSales();
+        QCOMPARE(left.size(), lines.size() - qsizetype(firstPosts[0].size()));
+        for (const OfflineSalesModel& line : left)
+            QVERIFY(!firstBatch.contains(line.salesId.toStdString()));
+        svc().clearFaults();  // a held second post is let go: stored, unheard
+        if (killed)
+            QTRY_VERIFY_WITH_TIMEOUT(stored("sales") > firstPosts[0].size(), 10000);
+        QVERIFY(test::waitFor(OfflineSync::run(OfflineSync::Options::mainFrame()), std::chrono::seconds(60)).done);
+        for (const auto& post : salesPosts(2))
+            for (const auto& line : post)
+                QVERIFY(!firstBatch.contains(line.first));
+        QCOMPARE(stored("sales"), size_t(lines.size()));
+        verifyOneNumberEach(450);
+        QVERIFY(queue("last_offline_sales").isEmpty());
+    }
+
+    // The service refuses a batch: the ones before it stay uploaded, it and the rest stay
+    // queued, and the refusal is said as it came: by the offline sales screen, and by the main
+    // frame's upload once.
+    void refusedBatch_data()
+    {
+        QTest::addColumn<int>("status");  // of the refusal; 0 for a "response" other than "success"
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("403 naming a right")
+            << 403 << R"({"response":"forbidden","message":"line 2 needs the right user_add_discount"})"
+            << "REFUSED BY THE SERVICE The service answered with status 403: line 2 needs the right user_add_discount";
+        QTest::newRow("413") << 413 << R"({"response":"too_large","message":"at most 16384 KiB"})"
+                             << "REFUSED BY THE SERVICE The service answered with status 413: at most 16384 KiB";
+        QTest::newRow("500") << 500 << ""
+                             << "THE SERVICE HAD A FAULT The service answered with status 500.";
+        QTest::newRow("502 with an HTML body")
+            << 502 << "<html><body><h1>502 Bad Gateway</h1></body></html>"
+            << "THE SERVICE HAD A FAULT The service answered with status 502: 502 Bad Gateway";
+        QTest::newRow("refusal") << 0 << R"({"response":"failed","message":"Closed for the day"})"
+                                 << "failed Closed for the day";
+    }
+    void refusedBatch()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        QFETCH(QString, said);
+        const QList<OfflineSalesModel> lines = manySales(450);
+        QVERIFY(test::storeQueue(QStringLiteral("last_offline_sales"), lines));
+        Fault refusal = status ? Fault::answering(status, body.toStdString()) : Fault::rawBody(body.toStdString());
+        refusal.after = 1;
+        svc().faults().set("nv-post-sales", refusal);
+        const OfflineSync::Result result = test::waitFor(OfflineSync::run(OfflineSync::Options::mainFrame()));
+        QVERIFY(!result.done && result.salesUploaded && result.newRefusal);
+        QCOMPARE(result.step, Step::Sales);
+        QCOMPARE(result.action.refusalTitle() + QLatin1Char(' ') + result.action.refusalText(), said);
+        QCOMPARE(salesPosts().size(), size_t(2));
+        const size_t first = salesPosts()[0].size();
+        const qsizetype left = lines.size() - qsizetype(first);
+        QCOMPARE(stored("sales"), first);
+        QCOMPARE(queuedSales().size(), left);
+        QCOMPARE(queuedSales().first().salesId.toStdString(), salesPosts()[1][0].first);
+        QVERIFY(appData().globalHasOfflineSales);
+
+        // Met again on the next connection: the main frame has told it already.
+        const OfflineSync::Result again = test::waitFor(OfflineSync::run(OfflineSync::Options::mainFrame()));
+        QVERIFY(!again.done && !again.salesUploaded && !again.newRefusal);
+        QCOMPARE(queuedSales().size(), left);
+
+        // UPDATE on the offline sales screen says it, and stays on what waits.
+        test::ScreenFixture<OfflineSalesScreen> f(new OfflineSalesScreen({}));
+        test::waitFor(f.screen->upload());
+        QCOMPARE(test::topDialogText(f.screen), said);
+        QVERIFY(Navigator::isMounted(f.screen));
+        QCOMPARE(f.screen->model()->rowCount(), int(left));
+        QCOMPARE(queuedSales().size(), left);
+        QCOMPARE(stored("sales"), first);
     }
 
     // A sale queued while the sales post waits stays queued, and goes up with the next run.

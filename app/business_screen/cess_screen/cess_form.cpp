@@ -118,7 +118,7 @@ QCoro::Task<> CessForm::post()
         co_return;
     }
     QPointer<CessForm> self = this;
-    globalNoConnectivity(this, [self] {
+    tellNoAnswer(this, result, [self] {
         if (self)
             self->post();
     });

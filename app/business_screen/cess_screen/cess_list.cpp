@@ -157,8 +157,9 @@ QCoro::Task<> CessList::_removeItem(QString cessId, QString name)
     QPointer<CessList> self = this;
     NetworkDialogOptions options;
     options.buttonText = QStringLiteral("RETRY");
-    noConnectivity(
+    tellNoAnswer(
         this,
+        result,
         [self, cessId, name] {
             if (self)
                 self->_removeItem(cessId, name);

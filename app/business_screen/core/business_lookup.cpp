@@ -169,6 +169,10 @@ QCoro::Task<BusinessLookupResult> lookUpBusiness(std::optional<std::chrono::mill
         result.outcome = BusinessLookupOutcome::Unreadable;
         result.problem = QString::fromUtf8(error.what());
         result.error = error;
+    } catch (const StatusAnswerException& error) {
+        result.outcome = BusinessLookupOutcome::OtherStatus;
+        result.problem = error.toString();
+        result.status = error.answer();
     } catch (const AppException& error) {
         result.outcome = BusinessLookupOutcome::Failed;
         result.problem = error.toString();

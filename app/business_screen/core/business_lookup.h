@@ -36,17 +36,19 @@ struct BusinessExtras {
 bool restoreStoredBusiness(const QStringList& keys);
 
 enum class BusinessLookupOutcome {
-    Found,       // the account's one business, now in AppData and the store
-    NotExists,   // the account has no business yet
-    ManyShops,   // it has several: the user picks one
-    Other,       // another "response" (kept in `answer`); nothing changed
-    Failed,      // no answer, a time-out, a status other than 200, a store that took nothing
-    Unreadable,  // status 200 and an answer that does not read (`error` says where); nothing changed
+    Found,        // the account's one business, now in AppData and the store
+    NotExists,    // the account has no business yet
+    ManyShops,    // it has several: the user picks one
+    Other,        // another "response" (kept in `answer`); nothing changed
+    OtherStatus,  // an answer of another status (`status`); nothing changed
+    Failed,       // no answer, a time-out, a store that took nothing
+    Unreadable,   // status 200 and an answer that does not read (`error` says where); nothing changed
 };
 
 struct BusinessLookupResult {
     BusinessLookupOutcome outcome = BusinessLookupOutcome::Failed;
     ActionAnswer answer;
+    StatusAnswer status;                   // OtherStatus
     QString problem;                       // why it failed, for a developer's log; never shown
     std::optional<json::ReadError> error;  // Unreadable
 };

@@ -38,6 +38,9 @@ QCoro::Task<SelectBusinessResult> selectBusiness(QString businessId)
             throw AppException(store.errorString());
         profile.applyTo(appData());
         result.outcome = SelectBusinessOutcome::Selected;
+    } catch (const StatusAnswerException& error) {
+        result.problem = error.toString();
+        result.status = error.answer();
     } catch (const AppException& error) {
         result.problem = error.toString();
     } catch (const std::exception& error) {

@@ -15,8 +15,9 @@ enum class SelectBusinessOutcome {
 
 struct SelectBusinessResult {
     SelectBusinessOutcome outcome = SelectBusinessOutcome::Failed;
-    ActionAnswer answer;   // what the service said, when it could be read
-    QString problem;       // why it failed, for the log of a developer; never shown
+    ActionAnswer answer;                 // what the service said, when it could be read
+    std::optional<StatusAnswer> status;  // Failed by an answer of another status
+    QString problem;                     // why it failed, for the log of a developer; never shown
 };
 
 // The body of "select-business": "auth", "client_id", "business_id", in this order.

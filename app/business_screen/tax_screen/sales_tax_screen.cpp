@@ -356,7 +356,7 @@ QCoro::Task<> SalesTaxScreen::_updateTaxInfo()
         co_return;
     }
     QPointer<SalesTaxScreen> self = this;
-    globalNoConnectivity(this, [self] {
+    tellNoAnswer(this, result, [self] {
         if (self)
             self->_updateTaxInfo();
     });

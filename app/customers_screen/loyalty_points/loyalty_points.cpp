@@ -106,10 +106,14 @@ QCoro::Task<> LoyaltyPoints::_getLoyaltySettings()
     if (result.outcome == loyalty_programme::Load::Unreadable) {
         _setLoadingFalse();
         QPointer<LoyaltyPoints> self = this;
-        globalNoConnectivity(this, [self] {
+        const auto retry = [self] {
             if (self)
                 self->_getLoyaltySettings();
-        });
+        };
+        if (answer && answer->status != 200)
+            statusAnswerDialog(this, statusAnswerOf(*answer), retry);
+        else
+            globalNoConnectivity(this, retry);
         co_return;
     }
     if (result.outcome == loyalty_programme::Load::Loaded) {
@@ -154,7 +158,7 @@ QCoro::Task<> LoyaltyPoints::_updateLoyaltyPoint()
         co_return;
     }
     QPointer<LoyaltyPoints> self = this;
-    globalNoConnectivity(this, [self] {
+    tellNoAnswer(this, result, [self] {
         if (self)
             self->_updateLoyaltyPoint();
     });

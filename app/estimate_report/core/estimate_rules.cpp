@@ -161,6 +161,14 @@ QString EstimateListRules::waitingUploadText()
     return pick("Saved estimates are waiting to be uploaded.", "عروض الأسعار المحفوظة بانتظار الرفع.");
 }
 
+QString EstimateListRules::refusedUploadText(const QString& said)
+{
+    return pick(
+               "The service did not take the saved estimates; they wait on this device: ",
+               "لم تقبل الخدمة عروض الأسعار المحفوظة؛ تبقى على هذا الجهاز: ")
+        + said;
+}
+
 QString EstimateListRules::unreadableQueueText()
 {
     return pick("The saved estimates cannot be read; they are kept as they are.",

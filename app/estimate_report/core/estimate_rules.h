@@ -50,6 +50,8 @@ struct EstimateListRules {
     static json::Json customerBody(const QString& customerId);
 
     static QString waitingUploadText();
+    // The service refused them: what it said follows.
+    static QString refusedUploadText(const QString& said);
     static QString unreadableQueueText();
 };
 

@@ -60,8 +60,12 @@ QCoro::Task<ItemSaver::Answer> ItemSaver::post(json::Json request, AppData& data
     } catch (const std::exception&) {
         co_return answer;
     }
-    if (!reply || reply->status != 200)
+    if (!reply)
         co_return answer;
+    if (reply->status != 200) {
+        answer.status = statusAnswerOf(*reply);
+        co_return answer;
+    }
     try {
         const ActionAnswer action = readActionAnswer(reply->body);
         answer.message = action.message;

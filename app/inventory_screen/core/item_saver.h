@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/api/api_conventions.h"
+
 #include "platform/json/json_writer.h"
 
 #include <QCoroTask>
@@ -27,6 +29,7 @@ public:
         enum class Kind { Success, Exists, Failed };
         Kind kind = Kind::Failed;
         QString message;
+        std::optional<StatusAnswer> status;  // Failed by an answer of another status
     };
 
     // Journals the product, posts it within the client's 15 s and sorts the answer: a status

@@ -13,6 +13,7 @@
 #include "shell/global/shared_preferences.h"
 #include "shell/global/shared_preferences_helper.h"
 #include "shell/global/stored_value.h"
+#include "shell/l10n/app_localizations.h"
 #include "sync/core/offline_sync.h"
 
 #include <QDateTime>
@@ -118,6 +119,7 @@ bool clearOutbox()
 struct Reply {
     enum class Kind { NoAnswer, OtherStatus, Ok } kind = Kind::NoAnswer;
     QByteArray body;
+    StatusAnswer status;  // OtherStatus
 };
 
 QCoro::Task<Reply> ask(json::Json body, QString route)
@@ -129,6 +131,8 @@ QCoro::Task<Reply> ask(json::Json body, QString route)
         if (answer) {
             reply.kind = answer->status == 200 ? Reply::Kind::Ok : Reply::Kind::OtherStatus;
             reply.body = answer->body;
+            if (reply.kind == Reply::Kind::OtherStatus)
+                reply.status = statusAnswerOf(*answer);
         }
     } catch (const std::exception&) {
         reply.kind = Reply::Kind::NoAnswer;
@@ -145,6 +149,14 @@ std::optional<ActionAnswer> actionOf(const Reply& reply)
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+// Why a sale went offline after an answer of status 200 that does not read.
+QString unreadableAnswerText()
+{
+    return L10n::pick(
+        QStringLiteral("The service answered, but its answer could not be read."),
+        QStringLiteral("ردّت الخدمة، لكن تعذرت قراءة ردها."));
 }
 
 std::optional<QString> invoiceNoOf(const QByteArray& body)
@@ -385,6 +397,13 @@ QCoro::Task<SaleSaver::Outcome> SaleSaver::checkout(CheckoutValues values)
         clearOutbox();
         return outcome;
     };
+    // An answer of another status: a refusal (4xx) is said and the basket stays, as it would be
+    // refused again from the queue; the service's own fault (5xx) is met as a service out of
+    // reach, and the sale goes offline with the reason.
+    const auto refusedWith = [&unsaved](const StatusAnswer& status) {
+        return unsaved(Outcome{Result::OtherStatus, status.title(), status.text()});
+    };
+    QString offlineBecause;
     // A queue that went up is followed by one more look at the last number, and so is a number
     // that another till took meanwhile; neither holds the sale for ever.
     for (int round = 0; round < OfflineSync::kNumberTries; ++round) {
@@ -393,11 +412,18 @@ QCoro::Task<SaleSaver::Outcome> SaleSaver::checkout(CheckoutValues values)
         const Reply last = co_await ask(
             requestBody(d.globalAuth, "client_id", d.globalClientId, d.globalBusinessId),
             QStringLiteral("get-last-sales-invoice-no"));
-        if (last.kind == Reply::Kind::OtherStatus)
-            co_return unsaved(Outcome{Result::NetworkIssue, {}, {}});
-        const std::optional<ActionAnswer> answer = actionOf(last);
-        if (!answer)
+        if (last.kind == Reply::Kind::OtherStatus) {
+            if (!last.status.isFault())
+                co_return refusedWith(last.status);
+            offlineBecause = last.status.text();
             break;
+        }
+        const std::optional<ActionAnswer> answer = actionOf(last);
+        if (!answer) {
+            if (last.kind == Reply::Kind::Ok)
+                offlineBecause = unreadableAnswerText();
+            break;
+        }
         if (!answer->isSuccess())
             co_return unsaved(Outcome{Result::InvoiceRefused, answer->response, answer->message});
         const std::optional<QString> lastNo = invoiceNoOf(last.body);
@@ -416,9 +442,18 @@ QCoro::Task<SaleSaver::Outcome> SaleSaver::checkout(CheckoutValues values)
                 break;
             const Reply posted =
                 co_await ask(BasketListModel::encodeToJson(d.globalBasket), QStringLiteral("nv-post-sales"));
-            const std::optional<ActionAnswer> result = actionOf(posted);
-            if (!result)
+            if (posted.kind == Reply::Kind::OtherStatus) {
+                if (!posted.status.isFault())
+                    co_return refusedWith(posted.status);
+                offlineBecause = posted.status.text();
                 break;  // it may have been stored: the queue keeps its sales id
+            }
+            const std::optional<ActionAnswer> result = actionOf(posted);
+            if (!result) {
+                if (posted.kind == Reply::Kind::Ok)
+                    offlineBecause = unreadableAnswerText();
+                break;  // it may have been stored: the queue keeps its sales id
+            }
             if (result->isSuccess()) {
                 // Its last print and token with the emptied outbox; should that fail, savePrint()
                 // tries them again.
@@ -440,8 +475,11 @@ QCoro::Task<SaleSaver::Outcome> SaleSaver::checkout(CheckoutValues values)
         OfflineSync::Options options;
         options.bound = d.globalApiTimeout;
         const OfflineSync::Result uploaded = co_await OfflineSync(options).uploadOfflineSales();
-        if (!uploaded.done)
+        if (!uploaded.done) {
+            if (uploaded.action.refused())
+                offlineBecause = uploaded.action.refusalText();
             break;  // the sale joins the queue that waits
+        }
     }
 
     saver.stamp(Kind::Offline, values);
@@ -449,7 +487,7 @@ QCoro::Task<SaleSaver::Outcome> SaleSaver::checkout(CheckoutValues values)
     if (!saver.appendToOfflineQueue(&problem))
         co_return unsaved(Outcome{Result::NotSaved, {}, problem});
     d.globalHasOfflineSales = true;
-    co_return Outcome{Result::SavedOffline, {}, {}};
+    co_return Outcome{Result::SavedOffline, {}, offlineBecause};
 }
 
 SaleSaver::Outcome SaleSaver::saveEstimate(const CheckoutValues& values)

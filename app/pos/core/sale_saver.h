@@ -41,13 +41,16 @@ public:
             SavedEstimate,
             Refused,         // the service refused the sale: `title` and `message` are its answer
             InvoiceRefused,  // the service gave no last invoice number
-            NetworkIssue,    // an answer with a status other than 200 to the invoice number
-            NotSaved,        // the store could not keep it (`message` says why); nothing changed
+            // A 4xx to the invoice number or to the sale: refused, and it would be refused again
+            // from the queue; `title` and `message` say the status and what the answer said.
+            // (A 5xx is the service's own fault: the sale is saved offline, `message` saying it.)
+            OtherStatus,
+            NotSaved,  // the store could not keep it (`message` says why); nothing changed
             Empty,
         };
         Result result = Result::Empty;
         QString title;
-        QString message;
+        QString message;  // SavedOffline: why, when the service answered and it still went offline
         bool saved() const
         {
             return result == Result::SavedOnline || result == Result::SavedOffline || result == Result::SavedEstimate;
@@ -73,7 +76,8 @@ public:
     bool appendToEstimateQueue(QString* problem);
 
     // The whole road of a sale: last invoice number, the waiting queue uploaded first, the post,
-    // or the offline queue when the service cannot be reached or the waiting queue cannot go up.
+    // or the offline queue when the service cannot be reached, has a fault of its own (5xx) or
+    // the waiting queue cannot go up.
     static QCoro::Task<Outcome> checkout(CheckoutValues values);
     // An estimate: stamped, queued, its quantities back in stock.
     static Outcome saveEstimate(const CheckoutValues& values);

@@ -154,14 +154,13 @@ QCoro::Task<Posted> post(QList<PurchaseModel> lines)
         // A stored purchase sent again: the post that went unanswered stored these lines.
         out.kind = result.answer.is(u"exists") && out.wasInDoubt ? Posted::Kind::Saved : Posted::Kind::Refused;
         break;
+    case ActionResult::Outcome::OtherStatus:
+        out.kind = Posted::Kind::OtherStatus;
+        out.statusAnswer = result.statusAnswer;
+        break;
     case ActionResult::Outcome::NoConnection:
     case ActionResult::Outcome::Fault:
-        if (result.status == 200)
-            out.kind = Posted::Kind::Unreadable;
-        else if (result.status != 0)
-            out.kind = Posted::Kind::NetworkIssue;
-        else
-            out.kind = Posted::Kind::NoConnection;
+        out.kind = result.status == 200 ? Posted::Kind::Unreadable : Posted::Kind::NoConnection;
         break;
     }
     if (!out.inDoubt())

@@ -65,22 +65,27 @@ struct Posted {
     enum class Kind {
         Saved,         // "success"; or "exists" for a purchase that was in doubt
         Refused,       // another answer: shown with its "response" and "message"; nothing stored
-        NetworkIssue,  // another status than 200
+        OtherStatus,   // another status than 200 (`statusAnswer`): refused (4xx), or a fault (5xx)
         Unreadable,    // status 200 with an answer that does not read
         NoConnection,  // no answer within the bound, or no connection
         NotKept,       // the lines could not be kept on the device (`problem`): nothing was sent
     };
     Kind kind = Kind::NoConnection;
     ActionAnswer answer;
+    StatusAnswer statusAnswer;
     QString problem;
     // The purchase was in doubt before this post (a Retry, or one that came back at start).
     bool wasInDoubt = false;
 
-    // Whether the service may have stored it: its lines stay in the outbox.
+    // Whether the service may have stored it: its lines stay in the outbox. A service's fault
+    // may come after it stored the purchase; a refusal stores nothing.
     bool inDoubt() const
     {
-        return kind == Kind::NetworkIssue || kind == Kind::Unreadable || kind == Kind::NoConnection;
+        return (kind == Kind::OtherStatus && statusAnswer.isFault()) || kind == Kind::Unreadable
+            || kind == Kind::NoConnection;
     }
+    // The service said no: the purchase goes again under a new purchase id.
+    bool refused() const { return kind == Kind::Refused || (kind == Kind::OtherStatus && !statusAnswer.isFault()); }
 };
 
 // What a save says, naming the bill and the supplier: "Purchase saved: 100.00 from NAME.".

@@ -141,26 +141,29 @@ QCoro::Task<> AddVendor::_addVendor(QString vendorId)
 {
     m_lastId = vendorId;
     const QString phone = sentPhone(values());
-    QCoro::Task<bool> saving = postForm(
-        addBody(appData(), values(), vendorId), QStringLiteral("nv-add-vendor"), [this, phone](const ActionAnswer& answer) {
+    QCoro::Task<std::optional<ActionResult>> saving = postForm(
+        addBody(appData(), values(), vendorId),
+        QStringLiteral("nv-add-vendor"),
+        [this, phone](const ActionAnswer& answer) {
             if (!answer.is(u"vendor exists"))
                 return false;
             ShowToast::info(this, existsNotice(phone));
             field(Phone)->check([phone](const QString& typed) { return phoneClash(typed, phone); });
             return true;
         });
-    if (co_await std::move(saving))
-        _noConnectivity(vendorId);
+    if (const std::optional<ActionResult> unanswered = co_await std::move(saving))
+        _noConnectivity(vendorId, *unanswered);
 }
 
-NetworkDialog* AddVendor::_noConnectivity(QString vendorId)
+NetworkDialog* AddVendor::_noConnectivity(QString vendorId, const ActionResult& result)
 {
     _setLoadingFalse();
     QPointer<AddVendor> self = this;
     NetworkDialogOptions options;
     options.retryEnabled = !m_busy;
-    m_retry = noConnectivity(
+    m_retry = tellNoAnswer(
         this,
+        result,
         [self, vendorId] {
             if (self)
                 self->_addVendor(vendorId);
@@ -196,12 +199,13 @@ QCoro::Task<> EditVendor::_editVendor()
         ShowToast::info(this, basketNotice());
         co_return;
     }
-    QCoro::Task<bool> saving =
+    QCoro::Task<std::optional<ActionResult>> saving =
         postForm(editBody(appData(), values(), m_businessId, m_vendorId), QStringLiteral("nv-edit-vendor"));
-    if (!co_await std::move(saving))
+    const std::optional<ActionResult> unanswered = co_await std::move(saving);
+    if (!unanswered)
         co_return;
     QPointer<EditVendor> self = this;
-    globalNoConnectivity(this, [self] {
+    tellNoAnswer(this, *unanswered, [self] {
         if (self)
             self->_editVendor();
     });

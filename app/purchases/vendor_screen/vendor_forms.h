@@ -56,7 +56,7 @@ public:
     QCoro::Task<> _addVendor(QString vendorId);
     QString lastVendorId() const { return m_lastId; }
     // The form's own retry dialog.
-    NetworkDialog* _noConnectivity(QString vendorId);
+    NetworkDialog* _noConnectivity(QString vendorId, const ActionResult& result);
 
 private:
     void save() override;

@@ -21,6 +21,12 @@ QCoro::Task<ActionResult> sortedAnswer(Call call, std::optional<std::chrono::mil
             answer = co_await call();
         result.outcome = ActionResult::Outcome::NoConnection;
         result.status = answer ? answer->status : 0;
+        if (answer && answer->status != 200) {
+            result.outcome = ActionResult::Outcome::OtherStatus;
+            result.statusAnswer = statusAnswerOf(*answer);
+            result.problem = QStringLiteral("status %1").arg(answer->status);
+            co_return result;
+        }
         result.body = requireStatusOk(answer);
         result.outcome = ActionResult::Outcome::Fault;
         result.answer = readActionAnswer(result.body);

@@ -18,17 +18,28 @@ struct ActionResult {
     enum class Outcome {
         Success,       // status 200 and "response" "success" in any case
         Refused,       // status 200 and another "response" (in `answer`)
-        NoConnection,  // no answer, the client's time-out, a status other than 200, a lost network
+        OtherStatus,   // an answer of another status (in `statusAnswer`): the service is there
+        NoConnection,  // no answer, the client's time-out, a lost network
         Fault,         // the caller's own time-out, an unreadable answer
     };
     Outcome outcome = Outcome::Fault;
     ActionAnswer answer;
-    int status = 0;    // the HTTP status of the answer; 0 when none came
-    QByteArray body;   // the answer's body when the status was 200
-    QString problem;   // why it failed, for a developer
+    StatusAnswer statusAnswer;
+    int status = 0;   // the HTTP status of the answer; 0 when none came
+    QByteArray body;  // the answer's body when the status was 200
+    QString problem;  // why it failed, for a developer
 
     bool succeeded() const { return outcome == Outcome::Success; }
+    // The service said no: a "response" other than "success", or another status.
+    bool refused() const { return outcome == Outcome::Refused || outcome == Outcome::OtherStatus; }
+    // No answer that can be taken as one: no connection, a time-out, an unreadable answer.
     bool failed() const { return outcome == Outcome::NoConnection || outcome == Outcome::Fault; }
+    // Status 200 and an answer that does not read (`problem` says why).
+    bool unreadable() const { return outcome == Outcome::Fault && status == 200; }
+    // What a refusal says, for an alert: "response" and "message", or for another status the
+    // status dialog's title and text.
+    QString refusalTitle() const { return outcome == Outcome::OtherStatus ? statusAnswer.title() : answer.response; }
+    QString refusalText() const { return outcome == Outcome::OtherStatus ? statusAnswer.text() : answer.message; }
 };
 
 // Posts the body to an action route (within `bound` besides the client's own time-out, when

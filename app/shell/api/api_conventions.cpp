@@ -2,7 +2,11 @@
 
 #include "shell/api/app_exception.h"
 
+#include "shell/l10n/app_localizations.h"
+
 #include "platform/json/json_reader.h"
+
+#include <QRegularExpression>
 
 #include <simdjson.h>
 
@@ -19,10 +23,83 @@ nv::json::Json requestBody(const QString& auth, const char* idKey, const QString
     return body;
 }
 
+namespace {
+
+// At most this many characters of what an answer says are shown.
+constexpr qsizetype kSaidAtMost = 240;
+
+QString cut(QString text)
+{
+    text = text.simplified();
+    if (text.size() > kSaidAtMost) {
+        text.truncate(kSaidAtMost - 1);
+        text += QChar(0x2026);
+    }
+    return text;
+}
+
+// The words of a body that is not an action answer: the text of a page without its markup,
+// or the text itself.
+QString wordsOf(const QByteArray& body)
+{
+    // Enough of the head for a page's title and first words; the rest is never shown.
+    QString text = QString::fromUtf8(body.left(16 * 1024));
+    if (text.contains(QLatin1Char('<'))) {
+        static const QRegularExpression hidden(
+            QStringLiteral("<(script|style|head)\\b.*?(</\\1\\s*>|$)"),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression title(
+            QStringLiteral("<title[^>]*>(.*?)</title"),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression tag(QStringLiteral("<[^>]*(>|$)"));
+        const QString heading = title.match(text).captured(1).simplified();
+        text.remove(hidden).replace(tag, QStringLiteral(" "));
+        text = text.simplified();
+        // A page that repeats its title as its heading says it once.
+        if (!heading.isEmpty() && !text.startsWith(heading))
+            text = heading + QLatin1String(": ") + text;
+    }
+    text.remove(QRegularExpression(QStringLiteral("[\\x00-\\x08\\x0b\\x0c\\x0e-\\x1f\\x7f]")));
+    return text;
+}
+
+}  // namespace
+
+StatusAnswer statusAnswerOf(const ApiResponse& answer)
+{
+    StatusAnswer said{answer.status, {}};
+    try {
+        said.message = cut(readActionAnswer(answer.body).message);
+    } catch (const std::exception&) {
+        said.message = cut(wordsOf(answer.body));
+    }
+    return said;
+}
+
+QString StatusAnswer::title() const
+{
+    return isFault() ? L10n::pick(QStringLiteral("THE SERVICE HAD A FAULT"), QStringLiteral("حدث عطل في الخدمة"))
+                     : L10n::pick(QStringLiteral("REFUSED BY THE SERVICE"), QStringLiteral("رفضته الخدمة"));
+}
+
+QString StatusAnswer::text() const
+{
+    const QString code = QString::number(status);
+    if (message.isEmpty())
+        return L10n::pick(
+                   QStringLiteral("The service answered with status %1."), QStringLiteral("ردّت الخدمة بالحالة %1."))
+            .arg(code);
+    return L10n::pick(
+               QStringLiteral("The service answered with status %1: %2"), QStringLiteral("ردّت الخدمة بالحالة %1: %2"))
+        .arg(code, message);
+}
+
 QByteArray requireStatusOk(const std::optional<ApiResponse>& answer)
 {
-    if (!answer || answer->status != 200)
+    if (!answer)
         throw NoInternetException();
+    if (answer->status != 200)
+        throw StatusAnswerException(statusAnswerOf(*answer));
     return answer->body;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/api/api_response.h"
+#include "shell/api/app_exception.h"
 
 #include "platform/json/json_writer.h"
 
@@ -21,8 +22,38 @@ namespace nv {
 nv::json::Json requestBody(const QString& auth, const char* idKey, const QString& callerId,
                            const std::optional<QString>& businessId = std::nullopt);
 
-// The body of an answer that counts: one with status 200. No answer, or any other status,
-// throws NoInternetException ("No Internet Connection"): the caller's lost-connection path.
+// An answer with a status other than 200: the service is there and said no (4xx and the
+// rest) or had a fault of its own (5xx). Never a lost connection.
+struct StatusAnswer {
+    int status = 0;
+    // What the answer says: its "message" when it is an action answer, else the start of its
+    // text (markup left out); empty when it says nothing.
+    QString message;
+
+    bool isFault() const { return status >= 500; }
+    // "REFUSED BY THE SERVICE" or "THE SERVICE HAD A FAULT", in the language in force.
+    QString title() const;
+    // The status and what the answer says, in the language in force.
+    QString text() const;
+};
+StatusAnswer statusAnswerOf(const ApiResponse& answer);
+
+// An answer with a status other than 200, where a caller throws.
+class StatusAnswerException : public AppException {
+public:
+    explicit StatusAnswerException(StatusAnswer answer)
+        : AppException(answer.message, QStringLiteral("Status %1: ").arg(answer.status)),
+          m_answer(std::move(answer))
+    {}
+    const StatusAnswer& answer() const { return m_answer; }
+
+private:
+    StatusAnswer m_answer;
+};
+
+// The body of an answer that counts: one with status 200. No answer throws
+// NoInternetException ("No Internet Connection"), the caller's lost-connection path; another
+// status throws StatusAnswerException.
 QByteArray requireStatusOk(const std::optional<ApiResponse>& answer);
 
 // What an action route answers: {"response": text, "message": text, ...}.

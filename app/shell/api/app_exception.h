@@ -53,7 +53,7 @@ public:
     TimeoutException() : AppException(QStringLiteral("The web service did not answer in time"), QStringLiteral("Timeout: ")) {}
 };
 
-// An answer that does not count: no answer at all, or a status other than 200.
+// No answer at all (an answer of another status is a StatusAnswerException).
 class NoInternetException : public AppException {
 public:
     NoInternetException() : AppException(QStringLiteral("No Internet Connection")) {}

@@ -33,15 +33,17 @@ PartlyRead partlyReadRuleFor(QStringView route);
 struct ListStatus {
     enum class Outcome {
         Loaded,        // status 200 and a list that reads (see `skipped`)
-        NoConnection,  // no answer, a time-out, a status other than 200
+        NoConnection,  // no answer, a time-out
         Unreadable,    // status 200 and an answer that is not such a list
         Refused,       // status 200 and an action answer ("response", "message") in its place
+        OtherStatus,   // an answer of another status: the service is there
     };
     Outcome outcome = Outcome::NoConnection;
     // Unreadable: where the answer went wrong; Loaded with records left out: where the first did.
     std::optional<json::ReadError> error;
     qsizetype skipped = 0;
-    ActionAnswer refusal;  // Refused
+    ActionAnswer refusal;       // Refused
+    StatusAnswer statusAnswer;  // OtherStatus
 
     bool loaded() const { return outcome == Outcome::Loaded; }
     bool partly() const { return loaded() && skipped > 0; }
@@ -81,8 +83,13 @@ template <class Record>
 ListAnswer<Record> readListAnswer(const std::optional<ApiResponse>& answer, PartlyRead rule)
 {
     ListAnswer<Record> out;
-    if (!answer || answer->status != 200)
+    if (!answer)
         return out;
+    if (answer->status != 200) {
+        out.outcome = ListStatus::Outcome::OtherStatus;
+        out.statusAnswer = statusAnswerOf(*answer);
+        return out;
+    }
     try {
         if (rule == PartlyRead::UseReadable) {
             models::ReadableRecords readable;

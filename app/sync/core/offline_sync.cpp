@@ -10,12 +10,13 @@
 #include "shell/global/stored_value.h"
 #include "platform/timing/time_scale.h"
 
-#include <algorithm>
 #include <QCoroSignal>
 #include <QHash>
 #include <QPointer>
-#include <QSet>
 #include <QTimer>
+
+#include <algorithm>
+#include <functional>
 
 namespace nv {
 
@@ -60,41 +61,61 @@ QString recordIdOf(const T& line)
         return line.salesId;
 }
 
-// Takes the records the service confirmed out of the stored queue, read again inside the write:
-// what was queued while the request waited stays. `remaining` is how many records are left.
+// One record of a queue as it goes up: the lines that share its id, as the JSON list it is
+// stored and posted as.
+struct Outgoing {
+    QString id;
+    QByteArray text;
+};
+
+// The records of the lines in queue order, consecutive lines of one id together. Throws
+// json::EncodeError for a number that JSON cannot write.
 template <class T>
-bool clearConfirmed(const QString& key, const QList<T>& posted, qsizetype& remaining, QString& problem)
+QList<Outgoing> outgoingOf(const QList<T>& lines)
 {
-    QSet<QString> sent;
-    StoreChange change;
-    for (const T& line : posted)
-        if (const QString id = recordIdOf(line); !sent.contains(id)) {
-            sent.insert(id);
-            change.drop(key, id);
-        }
-    if (!keepChange(localStorage(), change, &problem))
-        return false;
-    remaining = localStorage().records(key).size();
-    return true;
+    QList<Outgoing> out;
+    for (qsizetype from = 0; from < lines.size();) {
+        const QString id = recordIdOf(lines[from]);
+        qsizetype to = from + 1;
+        while (to < lines.size() && recordIdOf(lines[to]) == id)
+            ++to;
+        out.append(Outgoing{id, QByteArray::fromStdString(models::encodeListText(lines.mid(from, to - from)))});
+        from = to;
+    }
+    return out;
+}
+
+// The lines of records [from, to) as one JSON list.
+QByteArray batchBody(const QList<Outgoing>& records, qsizetype from, qsizetype to)
+{
+    qsizetype size = 2;
+    for (qsizetype i = from; i < to; ++i)
+        size += records[i].text.size();
+    QByteArray body;
+    body.reserve(size);
+    body += '[';
+    for (qsizetype i = from; i < to; ++i) {
+        const QByteArrayView text(records[i].text);
+        if (text.size() <= 2)
+            continue;  // "[]"
+        if (body.size() > 1)
+            body += ',';
+        body += text.sliced(1, text.size() - 2);
+    }
+    body += ']';
+    return body;
 }
 
 // The renumbered sales in place of their records, and the last print's lines of any of them
 // with their new numbers: a reprint prints the number the service holds.
-StoreChange renumbered(const QList<OfflineSalesModel>& sales)
+StoreChange renumbered(const QList<Outgoing>& records, const QList<OfflineSalesModel>& sales)
 {
     StoreChange change;
     QHash<QString, QString> numbers;
-    for (qsizetype from = 0; from < sales.size();) {
-        qsizetype to = from + 1;
-        while (to < sales.size() && sales[to].salesId == sales[from].salesId)
-            ++to;
-        numbers.insert(sales[from].salesId, sales[from].invoiceNo);
-        change.put(
-            kSales,
-            QueueRecord{
-                sales[from].salesId, QByteArray::fromStdString(models::encodeListText(sales.mid(from, to - from)))});
-        from = to;
-    }
+    for (const OfflineSalesModel& line : sales)
+        numbers.insert(line.salesId, line.invoiceNo);
+    for (const Outgoing& record : records)
+        change.put(kSales, QueueRecord{record.id, record.text});
     const std::optional<QByteArray> printed = storedUtf8(localStorage(), QStringLiteral("last_print"));
     if (!printed || printed->isEmpty())
         return change;
@@ -126,6 +147,22 @@ bool readQueue(const QString& key, QList<T>& records, QString& problem)
     return text && (text->isEmpty() || models::tryReadList(*text, records, &problem));
 }
 
+// The queue under `key` and its records as they go up; false with `problem` when its text does
+// not read or a number in it cannot be written.
+template <class T>
+bool readOutgoing(const QString& key, QList<T>& lines, QList<Outgoing>& records, QString& problem)
+{
+    try {
+        if (!readQueue(key, lines, problem))
+            return false;
+        records = outgoingOf(lines);
+        return true;
+    } catch (const json::EncodeError& error) {
+        problem = QString::fromUtf8(error.what());
+        return false;
+    }
+}
+
 // "invoice_no" of the answer, when it is a text.
 std::optional<QString> invoiceNoOf(const QByteArray& body)
 {
@@ -150,6 +187,19 @@ private:
     bool covers(Step step) const { return m_options.from <= step && step <= m_options.to; }
     void enter(Step step);
     void stop(Step step, ActionResult action = {}, QString problem = {});
+
+    // The run stops at `step`, the service having refused what it sent: told once.
+    void refusedAt(Step step, ActionResult action, const QString& firstRecord);
+
+    // How the batches of a step went.
+    enum class Sent { All, Stopped, NumberTaken };
+    // Posts the records to `route` in batches, each dropped from the queue under `key` once the
+    // service confirmed it, `confirmed` called after each; stops (stop()) at the first batch
+    // that is not. Sales also count "exist" as confirmed; with `mayRenumber`, "invoice_exists"
+    // ends it as NumberTaken.
+    QCoro::Task<Sent> send(
+        Step step, QString key, QList<Outgoing> records, QString route, bool mayRenumber,
+        std::function<void()> confirmed);
 
     QCoro::Task<bool> products();
     QCoro::Task<bool> sales();
@@ -239,6 +289,56 @@ QCoro::Task<Result> SyncRun::go()
     co_return m_result;
 }
 
+void SyncRun::refusedAt(Step step, ActionResult action, const QString& firstRecord)
+{
+    OfflineSyncEngine& engine = OfflineSync::engine();
+    const QString said = QString::number(int(step)) + QLatin1Char('\n') + firstRecord + QLatin1Char('\n')
+        + action.refusalTitle() + QLatin1Char('\n') + action.refusalText();
+    m_result.newRefusal = engine.m_toldRefusal != said;
+    engine.m_toldRefusal = said;
+    stop(step, std::move(action));
+}
+
+QCoro::Task<SyncRun::Sent> SyncRun::send(
+    Step step, QString key, QList<Outgoing> records, QString route, bool mayRenumber, std::function<void()> confirmed)
+{
+    const bool sales = step == Step::Sales;
+    QList<qsizetype> sizes;
+    sizes.reserve(records.size());
+    for (const Outgoing& record : records)
+        sizes.append(record.text.size());
+    qsizetype from = 0;
+    for (const qsizetype end : OfflineSync::batchEnds(sizes, m_options.batchBytes, m_options.batchRecords)) {
+        const QByteArray body = batchBody(records, from, end);
+        const ActionResult posted = co_await postAction(body, route, m_options.bound);
+        const bool refused = posted.outcome == ActionResult::Outcome::Refused;
+        if (sales && refused && posted.answer.is(u"invoice_exists") && mayRenumber)
+            co_return Sent::NumberTaken;
+        if (!posted.succeeded() && !(sales && refused && posted.answer.is(u"exist"))) {
+            qDebug("%s exception: %s", qPrintable(route), qPrintable(posted.problem));
+            if (posted.refused())
+                refusedAt(step, posted, records[from].id);
+            else
+                stop(step, posted);
+            co_return Sent::Stopped;
+        }
+        // Confirmed: its records leave the queue, read again inside the write, so what was
+        // queued while the request waited stays.
+        StoreChange change;
+        for (qsizetype i = from; i < end; ++i)
+            change.drop(key, records[i].id);
+        QString problem;
+        if (!keepChange(localStorage(), change, &problem)) {
+            stop(step, posted, problem);
+            co_return Sent::Stopped;
+        }
+        if (confirmed)
+            confirmed();
+        from = end;
+    }
+    co_return Sent::All;
+}
+
 QCoro::Task<bool> SyncRun::products()
 {
     AppData& data = appData();
@@ -246,7 +346,8 @@ QCoro::Task<bool> SyncRun::products()
     data.globalOfflineInventoryIsUploading = true;
     QString problem;
     QList<OfflineNewInventoryList> products;
-    if (!readQueue(kProducts, products, problem)) {
+    QList<Outgoing> records;
+    if (!readOutgoing(kProducts, products, records, problem)) {
         // Kept as it is; sales and estimates need not wait for it.
         data.globalOfflineInventoryIsUploading = false;
         stop(Step::Products, {}, problem);
@@ -259,33 +360,30 @@ QCoro::Task<bool> SyncRun::products()
     }
     qDebug("Syncing offline inventory: %lld", static_cast<long long>(products.size()));
     data.globalNewOfflineInventory = products;
-    const ActionResult action = co_await postAction(
-        OfflineNewInventoryList::encodeToJson(products), QStringLiteral("nv-add-offline-inventory"), m_options.bound);
+    const Sent sent =
+        co_await send(Step::Products, kProducts, records, QStringLiteral("nv-add-offline-inventory"), false, {});
     AppData& d = appData();
     d.globalOfflineInventoryIsUploading = false;
-    d.globalHasNewOfflineInventory = true;  // until they are confirmed
-    if (action.failed()) {
-        qDebug("Offline inventory exception: %s", qPrintable(action.problem));
-        stop(Step::Products, action);
+    // What waits now: the batches not confirmed, and what was queued meanwhile.
+    QList<OfflineNewInventoryList> left;
+    QString unread;
+    if (readQueue(kProducts, left, unread))
+        d.globalNewOfflineInventory = left;
+    d.globalHasNewOfflineInventory = holdsRecords(kProducts);
+    if (sent == Sent::All)
+        co_return true;
+    const ActionResult& action = m_result.action;
+    if (action.failed())
         co_return false;  // no connection: the rest would fail the same way
-    }
-    if (!action.succeeded()) {
-        // Refused items stay queued and the user hears of them once; sales go on.
-        OfflineSyncEngine& engine = OfflineSync::engine();
-        const QString text = QString::fromUtf8(queuedText(kProducts).value_or(QByteArray()));
-        m_result.productsRefused = action.answer;
-        m_result.tellProductsRefused = engine.m_toldRefusedProducts != text;
-        engine.m_toldRefusedProducts = text;
-        stop(Step::Products, action);
-        co_return true;
-    }
-    qsizetype remaining = 0;
-    if (!clearConfirmed(kProducts, products, remaining, problem)) {
-        stop(Step::Products, action, problem);
-        co_return true;
-    }
-    d.globalNewOfflineInventory.clear();
-    d.globalHasNewOfflineInventory = remaining > 0;
+    if (!action.refused())
+        co_return true;  // confirmed, and the store not written: sales go on
+    // Refused items stay queued and the user hears of them once; sales go on.
+    m_result.newRefusal = false;
+    OfflineSyncEngine& engine = OfflineSync::engine();
+    const QString text = QString::fromUtf8(queuedText(kProducts).value_or(QByteArray()));
+    m_result.productsRefused = ActionAnswer{action.refusalTitle(), action.refusalText()};
+    m_result.tellProductsRefused = engine.m_toldRefusedProducts != text;
+    engine.m_toldRefusedProducts = text;
     co_return true;
 }
 
@@ -312,7 +410,7 @@ QCoro::Task<bool> SyncRun::sales()
     if (!covers(Step::InvoiceNumber))
         co_return true;
 
-    // A number that another device took meanwhile: the last one asked for again, the queue
+    // A number that another device took meanwhile: the last one asked for again, what waits
     // numbered after it and posted again, a few times at most.
     for (int attempt = 1;; ++attempt) {
         enter(Step::InvoiceNumber);
@@ -322,7 +420,10 @@ QCoro::Task<bool> SyncRun::sales()
             m_options.bound);
         if (!last.succeeded()) {
             qDebug("Get last invoice# exception: %s", qPrintable(last.problem));
-            stop(Step::InvoiceNumber, last);
+            if (last.refused())
+                refusedAt(Step::InvoiceNumber, last, QString());
+            else
+                stop(Step::InvoiceNumber, last);
             co_return false;
         }
         const std::optional<QString> lastNo = invoiceNoOf(last.body);
@@ -352,8 +453,14 @@ QCoro::Task<bool> SyncRun::sales()
         OfflineSync::fetchLocalCustomers();
         d.globalOfflineSales = sales;
         // What is stored is what is posted.
-        const QByteArray lines = QByteArray::fromStdString(models::encodeListText(sales));
-        if (!keepChange(localStorage(), renumbered(sales), &problem)) {
+        QList<Outgoing> records;
+        try {
+            records = outgoingOf(sales);
+        } catch (const json::EncodeError& error) {
+            stop(Step::Renumber, {}, QString::fromUtf8(error.what()));
+            co_return false;
+        }
+        if (!keepChange(localStorage(), renumbered(records, sales), &problem)) {
             stop(Step::Renumber, {}, problem);
             co_return false;
         }
@@ -361,28 +468,19 @@ QCoro::Task<bool> SyncRun::sales()
             co_return true;
 
         enter(Step::Sales);
-        const ActionResult posted = co_await postAction(lines, QStringLiteral("nv-post-sales"), m_options.bound);
-        AppData& after = appData();
-        const bool refused = posted.outcome == ActionResult::Outcome::Refused;
-        if (refused && posted.answer.is(u"invoice_exists") && attempt < OfflineSync::kNumberTries) {
+        const Sent sent = co_await send(
+            Step::Sales, kSales, records, QStringLiteral("nv-post-sales"), attempt < OfflineSync::kNumberTries, [this] {
+                appData().globalHasOfflineSales = holdsRecords(kSales);
+                m_result.salesUploaded = true;
+                Q_EMIT OfflineSync::engine().salesUploaded();
+            });
+        if (sent == Sent::NumberTaken) {
             qDebug("Offline sales: invoice number %d taken, numbering again", attempt);
             continue;
         }
-        // "exist": the service holds every sale of the batch already; they are done as well.
-        if (!posted.succeeded() && !(refused && posted.answer.is(u"exist"))) {
-            qDebug("Offline sales exception: %s", qPrintable(posted.problem));
-            stop(Step::Sales, posted);
+        if (sent == Sent::Stopped)
             co_return false;
-        }
-        after.globalOfflineSales.clear();
-        qsizetype remaining = 0;
-        if (!clearConfirmed(kSales, sales, remaining, problem)) {
-            stop(Step::Sales, posted, problem);
-            co_return false;
-        }
-        after.globalHasOfflineSales = remaining > 0;
-        m_result.salesUploaded = true;
-        Q_EMIT OfflineSync::engine().salesUploaded();
+        appData().globalOfflineSales.clear();
         qDebug("Trigger send to child");
         co_return true;
     }
@@ -393,7 +491,8 @@ QCoro::Task<bool> SyncRun::estimates()
     enter(Step::Estimates);
     QString problem;
     QList<SavedEstimateModel> estimates;
-    if (!readQueue(kEstimates, estimates, problem)) {
+    QList<Outgoing> records;
+    if (!readOutgoing(kEstimates, estimates, records, problem)) {
         stop(Step::Estimates, {}, problem);
         co_return false;
     }
@@ -402,18 +501,10 @@ QCoro::Task<bool> SyncRun::estimates()
     AppData& data = appData();
     data.globalOfflineSalesIsUploading = true;
     data.globalSavedEstimates = estimates;
-    const ActionResult action = co_await postAction(
-        SavedEstimateModel::encodeToJson(estimates), QStringLiteral("nv-post-estimate"), m_options.bound);
-    if (!action.succeeded()) {
-        qDebug("Estimate exception: %s", qPrintable(action.problem));
-        stop(Step::Estimates, action);
+    const Sent sent =
+        co_await send(Step::Estimates, kEstimates, records, QStringLiteral("nv-post-estimate"), false, {});
+    if (sent != Sent::All)
         co_return false;
-    }
-    qsizetype remaining = 0;
-    if (!clearConfirmed(kEstimates, estimates, remaining, problem)) {
-        stop(Step::Estimates, action, problem);
-        co_return false;
-    }
     appData().globalSavedEstimates.clear();
     co_return true;
 }
@@ -504,6 +595,25 @@ QCoro::Task<Result> OfflineSync::clearStoreAfterRefusedSignIn()
             doomed.removeAll(key);
     store.removeKeys(doomed);
     co_return result;
+}
+
+QList<qsizetype> OfflineSync::batchEnds(const QList<qsizetype>& sizes, qsizetype maxBytes, qsizetype maxRecords)
+{
+    QList<qsizetype> ends;
+    qsizetype bytes = 0;
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        if (count > 0 && (bytes + sizes[i] > maxBytes || count >= maxRecords)) {
+            ends.append(i);
+            bytes = 0;
+            count = 0;
+        }
+        bytes += sizes[i];
+        ++count;
+    }
+    if (count > 0)
+        ends.append(sizes.size());
+    return ends;
 }
 
 bool OfflineSync::hasQueued()

@@ -30,11 +30,14 @@ class OfflineSyncEngine;
 // (WhenRunning::Refuse). isRunning() is the guard; the AppData flags
 // globalOfflineInventoryIsUploading and globalOfflineSalesIsUploading only show the run.
 //
-// A queue loses exactly the records the service confirmed ("success", or "exist" for sales
-// it already holds); whatever the counter or the add-item form queued while a request
-// waited stays queued for the next run. Every step re-reads its queue from the store, so a
-// run that was cut off (the program killed) is taken up by the next one; the service keeps
-// the first stored copy of a sale, so a sale numbered twice keeps its first number there.
+// A queue goes up in batches (OfflineSync::kBatchBytes, kBatchRecords; the lines of one sale or
+// estimate always together), one request each, in queue order; each batch leaves the queue as
+// soon as the service confirmed it ("success", or "exist" for sales it already holds), so a run
+// cut off between batches sends none twice, and the next run sends the rest. A batch that is
+// not confirmed stops the step: it and what follows stay queued. Whatever the counter or the
+// add-item form queued while a request waited stays queued for the next run. Every step re-reads its queue from the
+// store, so a run that was cut off (the program killed) is taken up by the next one; the service keeps the first stored
+// copy of a sale, so a sale numbered twice keeps its first number there.
 //
 // Starts:
 //   main frame, new connection     run(Options::mainFrame())          refused while running
@@ -55,6 +58,11 @@ public:
     // sale holds one of its invoice numbers ("invoice_exists").
     static constexpr int kNumberTries = 5;
 
+    // The bounds of one batch: far below the 16 MiB the service takes, and sent within the
+    // time-out on a slow line. A sale larger than that goes alone.
+    static constexpr qsizetype kBatchBytes = qsizetype(1) << 20;
+    static constexpr qsizetype kBatchRecords = 200;
+
     struct Result {
         bool done = true;            // every queue the run covered is uploaded (or was empty)
         Step step = Step::Products;  // the step that ended the run, or the refused item step
@@ -66,6 +74,9 @@ public:
         std::optional<ActionAnswer> productsRefused;
         bool tellProductsRefused = false;
         bool salesUploaded = false;  // sales left the queue in this run
+        // The service refused what the step that ended the run sent (`action.refused()`), and
+        // had not refused that batch so in an earlier run: a run of its own tells it once.
+        bool newRefusal = false;
     };
 
     struct Options {
@@ -74,6 +85,8 @@ public:
         Step from = Step::Products;
         Step to = Step::Estimates;
         WhenRunning whenRunning = WhenRunning::Wait;
+        qsizetype batchBytes = kBatchBytes;
+        qsizetype batchRecords = kBatchRecords;
 
         static Options mainFrame();           // 1 to 6 within AppData::globalApiTimeout
         static Options refusedSignIn();       // 1 to 6 within AppData::globalApiTimeout
@@ -118,6 +131,11 @@ public:
     static void renumber(QList<OfflineSalesModel>& sales, const QString& lastInvoiceNo,
                          const QList<CustomerListModel>& customers);
 
+    // Where the batches of a queue end, given the size of each record's text in queue order:
+    // consecutive records, at most `maxBytes` of them and at most `maxRecords`; a record larger
+    // than `maxBytes` goes alone. Each end is one past the batch's last record.
+    static QList<qsizetype> batchEnds(const QList<qsizetype>& sizes, qsizetype maxBytes, qsizetype maxRecords);
+
     // The customer cache reader: 250 ms later "customers", when it holds a list, replaces
     // AppData::globalCustomers (nothing when `context` has gone by then).
     static void fetchLocalCustomers(QObject* context = nullptr);
@@ -158,6 +176,7 @@ private:
     OfflineSync::Step m_step = OfflineSync::Step::Products;
     int m_runs = 0;
     QString m_toldRefusedProducts;  // the item queue last told as refused
+    QString m_toldRefusal;          // the batch last told as refused, with what was said
 };
 
 }  // namespace nv

@@ -1,3 +1,4 @@
+#include "shell/api/action_call.h"
 #include "shell/api/api_conventions.h"
 #include "shell/api/app_exception.h"
 #include "shell/api/call_api.h"
@@ -156,7 +157,9 @@ private Q_SLOTS:
     }
 
     // The body says success, but only status 200 counts.
-    void status500IsALostConnection()
+    // Another status is an answer that does not count, never a lost connection: even one whose
+    // body says "success".
+    void status500IsNoSuccessNorALostConnection()
     {
         service().faults().set("nv-echo", service::Fault::answering(500, "{\"response\":\"success\",\"message\":\"ok\"}"));
         const auto answer = test::waitFor(CallApi().postData(json::Json{{"auth", "a"}}, "nv-echo"));
@@ -166,9 +169,66 @@ private Q_SLOTS:
         try {
             requireStatusOk(answer);
             QFAIL("a status of 500 was taken as an answer");
-        } catch (const NoInternetException& e) {
-            QCOMPARE(e.toString(), QStringLiteral("No Internet Connection"));
+        } catch (const StatusAnswerException& e) {
+            QCOMPARE(e.answer().status, 500);
+            QCOMPARE(e.answer().message, QStringLiteral("ok"));
         }
+    }
+
+    // How an action post ends, for each kind of answer and for none.
+    void actionOutcomes_data()
+    {
+        QTest::addColumn<int>("fault");  // a status to answer with; 0: none; -1: dropped; -2: silent
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("said");
+        using O = ActionResult::Outcome;
+        QTest::newRow("success") << 200 << QByteArray(R"({"response":"Success","message":"Saved"})") << int(O::Success)
+                                 << 200 << "";
+        QTest::newRow("refusal") << 200 << QByteArray(R"({"response":"failed","message":"No"})") << int(O::Refused)
+                                 << 200 << "No";
+        QTest::newRow("400") << 400
+                             << QByteArray("{\"response\":\"bad_request\",\"message\":\"\\\"qty\\\" is missing\"}")
+                             << int(O::OtherStatus) << 400 << "\"qty\" is missing";
+        QTest::newRow("403") << 403 << QByteArray(R"({"response":"forbidden","message":"needs user_add_discount"})")
+                             << int(O::OtherStatus) << 403 << "needs user_add_discount";
+        QTest::newRow("413") << 413 << QByteArray(R"({"response":"too_large","message":"at most 1024 KiB"})")
+                             << int(O::OtherStatus) << 413 << "at most 1024 KiB";
+        QTest::newRow("500") << 500 << QByteArray() << int(O::OtherStatus) << 500 << "";
+        QTest::newRow("502 page") << 502 << QByteArray("<html><body><h1>502 Bad Gateway</h1></body></html>")
+                                  << int(O::OtherStatus) << 502 << "502 Bad Gateway";
+        QTest::newRow("unreadable") << 200 << QByteArray("<html>") << int(O::Fault) << 200 << "";
+        QTest::newRow("dropped") << -1 << QByteArray() << int(O::NoConnection) << 0 << "";
+        QTest::newRow("client's time-out") << -2 << QByteArray() << int(O::NoConnection) << 0 << "";
+    }
+    void actionOutcomes()
+    {
+        QFETCH(int, fault);
+        QFETCH(QByteArray, body);
+        QFETCH(int, outcome);
+        QFETCH(int, status);
+        QFETCH(QString, said);
+        test::ShortServiceWaits shortWaits;
+        service().faults().set(
+            "nv-echo",
+            fault == -1       ? service::Fault::dropped()
+                : fault == -2 ? service::Fault::delayed(scaled(CallApi::kPostTimeout) + 300ms)
+                              : service::Fault::answering(fault, body.toStdString()));
+        const ActionResult result = test::waitFor(postAction(json::Json{{"auth", "a"}}, "nv-echo"));
+        QCOMPARE(int(result.outcome), outcome);
+        QCOMPARE(result.status, status);
+        QCOMPARE(result.failed(), fault < 0 || outcome == int(ActionResult::Outcome::Fault));
+        QCOMPARE(result.refused(), outcome == int(ActionResult::Outcome::Refused) || status > 200);
+        if (status > 200) {
+            QCOMPARE(result.statusAnswer.status, status);
+            QCOMPARE(result.statusAnswer.message, said);
+            QCOMPARE(result.refusalTitle(), result.statusAnswer.title());
+            QCOMPARE(result.refusalText(), result.statusAnswer.text());
+        } else if (outcome == int(ActionResult::Outcome::Refused)) {
+            QCOMPARE(result.refusalText(), said);
+        }
+        QCOMPARE(service().log().count("nv-echo"), size_t(1));
     }
 
     void bodyArrivesAsWritten()

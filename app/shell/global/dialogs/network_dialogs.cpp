@@ -1,5 +1,6 @@
 #include "shell/global/dialogs/network_dialogs.h"
 
+#include "shell/api/action_call.h"
 #include "shell/global/app_data.h"
 #include "shell/global/dialogs/alert_dialog.h"
 #include "shell/global/dialogs/show_toast.h"
@@ -125,8 +126,41 @@ NetworkDialog* unreadableAnswer(
     return dialog;
 }
 
-void tellListStatus(QWidget* screen, const ListStatus& status, const QString& what, std::function<void()> retry,
-                    NetworkDialogOptions lost)
+NetworkDialog* statusAnswerDialog(
+    QWidget* screen, const StatusAnswer& answer, std::function<void()> retry, NetworkDialogOptions options)
+{
+    options.title = answer.title();
+    options.message = answer.text();
+    options.buttonText = retry ? L10n::pick(QStringLiteral("Retry"), QStringLiteral("حاول مجددا"))
+                               : L10n::pick(QStringLiteral("OK"), QStringLiteral("موافق"));
+    NetworkDialog* dialog = NetworkDialog::open(screen, std::move(options), std::move(retry));
+    if (dialog)
+        dialog->setObjectName(QStringLiteral("StatusAnswerDialog"));
+    return dialog;
+}
+
+NetworkDialog*
+tellNoAnswer(QWidget* screen, const ActionResult& result, std::function<void()> retry, NetworkDialogOptions lost)
+{
+    if (result.outcome == ActionResult::Outcome::OtherStatus)
+        return statusAnswerDialog(screen, result.statusAnswer, std::move(retry), std::move(lost));
+    if (result.unreadable()) {
+        // Its own title and words, whatever the screen's copy of the no-internet dialog says.
+        lost.title.reset();
+        lost.message.reset();
+        return unreadableAnswer(
+            screen,
+            L10n::pick(QStringLiteral("answer"), QStringLiteral("الرد")),
+            json::ReadError(result.problem.toStdString()),
+            std::move(retry),
+            std::move(lost));
+    }
+    return noConnectivity(screen, std::move(retry), std::move(lost));
+}
+
+void tellListStatus(
+    QWidget* screen, const ListStatus& status, const QString& what, std::function<void()> retry,
+    NetworkDialogOptions lost)
 {
     switch (status.outcome) {
     case ListStatus::Outcome::Loaded:
@@ -159,7 +193,17 @@ void tellListStatus(QWidget* screen, const ListStatus& status, const QString& wh
     case ListStatus::Outcome::Refused:
         globalAlertDialog(screen, status.refusal.response, status.refusal.message);
         return;
+    case ListStatus::Outcome::OtherStatus:
+        statusAnswerDialog(screen, status.statusAnswer, std::move(retry), std::move(lost));
+        return;
     }
+}
+
+QString noListNotice(const ListStatus& status)
+{
+    if (status.outcome == ListStatus::Outcome::OtherStatus)
+        return status.statusAnswer.text();
+    return L10n::pick(QStringLiteral("NO INTERNET"), QStringLiteral("لا يوجد اتصال بالإنترنت"));
 }
 
 NetworkDialog* noConnectivity(QWidget* screen, std::function<void()> retry, NetworkDialogOptions options)

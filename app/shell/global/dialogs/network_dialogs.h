@@ -12,6 +12,8 @@
 
 namespace nv {
 
+struct ActionResult;
+
 // How one network dialog is set up. The defaults are those of globalNoConnectivity; the
 // screens' own copies (_noConnectivity) change only what their variant names.
 struct NetworkDialogOptions {
@@ -70,14 +72,33 @@ NetworkDialog* unreadableAnswer(
 // Its message, for a screen that shows the same words another way.
 QString unreadableAnswerMessage(const QString& what, const json::ReadError& error);
 
+// The service answered with a status other than 200: a dialog beside the no-internet one,
+// with the same rules, titled "REFUSED BY THE SERVICE" (or "THE SERVICE HAD A FAULT" for a
+// 5xx), that gives the status and what the answer says. Its button runs `retry` when one is
+// given ("Retry"), else only closes it ("OK"). `options` sets it up as a screen's own copy of
+// the no-internet dialog does; its title, message and button text are the dialog's own.
+NetworkDialog* statusAnswerDialog(
+    QWidget* screen, const StatusAnswer& answer, std::function<void()> retry, NetworkDialogOptions options = {});
+
+// What a screen shows where an action did not succeed and no refusal answer ("response",
+// "message") came: the status dialog for an answer of another status, the unreadable-answer
+// dialog for a status-200 answer that does not read, else the no-internet dialog set up by
+// `lost` (a lost connection, a time-out).
+NetworkDialog*
+tellNoAnswer(QWidget* screen, const ActionResult& result, std::function<void()> retry, NetworkDialogOptions lost = {});
+
 // What a screen shows after a list request that did not load whole: the no-internet dialog for a
-// lost connection, the unreadable-answer dialog for an answer that does not read, the alert for
-// a refusal, and a warning notice naming what was left out of a list used in part. `what`
+// lost connection, the status dialog for an answer of another status, the unreadable-answer dialog for an answer that
+// does not read, the alert for a refusal, and a warning notice naming what was left out of a list used in part. `what`
 // names the list ("customer list"). Both dialogs' "Retry" run `retry`. `lost` sets up the
 // no-internet dialog, as a screen's own copy does; the unreadable-answer dialog keeps its own
 // title and words and takes the rest of it.
 void tellListStatus(QWidget* screen, const ListStatus& status, const QString& what, std::function<void()> retry,
                     NetworkDialogOptions lost = {});
+
+// The notice of a list that did not come, where a screen says it in a notice: "NO INTERNET", or
+// the status and what an answer of another status says.
+QString noListNotice(const ListStatus& status);
 
 // A screen's own copy of the no-internet dialog: Retry runs the screen's routine again
 // (the lambda holds its arguments) while the screen is still shown. The screen names its
