@@ -257,7 +257,7 @@ QCoro::Task<> AddInventory::_postItem()
 QCoro::Task<> AddInventory::_uploadImage(QString productId, QString imageFileName)
 {
     QPointer<AddInventory> self(this);
-    const bool sent =
+    const ItemSaver::ImageUpload upload =
         co_await ItemSaver::uploadImage(productId, imageFileName, field(F::Barcode)->text(), m_form.imagePath);
     if (!self) {
         appData().globalIsLoading = false;
@@ -266,12 +266,8 @@ QCoro::Task<> AddInventory::_uploadImage(QString productId, QString imageFileNam
     _generateProductId();
     _resetFiled();
     _setLoadingFalse();
-    if (!sent)
-        ShowToast::warning(
-            this,
-            L10n::pick(
-                "NO INTERNET CONNECTION: UNABLE TO UPLOAD THE IMAGE",
-                "لا يوجد اتصال بالإنترنت: غير قادر على تحميل الصورة"));
+    if (!upload.sent)
+        ShowToast::warning(this, upload.notice());
 }
 
 void AddInventory::_saveNewOfflineInventory(const json::Json& request, const std::optional<StatusAnswer>& status)

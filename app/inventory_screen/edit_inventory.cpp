@@ -319,18 +319,14 @@ QCoro::Task<> EditInventory::_uploadImage(QString productId, QString imageFileNa
     Mounted mounted(this);
     const QString barcode = field(F::Barcode)->text();
     const QString path = m_form.imagePath;
-    const bool sent = co_await ItemSaver::uploadImage(productId, imageFileName, barcode, path);
+    const ItemSaver::ImageUpload upload = co_await ItemSaver::uploadImage(productId, imageFileName, barcode, path);
     if (!mounted) {
         appData().globalIsLoading = false;
         co_return;
     }
     _setLoadingFalse();
-    if (!sent)
-        ShowToast::warning(
-            this,
-            L10n::pick(
-                "NO INTERNET CONNECTION: UNABLE TO UPLOAD THE IMAGE",
-                "لا يوجد اتصال بالإنترنت: غير قادر على تحميل الصورة"));
+    if (!upload.sent)
+        ShowToast::warning(this, upload.notice());
     closePage();
 }
 

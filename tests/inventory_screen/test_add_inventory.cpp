@@ -375,6 +375,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");  // 0: no answer within the client's time-out
         QTest::newRow("time-out") << 0;
         QTest::newRow("status 500") << 500;
+        QTest::newRow("status 400") << 400;
     }
     void imageUploadFails()
     {
@@ -390,8 +391,12 @@ private Q_SLOTS:
         test::waitFor(s.screen->pickImageFile(picture(m_dir.filePath("blue.png"), Qt::blue)));
         const QString id = s.screen->form().productId;
         s.add();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            test::notices(s.screen).contains("NO INTERNET CONNECTION: UNABLE TO UPLOAD THE IMAGE"), 10000);
+        // An answer of another status is said as it came, not as no connection.
+        const QString said = status ? QStringLiteral("UNABLE TO UPLOAD THE IMAGE: The service answered with status %1: "
+                                                     "A fault set for this route answered in its place")
+                                          .arg(status)
+                                    : QStringLiteral("NO INTERNET CONNECTION: UNABLE TO UPLOAD THE IMAGE");
+        QTRY_VERIFY_WITH_TIMEOUT(test::notices(s.screen).contains(said), 10000);
         QVERIFY(!appData().globalIsLoading && !s.screen->isLoading);
         QVERIFY(s.screen->form().productId != id);
         QCOMPARE(s.screen->field(F::Barcode)->text(), QString());

@@ -294,7 +294,8 @@ private Q_SLOTS:
         test::NoticeLog shown;
         s.save();
         QTRY_VERIFY(s.nav->currentPage() != s.screen);
-        QVERIFY(shown.contains("NO INTERNET CONNECTION: UNABLE TO UPLOAD THE IMAGE"));
+        QVERIFY(shown.contains("UNABLE TO UPLOAD THE IMAGE: The service answered with status 500: A fault set for this "
+                               "route answered in its place"));
         QVERIFY(!appData().globalIsLoading);
     }
 

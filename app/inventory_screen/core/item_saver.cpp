@@ -8,6 +8,7 @@
 #include "shell/global/shared_preferences.h"
 #include "shell/global/shared_preferences_helper.h"
 #include "shell/global/stored_value.h"
+#include "shell/l10n/app_localizations.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -81,12 +82,24 @@ QCoro::Task<ItemSaver::Answer> ItemSaver::post(json::Json request, AppData& data
     co_return answer;
 }
 
-QCoro::Task<bool> ItemSaver::uploadImage(QString productId, QString imageFileName, QString barcode, QString imagePath)
+QString ItemSaver::ImageUpload::notice() const
+{
+    if (status)
+        return L10n::pick(QStringLiteral("UNABLE TO UPLOAD THE IMAGE: "), QStringLiteral("غير قادر على تحميل الصورة: "))
+            + status->text();
+    return L10n::pick(
+        QStringLiteral("NO INTERNET CONNECTION: UNABLE TO UPLOAD THE IMAGE"),
+        QStringLiteral("لا يوجد اتصال بالإنترنت: غير قادر على تحميل الصورة"));
+}
+
+QCoro::Task<ItemSaver::ImageUpload>
+ItemSaver::uploadImage(QString productId, QString imageFileName, QString barcode, QString imagePath)
 {
     const AppData& d = appData();
+    ImageUpload upload;
     QFile file(imagePath);
     if (!file.open(QIODevice::ReadOnly))
-        co_return false;
+        co_return upload;
     const QByteArray bytes = file.readAll();
     file.close();
     const QList<CallApi::FormPart> parts{
@@ -101,10 +114,11 @@ QCoro::Task<bool> ItemSaver::uploadImage(QString productId, QString imageFileNam
     try {
         const std::optional<ApiResponse> reply =
             co_await CallApi().postForm(QStringLiteral("nv-add-product-image"), parts);
-        co_return reply && reply->status == 200;
-    } catch (const std::exception&) {
-        co_return false;
-    }
+        upload.sent = reply && reply->status == 200;
+        if (reply && !upload.sent)
+            upload.status = statusAnswerOf(*reply);
+    } catch (const std::exception&) {}
+    co_return upload;
 }
 
 bool ItemSaver::queue(const json::Json& request, AppData& data, QString* problem)

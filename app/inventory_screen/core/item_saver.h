@@ -37,8 +37,17 @@ public:
     // is emptied on "success" and "exists"; a failure leaves it for queue().
     static QCoro::Task<Answer> post(json::Json request, AppData& data);
 
-    // The multipart upload of the prepared image; true on status 200.
-    static QCoro::Task<bool> uploadImage(QString productId, QString imageFileName, QString barcode, QString imagePath);
+    // How the image upload went: sent on status 200; `status` for an answer of another status
+    // (a picture the service refuses, its own fault).
+    struct ImageUpload {
+        bool sent = false;
+        std::optional<StatusAnswer> status;
+        // The notice of an image that did not go up: the answer that came, or no connection.
+        QString notice() const;
+    };
+    // The multipart upload of the prepared image.
+    static QCoro::Task<ImageUpload>
+    uploadImage(QString productId, QString imageFileName, QString barcode, QString imagePath);
 
     // The product's queue record appended to the stored queue (the record alone when the key
     // is absent or ""), written whole with the outbox emptied. False, with the reason and
