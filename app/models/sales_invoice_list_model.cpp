@@ -24,7 +24,7 @@ const models::ReadTable<SalesInvoiceListModel>& SalesInvoiceListModel::readTable
         text("sales_date", &R::salesDate),
         text("tax_preference", &R::taxPreference),
         text("tax_inclusive", &R::taxInclusive),
-        text("tax_system", &R::taxSystem),
+        text("tax_system", &R::taxSystem, R::kUnlisted),
         integerOr0("token_number", &R::tokenNumber),
         decimalText("total_cost", &R::totalCost),
         decimalText("total_price", &R::totalPrice),

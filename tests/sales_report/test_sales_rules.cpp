@@ -414,6 +414,61 @@ private Q_SLOTS:
         QCOMPARE(keys.back(), std::string("tax_inclusive"));
     }
 
+    // A return is charged the tax its sale was made under, as the listing names it (none: no
+    // tax), whatever the business's tax system is now; where the listing names none, the
+    // business's. 2 units of 100.00 with a GST rate of 18 and a VAT rate of 5 beside it; "-"
+    // for a listing without "tax_system".
+    void aReturnTakesTheTaxItsSaleWasMadeUnder_data()
+    {
+        QTest::addColumn<QString>("sold");
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<QString>("rate");  // charged
+        QTest::addColumn<double>("gstPosted");
+        QTest::addColumn<double>("vatPosted");
+        const auto row =
+            [](const char* name, const char* sold, const char* now, const char* rate, double gst, double vat) {
+                QTest::newRow(name) << sold << now << rate << gst << vat;
+            };
+        row("GST then, no tax now", "GST", "", "18", 18.0, 5.0);
+        row("VAT then, GST now", "VAT", "GST", "5", 18.0, 5.0);
+        row("no tax then, GST now", "", "GST", "0", 0.0, 0.0);
+        row("none named, GST now", "-", "GST", "18", 18.0, 5.0);
+        row("none named, none now", "-", "", "0", 0.0, 0.0);
+    }
+    void aReturnTakesTheTaxItsSaleWasMadeUnder()
+    {
+        QFETCH(QString, sold);
+        QFETCH(QString, now);
+        QFETCH(QString, rate);
+        QFETCH(double, gstPosted);
+        QFETCH(double, vatPosted);
+        json::Json listed{
+            {"sales_id", "S1"},
+            {"product_id", "p"},
+            {"item_qty", "2.00"},
+            {"unit_price", "100.00"},
+            {"gst_rate", "18.00"},
+            {"vat_rate", "5.00"},
+            {"tax_inclusive", "false"}};
+        if (sold != QLatin1String("-"))
+            listed["tax_system"] = sold.toStdString();
+        const QList<SalesInvoiceListModel> lines = models::readList<SalesInvoiceListModel>(
+            QByteArray::fromStdString(nv::json::dump(json::Json::array({listed}))));
+        QCOMPARE(lines.size(), 1);
+        ItemReturnEntry entry;
+        entry.setLines(InvoiceDetailsRules::returnable(lines, now));
+        entry.returnMode = true;
+        entry.updateRtnQty(0, 2, kNow);
+        const test::Fraction charged = test::Fraction::of(QStringLiteral("200"))
+            * (test::Fraction::of(QStringLiteral("100")) + test::Fraction::of(rate))
+            / test::Fraction::of(QStringLiteral("100"));
+        QCOMPARE(entry.refundTotal().paise(), charged.paise());
+        const QList<SalesReturnListModel> back =
+            InvoiceDetailsRules::returnLines(lines, entry.picks(), QStringLiteral("no"), QStringLiteral("a"), now);
+        QCOMPARE(back.first().gstRate, gstPosted);
+        QCOMPARE(back.first().vatRate, vatPosted);
+    }
+
     void detailsTotalsRow()
     {
         SalesInvoiceListModel first;

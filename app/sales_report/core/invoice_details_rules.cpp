@@ -181,13 +181,13 @@ totalsRowOf(const QList<Line>& lines, const InvoiceTotals& t, const QString& rol
     return out;
 }
 
-// The tax system a line was sold under: its own where the listing carries it, else the
-// business's.
+// The tax system a line was sold under: its own where the listing names it (empty: none),
+// else the business's.
 template <class Line>
 QString taxSystemOf(const Line& l, const QString& taxSystem)
 {
     if constexpr (requires { l.taxSystem; })
-        return l.taxSystem.isEmpty() ? taxSystem : l.taxSystem;
+        return l.taxSystem == QLatin1String(Line::kUnlisted) ? taxSystem : l.taxSystem;
     return taxSystem;
 }
 
