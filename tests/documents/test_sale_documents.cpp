@@ -512,8 +512,7 @@ private Q_SLOTS:
         const qint64 net = rounding ? (value >= 0 ? (value + 50) / 100 : (value - 50) / 100) * 100 : value;
         const qint64 discount = own.gross.paise() - own.amount.paise();
         const auto withinAPaisa = [](std::optional<qint64> printed, const test::Fraction& exact) {
-            const test::Fraction off = test::Fraction::make(printed.value_or(0), 100) - exact;
-            return off.n * 100 > -off.d && off.n * 100 < off.d;
+            return test::withinAPaisa(printed.value_or(0), exact);
         };
         for (const PaperFigures& paper : figuresOf(p)) {
             const QString why = paper.why();
@@ -965,8 +964,7 @@ private Q_SLOTS:
         const qint64 discount = sums.gross.paise() - sums.amount.paise();
         const test::Fraction tax = sums.vat + sums.gst + sums.igst;
         const auto withinAPaisa = [](std::optional<qint64> printed, const test::Fraction& exact) {
-            const test::Fraction off = test::Fraction::make(printed.value_or(0), 100) - exact;
-            return off.n * 100 > -off.d && off.n * 100 < off.d;
+            return test::withinAPaisa(printed.value_or(0), exact);
         };
         QCOMPARE(money(qRound64(p.billCharged * 100)), money(value));
 

@@ -600,10 +600,6 @@ private Q_SLOTS:
                     out.append(qRound64(w.toDouble() * 100));
             return out;
         };
-        const auto withinAPaisa = [](qint64 printed, const test::Fraction& exact) {
-            const test::Fraction off = test::Fraction::make(printed, 100) - exact;
-            return off.n * 100 > -off.d && off.n * 100 < off.d;
-        };
         const bool gst = system == QLatin1String("GST");
         const bool taxed = gst || system == QLatin1String("VAT");
 
@@ -630,7 +626,8 @@ private Q_SLOTS:
             QVERIFY2(row.size() == expected.size() + 1, qPrintable(line + QLatin1Char('\n') + report));
             QVERIFY2(row[0] == o.sums.gross.paise(), qPrintable(line));
             for (int i = 1; i < expected.size(); ++i)
-                QVERIFY2(withinAPaisa(row[i], expected[i]), qPrintable(QString::number(i) + QLatin1Char(' ') + line));
+                QVERIFY2(
+                    test::withinAPaisa(row[i], expected[i]), qPrintable(QString::number(i) + QLatin1Char(' ') + line));
             QVERIFY2(row.last() == o.sums.value.paise(), qPrintable(line));
             for (int i = 0; i < row.size(); ++i)
                 sums[i] += row[i];
