@@ -24,6 +24,7 @@ const models::ReadTable<ReturnSalesInvoiceModel>& ReturnSalesInvoiceModel::readT
         decimalText("rtnd_qty", &R::rtndQty),
         decimalText("unit_cost", &R::unitCost),
         decimalText("unit_price", &R::unitPrice),
+        decimalText("price_discount", &R::priceDiscount),
         decimalText("vat_rate", &R::vatRate),
         decimalText("gst_rate", &R::gstRate),
         decimalText("igst_rate", &R::iGstRate),
@@ -34,8 +35,7 @@ const models::ReadTable<ReturnSalesInvoiceModel>& ReturnSalesInvoiceModel::readT
         decimalText("addl_cess_rate", &R::addlCessRate),
         decimalText("loyalty_points", &R::loyaltyPoints),
         decimalText("rounding_off", &R::roundingOff),
-        decimalText("refund_amount", &R::refundAmount)
-    };
+        decimalText("refund_amount", &R::refundAmount)};
     return table;
 }
 
@@ -75,8 +75,7 @@ const models::WriteTable<ReturnSalesInvoiceModel>& ReturnSalesInvoiceModel::writ
         {"rounding_off", &R::roundingOff},
         {"return_date", &R::returnDate},
         {"tax_preference", &R::taxPreference},
-        {"tax_inclusive", &R::taxInclusive}
-    };
+        {"tax_inclusive", &R::taxInclusive}};
     return table;
 }
 

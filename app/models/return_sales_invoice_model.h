@@ -4,7 +4,9 @@
 
 namespace nv {
 
-// One line of a stored sales return (answer of "nv-get-return-sales-id").
+// One line of a stored sales return (answer of "nv-get-return-sales-id"). The discount of the
+// line it came from is read where the listing carries it (what the return entry matches the
+// line by), and not written back.
 struct ReturnSalesInvoiceModel {
     QString salesId;
     QString clientId;
@@ -23,6 +25,7 @@ struct ReturnSalesInvoiceModel {
     double rtndQty = 0.0;
     double unitCost = 0.0;
     double unitPrice = 0.0;
+    double priceDiscount = 0.0;
     double vatRate = 0.0;
     double gstRate = 0.0;
     double iGstRate = 0.0;

@@ -24,6 +24,7 @@ const models::ReadTable<SalesInvoiceListModel>& SalesInvoiceListModel::readTable
         text("sales_date", &R::salesDate),
         text("tax_preference", &R::taxPreference),
         text("tax_inclusive", &R::taxInclusive),
+        text("tax_system", &R::taxSystem, R::kUnlisted),
         integerOr0("token_number", &R::tokenNumber),
         decimalText("total_cost", &R::totalCost),
         decimalText("total_price", &R::totalPrice),
@@ -52,8 +53,7 @@ const models::ReadTable<SalesInvoiceListModel>& SalesInvoiceListModel::readTable
         decimalText("rounding_off", &R::roundingOff),
         decimalText("paid_amount", &R::paidAmount),
         decimalText("bill_amount", &R::billAmt),
-        decimalText("balance_amount", &R::balanceAmount)
-    };
+        decimalText("balance_amount", &R::balanceAmount)};
     return table;
 }
 
@@ -111,8 +111,7 @@ const models::WriteTable<SalesInvoiceListModel>& SalesInvoiceListModel::writeTab
         {"total_loyalty_points", &R::totalLoyaltyPoints},
         {"total_rounding_off", &R::totalRoundingOff},
         {"tax_preference", &R::taxPreference},
-        {"tax_inclusive", &R::taxInclusive}
-    };
+        {"tax_inclusive", &R::taxInclusive}};
     return table;
 }
 

@@ -5,7 +5,9 @@
 namespace nv {
 
 // One line of a stored sales invoice (answer of "nv-get-sales-id"), the invoice's totals repeated
-// on every line; the lines as read are the body of "nv-sales-invoice-delete".
+// on every line; the lines as read are the body of "nv-sales-invoice-delete". The tax system
+// the sale was made under is read where the listing carries it (empty: none), and not written
+// back.
 struct SalesInvoiceListModel {
     QString auth;
     QString salesId;
@@ -24,6 +26,9 @@ struct SalesInvoiceListModel {
     QString salesDate;
     QString taxPreference;
     QString taxInclusive;
+    // kUnlisted where the listing names none.
+    static constexpr const char* kUnlisted = "(unlisted)";
+    QString taxSystem = QString::fromLatin1(kUnlisted);
     qint64 tokenNumber = 0;
     double totalCost = 0.0;
     double totalPrice = 0.0;

@@ -293,7 +293,7 @@ private:
     QLabel* m_pickText = nullptr;
     QPushButton* m_clear = nullptr;
     QLabel* m_totalsText = nullptr;
-    QList<std::pair<QString, double>> m_returned;
+    QList<EarlierReturnLine> m_returned;
 };
 
 template <class Record>
@@ -336,7 +336,7 @@ QCoro::Task<> DetailsScreen::loadReturned(json::Json body, QString route, QList<
         [this, into](QList<Returned>&& lines) {
             appData().*into = std::move(lines);
             m_returnedLoaded = true;
-            m_returned = ItemReturnEntry::returnedByProduct(appData().*into);
+            m_returned = ItemReturnEntry::earlierReturns(appData().*into);
             m_entry.setReturned(m_returned);
         },
         std::move(again));

@@ -136,10 +136,14 @@ void BM_ServiceBoundsReturnOfManyLines(benchmark::State& state)
     constexpr int kLines = 20000;
     nv::service::ReturnBound bound;
     for (int i = 0; i < kLines; ++i) {
-        const Decimal price = Decimal::of(10) + Decimal::scaled(i, 2);
-        bound.lines.push_back({kProduct, Decimal::of(1), price, price});
+        nv::RefundLine line;
+        line.productId = kProduct;
+        line.figures.unitPrice = (Decimal::of(10) + Decimal::scaled(i, 2)).toDouble();
+        line.figures.itemQty = 1;
+        line.saleTax = nv::SaleTax::None;
+        bound.lines.push_back(line);
     }
-    bound.paidFor = Decimal::of(10000000);
+    bound.bill = Decimal::of(10000000);
     bound.statedOf = [](const nv::json::Json& line) {
         return std::optional(Decimal::parse(line.at("unit_price").get<std::string>()).value());
     };

@@ -244,6 +244,8 @@ Decimal Decimal::operator/(Decimal o) const
 {
     if (o.m_raw == 0)
         throw std::domain_error("division by zero");
+    if (m_raw == 0)
+        return Decimal();
     const bool negative = (m_raw < 0) != (o.m_raw < 0);
     // The divisor as e x 10^k with e as small as its digits allow: x / (e 10^k) = x 10^(18-k) / e.
     U128 e = magnitude(o.m_raw);

@@ -60,8 +60,13 @@ SaleTax saleTaxOf(const QString& taxSystem, const QString& taxPreference)
 
 SaleLineValues SaleLineValues::of(const SaleFigureLine& l, SaleTax tax, bool inclusive)
 {
+    return of(l, exactOf(l.itemQty), tax, inclusive);
+}
+
+SaleLineValues SaleLineValues::of(const SaleFigureLine& l, Decimal quantity, SaleTax tax, bool inclusive)
+{
     SaleLineValues v;
-    v.quantity = exactOf(l.itemQty);
+    v.quantity = quantity;
     v.gross = exactOf(l.unitPrice) * v.quantity;
     v.discount = discountOf(v.gross, exactOf(l.priceDiscount));
     v.amount = v.gross - v.discount;

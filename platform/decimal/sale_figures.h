@@ -118,6 +118,8 @@ struct SaleLineValues {
     ExactSum profit;
 
     static SaleLineValues of(const SaleFigureLine& line, SaleTax tax, bool inclusive);
+    // The same of `quantity` units of the line.
+    static SaleLineValues of(const SaleFigureLine& line, Decimal quantity, SaleTax tax, bool inclusive);
     SaleLineValues& operator+=(const SaleLineValues& o);
 };
 

@@ -7,8 +7,6 @@
 #include "service/lib/state_db.h"
 
 #include <algorithm>
-#include <deque>
-#include <iterator>
 #include <map>
 
 namespace nv::service {
@@ -29,75 +27,6 @@ std::string ofDocument(ReturnKind returns)
 }
 
 using sale_lines::decimalOf;
-
-// A refund is rounded to the paisa before it is sent: half a paisa a line is no excess.
-const Decimal kHalfPaisa = Decimal::scaled(5, 3);
-
-// The document's lines as its returns take their units off them.
-class TakenBack {
-public:
-    explicit TakenBack(const std::vector<ChargedLine>& lines)
-        : m_lines(lines)
-    {
-        for (size_t i = 0; i < m_lines.size(); ++i)
-            if (m_lines[i].qty.sign() > 0) {
-                Product& product = m_products[m_lines[i].productId];
-                product.inOrder.push_back(i);
-                product.byStated[m_lines[i].stated].push_back(i);
-            }
-    }
-
-    // Takes `qty` of the product off its lines, first off those whose stated price is `stated`
-    // (to the half paisa; the lower of such prices first), then off the rest in
-    // their order; what those units were charged, or nothing when the lines hold fewer.
-    std::optional<Decimal> take(const std::string& productId, Decimal qty, std::optional<Decimal> stated)
-    {
-        Decimal left = qty;
-        Decimal worth;
-        const auto product = m_products.find(productId);
-        if (product != m_products.end()) {
-            auto& byStated = product->second.byStated;
-            if (stated)
-                for (auto at = byStated.lower_bound(*stated - kHalfPaisa);
-                     left.sign() > 0 && at != byStated.end() && at->first <= *stated + kHalfPaisa;)
-                    at = takeFrom(at->second, left, worth) ? byStated.erase(at) : std::next(at);
-            takeFrom(product->second.inOrder, left, worth);
-        }
-        if (left.sign() > 0)
-            return std::nullopt;
-        return worth;
-    }
-
-private:
-    struct Product {
-        std::deque<size_t> inOrder;                      // the lines with units left, and some without
-        std::map<Decimal, std::deque<size_t>> byStated;  // the same by their stated price
-    };
-
-    // Takes what it can of `left` off the lines in their order, dropping those left empty;
-    // whether none is left.
-    bool takeFrom(std::deque<size_t>& lines, Decimal& left, Decimal& worth)
-    {
-        while (!lines.empty()) {
-            ChargedLine& line = m_lines[lines.front()];
-            if (left.sign() <= 0 && line.qty.sign() > 0)
-                return false;
-            const Decimal taken = std::min(line.qty, left);
-            if (taken.sign() > 0) {
-                line.qty -= taken;
-                left -= taken;
-                worth += taken * line.unit;
-            }
-            if (line.qty.sign() > 0)
-                return false;
-            lines.pop_front();
-        }
-        return true;
-    }
-
-    std::vector<ChargedLine> m_lines;
-    std::map<std::string, Product> m_products;
-};
 
 }  // namespace
 
@@ -178,51 +107,27 @@ std::map<std::string, Decimal> unitsLeft(const std::vector<nv::json::Json>& line
 ReturnFits
 checkReturn(const ReturnBound& bound, const std::vector<nv::json::Json>& earlier, const nv::json::Json& fresh)
 {
-    TakenBack shelf(bound.lines);
-    // What came back: what its units were charged, its refunds and the return lines they came in.
-    struct Back {
-        Decimal worth;
-        Decimal refund;
-        Decimal refundBefore;
-        int lines = 0;
-    };
-    std::map<std::string, Back> products;
-    Back document;
-    const auto takeBack = [&](const nv::json::Json& line) {
-        const std::string productId = productOf(line);
-        const auto worth = shelf.take(productId, decimalOf(line, "rtnd_qty"), bound.statedOf(line));
-        const Decimal refund = decimalOf(line, "refund_amount");
-        for (Back* back : {&products[productId], &document}) {
-            back->worth += worth.value_or(Decimal());
-            back->refund += refund;
-            ++back->lines;
-        }
-        return worth;
-    };
-    // What came back before takes its units first; its refunds count against what is left.
+    DocumentRefunds refunds(bound.lines, bound.bill, bound.roundingOff);
+    // What came back before takes its units first; what it refunded counts against the rest.
     for (const nv::json::Json& line : earlier) {
-        takeBack(line);
-        products[productOf(line)].refundBefore += decimalOf(line, "refund_amount");
+        refunds.take(productOf(line), decimalOf(line, "rtnd_qty"), bound.statedOf(line));
+        refunds.addRefunded(decimalOf(line, "refund_amount"));
     }
+    refunds.settle();
     for (size_t i = 0; i < fresh.size(); ++i) {
         const nv::json::Json& line = fresh[i];
-        const auto worth = takeBack(line);
-        if (!worth)
+        if (!refunds.take(productOf(line), decimalOf(line, "rtnd_qty"), bound.statedOf(line)))
             return ReturnFits::TooMuch;
-        const Back& product = products[productOf(line)];
-        const BodyFields fields(line, "record " + std::to_string(i + 1));
         const Decimal refund = decimalOf(line, "refund_amount");
-        if (refund > *worth + kHalfPaisa || product.refund > product.worth + kHalfPaisa * Decimal::of(product.lines))
-            fields.fail(
-                "refund_amount",
-                std::string("is more than the returned units ") + bound.chargedWord + " (" + product.worth.fixed(2)
-                    + "), less the " + product.refundBefore.fixed(2) + " refunded on them before");
-        if (document.refund > bound.paidFor + Decimal::fromPaise(1) + kHalfPaisa * Decimal::of(document.lines))
-            fields.fail(
-                "refund_amount",
-                "is more than is left of the " + bound.paidFor.fixed(2) + " paid, of which "
-                    + (document.refund - refund).fixed(2)
-                    + " is refunded by this return's other lines and those before");
+        if (refund > refunds.owed())
+            BodyFields(line, "record " + std::to_string(i + 1))
+                .fail(
+                    "refund_amount",
+                    std::string("is more than the ") + refunds.owed().fixed(2)
+                        + " left to refund: the units returned so far " + bound.chargedWord + " "
+                        + refunds.due().fixed(2) + " (to the paisa, of the " + refunds.paid().fixed(2)
+                        + " paid), of which " + refunds.refunded().fixed(2) + " is refunded before this line");
+        refunds.addRefunded(refund);
     }
     return ReturnFits::Yes;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/decimal/decimal.h"
+#include "platform/decimal/return_refunds.h"
 #include "platform/json/json_writer.h"
 #include "platform/sqlite/sqlite_db.h"
 
@@ -51,32 +52,23 @@ Decimal refundOnAccount(const nv::json::Json& lines);
 // The units of each product of the document's lines that have not come back.
 std::map<std::string, Decimal> unitsLeft(const std::vector<nv::json::Json>& lines, const ReturnsOf& returned);
 
-// One line of a sale or a purchase as its returns draw on it: its product and quantity, the
-// price a return line restates of it (a sale line's net unit price, a purchase line's unit
-// cost), and what one unit of it charged, taxes and cess in.
-struct ChargedLine {
-    std::string productId;
-    Decimal qty;
-    Decimal stated;
-    Decimal unit;
-};
-
-// What a return of a document may give back: by product, never more than the returned units
-// were charged by the lines they came from (over all the document's returns), and over the
-// document never more than was paid for it.
+// What a return of a document may give back: what the returned units were charged by the
+// lines they came from, by the rule of DocumentRefunds over all the document's returns, never
+// more than was paid for it.
 struct ReturnBound {
-    std::vector<ChargedLine> lines;  // in the order sold or bought
-    Decimal paidFor;                 // the bill, with what rounding added to it
+    std::vector<RefundLine> lines;  // in the order sold or bought
+    Decimal bill;
+    Decimal roundingOff;  // what rounding the bill to whole units added to it
     // The price a return line restates of the line it comes from; nothing when it names none.
     std::optional<Decimal> (*statedOf)(const nv::json::Json& returnLine) = nullptr;
-    const char* chargedWord = "sold for";  // "the returned units sold for (...)"
+    const char* chargedWord = "sold for";  // "the units returned so far sold for (...)"
 };
 
 enum class ReturnFits { Yes, TooMuch };
 
 // The new return lines against the bound, after the document's earlier returns (in the order
 // booked): TooMuch when a product has fewer units left than come back; BadRequest naming the
-// line whose refund is beyond its units' worth, or beyond what is left of the bill.
+// line whose refund is beyond what the rule leaves to refund once its units are back.
 ReturnFits
 checkReturn(const ReturnBound& bound, const std::vector<nv::json::Json>& earlier, const nv::json::Json& fresh);
 

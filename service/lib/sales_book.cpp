@@ -54,23 +54,17 @@ bool moveCustomerBalance(
 }
 
 // What the sale's lines charged, for its returns to be bounded by; a return line restates the
-// unit price and discount of the line it comes from. What was paid for the sale is its bill
-// and what rounding added to it.
+// unit price and discount of the line it comes from. What was paid for the sale is its bill,
+// less what rounding took off it.
 ReturnBound boundOf(const std::vector<nv::json::Json>& sold)
 {
     ReturnBound bound;
     for (const nv::json::Json& line : sold)
-        bound.lines.push_back(
-            {textIn(line, "product_id"),
-             sale_lines::decimalOf(line, "item_qty"),
-             sale_lines::netUnitPrice(line),
-             sale_lines::chargedPerUnit(line)});
+        bound.lines.push_back(sale_lines::refundLineOf(line));
     const nv::json::Json& first = sold.front();
-    bound.paidFor = sale_lines::decimalOf(first, "bill_amount")
-        + std::clamp(sale_lines::decimalOf(first, "rounding_off"), Decimal(), Decimal::fromPaise(50));
-    bound.statedOf = [](const nv::json::Json& back) {
-        return back.contains("unit_price") ? std::optional(sale_lines::netUnitPrice(back)) : std::nullopt;
-    };
+    bound.bill = sale_lines::decimalOf(first, "bill_amount");
+    bound.roundingOff = sale_lines::decimalOf(first, "rounding_off");
+    bound.statedOf = sale_lines::statedIn;
     return bound;
 }
 

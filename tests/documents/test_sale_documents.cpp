@@ -610,29 +610,42 @@ private Q_SLOTS:
         QTest::addColumn<double>("billDiscount");
         QTest::addColumn<QString>("discount");
         QTest::addColumn<QString>("net");
+        QTest::addColumn<bool>("each");  // returned line by line, else in one go
         QTest::newRow("333.33 off 1.5 units") << QByteArray(
             R"([{"item": "Cooker", "unit_price": 1299, "item_qty": 1.5, "discount": 333.33, "gst_rate": 18}])")
                                               << false << false << 0.0 << 0.0 << "499.99"
-                                              << "1709.24";  // 1448.505 and 18 % of it, 260.7309
+                                              << "1709.24"  // 1448.505 and 18 % of it, 260.7309
+                                              << false;
         QTest::newRow("99.01 off 25 units") << QByteArray(
             R"([{"item": "Kettle", "unit_price": 999, "item_qty": 25, "discount": 99.01, "gst_rate": 18}])")
                                             << false << false << 0.0 << 0.0 << "2475.25"
-                                            << "26549.71";  // 22499.75 and 4049.955
+                                            << "26549.71"  // 22499.75 and 4049.955
+                                            << false;
         QTest::newRow("41 x 10.30 at 5 %")
             << QByteArray(R"([{"item": "Salt", "unit_price": 10.30, "gst_rate": 5, "repeat": 41}])") << false << false
             << 0.0 << 0.0 << "0.00"
-            << "443.42";
+            << "443.42" << false;
         QTest::newRow("a bill discount beside a line discount")
             << QByteArray(R"([{"item": "Cooker", "unit_price": 2999, "discount": 300, "gst_rate": 18},
                              {"item": "Kettle", "unit_price": 1299, "gst_rate": 18},
                              {"item": "Tiffin", "unit_price": 449, "item_qty": 2, "gst_rate": 12}])")
             << false << true << 0.0 << 100.0 << "400.00"
-            << "5607.00";
+            << "5607.00" << false;
         QTest::newRow("prices hold the tax, a cess and a bill discount")
             << QByteArray(R"([{"item": "Mixer", "unit_price": 999, "gst_rate": 18}])") << true << false << 1.0 << 100.0
             << "100.00"
-            << "906.62";
+            << "906.62" << false;
+        // 10.605 a line, 477.225 in all: every line back gives 477.23, not 45 x 10.61; rounded
+        // down to 477, the 477 paid.
+        const QByteArray long45 = R"([{"item": "Salt", "unit_price": 10.10, "gst_rate": 5, "repeat": 45}])";
+        QTest::newRow("45 x 10.10 at 5 %, in one go") << long45 << false << false << 0.0 << 0.0 << "0.00"
+                                                      << "477.23" << false;
+        QTest::newRow("45 x 10.10 at 5 %, line by line") << long45 << false << false << 0.0 << 0.0 << "0.00"
+                                                         << "477.23" << true;
+        QTest::newRow("45 x 10.10 at 5 %, rounded, line by line") << long45 << false << true << 0.0 << 0.0 << "0.00"
+                                                                  << "477.00" << true;
     }
+
     void throughTheService()
     {
         QFETCH(QByteArray, lines);
@@ -642,6 +655,7 @@ private Q_SLOTS:
         QFETCH(double, billDiscount);
         QFETCH(QString, discount);
         QFETCH(QString, net);
+        QFETCH(bool, each);
         if (!m_service)
             m_service = test::startLocalService();
         setUpBusiness(false);
@@ -692,16 +706,37 @@ private Q_SLOTS:
             QVERIFY2(paper.cess.value_or(0) == receipt.cess.value_or(0), qPrintable(why));
         }
 
-        // Every line back, each refunded what it was charged.
-        ItemReturnEntry entry;
-        entry.setLines(InvoiceDetailsRules::returnable(sale.listedLines, d.globalTaxSystem));
-        entry.returnMode = true;
-        entry.toggleSelectAll(QDateTime(QDate(2026, 3, 15), QTime(9, 0)));
-        const QList<SalesReturnListModel> back = InvoiceDetailsRules::returnLines(
-            sale.listedLines, entry.picks(), QStringLiteral("no"), d.globalAuth, d.globalTaxSystem);
-        const std::optional<ApiResponse> returned = test::waitFor(
-            CallApi().postData(SalesReturnListModel::encodeToJson(back), QStringLiteral("nv-sales-item-return")), 20s);
-        QVERIFY2(answerOf(returned).startsWith(QLatin1String("success")), qPrintable(answerOf(returned)));
+        // Every line back, in one go or line by line, each return refunded by the return entry
+        // after what the earlier ones refunded (as the service lists them): together they give
+        // back what was paid, the bill, or its NET where that is less.
+        const QDateTime start(QDate(2026, 3, 15), QTime(9, 0));
+        qint64 refunded = 0;
+        for (int r = 0; r < (each ? sale.listedLines.size() : 1); ++r) {
+            const std::optional<ApiResponse> earlier = test::waitFor(
+                CallApi().postData(
+                    InvoiceDetailsRules::returnedLinesBody(salesId, QStringLiteral("2000/01/01"), QDate(2100, 1, 1)),
+                    QStringLiteral("nv-get-return-sales-id")),
+                20s);
+            QVERIFY(earlier && earlier->status == 200);
+            ItemReturnEntry entry;
+            entry.setLines(InvoiceDetailsRules::returnable(sale.listedLines, d.globalTaxSystem));
+            entry.setReturned(
+                ItemReturnEntry::earlierReturns(models::readList<ReturnSalesInvoiceModel>(earlier->body)));
+            entry.returnMode = true;
+            if (each)
+                entry.updateRtnQty(r, sale.listedLines[r].itemQty, start.addSecs(r));
+            else
+                entry.toggleSelectAll(start);
+            const QList<SalesReturnListModel> back = InvoiceDetailsRules::returnLines(
+                sale.listedLines, entry.picks(), QStringLiteral("no"), d.globalAuth, d.globalTaxSystem);
+            const std::optional<ApiResponse> returned = test::waitFor(
+                CallApi().postData(SalesReturnListModel::encodeToJson(back), QStringLiteral("nv-sales-item-return")),
+                20s);
+            QVERIFY2(answerOf(returned).startsWith(QLatin1String("success")), qPrintable(answerOf(returned)));
+            refunded += entry.refundTotal().paise();
+        }
+        const qint64 paid = std::min(*receipt.net, *receipt.net - receipt.rounding.value_or(0));
+        QCOMPARE(refunded, paid);
     }
 
     // Figures up to 99 999 999 999.99 stand whole on every paper of the sale: every line of the

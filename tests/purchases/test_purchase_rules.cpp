@@ -10,6 +10,8 @@
 #include "shell/global/app_data.h"
 #include "support/exact_sums.h"
 
+#include "support/exact_sums.h"
+
 #include <QTest>
 
 using namespace nv;
@@ -378,12 +380,16 @@ private slots:
     {
         QList<PurchaseInvoiceListModel> lines{invoiceLine(100, 3, 18, 0, 0, 0), invoiceLine(10, 4, 0, 0, 0, 0)};
         lines[1].productId = QStringLiteral("p2");
+        for (PurchaseInvoiceListModel& l : lines)
+            l.billAmt = 394;  // 3 x 118 + 4 x 10
         ReturnPurchaseInvoiceModel earlier;
         earlier.productId = QStringLiteral("p1");
         earlier.rtndQty = 2;
+        earlier.unitCost = 100;
+        earlier.refundAmount = 236;
         ItemReturnEntry entry({ItemReturnEntry::SelectAllAmount::Refunds});
         entry.setLines(PurchaseInvoiceRules::returnable(lines, QStringLiteral("GST")));
-        entry.setReturned(PurchaseInvoiceRules::returnedByProduct({earlier}));
+        entry.setReturned(PurchaseInvoiceRules::earlierReturns({earlier}));
         QCOMPARE(entry.remaining(0), 1.0);
         QCOMPARE(entry.checkQuantity(0, 2), ItemReturnEntry::QtyCheck::Excess);
         QCOMPARE(entry.checkQuantity(1, 4), ItemReturnEntry::QtyCheck::Ok);
@@ -443,6 +449,41 @@ private slots:
         QCOMPARE(cells(ReturnedPurchaseRules::totalsRow(lines, t, taxSystem)), totals);
         QCOMPARE(ReturnedPurchaseRules::cell(l, ReturnedPurchaseColumn::Refund), QStringLiteral("118.00"));
         QCOMPARE(ReturnedPurchaseRules::cell(l, ReturnedPurchaseColumn::Gst), QStringLiteral("9.00"));
+    }
+
+    // The totals of a return's lines are exact sums, shown to the paisa: 45 units of 10.10 at
+    // 5 % GST back, refunded by the running total, hold GST of 22.725 (22.72 where doubles add
+    // it up) and refunds of 477.23.
+    void returnedTotalsAreExact()
+    {
+        const test::Fraction unit = test::Fraction::of(QStringLiteral("10.10"));
+        const test::Fraction rate = test::Fraction::of(QStringLiteral("5")) / test::Fraction::of(QStringLiteral("100"));
+        QList<ReturnPurchaseInvoiceModel> lines;
+        for (int k = 1; k <= 45; ++k) {
+            ReturnPurchaseInvoiceModel l;
+            l.rtndQty = 1;
+            l.unitCost = 10.1;
+            l.gstRate = 5;
+            const auto upTo = [&](int n) {
+                return (unit * (test::Fraction::of(QStringLiteral("1")) + rate)
+                        * test::Fraction::of(QString::number(n)))
+                    .paise();
+            };
+            l.refundAmount = double(upTo(k) - upTo(k - 1)) / 100;
+            lines << l;
+        }
+        const test::Fraction all = test::Fraction::of(QStringLiteral("45"));
+        const auto money = [](qint64 paise) { return NumberFormat::money(Decimal::fromPaise(paise)); };
+        const QStringList expected{
+            QStringLiteral("ITEMS=45"),
+            QStringLiteral("REFUND=") + money((unit * all * (test::Fraction::of(QStringLiteral("1")) + rate)).paise()),
+            QStringLiteral("COST=") + money((unit * all).paise()),
+            QStringLiteral("QTY=45.000"),
+            QStringLiteral("GST=") + money((unit * all * rate).paise())};
+        QCOMPARE(expected.at(4), QStringLiteral("GST=22.73"));
+        QCOMPARE(
+            cells(ReturnedPurchaseRules::totalsRow(lines, ReturnedPurchaseTotals::of(lines), QStringLiteral("GST"))),
+            expected);
     }
 
     void returnsListDateCell()

@@ -1051,9 +1051,10 @@ private Q_SLOTS:
         QCOMPARE(stored("purchases"), size_t(0));
     }
 
-    // Two lines of 10.25 at 18 % GST refund 12.095 each, booked as 12.10: the return bar and the
-    // refund question name 24.20, what the supplier's account is given, whether the lines are
-    // ticked one by one or all at once.
+    // Two lines of 10.25 at 18 % GST cost 12.095 each, 24.19 together: their refunds run the
+    // total to the paisa, 12.10 and then 12.09, and the return bar and the refund question name
+    // 24.19, what the supplier's account is given, whether the lines are ticked one by one or
+    // all at once.
     void theRefundAskedIsTheRefundBooked_data()
     {
         QTest::addColumn<bool>("all");
@@ -1083,19 +1084,19 @@ private Q_SLOTS:
             test::waitFor(f.screen->tapRow(0));
             test::waitFor(f.screen->tapRow(1));
         }
-        QCOMPARE(f.screen->returnCells().last().value, QStringLiteral("24.20"));
+        QCOMPARE(f.screen->returnCells().last().value, QStringLiteral("24.19"));
         f.screen->returnPressed();
         QTRY_VERIFY(topDialog(&f.root, QStringLiteral("RefundDialog")));
         QCOMPARE(
             topDialog(&f.root, QStringLiteral("RefundDialog"))->messageLabel()->text(),
-            QStringLiteral("Do you want to refund amount 24.20 on the supplier account?"));
+            QStringLiteral("Do you want to refund amount 24.19 on the supplier account?"));
         topDialog(&f.root, QStringLiteral("RefundDialog"))->buttons().at(1)->click();  // YES
         QTRY_COMPARE(refreshed, 1);
         const json::Json posted = json::Json::parse(bodies("nv-purchase-item-return").front());
         QCOMPARE(posted.size(), size_t(2));
-        for (const json::Json& line : posted)
-            QCOMPARE(line["refund_amount"].get<double>(), 12.1);
-        QCOMPARE(record("vendors", kSupplier).value("due_amount", ""), std::string("75.80"));
+        QCOMPARE(posted[0]["refund_amount"].get<double>(), 12.1);
+        QCOMPARE(posted[1]["refund_amount"].get<double>(), 12.09);
+        QCOMPARE(record("vendors", kSupplier).value("due_amount", ""), std::string("75.81"));
     }
 
     // The returns list starts on the 1st; its rows count down; a row opens the returned lines

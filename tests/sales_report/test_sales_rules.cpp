@@ -5,6 +5,7 @@
 #include "shell/global/app_data.h"
 #include "shell/l10n/app_localizations.h"
 #include "platform/decimal/number_format.h"
+#include "support/exact_sums.h"
 
 #include <QScopeGuard>
 #include <QSet>
@@ -54,12 +55,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tax");
         QTest::addColumn<Columns>("tail");  // after INVOICE#, BILLER, CUSTOMER, DATE, BILL, PRICE
         using C = SalesColumn;
-        QTest::newRow("admin GST") << "Admin" << "GST" << Columns{C::Cost, C::Gst, C::Igst, C::Cess, C::AddlCess, C::Profit};
-        QTest::newRow("user GST") << "User" << "GST" << Columns{C::Gst, C::Igst, C::Cess, C::AddlCess};
-        QTest::newRow("admin VAT") << "Admin" << "VAT" << Columns{C::Cost, C::AddlCess, C::Vat, C::Profit};
-        QTest::newRow("user VAT") << "User" << "VAT" << Columns{C::AddlCess, C::Vat};
-        QTest::newRow("admin no tax") << "Admin" << "" << Columns{C::Cost, C::Profit};
-        QTest::newRow("user no tax") << "User" << "" << Columns{};
+        QTest::newRow("admin GST") << "Admin"
+                                   << "GST" << Columns{C::Cost, C::Gst, C::Igst, C::Cess, C::AddlCess, C::Profit};
+        QTest::newRow("user GST") << "User"
+                                  << "GST" << Columns{C::Gst, C::Igst, C::Cess, C::AddlCess};
+        QTest::newRow("admin VAT") << "Admin"
+                                   << "VAT" << Columns{C::Cost, C::AddlCess, C::Vat, C::Profit};
+        QTest::newRow("user VAT") << "User"
+                                  << "VAT" << Columns{C::AddlCess, C::Vat};
+        QTest::newRow("admin no tax") << "Admin"
+                                      << "" << Columns{C::Cost, C::Profit};
+        QTest::newRow("user no tax") << "User"
+                                     << "" << Columns{};
     }
     void columnsByRoleAndTax()
     {
@@ -67,7 +74,9 @@ private Q_SLOTS:
         QFETCH(QString, tax);
         QFETCH(Columns, tail);
         using C = SalesColumn;
-        QCOMPARE(SalesListRules::columns(role, tax), Columns({C::Invoice, C::Biller, C::Customer, C::Date, C::Bill, C::Price}) + tail);
+        QCOMPARE(
+            SalesListRules::columns(role, tax),
+            Columns({C::Invoice, C::Biller, C::Customer, C::Date, C::Bill, C::Price}) + tail);
     }
 
     // Two columns of one table never share a heading, in English or in Arabic: the tax and
@@ -121,7 +130,8 @@ private Q_SLOTS:
         QCOMPARE(SalesListRules::cell(cash, SalesColumn::AddlCess), QStringLiteral("1.25"));
         const SalesListTotals none = SalesListTotals::of({});
         // an empty period: INVS 0, totals 0.00; CESS follows the business's rate
-        const QList<SummaryCell> empty = SalesListRules::summary(none, 0, QStringLiteral("User"), QStringLiteral("GST"), 0.0);
+        const QList<SummaryCell> empty =
+            SalesListRules::summary(none, 0, QStringLiteral("User"), QStringLiteral("GST"), 0.0);
         QCOMPARE(headers(empty), (QStringList{"INVS", "PRICE", "GST", "IGST", "BILL"}));
         QCOMPARE(empty.first().value, QStringLiteral("0"));
         QCOMPARE(empty.last().value, QStringLiteral("0.00"));
@@ -146,8 +156,8 @@ private Q_SLOTS:
             s.roundingOff = off;
             sales << s;
         }
-        const QList<SummaryCell> cells =
-            SalesListRules::summary(SalesListTotals::of(sales), int(sales.size()), QStringLiteral("User"), QString(), 0);
+        const QList<SummaryCell> cells = SalesListRules::summary(
+            SalesListTotals::of(sales), int(sales.size()), QStringLiteral("User"), QString(), 0);
         QCOMPARE(headers(cells).contains(QStringLiteral("ROUNDED OFF")), shown);
         if (shown)
             QCOMPARE(cells.at(headers(cells).indexOf("ROUNDED OFF")).value, QStringLiteral("0.25"));
@@ -229,7 +239,7 @@ private Q_SLOTS:
         entry.setLines({line(118, 1, 18, 0, true), two, same});
         QCOMPARE(entry.tapRow(0, kNow), ItemReturnEntry::Tap::Nothing);  // not in return mode
         entry.toggleReturnMode();
-        QCOMPARE(entry.tapRow(0, kNow), ItemReturnEntry::Tap::Picked);   // quantity 1: whole at once
+        QCOMPARE(entry.tapRow(0, kNow), ItemReturnEntry::Tap::Picked);  // quantity 1: whole at once
         QCOMPARE(entry.picks().first().qty, 1.0);
         QCOMPARE(entry.picks().first().returnDate, QStringLiteral("2026/03/15 02:05:09 PM"));
         QCOMPARE(entry.tapRow(0, kNow), ItemReturnEntry::Tap::Nothing);  // stays picked
@@ -253,7 +263,7 @@ private Q_SLOTS:
     {
         ItemReturnEntry entry;
         entry.setLines({line(10, 2), line(10, 3)});  // one product on two lines: 5 sold
-        entry.setReturned({{QStringLiteral("p"), 3.0}});
+        entry.setReturned({{QStringLiteral("p"), 3.0, Decimal::of(10), Decimal::of(30)}});
         QCOMPARE(entry.remaining(0), 0.0);
         QCOMPARE(entry.remaining(1), 2.0);
         entry.toggleReturnMode();
@@ -267,24 +277,113 @@ private Q_SLOTS:
         QVERIFY(!entry.anyPicked());
     }
 
-    // Select all names the refunds it posts; the bill differs by the rounding.
+    // Select all names the refunds it posts: of a bill of 364.10 rounded down to 364, the 364
+    // paid. An estimate's select all takes its bill off on each entry.
     void selectAllSumsTheRefunds()
     {
         ItemReturnEntry entry;
         ReturnableLine a = line(100, 2, 18), b = line(118, 1, 18, 0, true), c = line(10.1, 1);
-        for (ReturnableLine* l : {&a, &b, &c})
-            l->billAmt = 364.0;  // 364.10, rounded off
+        for (ReturnableLine* l : {&a, &b, &c}) {
+            l->billAmt = 364.1;
+            l->roundingOff = -0.1;
+        }
         entry.setLines({a, b, c});
         entry.returnMode = true;
         entry.toggleSelectAll(kNow);
         QCOMPARE(entry.returnLineCount(), 3.0);
         QCOMPARE(entry.returnQty(), 4.0);
-        QCOMPARE(NumberFormat::money(entry.refundTotal()), QStringLiteral("364.10"));
+        QCOMPARE(NumberFormat::money(entry.refundTotal()), QStringLiteral("364.00"));
+        QCOMPARE(NumberFormat::money(entry.picks().at(2).refund), QStringLiteral("10.00"));  // 10.10 less 0.10
         ItemReturnEntry estimate({ItemReturnEntry::SelectAllAmount::BillOnEachEntry});
         estimate.setLines({a, b, c});
         estimate.toggleSelectAll(kNow);
-        QCOMPARE(NumberFormat::money(estimate.refundTotal()), QStringLiteral("364.00"));
-        QCOMPARE(NumberFormat::money(estimate.picks().at(1).refund), QStringLiteral("364.00"));
+        QCOMPARE(NumberFormat::money(estimate.refundTotal()), QStringLiteral("364.10"));
+        QCOMPARE(NumberFormat::money(estimate.picks().at(1).refund), QStringLiteral("364.10"));
+    }
+
+    // The returns of a sale refund the rounded running total of what their units were charged,
+    // after what the returns before them refunded: all of them together give back the bill to
+    // the paisa (45 x 10.10 at 5 % is 477.225: 477.23, not 45 x 10.61), each within a paisa of
+    // its own units' exact charge. A bill rounded down to whole units gives back its NET, the
+    // last return what is left of it; one rounded up gives back the bill, not what rounding
+    // added. Each return is a row's list of "line:qty" picks, or "all" for select all; the
+    // figures are the test's own exact sums.
+    void refundsRunTheTotal_data()
+    {
+        QTest::addColumn<QString>("lines");
+        QTest::addColumn<bool>("rounding");
+        QTest::addColumn<QStringList>("returns");
+        const QString long45 = QStringLiteral("10.10 gst=5 n=45");
+        QStringList each;
+        for (int i = 0; i < 45; ++i)
+            each << QStringLiteral("%1:1").arg(i);
+        QTest::newRow("45 x 10.10 at 5 %, in one go") << long45 << false << QStringList{"all"};
+        QTest::newRow("45 x 10.10 at 5 %, line by line") << long45 << false << each;
+        QTest::newRow("in parts") << QStringLiteral("10.10 x3 gst=5; 7.35 x4 gst=12; 99.99 x2 gst=18 cess=1") << false
+                                  << QStringList{"0:1 1:2", "2:1", "0:2", "1:2 2:1"};
+        QTest::newRow("rounded down to 477, in one go") << long45 << true << QStringList{"all"};
+        QTest::newRow("rounded down to 477, line by line") << long45 << true << each;
+        QTest::newRow("477.63 rounded up to 478, line by line")
+            << long45 + QStringLiteral("; 0.40") << true << (QStringList(each) << QStringLiteral("45:1"));
+    }
+    void refundsRunTheTotal()
+    {
+        QFETCH(QString, lines);
+        QFETCH(bool, rounding);
+        QFETCH(QStringList, returns);
+        QList<test::RowLine> rows;  // one a line
+        QList<ReturnableLine> sold;
+        const QList<test::RowLine> given = test::rowLines(lines);
+        for (qsizetype r = 0; r < given.size(); ++r)
+            for (int n = 0; n < given[r].repeat; ++n) {
+                test::RowLine row = given[r];
+                row.repeat = 1;
+                rows << row;
+                ReturnableLine l =
+                    line(row.price.toDouble(), row.quantity.toDouble(), row.gst.toDouble(), row.cess.toDouble());
+                l.productId = QStringLiteral("p%1").arg(r);
+                sold << l;
+            }
+        const qint64 bill = test::ownSums(rows, false, false).value.paise();
+        const qint64 net = rounding ? (bill + 50) / 100 * 100 : bill;
+        const qint64 paid = std::min(bill, net);
+        for (ReturnableLine& l : sold) {
+            l.billAmt = double(bill) / 100;
+            l.roundingOff = double(net - bill) / 100;
+        }
+
+        QList<EarlierReturnLine> earlier;
+        qint64 refunded = 0;
+        for (qsizetype r = 0; r < returns.size(); ++r) {
+            ItemReturnEntry entry;
+            entry.setLines(sold);
+            entry.setReturned(earlier);
+            entry.returnMode = true;
+            if (returns[r] == QLatin1String("all"))
+                entry.toggleSelectAll(kNow);
+            for (const QString& pick : returns[r].split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                if (pick != QLatin1String("all"))
+                    entry.updateRtnQty(
+                        pick.section(QLatin1Char(':'), 0, 0).toInt(),
+                        pick.section(QLatin1Char(':'), 1).toDouble(),
+                        kNow);
+            test::Fraction exact;
+            for (const ReturnPick& p : entry.picks()) {
+                test::RowLine units = rows[p.line];
+                units.quantity = QString::number(p.qty);
+                exact = exact + test::ownSums({units}, false, false).value;
+                earlier << EarlierReturnLine{
+                    sold[p.line].productId, p.qty, ItemReturnEntry::refundLine(sold[p.line]).stated(), p.refund};
+            }
+            const qint64 refund = entry.refundTotal().paise();
+            refunded += refund;
+            const QString why = QStringLiteral("return %1 refunds %2, %3 in all").arg(r + 1).arg(refund).arg(refunded);
+            QVERIFY2(refunded <= paid, qPrintable(why));
+            const test::Fraction off = test::Fraction::make(refund, 100) - exact;
+            const bool lastShort = net < bill && r == returns.size() - 1;
+            QVERIFY2(lastShort || (off.n < 0 ? -off.n : off.n) * 100 < off.d, qPrintable(why));
+        }
+        QCOMPARE(refunded, paid);
     }
 
     void returnLinesByTaxSystem()
@@ -296,8 +395,10 @@ private Q_SLOTS:
         sold.gstRate = 18;
         sold.cessRate = 1;
         const QList<ReturnPick> picks{{0, 2.0, Decimal::of(236), QStringLiteral("2026/03/15 02:05:09 PM")}};
-        const auto taxed = InvoiceDetailsRules::returnLines({sold}, picks, QStringLiteral("yes"), QStringLiteral("a"), QStringLiteral("GST"));
-        const auto plain = InvoiceDetailsRules::returnLines({sold}, picks, QStringLiteral("no"), QStringLiteral("a"), QString());
+        const auto taxed = InvoiceDetailsRules::returnLines(
+            {sold}, picks, QStringLiteral("yes"), QStringLiteral("a"), QStringLiteral("GST"));
+        const auto plain =
+            InvoiceDetailsRules::returnLines({sold}, picks, QStringLiteral("no"), QStringLiteral("a"), QString());
         QCOMPARE(taxed.first().gstRate, 18.0);
         QCOMPARE(plain.first().gstRate, 0.0);
         QCOMPARE(plain.first().cessRate, 1.0);
@@ -313,6 +414,61 @@ private Q_SLOTS:
         QCOMPARE(keys.back(), std::string("tax_inclusive"));
     }
 
+    // A return is charged the tax its sale was made under, as the listing names it (none: no
+    // tax), whatever the business's tax system is now; where the listing names none, the
+    // business's. 2 units of 100.00 with a GST rate of 18 and a VAT rate of 5 beside it; "-"
+    // for a listing without "tax_system".
+    void aReturnTakesTheTaxItsSaleWasMadeUnder_data()
+    {
+        QTest::addColumn<QString>("sold");
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<QString>("rate");  // charged
+        QTest::addColumn<double>("gstPosted");
+        QTest::addColumn<double>("vatPosted");
+        const auto row =
+            [](const char* name, const char* sold, const char* now, const char* rate, double gst, double vat) {
+                QTest::newRow(name) << sold << now << rate << gst << vat;
+            };
+        row("GST then, no tax now", "GST", "", "18", 18.0, 5.0);
+        row("VAT then, GST now", "VAT", "GST", "5", 18.0, 5.0);
+        row("no tax then, GST now", "", "GST", "0", 0.0, 0.0);
+        row("none named, GST now", "-", "GST", "18", 18.0, 5.0);
+        row("none named, none now", "-", "", "0", 0.0, 0.0);
+    }
+    void aReturnTakesTheTaxItsSaleWasMadeUnder()
+    {
+        QFETCH(QString, sold);
+        QFETCH(QString, now);
+        QFETCH(QString, rate);
+        QFETCH(double, gstPosted);
+        QFETCH(double, vatPosted);
+        json::Json listed{
+            {"sales_id", "S1"},
+            {"product_id", "p"},
+            {"item_qty", "2.00"},
+            {"unit_price", "100.00"},
+            {"gst_rate", "18.00"},
+            {"vat_rate", "5.00"},
+            {"tax_inclusive", "false"}};
+        if (sold != QLatin1String("-"))
+            listed["tax_system"] = sold.toStdString();
+        const QList<SalesInvoiceListModel> lines = models::readList<SalesInvoiceListModel>(
+            QByteArray::fromStdString(nv::json::dump(json::Json::array({listed}))));
+        QCOMPARE(lines.size(), 1);
+        ItemReturnEntry entry;
+        entry.setLines(InvoiceDetailsRules::returnable(lines, now));
+        entry.returnMode = true;
+        entry.updateRtnQty(0, 2, kNow);
+        const test::Fraction charged = test::Fraction::of(QStringLiteral("200"))
+            * (test::Fraction::of(QStringLiteral("100")) + test::Fraction::of(rate))
+            / test::Fraction::of(QStringLiteral("100"));
+        QCOMPARE(entry.refundTotal().paise(), charged.paise());
+        const QList<SalesReturnListModel> back =
+            InvoiceDetailsRules::returnLines(lines, entry.picks(), QStringLiteral("no"), QStringLiteral("a"), now);
+        QCOMPARE(back.first().gstRate, gstPosted);
+        QCOMPARE(back.first().vatRate, vatPosted);
+    }
+
     void detailsTotalsRow()
     {
         SalesInvoiceListModel first;
@@ -326,21 +482,24 @@ private Q_SLOTS:
         later.itemQty = 1;
         later.addlCessRate = 2;
         const QList<SalesInvoiceListModel> lines{first, later};
-        const QList<SummaryCell> row = InvoiceDetailsRules::totalsRow(lines, InvoiceTotals::of(lines, QStringLiteral("GST")),
-                                                                       QStringLiteral("User"), QStringLiteral("GST"));
+        const QList<SummaryCell> row = InvoiceDetailsRules::totalsRow(
+            lines, InvoiceTotals::of(lines, QStringLiteral("GST")), QStringLiteral("User"), QStringLiteral("GST"));
         const QStringList h = headers(row);
         QVERIFY(h.contains("IGST") && !h.contains("GST"));
-        QVERIFY(h.contains("ADD'L CESS"));                        // from later lines
-        QVERIFY(!h.contains("ROUNDED OFF"));                      // a negative sum
+        QVERIFY(h.contains("ADD'L CESS"));    // from later lines
+        QVERIFY(!h.contains("ROUNDED OFF"));  // a negative sum
         // Still to be paid: "DUE", as the printed documents say it.
         QVERIFY(!h.contains("CHANGE"));
         QCOMPARE(row.at(h.indexOf("DUE")).value, QStringLiteral("12.50"));
-        const QList<LineColumn> columns = InvoiceDetailsRules::lineColumns(lines, QStringLiteral("User"), QStringLiteral("GST"));
-        QVERIFY(!columns.contains(LineColumn::AddlCess));        // the first line has none
+        const QList<LineColumn> columns =
+            InvoiceDetailsRules::lineColumns(lines, QStringLiteral("User"), QStringLiteral("GST"));
+        QVERIFY(!columns.contains(LineColumn::AddlCess));  // the first line has none
         QCOMPARE(InvoiceDetailsRules::lineHeader(LineColumn::Rate, lines), QStringLiteral("IGST%"));
         QCOMPARE(InvoiceDetailsRules::lineHeader(LineColumn::Gst, lines), QStringLiteral("GST"));
-        const QList<SummaryCell> none = InvoiceDetailsRules::totalsRow(QList<SalesInvoiceListModel>{}, {}, QStringLiteral("Admin"), QStringLiteral("GST"));
-        QCOMPARE(headers(none), (QStringList{"ITEMS", "PRICE", "COST", "QTY", "DISC", "BILL", "PAID", "CHANGE", "PROFIT"}));
+        const QList<SummaryCell> none = InvoiceDetailsRules::totalsRow(
+            QList<SalesInvoiceListModel>{}, {}, QStringLiteral("Admin"), QStringLiteral("GST"));
+        QCOMPARE(
+            headers(none), (QStringList{"ITEMS", "PRICE", "COST", "QTY", "DISC", "BILL", "PAID", "CHANGE", "PROFIT"}));
         QCOMPARE(none.at(3).value, QStringLiteral("0.000"));
         QCOMPARE(none.at(7).value, QString());
         QCOMPARE(none.at(8).value, QString());
@@ -371,15 +530,33 @@ private Q_SLOTS:
         l.rtndQty = 2;
         l.taxInclusive = inclusive ? QStringLiteral("true") : QStringLiteral("false");
         const ReturnedSaleTotals t = ReturnedSaleTotals::of({l});
-        QCOMPARE((QStringList{ReturnedSaleRules::cell(l, ReturnColumn::GstRate, false), ReturnedSaleRules::cell(l, ReturnColumn::Gst, false),
-                              ReturnedSaleRules::cell(l, ReturnColumn::Profit, false)}),
-                 row);
-        QCOMPARE((QStringList{NumberFormat::money(t.totalPrice), NumberFormat::money(t.totalCost), NumberFormat::money(t.totalGst),
-                              NumberFormat::money(t.totalProfit), NumberFormat::quantity(t.totalQty)}),
-                 totals);
-        const QList<ReturnColumn> admin = ReturnedSaleRules::columns({l}, t, QStringLiteral("Admin"), QStringLiteral("GST"));
-        QCOMPARE(admin, (QList<ReturnColumn>{ReturnColumn::Item, ReturnColumn::Refund, ReturnColumn::Profit, ReturnColumn::Price,
-                                             ReturnColumn::Cost, ReturnColumn::Qty, ReturnColumn::GstRate, ReturnColumn::Gst}));
+        QCOMPARE(
+            (QStringList{
+                ReturnedSaleRules::cell(l, ReturnColumn::GstRate, false),
+                ReturnedSaleRules::cell(l, ReturnColumn::Gst, false),
+                ReturnedSaleRules::cell(l, ReturnColumn::Profit, false)}),
+            row);
+        QCOMPARE(
+            (QStringList{
+                NumberFormat::money(t.totalPrice),
+                NumberFormat::money(t.totalCost),
+                NumberFormat::money(t.totalGst),
+                NumberFormat::money(t.totalProfit),
+                NumberFormat::quantity(t.totalQty)}),
+            totals);
+        const QList<ReturnColumn> admin =
+            ReturnedSaleRules::columns({l}, t, QStringLiteral("Admin"), QStringLiteral("GST"));
+        QCOMPARE(
+            admin,
+            (QList<ReturnColumn>{
+                ReturnColumn::Item,
+                ReturnColumn::Refund,
+                ReturnColumn::Profit,
+                ReturnColumn::Price,
+                ReturnColumn::Cost,
+                ReturnColumn::Qty,
+                ReturnColumn::GstRate,
+                ReturnColumn::Gst}));
         QCOMPARE(ReturnedSaleRules::columns({l}, t, QStringLiteral("User"), QString()).size(), 4);
     }
 
@@ -399,16 +576,22 @@ private Q_SLOTS:
         QCOMPARE(t.totalLoyaltyPoints, 5.0);  // not multiplied by the quantity
         // the first line decides the headings: a sale within the state reads GST
         QVERIFY(!ReturnedSaleRules::interState({a, b}));
-        QCOMPARE(ReturnedSaleRules::header(ReturnColumn::GstRate, ReturnedSaleRules::interState({b, a})), QStringLiteral("IGST%"));
-        const QList<SummaryCell> empty = ReturnedSaleRules::totalsRow({}, {}, QStringLiteral("User"), QStringLiteral("GST"));
+        QCOMPARE(
+            ReturnedSaleRules::header(ReturnColumn::GstRate, ReturnedSaleRules::interState({b, a})),
+            QStringLiteral("IGST%"));
+        const QList<SummaryCell> empty =
+            ReturnedSaleRules::totalsRow({}, {}, QStringLiteral("User"), QStringLiteral("GST"));
         QCOMPARE(headers(empty), (QStringList{"ITEM", "REFUND", "PRICE", "QTY", "GST"}));
         QCOMPARE(empty.first().value, QStringLiteral("0"));
     }
 
     void returnsListCells()
     {
-        QCOMPARE(ReturnedSalesRules::dateCell(QStringLiteral("2024/03/05 04:07:09 PM")), QStringLiteral("2024/03/05\n04:07:09 PM"));
-        QCOMPARE(ReturnedSalesRules::dateCell(QStringLiteral("2024/03/05")), QStringLiteral("2024/03/05"));  // as received
+        QCOMPARE(
+            ReturnedSalesRules::dateCell(QStringLiteral("2024/03/05 04:07:09 PM")),
+            QStringLiteral("2024/03/05\n04:07:09 PM"));
+        QCOMPARE(
+            ReturnedSalesRules::dateCell(QStringLiteral("2024/03/05")), QStringLiteral("2024/03/05"));  // as received
         ReturnedSalesListModel r;
         r.rtndQty = 1.5;
         r.refundAmount = 20;

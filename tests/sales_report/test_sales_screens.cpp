@@ -671,9 +671,10 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.screen->isLoading());
     }
 
-    // Two lines of 10.25 at 18 % GST refund 12.095 each, posted as 12.10: the return bar and the
-    // refund question name 24.20, what the customer is given back, whether the lines are ticked
-    // one by one or all at once.
+    // Two lines of 10.25 at 18 % GST were charged 12.095 each, 24.19 together: their refunds run
+    // the total to the paisa, 12.10 and then 12.09, and the return bar and the refund question
+    // name 24.19, what the customer is given back, whether the lines are ticked one by one or
+    // all at once.
     void theRefundAskedIsTheRefundBooked_data()
     {
         QTest::addColumn<bool>("all");
@@ -704,20 +705,20 @@ private Q_SLOTS:
             test::waitFor(f.screen->tapRow(1));
         }
         QVERIFY2(
-            f.screen->returnText()->text().contains(QStringLiteral("24.20")),
+            f.screen->returnText()->text().contains(QStringLiteral("24.19")),
             qPrintable(f.screen->returnText()->text()));
         f.screen->returnPressed();
         QTRY_VERIFY(topPanel<DialogPanel>(&f.root));
         DialogPanel* question = topPanel<DialogPanel>(&f.root);
         QCOMPARE(question->objectName(), QStringLiteral("RefundDialog"));
         QCOMPARE(
-            question->messageLabel()->text(), QStringLiteral("Do you want to refund 24.20 on the customer's account?"));
+            question->messageLabel()->text(), QStringLiteral("Do you want to refund 24.19 on the customer's account?"));
         question->buttons().last()->click();  // YES: on the customer's account
         QTRY_COMPARE(refreshed, 1);
         const json::Json posted = json::Json::parse(bodies("nv-sales-item-return").front());
         QCOMPARE(posted.size(), size_t(2));
-        for (const json::Json& line : posted)
-            QCOMPARE(line["refund_amount"].get<double>(), 12.1);
+        QCOMPARE(posted[0]["refund_amount"].get<double>(), 12.1);
+        QCOMPARE(posted[1]["refund_amount"].get<double>(), 12.09);
     }
 
     // The returns list opens on the month; the lines of a return sum their refunds.

@@ -5,6 +5,7 @@
 #include "service/lib/routes/routes.h"
 #include "service/lib/state_db.h"
 #include "service_client.h"
+#include "support/exact_sums.h"
 #include "support/local_service.h"
 
 #include <QTest>
@@ -871,6 +872,86 @@ private Q_SLOTS:
         QCOMPARE(post("nv-sales-item-return", more).status, 400);
     }
 
+    // The returns of a sale give back, together, the rounded running total of what their units
+    // were charged: 45 lines of 10.10 at 5 % GST (10.605 each, 477.225 in all, billed 477.23)
+    // returned in one go or line by line give back 477.23, each return its share; a return
+    // above that (45 x 10.61 in one go, a paisa more on a line) is refused with 400 and nothing
+    // is kept. Billed 477.23 and rounded down to 477, they give back the 477 paid. Figures from
+    // the test's own exact sums.
+    void refundsRunTheTotal_data()
+    {
+        QTest::addColumn<bool>("eachLine");
+        QTest::addColumn<bool>("rounding");
+        QTest::newRow("in one go") << false << false;
+        QTest::newRow("line by line") << true << false;
+        QTest::newRow("rounded down, in one go") << false << true;
+        QTest::newRow("rounded down, line by line") << true << true;
+    }
+    void refundsRunTheTotal()
+    {
+        QFETCH(bool, eachLine);
+        QFETCH(bool, rounding);
+        const std::string id = std::string("BS-RUN-") + (eachLine ? "E" : "A") + (rounding ? "R" : "");
+        const test::Fraction unit =
+            test::Fraction::of(QStringLiteral("10.10")) * test::Fraction::of(QStringLiteral("1.05"));
+        const qint64 bill = (unit * test::Fraction::of(QStringLiteral("45"))).paise();
+        QCOMPARE(bill, qint64(47723));
+        const qint64 paid = rounding ? 47700 : bill;
+        json::Json lines = json::Json::array();
+        for (int i = 0; i < 45; ++i) {
+            json::Json l = sale(id)[0];
+            l["item_qty"] = 1.0;
+            l["unit_price"] = 10.1;
+            l["gst_rate"] = 5.0;
+            l["tax_system"] = "GST";
+            l["bill_amount"] = 477.23;
+            l["paid_amount"] = double(paid) / 100;
+            l["rounding_off"] = double(paid - bill) / 100;
+            lines.push_back(l);
+        }
+        QCOMPARE(response("nv-post-sales", lines), std::string("success"));
+        // What the returns give back once k units are back.
+        const auto due = [&](int k) {
+            return k == 45 ? paid : std::min(paid, (unit * test::Fraction::of(QString::number(k))).paise());
+        };
+        const auto backLine = [&](int n, qint64 refund) {
+            json::Json r = saleReturn(id, double(refund) / 100, kAsha, "no")[0];
+            r["sold_qty"] = 1.0;
+            r["unit_price"] = 10.1;
+            r["price_discount"] = 0.0;
+            r["return_date"] =
+                "2026/03/12 04:" + std::to_string(10 + n / 60) + ":" + std::to_string(10 + n % 50) + " PM";
+            return r;
+        };
+        qint64 refunded = 0;
+        int back = 0;
+        for (int r = 0; r < (eachLine ? 45 : 1); ++r) {
+            json::Json ret = json::Json::array();
+            json::Json hostile = json::Json::array();
+            const int units = eachLine ? 1 : 45;
+            qint64 total = 0;
+            for (int u = 0; u < units; ++u, ++back) {
+                const qint64 refund = due(back + 1) - due(back);
+                ret.push_back(backLine(r, refund));
+                hostile.push_back(backLine(r, eachLine ? refund + 1 : 1061));
+                total += refund;
+            }
+            if (r == 0 || r == (eachLine ? 44 : 0)) {
+                const std::string before = wholeStore();
+                const auto refused = post("nv-sales-item-return", hostile);
+                QVERIFY2(refused.status == 400, refused.body.c_str());
+                QVERIFY2(
+                    refused.json.value("message", "").find("refund_amount") != std::string::npos, refused.body.c_str());
+                QCOMPARE(wholeStore(), before);
+            }
+            QCOMPARE(response("nv-sales-item-return", ret), std::string("success"));
+            refunded += total;
+        }
+        QCOMPARE(refunded, paid);
+        // Nothing is left to give back.
+        QCOMPARE(post("nv-sales-item-return", json::Json::array({backLine(99, 0)})).response(), std::string("failed"));
+    }
+
     // A refund on account goes to the sale's own customer, whoever the lines name; a cash sale's
     // to nobody.
     void refundsGoToTheRecordsOwnParty()
@@ -1024,8 +1105,8 @@ private Q_SLOTS:
 
     // Every return on account was booked to the paisa: a sale or purchase deleted after several
     // such returns takes back what they booked, to the paisa, and its party stands where it did.
-    // Each return gives 1 unit back for a refund of 15.004 (11.804 a unit of the purchase), a
-    // tenth of a paisa over what the unit sold for, which each booked as 15.00 (11.80).
+    // Each return gives 1 unit back for a refund of 14.996 (11.796 a unit of the purchase), a
+    // tenth of a paisa short of what the unit sold for, which each booked as 15.00 (11.80).
     void deletionTakesBackWhatEachReturnBooked_data()
     {
         QTest::addColumn<bool>("purchases");
@@ -1040,7 +1121,7 @@ private Q_SLOTS:
         const std::string start = balanceOf(party, partyId);
         const std::string id = purchases ? "BP1" : "BS1";
         for (int n = 0; n < 2; ++n) {
-            json::Json back = purchases ? purchaseReturn(id, 11.804) : saleReturn(id, 15.004);
+            json::Json back = purchases ? purchaseReturn(id, 11.796) : saleReturn(id, 14.996);
             back[0]["return_date"] = "2026/03/12 04:00:0" + std::to_string(n) + " PM";
             QCOMPARE(
                 response(purchases ? "nv-purchase-item-return" : "nv-sales-item-return", back), std::string("success"));

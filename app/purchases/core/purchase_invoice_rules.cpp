@@ -68,10 +68,9 @@ json::Json PurchaseInvoiceRules::returnedLinesBody(const QString& purchaseId, co
     return body;
 }
 
-QList<std::pair<QString, double>>
-PurchaseInvoiceRules::returnedByProduct(const QList<ReturnPurchaseInvoiceModel>& lines)
+QList<EarlierReturnLine> PurchaseInvoiceRules::earlierReturns(const QList<ReturnPurchaseInvoiceModel>& lines)
 {
-    return ItemReturnEntry::returnedByProduct(lines);
+    return ItemReturnEntry::earlierReturns(lines);
 }
 
 QList<PurchaseLineColumn> PurchaseInvoiceRules::lineColumns(
@@ -223,15 +222,19 @@ QList<PurchaseReturnListModel> PurchaseInvoiceRules::returnLines(
 ReturnedPurchaseTotals ReturnedPurchaseTotals::of(const QList<ReturnPurchaseInvoiceModel>& lines)
 {
     ReturnedPurchaseTotals t;
+    const Decimal hundred = Decimal::of(100);
+    Decimal qty;
     for (const ReturnPurchaseInvoiceModel& l : lines) {
-        const double q = l.rtndQty;
-        t.refund += l.refundAmount;  // the line's whole refund, not one unit's
-        t.cost += l.unitCost * q;
-        t.qty += q;
-        t.gst += l.unitCost * l.gstRate / 100 * q;
-        t.vat += l.unitCost * l.vatRate / 100 * q;
-        t.addlCess += l.unitCost * l.addlCessRate / 100 * q;
+        const Decimal q = Decimal::fromDouble(l.rtndQty);
+        const Decimal cost = Decimal::fromDouble(l.unitCost) * q;
+        t.refund += Decimal::fromDouble(l.refundAmount);  // the line's whole refund, not one unit's
+        t.cost += cost;
+        qty += q;
+        t.gst += cost * Decimal::fromDouble(l.gstRate) / hundred;
+        t.vat += cost * Decimal::fromDouble(l.vatRate) / hundred;
+        t.addlCess += cost * Decimal::fromDouble(l.addlCessRate) / hundred;
     }
+    t.qty = qty.toDouble();
     return t;
 }
 
@@ -255,7 +258,7 @@ ReturnedPurchaseRules::columns(const ReturnedPurchaseTotals& totals, const QStri
         out << ReturnedPurchaseColumn::GstRate << ReturnedPurchaseColumn::Gst;
     if (taxSystem == QLatin1String("VAT"))
         out << ReturnedPurchaseColumn::VatRate << ReturnedPurchaseColumn::Vat;
-    if (purchase_tax::taxed(taxSystem) && totals.addlCess > 0)
+    if (purchase_tax::taxed(taxSystem) && totals.addlCess.sign() > 0)
         out << ReturnedPurchaseColumn::AddlCess;
     return out;
 }
@@ -288,6 +291,10 @@ QString ReturnedPurchaseRules::header(ReturnedPurchaseColumn column)
 QString ReturnedPurchaseRules::cell(const ReturnPurchaseInvoiceModel& l, ReturnedPurchaseColumn column)
 {
     const double c = l.unitCost;
+    // One unit's share of a rate, exactly.
+    const auto share = [c](double rate) {
+        return NumberFormat::money(Decimal::fromDouble(c) * Decimal::fromDouble(rate) / Decimal::of(100));
+    };
     switch (column) {
     case ReturnedPurchaseColumn::Item:
         return l.item;
@@ -300,13 +307,13 @@ QString ReturnedPurchaseRules::cell(const ReturnPurchaseInvoiceModel& l, Returne
     case ReturnedPurchaseColumn::GstRate:
         return NumberFormat::percent(l.gstRate);
     case ReturnedPurchaseColumn::Gst:
-        return NumberFormat::money(c * l.gstRate / 100);
+        return share(l.gstRate);
     case ReturnedPurchaseColumn::VatRate:
         return NumberFormat::percent(l.vatRate);
     case ReturnedPurchaseColumn::Vat:
-        return NumberFormat::money(c * l.vatRate / 100);
+        return share(l.vatRate);
     case ReturnedPurchaseColumn::AddlCess:
-        return NumberFormat::money(c * l.addlCessRate / 100);
+        return share(l.addlCessRate);
     }
     return {};
 }
@@ -323,7 +330,7 @@ QList<SummaryCell> ReturnedPurchaseRules::totalsRow(
         out << SummaryCell{L10n::pick("GST", "الضريبة"), NumberFormat::money(t.gst)};
     if (taxSystem == QLatin1String("VAT"))
         out << SummaryCell{L10n::pick("VAT", "القيمة المضافة"), NumberFormat::money(t.vat)};
-    if (purchase_tax::taxed(taxSystem) && t.addlCess > 0)
+    if (purchase_tax::taxed(taxSystem) && t.addlCess.sign() > 0)
         out << SummaryCell{L10n::pick("ADD'L CESS", "الضريبة الإضافية"), NumberFormat::money(t.addlCess)};
     return out;
 }

@@ -34,7 +34,7 @@ struct PurchaseInvoiceRules {
     static json::Json byIdBody(const QString& purchaseId);
     // The returns of the purchase from its day to today ("nv-get-return-purchase-id").
     static json::Json returnedLinesBody(const QString& purchaseId, const QString& purchaseDate, QDate today);
-    static QList<std::pair<QString, double>> returnedByProduct(const QList<ReturnPurchaseInvoiceModel>& lines);
+    static QList<EarlierReturnLine> earlierReturns(const QList<ReturnPurchaseInvoiceModel>& lines);
 
     // The columns after the position, by tax system and by what the invoice holds.
     static QList<PurchaseLineColumn> lineColumns(
@@ -58,15 +58,15 @@ struct PurchaseInvoiceRules {
         const QString& auth, const QString& taxSystem);
 };
 
-// The sums of one purchase return's lines: the refunds as booked, the rest per unit times the
-// quantity returned.
+// The sums of one purchase return's lines, exact: the refunds as booked, the rest per unit
+// times the quantity returned; shown to the paisa.
 struct ReturnedPurchaseTotals {
-    double refund = 0.0;
-    double cost = 0.0;
+    Decimal refund;
+    Decimal cost;
     double qty = 0.0;
-    double gst = 0.0;
-    double vat = 0.0;
-    double addlCess = 0.0;
+    Decimal gst;
+    Decimal vat;
+    Decimal addlCess;
 
     static ReturnedPurchaseTotals of(const QList<ReturnPurchaseInvoiceModel>& lines);
 };

@@ -10,7 +10,7 @@ namespace nv {
 
 namespace {
 
-template<class Line>
+template <class Line>
 bool interState(const QList<Line>& lines)
 {
     return !lines.isEmpty() && lines.first().iGstRate > 0;
@@ -25,7 +25,7 @@ QString pick(const char* english, const char* arabic)
 
 namespace {
 
-template<class Line>
+template <class Line>
 InvoiceTotals totalsOf(const QList<Line>& lines, const QString& taxSystem)
 {
     InvoiceTotals t;
@@ -38,7 +38,10 @@ InvoiceTotals totalsOf(const QList<Line>& lines, const QString& taxSystem)
     }
     t.figures = SaleFigures::of(SaleFigureLine::ofList(lines), terms);
     for (const Line& l : lines) {
-        if constexpr (requires { l.totalLoyaltyPoints; l.totalRoundingOff; }) {
+        if constexpr (requires {
+                          l.totalLoyaltyPoints;
+                          l.totalRoundingOff;
+                      }) {
             t.totalLoyaltyPoints += l.totalLoyaltyPoints;
             t.totalRoundingOff += Decimal::fromDouble(l.totalRoundingOff);
         }
@@ -46,7 +49,7 @@ InvoiceTotals totalsOf(const QList<Line>& lines, const QString& taxSystem)
     return t;
 }
 
-template<class Line>
+template <class Line>
 QList<LineColumn> columnsOf(const QList<Line>& lines, const QString& role, const QString& taxSystem)
 {
     const bool admin = role == QLatin1String("Admin");
@@ -67,45 +70,67 @@ QList<LineColumn> columnsOf(const QList<Line>& lines, const QString& role, const
 }
 
 // `igstNamed`: the tax column is headed "IGST" on an inter-state document.
-template<class Line>
+template <class Line>
 QString headerOf(LineColumn column, const QList<Line>& lines, bool igstNamed)
 {
     switch (column) {
-    case LineColumn::Item: return pick("ITEM", "العنصر");
-    case LineColumn::Price: return pick("PRICE", "سعر");
-    case LineColumn::Cost: return pick("COST", "كلفة");
-    case LineColumn::Qty: return pick("QTY", "كمية");
-    case LineColumn::Disc: return pick("DISC", "الخصم");
+    case LineColumn::Item:
+        return pick("ITEM", "العنصر");
+    case LineColumn::Price:
+        return pick("PRICE", "سعر");
+    case LineColumn::Cost:
+        return pick("COST", "كلفة");
+    case LineColumn::Qty:
+        return pick("QTY", "كمية");
+    case LineColumn::Disc:
+        return pick("DISC", "الخصم");
     case LineColumn::Rate:
         return interState(lines) ? pick("IGST%", "نسبة الضريبة الكلية") : pick("GST%", "نسبة الضريبة");
     case LineColumn::Gst:
         return igstNamed && interState(lines) ? pick("IGST", "الضريبة الكلية") : pick("GST", "الضريبة");
-    case LineColumn::VatRate: return pick("VAT%", "نسبة القيمة المضافة");
-    case LineColumn::Vat: return pick("VAT", "القيمة المضافة");
-    case LineColumn::AddlCess: return pick("ADD'L CESS", "الضريبة الإضافية");
-    case LineColumn::Amt: return pick("AMT", "المبلغ");
-    case LineColumn::Profit: return pick("PROFIT", "ربح");
+    case LineColumn::VatRate:
+        return pick("VAT%", "نسبة القيمة المضافة");
+    case LineColumn::Vat:
+        return pick("VAT", "القيمة المضافة");
+    case LineColumn::AddlCess:
+        return pick("ADD'L CESS", "الضريبة الإضافية");
+    case LineColumn::Amt:
+        return pick("AMT", "المبلغ");
+    case LineColumn::Profit:
+        return pick("PROFIT", "ربح");
     }
     return {};
 }
 
-template<class Line>
+template <class Line>
 QString cellOf(const Line& l, const SaleLineFigures& share, LineColumn column)
 {
     const auto money = [](qint64 paise) { return NumberFormat::money(fromPaise(paise)); };
     switch (column) {
-    case LineColumn::Item: return l.item;
-    case LineColumn::Price: return NumberFormat::money(l.unitPrice);
-    case LineColumn::Cost: return NumberFormat::money(l.unitCost);
-    case LineColumn::Qty: return NumberFormat::quantity(l.itemQty);
-    case LineColumn::Disc: return money(share.discount);
-    case LineColumn::Rate: return NumberFormat::percent(l.iGstRate > 0 ? l.iGstRate : l.gstRate);
-    case LineColumn::Gst: return money(share.tax);
-    case LineColumn::VatRate: return NumberFormat::percent(l.vatRate);
-    case LineColumn::Vat: return money(share.tax);
-    case LineColumn::AddlCess: return money(share.addlCess);
-    case LineColumn::Amt: return money(share.total);
-    case LineColumn::Profit: return money(share.profit);
+    case LineColumn::Item:
+        return l.item;
+    case LineColumn::Price:
+        return NumberFormat::money(l.unitPrice);
+    case LineColumn::Cost:
+        return NumberFormat::money(l.unitCost);
+    case LineColumn::Qty:
+        return NumberFormat::quantity(l.itemQty);
+    case LineColumn::Disc:
+        return money(share.discount);
+    case LineColumn::Rate:
+        return NumberFormat::percent(l.iGstRate > 0 ? l.iGstRate : l.gstRate);
+    case LineColumn::Gst:
+        return money(share.tax);
+    case LineColumn::VatRate:
+        return NumberFormat::percent(l.vatRate);
+    case LineColumn::Vat:
+        return money(share.tax);
+    case LineColumn::AddlCess:
+        return money(share.addlCess);
+    case LineColumn::Amt:
+        return money(share.total);
+    case LineColumn::Profit:
+        return money(share.profit);
     }
     return {};
 }
@@ -119,8 +144,8 @@ totalsRowOf(const QList<Line>& lines, const InvoiceTotals& t, const QString& rol
     const SaleFigures& f = t.figures;
     const auto money = [](double v) { return NumberFormat::money(v); };
     const auto paise = [](qint64 v) { return NumberFormat::money(fromPaise(v)); };
-    QList<SummaryCell> out{{pick("ITEMS", "العناصر"), QString::number(lines.size())},
-                           {pick("PRICE", "سعر"), paise(f.gross)}};
+    QList<SummaryCell> out{
+        {pick("ITEMS", "العناصر"), QString::number(lines.size())}, {pick("PRICE", "سعر"), paise(f.gross)}};
     if (admin)
         out << SummaryCell{pick("COST", "كلفة"), paise(f.cost)};
     out << SummaryCell{pick("QTY", "كمية"), NumberFormat::quantity(f.quantity)}
@@ -156,7 +181,17 @@ totalsRowOf(const QList<Line>& lines, const InvoiceTotals& t, const QString& rol
     return out;
 }
 
-template<class Line>
+// The tax system a line was sold under: its own where the listing names it (empty: none),
+// else the business's.
+template <class Line>
+QString taxSystemOf(const Line& l, const QString& taxSystem)
+{
+    if constexpr (requires { l.taxSystem; })
+        return l.taxSystem == QLatin1String(Line::kUnlisted) ? taxSystem : l.taxSystem;
+    return taxSystem;
+}
+
+template <class Line>
 ReturnableLine returnableOf(const Line& l, const QString& taxSystem)
 {
     ReturnableLine r;
@@ -171,11 +206,13 @@ ReturnableLine returnableOf(const Line& l, const QString& taxSystem)
     r.addlCessRate = l.addlCessRate;
     r.taxInclusive = l.taxInclusive == QLatin1String("true");
     r.billAmt = l.billAmt;
-    r.saleTax = saleTaxOf(taxSystem, l.taxPreference);
+    if constexpr (requires { l.roundingOff; })
+        r.roundingOff = l.roundingOff;
+    r.saleTax = saleTaxOf(taxSystemOf(l, taxSystem), l.taxPreference);
     return r;
 }
 
-template<class Line>
+template <class Line>
 QList<ReturnableLine> returnableOf(const QList<Line>& lines, const QString& taxSystem)
 {
     QList<ReturnableLine> out;
@@ -197,14 +234,14 @@ InvoiceTotals InvoiceTotals::of(const QList<EstimateDetailsListModel>& lines, co
     return totalsOf(lines, taxSystem);
 }
 
-QList<LineColumn> InvoiceDetailsRules::lineColumns(const QList<SalesInvoiceListModel>& lines, const QString& role,
-                                                   const QString& taxSystem)
+QList<LineColumn> InvoiceDetailsRules::lineColumns(
+    const QList<SalesInvoiceListModel>& lines, const QString& role, const QString& taxSystem)
 {
     return columnsOf(lines, role, taxSystem);
 }
 
-QList<LineColumn> InvoiceDetailsRules::lineColumns(const QList<EstimateDetailsListModel>& lines, const QString& role,
-                                                   const QString& taxSystem)
+QList<LineColumn> InvoiceDetailsRules::lineColumns(
+    const QList<EstimateDetailsListModel>& lines, const QString& role, const QString& taxSystem)
 {
     return columnsOf(lines, role, taxSystem);
 }
@@ -219,24 +256,26 @@ QString InvoiceDetailsRules::lineHeader(LineColumn column, const QList<EstimateD
     return headerOf(column, lines, true);
 }
 
-QString InvoiceDetailsRules::lineCell(const SalesInvoiceListModel& line, const SaleLineFigures& share, LineColumn column)
+QString
+InvoiceDetailsRules::lineCell(const SalesInvoiceListModel& line, const SaleLineFigures& share, LineColumn column)
 {
     return cellOf(line, share, column);
 }
 
-QString InvoiceDetailsRules::lineCell(const EstimateDetailsListModel& line, const SaleLineFigures& share, LineColumn column)
+QString
+InvoiceDetailsRules::lineCell(const EstimateDetailsListModel& line, const SaleLineFigures& share, LineColumn column)
 {
     return cellOf(line, share, column);
 }
 
-QList<SummaryCell> InvoiceDetailsRules::totalsRow(const QList<SalesInvoiceListModel>& lines, const InvoiceTotals& t,
-                                                  const QString& role, const QString& taxSystem)
+QList<SummaryCell> InvoiceDetailsRules::totalsRow(
+    const QList<SalesInvoiceListModel>& lines, const InvoiceTotals& t, const QString& role, const QString& taxSystem)
 {
     return totalsRowOf(lines, t, role, taxSystem);
 }
 
-QList<SummaryCell> InvoiceDetailsRules::totalsRow(const QList<EstimateDetailsListModel>& lines, const InvoiceTotals& t,
-                                                  const QString& role, const QString& taxSystem)
+QList<SummaryCell> InvoiceDetailsRules::totalsRow(
+    const QList<EstimateDetailsListModel>& lines, const InvoiceTotals& t, const QString& role, const QString& taxSystem)
 {
     return totalsRowOf(lines, t, role, taxSystem);
 }
@@ -262,29 +301,29 @@ ReturnableLine InvoiceDetailsRules::returnable(const SalesInvoiceListModel& l, c
     return returnableOf(l, taxSystem);
 }
 
-QList<ReturnableLine> InvoiceDetailsRules::returnable(const QList<SalesInvoiceListModel>& lines,
-                                                      const QString& taxSystem)
+QList<ReturnableLine>
+InvoiceDetailsRules::returnable(const QList<SalesInvoiceListModel>& lines, const QString& taxSystem)
 {
     return returnableOf(lines, taxSystem);
 }
 
-QList<ReturnableLine> InvoiceDetailsRules::returnable(const QList<EstimateDetailsListModel>& lines,
-                                                      const QString& taxSystem)
+QList<ReturnableLine>
+InvoiceDetailsRules::returnable(const QList<EstimateDetailsListModel>& lines, const QString& taxSystem)
 {
     return returnableOf(lines, taxSystem);
 }
 
-QList<SalesReturnListModel> InvoiceDetailsRules::returnLines(const QList<SalesInvoiceListModel>& lines,
-                                                             const QList<ReturnPick>& picks,
-                                                             const QString& refundOnAccount, const QString& auth,
-                                                             const QString& taxSystem)
+QList<SalesReturnListModel> InvoiceDetailsRules::returnLines(
+    const QList<SalesInvoiceListModel>& lines, const QList<ReturnPick>& picks, const QString& refundOnAccount,
+    const QString& auth, const QString& taxSystem)
 {
-    const bool taxed = taxSystem == QLatin1String("GST") || taxSystem == QLatin1String("VAT");
     QList<SalesReturnListModel> out;
     for (const ReturnPick& p : picks) {
         if (p.line < 0 || p.line >= lines.size())
             continue;
         const SalesInvoiceListModel& l = lines.at(p.line);
+        const QString system = taxSystemOf(l, taxSystem);
+        const bool taxed = system == QLatin1String("GST") || system == QLatin1String("VAT");
         SalesReturnListModel r = ItemReturnEntry::postedLine<SalesReturnListModel>(l, p, refundOnAccount, auth, taxed);
         r.salesId = l.salesId;
         r.invoiceNo = l.invoiceNo;

@@ -35,10 +35,10 @@ enum class LineColumn { Item, Price, Cost, Qty, Disc, Rate, Gst, VatRate, Vat, A
 // "DUE" with the amount still to be paid, as the printed documents show it.
 struct InvoiceDetailsRules {
     // The line table's columns after the position.
-    static QList<LineColumn> lineColumns(const QList<SalesInvoiceListModel>& lines, const QString& role,
-                                         const QString& taxSystem);
-    static QList<LineColumn> lineColumns(const QList<EstimateDetailsListModel>& lines, const QString& role,
-                                         const QString& taxSystem);
+    static QList<LineColumn>
+    lineColumns(const QList<SalesInvoiceListModel>& lines, const QString& role, const QString& taxSystem);
+    static QList<LineColumn>
+    lineColumns(const QList<EstimateDetailsListModel>& lines, const QString& role, const QString& taxSystem);
     static QString lineHeader(LineColumn column, const QList<SalesInvoiceListModel>& lines);
     static QString lineHeader(LineColumn column, const QList<EstimateDetailsListModel>& lines);
     // A line's cell; its discount, taxes, AMT (the price less the discount, plus the tax unless
@@ -47,25 +47,29 @@ struct InvoiceDetailsRules {
     static QString lineCell(const EstimateDetailsListModel& line, const SaleLineFigures& share, LineColumn column);
 
     // The totals row, header and value.
-    static QList<SummaryCell> totalsRow(const QList<SalesInvoiceListModel>& lines, const InvoiceTotals& totals,
-                                        const QString& role, const QString& taxSystem);
-    static QList<SummaryCell> totalsRow(const QList<EstimateDetailsListModel>& lines, const InvoiceTotals& totals,
-                                        const QString& role, const QString& taxSystem);
+    static QList<SummaryCell> totalsRow(
+        const QList<SalesInvoiceListModel>& lines, const InvoiceTotals& totals, const QString& role,
+        const QString& taxSystem);
+    static QList<SummaryCell> totalsRow(
+        const QList<EstimateDetailsListModel>& lines, const InvoiceTotals& totals, const QString& role,
+        const QString& taxSystem);
 
     static json::Json customerBody(const QString& customerId);
     // The returns of the sale from its day to today ("nv-get-return-sales-id").
     static json::Json returnedLinesBody(const QString& salesId, const QString& salesDate, QDate today);
 
-    // The lines as returns draw on them, each charged its sale's tax (the business's tax
-    // system, none for a tax-exempt customer) as the details screen shows it.
+    // The lines as returns draw on them, each charged its sale's tax: the tax system the line
+    // was sold under where the listing carries it, else `taxSystem` (the business's); none for
+    // a tax-exempt customer.
     static ReturnableLine returnable(const SalesInvoiceListModel& line, const QString& taxSystem);
     static QList<ReturnableLine> returnable(const QList<SalesInvoiceListModel>& lines, const QString& taxSystem);
     static QList<ReturnableLine> returnable(const QList<EstimateDetailsListModel>& lines, const QString& taxSystem);
     // The posted lines of the picks, in pick order, each refund rounded to paise: what the
-    // customer is given back.
-    static QList<SalesReturnListModel> returnLines(const QList<SalesInvoiceListModel>& lines,
-                                                   const QList<ReturnPick>& picks, const QString& refundOnAccount,
-                                                   const QString& auth, const QString& taxSystem);
+    // customer is given back. They carry the rates of the tax system the line was sold under
+    // (as returnable() finds it), none without one.
+    static QList<SalesReturnListModel> returnLines(
+        const QList<SalesInvoiceListModel>& lines, const QList<ReturnPick>& picks, const QString& refundOnAccount,
+        const QString& auth, const QString& taxSystem);
 };
 
 }  // namespace nv

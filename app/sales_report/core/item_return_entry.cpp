@@ -8,31 +8,55 @@
 
 namespace nv {
 
+namespace {
+
+Decimal qtyOf(double qty)
+{
+    return Decimal::fromDouble(qty);
+}
+
+}  // namespace
+
+RefundLine ItemReturnEntry::refundLine(const ReturnableLine& l)
+{
+    RefundLine r;
+    r.productId = l.productId.toStdString();
+    r.figures = SaleFigureLine::of(l);
+    r.saleTax = l.saleTax;
+    r.inclusive = l.saleTax && l.taxInclusive;
+    return r;
+}
+
 void ItemReturnEntry::setLines(QList<ReturnableLine> lines)
 {
     m_lines = std::move(lines);
-    m_remaining.clear();
-    for (const ReturnableLine& line : m_lines)
-        m_remaining << line.itemQty;
-    clear();
+    setReturned(m_earlier);
 }
 
-void ItemReturnEntry::setReturned(const QList<std::pair<QString, double>>& returnedByProduct)
+void ItemReturnEntry::setReturned(QList<EarlierReturnLine> earlier)
 {
-    for (int i = 0; i < m_lines.size(); ++i)
-        m_remaining[i] = m_lines[i].itemQty;
-    for (const auto& [productId, returned] : returnedByProduct) {
-        double left = returned;
-        for (int i = 0; i < m_lines.size() && left > 0; ++i) {
-            if (m_lines[i].productId != productId)
-                continue;
-            const double taken = std::min(m_remaining[i], left);
-            m_remaining[i] -= taken;
-            left -= taken;
+    m_earlier = std::move(earlier);
+    std::vector<RefundLine> lines;
+    lines.reserve(std::size_t(m_lines.size()));
+    for (const ReturnableLine& l : m_lines)
+        lines.push_back(refundLine(l));
+    const ReturnableLine first = m_lines.value(0);
+    m_remaining.clear();
+    try {
+        m_afterEarlier = DocumentRefunds(std::move(lines), qtyOf(first.billAmt), qtyOf(first.roundingOff));
+        for (const EarlierReturnLine& e : m_earlier) {
+            m_afterEarlier.take(e.productId.toStdString(), qtyOf(e.qty), e.stated);
+            m_afterEarlier.addRefunded(e.refund);
         }
+        m_afterEarlier.settle();
+        for (qsizetype i = 0; i < m_lines.size(); ++i)
+            m_remaining << NumberFormat::round(std::max(m_afterEarlier.left(std::size_t(i)).toDouble(), 0.0), 3);
+    } catch (const DecimalOverflow&) {
+        // Figures beyond what the program counts: nothing to give back.
+        m_afterEarlier = DocumentRefunds();
+        m_remaining = QList<double>(m_lines.size(), 0.0);
     }
-    for (double& r : m_remaining)
-        r = NumberFormat::round(std::max(r, 0.0), 3);
+    clear();
 }
 
 double ItemReturnEntry::remaining(int line) const
@@ -54,14 +78,25 @@ QString ItemReturnEntry::returnDate(const QDateTime& now)
 
 Decimal ItemReturnEntry::refund(const ReturnableLine& l, double q)
 {
-    SaleFigureLine back = SaleFigureLine::of(l);
-    back.itemQty = q;
-    if (l.saleTax)
-        return Decimal::fromPaise(SaleLineValues::of(back, *l.saleTax, l.taxInclusive).value.paise());
-    const SaleLineValues v = SaleLineValues::of(back, SaleTax::None, false);
-    const Decimal rates = Decimal::fromDouble(l.vatRate) + Decimal::fromDouble(l.gstRate)
-        + Decimal::fromDouble(l.igstRate) + Decimal::fromDouble(l.cessRate) + Decimal::fromDouble(l.addlCessRate);
-    return (v.amount + v.amount * rates / Decimal::of(100)).rounded(2);
+    return Decimal::fromPaise(refundLine(l).chargeOf(qtyOf(q)).paise());
+}
+
+void ItemReturnEntry::reprice()
+{
+    m_refundTotal = Decimal();
+    DocumentRefunds run = m_afterEarlier;
+    try {
+        for (ReturnPick& p : m_picks) {
+            const ReturnableLine& l = m_lines[p.line];
+            run.take(l.productId.toStdString(), qtyOf(p.qty), refundLine(l).stated());
+            p.refund = run.refundNext();
+            m_refundTotal += p.refund;
+        }
+    } catch (const DecimalOverflow&) {
+        for (ReturnPick& p : m_picks)
+            p.refund = Decimal();
+        m_refundTotal = Decimal();
+    }
 }
 
 ItemReturnEntry::Tap ItemReturnEntry::tapRow(int line, const QDateTime& now)
@@ -91,10 +126,9 @@ void ItemReturnEntry::updateRtnQty(int line, double qty, const QDateTime& now)
     if (line < 0 || line >= m_lines.size() || isPicked(line))
         return;
     const double posted = NumberFormat::round(qty, 3);
-    const Decimal amount = refund(m_lines[line], posted);
-    m_refundTotal += amount;
     m_returnQty += qty;
-    m_picks << ReturnPick{line, posted, amount, returnDate(now)};
+    m_picks << ReturnPick{line, posted, Decimal(), returnDate(now)};
+    reprice();
 }
 
 void ItemReturnEntry::toggleSelectAll(const QDateTime& now)
@@ -109,15 +143,16 @@ void ItemReturnEntry::toggleSelectAll(const QDateTime& now)
         const double qty = remaining(i);
         if (qty <= 0)
             continue;  // given back already
-        const Decimal amount = m_options.selectAllAmount == SelectAllAmount::BillOnEachEntry
-            ? Decimal::fromDouble(m_lines[i].billAmt).rounded(2)
-            : refund(m_lines[i], qty);
-        m_picks << ReturnPick{i, qty, amount, date};
+        m_picks << ReturnPick{i, qty, Decimal(), date};
         m_returnQty += qty;
-        m_refundTotal += amount;
     }
-    if (m_options.selectAllAmount == SelectAllAmount::BillOnEachEntry && !m_lines.isEmpty())
-        m_refundTotal = Decimal::fromDouble(m_lines.first().billAmt).rounded(2);
+    if (m_options.selectAllAmount == SelectAllAmount::BillOnEachEntry) {
+        for (ReturnPick& p : m_picks)
+            p.refund = Decimal::fromDouble(m_lines[p.line].billAmt).rounded(2);
+        m_refundTotal = m_lines.isEmpty() ? Decimal() : Decimal::fromDouble(m_lines.first().billAmt).rounded(2);
+        return;
+    }
+    reprice();
 }
 
 void ItemReturnEntry::clear()

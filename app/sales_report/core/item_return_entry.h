@@ -1,14 +1,12 @@
 #pragma once
 
-#include "platform/decimal/sale_figures.h"
+#include "platform/decimal/return_refunds.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
 
-#include <algorithm>
 #include <optional>
-#include <utility>
 
 namespace nv {
 
@@ -25,6 +23,7 @@ struct ReturnableLine {
     double addlCessRate = 0.0;
     bool taxInclusive = false;
     double billAmt = 0.0;
+    double roundingOff = 0.0;  // the document's, where its bill was rounded to whole units
     // The tax the line was charged: a sale line's by its sale (saleTaxOf); none for a purchase
     // line, which was charged every rate it carries on top of its cost.
     std::optional<SaleTax> saleTax;
@@ -38,9 +37,18 @@ struct ReturnPick {
     QString returnDate;  // fixed when the line is picked
 };
 
+// One line of an earlier return of the document: what it took back and what it refunded.
+struct EarlierReturnLine {
+    QString productId;
+    double qty = 0.0;
+    Decimal stated;  // the price it restates of the line it came from (RefundLine::stated)
+    Decimal refund;
+};
+
 // The picking of lines to give back, their quantities and refunds, without widgets. Each
 // pick belongs to a line (two lines of one product are two picks). What a line may still
-// give back is its quantity less what earlier returns took of its product.
+// give back is its quantity less what earlier returns took of its product. The picks refund
+// by the rule of DocumentRefunds, after what the earlier returns took back and refunded.
 class ItemReturnEntry {
 public:
     // How a select all values its entries.
@@ -61,8 +69,8 @@ public:
     {}
 
     void setLines(QList<ReturnableLine> lines);
-    // What earlier returns took back, per product id; shared out over the product's lines in order.
-    void setReturned(const QList<std::pair<QString, double>>& returnedByProduct);
+    // What earlier returns took back and refunded, in the order booked.
+    void setReturned(QList<EarlierReturnLine> earlier);
     const QList<ReturnableLine>& lines() const { return m_lines; }
     double remaining(int line) const;
 
@@ -87,21 +95,28 @@ public:
     void toggleSelectAll(const QDateTime& now);
     void clear();
 
-    // The refund of q of a line as it is posted: what those units were charged (a sale line
-    // by the rule of every paper of its sale, SaleLineValues), rounded half up to the paisa.
+    // The refund of q of a line given back first and alone: what those units were charged (a
+    // sale line by the rule of every paper of its sale, SaleLineValues), to the paisa half up.
     static Decimal refund(const ReturnableLine& line, double qty);
-    // What returned lines (with productId and rtndQty) took back, summed per product in the
-    // order the products first come: what setReturned() takes.
+    // The lines as their returns draw on them.
+    static RefundLine refundLine(const ReturnableLine& line);
+    // Returned lines as listed (a sale's return lines restate its unit price and discount, a
+    // purchase's its unit cost): what setReturned() takes.
     template <class Returned>
-    static QList<std::pair<QString, double>> returnedByProduct(const QList<Returned>& lines)
+    static QList<EarlierReturnLine> earlierReturns(const QList<Returned>& lines)
     {
-        QList<std::pair<QString, double>> out;
+        QList<EarlierReturnLine> out;
+        out.reserve(lines.size());
         for (const Returned& l : lines) {
-            auto at = std::find_if(out.begin(), out.end(), [&](const auto& p) { return p.first == l.productId; });
-            if (at == out.end())
-                out.append({l.productId, l.rtndQty});
+            EarlierReturnLine e;
+            e.productId = l.productId;
+            e.qty = l.rtndQty;
+            if constexpr (requires { l.priceDiscount; })
+                e.stated = RefundLine::statedOf(Decimal::fromDouble(l.unitPrice), Decimal::fromDouble(l.priceDiscount));
             else
-                at->second += l.rtndQty;
+                e.stated = Decimal::fromDouble(l.unitCost);
+            e.refund = Decimal::fromDouble(l.refundAmount);
+            out.append(e);
         }
         return out;
     }
@@ -151,8 +166,13 @@ public:
     }
 
 private:
+    // The picks' refunds, in their order, after the earlier returns.
+    void reprice();
+
     Options m_options;
     QList<ReturnableLine> m_lines;
+    QList<EarlierReturnLine> m_earlier;
+    DocumentRefunds m_afterEarlier;
     QList<double> m_remaining;
     QList<ReturnPick> m_picks;
     bool m_selectAll = false;

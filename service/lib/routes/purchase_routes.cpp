@@ -318,10 +318,18 @@ Reply getPurchaseById(const RouteRequest& req)
 ReturnBound boundOf(const std::vector<Json>& bought)
 {
     ReturnBound bound;
-    for (const Json& line : bought)
-        bound.lines.push_back(
-            {textOf(line, "product_id"), decimalOf(line, "item_qty"), decimalOf(line, "unit_cost"), unitBill(line)});
-    bound.paidFor = decimalOf(bought.front(), "bill_amount");
+    for (const Json& line : bought) {
+        RefundLine r;
+        r.productId = textOf(line, "product_id");
+        r.figures.unitPrice = decimalOf(line, "unit_cost").toDouble();
+        r.figures.itemQty = decimalOf(line, "item_qty").toDouble();
+        r.figures.vatRate = decimalOf(line, "vat_rate").toDouble();
+        r.figures.gstRate = decimalOf(line, "gst_rate").toDouble();
+        r.figures.igstRate = decimalOf(line, "igst_rate").toDouble();
+        r.figures.addlCessRate = decimalOf(line, "addl_cess_rate").toDouble();
+        bound.lines.push_back(std::move(r));
+    }
+    bound.bill = decimalOf(bought.front(), "bill_amount");
     bound.statedOf = [](const Json& back) {
         return back.contains("unit_cost") ? std::optional(decimalOf(back, "unit_cost")) : std::nullopt;
     };

@@ -248,28 +248,6 @@ Decimal decimalOf(const Json& record, const char* key)
     return {};
 }
 
-Decimal netUnitPrice(const Json& line)
-{
-    const Decimal p = decimalOf(line, "unit_price");
-    return p - p * decimalOf(line, "price_discount") / Decimal::of(100);
-}
-
-Decimal chargedPerUnit(const Json& line)
-{
-    const Decimal hundred = Decimal::of(100);
-    const Decimal net = netUnitPrice(line);
-    const std::string system = textOf(line, "tax_system");
-    const Decimal tax = system == "VAT" ? decimalOf(line, "vat_rate")
-        : system == "GST"               ? decimalOf(line, "gst_rate") + decimalOf(line, "igst_rate")
-                                        : Decimal();
-    const Decimal cess = decimalOf(line, "cess_rate") + decimalOf(line, "addl_cess_rate");
-    if (textOf(line, "tax_inclusive") == "true") {
-        const Decimal beforeTax = net - net * tax / (hundred + tax);
-        return net + beforeTax * cess / hundred;
-    }
-    return net + net * tax / hundred + net * cess / hundred;
-}
-
 Decimal quantityOf(const Json& record, const char* key)
 {
     return decimalOf(record, key).rounded(3);
@@ -314,6 +292,23 @@ LineAmounts amountsOf(const Json& line)
     a.values = SaleLineValues::of(figureLineOf(line), taxOf(line), textOf(line, "tax_inclusive") == "true");
     a.loyalty = decimalOf(line, "loyalty_points") * a.values.quantity;
     return a;
+}
+
+RefundLine refundLineOf(const Json& line)
+{
+    RefundLine r;
+    r.productId = textOf(line, "product_id");
+    r.figures = figureLineOf(line);
+    r.saleTax = taxOf(line);
+    r.inclusive = textOf(line, "tax_inclusive") == "true";
+    return r;
+}
+
+std::optional<Decimal> statedIn(const Json& returnLine)
+{
+    if (!returnLine.contains("unit_price"))
+        return std::nullopt;
+    return RefundLine::statedOf(decimalOf(returnLine, "unit_price"), decimalOf(returnLine, "price_discount"));
 }
 
 SaleFigures figuresOf(const std::vector<Json>& lines)

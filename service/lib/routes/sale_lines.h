@@ -6,6 +6,7 @@
 #include "service/lib/state_db.h"
 
 #include "platform/decimal/decimal.h"
+#include "platform/decimal/return_refunds.h"
 #include "platform/decimal/sale_figures.h"
 #include "platform/json/json_writer.h"
 
@@ -98,18 +99,18 @@ long long dateOf(const BodyFields& record, const char* key);
 // "start_date" to "end_date", both included; a bound left out or empty is open.
 Period periodOf(const BodyFields& body);
 
-// What one unit of a sale line was charged, as the counter's basket adds it up: its net price
-// with the tax of the sale's tax system ("VAT": its VAT rate, "GST": its GST or IGST rate, none
-// else), its cess and its additional cess; a price with tax inside holds its tax already.
-Decimal chargedPerUnit(const Json& line);
-// The net unit price: the unit price less its discount.
-Decimal netUnitPrice(const Json& line);
 // A stored number or decimal text of a record, exactly as written (0 when missing).
 Decimal decimalOf(const Json& record, const char* key);
 // A quantity of a record, to the 3 places stock keeps.
 Decimal quantityOf(const Json& record, const char* key);
 
 LineAmounts amountsOf(const Json& line);
+// A stored sale line as its returns draw on it (DocumentRefunds): charged by the rule of
+// amountsOf().
+RefundLine refundLineOf(const Json& line);
+// The price a return line restates of the sale line it came from (its unit price less its
+// discount); nothing when it names none.
+std::optional<Decimal> statedIn(const Json& returnLine);
 // The figures of one sale's or estimate's stored lines, as every paper prints them
 // (SaleFigures, on the first line's tax system, preference, prices and bill).
 SaleFigures figuresOf(const std::vector<Json>& lines);

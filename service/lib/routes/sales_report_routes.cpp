@@ -494,7 +494,7 @@ void prepareDemoSales(StateDb& db, const ServiceConfig& config)
             back["invoice_no"] = invoiceNo;
             back["token_number"] = line["token_number"];
             back["customer_id"] = customerId;
-            back["refund_amount"] = chargedPerUnit(line).rounded(2).toDouble();
+            back["refund_amount"] = Decimal::fromPaise(refundLineOf(line).chargeOf(Decimal::of(1)).paise()).toDouble();
             back["refund_on_account"] = "no";
             for (const char* key : {"product_id", "product_image", "barcode", "item", "hsn_code"})
                 back[key] = line[key];
