@@ -912,6 +912,14 @@ private Q_SLOTS:
             row("no tax, a bill discount", "", "91", "999", false, false, "SGST", 100, "999 disc=100");
             row("exempt under GST", "GST", "91", "10.10 gst=5 n=45; 1299 x1.5 gst=18 disc=333.33", false, true);
             row("exempt under GST, prices hold it", "GST", "91", "118.05 gst=18; 10.10 gst=5 n=9", true, true);
+            row("exempt under GST, a cess", "GST", "91", "999 gst=18 cess=1; 10.10 gst=5 cess=1 n=7", false, true);
+            row("exempt under GST, additional cess",
+                "GST",
+                "91",
+                "100 gst=5 addl=2; 10.10 gst=5 addl=1.5 n=7",
+                false,
+                true);
+            row("no tax, a cess left", "", "91", "999 cess=1; 10.10 cess=1 addl=2 n=7");
             row("exempt under VAT", "VAT", "966", "10.10 vat=5 n=45; 1299 x1.5 vat=15 disc=333.33", false, true);
             row("VAT, a hundred crore", "VAT", "966", "999999999.99 vat=15", false);
             row("no tax, a hundred crore", "", "91", "999999999.99; 0.01");
@@ -987,12 +995,17 @@ private Q_SLOTS:
         const test::SaleCase sale = saleOf(caseLines, QStringLiteral("00868/ON//2026-27"), saleKeys);
         const Papers p = papersOf(sale, QStringLiteral("00868/ON//2026-27"));
 
-        // The test's own sums: no tax for an exempt sale or without a tax system.
+        // The test's own sums: no tax for an exempt sale or without a tax system, where the
+        // business's cess and the additional cess still stand; nothing of either for an exempt
+        // customer.
         QList<test::RowLine> own = test::rowLines(worked.isEmpty() ? lines : worked);
         const bool untaxed = exempt || system.isEmpty();
-        if (untaxed)
-            for (test::RowLine& l : own)
-                l.vat = l.gst = l.igst = l.cess = l.addl = QStringLiteral("0");
+        for (test::RowLine& l : own) {
+            if (untaxed)
+                l.vat = l.gst = l.igst = QStringLiteral("0");
+            if (exempt)
+                l.cess = l.addl = QStringLiteral("0");
+        }
         const test::OwnSums sums = test::ownSums(own, system == QLatin1String("VAT"), inclusive);
         const qint64 value = sums.value.paise();
         const qint64 net = rounding ? (value >= 0 ? (value + 50) / 100 : (value - 50) / 100) * 100 : value;
@@ -1001,7 +1014,6 @@ private Q_SLOTS:
         const auto withinAPaisa = [](std::optional<qint64> printed, const test::Fraction& exact) {
             return test::withinAPaisa(printed.value_or(0), exact);
         };
-        QCOMPARE(money(qRound64(p.billCharged * 100)), money(value));
 
         const QStringList receiptTax{"VAT:", "GST:", "GST", "IGST:"};
         const QString text58 = escpos::decodeToText(p.receipt58);
@@ -1071,6 +1083,8 @@ private Q_SLOTS:
                 QVERIFY2(paper.text.contains(QLatin1String("UTGST")), qPrintable(why));
         }
 
+        QCOMPARE(money(qRound64(p.billCharged * 100)), money(value));
+
         // No line of a receipt is wider than its paper.
         QVERIFY2(overlongLines(p.receipt58, escpos::Paper::Mm58).isEmpty(), qPrintable(text58));
         QVERIFY2(overlongLines(p.receipt80, escpos::Paper::Mm80).isEmpty(), qPrintable(p.receiptText));
@@ -1093,6 +1107,38 @@ private Q_SLOTS:
             const std::optional<qint64> printedVat =
                 taxOf(p.invoice80mm, {QStringLiteral("VAT"), QStringLiteral("VAT (INCL)")});
             QCOMPARE(fields[4], money(untaxed ? 0 : printedVat.value_or(-1)));
+        }
+
+        // The same lines as an estimate: its A4 and its details screen.
+        if (due == 0) {
+            const test::SaleCase estimate = saleOf(caseLines, QStringLiteral("0000000"), saleKeys);
+            const InvoiceDocumentBytes a4 = PdfInvoiceDocument::make(
+                InvoiceDocumentSource::estimate(estimate.estimateHeader, estimate.estimateLines));
+            const QString text = tools::text(a4.bytes, true);
+            const Ledger ledger = DocumentChecker::invoiceA4(text, tools::qrCodes(a4.bytes, a4.pageCount, 200));
+            const QString why = QStringLiteral("estimate\n") + ledger.report() + QLatin1Char('\n') + text;
+            QVERIFY2(ledger.ok(), qPrintable(why));
+            QVERIFY2(
+                ledger.figure(QStringLiteral("NET")) == net, qPrintable(QStringLiteral("NET ") + money(net) + why));
+            QVERIFY2(
+                withinAPaisa(
+                    taxOf(
+                        ledger,
+                        {QStringLiteral("total VAT"), QStringLiteral("total GST"), QStringLiteral("total IGST")}),
+                    tax),
+                qPrintable(why));
+            QHash<QString, QString> cells;
+            for (const SummaryCell& cell : InvoiceDetailsRules::totalsRow(
+                     estimate.estimateLines,
+                     InvoiceTotals::of(estimate.estimateLines, system),
+                     QStringLiteral("Admin"),
+                     system))
+                cells.insert(cell.header, cell.value);
+            QVERIFY2(
+                cells.value(QStringLiteral("BILL")) == money(value), qPrintable(QStringList(cells.values()).join(' ')));
+            QVERIFY2(
+                cells.value(QStringLiteral("DISC")) == money(discount),
+                qPrintable(QStringList(cells.values()).join(' ')));
         }
 
         // The details screen: the bill before rounding, the discount, the tax.
