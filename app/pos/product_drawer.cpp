@@ -94,8 +94,10 @@ public:
         small.setPixelSize(11);
         p->setFont(small);
         p->setPen(kPrimary);
-        p->drawText(r.adjusted(8, 4, -8, 0), Qt::AlignTop | Qt::AlignHCenter,
-                    t("Price", "سعر") + QStringLiteral(": ") + money(product.unitPrice));
+        p->drawText(
+            r.adjusted(8, 4, -8, 0),
+            Qt::AlignTop | Qt::AlignHCenter,
+            t("Price", "سعر") + QStringLiteral(": ") + money(product.unitPrice));
 
         QFont name = option.font;
         name.setPixelSize(12);
@@ -107,8 +109,10 @@ public:
         }
         p->setFont(name);
         p->setPen(QColor(0xFF263238u));
-        p->drawText(r.adjusted(6, 0, -6, -6), Qt::AlignBottom | Qt::AlignHCenter,
-                    fm.elidedText(product.item, Qt::ElideRight, int(r.width() - 12)));
+        p->drawText(
+            r.adjusted(6, 0, -6, -6),
+            Qt::AlignBottom | Qt::AlignHCenter,
+            fm.elidedText(product.item, Qt::ElideRight, int(r.width() - 12)));
 
         // The stock, turned a quarter turn, along the start edge.
         p->save();
@@ -197,7 +201,8 @@ ProductDrawer::ProductDrawer(QWidget* counter)
     catScroll->setFrameShape(QFrame::NoFrame);
     catScroll->setWidgetResizable(true);
     catScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    catScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    catScroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     m_categoryBar = new QWidget;
     m_categoryLayout = new QHBoxLayout(m_categoryBar);
     m_categoryLayout->setContentsMargins(10, 2, 10, 2);
@@ -236,7 +241,8 @@ void ProductDrawer::open()
         b->setCursor(Qt::PointingHandCursor);
         b->setFocusPolicy(Qt::TabFocus);
         b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 14px;"
-                                        " padding: 5px 14px; font-weight: bold; }").arg(color));
+                                        " padding: 5px 14px; font-weight: bold; }")
+                             .arg(color));
         connect(b, &QPushButton::clicked, this, [this, filter] { Q_EMIT categoryChosen(filter); });
         m_categoryLayout->addWidget(b);
     };
@@ -254,6 +260,8 @@ void ProductDrawer::open()
     show();
     raise();
     reload();
+    // What is typed next searches the drawer, not a field behind its shade.
+    m_search->setFocus(Qt::OtherFocusReason);
 }
 
 void ProductDrawer::place()

@@ -2,6 +2,7 @@
 #include "models/customer_list_model.h"
 #include "models/inventory_list_model.h"
 #include "pos/pos_screen.h"
+#include "pos/product_drawer.h"
 #include "printing/core/global_printers.h"
 #include "printing/printer_settings/printer_list.h"
 #include "estimate_report/estimate_list.h"
@@ -453,12 +454,26 @@ private Q_SLOTS:
         QCOMPARE(window.nav->currentPage(), frame);
         QCOMPARE(window.nav->depth(), 1);
 
-        // With the counter's drawer open, the back key only closes the drawer.
-        frame->counter()->openDrawer();
+        // With the counter's drawer open, the back key only closes the drawer. What is typed
+        // meanwhile goes to the drawer's search, never to the scan field behind the shade, and
+        // the scan field has the focus again once the drawer is closed.
+        PosScreen* counter = frame->counter();
+        counter->openDrawer();
+        QTRY_COMPARE(QApplication::focusWidget(), counter->drawerSearch());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("zz"));
+        QCOMPARE(counter->drawerSearch()->text(), QStringLiteral("zz"));
+        QVERIFY(counter->scanField()->text().isEmpty());
         QTest::keyClick(&window.root, Qt::Key_Escape);
-        QVERIFY(!frame->counter()->isDrawerOpen());
+        QVERIFY(!counter->isDrawerOpen());
         QCOMPARE(frame->currentTab(), 2);
         QCOMPARE(window.nav->currentPage(), frame);
+        QTRY_COMPARE(QApplication::focusWidget(), counter->scanField());
+        // The same when a press on the shade closes it.
+        counter->openDrawer();
+        QTRY_COMPARE(QApplication::focusWidget(), counter->drawerSearch());
+        QTest::mouseClick(counter->drawer(), Qt::LeftButton, {}, QPoint(counter->drawer()->width() - 5, 300));
+        QVERIFY(!counter->isDrawerOpen());
+        QTRY_COMPARE(QApplication::focusWidget(), counter->scanField());
 
         frame->bottomBar()->onTap(3);
         QTest::keyClick(&window.root, Qt::Key_Escape);
