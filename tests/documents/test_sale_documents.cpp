@@ -11,8 +11,11 @@
 #include "platform/pdf/pdf_render.h"
 #include "printing/core/india_gst_receipt.h"
 #include "printing/core/payment_link.h"
+#include "printing/core/non_tax_receipt.h"
+#include "printing/core/receipt_layout.h"
 #include "printing/core/receipt_line.h"
 #include "printing/core/receipt_settings.h"
+#include "printing/core/vat_receipt.h"
 #include "models/sales_return_list_model.h"
 #include "sales_report/core/invoice_details_rules.h"
 #include "sales_report/core/item_return_entry.h"
@@ -54,6 +57,7 @@ struct Papers {
     QByteArray receipt80;
     QByteArray pdf80;
     QByteArray pdfA4;
+    QStringList codes80mm;            // the QR texts of the 80 mm invoice
     QHash<QString, QString> details;  // the details screen's totals: header -> value
 };
 
@@ -93,10 +97,36 @@ test::SaleCase
 saleOf(const nlohmann::json& lines, const QString& invoiceNo, nlohmann::json saleKeys = nlohmann::json::object())
 {
     saleKeys["invoice_no"] = invoiceNo.toStdString();
-    saleKeys["payment_method"] = "UPI";
-    saleKeys["customer_id"] = "1001";
+    if (!saleKeys.contains("payment_method"))
+        saleKeys["payment_method"] = "UPI";
+    if (!saleKeys.contains("customer_id"))
+        saleKeys["customer_id"] = "1001";
     saleKeys["lines"] = lines;
     return test::SaleCase::make(saleKeys);
+}
+
+// The receipt of the lines in the layout the program picks for them.
+QByteArray receiptJob(ReceiptSource source, const QList<ReceiptLine>& lines, escpos::Paper paper)
+{
+    const AppData& d = appData();
+    const ReceiptSettings settings =
+        ReceiptSettings::fromAppData(paper == escpos::Paper::Mm58 ? QStringLiteral("58mm") : QStringLiteral("80mm"));
+    const std::optional<ReceiptLayout> layout =
+        receiptLayoutFor(lines.first().taxPreference, d.globalTaxSystem, d.globalBusinessCountryCode);
+    if (!layout)
+        return {};
+    const QString mode = QStringLiteral("UPI");
+    switch (*layout) {
+    case ReceiptLayout::Vat:
+        return VatReceipt(VatReceipt::Tax::Vat, source, settings).build(lines, paper, mode);
+    case ReceiptLayout::OverseasGst:
+        return VatReceipt(VatReceipt::Tax::Gst, source, settings).build(lines, paper, mode);
+    case ReceiptLayout::IndiaGst:
+        return IndiaGstReceipt(source, settings).build(lines, paper, mode);
+    case ReceiptLayout::NonTax:
+        return NonTaxReceipt(source, settings).build(lines, paper, mode);
+    }
+    return {};
 }
 
 // The sale on every paper: the receipt from its last print, the reprint, the A4 and the
@@ -110,18 +140,15 @@ Papers papersOf(const test::SaleCase& sale, const QString& invoiceNo)
     // The receipt the counter prints after the checkout, which made the payment link.
     d.globalUpiPayload = paymentLink(sale.basket.first().billAmt, invoiceNo);
     const QList<ReceiptLine> receiptLines = ReceiptLine::fromList(sale.receiptLines);
-    p.receipt58 = IndiaGstReceipt(ReceiptSource::Counter, ReceiptSettings::fromAppData(QStringLiteral("58mm")))
-                      .build(receiptLines, escpos::Paper::Mm58, QStringLiteral("UPI"));
-    p.receipt80 = IndiaGstReceipt(ReceiptSource::Counter, ReceiptSettings::fromAppData(QStringLiteral("80mm")))
-                      .build(receiptLines, escpos::Paper::Mm80, QStringLiteral("UPI"));
+    p.receipt58 = receiptJob(ReceiptSource::Counter, receiptLines, escpos::Paper::Mm58);
+    p.receipt80 = receiptJob(ReceiptSource::Counter, receiptLines, escpos::Paper::Mm80);
     const QByteArray& job = p.receipt80;
     p.receiptText = escpos::decodeToText(job);
     p.receipt = DocumentChecker::receipt(p.receiptText, DocumentChecker::qrCodesIn(service::paperPicture(job)));
 
     // The reprint of the sale as the service lists its lines.
     const QByteArray again =
-        IndiaGstReceipt(ReceiptSource::Reprint, ReceiptSettings::fromAppData(QStringLiteral("80mm")))
-            .build(ReceiptLine::fromList(sale.listedLines), escpos::Paper::Mm80, QStringLiteral("UPI"));
+        receiptJob(ReceiptSource::Reprint, ReceiptLine::fromList(sale.listedLines), escpos::Paper::Mm80);
     p.reprintText = escpos::decodeToText(again);
     p.reprint = DocumentChecker::receipt(p.reprintText, DocumentChecker::qrCodesIn(service::paperPicture(again)));
 
@@ -133,7 +160,8 @@ Papers papersOf(const test::SaleCase& sale, const QString& invoiceNo)
     p.pdf80 = strip ? pdf::render(*strip).bytes : QByteArray();
     const QByteArray& pdf80 = p.pdf80;
     p.invoice80mmText = tools::text(pdf80, true);
-    p.invoice80mm = DocumentChecker::invoice80mm(p.invoice80mmText, tools::qrCodes(pdf80, 1, 300));
+    p.codes80mm = tools::qrCodes(pdf80, 1, 300);
+    p.invoice80mm = DocumentChecker::invoice80mm(p.invoice80mmText, p.codes80mm);
 
     // The A4 invoice of the sale as the invoice details load it.
     const InvoiceDocumentInput input = InvoiceDocumentSource::saleInvoice(sale.header, sale.listedLines);
@@ -240,6 +268,32 @@ QString money(std::optional<qint64> paise)
     return QString::number(double(*paise) / 100.0, 'f', 2);
 }
 
+// The five fields of a VAT invoice QR code (seller, VAT number, time, total, VAT); none when
+// the text is no such code.
+QStringList vatQrFields(const QString& code)
+{
+    const QByteArray bytes = QByteArray::fromBase64(code.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    QStringList out;
+    for (qsizetype at = 0; at + 1 < bytes.size();) {
+        const int tag = static_cast<unsigned char>(bytes[at]);
+        const int length = static_cast<unsigned char>(bytes[at + 1]);
+        if (tag != out.size() + 1 || at + 2 + length > bytes.size())
+            return {};
+        out.append(QString::fromUtf8(bytes.mid(at + 2, length)));
+        at += 2 + length;
+    }
+    return out.size() == 5 ? out : QStringList();
+}
+
+// The tax a paper prints, by whatever names its layout gives it.
+std::optional<qint64> taxOf(const Ledger& ledger, const QStringList& names)
+{
+    std::optional<qint64> sum;
+    for (const QString& name : names)
+        if (const std::optional<qint64> v = ledger.figure(name))
+            sum = sum.value_or(0) + *v;
+    return sum;
+}
 }  // namespace
 
 class TestSaleDocuments : public QObject {
@@ -458,8 +512,7 @@ private Q_SLOTS:
         const qint64 net = rounding ? (value >= 0 ? (value + 50) / 100 : (value - 50) / 100) * 100 : value;
         const qint64 discount = own.gross.paise() - own.amount.paise();
         const auto withinAPaisa = [](std::optional<qint64> printed, const test::Fraction& exact) {
-            const test::Fraction off = test::Fraction::make(printed.value_or(0), 100) - exact;
-            return off.n * 100 > -off.d && off.n * 100 < off.d;
+            return test::withinAPaisa(printed.value_or(0), exact);
         };
         for (const PaperFigures& paper : figuresOf(p)) {
             const QString why = paper.why();
@@ -786,6 +839,317 @@ private Q_SLOTS:
         QVERIFY2(p.receipt.ok(), qPrintable(p.receipt.report() + QLatin1Char('\n') + p.receiptText));
         QVERIFY2(p.invoice80mm.ok(), qPrintable(p.invoice80mm.report() + QLatin1Char('\n') + p.invoice80mmText));
         QVERIFY2(p.invoiceA4.ok(), qPrintable(p.invoiceA4.report() + QLatin1Char('\n') + p.invoiceA4Text));
+    }
+
+    // Every tax system the program has, on every paper of the sale and on its details screen:
+    // VAT (its invoice QR code where the business is in the country that asks for it), GST
+    // outside India, IGST to another state, UTGST, no tax system and a tax-exempt customer under
+    // GST and VAT, prices that hold the tax and not, a bill discount. The NET is the lines'
+    // exact value rounded half up once (to whole units where bills are rounded, with a rounding
+    // row only then), the DISCOUNT the exact price less the exact amount, the tax within a paisa
+    // of its exact sum, and the UPI code and the VAT QR code ask for the NET, all worked here in
+    // fractions (support/exact_sums.h). Lines as "PRICE xQTY vat= gst= igst= cess= addl= disc=
+    // n="; `worked` gives the lines a bill discount makes of them.
+    void everyTaxSystemOnEveryPaper_data()
+    {
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<QString>("country");
+        QTest::addColumn<QString>("stateGst");
+        QTest::addColumn<QString>("lines");
+        QTest::addColumn<bool>("inclusive");
+        QTest::addColumn<bool>("exempt");
+        QTest::addColumn<double>("billDiscount");
+        QTest::addColumn<QString>("worked");
+        QTest::addColumn<double>("due");
+        for (const bool rounding : {false, true}) {
+            const auto row = [rounding](
+                                 const char* name,
+                                 const char* system,
+                                 const char* country,
+                                 const char* lines,
+                                 bool inclusive = false,
+                                 bool exempt = false,
+                                 const char* stateGst = "SGST",
+                                 double billDiscount = 0,
+                                 const char* worked = "",
+                                 double due = 0) {
+                QTest::addRow("%s, %s", name, rounding ? "rounded" : "not rounded")
+                    << QString::fromLatin1(system) << QString::fromLatin1(country) << QString::fromLatin1(stateGst)
+                    << QString::fromLatin1(lines) << inclusive << exempt << billDiscount << QString::fromLatin1(worked)
+                    << due;
+            };
+            const char* halves = "10.10 n=45; 10.30 n=41; 1299 x1.5 disc=333.33; 124.29";
+            row("VAT 966", "VAT", "966", "99.60 vat=5; 10.10 vat=5 n=45; 1299 x1.5 vat=15 disc=333.33; 124.29 vat=15");
+            row("VAT 966, prices hold it",
+                "VAT",
+                "966",
+                "105 vat=5; 10.10 vat=5 n=45; 1299 x1.5 vat=15 disc=333.33; 124.29 vat=15",
+                true);
+            row("VAT 971, additional cess", "VAT", "971", "100 vat=5 addl=2; 10.10 vat=15 addl=1.5 n=7");
+            row("VAT, additional cess, prices hold it",
+                "VAT",
+                "971",
+                "100 vat=5 addl=2; 10.10 vat=15 addl=1.5 n=7",
+                true);
+            row("VAT, no VAT on any line", "VAT", "966", "10.10 n=9; 20.10 x3");
+            row("VAT, a bill discount", "VAT", "966", "999 vat=15", false, false, "SGST", 100, "999 vat=15 disc=100");
+            row("overseas GST", "GST", "65", "10.10 gst=9 n=45; 423.83 gst=9; 999 x25 gst=9 disc=99.01");
+            row("overseas GST, prices hold it", "GST", "65", "10.10 gst=9 n=45; 423.83 gst=9", true);
+            row("IGST", "GST", "91", "10.10 igst=5 n=45; 423.83 igst=18; 1299 x1.5 igst=18 disc=333.33");
+            row("IGST, prices hold it, cess", "GST", "91", "999 igst=18 cess=1; 10.10 igst=5 cess=1 n=7", true);
+            row("UTGST",
+                "GST",
+                "91",
+                "10.10 gst=5 n=45; 124.29 gst=12; 1299 x1.5 gst=18 disc=333.33",
+                false,
+                false,
+                "UTGST");
+            row("UTGST with cess", "GST", "91", "999 gst=18 cess=1; 10.10 gst=5 cess=1 n=3", false, false, "UTGST");
+            row("UTGST, prices hold it", "GST", "91", "118.05 gst=18; 10.10 gst=5 n=9", true, false, "UTGST");
+            row("no tax", "", "91", halves);
+            row("no tax, 333.33 off 1.5 units", "", "91", "1299 x1.5 disc=333.33");
+            row("VAT, 333.33 off 1.5 units, prices hold it", "VAT", "966", "1299 x1.5 vat=15 disc=333.33", true);
+            row("no tax, a bill discount", "", "91", "999", false, false, "SGST", 100, "999 disc=100");
+            row("exempt under GST", "GST", "91", "10.10 gst=5 n=45; 1299 x1.5 gst=18 disc=333.33", false, true);
+            row("exempt under GST, prices hold it", "GST", "91", "118.05 gst=18; 10.10 gst=5 n=9", true, true);
+            row("exempt under GST, a cess", "GST", "91", "999 gst=18 cess=1; 10.10 gst=5 cess=1 n=7", false, true);
+            row("exempt under GST, additional cess",
+                "GST",
+                "91",
+                "100 gst=5 addl=2; 10.10 gst=5 addl=1.5 n=7",
+                false,
+                true);
+            row("no tax, a cess left", "", "91", "999 cess=1; 10.10 cess=1 addl=2 n=7");
+            row("exempt under VAT", "VAT", "966", "10.10 vat=5 n=45; 1299 x1.5 vat=15 disc=333.33", false, true);
+            row("VAT, a hundred crore", "VAT", "966", "999999999.99 vat=15", false);
+            row("no tax, a hundred crore", "", "91", "999999999.99; 0.01");
+            const char* credit = "10.10 vat=5 n=45; 1299 x1.5 vat=15 disc=333.33";
+            row("VAT on credit, a previous due", "VAT", "966", credit, false, false, "SGST", 0, "", 250.75);
+            row("IGST on credit, a previous due", "GST", "91", "10.10 igst=5 n=45", false, false, "SGST", 0, "", 99.99);
+            row("no tax on credit, a previous due",
+                "",
+                "91",
+                "1299 x1.5 disc=333.33",
+                false,
+                false,
+                "SGST",
+                0,
+                "",
+                0.5);
+        }
+    }
+    void everyTaxSystemOnEveryPaper()
+    {
+        QFETCH(QString, system);
+        QFETCH(QString, country);
+        QFETCH(QString, stateGst);
+        QFETCH(QString, lines);
+        QFETCH(bool, inclusive);
+        QFETCH(bool, exempt);
+        QFETCH(double, billDiscount);
+        QFETCH(QString, worked);
+        QFETCH(double, due);
+        const bool rounding = QString::fromLatin1(QTest::currentDataTag()).endsWith(QLatin1String(", rounded"));
+        setUpBusiness(false);
+        AppData& d = appData();
+        d.globalEnableRoundingOff = rounding;
+        d.globalTaxSystem = system;
+        d.globalBusinessCountryCode = country;
+        d.globalStateGst = stateGst;
+        if (country != QLatin1String("91"))
+            d.globalCurrency = country == QLatin1String("966") ? QStringLiteral("SAR") : QStringLiteral("SGD");
+        const QList<test::RowLine> rows = test::rowLines(lines);
+        nlohmann::json caseLines = nlohmann::json::array();
+        for (const test::RowLine& l : rows) {
+            const bool interState = l.igst.toDouble() > 0;
+            caseLines.push_back(
+                {{"item", "Item"},
+                 {"unit_price", l.price.toDouble()},
+                 {"item_qty", l.quantity.toDouble()},
+                 {"discount", l.discount.toDouble()},
+                 {"gst_rate", interState ? l.igst.toDouble() : l.gst.toDouble()},
+                 {"vat_rate", l.vat.toDouble()},
+                 {"addl_cess_rate", l.addl.toDouble()},
+                 {"cess_rate", l.cess.toDouble()},
+                 {"inter_state", interState},
+                 {"repeat", l.repeat}});
+            if (l.cess.toDouble() > 0)
+                useCess(l.cess.toDouble());
+        }
+        nlohmann::json saleKeys = {{"tax_inclusive", inclusive}, {"bill_discount", billDiscount}};
+        if (exempt) {
+            saleKeys["customer_id"] = "1002";
+            saleKeys["tax_preference"] = "exempt";
+        }
+        if (due > 0) {
+            CustomerListModel c;
+            c.customerId = QStringLiteral("c-7");
+            c.name = QStringLiteral("Ravi Kumar");
+            c.dueAmount = due;
+            d.globalCustomers = {c};
+            d.globalCustomerById = {c};
+            saleKeys["customer_id"] = "c-7";
+            saleKeys["payment_method"] = "Credit";
+            saleKeys["paid"] = 0;
+        }
+        const test::SaleCase sale = saleOf(caseLines, QStringLiteral("00868/ON//2026-27"), saleKeys);
+        const Papers p = papersOf(sale, QStringLiteral("00868/ON//2026-27"));
+
+        // The test's own sums: no tax for an exempt sale or without a tax system, where the
+        // business's cess and the additional cess still stand; nothing of either for an exempt
+        // customer.
+        QList<test::RowLine> own = test::rowLines(worked.isEmpty() ? lines : worked);
+        const bool untaxed = exempt || system.isEmpty();
+        for (test::RowLine& l : own) {
+            if (untaxed)
+                l.vat = l.gst = l.igst = QStringLiteral("0");
+            if (exempt)
+                l.cess = l.addl = QStringLiteral("0");
+        }
+        const test::OwnSums sums = test::ownSums(own, system == QLatin1String("VAT"), inclusive);
+        const qint64 value = sums.value.paise();
+        const qint64 net = rounding ? (value >= 0 ? (value + 50) / 100 : (value - 50) / 100) * 100 : value;
+        const qint64 discount = sums.gross.paise() - sums.amount.paise();
+        const test::Fraction tax = sums.vat + sums.gst + sums.igst;
+        const auto withinAPaisa = [](std::optional<qint64> printed, const test::Fraction& exact) {
+            return test::withinAPaisa(printed.value_or(0), exact);
+        };
+
+        const QStringList receiptTax{"VAT:", "GST:", "GST", "IGST:"};
+        const QString text58 = escpos::decodeToText(p.receipt58);
+        const Ledger receipt58 = DocumentChecker::receipt(text58);
+        const struct {
+            const char* name;
+            const Ledger& ledger;
+            const QString& text;
+            QStringList net, rounding, discount, tax, cess;
+        } papers[] = {
+            {"58 mm receipt", receipt58, text58, {"NET"}, {"ROUNDING OFF:"}, {"DISCOUNT:"}, receiptTax, {"CESS"}},
+            {"receipt", p.receipt, p.receiptText, {"NET"}, {"ROUNDING OFF:"}, {"DISCOUNT:"}, receiptTax, {"CESS"}},
+            {"reprint", p.reprint, p.reprintText, {"NET"}, {"ROUNDING OFF:"}, {"DISCOUNT:"}, receiptTax, {"CESS"}},
+            {"80 mm",
+             p.invoice80mm,
+             p.invoice80mmText,
+             {"NET AMT"},
+             {"ROUNDING OFF"},
+             {"DISCOUNT"},
+             {"VAT", "VAT (INCL)", "GST", "GST (INCL)", "IGST", "IGST (INCL)"},
+             {"CESS"}},
+            {"A4",
+             p.invoiceA4,
+             p.invoiceA4Text,
+             {"NET"},
+             {"ROUNDING OFF"},
+             {"total DISC"},
+             {"total VAT", "total GST", "total IGST"},
+             {"total CESS"}}};
+        for (const auto& paper : papers) {
+            const QString why = QString::fromLatin1(paper.name) + QLatin1Char('\n') + paper.ledger.report()
+                + QLatin1Char('\n') + paper.text;
+            QVERIFY2(paper.ledger.ok(), qPrintable(why));
+            QVERIFY2(
+                taxOf(paper.ledger, paper.net) == net,
+                qPrintable(QStringLiteral("NET ") + money(net) + QLatin1Char('\n') + why));
+            QVERIFY2(
+                taxOf(paper.ledger, paper.rounding).value_or(0) == net - value,
+                qPrintable(QStringLiteral("ROUNDING OFF ") + money(net - value) + QLatin1Char('\n') + why));
+            // The counter's receipt without tax always has its rounding row, 0.00 where bills are
+            // not rounded.
+            const bool counterRow = untaxed && (&paper.ledger == &receipt58 || &paper.ledger == &p.receipt);
+            if (!rounding && !counterRow)
+                QVERIFY2(!paper.text.contains(QLatin1String("ROUNDING OFF")), qPrintable(why));
+            QVERIFY2(
+                taxOf(paper.ledger, paper.discount).value_or(0) == discount,
+                qPrintable(QStringLiteral("DISCOUNT ") + money(discount) + QLatin1Char('\n') + why));
+            QVERIFY2(
+                withinAPaisa(taxOf(paper.ledger, paper.tax), tax),
+                qPrintable(QStringLiteral("tax ") + money(tax.paise()) + QLatin1Char('\n') + why));
+            QVERIFY2(
+                withinAPaisa(taxOf(paper.ledger, paper.cess), sums.cess),
+                qPrintable(QStringLiteral("CESS ") + money(sums.cess.paise()) + QLatin1Char('\n') + why));
+            // A paper of a credit sale may carry no code; any it carries asks for the NET.
+            QVERIFY2(
+                paper.ledger.figure(QStringLiteral("UPI am=")) == net
+                    || (due > 0 && !paper.ledger.figure(QStringLiteral("UPI am="))),
+                qPrintable(QStringLiteral("UPI am=") + money(net) + QLatin1Char('\n') + why));
+            const qint64 duePaise = qRound64(due * 100);
+            QVERIFY2(
+                paper.ledger.figure(QStringLiteral("INCLUDING PREV DUE"))
+                    == (due > 0 ? std::optional<qint64>(duePaise + net) : std::nullopt),
+                qPrintable(QStringLiteral("INCLUDING PREV DUE ") + money(duePaise + net) + QLatin1Char('\n') + why));
+            if (due > 0 && &paper.ledger != &p.invoiceA4)
+                QVERIFY2(paper.ledger.figure(QStringLiteral("PAID")) == 0, qPrintable(why));
+            if (stateGst == QLatin1String("UTGST") && !untaxed && &paper.ledger != &p.invoiceA4)
+                QVERIFY2(paper.text.contains(QLatin1String("UTGST")), qPrintable(why));
+        }
+
+        QCOMPARE(money(qRound64(p.billCharged * 100)), money(value));
+
+        // No line of a receipt is wider than its paper.
+        QVERIFY2(overlongLines(p.receipt58, escpos::Paper::Mm58).isEmpty(), qPrintable(text58));
+        QVERIFY2(overlongLines(p.receipt80, escpos::Paper::Mm80).isEmpty(), qPrintable(p.receiptText));
+
+        // The VAT invoice QR code, only in the country that asks for it, names the NET and the
+        // VAT the invoice prints.
+        QStringList vatCodes;
+        for (const QString& code : p.codes80mm)
+            if (!code.startsWith(QLatin1String("upi:")))
+                vatCodes.append(code);
+        const bool vatCode = system == QLatin1String("VAT") && country == QLatin1String("966");
+        QVERIFY2(vatCodes.size() == (vatCode ? 1 : 0), qPrintable(p.codes80mm.join(QLatin1Char('\n'))));
+        if (vatCode) {
+            const QStringList fields = vatQrFields(vatCodes.first());
+            QVERIFY2(fields.size() == 5, qPrintable(vatCodes.first()));
+            QCOMPARE(fields[0], d.globalBusinessName);
+            QCOMPARE(fields[1], d.globalTaxId);
+            QCOMPARE(fields[2], sale.basket.first().salesDate);
+            QCOMPARE(fields[3], money(net));
+            const std::optional<qint64> printedVat =
+                taxOf(p.invoice80mm, {QStringLiteral("VAT"), QStringLiteral("VAT (INCL)")});
+            QCOMPARE(fields[4], money(untaxed ? 0 : printedVat.value_or(-1)));
+        }
+
+        // The same lines as an estimate: its A4 and its details screen.
+        if (due == 0) {
+            const test::SaleCase estimate = saleOf(caseLines, QStringLiteral("0000000"), saleKeys);
+            const InvoiceDocumentBytes a4 = PdfInvoiceDocument::make(
+                InvoiceDocumentSource::estimate(estimate.estimateHeader, estimate.estimateLines));
+            const QString text = tools::text(a4.bytes, true);
+            const Ledger ledger = DocumentChecker::invoiceA4(text, tools::qrCodes(a4.bytes, a4.pageCount, 200));
+            const QString why = QStringLiteral("estimate\n") + ledger.report() + QLatin1Char('\n') + text;
+            QVERIFY2(ledger.ok(), qPrintable(why));
+            QVERIFY2(
+                ledger.figure(QStringLiteral("NET")) == net, qPrintable(QStringLiteral("NET ") + money(net) + why));
+            QVERIFY2(
+                withinAPaisa(
+                    taxOf(
+                        ledger,
+                        {QStringLiteral("total VAT"), QStringLiteral("total GST"), QStringLiteral("total IGST")}),
+                    tax),
+                qPrintable(why));
+            QHash<QString, QString> cells;
+            for (const SummaryCell& cell : InvoiceDetailsRules::totalsRow(
+                     estimate.estimateLines,
+                     InvoiceTotals::of(estimate.estimateLines, system),
+                     QStringLiteral("Admin"),
+                     system))
+                cells.insert(cell.header, cell.value);
+            QVERIFY2(
+                cells.value(QStringLiteral("BILL")) == money(value), qPrintable(QStringList(cells.values()).join(' ')));
+            QVERIFY2(
+                cells.value(QStringLiteral("DISC")) == money(discount),
+                qPrintable(QStringList(cells.values()).join(' ')));
+        }
+
+        // The details screen: the bill before rounding, the discount, the tax.
+        const QString details = QStringList(p.details.keys()).join(QLatin1Char(' ')) + QLatin1Char('\n')
+            + QStringList(p.details.values()).join(QLatin1Char(' '));
+        QVERIFY2(p.details.value(QStringLiteral("BILL")) == money(value), qPrintable(details));
+        QVERIFY2(p.details.value(QStringLiteral("DISC")) == money(discount), qPrintable(details));
+        qint64 detailsTax = 0;
+        for (const char* header : {"VAT", "GST", "IGST"})
+            detailsTax += qRound64(p.details.value(QString::fromLatin1(header)).toDouble() * 100);
+        QVERIFY2(withinAPaisa(detailsTax, tax), qPrintable(details));
     }
 
     // Under Arabic the invoice number still reads 00865/ON//2026-27 on every paper.

@@ -8,6 +8,7 @@
 #include "purchases/core/purchase_list_rules.h"
 #include "purchases/core/purchase_supplier.h"
 #include "shell/global/app_data.h"
+#include "support/exact_sums.h"
 
 #include "support/exact_sums.h"
 
@@ -258,6 +259,82 @@ private slots:
             shown << PurchaseInvoiceRules::lineHeader(c);
         QCOMPARE(shown, headers);
         QCOMPARE(cells(PurchaseInvoiceRules::totalsRow(lines, t, taxSystem)), totals);
+    }
+
+    // The details' totals of purchases whose lines' taxes end in half paise: each total is the
+    // lines' exact sum rounded once (three lines of 10.10 at 5 % hold GST 1.515, not the 1.53 of
+    // three lines' 0.51), within a paisa of it where the parts must give the bill a paisa, and
+    // COST with the taxes makes the BILL to the paisa; all worked here in fractions. The lines
+    // come as the service lists them, each with its own totals to the paisa. Lines as "COST xQTY
+    // gst= igst= vat= addl= n=".
+    void detailsTotalsMakeTheBill_data()
+    {
+        QTest::addColumn<QString>("taxSystem");
+        QTest::addColumn<QString>("lines");
+        QTest::newRow("GST, three halves") << "GST"
+                                           << "10.10 gst=5 n=3";
+        QTest::newRow("GST and IGST") << "GST"
+                                      << "10.10 gst=5 n=3; 10.10 igst=5 n=5; 20.10 gst=5 addl=5 n=9";
+        QTest::newRow("VAT and additional cess") << "VAT"
+                                                 << "10.10 vat=5 addl=5 n=3";
+        QTest::newRow("1.5 units") << "VAT"
+                                   << "10.01 x1.5 vat=18; 10.03 x2.5 vat=5 addl=1 n=3";
+    }
+    void detailsTotalsMakeTheBill()
+    {
+        QFETCH(QString, taxSystem);
+        QFETCH(QString, lines);
+        using test::Fraction;
+        const Fraction hundred = Fraction::of(QStringLiteral("100"));
+        Fraction cost, gst, igst, vat, addl;
+        QList<PurchaseInvoiceListModel> listed;
+        for (const test::RowLine& r : test::rowLines(lines)) {
+            const Fraction c = Fraction::of(r.price) * Fraction::of(r.quantity);
+            const Fraction g = c * Fraction::of(r.gst) / hundred, i = c * Fraction::of(r.igst) / hundred;
+            const Fraction v = c * Fraction::of(r.vat) / hundred, a = c * Fraction::of(r.addl) / hundred;
+            for (int n = 0; n < r.repeat; ++n) {
+                PurchaseInvoiceListModel l = invoiceLine(
+                    r.price.toDouble(),
+                    r.quantity.toDouble(),
+                    r.gst.toDouble(),
+                    r.igst.toDouble(),
+                    r.vat.toDouble(),
+                    r.addl.toDouble());
+                l.totalCost = c.paise() / 100.0;
+                l.totalGst = g.paise() / 100.0;
+                l.totaliGst = i.paise() / 100.0;
+                l.totalVat = v.paise() / 100.0;
+                l.totalAddlCess = a.paise() / 100.0;
+                listed << l;
+                cost = cost + c;
+                gst = gst + g;
+                igst = igst + i;
+                vat = vat + v;
+                addl = addl + a;
+            }
+        }
+        const qint64 bill = (cost + gst + igst + vat + addl).paise();
+        for (PurchaseInvoiceListModel& l : listed)
+            l.billAmt = l.paidAmount = bill / 100.0;
+
+        const PurchaseInvoiceTotals t = PurchaseInvoiceTotals::of(listed);
+        QHash<QString, qint64> shown;
+        for (const SummaryCell& c : PurchaseInvoiceRules::totalsRow(listed, t, taxSystem))
+            shown.insert(c.header, qRound64(c.value.toDouble() * 100));
+        const QString why = cells(PurchaseInvoiceRules::totalsRow(listed, t, taxSystem)).join(QLatin1Char(' '));
+        QCOMPARE(shown.value(QStringLiteral("BILL")), bill);
+        const struct {
+            const char* header;
+            const Fraction& exact;
+        } parts[] = {{"COST", cost}, {"GST", gst}, {"IGST", igst}, {"VAT", vat}, {"ADD'L CESS", addl}};
+        qint64 sum = 0;
+        for (const auto& part : parts) {
+            const qint64 printed = shown.value(QString::fromLatin1(part.header));
+            QVERIFY2(
+                test::withinAPaisa(printed, part.exact), qPrintable(QString::fromLatin1(part.header) + ": " + why));
+            sum += printed;
+        }
+        QVERIFY2(sum == bill, qPrintable(why));
     }
 
     // The refunds of the returned lines: 150 + 18 + 3 and 150 + 27; outside GST and VAT the

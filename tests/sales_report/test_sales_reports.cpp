@@ -19,13 +19,16 @@
 #include "shell/global/app_data.h"
 #include "shell/l10n/app_localizations.h"
 #include "shell/utils/modal_overlay.h"
+#include "support/exact_sums.h"
 #include "support/sale_bills.h"
+#include "support/sale_case.h"
 #include "support/account_lists.h"
 #include "support/fresh_store.h"
 #include "support/local_service.h"
 #include "support/pdf_tools.h"
 #include "support/screen_fixture.h"
 #include "support/window_texts.h"
+#include "platform/decimal/sale_figures.h"
 #include "platform/timing/time_scale.h"
 
 #include <QApplication>
@@ -488,6 +491,184 @@ private Q_SLOTS:
         QVERIFY2(bySeller.value(QStringLiteral("Demo Owner")) == 3036, qPrintable(sellersText));
         QVERIFY2(sellersProfit == profit, qPrintable(sellersText + QStringLiteral("\n") + profitText));
         QVERIFY2(sellersRevenue == revenue, qPrintable(sellersText + QStringLiteral("\n") + profitText));
+    }
+
+    // Sales stamped by the counter in each tax system (half paise over many lines, a discount
+    // given in money, IGST, cess and additional cess, prices that hold the tax, rounding on and
+    // off), booked by the service and listed back: the sales report prints each sale's own
+    // figures, worked here in fractions (PRICE the exact price, the taxes within a paisa of
+    // their exact sums, BILL what the sale charged), and its totals are the sums of its rows,
+    // ROUNDED OFF the sales' roundings; the profit report's rows are their PRICE less DISCOUNT
+    // less COST where the prices do not hold the tax, and its totals the sums of its rows. Sales
+    // as "PRICE xQTY vat= gst= igst= cess= addl= disc= n=", one sale to a "|".
+    void reportsAddUpTheSales_data()
+    {
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<bool>("rounding");
+        QTest::addColumn<bool>("inclusive");
+        QTest::addColumn<double>("cess");
+        QTest::addColumn<QString>("sales");
+        const char* gst =
+            "10.10 gst=5 n=45 | 1299 x1.5 gst=18 disc=333.33 | 423.83 igst=18; 10.09 igst=5 n=7 | 20.10 gst=5 n=9";
+        const char* vat =
+            "99.60 vat=5; 10.10 vat=5 n=45 | 1299 x1.5 vat=15 disc=333.33 | 100 vat=5 addl=2; 10.10 vat=15 addl=1.5 n=7";
+        const char* none = "10.10 n=45 | 1299 x1.5 disc=333.33 | 10.25 x2; 5";
+        for (const bool rounding : {false, true}) {
+            const char* r = rounding ? "rounded" : "not rounded";
+            QTest::addRow("GST, %s", r) << "GST" << rounding << false << 0.0 << gst;
+            QTest::addRow("GST with cess, %s", r)
+                << "GST" << rounding << false << 1.0
+                << "999 gst=18 cess=1 | 10.10 gst=5 cess=1 n=7 | 124.29 gst=12 cess=1";
+            QTest::addRow("GST, prices hold it, %s", r) << "GST" << rounding << true << 0.0 << gst;
+            QTest::addRow("VAT, %s", r) << "VAT" << rounding << false << 0.0 << vat;
+            QTest::addRow("VAT, prices hold it, %s", r) << "VAT" << rounding << true << 0.0 << vat;
+            QTest::addRow("no tax, %s", r) << "" << rounding << false << 0.0 << none;
+        }
+    }
+    void reportsAddUpTheSales()
+    {
+        QFETCH(QString, system);
+        QFETCH(bool, rounding);
+        QFETCH(bool, inclusive);
+        QFETCH(double, cess);
+        QFETCH(QString, sales);
+        AppData& d = appData();
+        d.globalTaxSystem = system;
+        d.globalStateGst = QStringLiteral("SGST");
+        d.globalEnableRoundingOff = rounding;
+        d.globalCessRate = cess;
+        const QStringList specs = sales.split(QLatin1Char('|'));
+        struct Own {
+            QString invoiceNo;
+            test::OwnSums sums;
+            qint64 rounding = 0;
+        };
+        QList<Own> own;
+        for (int i = 0; i < specs.size(); ++i) {
+            const QList<test::RowLine> rows = test::rowLines(specs[i]);
+            nlohmann::json lines = nlohmann::json::array();
+            for (const test::RowLine& l : rows) {
+                const bool interState = l.igst.toDouble() > 0;
+                lines.push_back(
+                    {{"item", "Item"},
+                     {"unit_price", l.price.toDouble()},
+                     {"unit_cost", l.price.toDouble() / 2},
+                     {"item_qty", l.quantity.toDouble()},
+                     {"discount", l.discount.toDouble()},
+                     {"gst_rate", interState ? l.igst.toDouble() : l.gst.toDouble()},
+                     {"vat_rate", l.vat.toDouble()},
+                     {"addl_cess_rate", l.addl.toDouble()},
+                     {"cess_rate", l.cess.toDouble()},
+                     {"inter_state", interState},
+                     {"repeat", l.repeat}});
+            }
+            const QString invoiceNo = QStringLiteral("%1/ON//2025-26").arg(700 + i, 5, 10, QLatin1Char('0'));
+            const test::SaleCase sale = test::SaleCase::make(
+                {{"invoice_no", invoiceNo.toStdString()},
+                 {"sales_id", QStringLiteral("REPORTSALE%1").arg(i).toStdString()},
+                 {"sales_date", QStringLiteral("2026/03/15 0%1:00:00 PM").arg(i + 1).toStdString()},
+                 {"tax_inclusive", inclusive},
+                 {"lines", lines}});
+            // Booked as stamped: the bill the checkout charged.
+            service::SalesBook(svc().db()).post(account(), kBusiness, json::Json::parse(sale.lastPrint.toStdString()));
+            QList<test::RowLine> worked = rows;
+            if (system.isEmpty())
+                for (test::RowLine& l : worked)
+                    l.vat = l.gst = l.igst = l.cess = l.addl = QStringLiteral("0");
+            Own o{invoiceNo, test::ownSums(worked, system == QLatin1String("VAT"), inclusive)};
+            const qint64 value = o.sums.value.paise();
+            o.rounding = rounding ? wholeUnitsOf(value) - value : 0;
+            own.append(o);
+        }
+        d.globalTaxSystem = system;
+        auto f = openList();
+        QCOMPARE(d.globalSalesList.size(), specs.size());
+        orderPdf(*f, SalesReportChoice::SalesInvoiceReport);
+        QTRY_COMPARE(test::sharedFileName(&f->root), QStringLiteral("Sales-Report.pdf"));
+        QTRY_VERIFY(!f->screen->isReportLoading());
+        ModalOverlay::top(&f->root)->dismiss();
+        QTRY_VERIFY(!ModalOverlay::top(&f->root));
+        orderPdf(*f, SalesReportChoice::SalesProfitReport);
+        QTRY_COMPARE(test::sharedFileName(&f->root), QStringLiteral("Profit-Report.pdf"));
+        QTRY_VERIFY(!f->screen->isReportLoading());
+
+        const auto amounts = [](const QString& line) {
+            static const QRegularExpression amount(QStringLiteral("^-?\\d+\\.\\d{2}$"));
+            QList<qint64> out;
+            for (const QString& w : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                if (amount.match(w).hasMatch())
+                    out.append(qRound64(w.toDouble() * 100));
+            return out;
+        };
+        const bool gst = system == QLatin1String("GST");
+        const bool taxed = gst || system == QLatin1String("VAT");
+
+        // The sales report: PRICE, the taxes (GST and IGST, or VAT), CESS where the business has
+        // one, ADD'L CESS, BILL; the totals with ROUNDED OFF before the BILL.
+        const QString report = tools::text(documentBytes(QStringLiteral("Sales-Report.pdf")), true);
+        QList<qint64> sums(taxed ? (gst ? 5 : 4) + (cess > 0 ? 1 : 0) : 2, 0);
+        qint64 roundings = 0;
+        for (const Own& o : own) {
+            QString line;
+            for (const QString& l : report.split(QLatin1Char('\n')))
+                if (l.contains(o.invoiceNo.section(QLatin1Char('/'), 0, 2)))
+                    line = l.simplified();
+            const QList<qint64> row = amounts(line);
+            QList<test::Fraction> expected{o.sums.gross};
+            if (gst)
+                expected << o.sums.gst << o.sums.igst;
+            else if (taxed)
+                expected << o.sums.vat;
+            if (taxed && cess > 0)
+                expected << o.sums.cess;
+            if (taxed)
+                expected << o.sums.addl;
+            QVERIFY2(row.size() == expected.size() + 1, qPrintable(line + QLatin1Char('\n') + report));
+            QVERIFY2(row[0] == o.sums.gross.paise(), qPrintable(line));
+            for (int i = 1; i < expected.size(); ++i)
+                QVERIFY2(
+                    test::withinAPaisa(row[i], expected[i]), qPrintable(QString::number(i) + QLatin1Char(' ') + line));
+            QVERIFY2(row.last() == o.sums.value.paise(), qPrintable(line));
+            for (int i = 0; i < row.size(); ++i)
+                sums[i] += row[i];
+            roundings += o.rounding;
+        }
+        QString totalLine;
+        for (const QString& l : report.split(QLatin1Char('\n')))
+            if (l.simplified().startsWith(QLatin1String("TOTAL ")))
+                totalLine = l.simplified();
+        QList<qint64> totalsExpected = sums;
+        if (taxed)
+            totalsExpected.insert(totalsExpected.size() - 1, roundings);
+        QVERIFY2(amounts(totalLine) == totalsExpected, qPrintable(totalLine + QLatin1Char('\n') + report));
+
+        // The list's totals row says the same.
+        const SalesListTotals t = SalesListTotals::of(d.globalSalesList);
+        QCOMPARE(qRound64(t.totalBill * 100), sums.last());
+        QCOMPARE(qRound64(t.totalRoundingOff * 100), roundings);
+
+        // The profit report: PRICE, DISCOUNT, COST, PROFIT.
+        const QString profit = tools::text(documentBytes(QStringLiteral("Profit-Report.pdf")), true);
+        QList<qint64> profitSums(4, 0);
+        for (const Own& o : own) {
+            QString line;
+            for (const QString& l : profit.split(QLatin1Char('\n')))
+                if (l.contains(o.invoiceNo.section(QLatin1Char('/'), 0, 2)))
+                    line = l.simplified();
+            const QList<qint64> row = amounts(line);
+            QVERIFY2(row.size() == 4, qPrintable(line + QLatin1Char('\n') + profit));
+            QVERIFY2(row[0] == o.sums.gross.paise(), qPrintable(line));
+            QVERIFY2(row[1] == o.sums.gross.paise() - o.sums.amount.paise(), qPrintable(line));
+            if (!inclusive || !taxed)
+                QVERIFY2(row[0] - row[1] - row[2] == row[3], qPrintable(line));
+            for (int i = 0; i < 4; ++i)
+                profitSums[i] += row[i];
+        }
+        QString profitTotal;
+        for (const QString& l : profit.split(QLatin1Char('\n')))
+            if (l.simplified().startsWith(QLatin1String("TOTAL ")))
+                profitTotal = l.simplified();
+        QVERIFY2(amounts(profitTotal) == profitSums, qPrintable(profitTotal + QLatin1Char('\n') + profit));
     }
 
     // A user's seller ranking has no PROFIT; a list of one customer ranks only their sales; a

@@ -122,7 +122,8 @@ class TestPurchaseRoutes : public QObject {
         json::Json lines = array(items);
         double bill = 0;
         for (const json::Json& l : lines)
-            bill += l["item_qty"].get<double>() * l["unit_cost"].get<double>() * (1 + l["gst_rate"].get<double>() / 100);
+            bill +=
+                l["item_qty"].get<double>() * l["unit_cost"].get<double>() * (1 + l["gst_rate"].get<double>() / 100);
         const double balance = lines[0]["balance_amount"].get<double>();
         for (json::Json& l : lines) {
             l["bill_amount"] = bill;
@@ -182,6 +183,31 @@ private Q_SLOTS:
         QCOMPARE(lines.at(0).value("item_qty", ""), std::string("2.00"));
         QCOMPARE(lines.at(0).value("total_cost", ""), std::string("200.00"));
         QVERIFY(!lines.at(0).contains("auth"));
+    }
+
+    // The list's totals of a purchase are its lines' exact sums, split from the bill it charged
+    // so that the cost and the taxes make it to the paisa: three lines of 10.10 at 5 % VAT and
+    // 5 % additional cess hold VAT and cess of 1.515 each, and a bill of 33.33 (not the 33.34 of
+    // 30.30 + 1.52 + 1.52).
+    void theListsPartsMakeTheBill()
+    {
+        json::Json lines = json::Json::array();
+        for (const char* id : {"p1", "p2", "p3"}) {
+            putProduct(id, "0.00");
+            json::Json l = line("PH1", id, 1, 10.10, 0);
+            l["vat_rate"] = 5.0;
+            l["addl_cess_rate"] = 5.0;
+            l["bill_amount"] = l["paid_amount"] = 33.33;
+            lines.push_back(l);
+        }
+        QCOMPARE(post("nv-add-purchase", lines).value("response", ""), std::string("success"));
+        const json::Json list = post("nv-get-purchase", listBody("PH1"));
+        QCOMPARE(list.size(), size_t(1));
+        const json::Json& h = list.at(0);
+        QCOMPARE(h.value("bill_amount", ""), std::string("33.33"));
+        QCOMPARE(h.value("total_cost", ""), std::string("30.30"));
+        const std::string vat = h.value("total_vat", ""), cess = h.value("total_addl_cess", "");
+        QVERIFY2((vat == "1.52" && cess == "1.51") || (vat == "1.51" && cess == "1.52"), (vat + " " + cess).c_str());
     }
 
     // The search is the text itself: "5%" finds the purchase whose id holds "5%" only.

@@ -62,6 +62,13 @@ struct Fraction {
     }
 };
 
+// Whether a printed figure in paise stands within a paisa of its exact value.
+inline bool withinAPaisa(qint64 printed, const Fraction& exact)
+{
+    const Fraction off = Fraction::make(printed, 100) - exact;
+    return off.n * 100 > -off.d && off.n * 100 < off.d;
+}
+
 // A sale line as a row gives it: "PRICE xQTY" and any of gst=, igst=, vat=, cess=, addl= (per
 // cent), disc= (money off each unit, as the cashier gives it) and n= (that many lines).
 struct RowLine {

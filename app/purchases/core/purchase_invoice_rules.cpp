@@ -1,6 +1,7 @@
 #include "purchases/core/purchase_invoice_rules.h"
 
 #include "platform/decimal/number_format.h"
+#include "platform/decimal/tax_halves.h"
 #include "purchases/core/purchase_tax.h"
 #include "sales_report/core/list_request.h"
 #include "shell/l10n/app_localizations.h"
@@ -11,15 +12,44 @@ namespace nv {
 
 PurchaseInvoiceTotals PurchaseInvoiceTotals::of(const QList<PurchaseInvoiceListModel>& lines)
 {
+    // Each total is its lines' exact sum (the cost, unit cost x quantity, and each tax on it),
+    // never a sum of the lines' totals rounded one by one; the parts are split from the bill the
+    // purchase charged, so they make it to the paisa.
+    const Decimal hundred = Decimal::of(100);
+    std::vector<Decimal> exact(5);  // cost, GST, IGST, VAT, additional cess
+    Decimal qty;
     PurchaseInvoiceTotals t;
-    for (const PurchaseInvoiceListModel& l : lines) {
-        t.cost += l.totalCost;
-        t.qty += l.itemQty;
-        t.gst += l.totalGst;
-        t.igst += l.totaliGst;
-        t.vat += l.totalVat;
-        t.addlCess += l.totalAddlCess;
+    try {
+        for (const PurchaseInvoiceListModel& l : lines) {
+            const Decimal q = Decimal::fromDouble(l.itemQty);
+            const Decimal cost = Decimal::fromDouble(l.unitCost) * q;
+            exact[0] += cost;
+            exact[1] += cost * Decimal::fromDouble(l.gstRate) / hundred;
+            exact[2] += cost * Decimal::fromDouble(l.iGstRate) / hundred;
+            exact[3] += cost * Decimal::fromDouble(l.vatRate) / hundred;
+            exact[4] += cost * Decimal::fromDouble(l.addlCessRate) / hundred;
+            qty += q;
+        }
+    } catch (const DecimalOverflow&) {
+        return t;  // beyond what a purchase holds
     }
+    Decimal value;
+    for (const Decimal& part : exact)
+        value += part;
+    const qint64 bill = lines.isEmpty() ? 0 : paiseOf(lines.first().billAmt);
+    std::vector<qint64> paise;
+    if (!lines.isEmpty() && (Decimal::fromPaise(bill) - value).abs() < Decimal::scaled(1, 2)) {
+        paise = apportion(bill, exact);
+    } else {
+        for (const Decimal& part : exact)
+            paise.push_back(part.paise());
+    }
+    t.cost = fromPaise(paise[0]);
+    t.gst = fromPaise(paise[1]);
+    t.igst = fromPaise(paise[2]);
+    t.vat = fromPaise(paise[3]);
+    t.addlCess = fromPaise(paise[4]);
+    t.qty = qty.toDouble();
     return t;
 }
 

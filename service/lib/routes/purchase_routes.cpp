@@ -17,6 +17,7 @@
 #include "service/lib/state_db.h"
 
 #include "platform/decimal/shortest_decimal.h"
+#include "platform/decimal/tax_halves.h"
 
 #include <algorithm>
 #include <cctype>
@@ -119,6 +120,19 @@ struct PurchaseAmounts {
         out["total_gst"] = money(gst);
         out["total_igst"] = money(igst);
         out["total_addl_cess"] = money(addlCess);
+    }
+    // As into(), the cost and the taxes split from the bill the purchase charged, so that they
+    // make it to the paisa (a bill more than a paisa off its lines keeps them as they are).
+    void into(Json& out, Decimal bill) const
+    {
+        into(out);
+        const std::vector<Decimal> parts{cost, vat, gst, igst, addlCess};
+        if ((bill - (cost + vat + gst + igst + addlCess)).abs() >= Decimal::scaled(1, 2))
+            return;
+        const std::vector<qint64> paise = apportion(bill.paise(), parts);
+        const char* keys[] = {"total_cost", "total_vat", "total_gst", "total_igst", "total_addl_cess"};
+        for (std::size_t i = 0; i < paise.size(); ++i)
+            out[keys[i]] = Decimal::fromPaise(paise[i]).fixed(2);
     }
 };
 
@@ -271,7 +285,7 @@ Reply getPurchases(const RouteRequest& req)
         h["vendor_address"] = supplier ? textOf(*supplier, "address") : std::string();
         h["vendor_contact_no"] = supplier ? textOf(*supplier, "contact_no") : std::string();
         h["purchase_date"] = textOf(first, "purchase_date");
-        sum.into(h);
+        sum.into(h, decimalOf(first, "bill_amount"));
         h["paid_amount"] = money(decimalOf(first, "paid_amount"));
         h["bill_amount"] = money(decimalOf(first, "bill_amount"));
         h["balance_amount"] = money(decimalOf(first, "balance_amount"));
