@@ -180,9 +180,8 @@ QWidget* BasketRows::makeRow(const Basket& basket, int i)
     texts->addWidget(infoLabel);
     h->addLayout(texts, 1);
 
-    TextField* price = line_controls::rowField(QStringLiteral("price"), 104, r);
+    TextField* price = line_controls::rowField(QStringLiteral("price"), 104, money(line.unitPrice), r);
     price->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    price->setText(money(line.unitPrice));
     price->setReadOnly(!priceRight);
     price->setFocusPolicy(priceRight ? Qt::StrongFocus : Qt::NoFocus);
     price->addInputFilter(moneyFilter());

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -21,12 +22,18 @@ namespace nv::line_controls {
 
 using namespace pos_look;
 
-TextField* rowField(const QString& role, int width, QWidget* parent)
+TextField* rowField(const QString& role, int width, const QString& text, QWidget* parent)
 {
     auto* f = new TextField(parent);
     f->setObjectName(QStringLiteral("rowField"));
     f->setProperty("role", role);
-    f->setFixedWidth(width);
+    f->setText(text);
+    // Wider where its figure needs it: a field too narrow shows only the figure's tail, and
+    // 99999.000 reads as 999.000. The room around the text: the look's padding and border
+    // (6 + 1 a side), the field's own margins (2 a side) and the cursor.
+    f->ensurePolished();
+    constexpr int kChrome = 2 * (6 + 1 + 2) + 2;
+    f->setFixedWidth(std::max(width, f->fontMetrics().horizontalAdvance(text) + kChrome));
     return f;
 }
 
@@ -56,9 +63,8 @@ void addQuantityControls(
     minus->setProperty("role", QStringLiteral("minus"));
     QObject::connect(minus, &QToolButton::clicked, row, [setQuantity, quantity] { setQuantity(qty(quantity - 1)); });
     into->addWidget(minus);
-    TextField* field = rowField(QStringLiteral("quantity"), width, row);
+    TextField* field = rowField(QStringLiteral("quantity"), width, qty(quantity), row);
     field->setAlignment(Qt::AlignCenter);
-    field->setText(qty(quantity));
     field->addInputFilter(qtyFilter());
     commitTyped(field, qty(quantity), setQuantity);
     into->addWidget(field);

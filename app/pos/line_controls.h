@@ -18,8 +18,9 @@ class TextField;
 // tab share.
 namespace line_controls {
 
-// A field of a row: its look, its role (what tests and the reading order find it by), its width.
-TextField* rowField(const QString& role, int width, QWidget* parent);
+// A field of a row: its look, its role (what tests and the reading order find it by), its text
+// and its width (more where the text needs it, so a figure is always seen whole).
+TextField* rowField(const QString& role, int width, const QString& text, QWidget* parent);
 
 // What the user typed in `field` since the row was built goes to `commit` when the editing ends;
 // a field passed through untouched (Tab in and out, a tap that emptied it), an empty text or a

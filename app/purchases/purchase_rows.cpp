@@ -316,9 +316,8 @@ QWidget* PurchaseRows::makeRow(int i)
     auto* rupee = new QLabel(QStringLiteral("₹"), r);
     rupee->setObjectName(QStringLiteral("rowInfo"));
     upper->addWidget(rupee);
-    TextField* cost = line_controls::rowField(QStringLiteral("cost"), 100, r);
+    TextField* cost = line_controls::rowField(QStringLiteral("cost"), 100, money(line.unitCost), r);
     cost->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    cost->setText(money(line.unitCost));
     cost->addInputFilter(moneyFilter());
     line_controls::commitTyped(
         cost, money(line.unitCost), [this, i](const QString& text) { return m_actions.setCost(i, text.toDouble()); });

@@ -31,6 +31,7 @@
 #include "sync/core/offline_sync.h"
 #include "sync/sync_queues.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGuiApplication>
@@ -263,6 +264,35 @@ private Q_SLOTS:
         }
         while (ModalOverlay* o = ModalOverlay::top(&f.root))
             o->dismiss();
+    }
+
+    // A row's price and quantity show their whole figures, also the largest the fields take:
+    // a field that showed only the tail of 99999.000 would read 999.000.
+    void rowFiguresShownWhole()
+    {
+        Counter f;
+        QVERIFY(f.loaded());
+        PosScreen* s = f.screen;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.root));
+        // Whatever the screen's font: a large one here.
+        const QFont before = QApplication::font();
+        const auto restore = qScopeGuard([before] { QApplication::setFont(before); });
+        QFont large(QStringLiteral("Roboto"));
+        large.setPixelSize(17);
+        QApplication::setFont(large);
+        s->chooseCustomer(customer(QStringLiteral("1001")));
+        s->tapTile(0);
+        QVERIFY(s->updatePriceChange(0, 999999999.0));
+        QVERIFY(s->updateQuantity(0, QStringLiteral("99999")));
+        for (const char* role : {"price", "quantity"}) {
+            auto* field = roleIn<TextField>(s->row(0), role);
+            QVERIFY2(field, role);
+            QCOMPARE(field->text(), QString::fromLatin1(qstrcmp(role, "price") ? "99999.000" : "999999999.00"));
+            field->grab();  // lays the text out as it is shown
+            const QRect inside = field->contentsRect().adjusted(9, 0, -9, 0);
+            QCOMPARE(field->cursorPositionAt(QPoint(inside.left(), inside.center().y())), 0);
+            QCOMPARE(field->cursorPositionAt(QPoint(inside.right(), inside.center().y())), int(field->text().size()));
+        }
     }
 
     // Passing through a row's price field (Tab in and out, Enter on it untouched) keeps the

@@ -230,7 +230,7 @@ private slots:
                                           "ITEMS=0", "COST=0.00", "QTY=0.000", "BILL=0.00", "PAID=0.00", "CHANGE="};
         QTest::newRow("no tax")
             << "" << false << QStringList{"ITEMS", "COST", "QTY", "AMT"}
-            << QStringList{"ITEMS=1", "COST=200.00", "QTY=2.000", "BILL=250.00", "PAID=237.50", "CHANGE=-12.50"};
+            << QStringList{"ITEMS=1", "COST=200.00", "QTY=2.000", "BILL=250.00", "PAID=237.50", "BALANCE=12.50"};
         QTest::newRow("GST") << "GST" << false
                              << QStringList{"ITEMS", "COST", "QTY", "GST%", "GST", "IGST%", "IGST", "ADD'L CESS", "AMT"}
                              << QStringList{
@@ -242,7 +242,7 @@ private slots:
                                     "IGST=0.00",
                                     "ADD'L CESS=2.00",
                                     "PAID=237.50",
-                                    "CHANGE=-12.50"};
+                                    "BALANCE=12.50"};
     }
     void detailsTotals()
     {

@@ -170,9 +170,12 @@ QList<SummaryCell> PurchaseInvoiceRules::totalsRow(
     if (purchase_tax::taxed(taxSystem) && any && t.addlCess > 0)
         out << SummaryCell{L10n::pick("ADD'L CESS", "الضريبة الإضافية"), NumberFormat::money(t.addlCess)};
     out << SummaryCell{L10n::pick("PAID", "تم الدفع"), NumberFormat::money(any ? lines.first().paidAmount : 0.0)};
-    // A balance owed keeps its sign: -12.50 is not the 12.50 paid over.
-    out << SummaryCell{
-        L10n::pick("CHANGE", "تغيير"), any ? NumberFormat::money(lines.first().balanceAmount) : QString()};
+    // A balance still owed to the supplier is no change: "BALANCE", as the checkout said it.
+    const double balance = any ? lines.first().balanceAmount : 0.0;
+    if (paiseOf(balance) < 0)
+        out << SummaryCell{L10n::pick("BALANCE", "الرصيد"), NumberFormat::money(-balance)};
+    else
+        out << SummaryCell{L10n::pick("CHANGE", "تغيير"), any ? NumberFormat::money(balance) : QString()};
     return out;
 }
 
