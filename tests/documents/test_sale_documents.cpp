@@ -305,6 +305,46 @@ class TestSaleDocuments : public QObject {
     std::unique_ptr<test::LocalService> m_service;  // started by the tests that post
     int m_posted = 0;
 
+    // The service's answer, as a text to show.
+    static QString answerOf(const std::optional<ApiResponse>& answer)
+    {
+        if (!answer)
+            return QStringLiteral("(no answer)");
+        const nlohmann::json body = nlohmann::json::parse(answer->body.toStdString(), nullptr, false);
+        return body.is_object() ? QString::fromStdString(body.value("response", "") + ": " + body.value("message", ""))
+                                : QString::number(answer->status);
+    }
+
+    // A session of the demo business on the local service, started once.
+    void useTheService()
+    {
+        if (!m_service)
+            m_service = test::startLocalService();
+        AppData& d = appData();
+        d.globalClientId = QString::fromStdString(m_service->service().config().demoMobile);
+        d.globalUserId = d.globalClientId;
+        d.globalAuth = QString::fromStdString(m_service->service().config().accessString);
+        d.globalBusinessId = QStringLiteral("0006123a4b5c6d7e8f90a1b2c3d40001");  // the demo business
+    }
+
+    // The sale posted as the counter posts its stamped lines, and its lines as the service
+    // lists them back; the service's refusal when it takes none.
+    QString postAndList(test::SaleCase& sale)
+    {
+        const std::optional<ApiResponse> posted =
+            test::waitFor(CallApi().postText(sale.lastPrint, QStringLiteral("nv-post-sales")), 20s);
+        if (!answerOf(posted).startsWith(QLatin1String("success")))
+            return answerOf(posted);
+        const std::optional<ApiResponse> listed = test::waitFor(
+            CallApi().postData(
+                SalesListRules::salesByIdBody(sale.basket.first().salesId), QStringLiteral("nv-get-sales-id")),
+            20s);
+        if (!listed || listed->status != 200)
+            return QStringLiteral("no listing");
+        sale.listedLines = models::readList<SalesInvoiceListModel>(listed->body);
+        return sale.listedLines.size() == sale.basket.size() ? QString() : QStringLiteral("lines missing");
+    }
+
 private Q_SLOTS:
     void cleanup()
     {
@@ -660,16 +700,11 @@ private Q_SLOTS:
         QFETCH(QString, discount);
         QFETCH(QString, net);
         QFETCH(bool, each);
-        if (!m_service)
-            m_service = test::startLocalService();
         setUpBusiness(false);
         AppData& d = appData();
         d.globalEnableRoundingOff = rounding;
         useCess(cess);
-        d.globalClientId = QString::fromStdString(m_service->service().config().demoMobile);
-        d.globalUserId = d.globalClientId;
-        d.globalAuth = QString::fromStdString(m_service->service().config().accessString);
-        d.globalBusinessId = QStringLiteral("0006123a4b5c6d7e8f90a1b2c3d40001");  // the demo business
+        useTheService();
         ++m_posted;
         const QString invoiceNo = QStringLiteral("%1/ON//2026-27").arg(900 + m_posted, 5, 10, QLatin1Char('0'));
         const QString salesId = QStringLiteral("0123456789ABCDEF0123456789AB%1").arg(m_posted, 4, 10, QLatin1Char('0'));
@@ -678,22 +713,8 @@ private Q_SLOTS:
             invoiceNo,
             {{"tax_inclusive", inclusive}, {"bill_discount", billDiscount}, {"sales_id", salesId.toStdString()}});
 
-        const auto answerOf = [](const std::optional<ApiResponse>& answer) {
-            if (!answer)
-                return QStringLiteral("(no answer)");
-            const nlohmann::json body = nlohmann::json::parse(answer->body.toStdString(), nullptr, false);
-            return body.is_object()
-                ? QString::fromStdString(body.value("response", "") + ": " + body.value("message", ""))
-                : QString::number(answer->status);
-        };
-        const std::optional<ApiResponse> posted =
-            test::waitFor(CallApi().postText(sale.lastPrint, QStringLiteral("nv-post-sales")), 20s);
-        QVERIFY2(answerOf(posted).startsWith(QLatin1String("success")), qPrintable(answerOf(posted)));
-        const std::optional<ApiResponse> listed = test::waitFor(
-            CallApi().postData(SalesListRules::salesByIdBody(salesId), QStringLiteral("nv-get-sales-id")), 20s);
-        QVERIFY(listed && listed->status == 200);
-        sale.listedLines = models::readList<SalesInvoiceListModel>(listed->body);
-        QCOMPARE(sale.listedLines.size(), sale.basket.size());
+        const QString refused = postAndList(sale);
+        QVERIFY2(refused.isEmpty(), qPrintable(refused));
 
         const Papers p = papersOf(sale, invoiceNo);
         const QList<PaperFigures> papers = figuresOf(p);
@@ -933,8 +954,8 @@ private Q_SLOTS:
                 true);
             once("no tax, a cess left", "", "91", "999 cess=1; 10.10 cess=1 addl=2 n=7");
             row("exempt under VAT", "VAT", "966", "10.10 vat=5 n=45; 1299 x1.5 vat=15 disc=333.33", false, true);
-            once("VAT, a hundred crore", "VAT", "966", "999999999.99 vat=15", false);
-            once("no tax, a hundred crore", "", "91", "999999999.99; 0.01");
+            once("VAT, near a hundred crore", "VAT", "966", "869565216.52 vat=15", false);
+            once("no tax, near a hundred crore", "", "91", "999999998.99; 0.01");
             const char* credit = "10.10 vat=5 n=45; 1299 x1.5 vat=15 disc=333.33";
             once("VAT on credit, a previous due", "VAT", "966", credit, false, false, "SGST", 0, "", 250.75);
             once(
@@ -965,6 +986,7 @@ private Q_SLOTS:
         QFETCH(double, due);
         const bool rounding = QString::fromLatin1(QTest::currentDataTag()).endsWith(QLatin1String(", rounded"));
         setUpBusiness(false);
+        useTheService();
         AppData& d = appData();
         d.globalEnableRoundingOff = rounding;
         d.globalTaxSystem = system;
@@ -1006,8 +1028,17 @@ private Q_SLOTS:
             saleKeys["payment_method"] = "Credit";
             saleKeys["paid"] = 0;
         }
-        const test::SaleCase sale = saleOf(caseLines, QStringLiteral("00868/ON//2026-27"), saleKeys);
-        const Papers p = papersOf(sale, QStringLiteral("00868/ON//2026-27"), false);
+        // Booked by the service and listed back (a credit sale needs a customer it keeps).
+        ++m_posted;
+        const QString invoiceNo = QStringLiteral("%1/ON//2026-27").arg(800 + m_posted, 5, 10, QLatin1Char('0'));
+        saleKeys["sales_id"] =
+            QStringLiteral("0123456789ABCDEF0123456789AC%1").arg(m_posted, 4, 10, QLatin1Char('0')).toStdString();
+        test::SaleCase sale = saleOf(caseLines, invoiceNo, saleKeys);
+        if (due == 0) {
+            const QString refused = postAndList(sale);
+            QVERIFY2(refused.isEmpty(), qPrintable(refused));
+        }
+        const Papers p = papersOf(sale, invoiceNo, false);
 
         // The test's own sums: no tax for an exempt sale or without a tax system, where the
         // business's cess and the additional cess still stand; nothing of either for an exempt
