@@ -279,6 +279,8 @@ private slots:
                                                  << "10.10 vat=5 addl=5 n=3";
         QTest::newRow("1.5 units") << "VAT"
                                    << "10.01 x1.5 vat=18; 10.03 x2.5 vat=5 addl=1 n=3";
+        QTest::newRow("half a unit") << "GST"
+                                     << "0.03 x0.5 gst=28; 0.07 x0.5 gst=28 addl=12";
     }
     void detailsTotalsMakeTheBill()
     {
@@ -292,6 +294,8 @@ private slots:
             const Fraction c = Fraction::of(r.price) * Fraction::of(r.quantity);
             const Fraction g = c * Fraction::of(r.gst) / hundred, i = c * Fraction::of(r.igst) / hundred;
             const Fraction v = c * Fraction::of(r.vat) / hundred, a = c * Fraction::of(r.addl) / hundred;
+            // Each line's AMT: its exact cost with its taxes, rounded once.
+            const QString amt = NumberFormat::money(double((c + g + i + v + a).paise()) / 100);
             for (int n = 0; n < r.repeat; ++n) {
                 PurchaseInvoiceListModel l = invoiceLine(
                     r.price.toDouble(),
@@ -305,6 +309,7 @@ private slots:
                 l.totaliGst = i.paise() / 100.0;
                 l.totalVat = v.paise() / 100.0;
                 l.totalAddlCess = a.paise() / 100.0;
+                QCOMPARE(PurchaseInvoiceRules::lineCell(l, PurchaseLineColumn::Amt), amt);
                 listed << l;
                 cost = cost + c;
                 gst = gst + g;

@@ -119,8 +119,15 @@ QString PurchaseInvoiceRules::lineHeader(PurchaseLineColumn column)
 
 double PurchaseInvoiceRules::amount(const PurchaseInvoiceListModel& l)
 {
-    const double c = l.totalCost;
-    return c + c * l.vatRate / 100 + c * l.gstRate / 100 + c * l.iGstRate / 100 + c * l.addlCessRate / 100;
+    // Exactly, from the unit cost: the line's listed cost is already rounded to the paisa.
+    try {
+        const Decimal rates = Decimal::fromDouble(l.vatRate) + Decimal::fromDouble(l.gstRate)
+            + Decimal::fromDouble(l.iGstRate) + Decimal::fromDouble(l.addlCessRate);
+        const Decimal cost = Decimal::fromDouble(l.unitCost) * Decimal::fromDouble(l.itemQty);
+        return (cost + cost * rates / Decimal::of(100)).rounded(2).toDouble();
+    } catch (const DecimalOverflow&) {
+        return 0.0;  // beyond what a purchase holds
+    }
 }
 
 QString PurchaseInvoiceRules::lineCell(const PurchaseInvoiceListModel& l, PurchaseLineColumn column)
