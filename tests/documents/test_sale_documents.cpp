@@ -916,6 +916,9 @@ private Q_SLOTS:
                 "966",
                 "105 vat=5; 10.10 vat=5 n=45; 1299 x1.5 vat=15 disc=333.33; 124.29 vat=15",
                 true);
+            row("VAT with cess", "VAT", "966", "999 vat=15 cess=1; 10.10 vat=5 cess=1 n=7");
+            once("VAT with cess, prices hold it", "VAT", "966", "999 vat=15 cess=1; 10.10 vat=5 cess=1 n=7", true);
+            once("overseas GST with cess", "GST", "65", "999 gst=9 cess=1.5; 10.10 gst=9 cess=1.5 addl=2 n=7");
             row("VAT 971, additional cess", "VAT", "971", "100 vat=5 addl=2; 10.10 vat=15 addl=1.5 n=7");
             once(
                 "VAT, additional cess, prices hold it",
