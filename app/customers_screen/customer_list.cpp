@@ -149,6 +149,17 @@ void CustomerList::openRedeemed(int index)
     push(new LoyaltyRedeemed(c.loyaltyPoints, c.name, c));
 }
 
+// Where the customer stands in the list now, or -1: the counter may put the cash parties back
+// at its head while the tiles stand, and a tile's buttons act for the customer it shows.
+int CustomerList::listed(const QString& customerId)
+{
+    const QList<CustomerListModel>& list = appData().globalCustomers;
+    for (int i = 0; i < list.size(); ++i)
+        if (list[i].customerId == customerId)
+            return i;
+    return -1;
+}
+
 QWidget* CustomerList::makeTile(int index, QWidget* parent)
 {
     const QList<CustomerListModel>& list = appData().globalCustomers;
@@ -179,10 +190,12 @@ QWidget* CustomerList::makeTile(int index, QWidget* parent)
         delete icon;
     }
     chat->setAutoRaise(true);
-    connect(chat, &QToolButton::clicked, this, [this, index] {
+    const QString id = c.customerId;
+    connect(chat, &QToolButton::clicked, this, [this, id] {
         const QList<CustomerListModel>& l = appData().globalCustomers;
-        if (index < l.size())
-            _sendWhatsAppWelcomeMessage(l[index]);
+        const int at = listed(id);
+        if (at >= 0)
+            _sendWhatsAppWelcomeMessage(l[at]);
     });
     head->addWidget(chat, 0, Qt::AlignTop);
     col->addLayout(head);
@@ -228,7 +241,7 @@ QWidget* CustomerList::makeTile(int index, QWidget* parent)
         redeemed->setText(L10n::pick("Redeemed List", "قائمة المستبدلة"));
         redeemed->setAutoRaise(true);
         redeemed->setStyleSheet(QStringLiteral("QToolButton { text-decoration: underline; color: #1565C0; }"));
-        connect(redeemed, &QToolButton::clicked, this, [this, index] { openRedeemed(index); });
+        connect(redeemed, &QToolButton::clicked, this, [this, id] { openRedeemed(listed(id)); });
         loyalRow->addWidget(redeemed);
         col->addLayout(loyalRow);
     }
@@ -241,7 +254,6 @@ QWidget* CustomerList::makeTile(int index, QWidget* parent)
     returns->setObjectName(QStringLiteral("returns"));
     auto* receipts = customer_screen::letterButton(QStringLiteral("R"), QStringLiteral("#43A047"), tile);
     receipts->setObjectName(QStringLiteral("receipts"));
-    const QString id = c.customerId;
     const QString customerName = c.name;
     connect(sales, &QToolButton::clicked, this, [this, id, customerName] { push(new SalesList(id, customerName)); });
     connect(estimates, &QToolButton::clicked, this, [this, id, customerName] {
@@ -250,18 +262,18 @@ QWidget* CustomerList::makeTile(int index, QWidget* parent)
     connect(returns, &QToolButton::clicked, this, [this, id, customerName] {
         push(new SalesReturnedList(id, customerName));
     });
-    connect(receipts, &QToolButton::clicked, this, [this, index] { openReceipts(index); });
+    connect(receipts, &QToolButton::clicked, this, [this, id] { openReceipts(listed(id)); });
     for (QToolButton* b : {sales, estimates, returns, receipts})
         buttons->addWidget(b);
     buttons->addStretch();
     if (appData().globalUserRecordCustomerPayments) {
         QPushButton* pay = customer_screen::paymentButton(L10n::pick("PAYMENT", "دفعة"), tile);
-        connect(pay, &QPushButton::clicked, this, [this, index] { openPayment(index); });
+        connect(pay, &QPushButton::clicked, this, [this, id] { openPayment(listed(id)); });
         buttons->addWidget(pay);
     }
     if (appData().globalUserEditCustomer) {
         QToolButton* edit = customer_screen::editArrow(tile, QString());
-        connect(edit, &QToolButton::clicked, this, [this, index] { openEdit(index); });
+        connect(edit, &QToolButton::clicked, this, [this, id] { openEdit(listed(id)); });
         buttons->addWidget(edit);
     }
     col->addLayout(buttons);

@@ -38,6 +38,7 @@ public:
 private:
     QCoro::Task<> load() override { return _fetchCustomers(); }
     QWidget* makeTile(int index, QWidget* parent) override;
+    static int listed(const QString& customerId);
     qsizetype listSize() const override;
     void rebuildMore() override;
 

@@ -194,6 +194,45 @@ private Q_SLOTS:
         ProgramSettings::instance().setValue("links/chat_link", "https://wa.me");
     }
 
+    // The counter puts the cash parties back at the head of the shared list while the screen
+    // stands (as when the service answers again): a tile's buttons still act for its customer.
+    void tileButtonsFollowTheirCustomerWhenTheListShifts()
+    {
+        auto f = openList();
+        const auto indexOf = [](const QString& id) {
+            const QList<CustomerListModel>& l = appData().globalCustomers;
+            for (int i = 0; i < l.size(); ++i)
+                if (l[i].customerId == id)
+                    return i;
+            return -1;
+        };
+        const int index = indexOf(kVikram);
+        QVERIFY(index >= 0);
+        f->screen->tiles()->ensureTileVisible(index);
+        QWidget* tile = f->screen->tiles()->tile(index);
+        QVERIFY(tile);
+        CustomerListModel cash;
+        cash.customerId = "1001";
+        cash.name = "CASH CUSTOMER";
+        cash.contactNo = "1001";
+        appData().globalCustomers.insert(0, cash);
+        appData().globalCustomers.insert(1, cash);
+        appData().globalCustomers[1].customerId = "1002";
+        QPushButton* pay = nullptr;
+        for (QPushButton* b : tile->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("PAYMENT"))
+                pay = b;
+        QVERIFY(pay);
+        AccountPaymentEntry* entry = f->screen->paymentEntry();
+        pay->click();
+        QTRY_VERIFY(entry->dialog());
+        const auto* party = entry->dialog()->findChild<QLabel*>(QStringLiteral("party"));
+        QVERIFY(party);
+        QVERIFY2(party->text().contains(customerById(kVikram)->name), qPrintable(party->text()));
+        ModalOverlay::top(&f->root)->dismiss();
+        QTRY_VERIFY(!entry->dialog());
+    }
+
     void debitAndCreditMoveTheBalancesAndAreReceived()
     {
         auto f = openList();

@@ -190,6 +190,34 @@ private Q_SLOTS:
         d.globalUserReportReturnPurchaseInvoices = true;
     }
 
+    // A reload that reorders the shared list while the tiles stand: a tile's buttons still act
+    // for the supplier it shows.
+    void tileButtonsFollowTheirSupplierWhenTheListShifts()
+    {
+        auto f = openList();
+        const int index = indexOf(kRavi);
+        QVERIFY(index >= 0);
+        f->screen->tiles()->ensureTileVisible(index);
+        QWidget* tile = f->screen->tiles()->tile(index);
+        QVERIFY(tile);
+        const QString name = appData().globalVendors[index].name;
+        std::reverse(appData().globalVendors.begin(), appData().globalVendors.end());
+        QVERIFY(appData().globalVendors.value(index).vendorId != kRavi);
+        QPushButton* pay = nullptr;
+        for (QPushButton* b : tile->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("PAYMENT"))
+                pay = b;
+        QVERIFY(pay);
+        AccountPaymentEntry* entry = f->screen->paymentEntry();
+        pay->click();
+        QTRY_VERIFY(entry->dialog());
+        const auto* party = entry->dialog()->findChild<QLabel*>(QStringLiteral("party"));
+        QVERIFY(party);
+        QVERIFY2(party->text().contains(name), qPrintable(party->text()));
+        ModalOverlay::top(&f->root)->dismiss();
+        QTRY_VERIFY(!entry->dialog());
+    }
+
     // An answer that does not read is said as such, and the tiles stay as they were.
     void unreadableAnswerKeepsTheList_data()
     {

@@ -184,6 +184,17 @@ QString VendorList::addressText(const VendorListModel& v)
     return L10n::pick("Address", "العنوان") + QStringLiteral(": ") + customer_screen::isolated(v.address);
 }
 
+// Where the supplier stands in the list now, or -1: a reload may reorder the list while the
+// tiles stand, and a tile's buttons act for the supplier it shows.
+int VendorList::listed(const QString& vendorId)
+{
+    const QList<VendorListModel>& list = appData().globalVendors;
+    for (int i = 0; i < list.size(); ++i)
+        if (list[i].vendorId == vendorId)
+            return i;
+    return -1;
+}
+
 QFrame* VendorList::buildTile(const VendorListModel& v, int index, QWidget* parent)
 {
     using customer_screen::tileLine;
@@ -212,6 +223,7 @@ QFrame* VendorList::buildTile(const VendorListModel& v, int index, QWidget* pare
         tile));
 
     const vendor_rules::TileButtons shown = vendor_rules::tileButtons(appData());
+    const QString id = v.vendorId;
     auto* buttons = new QHBoxLayout;
     const struct {
         bool shown;
@@ -233,19 +245,19 @@ QFrame* VendorList::buildTile(const VendorListModel& v, int index, QWidget* pare
         b->setObjectName(QString::fromLatin1(l.name));
         b->setToolTip(l.tip.text());
         b->setAccessibleName(l.tip.text());
-        connect(b, &QToolButton::clicked, this, [this, index, open = l.open] { (this->*open)(index); });
+        connect(b, &QToolButton::clicked, this, [this, id, open = l.open] { (this->*open)(listed(id)); });
         buttons->addWidget(b);
     }
     buttons->addStretch();
     if (shown.payment) {
         QPushButton* pay = customer_screen::paymentButton(L10n::pick("PAYMENT", "الدفع"), tile);
-        connect(pay, &QPushButton::clicked, this, [this, index] { openPayment(index); });
+        connect(pay, &QPushButton::clicked, this, [this, id] { openPayment(listed(id)); });
         buttons->addWidget(pay);
     }
     if (shown.edit) {
         QToolButton* edit =
             customer_screen::editArrow(tile, L10n::pick("Edit Supplier Details", "تعديل تفاصيل المورد"));
-        connect(edit, &QToolButton::clicked, this, [this, index] { openEdit(index); });
+        connect(edit, &QToolButton::clicked, this, [this, id] { openEdit(listed(id)); });
         buttons->addWidget(edit);
     }
     col->addLayout(buttons);

@@ -41,6 +41,7 @@ private:
     QWidget* makeTile(int index, QWidget* parent) override;
     qsizetype listSize() const override;
     QFrame* buildTile(const VendorListModel& v, int index, QWidget* parent);
+    static int listed(const QString& vendorId);
     // A tile's height at the list's width: its lines (a name and an address of up to three
     // lines each, the e-mail where there is one) and its buttons, without a band to spare.
     int tileHeightFor(int index, int width);
