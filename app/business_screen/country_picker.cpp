@@ -149,13 +149,21 @@ CountryPickerSheet::CountryPickerSheet(QWidget* parent)
     m_list->setFont(flagFont(15));
     column->addWidget(m_list, 1);
     connect(m_search, &QLineEdit::textChanged, this, &CountryPickerSheet::fill);
-    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        const int row = m_list->row(item);
-        if (row < 0 || row >= m_shown.size())
+    // A click or Enter on a row takes it; Enter in the search takes the first country found.
+    const auto choose = [this](int row) {
+        if (m_chosen || row < 0 || row >= m_shown.size())
             return;
-        if (ModalOverlay* overlay = ModalOverlay::of(this))
+        if (ModalOverlay* overlay = ModalOverlay::of(this)) {
+            m_chosen = true;
             overlay->done(m_shown[row].isoCode);
+        }
+    };
+    connect(
+        m_list, &QListWidget::itemClicked, this, [this, choose](QListWidgetItem* item) { choose(m_list->row(item)); });
+    connect(m_list, &QListWidget::itemActivated, this, [this, choose](QListWidgetItem* item) {
+        choose(m_list->row(item));
     });
+    connect(m_search, &QLineEdit::returnPressed, this, [choose] { choose(0); });
     fill(QString());
 }
 

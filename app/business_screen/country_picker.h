@@ -45,6 +45,7 @@ private:
     QLineEdit* m_search = nullptr;
     QListWidget* m_list = nullptr;
     QList<Country> m_shown;
+    bool m_chosen = false;  // the sheet gives one answer
 };
 
 // Opens the sheet; nothing when it is closed without a choice.

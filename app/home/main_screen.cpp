@@ -221,6 +221,8 @@ void MainScreen::build()
         m_screen->show();
     } else if (auto* board = qobject_cast<HomeBoardScreen*>(m_screen.data())) {
         board->rebuild();
+    } else if (auto* counterScreen = qobject_cast<PosScreen*>(m_screen.data())) {
+        counterScreen->refresh();  // its printer icon, say, once the printer's state changed
     }
     QList<BottomBar::Item> items;
     for (Tab t : list)

@@ -5,6 +5,7 @@
 #include "business_screen/core/cess_rules.h"
 #include "business_screen/edit_shop.h"
 #include "business_screen/core/select_business.h"
+#include "business_screen/country_picker.h"
 #include "business_screen/shop_list.h"
 #include "business_screen/tax_screen/sales_tax_screen.h"
 #include "models/offline_new_inventory_list.h"
@@ -28,6 +29,8 @@
 #include "service/lib/routes/routes.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QToolButton>
@@ -309,6 +312,39 @@ private Q_SLOTS:
         printers.globalPrinterAddress = address;
         Window<EditShop> w(new EditShop(appData().globalShops.value(0), [] {}));
         QCOMPARE(w.screen->autoPrintCheck()->isEnabled(), enabled);
+    }
+
+    // The country is chosen from the keyboard too: Enter in the search takes the first country
+    // found; Tab to the list, arrows and Enter take the marked one.
+    void countryChosenByKeyboard_data()
+    {
+        QTest::addColumn<bool>("fromList");
+        QTest::addColumn<QString>("country");
+        QTest::newRow("Enter in the search") << false << "INDIA";
+        QTest::newRow("Enter on the list") << true << "INDONESIA";
+    }
+    void countryChosenByKeyboard()
+    {
+        QFETCH(bool, fromList);
+        QFETCH(QString, country);
+        auto* form = new AddNewShop([] {});
+        Window<BusinessForm> w(form);
+        QTest::mouseClick(form->countryButton(), Qt::LeftButton);
+        QTRY_VERIFY(topPanel<CountryPickerSheet>(&w.root));
+        CountryPickerSheet* sheet = topPanel<CountryPickerSheet>(&w.root);
+        QTest::keyClicks(sheet->searchField(), "Ind");
+        QCOMPARE(sheet->shown().size(), qsizetype(2));  // India, Indonesia
+        if (fromList) {
+            sheet->list()->setFocus();
+            sheet->list()->setCurrentRow(0);
+            QTest::keyClick(sheet->list(), Qt::Key_Down);
+            QTest::keyClick(sheet->list(), Qt::Key_Return);
+        } else {
+            QTest::keyClick(sheet->searchField(), Qt::Key_Return);
+        }
+        QTRY_VERIFY(form->details()->isVisible());
+        QVERIFY(ModalOverlay::openDialogs(&w.root).isEmpty());
+        QVERIFY(form->countryButton()->text().endsWith(" " + country));
     }
 
     // An answer lost after the service made the business: the retry sends the same id.

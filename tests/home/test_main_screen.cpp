@@ -17,6 +17,7 @@
 #include "home/more_screen.h"
 #include "home/settings_screen.h"
 #include "shell/l10n/app_localizations.h"
+#include "shell/utils/home_icons.h"
 #include "shell/utils/language.h"
 #include "shell/utils/modal_overlay.h"
 #include "shell/utils/window_manager.h"
@@ -28,6 +29,7 @@
 #include "shell/global/dialogs/dialog_panel.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -620,6 +622,29 @@ private Q_SLOTS:
             QTest::qWait(scaledMs(500) * 3);
         }
         QCOMPARE(appData().globalCessList.size(), 0);
+    }
+
+    // The counter's print icon says the printer's state as soon as it changes, as the printer
+    // reconnected at start does: not only after the next sale.
+    void counterShowsPrinterStatus()
+    {
+        appData().globalHasLastPrint = true;
+        const auto restore = qScopeGuard([] { appData().globalHasLastPrint = false; });
+        test::StackWindow window;
+        auto* frame = new MainScreen;
+        window.nav->push(frame, QStringLiteral("/home"));
+        PosScreen* counter = frame->counter();
+        const auto shows = [counter](const char* icon) {
+            return counter->printButton()->icon().pixmap(26).toImage()
+                == QIcon(homeIcon(QString::fromLatin1(icon), 26, Qt::white)).pixmap(26).toImage();
+        };
+        auto& link = PrinterManager::instance();
+        Q_EMIT link.tcpStatus(PrinterStatus::None);
+        QVERIFY(shows("printer_off"));
+        Q_EMIT link.tcpStatus(PrinterStatus::Connected);
+        QVERIFY(shows("printer"));
+        Q_EMIT link.tcpStatus(PrinterStatus::None);
+        QVERIFY(shows("printer_off"));
     }
 
     void printerStatusReachesNewestFrame()
