@@ -96,10 +96,12 @@ bool CustomerList::_sendWhatsAppWelcomeMessage(const CustomerListModel& customer
 
 void CustomerList::_exportPdfCustomerList()
 {
-    if (m_busy || appData().globalCustomers.isEmpty())
+    if (m_busy || shownRows().isEmpty())
         return;
     // What the document shows is taken now: a load that ends meanwhile does not mix into it.
-    const QList<CustomerListModel> rows = appData().globalCustomers;
+    QList<CustomerListModel> rows;
+    for (int at : shownRows())
+        rows.push_back(appData().globalCustomers[at]);
     const customer_rules::Totals totals = m_totals;
     const QString footer = PdfReportExport::standardFooter();
     const ReportHost host = customer_screen::busyHost(this, &m_loading, &m_busy);
@@ -160,12 +162,27 @@ int CustomerList::listed(const QString& customerId)
     return -1;
 }
 
+const QList<int>& CustomerList::shownRows() const
+{
+    const QList<CustomerListModel>& list = appData().globalCustomers;
+    if (m_shownFrom != list.constData() || m_shownOf != list.size()) {
+        m_shownRows.clear();
+        for (int i = 0; i < list.size(); ++i)
+            if (!CustomerListModel::isCashParty(list[i].customerId))
+                m_shownRows.push_back(i);
+        m_shownFrom = list.constData();
+        m_shownOf = list.size();
+    }
+    return m_shownRows;
+}
+
 QWidget* CustomerList::makeTile(int index, QWidget* parent)
 {
     const QList<CustomerListModel>& list = appData().globalCustomers;
-    if (index < 0 || index >= list.size())
+    const QList<int>& rows = shownRows();
+    if (index < 0 || index >= rows.size())
         return nullptr;
-    const CustomerListModel& c = list[index];
+    const CustomerListModel& c = list[rows[index]];
     const bool retailCategory = c.wholesaleCustomerCategory == QLatin1String("na");
     const customer_screen::AccountTile parts = customer_screen::accountTile(
         parent,
@@ -283,15 +300,14 @@ QWidget* CustomerList::makeTile(int index, QWidget* parent)
 
 qsizetype CustomerList::listSize() const
 {
-    return appData().globalCustomers.size();
+    return shownRows().size();
 }
 
 void CustomerList::rebuildMore()
 {
-    const AppData& d = appData();
-    m_export->setEnabled(!m_busy && !d.globalCustomers.isEmpty());
+    m_export->setEnabled(!m_busy && !shownRows().isEmpty());
     m_totalsLabel->setText(summaryHtml(
-        {{L10n::pick("NOS", "العدد"), QString::number(d.globalCustomers.size())},
+        {{L10n::pick("NOS", "العدد"), QString::number(shownRows().size())},
          {L10n::pick("BALANCE", "الرصيد"), NumberFormat::money(m_totals.balance)},
          {L10n::pick("DUES", "المستحقات"), NumberFormat::money(m_totals.dues)}}));
 }

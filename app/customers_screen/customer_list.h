@@ -41,6 +41,13 @@ private:
     static int listed(const QString& customerId);
     qsizetype listSize() const override;
     void rebuildMore() override;
+    // The places in the shared list of the customers the tiles show: the counter may put the
+    // cash parties back into it, and they are no accounts.
+    const QList<int>& shownRows() const;
+
+    mutable QList<int> m_shownRows;
+    mutable const CustomerListModel* m_shownFrom = nullptr;
+    mutable qsizetype m_shownOf = -1;
 
     customer_rules::Totals m_totals;
     QPushButton* m_export = nullptr;

@@ -233,6 +233,35 @@ private Q_SLOTS:
         QTRY_VERIFY(!entry->dialog());
     }
 
+    // The counter puts the cash parties back into the shared list while the screen stands: they
+    // are no accounts, so no tile, count or export takes them.
+    void cashPartiesPutBackAreNoAccounts()
+    {
+        auto f = openList();
+        const qsizetype accounts = appData().globalCustomers.size();
+        CustomerListModel cash;
+        cash.customerId = "1001";
+        cash.name = "CASH CUSTOMER";
+        appData().globalCustomers.insert(0, cash);
+        appData().globalCustomers.insert(1, cash);
+        appData().globalCustomers[1].customerId = "1002";
+        svc().faults().set("nv-get-customers", Fault::rawBody("not a list"));
+        f->screen->refresh();
+        QTRY_VERIFY(ModalOverlay::top(&f->root));
+        ModalOverlay::top(&f->root)->dismiss();
+        svc().clearFaults();
+        QTRY_VERIFY(!f->screen->isBusy());
+        QCOMPARE(f->screen->tiles()->count(), int(accounts));
+        QVERIFY2(
+            f->screen->totalsLabel()->text().contains(QString::number(accounts)),
+            qPrintable(f->screen->totalsLabel()->text()));
+        QWidget* first = f->screen->tiles()->tile(0);
+        QVERIFY(first);
+        const auto* name = first->findChild<QLabel*>(QStringLiteral("name"));
+        QVERIFY(name);
+        QVERIFY2(!name->text().contains(QStringLiteral("CASH")), qPrintable(name->text()));
+    }
+
     void debitAndCreditMoveTheBalancesAndAreReceived()
     {
         auto f = openList();
