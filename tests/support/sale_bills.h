@@ -3,6 +3,7 @@
 #include "platform/json/json_writer.h"
 #include "support/exact_sums.h"
 
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -40,15 +41,45 @@ inline Fraction chargedBy(const json::Json& line)
     return number("item_qty") * unit;
 }
 
+// A hostile line (a price of 1e300, say) is past the fractions' room: its bill is worked in
+// doubles, as the service must refuse it whatever it says.
+inline bool exactlyWorkable(const json::Json& line)
+{
+    for (const char* key : {"unit_price", "price_discount", "gst_rate", "igst_rate", "vat_rate", "cess_rate",
+                            "addl_cess_rate", "item_qty"})
+        if (line.contains(key) && line[key].is_number() && !(std::fabs(line[key].get<double>()) <= 1e12))
+            return false;
+    return true;
+}
+
+inline double roughlyChargedBy(const json::Json& line)
+{
+    const auto number = [&](const char* key) { return line.contains(key) ? line[key].get<double>() : 0.0; };
+    const double net = number("unit_price") * (1 - number("price_discount") / 100);
+    const double tax = line.value("tax_system", "") == "GST" ? number("gst_rate") + number("igst_rate")
+        : line.value("tax_system", "") == "VAT"              ? number("vat_rate")
+                                                             : 0.0;
+    const double cess = number("cess_rate") + number("addl_cess_rate");
+    return number("item_qty") * net * (1 + (tax + cess) / 100);
+}
+
 // Every sale of the lines billed what its lines make, to the paisa, and paid in full (or, with
 // `onCredit`, not at all and owed); the lines as they came otherwise.
 inline json::Json billed(json::Json lines, bool onCredit = false)
 {
     std::map<std::string, Fraction> bills;
-    for (const json::Json& line : lines)
-        bills[line.value("sales_id", "")] = bills[line.value("sales_id", "")] + chargedBy(line);
+    std::map<std::string, double> roughBills;
+    for (const json::Json& line : lines) {
+        const std::string sale = line.value("sales_id", "");
+        if (exactlyWorkable(line))
+            bills[sale] = bills[sale] + chargedBy(line);
+        else
+            roughBills[sale] += roughlyChargedBy(line);
+    }
     for (json::Json& line : lines) {
-        const double bill = double(bills[line.value("sales_id", "")].paise()) / 100;
+        const std::string sale = line.value("sales_id", "");
+        const double bill = roughBills.count(sale) ? std::round(roughBills[sale] * 100) / 100
+                                                   : double(bills[sale].paise()) / 100;
         line["paid_amount"] = onCredit ? 0.0 : bill;
         line["bill_amount"] = bill;
         line["balance_amount"] = onCredit ? -bill : 0.0;
